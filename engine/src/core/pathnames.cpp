@@ -1,0 +1,353 @@
+#include "pathnames.h"
+
+#include "tokens.h"
+
+#include "platform/cp_file.h"
+#include "platform/cp_log.h"
+#include "platform/cp_path.h"
+
+#include <cstdio>
+#include <cstring>
+#include <regex>
+#include <strings.h>
+#include <vector>
+
+namespace {
+
+constexpr size_t kBufferSize = 2048;
+
+void copyInto(char* buffer, const char* text)
+{
+    std::snprintf(buffer, kBufferSize, "%s", text);
+}
+
+bool isEmpty(const char* path)
+{
+    return !path || !*path;
+}
+
+bool endsWithSeparator(const std::string& s)
+{
+    return !s.empty() && isPathSeparator(s.back());
+}
+
+// An existing directory of the kind, "." standing for the kind's folder itself.
+bool directoryExists(int kind, const std::string& dir)
+{
+    return cp_isDirectory(cp_getSystemPath(kind, dir.empty() ? "." : dir.c_str()).c_str());
+}
+
+} // namespace
+
+bool isPathSeparator(char c)
+{
+    return c == '/' || c == ':' || c == '\\';
+}
+
+const char* getFileExtension(const char* path)
+{
+    static char buffer[kBufferSize];
+    buffer[0] = '\0';
+    if (isEmpty(path))
+        return buffer;
+    for (size_t i = std::strlen(path) - 1; i >= 1; --i) {
+        if (path[i] == '.') {
+            copyInto(buffer, path + i);
+            return buffer;
+        }
+        if (isPathSeparator(path[i]))
+            return buffer;
+    }
+    if (path[0] == '.')
+        copyInto(buffer, path);
+    return buffer;
+}
+
+const char* getFileDirectory(const char* path)
+{
+    static char buffer[kBufferSize];
+    buffer[0] = '\0';
+    if (isEmpty(path))
+        return buffer;
+    copyInto(buffer, path);
+    for (size_t i = std::strlen(buffer) - 1; i >= 1; --i) {
+        if (isPathSeparator(buffer[i])) {
+            buffer[i] = '\0';
+            return buffer;
+        }
+    }
+    buffer[0] = '\0';
+    return buffer;
+}
+
+const char* getFileName(const char* path)
+{
+    static char buffer[kBufferSize];
+    buffer[0] = '\0';
+    if (isEmpty(path))
+        return buffer;
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
+        if (isPathSeparator(*p))
+            name = p + 1;
+    copyInto(buffer, name);
+    return buffer;
+}
+
+const char* getFileStem(const char* path)
+{
+    static char buffer[kBufferSize];
+    buffer[0] = '\0';
+    if (isEmpty(path))
+        return buffer;
+    copyInto(buffer, path);
+    for (size_t i = std::strlen(buffer) - 1; i >= 1; --i) {
+        if (buffer[i] == '.')
+            buffer[i] = '\0';
+        else if (isPathSeparator(buffer[i]))
+            return buffer + i + 1;
+    }
+    if (isPathSeparator(buffer[0]))
+        return buffer + 1;
+    return buffer;
+}
+
+bool isAbsolutePath(const char* path)
+{
+    if (!path)
+        return false;
+    if (path[0] == '/' || path[0] == '\\')
+        return true;
+    return std::strlen(path) >= 3 && path[1] == ':' && (path[2] == '/' || path[2] == '\\');
+}
+
+void makeDirectories(const char* base, const char* path)
+{
+    char buffer[kBufferSize];
+    copyInto(buffer, path ? path : "");
+    std::vector<std::string> prefixes;
+    if (buffer[0])
+        prefixes.push_back(buffer);
+    while (prefixes.size() < 255) {
+        const char* dir = getFileDirectory(buffer);
+        if (!*dir)
+            break;
+        prefixes.push_back(dir);
+        copyInto(buffer, dir);
+    }
+    if (prefixes.empty())
+        prefixes.push_back("");
+    for (auto it = prefixes.rbegin(); it != prefixes.rend(); ++it) {
+        const std::string full = std::string(base ? base : "") + *it;
+        cp_makeDirectory(full.c_str());
+    }
+}
+
+bool makeSystemDirectory(const char* name, int kind, const char* parent)
+{
+    std::string path = parent ? parent : "";
+    if (!path.empty() && !endsWithSeparator(path))
+        path += "\\";
+    path += name ? name : "";
+    return cp_makeDirectory(cp_getSystemPath(kind, path.c_str()).c_str());
+}
+
+bool copyDirectory(bool recursive, const char* source, const char* destinationParent)
+{
+    if (isEmpty(source) || !cp_isDirectory(source))
+        return false;
+    std::string src = source;
+    while (src.size() > 1 && endsWithSeparator(src))
+        src.pop_back();
+    const std::string name = getFileName(src.c_str());
+    std::string dest = destinationParent ? destinationParent : "";
+    if (!endsWithSeparator(dest))
+        dest += "\\";
+    dest = cp_path((dest + name).c_str());
+    if (!cp_makeDirectory(dest.c_str()))
+        return false;
+    CP_DIR* dir = cp_opendir(src.c_str());
+    if (!dir)
+        return false;
+    bool ok = true;
+    while (CP_DIRENT* entry = cp_readdir(dir)) {
+        if (!std::strcmp(entry->name, ".") || !std::strcmp(entry->name, ".."))
+            continue;
+        const std::string entryPath = cp_path((src + "/" + entry->name).c_str());
+        if (cp_isDirEntry(entry)) {
+            if (recursive && !copyDirectory(true, entryPath.c_str(), dest.c_str()))
+                ok = false;
+            continue;
+        }
+        std::vector<char> data;
+        const std::string target = dest + "/" + entry->name;
+        FILE* out = nullptr;
+        if (!cp_readFile(entryPath.c_str(), data) || !(out = std::fopen(target.c_str(), "wb")) ||
+            std::fwrite(data.data(), 1, data.size(), out) != data.size())
+            ok = false;
+        if (out && std::fclose(out) != 0)
+            ok = false;
+    }
+    cp_closedir(dir);
+    return ok;
+}
+
+std::string resolveDirectoryPath(const char* relative, int kind, const std::string& current)
+{
+    std::string dir = current;
+    const char* p = relative ? relative : "";
+    bool first = true;
+    for (;;) {
+        if (isPathSeparator(*p))
+            ++p;
+        std::string component;
+        while (*p && !isPathSeparator(*p) && component.size() < 2046)
+            component += *p++;
+        if (component.empty())
+            break;
+        if (component == ".") {
+            if (!first)
+                return "(ERROR)";
+        } else if (component == "..") {
+            if (!dir.empty()) {
+                std::string trimmed = dir;
+                if (endsWithSeparator(trimmed))
+                    trimmed.pop_back();
+                size_t cut = trimmed.find_last_of("/:\\");
+                dir = cut == std::string::npos ? "" : trimmed.substr(0, cut);
+                if (!directoryExists(kind, dir))
+                    return "(ERROR)";
+            }
+        } else {
+            if (!dir.empty() && !endsWithSeparator(dir))
+                dir += "\\";
+            dir += component;
+            if (!directoryExists(kind, dir))
+                return "(ERROR)";
+        }
+        first = false;
+    }
+    return dir;
+}
+
+bool parseSystemPath(int* kind, std::string* directory, const char* argument, int currentKind,
+                     const std::string& currentDirectory, int defaultKind, const std::string& defaultDirectory)
+{
+    const char* arg = argument ? argument : "";
+    int words = 0;
+    char word[256];
+    for (const char* p = arg;;) {
+        p = getDelimitedToken(' ', p, word, -1, nullptr, sizeof word);
+        if (!word[0])
+            break;
+        ++words;
+    }
+    arg = skipSpaces(arg);
+    if (words == 0)
+        return true;
+    std::string result;
+    int resultKind = currentKind;
+    if (words == 1) {
+        getDelimitedToken(' ', arg, word, -1, nullptr, sizeof word);
+        struct Keyword {
+            const char* name;
+            int kind;
+        };
+        static const Keyword keywords[] = {{"-DOCS", CP_PATH_DOCS},  {"-SAVE", CP_PATH_SAVE},
+                                           {"-data", CP_PATH_DATA},  {"-desktop", CP_PATH_DESKTOP},
+                                           {"-home", CP_PATH_HOME},  {"-root", CP_PATH_ROOT}};
+        if (!std::strcmp(word, ".")) {
+            result = currentDirectory;
+        } else if (!strcasecmp(word, "-DEFAULT")) {
+            resultKind = defaultKind;
+            result = defaultDirectory;
+        } else {
+            bool matched = false;
+            for (const Keyword& k : keywords) {
+                if (!strcasecmp(word, k.name)) {
+                    resultKind = k.kind;
+                    matched = true;
+                }
+            }
+            if (!matched)
+                result = resolveDirectoryPath(word, currentKind, cp_path(currentDirectory.c_str()));
+        }
+    } else {
+        result = resolveDirectoryPath(arg, currentKind, cp_path(currentDirectory.c_str()));
+    }
+    *kind = resultKind;
+    *directory = result;
+    return result != "(ERROR)";
+}
+
+const char* getSystemPathKindName(int kind, bool prefixed)
+{
+    switch (kind) {
+    case CP_PATH_SAVE: return prefixed ? "CP_PATH_SAVE" : "SAVE";
+    case CP_PATH_HOME: return prefixed ? "CP_PATH_HOME" : "HOME";
+    case CP_PATH_DOCS: return prefixed ? "CP_PATH_DOCS" : "DOCS";
+    case CP_PATH_DESKTOP: return prefixed ? "CP_PATH_DESKTOP" : "DESKTOP";
+    case CP_PATH_DATA: return prefixed ? "CP_PATH_DATA" : "DATA";
+    case CP_PATH_ROOT: return prefixed ? "CP_PATH_ROOT" : "ROOT";
+    default: return "SAVE";
+    }
+}
+
+bool wildcardMatch(const char* text, const char* pattern, bool caseSensitive)
+{
+    static const std::pair<const char*, const char*> escapes[] = {
+        {"\\", "\\\\"}, {"^", "\\^"}, {".", "\\."}, {"$", "\\$"}, {"|", "\\|"}, {"(", "\\("}, {")", "\\)"},
+        {"[", "\\["},   {"]", "\\]"}, {"+", "\\+"}, {"/", "\\/"}, {"?", "."},   {"*", ".*"}};
+    std::string re = pattern ? pattern : "";
+    for (const auto& [from, to] : escapes) {
+        std::string out;
+        const size_t fromLen = std::strlen(from);
+        for (size_t i = 0; i < re.size();) {
+            if (re.compare(i, fromLen, from) == 0) {
+                out += to;
+                i += fromLen;
+            } else {
+                out += re[i++];
+            }
+        }
+        re = out;
+    }
+    try {
+        auto flags = std::regex::ECMAScript;
+        if (!caseSensitive)
+            flags |= std::regex::icase;
+        return std::regex_match(text ? text : "", std::regex(re, flags));
+    } catch (const std::regex_error&) {
+        cp_log("Warning: wildcard pattern %s is not valid\n", pattern ? pattern : "");
+        return false;
+    }
+}
+
+bool isContainedPath(const char* name)
+{
+    if (isEmpty(name) || isAbsolutePath(name) || std::strchr(name, ':'))
+        return false;
+    const char* p = name;
+    while (*p) {
+        const char* start = p;
+        while (*p && *p != '/' && *p != '\\')
+            ++p;
+        if (p - start == 2 && start[0] == '.' && start[1] == '.')
+            return false;
+        if (*p)
+            ++p;
+    }
+    return true;
+}
+
+std::string joinContainedPath(const std::string& root, const char* name, const char* what)
+{
+    if (!isContainedPath(name)) {
+        cp_log("ERROR: %s: the path \"%s\" leaves its folder and is refused\n", what, name ? name : "");
+        return "";
+    }
+    std::string joined = root;
+    if (!joined.empty() && joined.back() != '/')
+        joined += '/';
+    return joined + cp_path(name);
+}

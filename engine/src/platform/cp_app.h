@@ -1,0 +1,85 @@
+// Process-wide application state shared by the shell (UI thread) and the game thread,
+// and the suspend handshake that parks the game thread while the application is inactive.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+enum CP_GRAPHICS_MODE : int32_t {
+    CP_GRAPHICS_NONE = 0,
+    CP_GRAPHICS_SOFTWARE = 2,
+    CP_GRAPHICS_OPENGL = 3,
+};
+
+enum CP_SUSPEND_STATE : int32_t {
+    CP_SUSPEND_RUNNING = 0,
+    CP_SUSPEND_REQUESTED = 1,
+    CP_SUSPEND_PARKED = 2,
+};
+
+struct CP_POINT {
+    int32_t x;
+    int32_t y;
+};
+
+struct CP_RECTF {
+    double x, y, width, height;
+};
+
+constexpr int CP_MAX_TOUCHES = 16;
+
+// The application delegate's fields. One instance for the process.
+struct cp_AppDelegate {
+    bool buttonHit = false;
+    uint64_t touchCount = 0;
+    CP_POINT touchArray[CP_MAX_TOUCHES] = {};
+    std::atomic<int32_t> graphicsMode{CP_GRAPHICS_NONE};
+    std::atomic<bool> appActiveFlag{false};
+
+    // On-screen keyboard state machine; guarded by keyboardMonitor.
+    bool KeyboardDidShowFlag = false;
+    bool keyboardIsHidingFlag = false;
+    bool keyboardWillHideFlag = false;
+    bool keyboardDidHideFlag = false;
+    bool keyboardIsEditing = false;
+    bool doneEditing = false;
+    CP_RECTF keyboardFrame = {};
+    std::recursive_mutex keyboardMonitor;
+
+    std::atomic<bool> shakeFlag{false};
+    std::atomic<bool> endGame{false};
+
+    void (*appActiveChangedCallback)(int) = nullptr;
+    void (*g_notifyFuncPtr)(const char*) = nullptr;
+    void (*g_pushReceived)(const std::map<std::string, std::string>&) = nullptr;
+};
+
+cp_AppDelegate& cp_getAppDelegate();
+
+void cp_quit();
+bool cp_isAppActive();
+bool cp_isAppInactive();
+int cp_setAppActiveCallback(void (*callback)(int));
+
+// The game thread (and any worker but the UI thread) parks here while suspended. Always 0.
+int cp_waitIfSuspended();
+
+// UI side of the handshake. lockGameThread gives up after 1000 ms (see the log line).
+void cp_lockGameThread();
+void cp_unlockGameThread();
+int32_t cp_getSuspendState();
+
+// Called when the game thread acknowledges a park, before the UI side sees "parked"; the
+// drawing layer installs glFinish here so queued GL work completes first.
+void cp_setParkHook(void (*hook)());
+
+// The UI thread identifies itself once so cp_waitIfSuspended never blocks it.
+void cp_markUiThread();
+bool cp_isUiThread();
+
+// Lifecycle entry points the shell calls on the UI thread.
+void cp_applicationWillResignActive();
+void cp_applicationDidBecomeActive();

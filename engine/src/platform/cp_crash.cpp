@@ -1,0 +1,180 @@
+#include "cp_crash.h"
+
+#include "cp_file.h"
+#include "cp_log.h"
+#include "cp_path.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <sstream>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+char g_pendingPath[CP_PATH_SIZE];
+const int kSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+const char* signalName(int sig)
+{
+    switch (sig) {
+    case SIGSEGV: return "SIGSEGV";
+    case SIGABRT: return "SIGABRT";
+    case SIGBUS: return "SIGBUS";
+    case SIGFPE: return "SIGFPE";
+    case SIGILL: return "SIGILL";
+    default: return "SIGNAL";
+    }
+}
+
+// Async-signal-safe text output: no stdio, no allocation.
+void put(int fd, const char* text)
+{
+    size_t n = std::strlen(text);
+    while (n > 0) {
+        ssize_t w = ::write(fd, text, n);
+        if (w <= 0)
+            return;
+        text += w;
+        n -= size_t(w);
+    }
+}
+
+void putNumber(int fd, unsigned long long v, int base)
+{
+    char buf[32];
+    int i = sizeof buf - 1;
+    buf[i] = '\0';
+    do {
+        buf[--i] = "0123456789abcdef"[v % unsigned(base)];
+        v /= unsigned(base);
+    } while (v && i > 0);
+    put(fd, buf + i);
+}
+
+void onFatalSignal(int sig, siginfo_t* info, void*)
+{
+    int fd = ::open(g_pendingPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        put(fd, "time=");
+        putNumber(fd, (unsigned long long)now.tv_sec, 10);
+        put(fd, "\nsignal=");
+        put(fd, signalName(sig));
+        put(fd, "\ncode=");
+        putNumber(fd, (unsigned long long)(info ? info->si_code : 0), 10);
+        put(fd, "\naddress=");
+        putNumber(fd, (unsigned long long)(info ? (uintptr_t)info->si_addr : 0), 16);
+        put(fd, "\n\n");
+        void* frames[64];
+        int count = backtrace(frames, 64);
+        backtrace_symbols_fd(frames, count, fd);
+        ::close(fd);
+    }
+    // Let the default action end the process with the right status.
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+struct Report {
+    long long time = -1;
+    std::string signal;
+    std::string code;
+    unsigned long long address = 0;
+    std::string backtrace;
+};
+
+bool parse(const std::string& text, Report& r)
+{
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line) && !line.empty()) {
+        size_t eq = line.find('=');
+        if (eq == std::string::npos)
+            return false;
+        std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        try {
+            if (key == "time")
+                r.time = std::stoll(value);
+            else if (key == "signal")
+                r.signal = value;
+            else if (key == "code")
+                r.code = value;
+            else if (key == "address")
+                r.address = std::stoull(value, nullptr, 16);
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    std::ostringstream rest;
+    rest << in.rdbuf();
+    r.backtrace = rest.str();
+    return r.time >= 0 && !r.signal.empty() && !r.code.empty();
+}
+
+std::string timeText(long long seconds)
+{
+    time_t t = time_t(seconds);
+    tm local;
+    localtime_r(&t, &local);
+    char buf[64];
+    strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S %z", &local);
+    return buf;
+}
+
+} // namespace
+
+std::string cp_pendingCrashReportPath()
+{
+    const std::string folder = cp_getSaveFolder();
+    return folder.empty() ? folder : folder + "/crash.pending";
+}
+
+bool cp_enableCrashReporter()
+{
+    const std::string path = cp_pendingCrashReportPath();
+    if (path.empty() || path.size() >= sizeof g_pendingPath)
+        return false;
+    std::memcpy(g_pendingPath, path.c_str(), path.size() + 1);
+    // backtrace() loads its unwinder lazily; load it now, outside any signal handler.
+    void* warmUp[1];
+    backtrace(warmUp, 1);
+    struct sigaction sa = {};
+    sa.sa_sigaction = onFatalSignal;
+    sa.sa_flags = SA_SIGINFO | SA_RESETHAND;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : kSignals)
+        if (sigaction(sig, &sa, nullptr) != 0)
+            return false;
+    return true;
+}
+
+void cp_handlePendingCrashReport()
+{
+    const std::string path = cp_pendingCrashReportPath();
+    if (::access(path.c_str(), F_OK) != 0)
+        return;
+    std::vector<char> data;
+    Report report;
+    if (!cp_readFile(path.c_str(), data)) {
+        const std::string text = std::string("Could not load crash report: ") + std::strerror(errno) + "\n";
+        cp_log("%s", text.c_str());
+    } else if (!parse(std::string(data.begin(), data.end()), report)) {
+        cp_log("%s", "Could not parse crash report");
+    } else {
+        char line[CP_LOG_LINE_SIZE];
+        std::snprintf(line, sizeof line, "Crashed on %s: with signal %s (code %s, address=0x%llx)\n",
+                      timeText(report.time).c_str(), report.signal.c_str(), report.code.c_str(), report.address);
+        cp_log("%s", line);
+        const std::string text = std::string(line) + "\nBacktrace:\n" + report.backtrace;
+        cp_rotateFiles(cp_homePath("crash"));
+        cp_writeFileAtomic(cp_homePath("crash.txt"), text.data(), text.size(), 0600);
+    }
+    ::unlink(path.c_str());
+}

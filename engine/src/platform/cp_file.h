@@ -1,0 +1,46 @@
+// Directories, files and little-endian byte I/O.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct CP_DIRENT {
+    char name[256];
+    int32_t type; // CP_DT_DIR for a directory
+};
+constexpr int32_t CP_DT_DIR = 4;
+constexpr int32_t CP_DT_FILE = 8;
+
+struct CP_DIR {
+    int32_t index = 0;
+    std::vector<CP_DIRENT> entries;
+};
+
+CP_DIR* cp_opendir(const char* path);
+CP_DIRENT* cp_readdir(CP_DIR* dir);
+void cp_rewinddir(CP_DIR* dir);
+int cp_closedir(CP_DIR* dir);
+bool cp_isDirEntry(const CP_DIRENT* entry);
+bool cp_isDirectory(const char* path);
+bool cp_makeDirectory(const char* path);
+bool cp_deleteFile(const char* path);
+int64_t cp_getFileAge(const char* path);
+int64_t cp_getFileSize(FILE* file);
+
+// Whole-file helpers for readers that take a file at once. False (with errno) on failure.
+bool cp_readFile(const char* path, std::vector<char>& out);
+// Writes to a temporary name beside the target, flushes it and renames it over the target,
+// so an interrupted write never leaves a half-written file.
+bool cp_writeFileAtomic(const char* path, const void* data, size_t size, int mode = 0644);
+
+int8_t cp_readByte(FILE* file);
+int16_t cp_readShort(FILE* file);
+int32_t cp_readInt(FILE* file);
+void cp_writeByte(int value, FILE* file);
+void cp_writeShort(int value, FILE* file);
+void cp_writeInt(int value, FILE* file);
+void cp_storeByte(int value, void* dst);
+void cp_storeShort(int value, void* dst);
+void cp_storeInt(int value, void* dst);

@@ -1,0 +1,28 @@
+// The GL view: the surface the game thread draws on. The shell installs its window's view
+// (or the headless one); the drawing back end creates framebuffers and presents through it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class CP_GLVIEW {
+public:
+    virtual ~CP_GLVIEW() = default;
+    // Creates an OpenGL ES 1 context and makes it current on the calling thread.
+    virtual bool initializeEAGL() = 0;
+    // Builds the framebuffer that the frame is drawn into and clears it to opaque black.
+    virtual bool createFramebuffer() = 0;
+    virtual void destroyFramebuffer() = 0;
+    virtual bool present() = 0;
+    // The drawable's size in pixels.
+    virtual int backingWidth() const = 0;
+    virtual int backingHeight() const = 0;
+    // The native screen scale (pixels per view point).
+    virtual double contentScale() const { return 1.0; }
+};
+
+void cp_setGLView(CP_GLVIEW* view);
+CP_GLVIEW* cp_getGLView();
+
+// Reads the current framebuffer back as RGBA rows, top row first.
+bool cp_glReadFramebuffer(int width, int height, std::vector<uint8_t>& rgba);

@@ -1,0 +1,28 @@
+// Keyboard and pointer state built from the input events the frame loop handed to the game,
+// so that polled queries follow exactly what the scenes have seen. Until enabled, every query
+// answers from the platform's raw state. Game thread only.
+#pragma once
+
+#include "cp_event.h"
+
+#include <cstdint>
+
+struct CP_INPUT_POS {
+    int32_t x;
+    int32_t y;
+};
+
+void cp_inputEnable(int flag);
+int32_t cp_inputFeedEvent(const CP_EVENT& event);
+void cp_inputAgeKeys();
+void cp_inputReset();
+bool cp_inputGetKeyDown(int key);
+bool cp_inputGetKeyHit(int key);
+int32_t cp_inputGetChar();
+void cp_inputFlushChars();
+int32_t cp_inputGetTouchCount();
+void cp_inputGetTouchPos(int index, CP_INPUT_POS* pos);
+void cp_inputGetMousePos(CP_INPUT_POS* pos);
+bool cp_inputGetMouseButton();
+int cp_inputGetMouseButtons();
+int32_t cp_inputGetMouseWheel();

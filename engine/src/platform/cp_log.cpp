@@ -1,0 +1,120 @@
+#include "cp_log.h"
+
+#include "cp_path.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
+
+namespace {
+
+std::string g_appName;
+std::atomic<bool> g_logFileOpened{false};
+std::mutex g_firstOpenMutex;
+
+std::string dateText()
+{
+    time_t now = time(nullptr);
+    tm local;
+    localtime_r(&now, &local);
+    char buf[64];
+    strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S %z", &local);
+    return buf;
+}
+
+void writeAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n <= 0)
+            return;
+        data += n;
+        size -= size_t(n);
+    }
+}
+
+int openLogFile()
+{
+    const std::string path = cp_homePath("log.txt");
+    if (g_logFileOpened)
+        return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (g_appName.empty())
+        return -1;
+    std::lock_guard<std::mutex> lock(g_firstOpenMutex);
+    if (g_logFileOpened)
+        return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    cp_rotateFiles(cp_homePath("log"));
+    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        g_logFileOpened = true;
+    return fd;
+}
+
+} // namespace
+
+void cp_setAppName(const char* name)
+{
+    g_appName = name ? name : "";
+}
+
+const char* cp_getAppName()
+{
+    return g_appName.c_str();
+}
+
+void cp_rotateFiles(const std::string& stem)
+{
+    char from[4096];
+    char to[4096];
+    std::snprintf(to, sizeof to, "%s.0.txt", stem.c_str());
+    std::rename((stem + ".txt").c_str(), to);
+    for (int n = CP_LOG_ROTATIONS - 1; n >= 0; --n) {
+        std::snprintf(from, sizeof from, "%s.%i.txt", stem.c_str(), n);
+        std::snprintf(to, sizeof to, "%s.%i.txt", stem.c_str(), n + 1);
+        std::rename(from, to);
+    }
+}
+
+void cp_resetLogForNewRun()
+{
+    g_logFileOpened = false;
+}
+
+void cp_log(const char* format, ...)
+{
+    char line[CP_LOG_LINE_SIZE];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+
+    std::fputs(line, stderr);
+
+    // Finding the save folder may itself log a failure; that line goes to stderr only.
+    thread_local bool inLog = false;
+    if (inLog)
+        return;
+    inLog = true;
+    int fd = openLogFile();
+    inLog = false;
+    if (fd < 0)
+        return;
+    const std::string entry = dateText() + ": " + line;
+    writeAll(fd, entry.data(), entry.size());
+    ::close(fd);
+}
+
+void cp_consolePrintf(const char* format, ...)
+{
+    char line[1000];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    std::fputs(line, stderr);
+}

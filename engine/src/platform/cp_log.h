@@ -1,0 +1,22 @@
+// The one log of the process: the platform log (stderr) and, once the application has a
+// name, "log.txt" in the save folder, rotated into numbered files at the first line of a run.
+#pragma once
+
+#include <string>
+
+constexpr int CP_LOG_LINE_SIZE = 1024;
+constexpr int CP_LOG_ROTATIONS = 20;
+
+void cp_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void cp_setAppName(const char* name);
+const char* cp_getAppName(); // empty until cp_setAppName
+
+// The system console only: no file.
+void cp_consolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Renames stem.txt to stem.0.txt, then stem.n.txt to stem.(n+1).txt for n = 19..0.
+// stem is a full path without the ".txt".
+void cp_rotateFiles(const std::string& stem);
+
+// Starts the next cp_log line in a fresh "log.txt" again, as at the start of a run (tests).
+void cp_resetLogForNewRun();

@@ -1,0 +1,25 @@
+// Delivery of push notifications to the game: the dictionary the notification service hands
+// over is flattened into a map of texts. This machine has no push service; the entry point
+// stays so a stand-in (or a test) can deliver one.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+struct CP_PUSH_VALUE;
+// Keys in the order the dictionary enumerates them.
+using CP_PUSH_DICT = std::vector<std::pair<std::string, CP_PUSH_VALUE>>;
+
+struct CP_PUSH_VALUE {
+    std::variant<std::string, double, std::shared_ptr<CP_PUSH_DICT>, std::vector<char>> value;
+};
+
+void cp_handlePush(const CP_PUSH_DICT& push);
+// The fetch form: drops a dictionary equal to the last one received.
+void cp_receivePush(const CP_PUSH_DICT& push, bool applicationActive);
+// The application icon's badge as the last notification set it.
+int cp_getBadgeNumber();

@@ -1,0 +1,140 @@
+#include "AppShell.h"
+
+#include "KeyboardField.h"
+
+#include "platform/cp_app.h"
+#include "platform/cp_crash.h"
+#include "platform/cp_event.h"
+#include "platform/cp_glview.h"
+#include "platform/cp_input.h"
+#include "platform/cp_log.h"
+#include "platform/cp_path.h"
+#include "platform/cp_screen.h"
+
+#include <csignal>
+#include <pthread.h>
+
+AppShell::AppShell(AppEntryPoints app, CP_GLVIEW* view) : app(app), view(view) {}
+
+AppShell::~AppShell()
+{
+    if (launchLocked)
+        FinishLaunching();
+    JoinGameThread();
+}
+
+void AppShell::Launch()
+{
+    cp_markUiThread();
+    if (!cp_enableCrashReporter())
+        cp_consolePrintf("Warning: Could not enable crash reporter: %s\n", "signal handlers not installed");
+
+    cp_AppDelegate& d = cp_getAppDelegate();
+    {
+        std::lock_guard<std::recursive_mutex> lock(d.keyboardMonitor);
+        d.doneEditing = false;
+        d.keyboardIsEditing = false;
+        d.keyboardIsHidingFlag = false;
+        d.keyboardWillHideFlag = false;
+        d.keyboardDidHideFlag = false;
+    }
+    d.appActiveFlag = true;
+    d.endGame = false;
+    d.appActiveChangedCallback = nullptr;
+    d.g_notifyFuncPtr = nullptr;
+    d.g_pushReceived = nullptr;
+    cp_setGLView(view);
+
+    launchMutex.lock();
+    launchLocked = true;
+    gameThread = std::thread([this] { threadMain(); });
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+void AppShell::FinishLaunching()
+{
+    if (launchLocked) {
+        launchLocked = false;
+        launchMutex.unlock();
+    }
+}
+
+void AppShell::JoinGameThread()
+{
+    if (gameThread.joinable())
+        gameThread.join();
+}
+
+int AppShell::platformInit()
+{
+    // Without its resource folder the game still runs from the current directory: it
+    // finds no content, says so in the log, and nothing crashes.
+    std::string resourceError;
+    const bool haveResources = cp_enterResourceFolder(&resourceError);
+    cp_measureScreen();
+    if (app.initApplication)
+        app.initApplication();
+    if (!haveResources)
+        cp_log("%s\n", resourceError.c_str());
+    cp_waitIfSuspended();
+    cp_handlePendingCrashReport();
+    cp_flushInput();
+    cp_log("64 bit arch detected\n");
+    if (app.startGame)
+        app.startGame();
+    return 0;
+}
+
+void AppShell::runPass()
+{
+    cp_AppDelegate& d = cp_getAppDelegate();
+    cp_waitIfSuspended();
+    if (beforePass)
+        beforePass(passes);
+
+    std::unique_lock<std::recursive_mutex> keyboard(d.keyboardMonitor);
+    if (d.doneEditing) {
+        cp_clearRawKeys();
+        d.doneEditing = false;
+    }
+    if (d.keyboardDidHideFlag) {
+        // The on-screen keyboard closed: the game sees a return key press around one frame.
+        cp_clearRawKeys();
+        KeyboardField::genKeyboardEvent(CP_KEY_RETURN);
+        cp_markRawKeyHit(CP_KEY_RETURN);
+        d.keyboardIsEditing = false;
+        keyboard.unlock();
+        if (app.doFrame)
+            app.doFrame();
+        CP_EVENT up = {};
+        up.type = CP_EVENT_KEYUP;
+        up.code = CP_KEY_RETURN;
+        up.mods = cp_getKeyModifiers();
+        cp_pushEvent(&up);
+        cp_setRawKeyState(CP_KEY_RETURN, CP_KEYSTATE_UP);
+        keyboard.lock();
+        d.keyboardDidHideFlag = false;
+    } else {
+        keyboard.unlock();
+        if (app.doFrame)
+            app.doFrame();
+    }
+    ++passes;
+}
+
+void AppShell::threadMain()
+{
+    pthread_setname_np(pthread_self(), "game thread");
+    if (view)
+        view->initializeEAGL();
+    {
+        std::lock_guard<std::mutex> launch(launchMutex);
+        platformInit();
+    }
+    cp_AppDelegate& d = cp_getAppDelegate();
+    while (!d.endGame)
+        runPass();
+    gameThreadEnded = true;
+    if (onGameThreadEnded)
+        onGameThreadEnded();
+}

@@ -1,0 +1,56 @@
+// The application shell: the launch sequence on the UI thread, the game thread that runs
+// start-up and one frame per pass, and the launch mutex that orders the two.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+class CP_GLVIEW;
+
+// The application's own entry points, run on the game thread.
+struct AppEntryPoints {
+    void (*initApplication)() = nullptr;
+    void (*startGame)() = nullptr;
+    void (*doFrame)() = nullptr;
+    // Asks the game to quit through its orderly shutdown at the end of the next frame.
+    void (*requestQuit)() = nullptr;
+};
+
+class AppShell {
+public:
+    AppShell(AppEntryPoints app, CP_GLVIEW* view);
+    ~AppShell();
+
+    // application:didFinishLaunchingWithOptions: (UI thread). Starts the game thread, which
+    // waits for FinishLaunching.
+    void Launch();
+    // postApplicationDidFinishWithLaunching: releases the launch mutex (UI thread).
+    void FinishLaunching();
+
+    bool GameThreadEnded() const { return gameThreadEnded; }
+    void JoinGameThread();
+
+    // Run on the game thread at the top of every pass, before the frame (the headless
+    // event feed hooks in here). The argument counts passes from 0.
+    std::function<void(uint64_t pass)> beforePass;
+    // Run on the game thread when it ends, to wake the UI loop.
+    std::function<void()> onGameThreadEnded;
+
+    uint64_t PassCount() const { return passes; }
+
+private:
+    void threadMain();
+    int platformInit();
+    void runPass();
+
+    AppEntryPoints app;
+    CP_GLVIEW* view;
+    std::mutex launchMutex;
+    bool launchLocked = false;
+    std::thread gameThread;
+    std::atomic<bool> gameThreadEnded{false};
+    std::atomic<uint64_t> passes{0};
+};

@@ -1,0 +1,44 @@
+#include "HeadlessFrontend.h"
+
+#include "AppShell.h"
+#include "HeadlessGlView.h"
+#include "ShellFrames.h"
+#include "ShellOptions.h"
+
+#include "platform/cp_log.h"
+#include "platform/cp_ui.h"
+
+#include <condition_variable>
+#include <mutex>
+
+int runHeadless(const AppEntryPoints& app, const ShellOptions& options)
+{
+    HeadlessGlView view(options.width, options.height);
+    AppShell shell(app, &view);
+    ShellFrames frames(app, options);
+
+    std::mutex mutex;
+    std::condition_variable ended;
+    shell.beforePass = [&](uint64_t pass) { frames.BeforePass(pass); };
+    shell.onGameThreadEnded = [&] {
+        frames.OnGameThreadEnded();
+        std::lock_guard<std::mutex> lock(mutex);
+        ended.notify_all();
+    };
+
+    cp_setUiLoopRunning(true);
+    shell.Launch();
+    shell.FinishLaunching();
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!shell.GameThreadEnded()) {
+            lock.unlock();
+            cp_serviceUiQueue();
+            lock.lock();
+            ended.wait_for(lock, std::chrono::milliseconds(5));
+        }
+    }
+    cp_setUiLoopRunning(false);
+    shell.JoinGameThread();
+    return frames.ExitStatus();
+}

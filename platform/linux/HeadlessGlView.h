@@ -1,0 +1,25 @@
+// The GL view of a run with no display: an OpenGL ES 1.1 context on Mesa's surfaceless EGL
+// platform, drawing into a framebuffer object of a fixed size.
+#pragma once
+
+#include "platform/cp_glview.h"
+
+class HeadlessGlView : public CP_GLVIEW {
+public:
+    HeadlessGlView(int width, int height) : width(width), height(height) {}
+    ~HeadlessGlView() override;
+
+    bool initializeEAGL() override;
+    bool createFramebuffer() override;
+    void destroyFramebuffer() override;
+    bool present() override;
+    int backingWidth() const override { return width; }
+    int backingHeight() const override { return height; }
+
+private:
+    int width, height;
+    void* display = nullptr;
+    void* context = nullptr;
+    unsigned framebuffer = 0;
+    unsigned renderbuffer = 0;
+};

@@ -1,0 +1,249 @@
+#include "SdlFrontend.h"
+
+#include "AppShell.h"
+#include "CPViewController.h"
+#include "KeyboardField.h"
+#include "SdlGlView.h"
+#include "ShellFrames.h"
+#include "ShellOptions.h"
+
+#include "platform/cp_app.h"
+#include "platform/cp_box.h"
+#include "platform/cp_input.h"
+#include "platform/cp_log.h"
+#include "platform/cp_ui.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <cstring>
+#include <utf8cpp/utf8.h>
+
+namespace {
+
+constexpr int64_t kMouseTouch = -1;
+
+KeyboardField* g_keyboard = nullptr;
+
+void presentKeyboard(bool show)
+{
+    if (!g_keyboard)
+        return;
+    if (show) {
+        SDL_StartTextInput();
+        g_keyboard->setKeyboardVisible();
+    } else {
+        g_keyboard->setKeyboardHidden();
+    }
+}
+
+int presentBox(SDL_Window* window, const char* title, const char* text, const char* const buttons[3])
+{
+    SDL_MessageBoxButtonData data[3];
+    int count = 0;
+    for (int i = 0; i < 3; ++i)
+        if (buttons[i])
+            data[count++] = {0, i + 1, buttons[i]};
+    SDL_MessageBoxData box = {SDL_MESSAGEBOX_INFORMATION, window, title, text, count, data, nullptr};
+    int pressed = 0;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0 || pressed <= 0) {
+        cp_log("Box \"%s\" could not be shown (%s): %s\n", title, SDL_GetError(), text);
+        return count ? data[0].buttonid : 1;
+    }
+    return pressed;
+}
+
+bool isSpecialKey(SDL_Scancode sc)
+{
+    switch (sc) {
+    case SDL_SCANCODE_LEFT: case SDL_SCANCODE_RIGHT: case SDL_SCANCODE_UP: case SDL_SCANCODE_DOWN:
+    case SDL_SCANCODE_ESCAPE: case SDL_SCANCODE_PAGEUP: case SDL_SCANCODE_PAGEDOWN: case SDL_SCANCODE_HOME:
+    case SDL_SCANCODE_END: case SDL_SCANCODE_DELETE:
+        return true;
+    default:
+        return sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12;
+    }
+}
+
+std::u32string decodeUtf8(const char* text)
+{
+    std::string valid;
+    utf8::replace_invalid(text, text + std::strlen(text), std::back_inserter(valid));
+    return utf8::utf8to32(valid);
+}
+
+// The text SDL sends right behind a key press is that press's characters.
+std::u32string takeTypedText()
+{
+    SDL_Event text;
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(&text, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1)
+        return decodeUtf8(text.text.text);
+    return U"";
+}
+
+class WindowInput {
+public:
+    WindowInput(SDL_Window* window, KeyboardField& keyboard) : window(window), keyboard(keyboard) {}
+
+    void Handle(const SDL_Event& e, const AppEntryPoints& app)
+    {
+        switch (e.type) {
+        case SDL_QUIT:
+            if (app.requestQuit)
+                app.requestQuit();
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                cp_applicationWillResignActive();
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                cp_applicationDidBecomeActive();
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                touch(kMouseTouch, e.button.x, e.button.y, 0, 0, Phase::Began);
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK))
+                touch(kMouseTouch, e.motion.x, e.motion.y, e.motion.xrel, e.motion.yrel, Phase::Moved);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                touch(kMouseTouch, e.button.x, e.button.y, 0, 0, Phase::Ended);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window, &w, &h);
+            const Phase phase = e.type == SDL_FINGERDOWN ? Phase::Began
+                                : e.type == SDL_FINGERUP ? Phase::Ended
+                                                         : Phase::Moved;
+            touch(int64_t(e.tfinger.fingerId), e.tfinger.x * w, e.tfinger.y * h, e.tfinger.dx * w, e.tfinger.dy * h,
+                  phase);
+            break;
+        }
+        case SDL_KEYDOWN:
+            keyDown(e.key, app);
+            break;
+        case SDL_KEYUP:
+            if (!keyboard.IsFirstResponder())
+                controller.pressEnded(e.key.keysym.scancode);
+            break;
+        case SDL_TEXTINPUT:
+            if (keyboard.IsFirstResponder())
+                keyboard.insertText(decodeUtf8(e.text.text));
+            break;
+        default:
+            break;
+        }
+    }
+
+private:
+    enum class Phase { Began, Moved, Ended };
+
+    void touch(int64_t id, double x, double y, double dx, double dy, Phase phase)
+    {
+        ShellTouch t = {id, x, y, x - dx, y - dy};
+        auto it = std::find_if(down.begin(), down.end(), [&](const ShellTouch& d) { return d.platformId == id; });
+        if (phase == Phase::Began) {
+            if (it != down.end())
+                return;
+            down.push_back(t);
+            controller.touchesBegan({t}, down);
+        } else if (it != down.end()) {
+            *it = t;
+            if (phase == Phase::Moved) {
+                controller.touchesMoved({t}, down);
+            } else {
+                controller.touchesEnded({t}, down);
+                down.erase(std::find_if(down.begin(), down.end(),
+                                        [&](const ShellTouch& d) { return d.platformId == id; }));
+            }
+        }
+    }
+
+    void keyDown(const SDL_KeyboardEvent& key, const AppEntryPoints& app)
+    {
+        const SDL_Scancode sc = key.keysym.scancode;
+        if (sc == SDL_SCANCODE_Q && (key.keysym.mod & KMOD_CTRL)) {
+            if (app.requestQuit)
+                app.requestQuit();
+            return;
+        }
+        if (keyboard.IsFirstResponder()) {
+            // While the text field edits, keys act as the on-screen keyboard's keys.
+            if (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER)
+                keyboard.returnPressed();
+            else if (sc == SDL_SCANCODE_BACKSPACE)
+                keyboard.deleteBackward();
+            return;
+        }
+        if (key.repeat)
+            return;
+        const bool special = isSpecialKey(sc);
+        controller.pressBegan(sc, special ? U"" : takeTypedText(), special);
+    }
+
+    SDL_Window* window;
+    KeyboardField& keyboard;
+    CPViewController controller;
+    std::vector<ShellTouch> down;
+};
+
+} // namespace
+
+int runWindowed(const AppEntryPoints& app, const ShellOptions& options)
+{
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        cp_log("ERROR: Unable to start SDL video: %s\n", SDL_GetError());
+        return 1;
+    }
+    SdlGlView view;
+    if (!view.Create("Kelvador", options.width, options.height)) {
+        SDL_Quit();
+        return 1;
+    }
+    KeyboardField keyboard;
+    g_keyboard = &keyboard;
+    WindowInput input(view.Window(), keyboard);
+    cp_setKeyboardPresenter(presentKeyboard);
+    SDL_StopTextInput();
+    cp_setBoxPresenter([&view](const char* title, const char* text, const char* const buttons[3]) {
+        return presentBox(view.Window(), title, text, buttons);
+    });
+
+    AppShell shell(app, &view);
+    ShellFrames frames(app, options);
+    shell.beforePass = [&](uint64_t pass) { frames.BeforePass(pass); };
+    shell.onGameThreadEnded = [&] {
+        frames.OnGameThreadEnded();
+        SDL_Event wake = {};
+        wake.type = SDL_USEREVENT;
+        SDL_PushEvent(&wake);
+    };
+
+    cp_setUiLoopRunning(true);
+    shell.Launch();
+    bool launched = false;
+    while (!shell.GameThreadEnded()) {
+        if (!launched) {
+            shell.FinishLaunching();
+            launched = true;
+        }
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, 10)) {
+            do
+                input.Handle(e, app);
+            while (SDL_PollEvent(&e));
+        }
+        cp_serviceUiQueue();
+    }
+    cp_setUiLoopRunning(false);
+    shell.JoinGameThread();
+    cp_setBoxPresenter(nullptr);
+    cp_setKeyboardPresenter(nullptr);
+    g_keyboard = nullptr;
+    view.Destroy();
+    SDL_Quit();
+    return frames.ExitStatus();
+}

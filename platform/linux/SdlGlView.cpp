@@ -1,0 +1,77 @@
+#include "SdlGlView.h"
+
+#include "platform/cp_log.h"
+
+#include <GLES/gl.h>
+#include <SDL.h>
+
+bool SdlGlView::Create(const char* title, int width, int height)
+{
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        cp_log("ERROR: Unable to create the window: %s\n", SDL_GetError());
+        return false;
+    }
+    context = SDL_GL_CreateContext(window);
+    if (!context) {
+        cp_log("ERROR: Unable to create an OpenGL ES 1.1 context: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_GL_MakeCurrent(window, nullptr);
+    return true;
+}
+
+void SdlGlView::Destroy()
+{
+    if (context)
+        SDL_GL_DeleteContext(context);
+    if (window)
+        SDL_DestroyWindow(window);
+    context = nullptr;
+    window = nullptr;
+}
+
+bool SdlGlView::initializeEAGL()
+{
+    return window && context && SDL_GL_MakeCurrent(window, context) == 0;
+}
+
+bool SdlGlView::createFramebuffer()
+{
+    // The window's own framebuffer (object 0) serves; it only needs clearing.
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    return true;
+}
+
+bool SdlGlView::present()
+{
+    if (!window)
+        return false;
+    SDL_GL_SwapWindow(window);
+    return true;
+}
+
+int SdlGlView::backingWidth() const
+{
+    int w = 0, h = 0;
+    if (window)
+        SDL_GL_GetDrawableSize(window, &w, &h);
+    return w;
+}
+
+int SdlGlView::backingHeight() const
+{
+    int w = 0, h = 0;
+    if (window)
+        SDL_GL_GetDrawableSize(window, &w, &h);
+    return h;
+}

@@ -1,0 +1,26 @@
+// The GL view of a desktop window: an SDL window with an OpenGL ES 1.1 context.
+#pragma once
+
+#include "platform/cp_glview.h"
+
+struct SDL_Window;
+
+class SdlGlView : public CP_GLVIEW {
+public:
+    // Creates the window and its context on the UI thread; the context is released so the
+    // game thread can take it.
+    bool Create(const char* title, int width, int height);
+    void Destroy();
+    SDL_Window* Window() const { return window; }
+
+    bool initializeEAGL() override;
+    bool createFramebuffer() override;
+    void destroyFramebuffer() override {}
+    bool present() override;
+    int backingWidth() const override;
+    int backingHeight() const override;
+
+private:
+    SDL_Window* window = nullptr;
+    void* context = nullptr;
+};

@@ -1,0 +1,44 @@
+#include "ShellFrames.h"
+
+#include "platform/cp_glview.h"
+#include "platform/cp_input.h"
+#include "platform/cp_log.h"
+#include "platform/cp_png.h"
+
+#include <algorithm>
+
+ShellFrames::ShellFrames(const AppEntryPoints& app, const ShellOptions& options) : app(app), options(options)
+{
+    if (!options.eventsFile.empty())
+        events = loadEventScript(options.eventsFile);
+    std::stable_sort(events.begin(), events.end(),
+                     [](const ScheduledEvent& a, const ScheduledEvent& b) { return a.frame < b.frame; });
+}
+
+void ShellFrames::BeforePass(uint64_t pass)
+{
+    while (nextEvent < events.size() && events[nextEvent].frame <= pass)
+        cp_pushEvent(&events[nextEvent++].event);
+    if (!quitRequested && options.frames >= 0 && pass + 1 >= uint64_t(options.frames)) {
+        // The last frame: quitting through the game's own path ends the thread after it.
+        quitRequested = true;
+        if (app.requestQuit)
+            app.requestQuit();
+    }
+}
+
+void ShellFrames::OnGameThreadEnded()
+{
+    if (options.screenshotFile.empty())
+        return;
+    CP_GLVIEW* view = cp_getGLView();
+    std::vector<uint8_t> rgba;
+    const int w = view ? view->backingWidth() : 0;
+    const int h = view ? view->backingHeight() : 0;
+    const PixelFormat format = PixelFormat::Make(32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000);
+    if (!cp_glReadFramebuffer(w, h, rgba) ||
+        !cp_savePNG(options.screenshotFile.c_str(), w, h, w * 4, format, rgba.data(), nullptr)) {
+        cp_log("ERROR: Unable to write the screenshot %s\n", options.screenshotFile.c_str());
+        status = 1;
+    }
+}

@@ -1,0 +1,25 @@
+// What the shell does around the game's frames for both front ends: the scripted input
+// events, the frame limit and the screenshot of the last frame. Runs on the game thread.
+#pragma once
+
+#include "AppShell.h"
+#include "ShellOptions.h"
+
+#include <vector>
+
+class ShellFrames {
+public:
+    ShellFrames(const AppEntryPoints& app, const ShellOptions& options);
+
+    void BeforePass(uint64_t pass);
+    void OnGameThreadEnded();
+    int ExitStatus() const { return status; }
+
+private:
+    AppEntryPoints app;
+    ShellOptions options;
+    std::vector<ScheduledEvent> events;
+    size_t nextEvent = 0;
+    bool quitRequested = false;
+    int status = 0;
+};

@@ -1,0 +1,20 @@
+// The game's executable: the desktop window, or a run with no display for tests.
+#include "AppShell.h"
+#include "HeadlessFrontend.h"
+#include "SdlFrontend.h"
+#include "ShellOptions.h"
+
+#include "app/Application.h"
+
+int main(int argc, char** argv)
+{
+    ShellOptions options;
+    if (!parseShellOptions(argc, argv, options))
+        return 2;
+    AppEntryPoints app;
+    app.initApplication = initApplication;
+    app.startGame = startGame;
+    app.doFrame = doFrame;
+    app.requestQuit = requestQuit;
+    return options.headless ? runHeadless(app, options) : runWindowed(app, options);
+}

@@ -1,0 +1,185 @@
+#include "platform/cp_file.h"
+#include "platform/cp_gzip.h"
+#include "platform/ifstream_cp_source.h"
+
+#include "support/TempFolders.h"
+
+#include <boost/iostreams/stream.hpp>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <vector>
+#include <zlib.h>
+
+TEST(Directory, ListingIsSortedWithDotEntries)
+{
+    TempFolders folders;
+    writeTextFile(folders.Data("b.txt"), "b");
+    writeTextFile(folders.Data("A.txt"), "a");
+    writeTextFile(folders.Data("sub/c.txt"), "c");
+    CP_DIR* dir = cp_opendir(folders.Data().c_str());
+    ASSERT_NE(dir, nullptr);
+    std::vector<std::string> names;
+    bool subIsDir = false;
+    while (CP_DIRENT* e = cp_readdir(dir)) {
+        names.push_back(e->name);
+        if (names.back() == "sub")
+            subIsDir = cp_isDirEntry(e);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "A.txt", "b.txt", "sub"}));
+    EXPECT_TRUE(subIsDir);
+    cp_rewinddir(dir);
+    EXPECT_STREQ(cp_readdir(dir)->name, ".");
+    cp_closedir(dir);
+    EXPECT_EQ(cp_opendir(folders.Data("missing").c_str()), nullptr);
+}
+
+TEST(Files, DeleteAndDirectoryQueries)
+{
+    TempFolders folders;
+    writeTextFile(folders.Data("x"), "x");
+    EXPECT_TRUE(cp_isDirectory(folders.Data().c_str()));
+    EXPECT_FALSE(cp_isDirectory(folders.Data("x").c_str()));
+    EXPECT_TRUE(cp_makeDirectory(folders.Data("new").c_str()));
+    EXPECT_FALSE(cp_makeDirectory(folders.Data("new").c_str()));
+    EXPECT_TRUE(cp_deleteFile(folders.Data("x").c_str()));
+    EXPECT_FALSE(cp_deleteFile(folders.Data("x").c_str()));
+    EXPECT_FALSE(cp_deleteFile(nullptr));
+    EXPECT_EQ(cp_getFileAge(nullptr), 0);
+    EXPECT_EQ(cp_getFileAge(folders.Data("missing").c_str()), 0);
+}
+
+TEST(Files, AtomicWriteReplacesWholeOrNothing)
+{
+    TempFolders folders;
+    const std::string path = folders.Save("settings");
+    writeTextFile(path, "old");
+    ASSERT_TRUE(cp_writeFileAtomic(path.c_str(), "new contents", 12));
+    EXPECT_EQ(readTextFile(path), "new contents");
+    EXPECT_FALSE(fileExists(path + ".tmp"));
+    EXPECT_FALSE(cp_writeFileAtomic(folders.Save("missing-dir/x").c_str(), "a", 1));
+}
+
+TEST(ByteIO, LittleEndianWithMissingBytesAsZero)
+{
+    TempFolders folders;
+    const std::string path = folders.Temp("bytes");
+    FILE* f = fopen(path.c_str(), "wb");
+    cp_writeShort(32767, f);
+    cp_writeShort(-32768, f);
+    cp_writeInt(0x12345678, f);
+    cp_writeByte(-1, f);
+    cp_writeByte(0x7F, f); // a short whose high byte is missing
+    fclose(f);
+    f = fopen(path.c_str(), "rb");
+    EXPECT_EQ(cp_readShort(f), 32767);
+    EXPECT_EQ(cp_readShort(f), -32768);
+    EXPECT_EQ(cp_readInt(f), 0x12345678);
+    EXPECT_EQ(cp_readByte(f), -1);
+    EXPECT_EQ(cp_readShort(f), 0x7F);
+    EXPECT_EQ(cp_getFileSize(f), 10);
+    fclose(f);
+
+    unsigned char mem[4];
+    cp_storeInt(0x01020304, mem);
+    EXPECT_EQ(mem[0], 4);
+    EXPECT_EQ(mem[3], 1);
+    cp_storeShort(0xABCD, mem);
+    EXPECT_EQ(mem[0], 0xCD);
+    EXPECT_EQ(mem[1], 0xAB);
+}
+
+TEST(Compression, RoundTripAndErrors)
+{
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "artillery ";
+    std::vector<char> packed(1024);
+    const int n = cp_compress(text.data(), int(text.size()), packed.data(), int(packed.size()));
+    ASSERT_GT(n, 0);
+    std::vector<char> out(text.size());
+    EXPECT_EQ(cp_uncompress(packed.data(), n, out.data(), int(out.size())), int(text.size()));
+    EXPECT_EQ(std::string(out.begin(), out.end()), text);
+    EXPECT_EQ(cp_uncompress(packed.data(), n, out.data(), int(out.size()) - 1), -1);
+    EXPECT_EQ(cp_compress(text.data(), int(text.size()), packed.data(), 4), -1);
+
+    std::vector<char> corrupt(packed.begin(), packed.begin() + n);
+    corrupt[0] = 0x12;
+    EXPECT_EQ(cp_uncompress(corrupt.data(), n, out.data(), int(out.size())), -2);
+    EXPECT_EQ(cp_uncompress(packed.data(), n / 2, out.data(), int(out.size())), -2) << "truncated input";
+}
+
+TEST(Compression, GzipFilesAndTheirDataAreAccepted)
+{
+    TempFolders folders;
+    const std::string path = folders.Temp("data.gz");
+    gzFile gz = cp_gzopen(path.c_str(), "wb");
+    ASSERT_NE(gz, nullptr);
+    const unsigned char bytes[] = {0x78, 0x56, 0x34, 0x12, 0xFE};
+    EXPECT_EQ(cp_gzwrite(bytes, sizeof bytes, gz), int(sizeof bytes));
+    cp_gzclose(gz);
+
+    gz = cp_gzopen(path.c_str(), "rb");
+    EXPECT_EQ(cp_gzreadInt(gz), 0x12345678);
+    EXPECT_EQ(cp_gzreadByte(gz), -2);
+    EXPECT_EQ(cp_gzreadInt(gz), 0) << "past the end reads as zero";
+    cp_gzclose(gz);
+
+    const std::string raw = readTextFile(path);
+    char out[16];
+    EXPECT_EQ(cp_uncompress(raw.data(), int(raw.size()), out, sizeof out), 5);
+
+    const std::string header("\x1f\x8b\x08\x00\0\0\0\0\x02\xff", 10);
+    const std::string broken[] = {header + "\xff\xff\xff\xff garbage", raw.substr(0, raw.size() / 2)};
+    for (const std::string& bytes : broken) {
+        writeTextFile(folders.Temp("corrupt.gz"), bytes);
+        gz = cp_gzopen(folders.Temp("corrupt.gz").c_str(), "rb");
+        char buf[64];
+        EXPECT_EQ(cp_gzread(buf, sizeof buf, gz), -1) << "corrupt and truncated files report an error";
+        cp_gzclose(gz);
+    }
+    EXPECT_NE(readTextFile(folders.Save("log.txt")).find("gzip read failed"), std::string::npos);
+}
+
+TEST(SharedFileSource, ReadsInChunksThenReportsTheEnd)
+{
+    TempFolders folders;
+    writeTextFile(folders.Temp("ten"), "0123456789");
+    writeTextFile(folders.Temp("eight"), "01234567");
+    char buf[4];
+
+    ifstream_cp_source ten(folders.Temp("ten").c_str(), std::ios_base::in | std::ios_base::binary);
+    EXPECT_EQ(ten.read(buf, 4), 4);
+    EXPECT_EQ(ten.read(buf, 4), 4);
+    EXPECT_EQ(ten.read(buf, 4), 2);
+    EXPECT_EQ(ten.read(buf, 4), -1);
+
+    ifstream_cp_source eight(folders.Temp("eight").c_str());
+    EXPECT_EQ(eight.read(buf, 4), 4);
+    EXPECT_EQ(eight.read(buf, 4), 4);
+    EXPECT_EQ(eight.read(buf, 4), 0);
+    EXPECT_EQ(eight.read(buf, 4), -1);
+
+    ifstream_cp_source missing(folders.Temp("missing").c_str());
+    EXPECT_EQ(missing.read(buf, 4), -1);
+}
+
+TEST(SharedFileSource, CopiesShareOnePosition)
+{
+    TempFolders folders;
+    writeTextFile(folders.Temp("abc"), "abcdef");
+    ifstream_cp_source first(folders.Temp("abc").c_str());
+    char a[3] = {}, b[3] = {};
+    {
+        ifstream_cp_source second = first;
+        first.read(a, 3);
+        second.read(b, 3);
+    }
+    EXPECT_EQ(std::string(a, 3), "abc");
+    EXPECT_EQ(std::string(b, 3), "def");
+    EXPECT_EQ(first.read(a, 3), 0) << "the file is still open after the copy went away";
+
+    boost::iostreams::stream<ifstream_cp_source> stream(folders.Temp("abc").c_str());
+    std::string word;
+    stream >> word;
+    EXPECT_EQ(word, "abcdef");
+}

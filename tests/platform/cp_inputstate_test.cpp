@@ -1,0 +1,144 @@
+#include "platform/cp_input.h"
+#include "platform/cp_inputstate.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CP_EVENT event(int type, int code = 0, int mods = 0, int x = 0, int y = 0)
+{
+    CP_EVENT e = {};
+    e.type = type;
+    e.code = code;
+    e.mods = mods;
+    e.x = int16_t(x);
+    e.y = int16_t(y);
+    return e;
+}
+
+class InputState : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cp_inputEnable(1);
+        cp_inputReset();
+    }
+    void TearDown() override
+    {
+        cp_inputReset();
+        cp_inputEnable(0);
+    }
+    CP_INPUT_POS touch(int index)
+    {
+        CP_INPUT_POS p = {-7, -7};
+        cp_inputGetTouchPos(index, &p);
+        return p;
+    }
+};
+
+} // namespace
+
+TEST_F(InputState, KeyHitOnceAndDownUntilReleaseOrSixthAgeing)
+{
+    cp_inputFeedEvent(event(CP_EVENT_KEYDOWN, 65));
+    EXPECT_TRUE(cp_inputGetKeyHit(65));
+    EXPECT_FALSE(cp_inputGetKeyHit(65));
+    for (int i = 0; i < 5; ++i) {
+        cp_inputAgeKeys();
+        EXPECT_TRUE(cp_inputGetKeyDown(65)) << "after ageing " << i + 1;
+    }
+    cp_inputAgeKeys();
+    EXPECT_FALSE(cp_inputGetKeyDown(65));
+
+    cp_inputFeedEvent(event(CP_EVENT_KEYDOWN, 66));
+    cp_inputFeedEvent(event(CP_EVENT_KEYUP, 66));
+    EXPECT_FALSE(cp_inputGetKeyDown(66));
+}
+
+TEST_F(InputState, AutoRepeatKeepsAKeyDownWithOneHit)
+{
+    for (int i = 0; i < 20; ++i) {
+        cp_inputFeedEvent(event(CP_EVENT_KEYDOWN, 32));
+        cp_inputAgeKeys();
+        EXPECT_TRUE(cp_inputGetKeyDown(32));
+    }
+    EXPECT_TRUE(cp_inputGetKeyHit(32));
+    EXPECT_FALSE(cp_inputGetKeyHit(32));
+}
+
+TEST_F(InputState, KeyQueueKeepsTheNewestHundred)
+{
+    for (int i = 0; i < 101; ++i)
+        cp_inputFeedEvent(event(CP_EVENT_KEYDOWN, i + 1));
+    EXPECT_EQ(cp_inputGetChar(), 2);
+    for (int i = 3; i <= 101; ++i)
+        EXPECT_EQ(cp_inputGetChar(), i);
+    EXPECT_EQ(cp_inputGetChar(), 0);
+    cp_inputFeedEvent(event(CP_EVENT_KEYDOWN, 0x141)); // only the low byte is the key
+    EXPECT_EQ(cp_inputGetChar(), 0x41);
+}
+
+TEST_F(InputState, TouchListKeepsOrderOfFirstAppearance)
+{
+    cp_inputFeedEvent(event(CP_EVENT_TOUCHDOWN, 256, 1, 10, 20));
+    cp_inputFeedEvent(event(CP_EVENT_TOUCHDOWN, 257, 1, 30, 40));
+    cp_inputFeedEvent(event(CP_EVENT_TOUCHUP, 256, 1, 10, 20));
+    ASSERT_EQ(cp_inputGetTouchCount(), 1);
+    EXPECT_EQ(touch(0).x, 30);
+    EXPECT_EQ(touch(0).y, 40);
+    EXPECT_EQ(touch(1).x, -7) << "an index at the count leaves the output untouched";
+
+    cp_inputFeedEvent(event(CP_EVENT_TOUCHMOVE, 999, 0, 5, 6));
+    EXPECT_EQ(cp_inputGetTouchCount(), 2) << "a move for an unknown id appends it";
+    cp_inputFeedEvent(event(CP_EVENT_TOUCHUP, 12345, 1));
+    EXPECT_EQ(cp_inputGetTouchCount(), 2) << "an unknown touch-up changes nothing";
+}
+
+TEST_F(InputState, TouchEventsOnAnEmptyListAreIgnored)
+{
+    cp_inputFeedEvent(event(CP_EVENT_TOUCHMOVE, 300, 0, 1, 1));
+    cp_inputFeedEvent(event(CP_EVENT_TOUCHUP, 300, 1, 1, 1));
+    EXPECT_EQ(cp_inputGetTouchCount(), 0);
+}
+
+TEST_F(InputState, PositionsReadAsUnsigned)
+{
+    cp_inputFeedEvent(event(CP_EVENT_TOUCHDOWN, 256, 1, -1, -2));
+    EXPECT_EQ(touch(0).x, 65535);
+    EXPECT_EQ(touch(0).y, 65534);
+}
+
+TEST_F(InputState, MouseEntryFollowsTheLeftButton)
+{
+    cp_inputFeedEvent(event(CP_EVENT_POINTERMOVE, 0, 0, 3, 3));
+    EXPECT_EQ(cp_inputGetTouchCount(), 0) << "a move without the button changes nothing";
+    cp_inputFeedEvent(event(CP_EVENT_BUTTONDOWN, 0, 1, 1, 2));
+    cp_inputFeedEvent(event(CP_EVENT_POINTERMOVE, 0, 0, 7, 8));
+    ASSERT_EQ(cp_inputGetTouchCount(), 1);
+    EXPECT_EQ(touch(0).x, 7);
+    cp_inputFeedEvent(event(CP_EVENT_BUTTONUP, 0, 1, 7, 8));
+    EXPECT_EQ(cp_inputGetTouchCount(), 0);
+    cp_inputFeedEvent(event(CP_EVENT_BUTTONDOWN, 0, 2, 1, 2));
+    EXPECT_EQ(cp_inputGetTouchCount(), 0) << "only the left button counts";
+}
+
+TEST_F(InputState, FeedResultNamesKeyAndPointerEvents)
+{
+    const int consumed[] = {0, 1, 1, 0, 1, 1, 1, 1, 0, 0, 0, 0};
+    for (int type = 1; type <= 11; ++type)
+        EXPECT_EQ(cp_inputFeedEvent(event(type, 256, 1)), consumed[type]) << "type " << type;
+}
+
+TEST(InputStateDisabled, ForwardsToThePlatform)
+{
+    cp_inputEnable(0);
+    cp_flushInput();
+    EXPECT_EQ(cp_inputFeedEvent(event(CP_EVENT_KEYDOWN, 70)), 0);
+    EXPECT_FALSE(cp_inputGetKeyDown(70));
+    cp_markRawKeyHit(70);
+    EXPECT_TRUE(cp_inputGetKeyDown(70));
+    EXPECT_TRUE(cp_inputGetKeyHit(70));
+    cp_pushChar('x');
+    EXPECT_EQ(cp_inputGetChar(), 'x');
+    cp_flushInput();
+}

@@ -1,0 +1,99 @@
+#include "platform/cp_crash.h"
+#include "platform/cp_log.h"
+
+#include "support/TempFolders.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// One run of the program as far as the log is concerned: named, then a line.
+void run(const std::string& text)
+{
+    cp_resetLogForNewRun();
+    cp_log("%s\n", text.c_str());
+}
+
+} // namespace
+
+TEST(Log, LinesBeforeTheApplicationNameStayOutOfTheFile)
+{
+    TempFolders folders;
+    cp_setAppName("");
+    cp_log("early line\n");
+    cp_setAppName("Kelvador Test");
+    cp_log("named line\n");
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    EXPECT_EQ(log.find("early line"), std::string::npos);
+    EXPECT_NE(log.find(": named line\n"), std::string::npos);
+}
+
+TEST(Log, EachRunRotatesTheEarlierLogs)
+{
+    TempFolders folders;
+    for (int r = 1; r <= 3; ++r)
+        run("run " + std::to_string(r));
+    EXPECT_NE(readTextFile(folders.Save("log.txt")).find("run 3"), std::string::npos);
+    EXPECT_NE(readTextFile(folders.Save("log.1.txt")).find("run 2"), std::string::npos);
+    EXPECT_NE(readTextFile(folders.Save("log.2.txt")).find("run 1"), std::string::npos);
+    EXPECT_FALSE(fileExists(folders.Save("log.0.txt")));
+}
+
+TEST(Log, TwentyRotationsAreKept)
+{
+    TempFolders folders;
+    for (int r = 1; r <= 25; ++r)
+        run("run " + std::to_string(r) + ".");
+    EXPECT_NE(readTextFile(folders.Save("log.20.txt")).find("run 5."), std::string::npos);
+    EXPECT_FALSE(fileExists(folders.Save("log.21.txt")));
+}
+
+TEST(Log, LongLinesAreCut)
+{
+    TempFolders folders;
+    const std::string text(1500, 'x');
+    cp_log("%s", text.c_str());
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    const size_t colon = log.find(": ");
+    ASSERT_NE(colon, std::string::npos);
+    EXPECT_EQ(log.size() - colon - 2, 1023u);
+}
+
+TEST(CrashReport, ACrashedChildIsReportedAtTheNextStart)
+{
+    TempFolders folders;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        cp_enableCrashReporter();
+        std::raise(SIGSEGV);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    ASSERT_TRUE(fileExists(cp_pendingCrashReportPath()));
+
+    writeTextFile(folders.Save("crash.txt"), "an older report");
+    cp_handlePendingCrashReport();
+    EXPECT_FALSE(fileExists(cp_pendingCrashReportPath()));
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    EXPECT_NE(log.find("with signal SIGSEGV (code "), std::string::npos) << log;
+    EXPECT_NE(readTextFile(folders.Save("crash.txt")).find("Crashed on "), std::string::npos);
+    EXPECT_EQ(readTextFile(folders.Save("crash.1.txt")), "an older report");
+}
+
+TEST(CrashReport, AnUnreadableReportIsLoggedAndForgotten)
+{
+    TempFolders folders;
+    writeTextFile(cp_pendingCrashReportPath(), "garbage without fields");
+    cp_handlePendingCrashReport();
+    EXPECT_FALSE(fileExists(cp_pendingCrashReportPath()));
+    EXPECT_FALSE(fileExists(folders.Save("crash.txt")));
+    EXPECT_NE(readTextFile(folders.Save("log.txt")).find("Could not parse crash report"), std::string::npos);
+}

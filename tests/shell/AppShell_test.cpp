@@ -1,0 +1,145 @@
+#include "AppShell.h"
+
+#include "EventLog.h"
+#include "platform/cp_app.h"
+#include "platform/cp_inputstate.h"
+#include "platform/cp_log.h"
+#include "platform/cp_time.h"
+
+#include "support/TempFolders.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+// A game that records what the shell runs on its thread.
+struct FakeGame {
+    static inline std::atomic<int> inits{0};
+    static inline std::atomic<int> starts{0};
+    static inline std::atomic<int> frames{0};
+    static inline std::atomic<bool> quitDuringStart{false};
+    static inline std::atomic<int> quitAfterFrames{-1};
+    static inline std::vector<std::vector<CP_EVENT>> seen;
+
+    static void Reset()
+    {
+        inits = starts = frames = 0;
+        quitDuringStart = false;
+        quitAfterFrames = -1;
+        seen.clear();
+    }
+    static AppEntryPoints EntryPoints()
+    {
+        AppEntryPoints app;
+        app.initApplication = [] {
+            cp_setAppName("Kelvador Test");
+            ++inits;
+        };
+        app.startGame = [] {
+            ++starts;
+            if (quitDuringStart)
+                cp_quit();
+        };
+        app.doFrame = [] {
+            seen.push_back(drainEvents());
+            if (++frames == quitAfterFrames)
+                cp_quit();
+        };
+        return app;
+    }
+};
+
+void runUntilEnded(AppShell& shell)
+{
+    shell.Launch();
+    shell.FinishLaunching();
+    shell.JoinGameThread();
+}
+
+} // namespace
+
+TEST(AppShell, StartsThenRunsFramesUntilTheEndFlag)
+{
+    TempFolders folders;
+    FakeGame::Reset();
+    FakeGame::quitAfterFrames = 5;
+    AppShell shell(FakeGame::EntryPoints(), nullptr);
+    runUntilEnded(shell);
+    EXPECT_EQ(FakeGame::inits, 1);
+    EXPECT_EQ(FakeGame::starts, 1);
+    EXPECT_EQ(FakeGame::frames, 5);
+    EXPECT_TRUE(shell.GameThreadEnded());
+    EXPECT_NE(readTextFile(folders.Save("log.txt")).find("64 bit arch detected"), std::string::npos);
+}
+
+TEST(AppShell, QuitDuringStartUpRunsNoFrame)
+{
+    TempFolders folders;
+    FakeGame::Reset();
+    FakeGame::quitDuringStart = true;
+    AppShell shell(FakeGame::EntryPoints(), nullptr);
+    runUntilEnded(shell);
+    EXPECT_EQ(FakeGame::starts, 1);
+    EXPECT_EQ(FakeGame::frames, 0);
+}
+
+TEST(AppShell, GameThreadWaitsForTheEndOfLaunching)
+{
+    TempFolders folders;
+    FakeGame::Reset();
+    FakeGame::quitDuringStart = true;
+    AppShell shell(FakeGame::EntryPoints(), nullptr);
+    shell.Launch();
+    cp_sleep(50);
+    EXPECT_EQ(FakeGame::inits, 0) << "the launch mutex holds the game thread back";
+    shell.FinishLaunching();
+    shell.JoinGameThread();
+    EXPECT_EQ(FakeGame::inits, 1);
+}
+
+TEST(AppShell, ClosedKeyboardBecomesAReturnKeyAroundOneFrame)
+{
+    TempFolders folders;
+    FakeGame::Reset();
+    FakeGame::quitAfterFrames = 2;
+    AppShell shell(FakeGame::EntryPoints(), nullptr);
+    shell.beforePass = [](uint64_t pass) {
+        if (pass == 0) {
+            cp_AppDelegate& d = cp_getAppDelegate();
+            d.keyboardIsEditing = true;
+            d.keyboardDidHideFlag = true;
+        }
+    };
+    runUntilEnded(shell);
+    ASSERT_EQ(FakeGame::seen.size(), 2u);
+    expectEvents(FakeGame::seen[0], {{CP_EVENT_KEYDOWN, CP_KEY_RETURN, 0, 0}, {CP_EVENT_CHAR, 0, 0, CP_KEY_RETURN}});
+    expectEvents(FakeGame::seen[1], {{CP_EVENT_KEYUP, CP_KEY_RETURN, 0, 0}});
+    const cp_AppDelegate& d = cp_getAppDelegate();
+    EXPECT_FALSE(d.keyboardIsEditing);
+    EXPECT_FALSE(d.keyboardDidHideFlag);
+    EXPECT_FALSE(cp_getKeyDown(CP_KEY_RETURN));
+}
+
+TEST(AppShell, EventsReachTheGameThreadInOrder)
+{
+    TempFolders folders;
+    FakeGame::Reset();
+    FakeGame::quitAfterFrames = 1;
+    drainEvents();
+    AppShell shell(FakeGame::EntryPoints(), nullptr);
+    shell.beforePass = [](uint64_t) {
+        for (int i = 0; i < 40; ++i) {
+            CP_EVENT e = {};
+            e.type = CP_EVENT_TOUCHMOVE;
+            e.code = 256 + i;
+            cp_pushEvent(&e);
+        }
+    };
+    runUntilEnded(shell);
+    ASSERT_EQ(FakeGame::seen.size(), 1u);
+    ASSERT_EQ(FakeGame::seen[0].size(), 40u);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(FakeGame::seen[0][size_t(i)].code, 256 + i);
+}

@@ -1,0 +1,51 @@
+// The real executable, run headless as CI runs it.
+#include "support/TempFolders.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+int runGame(const std::string& arguments)
+{
+    const std::string command = std::string(KELVADOR_EXE) + " " + arguments + " > /dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+TEST(Headless, RunsFramesAndExitsCleanly)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA"); // the resource folder beside the executable
+    EXPECT_EQ(runGame("--headless --frames 300"), 0);
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    EXPECT_NE(log.find("64 bit arch detected"), std::string::npos);
+    EXPECT_EQ(log.find("Unable to enter the resource folder"), std::string::npos);
+}
+
+TEST(Headless, WritesAScreenshotOfTheLastFrame)
+{
+    TempFolders folders;
+    const std::string shot = folders.Temp("shot.png");
+    ASSERT_EQ(runGame("--headless --frames 3 --size 64x48 --screenshot " + shot), 0);
+    ASSERT_TRUE(fileExists(shot));
+    EXPECT_EQ(readTextFile(shot).substr(1, 3), "PNG");
+}
+
+TEST(Headless, AMissingResourceFolderIsLoggedNotFatal)
+{
+    TempFolders folders;
+    setenv("KELVADOR_DATA", folders.Data("missing").c_str(), 1);
+    EXPECT_EQ(runGame("--headless --frames 2"), 0);
+    EXPECT_NE(readTextFile(folders.Save("log.txt")).find("Unable to enter the resource folder"), std::string::npos);
+}
+
+TEST(Headless, BadOptionsExitWithUsage)
+{
+    TempFolders folders;
+    EXPECT_EQ(runGame("--frames nope"), 2);
+}
