@@ -24,7 +24,7 @@ std::string describe(const CP_PUSH_DICT& dict)
         else if (auto* d = std::get_if<std::shared_ptr<CP_PUSH_DICT>>(&v.value))
             out += *d ? describe(**d) : "{}";
         else
-            out += "data";
+            out += "o:" + std::get<CP_PUSH_OTHER>(v.value).description;
         out += ";";
     }
     return out + "}";
@@ -71,7 +71,9 @@ void cp_handlePush(const CP_PUSH_DICT& push)
                 }
             }
         } else {
-            std::fprintf(stderr, "unhandled object %s for key %s , which is type %s", "data", key.c_str(), "data");
+            const CP_PUSH_OTHER& other = std::get<CP_PUSH_OTHER>(v.value);
+            cp_consolePrintf("unhandled object %s for key %s , which is type %s", other.description.c_str(),
+                             key.c_str(), other.typeName.c_str());
         }
     }
     if (delegate.g_pushReceived)
@@ -89,6 +91,6 @@ void cp_receivePush(const CP_PUSH_DICT& push, bool applicationActive)
         return;
     }
     CP_PUSH_DICT copy = push;
-    copy.emplace_back("applicationState", CP_PUSH_VALUE{std::string(applicationActive ? "active" : "inactive")});
+    copy.emplace_back("applicationState", CP_PUSH_VALUE(std::string(applicationActive ? "active" : "inactive")));
     cp_handlePush(copy);
 }

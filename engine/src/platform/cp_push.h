@@ -14,8 +14,18 @@ struct CP_PUSH_VALUE;
 // Keys in the order the dictionary enumerates them.
 using CP_PUSH_DICT = std::vector<std::pair<std::string, CP_PUSH_VALUE>>;
 
+// A value of a kind the game does not read (dates, data ...), named by its type.
+struct CP_PUSH_OTHER {
+    std::string typeName;
+    std::string description;
+};
+
 struct CP_PUSH_VALUE {
-    std::variant<std::string, double, std::shared_ptr<CP_PUSH_DICT>, std::vector<char>> value;
+    CP_PUSH_VALUE(std::string text) : value(std::move(text)) {}
+    CP_PUSH_VALUE(double number) : value(number) {}
+    CP_PUSH_VALUE(std::shared_ptr<CP_PUSH_DICT> dict) : value(std::move(dict)) {}
+    CP_PUSH_VALUE(CP_PUSH_OTHER other) : value(std::move(other)) {}
+    std::variant<std::string, double, std::shared_ptr<CP_PUSH_DICT>, CP_PUSH_OTHER> value;
 };
 
 void cp_handlePush(const CP_PUSH_DICT& push);

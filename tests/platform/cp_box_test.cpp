@@ -1,0 +1,56 @@
+#include "platform/cp_box.h"
+#include "platform/cp_device.h"
+
+#include "support/TempFolders.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+TEST(Boxes, HeadlessBoxesAreLoggedAndAnsweredFromTheSetting)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_BOX_ANSWER");
+    EXPECT_EQ(cp_questionBox("Quit?", "Really quit?", "Yes", nullptr, "No"), 1);
+    setenv("KELVADOR_BOX_ANSWER", "3", 1);
+    EXPECT_EQ(cp_questionBox("Quit?", "Really quit?", "Yes", nullptr, "No"), 3);
+    setenv("KELVADOR_BOX_ANSWER", "2", 1);
+    EXPECT_EQ(cp_questionBox("Quit?", "Really quit?", "Yes", nullptr, "No"), 1)
+        << "an answer naming a missing button falls back to the first";
+    unsetenv("KELVADOR_BOX_ANSWER");
+    cp_messageBox("Note", "Saved.", true);
+    EXPECT_FALSE(cp_messageBoxActive());
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    EXPECT_NE(log.find("Box \"Quit?\": Really quit? (answered No)"), std::string::npos);
+    EXPECT_NE(log.find("Box \"Note\": Saved. (answered Continue)"), std::string::npos);
+}
+
+TEST(Boxes, AnInstalledPresenterGetsTheButtons)
+{
+    const char* seen[3] = {};
+    cp_setBoxPresenter([&](const char*, const char*, const char* const buttons[3]) {
+        for (int i = 0; i < 3; ++i)
+            seen[i] = buttons[i];
+        return 3;
+    });
+    EXPECT_EQ(cp_questionBox("t", "x", "A", nullptr, "C"), 3);
+    EXPECT_STREQ(seen[0], "A");
+    EXPECT_EQ(seen[1], nullptr);
+    EXPECT_STREQ(seen[2], "C");
+    cp_setBoxPresenter(nullptr);
+}
+
+TEST(Device, LanguageIsTheFirstTwoLetterCode)
+{
+    unsetenv("LANGUAGE");
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    setenv("LANG", "de-AT", 1);
+    EXPECT_STREQ(cp_getLanguage(), "de");
+    setenv("LANG", "fil_PH.UTF-8", 1);
+    EXPECT_STREQ(cp_getLanguage(), "de") << "a three-letter code keeps the previous one";
+    setenv("LANGUAGE", "fr:en", 1);
+    EXPECT_STREQ(cp_getLanguage(), "fr");
+    unsetenv("LANGUAGE");
+    EXPECT_NE(std::string(cp_getOSVersion()).find(','), std::string::npos);
+    EXPECT_GT(std::string(cp_getDeviceModel()).size(), 0u);
+}
