@@ -1,4 +1,4 @@
-// The real executable, run headless as CI runs it.
+// The real executable, run as CI runs it: headless, and in a window of SDL's offscreen driver.
 #include "support/TempFolders.h"
 
 #include <cstdlib>
@@ -48,4 +48,17 @@ TEST(Headless, BadOptionsExitWithUsage)
 {
     TempFolders folders;
     EXPECT_EQ(runGame("--frames nope"), 2);
+}
+
+TEST(Windowed, OpensAWindowWithAContextAndShutsDownInOrder)
+{
+    // SDL's offscreen video driver stands in for a desktop: a real window and GL context
+    // path with nothing on screen.
+    TempFolders folders;
+    const std::string shot = folders.Temp("window.png");
+    EXPECT_EQ(runGame("--frames 4 --size 320x200 --screenshot " + shot), 0);
+    ASSERT_TRUE(fileExists(shot));
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    EXPECT_NE(log.find("Game: terminated"), std::string::npos) << "the quit went through the game's shutdown";
 }
