@@ -1,0 +1,80 @@
+#include "cp_display.h"
+
+#include "cp_screen.h"
+
+const char* cp_getDriverName()
+{
+    return "opengl";
+}
+
+int cp_getNumDisplayModes()
+{
+    return 1;
+}
+
+int cp_getDisplayMode(int, CP_DISPLAY_MODE* mode)
+{
+    mode->width = cp_getDesktopWidth();
+    mode->height = cp_getDesktopHeight();
+    mode->bitsPerPixel = cp_isDisplaySetUp() ? 32 : 0;
+    return 1;
+}
+
+int cp_setFullscreen(int)
+{
+    return 1;
+}
+
+int cp_isFullscreen()
+{
+    return 1;
+}
+
+int cp_setDesktopRes(int)
+{
+    return 0;
+}
+
+int cp_isDesktopRes()
+{
+    return 0;
+}
+
+int cp_setResizable(int)
+{
+    return 0;
+}
+
+int cp_isResizable()
+{
+    return 0;
+}
+
+int cp_isMaximized()
+{
+    return 0;
+}
+
+int cp_clipCursor(int flag)
+{
+    return flag;
+}
+
+int cp_setVsync(int)
+{
+    return 0;
+}
+
+int cp_getVsync()
+{
+    return 1;
+}
+
+void cp_getSafeArea(int* x0, int* y0, int* x1, int* y1)
+{
+    // The desktop window has no insets.
+    *x0 = 0;
+    *y0 = 0;
+    *x1 = cp_getScreenWidth();
+    *y1 = cp_getScreenHeight();
+}
