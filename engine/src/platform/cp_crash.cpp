@@ -118,16 +118,6 @@ bool parse(const std::string& text, Report& r)
     return r.time >= 0 && !r.signal.empty() && !r.code.empty();
 }
 
-std::string timeText(long long seconds)
-{
-    time_t t = time_t(seconds);
-    tm local;
-    localtime_r(&t, &local);
-    char buf[64];
-    strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S %z", &local);
-    return buf;
-}
-
 } // namespace
 
 std::string cp_pendingCrashReportPath()
@@ -170,7 +160,7 @@ void cp_handlePendingCrashReport()
     } else {
         char line[CP_LOG_LINE_SIZE];
         std::snprintf(line, sizeof line, "Crashed on %s: with signal %s (code %s, address=0x%llx)\n",
-                      timeText(report.time).c_str(), report.signal.c_str(), report.code.c_str(), report.address);
+                      cp_dateText(report.time).c_str(), report.signal.c_str(), report.code.c_str(), report.address);
         cp_log("%s", line);
         const std::string text = std::string(line) + "\nBacktrace:\n" + report.backtrace;
         cp_rotateFiles(cp_homePath("crash"));

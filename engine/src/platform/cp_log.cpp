@@ -17,16 +17,6 @@ std::string g_appName;
 std::atomic<bool> g_logFileOpened{false};
 std::mutex g_firstOpenMutex;
 
-std::string dateText()
-{
-    time_t now = time(nullptr);
-    tm local;
-    localtime_r(&now, &local);
-    char buf[64];
-    strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S %z", &local);
-    return buf;
-}
-
 void writeAll(int fd, const char* data, size_t size)
 {
     while (size > 0) {
@@ -56,6 +46,16 @@ int openLogFile()
 }
 
 } // namespace
+
+std::string cp_dateText(long long secondsSinceEpoch)
+{
+    const time_t t = time_t(secondsSinceEpoch);
+    tm local;
+    localtime_r(&t, &local);
+    char buf[64];
+    strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S %z", &local);
+    return buf;
+}
 
 void cp_setAppName(const char* name)
 {
@@ -104,7 +104,7 @@ void cp_log(const char* format, ...)
     inLog = false;
     if (fd < 0)
         return;
-    const std::string entry = dateText() + ": " + line;
+    const std::string entry = cp_dateText(time(nullptr)) + ": " + line;
     writeAll(fd, entry.data(), entry.size());
     ::close(fd);
 }

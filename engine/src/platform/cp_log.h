@@ -18,5 +18,8 @@ void cp_consolePrintf(const char* format, ...) __attribute__((format(printf, 1, 
 // stem is a full path without the ".txt".
 void cp_rotateFiles(const std::string& stem);
 
+// The log's time stamp: local date, time and offset from UTC.
+std::string cp_dateText(long long secondsSinceEpoch);
+
 // Starts the next cp_log line in a fresh "log.txt" again, as at the start of a run (tests).
 void cp_resetLogForNewRun();
