@@ -1,0 +1,355 @@
+#include "Preferences.h"
+
+#include "core/descramble.h"
+#include "platform/cp_file.h"
+#include "platform/cp_log.h"
+#include "platform/cp_screen.h"
+
+#include <boost/property_tree/info_parser.hpp>
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/xml_parser.hpp>
+
+#include <cstdio>
+#include <sstream>
+#include <unordered_map>
+#include <vector>
+
+namespace pt = boost::property_tree;
+
+namespace {
+
+// Settings files may come to hold session keys: readable by the user alone.
+constexpr int SETTINGS_FILE_MODE = 0600;
+
+// This platform has one display mode: the desktop.
+int desktopModeCount() { return 1; }
+void desktopMode(int, int* width, int* height, int* bitsPerPixel)
+{
+    *width = cp_getDesktopWidth();
+    *height = cp_getDesktopHeight();
+    *bitsPerPixel = cp_isDisplaySetUp() ? 32 : 0;
+}
+
+const EngineSettingsHost BUILT_IN_HOST = {
+    [] { return "opengl"; },
+    cp_getDesktopWidth,
+    cp_getDesktopHeight,
+    desktopModeCount,
+    desktopMode,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+const EngineSettingsHost* engineHost = &BUILT_IN_HOST;
+
+pt::ptree::path_type keyPath(const char* key)
+{
+    return pt::ptree::path_type(key ? key : "", '.');
+}
+
+// An even three quarters of a desktop dimension.
+int windowedDefault(int desktop)
+{
+    const int d = int(desktop * 0.75);
+    return d + d % 2;
+}
+
+// True when storing the value under the path would leave a node with both a value and
+// children.
+bool mixesValueAndSettings(const pt::ptree& root, pt::ptree::path_type path, const std::string& value)
+{
+    const pt::ptree* node = &root;
+    while (!path.empty()) {
+        const auto child = node->find(path.reduce());
+        if (child == node->not_found())
+            return false;
+        node = &child->second;
+        if (!path.empty() && !node->data().empty())
+            return true;
+    }
+    return !node->empty() && !value.empty();
+}
+
+} // namespace
+
+Preferences::Preferences() : tree(std::make_unique<pt::ptree>()) {}
+
+Preferences::~Preferences()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    tree.reset();
+}
+
+std::unique_ptr<Preferences> Preferences::Create(const char* path, int resetOnError, int scrambleSeed)
+{
+    auto store = std::make_unique<Preferences>();
+    store->SetFilename(path);
+    store->SetResetOnError(resetOnError);
+    store->SetScrambleSeed(scrambleSeed);
+    if (!store->Load())
+        store->Save();
+    return store;
+}
+
+void Preferences::SetEngineSettingsHost(const EngineSettingsHost* host)
+{
+    engineHost = host ? host : &BUILT_IN_HOST;
+}
+
+void Preferences::SetFilename(const char* path)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    filePath = path ? path : "";
+}
+
+void Preferences::SetResetOnError(int flag)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    resetOnError = flag;
+}
+
+void Preferences::SetFormat(int value)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    format = value;
+}
+
+void Preferences::SetScrambleSeed(int seed)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    scrambleSeed = seed;
+}
+
+bool Preferences::Load()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    if (filePath.empty()) {
+        filePath = "quorengine.cfg";
+        cp_log("you did not init your preferences lol error page\n");
+    }
+    if (resetOnError) {
+        ResetLoad();
+        ApplyEngineDefaults();
+        return true;
+    }
+    return ReadFile();
+}
+
+bool Preferences::ReadFile()
+{
+    FILE* file = std::fopen(filePath.c_str(), "rb");
+    if (!file) {
+        cp_log("Preferences Error: Failed to open %s\n", filePath.c_str());
+        return false;
+    }
+    const int64_t size = cp_getFileSize(file);
+    std::string text(size_t(size > 0 ? size : 0), '\0');
+    const size_t got = std::fread(text.data(), 1, text.size(), file);
+    std::fclose(file);
+    if (got < text.size()) {
+        cp_log("Preferences Error: Failed to read %s\n", filePath.c_str());
+        return false;
+    }
+    if (scrambleSeed != 0)
+        xorStreamSeeded(reinterpret_cast<uint8_t*>(text.data()), text.size(), uint32_t(scrambleSeed));
+
+    std::istringstream in(text);
+    pt::ptree fresh;
+    try {
+        if (format == FORMAT_INFO)
+            pt::read_info(in, fresh);
+        else if (format == FORMAT_XML)
+            pt::read_xml(in, fresh, pt::xml_parser::no_comments);
+        else
+            pt::read_json(in, fresh);
+    } catch (const pt::ptree_error& e) {
+        cp_log("Preferences Error: Failed to parse file: %s - %s\n", filePath.c_str(), e.what());
+        return false;
+    }
+    tree->swap(fresh);
+    return true;
+}
+
+// Load applies the engine defaults and saves right after this.
+void Preferences::ResetLoad()
+{
+    if (ReadFile())
+        return;
+    cp_log("resetting engine preferences to default\n");
+    // The broken file is kept beside the fresh one; a missing file simply fails to rename.
+    const std::string backup = filePath + ".bak";
+    std::rename(filePath.c_str(), backup.c_str());
+}
+
+int32_t Preferences::ReadInt(const char* key, int32_t missing)
+{
+    if (!key)
+        return missing;
+    const auto value = tree->get_optional<int32_t>(keyPath(key));
+    return value ? *value : missing;
+}
+
+void Preferences::ApplyEngineDefaults()
+{
+    const EngineSettingsHost& host = *engineHost;
+
+    struct Flag {
+        const char* key;
+        int32_t fallback;
+        int32_t value;
+    } flags[] = {
+        {"engine.fullscreen", 1, 0}, {"engine.desktopRes", 0, 0}, {"engine.vsync", 0, 0},
+        {"engine.wave", 1, 0},       {"engine.music", 1, 0},
+    };
+    for (Flag& flag : flags) {
+        flag.value = ReadInt(flag.key, flag.fallback);
+        if (!Exists(flag.key))
+            Put(flag.key, flag.value ? "1" : "0");
+    }
+    if (!Exists("engine.driver"))
+        Put("engine.driver", host.getDriverName());
+
+    const int desktopWidth = host.getDesktopWidth();
+    const int desktopHeight = host.getDesktopHeight();
+    const int fullWidth = ReadInt("engine.res.fullscreen.width", desktopWidth);
+    if (!Exists("engine.res.fullscreen.width"))
+        Put("engine.res.fullscreen.width", std::to_string(fullWidth));
+    const int fullHeight = ReadInt("engine.res.fullscreen.height", desktopHeight);
+    if (!Exists("engine.res.fullscreen.height"))
+        Put("engine.res.fullscreen.height", std::to_string(fullHeight));
+
+    bool matched = false;
+    const int modes = host.getNumDisplayModes();
+    for (int i = 0; i < modes && !matched; ++i) {
+        int w = 0, h = 0, bpp = 0;
+        host.getDisplayMode(i, &w, &h, &bpp);
+        matched = w == fullWidth && h == fullHeight;
+    }
+    if (!matched) {
+        Put("engine.res.fullscreen.width", std::to_string(desktopWidth));
+        Put("engine.res.fullscreen.height", std::to_string(desktopHeight));
+    }
+
+    const struct {
+        const char* key;
+        int desktop;
+    } windowed[] = {{"engine.res.windowed.width", desktopWidth}, {"engine.res.windowed.height", desktopHeight}};
+    for (const auto& w : windowed)
+        if (!Exists(w.key) || ReadInt(w.key, -1) > w.desktop)
+            Put(w.key, std::to_string(windowedDefault(w.desktop)));
+
+    if (host.setFullscreen)
+        host.setFullscreen(flags[0].value != 0);
+    if (host.setDesktopRes)
+        host.setDesktopRes(flags[1].value != 0);
+    if (host.setWaveFlag)
+        host.setWaveFlag(flags[3].value != 0);
+    if (host.setMusicFlag)
+        host.setMusicFlag(flags[4].value != 0);
+
+    Save();
+}
+
+bool Preferences::Save()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    std::ostringstream out;
+    try {
+        if (format == FORMAT_INFO)
+            pt::write_info(out, *tree, pt::info_writer_make_settings(' ', 4));
+        else if (format == FORMAT_XML)
+            pt::write_xml(out, *tree, pt::xml_writer_make_settings<std::string>(' ', 0, "utf-8"));
+        else
+            pt::write_json(out, *tree, true);
+    } catch (const std::exception& e) {
+        cp_log("Preferences Error: %s\n", e.what());
+        return false;
+    }
+    std::string text = out.str();
+    if (scrambleSeed != 0)
+        xorStreamSeeded(reinterpret_cast<uint8_t*>(text.data()), text.size(), uint32_t(scrambleSeed));
+    // Written beside the file and renamed over it, so an interrupted save keeps the old one.
+    if (!cp_writeFileAtomic(filePath.c_str(), text.data(), text.size(), SETTINGS_FILE_MODE)) {
+        cp_log("Preferences Error: Write to %s failed\n", filePath.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool Preferences::Exists(const char* key)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    if (!key)
+        return false;
+    try {
+        return bool(tree->get_child_optional(keyPath(key)));
+    } catch (const std::exception& e) {
+        cp_log("!EXCEPTION: %s\n", e.what());
+        return false;
+    }
+}
+
+int32_t Preferences::GetInt(const char* key)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    return ReadInt(key, -1);
+}
+
+bool Preferences::GetBool(const char* key)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    const auto value = key ? tree->get_optional<int32_t>(keyPath(key)) : boost::none;
+    return value && *value != 0;
+}
+
+std::string Preferences::GetString(const char* key)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    return key ? tree->get<std::string>(keyPath(key), "") : std::string();
+}
+
+const char* Preferences::GetCString(const char* key)
+{
+    thread_local std::unordered_map<std::string, std::string> strings;
+    std::string& entry = strings[key ? key : ""];
+    entry = GetString(key);
+    return entry.c_str();
+}
+
+bool Preferences::Put(const char* key, const std::string& value)
+{
+    if (!key)
+        return false;
+    // JSON cannot hold a setting that has both a value and settings below it; such a change
+    // would make every later save fail, so it is refused and the other settings stay safe.
+    if (format != FORMAT_XML && format != FORMAT_INFO && mixesValueAndSettings(*tree, keyPath(key), value)) {
+        cp_log("Preferences Error: %s cannot hold both a value and settings\n", key);
+        return false;
+    }
+    tree->put(keyPath(key), value);
+    return true;
+}
+
+void Preferences::SetInt(const char* key, int32_t value, bool save)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    if (Put(key, std::to_string(value)) && save)
+        Save();
+}
+
+void Preferences::SetBool(const char* key, bool value, bool save)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    if (Put(key, value ? "1" : "0") && save)
+        Save();
+}
+
+void Preferences::SetString(const char* key, const char* value, bool save)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    if (Put(key, value ? value : "") && save)
+        Save();
+}
