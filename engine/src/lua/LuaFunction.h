@@ -1,0 +1,146 @@
+// Bound C++ functions: each Lua-visible name is one closure over a set of overloads; a call
+// takes the first overload whose parameter count and types fit the arguments, and fails with
+// the list of candidates when none does.
+#pragma once
+
+#include "LuaStack.h"
+
+#include <lua.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace kvlua {
+
+class Callable {
+public:
+    virtual ~Callable() = default;
+    // Whether the arguments from index first to the top fit the parameters.
+    virtual bool Matches(lua_State* L, int first) const = 0;
+    // Calls with those arguments and pushes the results; returns their count. Throws Error.
+    virtual int Call(lua_State* L, int first) const = 0;
+    // "(number, string)"
+    virtual std::string Parameters() const = 0;
+};
+
+template <class Fn, class R, class... Args>
+class BoundFunction final : public Callable {
+public:
+    explicit BoundFunction(Fn fn) : fn(std::move(fn)) {}
+
+    bool Matches(lua_State* L, int first) const override
+    {
+        int given = lua_gettop(L) - first + 1;
+        if (given < Required() || given > static_cast<int>(sizeof...(Args)))
+            return false;
+        return Check(L, first, std::index_sequence_for<Args...>{});
+    }
+
+    int Call(lua_State* L, int first) const override { return Invoke(L, first, std::index_sequence_for<Args...>{}); }
+
+    std::string Parameters() const override
+    {
+        std::string text = "(";
+        const char* names[] = {StackOf<Args>::Name()..., nullptr};
+        for (size_t i = 0; i < sizeof...(Args); ++i) {
+            if (i)
+                text += ", ";
+            text += names[i] ? names[i] : "?";
+        }
+        return text + ")";
+    }
+
+private:
+    // Parameters up to the last one that may not be left out.
+    static constexpr int Required()
+    {
+        constexpr std::array<bool, sizeof...(Args) + 1> optional = {Optional<std::remove_cvref_t<Args>>..., false};
+        int required = 0;
+        for (size_t i = 0; i < sizeof...(Args); ++i)
+            if (!optional[i])
+                required = static_cast<int>(i) + 1;
+        return required;
+    }
+
+    template <size_t... I>
+    static bool Check([[maybe_unused]] lua_State* L, [[maybe_unused]] int first, std::index_sequence<I...>)
+    {
+        return (StackOf<Args>::Is(L, first + static_cast<int>(I)) && ...);
+    }
+
+    template <size_t... I>
+    int Invoke([[maybe_unused]] lua_State* L, [[maybe_unused]] int first, std::index_sequence<I...>) const
+    {
+        if constexpr (std::is_void_v<R>) {
+            fn(StackOf<Args>::Get(L, first + static_cast<int>(I))...);
+            return 0;
+        } else {
+            StackOf<R>::Push(L, fn(StackOf<Args>::Get(L, first + static_cast<int>(I))...));
+            return 1;
+        }
+    }
+
+    Fn fn;
+};
+
+template <class F>
+struct Signature : Signature<decltype(&F::operator())> {};
+template <class R, class... A>
+struct Signature<R (*)(A...)> {
+    using Type = R(A...);
+};
+template <class C, class R, class... A>
+struct Signature<R (C::*)(A...) const> {
+    using Type = R(A...);
+};
+template <class C, class R, class... A>
+struct Signature<R (C::*)(A...)> {
+    using Type = R(A...);
+};
+
+template <class F, class R, class... A>
+std::unique_ptr<Callable> bindAs(F f, std::type_identity<R(A...)>)
+{
+    return std::make_unique<BoundFunction<F, R, A...>>(std::move(f));
+}
+
+// A function pointer or a lambda.
+template <class F>
+std::unique_ptr<Callable> bindFunction(F f)
+{
+    return bindAs(std::move(f), std::type_identity<typename Signature<F>::Type>{});
+}
+
+// A member function of C, called on the object given first.
+template <class C, class R, class... A>
+std::unique_ptr<Callable> bindMethod(R (C::*method)(A...))
+{
+    return bindFunction([method](C& self, A... a) -> R { return (self.*method)(std::forward<A>(a)...); });
+}
+template <class C, class R, class... A>
+std::unique_ptr<Callable> bindMethod(R (C::*method)(A...) const)
+{
+    return bindFunction([method](C& self, A... a) -> R { return (self.*method)(std::forward<A>(a)...); });
+}
+
+// Adds an overload to the bound function at table[name], making it when that field is not a
+// bound function yet. shownName names it in errors; first is the index of its first argument.
+void addOverload(lua_State* L, int table, const char* name, const char* shownName, std::unique_ptr<Callable> overload,
+                 int first = 1);
+
+template <class F>
+void def(lua_State* L, const char* name, F f)
+{
+    lua_pushglobaltable(L);
+    addOverload(L, -1, name, name, bindFunction(std::move(f)));
+    lua_pop(L, 1);
+}
+
+// A C function that reads its own arguments (variadic helpers such as print).
+void defRaw(lua_State* L, const char* name, lua_CFunction f);
+
+} // namespace kvlua
