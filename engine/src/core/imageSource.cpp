@@ -1,0 +1,193 @@
+#include "imageSource.h"
+
+#include "pathnames.h"
+
+#include "platform/cp_file.h"
+#include "platform/cp_path.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+namespace {
+
+constexpr size_t kBufferSize = 2048;
+
+bool isSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+// The parts of a URL: the scheme before the ':', the host ("localhost" unless exactly two
+// separators follow the ':'), and the path from the separator that ends the host.
+struct UrlParts {
+    const char* scheme;
+    size_t schemeLength;
+    const char* host;
+    size_t hostLength;
+    const char* path;
+};
+
+bool parseUrl(const char* text, UrlParts* parts)
+{
+    if (!text)
+        return false;
+    const char* colon = std::strchr(text, ':');
+    if (!colon || !std::isalpha(static_cast<unsigned char>(text[0])))
+        return false;
+    const char* p = text;
+    while (std::isalpha(static_cast<unsigned char>(*p)) || *p == '+' || *p == '-' || *p == '.')
+        ++p;
+    if (p != colon)
+        return false;
+    int separators = 0;
+    while (isSeparator(colon[1 + separators]))
+        ++separators;
+    if (separators < 1 || separators > 3)
+        return false;
+    parts->scheme = text;
+    parts->schemeLength = size_t(colon - text);
+    if (separators == 2) {
+        parts->host = colon + 3;
+        parts->hostLength = 0;
+        while (parts->host[parts->hostLength] && !isSeparator(parts->host[parts->hostLength]))
+            ++parts->hostLength;
+        parts->path = parts->host + parts->hostLength;
+    } else {
+        parts->host = "localhost";
+        parts->hostLength = 9;
+        parts->path = colon + separators;
+    }
+    return true;
+}
+
+char* clearedBuffer(char (&buffer)[kBufferSize])
+{
+    std::memset(buffer, 0, kBufferSize);
+    return buffer;
+}
+
+void copyRange(char* buffer, const char* from, size_t length)
+{
+    std::snprintf(buffer, kBufferSize, "%.*s", int(length), from);
+}
+
+// Digits with an optional fraction: "150", "62.5".
+bool isDecimalNumber(const std::string& text)
+{
+    size_t i = 0;
+    size_t digits = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+        ++i, ++digits;
+    if (i < text.size() && text[i] == '.')
+        for (++i; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+            ++digits;
+    return digits > 0 && i == text.size();
+}
+
+bool endsWith(const std::string& text, char c)
+{
+    return !text.empty() && text.back() == c;
+}
+
+} // namespace
+
+bool isUrl(const char* text)
+{
+    UrlParts parts;
+    return parseUrl(text, &parts);
+}
+
+const char* getUrlScheme(const char* text)
+{
+    static char buffer[kBufferSize];
+    UrlParts parts;
+    if (parseUrl(text, &parts))
+        copyRange(clearedBuffer(buffer), parts.scheme, parts.schemeLength);
+    else
+        clearedBuffer(buffer);
+    return buffer;
+}
+
+const char* getUrlHost(const char* text)
+{
+    static char buffer[kBufferSize];
+    UrlParts parts;
+    if (parseUrl(text, &parts))
+        copyRange(clearedBuffer(buffer), parts.host, parts.hostLength);
+    else
+        clearedBuffer(buffer);
+    return buffer;
+}
+
+const char* getUrlPath(const char* text)
+{
+    static char buffer[kBufferSize];
+    UrlParts parts;
+    if (parseUrl(text, &parts))
+        copyRange(clearedBuffer(buffer), parts.path, std::strlen(parts.path));
+    else
+        clearedBuffer(buffer);
+    return buffer;
+}
+
+std::string getScaledFilename(const char* name, double* scale, double* inverseScale, double wantedScale)
+{
+    const std::string stem = getFileStem(name);
+    const std::string extension = getFileExtension(name);
+    if (strcasecmp(extension.c_str(), ".svg") == 0) {
+        *scale = wantedScale;
+        *inverseScale = 1.0 / wantedScale;
+        return cp_path(name);
+    }
+
+    const char* folder = getFileDirectory(name);
+    const std::string directory(*folder ? folder : ".");
+    struct Candidate {
+        std::string path;
+        double scale;
+    };
+    std::vector<Candidate> candidates;
+    int plain = -1;
+    if (CP_DIR* dir = cp_opendir(directory.c_str())) {
+        while (CP_DIRENT* entry = cp_readdir(dir)) {
+            const std::string entryStem = getFileStem(entry->name);
+            if (strcasecmp(getFileExtension(entry->name), extension.c_str()) != 0 || entryStem.size() < stem.size() ||
+                strncasecmp(entryStem.c_str(), stem.c_str(), stem.size()) != 0)
+                continue;
+            const std::string path = directory + "\\" + entry->name;
+            if (entryStem.size() == stem.size()) {
+                if (plain < 0)
+                    plain = int(candidates.size());
+                candidates.push_back({path, 1.0});
+                continue;
+            }
+            const std::string rest = entryStem.substr(stem.size());
+            if (rest.size() < 3 || rest.front() != '@' || !endsWith(rest, 'p'))
+                continue;
+            const std::string number = rest.substr(1, rest.size() - 2);
+            if (!isDecimalNumber(number))
+                continue;
+            candidates.push_back({path, std::strtod(number.c_str(), nullptr) / 100.0});
+        }
+        cp_closedir(dir);
+    }
+
+    const Candidate* chosen = nullptr;
+    for (const Candidate& c : candidates)
+        if (c.scale >= wantedScale && (!chosen || c.scale < chosen->scale))
+            chosen = &c;
+    if (!chosen && plain >= 0)
+        chosen = &candidates[size_t(plain)];
+    if (!chosen) {
+        *scale = 1.0;
+        *inverseScale = 1.0;
+        return cp_path(name);
+    }
+    *scale = chosen->scale;
+    *inverseScale = 1.0 / chosen->scale;
+    return cp_path(chosen->path.c_str());
+}

@@ -1,0 +1,23 @@
+// Whole-degree sine and cosine tables in 1/1024 fixed point, the lookups built on them,
+// angle, distance and wrapping helpers, and integer power-of-two helpers.
+#pragma once
+
+#include <cstdint>
+
+void initTrigTables();
+// Any whole number of degrees; negative angles wrap (-1 reads entry 359, -360 entry 360).
+float sinTable(int32_t degrees);
+float cosTable(int32_t degrees);
+// base + length * table / 1024, truncated toward zero.
+int offsetByCos(int base, int degrees, int64_t length);
+int offsetBySin(int base, int degrees, int64_t length);
+
+float angleBetweenPoints(int x1, int y1, int x2, int y2);
+double angleBetweenPointsF(double x1, double y1, double x2, double y2);
+int distanceInt(int x1, int y1, int x2, int y2);
+double distanceF(double x1, double y1, double x2, double y2);
+double wrapDegrees(double angle);  // [0, 360)
+double wrapRadians(double angle);  // [0, 6.2831854)
+
+uint32_t nextPowerOfTwo(uint32_t n); // 0 for 0 and for anything above 2^31
+bool isPowerOfTwo(uint64_t n);

@@ -1,0 +1,134 @@
+#include "core/ArraySet4.h"
+#include "core/DynArray.h"
+#include "core/ParticleList.h"
+
+#include <gtest/gtest.h>
+
+TEST(DynArray, ResizeHandsBackAZeroedBlockOfExactSize)
+{
+    DynArray16 a;
+    a.Resize(3);
+    EXPECT_EQ(a.count, 3);
+    EXPECT_EQ(a.capacity, 3);
+    EXPECT_EQ(a.byteSize, 48);
+    EXPECT_EQ(a.data[2].y, 0.0);
+    a.data[0] = {1, 2};
+    a.Resize(0);
+    EXPECT_EQ(a.data, nullptr);
+    EXPECT_EQ(a.count, 0);
+    EXPECT_EQ(a.capacity, 0);
+    EXPECT_EQ(a.byteSize, 0);
+}
+
+TEST(DynArray, AssignCopiesTheCapacityAndAssignUsedOnlyTheCount)
+{
+    DynArrayInt source;
+    source.Resize(5);
+    for (int i = 0; i < 5; ++i)
+        source.data[i] = i + 1;
+    source.count = 2;
+
+    DynArrayInt whole;
+    whole.Assign(source);
+    EXPECT_EQ(whole.count, 2);
+    EXPECT_EQ(whole.capacity, 5);
+    EXPECT_EQ(whole.data[4], 5);
+
+    DynArrayInt used;
+    used.AssignUsed(source);
+    EXPECT_EQ(used.count, 2);
+    EXPECT_EQ(used.capacity, 2);
+    EXPECT_EQ(used.byteSize, 8);
+    EXPECT_EQ(used.data[1], 2);
+
+    whole.Assign(whole); // self-assignment keeps the contents
+    EXPECT_EQ(whole.data[4], 5);
+}
+
+TEST(DynArray, AssignResizedKeepsTheFirstElements)
+{
+    DynArray48 source;
+    source.Resize(5);
+    for (int i = 0; i < 5; ++i)
+        source.data[i].a.x = i + 1;
+
+    DynArray48 shorter;
+    shorter.AssignResized(source, 3);
+    EXPECT_EQ(shorter.count, 3);
+    EXPECT_EQ(shorter.capacity, 3);
+    EXPECT_EQ(shorter.data[2].a.x, 3);
+
+    DynArray48 longer;
+    longer.AssignResized(source, 8);
+    EXPECT_EQ(longer.count, 5);
+    EXPECT_EQ(longer.capacity, 8);
+    EXPECT_EQ(longer.data[4].a.x, 5);
+    for (int i = 5; i < 8; ++i)
+        EXPECT_EQ(longer.data[i].a.x, 0);
+}
+
+TEST(ArraySet4, AssignCopiesEveryArrayAndValue)
+{
+    ArraySet4 a;
+    a.triangles.Resize(2);
+    a.triangles.data[1].c.y = 7;
+    a.points.Resize(1);
+    a.values[2] = 3.5;
+    ArraySet4 b;
+    b.Assign(a);
+    EXPECT_EQ(b.triangles.count, 2);
+    EXPECT_EQ(b.triangles.data[1].c.y, 7);
+    EXPECT_EQ(b.points.count, 1);
+    EXPECT_EQ(b.outline.data, nullptr);
+    EXPECT_EQ(b.values[2], 3.5);
+    b.Free();
+    EXPECT_EQ(b.triangles.data, nullptr);
+    EXPECT_EQ(b.values[2], 0);
+}
+
+TEST(ParticleList, GrowsWhenTheLastFreeSlotIsTaken)
+{
+    ParticleList list;
+    list.Init(2, 2, 0, nullptr, false, 100, 350);
+    EXPECT_EQ(list.m_first, -1);
+    EXPECT_EQ(list.m_last, -1);
+    EXPECT_DOUBLE_EQ(list.m_fadeSpeed, (1000.0 / 350) / 1000.0);
+    EXPECT_EQ(list.m_gravity, 100);
+
+    EXPECT_EQ(list.Add(1, 2, 3, 4, nullptr, 10, 20, 1, -1), 0);
+    EXPECT_EQ(list.m_size, 2);
+    EXPECT_EQ(list.Add(0, 0, 0, 0, nullptr, 0, 0, 0, 0), 1);
+    EXPECT_EQ(list.m_size, 4); // grew on taking index 1
+    EXPECT_EQ(list.m_emptyCount, 1);
+    EXPECT_EQ(list.Add(0, 0, 0, 0, nullptr, 0, 0, 0, 0), 2);
+
+    EXPECT_EQ(list.m_first, 0);
+    EXPECT_EQ(list.m_last, 2);
+    EXPECT_EQ(list.particles[0].next, 1);
+    EXPECT_EQ(list.particles[1].next, 2);
+    EXPECT_EQ(list.particles[2].next, -1);
+    EXPECT_EQ(list.particles[2].prev, 1);
+    EXPECT_EQ(list.particles[0].prev, -1);
+    EXPECT_EQ(list.particles[0].x, 10);
+    EXPECT_EQ(list.particles[0].a, 4);
+
+    EXPECT_EQ(list.Add(0, 0, 0, 0, nullptr, 0, 0, 0, 0), 3);
+    EXPECT_EQ(list.m_size, 6);
+    EXPECT_EQ(list.Add(0, 0, 0, 0, nullptr, 0, 0, 0, 0), 4);
+}
+
+TEST(ParticleList, AfterResetTheListMustBeSetUpAgain)
+{
+    ParticleList list;
+    list.Init(4, 4, 0, nullptr, false, 0, 384);
+    list.Add(0, 0, 0, 0, nullptr, 0, 0, 0, 0);
+    list.Free();
+    EXPECT_EQ(list.m_first, 0);
+    EXPECT_EQ(list.m_last, 0);
+    EXPECT_EQ(list.Add(0, 0, 0, 0, nullptr, 0, 0, 0, 0), -1);
+
+    ParticleList empty;
+    empty.Init(1, 0, 0, nullptr, false, 0, 384); // nothing to grow by
+    EXPECT_EQ(empty.Add(0, 0, 0, 0, nullptr, 0, 0, 0, 0), 0);
+    EXPECT_EQ(empty.Add(0, 0, 0, 0, nullptr, 0, 0, 0, 0), -1);
+}
