@@ -15,6 +15,7 @@ public:
     bool present() override;
     int backingWidth() const override { return width; }
     int backingHeight() const override { return height; }
+    unsigned viewFramebuffer() const override { return framebuffer; }
 
 private:
     int width, height;

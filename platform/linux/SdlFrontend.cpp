@@ -11,6 +11,7 @@
 #include "platform/cp_box.h"
 #include "platform/cp_input.h"
 #include "platform/cp_log.h"
+#include "platform/cp_screen.h"
 #include "platform/cp_ui.h"
 
 #include <SDL.h>
@@ -190,6 +191,14 @@ private:
     std::vector<ShellTouch> down;
 };
 
+void setScreenSleep(bool allowed)
+{
+    // Allowing sleep first enables the screen saver; forbidding it switches it off again.
+    SDL_EnableScreenSaver();
+    if (!allowed)
+        SDL_DisableScreenSaver();
+}
+
 } // namespace
 
 int runWindowed(const AppEntryPoints& app, const ShellOptions& options)
@@ -208,6 +217,9 @@ int runWindowed(const AppEntryPoints& app, const ShellOptions& options)
     WindowInput input(view.Window(), keyboard);
     cp_setKeyboardPresenter(presentKeyboard);
     SDL_StopTextInput();
+    // The screen may sleep until the game asks otherwise.
+    SDL_EnableScreenSaver();
+    cp_setScreenSleepSwitch(setScreenSleep);
     cp_setBoxPresenter([&view](const char* title, const char* text, const char* const buttons[3]) {
         return presentBox(view.Window(), title, text, buttons);
     });
@@ -242,6 +254,7 @@ int runWindowed(const AppEntryPoints& app, const ShellOptions& options)
     shell.JoinGameThread();
     cp_setBoxPresenter(nullptr);
     cp_setKeyboardPresenter(nullptr);
+    cp_setScreenSleepSwitch(nullptr);
     g_keyboard = nullptr;
     view.Destroy();
     SDL_Quit();

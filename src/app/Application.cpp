@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "graphics/cp_3d.h"
 #include "platform/cp_app.h"
 #include "platform/cp_input.h"
 #include "platform/cp_inputstate.h"
@@ -12,10 +13,33 @@ namespace {
 
 std::atomic<bool> g_quitRequested{false};
 
+// The screen size at the end of the previous frame (none before the first, so it never draws)
+// and whether that frame's present failed.
+int g_lastScreenWidth = -1;
+int g_lastScreenHeight = -1;
+bool g_presentFailed = false;
+
+void drawFrame()
+{
+    const bool stable = cp_getScreenWidth() == g_lastScreenWidth && cp_getScreenHeight() == g_lastScreenHeight;
+    const bool updated = true; // every frame counts as updated until the frame timer exists
+    if (stable && (updated || g_presentFailed) && cp_getGraphicsMode() == CP_GRAPHICS_OPENGL) {
+        if (cp_3d_getTextureCount() == 0)
+            cp_reformatGraphics();
+        // No scene draws yet: the frame is cleared.
+        cp_3d_clear(0, 0, 0, 1);
+        if (cp_3d_isReady())
+            cp_3d_beginFrame();
+        g_presentFailed = !cp_3d_present();
+    }
+    g_lastScreenWidth = cp_getScreenWidth();
+    g_lastScreenHeight = cp_getScreenHeight();
+}
+
 // Services that later parts of the engine bring in; start-up names them instead of
 // pretending they ran.
 const char* const kAbsentServices =
-    "engine settings store, service keys, main settings, frame timer, common services, drawing, "
+    "engine settings store, service keys, main settings, frame timer, common services, "
     "sprite sheets and banks, fonts, sounds, scripted interface, weapon scripting, scenes";
 
 } // namespace
@@ -44,6 +68,8 @@ void doFrame()
     CP_EVENT event;
     while (cp_getEvent(&event))
         cp_inputFeedEvent(event);
+
+    drawFrame();
 
     if (g_quitRequested) {
         terminateGame();

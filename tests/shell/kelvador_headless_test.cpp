@@ -1,9 +1,11 @@
 // The real executable, run as CI runs it: headless, and in a window of SDL's offscreen driver.
+#include "platform/cp_png.h"
 #include "support/TempFolders.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 
 namespace {
@@ -34,6 +36,21 @@ TEST(Headless, WritesAScreenshotOfTheLastFrame)
     ASSERT_EQ(runGame("--headless --frames 3 --size 64x48 --screenshot " + shot), 0);
     ASSERT_TRUE(fileExists(shot));
     EXPECT_EQ(readTextFile(shot).substr(1, 3), "PNG");
+    // Each frame is cleared and presented through the drawing interface.
+    int w = 0, h = 0, pitch = 0;
+    PixelFormat format;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(cp_loadPNG(shot.c_str(), w, h, pitch, format, pixels));
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 48);
+    ASSERT_EQ(format.bitsPerPixel, 32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            ASSERT_EQ(pixels[size_t(y * pitch + x * 4)] + pixels[size_t(y * pitch + x * 4) + 1] +
+                          pixels[size_t(y * pitch + x * 4) + 2],
+                      0)
+                << x << ", " << y;
+    EXPECT_EQ(readTextFile(folders.Save("log.txt")).find("present renderbuffer FAILED"), std::string::npos);
 }
 
 TEST(Headless, AMissingResourceFolderIsLoggedNotFatal)

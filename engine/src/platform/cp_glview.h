@@ -17,6 +17,8 @@ public:
     // The drawable's size in pixels.
     virtual int backingWidth() const = 0;
     virtual int backingHeight() const = 0;
+    // The framebuffer object the frame is drawn into; 0 is the window system's own.
+    virtual unsigned viewFramebuffer() const { return 0; }
     // The native screen scale (pixels per view point).
     virtual double contentScale() const { return 1.0; }
 };
