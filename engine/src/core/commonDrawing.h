@@ -1,0 +1,21 @@
+// The common pointer (drawn over every scene), the display switches of the common drawing,
+// and the safe area: the screen rectangle free of notches and rounded corners, optionally
+// emulated for a notched phone on any screen.
+#pragma once
+
+// 0 arrow, 1 arrow pressed, 2 clock, 3 touch crosshairs; any other kind shows the arrow.
+void setCommonPointerKind(int kind);
+int getCommonPointerKind();
+void showCommonPointer();
+void hideCommonPointer();
+bool isCommonPointerVisible();
+void pressCommonPointer();   // arrow becomes arrow pressed
+void releaseCommonPointer(); // and back
+void getCommonPointerPos(int* x, int* y);
+double getCommonPointerFade();
+
+// Screen pixels: left, top, right, bottom.
+void getCommonSafeArea(int* left, int* top, int* right, int* bottom);
+int getCommonSafeAreaWidth();
+int getCommonSafeAreaHeight();
+bool isCommonSafeAreaEmulated();

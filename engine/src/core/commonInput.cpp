@@ -1,0 +1,231 @@
+#include "commonInput.h"
+
+#include "Preferences.h"
+#include "commonDisplay.h"
+#include "commonServices.h"
+#include "commonState.h"
+#include "commonTiming.h"
+
+#include "platform/cp_display.h"
+#include "platform/cp_input.h"
+#include "platform/cp_screen.h"
+#include "platform/cp_sound.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kKeyF5 = 245;
+constexpr int kKeyF6 = 246;
+constexpr int kKeyF7 = 247;
+constexpr int kKeyF8 = 248;
+constexpr int kKeyF9 = 249;
+
+bool isKeyPress(const CP_EVENT& e)
+{
+    return e.type == CP_EVENT_KEYDOWN;
+}
+
+bool isCtrlAlt(const CP_EVENT& e, int key)
+{
+    return isKeyPress(e) && e.code == key && (e.mods & CP_MOD_CONTROL) && (e.mods & CP_MOD_ALT);
+}
+
+bool isPointerEvent(const CP_EVENT& e)
+{
+    switch (e.type) {
+    case CP_EVENT_POINTERMOVE:
+    case CP_EVENT_BUTTONDOWN:
+    case CP_EVENT_BUTTONUP:
+    case CP_EVENT_TOUCHDOWN:
+    case CP_EVENT_TOUCHMOVE:
+    case CP_EVENT_TOUCHUP:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool handleFreezeKeys(const CP_EVENT& e)
+{
+    if (isCtrlAlt(e, '/')) {
+        requestCommonFrozenStep();
+        return true;
+    }
+    if (isCtrlAlt(e, 'Z')) {
+        setCommonFreeze(!isCommonFrozen());
+        return true;
+    }
+    return false;
+}
+
+bool handleFunctionKeys(const CP_EVENT& e)
+{
+    if (!isKeyPress(e))
+        return false;
+    if ((e.code == CP_KEY_RETURN && (e.mods & CP_MOD_ALT)) || e.code == kKeyF7) {
+        setCommonFullscreen(cp_isFullscreen() ? 0 : 1);
+        return true;
+    }
+    switch (e.code) {
+    case kKeyF5:
+        cp_setWaveFlag(!cp_getWaveFlag());
+        return true;
+    case kKeyF6:
+        cp_setMusicFlag(!cp_getMusicFlag());
+        return true;
+    case kKeyF8:
+        setCommonDesktopRes(cp_isDesktopRes() ? 0 : 1);
+        return true;
+    case kKeyF9:
+        cp_setVsync(!cp_getVsync());
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Ctrl-Alt keys of the developers' build, active with the debug keys on.
+bool handleDebugKeys(const CP_EVENT& e)
+{
+    CommonState& s = commonState();
+    CommonPointer& p = s.pointer;
+    if (isCtrlAlt(e, 'R')) {
+        if (s.config.resetCallback)
+            s.config.resetCallback();
+        return true;
+    }
+    if (isCtrlAlt(e, 'C')) {
+        s.switches.clipCursor = !s.switches.clipCursor;
+        s.switches.notFullscreen = cp_isFullscreen() == 0;
+        return true;
+    }
+    if (isCtrlAlt(e, 'M')) {
+        p.multiplePointers = !p.multiplePointers;
+        if (p.multiplePointers) {
+            // There are no extra mice on this platform to reset.
+            cp_setMousePos(cp_getScreenWidth() / 2, cp_getScreenHeight() / 2);
+            p.fade = 2;
+            p.lastX = p.x;
+            p.lastY = p.y;
+        }
+        return true;
+    }
+    if (isCtrlAlt(e, 'T')) {
+        p.showFps = !p.showFps;
+        return true;
+    }
+    if (isCtrlAlt(e, 'V')) {
+        p.visible = !p.visible;
+        return true;
+    }
+    return false;
+}
+
+bool handleTimeKeys(const CP_EVENT& e)
+{
+    if (isCtrlAlt(e, ',')) {
+        timeControl(getCommonTimeScale() * 0.5);
+        return true;
+    }
+    if (isCtrlAlt(e, '.')) {
+        timeControl(getCommonTimeScale() * 2);
+        return true;
+    }
+    return false;
+}
+
+void storeResolution(const CP_EVENT& e)
+{
+    Preferences& store = getCommonEngineStore();
+    if (cp_isFullscreen()) {
+        store.SetInt("engine.res.fullscreen.width", e.x, true);
+        store.SetInt("engine.res.fullscreen.height", e.y, true);
+    } else if (!cp_isMaximized()) {
+        store.SetInt("engine.res.windowed.width", e.x, true);
+        store.SetInt("engine.res.windowed.height", e.y, true);
+    }
+    if (commonState().config.videoModeCallback)
+        commonState().config.videoModeCallback();
+}
+
+bool handleBrightnessKeys(const CP_EVENT& e)
+{
+    double& brightness = commonState().levels.brightness;
+    if (isCtrlAlt(e, '-')) {
+        brightness = std::max(brightness - 0.1, -1.0);
+        return true;
+    }
+    if (isCtrlAlt(e, '=')) {
+        brightness = std::min(brightness + 0.1, 1.0);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool handleCommonEvent(const CP_EVENT& e)
+{
+    const CommonSwitches& sw = commonState().switches;
+    CommonPointer& p = commonState().pointer;
+
+    if (sw.debugKeys && sw.freezeKeys && handleFreezeKeys(e))
+        return true;
+    if (sw.functionKeys && handleFunctionKeys(e))
+        return true;
+    if (isPointerEvent(e)) {
+        // Screen pixels until the native sprite sheet brings the design transform.
+        p.x = e.x;
+        p.y = e.y;
+    }
+    if (sw.debugKeys && handleDebugKeys(e))
+        return true;
+    if (sw.debugKeys && sw.timeKeys && handleTimeKeys(e))
+        return true;
+    if (cp_getGraphicsMode() != 3)
+        return false;
+
+    if (sw.debugKeys && isCtrlAlt(e, 'L')) {
+        commonState().switches.letterbox = !sw.letterbox;
+        return true;
+    }
+    if (sw.debugKeys && isCtrlAlt(e, 'Y')) {
+        p.showCoordinates = !p.showCoordinates;
+        return true;
+    }
+    if (e.type == CP_EVENT_SYSTEM) {
+        if (e.code == CP_SYSTEM_VIDEO_MODE_CHANGED)
+            storeResolution(e);
+        else if (e.code == CP_SYSTEM_RESTART_CLOCK)
+            resetCommonTiming();
+        return false;
+    }
+    if (sw.functionKeys && handleBrightnessKeys(e))
+        return true;
+    if (sw.debugKeys && isCtrlAlt(e, 'E')) {
+        p.safeAreaEmulation = !p.safeAreaEmulation;
+        pushCommonResizeEvent();
+        return true;
+    }
+    if (sw.debugKeys && isCtrlAlt(e, 'S')) {
+        p.safeAreaVisualiser = !p.safeAreaVisualiser;
+        return true;
+    }
+    return false;
+}
+
+void pushCommonResizeEvent()
+{
+    CP_EVENT e = {};
+    e.type = CP_EVENT_SYSTEM;
+    e.code = CP_SYSTEM_VIDEO_MODE_CHANGED;
+    const int width = cp_getScreenWidth();
+    const int height = cp_getScreenHeight();
+    cp_setEventWindowPos(e, int16_t(cp_getDesktopWidth() / 2 - width / 2),
+                         int16_t(cp_getDesktopHeight() / 2 - height / 2));
+    e.x = int16_t(width);
+    e.y = int16_t(height);
+    cp_pushEvent(&e);
+}

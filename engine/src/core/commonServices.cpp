@@ -1,0 +1,336 @@
+#include "commonServices.h"
+
+#include "Preferences.h"
+#include "commonState.h"
+#include "commonTiming.h"
+
+#include "platform/cp_display.h"
+#include "platform/cp_input.h"
+#include "platform/cp_log.h"
+#include "platform/cp_path.h"
+#include "platform/cp_screen.h"
+#include "platform/cp_sound.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+CommonState g_common;
+Preferences g_engineStore;
+Preferences g_saveData;
+
+// What the engine defaults of the settings store ask of this platform's display and sound.
+const EngineSettingsHost kPlatformHost = {
+    cp_getDriverName,
+    cp_getDesktopWidth,
+    cp_getDesktopHeight,
+    cp_getNumDisplayModes,
+    [](int index, int* width, int* height, int* bitsPerPixel) {
+        CP_DISPLAY_MODE mode = {};
+        cp_getDisplayMode(index, &mode);
+        *width = mode.width;
+        *height = mode.height;
+        *bitsPerPixel = mode.bitsPerPixel;
+    },
+    [](bool on) { cp_setFullscreen(on); },
+    [](bool on) { cp_setDesktopRes(on); },
+    cp_setWaveFlag,
+    cp_setMusicFlag,
+};
+
+// A step of initCommon: its name (the one the configuration check reports) and what it does.
+// Steps whose service is not part of the engine yet have no function; start-up names them.
+struct CommonStep {
+    const char* name;
+    bool CommonConfig::*configured;
+    void (*run)();
+};
+
+// Levels are stored as text; a text that does not parse leaves the level as it was.
+bool parseBrightness(const std::string& text, double* value)
+{
+    if (text.empty() || std::strchr("+-eE", text.back()))
+        return false;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || std::isnan(v))
+        return false;
+    *value = v;
+    return true;
+}
+
+bool parseVolume(const std::string& text, int* value)
+{
+    const char* begin = text.c_str();
+    const char* end = begin + text.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    long long v = 0;
+    const auto result = std::from_chars(begin, end, v);
+    if (begin == end || result.ec != std::errc() || result.ptr != end)
+        return false;
+    *value = int(std::clamp(v, 0ll, 100ll));
+    return true;
+}
+
+void readLevels()
+{
+    CommonLevels& levels = g_common.levels;
+    const std::string brightness = g_engineStore.GetString("common.brightness");
+    double b;
+    if (parseBrightness(brightness, &b))
+        levels.brightness = std::clamp(b, -1.0, 1.0);
+    else
+        cp_log("INVALID BRIGHTNESS SETTING IN PREFERENCE FILE (\"%s\")\n", brightness.c_str());
+
+    const std::string wave = g_engineStore.GetString("common.waveVolume");
+    if (!parseVolume(wave, &levels.waveVolume))
+        cp_log("INVALID WAVE VOLUME SETTING IN PREFERENCE FILE (\"%s\")\n", wave.c_str());
+    const std::string music = g_engineStore.GetString("common.musicVolume");
+    if (!parseVolume(music, &levels.musicVolume))
+        cp_log("INVALID MUSIC VOLUME SETTING IN PREFERENCE FILE (\"%s\")\n", music.c_str());
+}
+
+void initTiming()
+{
+    initCommonTiming();
+}
+
+void initMouse()
+{
+    CommonPointer& p = g_common.pointer;
+    if (p.initialised)
+        return;
+    p.initialised = true;
+    p.kind = 0;
+    cp_getMousePos(&p.x, &p.y);
+    p.fade = 0;
+    p.multiplePointers = false;
+}
+
+void initSaveData()
+{
+    g_saveData.SetFilename(cp_homePath(g_common.config.saveDataFile.c_str()));
+    g_saveData.SetScrambleSeed(g_common.config.saveDataSeed);
+    g_saveData.SetResetOnError(0);
+    g_saveData.SetFormat(Preferences::FORMAT_INFO);
+    g_saveData.Load();
+    g_saveData.Save();
+}
+
+// Keys under "common." that are missing are written with the current levels.
+void writeMissingCommonKeys()
+{
+    char text[32];
+    if (!g_engineStore.Exists("common.brightness")) {
+        std::snprintf(text, sizeof text, "%.17g", g_common.levels.brightness);
+        g_engineStore.SetString("common.brightness", text, true);
+    }
+    if (!g_engineStore.Exists("common.waveVolume")) {
+        std::snprintf(text, sizeof text, "%d", g_common.levels.waveVolume);
+        g_engineStore.SetString("common.waveVolume", text, true);
+    }
+    if (!g_engineStore.Exists("common.musicVolume")) {
+        std::snprintf(text, sizeof text, "%d", g_common.levels.musicVolume);
+        g_engineStore.SetString("common.musicVolume", text, true);
+    }
+}
+
+// The fixed order of initialisation.
+const CommonStep kSteps[] = {
+    {"initTiming", &CommonConfig::timingConfigured, initTiming},
+    {"initVectorGraphics", nullptr, nullptr},
+    {"initFonts", nullptr, nullptr},
+    {"initSounds", nullptr, nullptr},
+    {"initMouse", nullptr, initMouse},
+    {"initPauseMenu", nullptr, nullptr},
+    {"initGuiTransformer", nullptr, nullptr},
+    {"initTranslator", nullptr, nullptr},
+    {"initZoom", nullptr, nullptr},
+    {"levels", nullptr, readLevels},
+    {"initSaveData", &CommonConfig::saveDataConfigured, initSaveData},
+    {"initSpinner", nullptr, nullptr},
+    {"initParticles", nullptr, nullptr},
+    {"initExportScreenshots", nullptr, nullptr},
+    {"last-seen values", nullptr, takeCommonLastSeenValues},
+    {"missing common keys", nullptr, writeMissingCommonKeys},
+};
+
+} // namespace
+
+CommonState& commonState()
+{
+    return g_common;
+}
+
+void failCommonStep(const char* step)
+{
+    cp_log("Common services: %s ran before its configuration\n", step);
+    std::fprintf(stderr, "Common services: %s ran before its configuration\n", step);
+    std::abort();
+}
+
+void takeCommonLastSeenValues()
+{
+    CommonLastSeen& seen = g_common.lastSeen;
+    seen.wave = cp_getWaveFlag();
+    seen.music = cp_getMusicFlag();
+    seen.fullscreen = cp_isFullscreen() != 0;
+    seen.desktopRes = cp_isDesktopRes() != 0;
+    seen.vsync = cp_getVsync() != 0;
+    seen.brightness = g_common.levels.brightness;
+    seen.waveVolume = g_common.levels.waveVolume;
+    seen.musicVolume = g_common.levels.musicVolume;
+}
+
+void setCommonTiming(int framesPerSecond)
+{
+    g_common.config.timingConfigured = true;
+    g_common.config.frameRateCap = framesPerSecond;
+}
+
+void setCommonSaveData(const char* file, int scrambleSeed)
+{
+    g_common.config.saveDataConfigured = true;
+    g_common.config.saveDataFile = file ? file : "";
+    g_common.config.saveDataSeed = scrambleSeed;
+}
+
+void setCommonFunctionKeys(bool on)
+{
+    g_common.switches.functionKeys = on;
+}
+
+void setCommonDebugKeys(bool on)
+{
+    g_common.switches.debugKeys = on;
+}
+
+void setCommonLetterbox(bool on)
+{
+    g_common.switches.letterbox = on;
+}
+
+void setCommonClipCursor(bool on)
+{
+    g_common.switches.clipCursor = on;
+    g_common.switches.notFullscreen = cp_isFullscreen() == 0;
+}
+
+void setCommonFreezeKeys(bool on)
+{
+    g_common.switches.freezeKeys = on;
+}
+
+void setCommonTimeKeys(bool on)
+{
+    g_common.switches.timeKeys = on;
+}
+
+void setCommonVideoModeCallback(void (*callback)())
+{
+    g_common.config.videoModeCallback = callback;
+}
+
+void setCommonResetCallback(void (*callback)())
+{
+    g_common.config.resetCallback = callback;
+}
+
+void initCommon()
+{
+    std::string absent;
+    for (const CommonStep& step : kSteps) {
+        if (!step.run) {
+            absent += absent.empty() ? step.name : std::string(", ") + step.name;
+            continue;
+        }
+        if (step.configured && !(g_common.config.*step.configured))
+            failCommonStep(step.name);
+        step.run();
+    }
+    if (!absent.empty())
+        cp_log("Common services: not yet available: %s\n", absent.c_str());
+}
+
+void terminateCommon()
+{
+    // Nothing the running services hold needs releasing yet; the stores stay open for the
+    // whole process and save on every change.
+}
+
+bool openCommonPreferences(const char* name, int colorDepth)
+{
+    Preferences::SetEngineSettingsHost(&kPlatformHost);
+    g_engineStore.SetFilename(cp_homePath(name));
+    g_common.config.colorDepth = colorDepth;
+    return g_engineStore.Load();
+}
+
+void applyCommonEngineSettings()
+{
+    cp_setWaveFlag(g_engineStore.GetInt("engine.wave") != 0);
+    cp_setMusicFlag(g_engineStore.GetInt("engine.music") != 0);
+    cp_setFullscreen(g_engineStore.GetInt("engine.fullscreen"));
+    cp_setDesktopRes(g_engineStore.GetInt("engine.desktopRes"));
+    cp_setVsync(g_engineStore.GetInt("engine.vsync") != 0);
+    const char* mode = cp_isFullscreen() ? "fullscreen" : "windowed";
+    const std::string width = std::string("engine.res.") + mode + ".width";
+    const std::string height = std::string("engine.res.") + mode + ".height";
+    cp_setVideoMode(g_engineStore.GetInt(width.c_str()), g_engineStore.GetInt(height.c_str()),
+                    g_common.config.colorDepth, -1);
+}
+
+Preferences& getCommonEngineStore()
+{
+    return g_engineStore;
+}
+
+Preferences& getCommonSaveData()
+{
+    return g_saveData;
+}
+
+double getCommonBrightness()
+{
+    return g_common.levels.brightness;
+}
+
+int getCommonWaveVolume()
+{
+    return g_common.levels.waveVolume;
+}
+
+int getCommonMusicVolume()
+{
+    return g_common.levels.musicVolume;
+}
+
+int selectCommonMultiresIndex(const double* scales, int count, double threshold, double designScale)
+{
+    if (count < 1)
+        return 0;
+    int largest = 0;
+    for (int i = 1; i < count; ++i)
+        if (scales[i] > scales[largest])
+            largest = i;
+    int result = largest;
+    for (int i = 0; i < count; ++i) {
+        int next = -1;
+        for (int j = 0; j < count; ++j)
+            if (scales[j] > scales[i] && (next < 0 || scales[j] < scales[next]))
+                next = j;
+        if (next < 0)
+            next = largest;
+        const bool qualifies = i == next || threshold >= (designScale - scales[i]) / (scales[next] - scales[i]);
+        if (qualifies && scales[i] < scales[result])
+            result = i;
+    }
+    return result;
+}

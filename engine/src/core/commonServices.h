@@ -1,0 +1,42 @@
+// The common services every scene shares, set up in two phases: the application calls one
+// setter per service (which only records names, numbers and switches), then initCommon
+// initialises the services in a fixed order. terminateCommon releases them at quit.
+#pragma once
+
+class Preferences;
+
+// Configuration.
+void setCommonTiming(int framesPerSecond);
+void setCommonSaveData(const char* file, int scrambleSeed);
+void setCommonFunctionKeys(bool on);
+void setCommonDebugKeys(bool on);
+void setCommonLetterbox(bool on);
+void setCommonClipCursor(bool on);
+void setCommonFreezeKeys(bool on);
+void setCommonTimeKeys(bool on);
+void setCommonVideoModeCallback(void (*callback)());
+void setCommonResetCallback(void (*callback)());
+
+// Initialisation. A step whose setter did not run stops the program naming the step.
+void initCommon();
+void terminateCommon();
+
+// The engine settings store ("engine.cfg" in the save folder): loads it (a broken or missing
+// file is reset to the engine defaults) and records the colour depth of later video modes.
+bool openCommonPreferences(const char* name, int colorDepth);
+// Applies the stored sound, music, fullscreen, vertical-sync and resolution settings.
+void applyCommonEngineSettings();
+
+Preferences& getCommonEngineStore();
+Preferences& getCommonSaveData();
+
+// The levels kept in "common.brightness" (-1..1), "common.waveVolume" and
+// "common.musicVolume" (0..100).
+double getCommonBrightness();
+int getCommonWaveVolume();
+int getCommonMusicVolume();
+
+// The index of the multi-resolution art that best serves the design scale: the smallest
+// scale below which the design scale lies at most `threshold` of the way to the next larger
+// one, else the largest.
+int selectCommonMultiresIndex(const double* scales, int count, double threshold, double designScale);

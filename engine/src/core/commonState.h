@@ -1,0 +1,78 @@
+// The static state that the common services share between their files. Not for use outside
+// the common services: their headers offer the operations.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct CommonSwitches {
+    bool functionKeys = false;
+    bool debugKeys = false;
+    bool freezeKeys = false;
+    bool timeKeys = false;
+    bool clipCursor = false;
+    bool letterbox = false;
+    bool notFullscreen = false; // recorded with the clip-cursor switch
+};
+
+struct CommonConfig {
+    bool timingConfigured = false;
+    int frameRateCap = 0;
+    bool saveDataConfigured = false;
+    std::string saveDataFile;
+    int saveDataSeed = 0;
+    int colorDepth = 0;
+    void (*videoModeCallback)() = nullptr;
+    void (*resetCallback)() = nullptr;
+};
+
+struct CommonLevels {
+    double brightness = 0;
+    int waveVolume = 100;
+    int musicVolume = 100;
+};
+
+// The live values as the per-frame settings step last saw them.
+struct CommonLastSeen {
+    bool wave = false;
+    bool music = false;
+    bool fullscreen = false;
+    bool desktopRes = false;
+    bool vsync = false;
+    double brightness = 0;
+    int waveVolume = 0;
+    int musicVolume = 0;
+};
+
+// Pointer state and the display switches of the common drawing.
+struct CommonPointer {
+    bool initialised = false; // the pointer is set up once per process
+    int kind = 0;
+    bool visible = true;
+    int x = 0;
+    int y = 0;
+    double fade = 0;
+    int lastX = 0;
+    int lastY = 0;
+    bool multiplePointers = false;
+    bool showCoordinates = false;
+    bool showFps = false;
+    bool fpsLatch = false;
+    bool safeAreaVisualiser = false;
+    bool safeAreaEmulation = false;
+};
+
+struct CommonState {
+    CommonConfig config;
+    CommonSwitches switches;
+    CommonLevels levels;
+    CommonLastSeen lastSeen;
+    CommonPointer pointer;
+};
+
+CommonState& commonState();
+
+// Takes every last-seen value from the live state.
+void takeCommonLastSeenValues();
+// Stops the program: a service was initialised before its setter ran.
+[[noreturn]] void failCommonStep(const char* step);

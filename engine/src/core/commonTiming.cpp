@@ -1,0 +1,271 @@
+#include "commonTiming.h"
+
+#include "commonState.h"
+#include "commonServices.h"
+#include "Preferences.h"
+
+#include "platform/cp_display.h"
+#include "platform/cp_input.h"
+#include "platform/cp_inputstate.h"
+#include "platform/cp_screen.h"
+#include "platform/cp_sound.h"
+#include "platform/cp_time.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+CommonFrameTimer g_timer;
+uint32_t (*g_clock)() = cp_getMilliseconds;
+
+struct TimeControl {
+    double scale = 1.0;
+    bool frozen = false;
+    bool stepRequested = false;
+};
+TimeControl g_time;
+
+struct Rates {
+    int updateTime = 0;
+    int updateCount = 0;
+    int updateRate = 0;
+    int drawTime = 0;
+    int drawCount = 0;
+    int drawRate = 0;
+    bool frameDrawn = false;
+    bool frameUpdated = false;
+};
+Rates g_rates;
+
+int minimumInterval()
+{
+    const int cap = commonState().config.frameRateCap;
+    return cap != 0 ? 1000 / cap : 0;
+}
+
+void restartClock()
+{
+    g_timer.lastTick = g_clock();
+    g_timer.elapsed = 0;
+    g_timer.previousElapsed = 0;
+    g_timer.frameDelta = 0;
+}
+
+void saveBoolWhenChanged(const char* key, bool live, bool& seen)
+{
+    if (live != seen)
+        getCommonEngineStore().SetBool(key, live, true);
+}
+
+void saveTextWhenChanged(const char* key, bool changed, const char* format, double value)
+{
+    if (!changed)
+        return;
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    getCommonEngineStore().SetString(key, text, true);
+}
+
+// Live settings that changed since the last pass are written to the engine store at once.
+void saveChangedSettings()
+{
+    CommonLastSeen& seen = commonState().lastSeen;
+    const CommonLevels& levels = commonState().levels;
+    saveBoolWhenChanged("engine.wave", cp_getWaveFlag(), seen.wave);
+    saveBoolWhenChanged("engine.music", cp_getMusicFlag(), seen.music);
+    saveBoolWhenChanged("engine.fullscreen", cp_isFullscreen() != 0, seen.fullscreen);
+    saveBoolWhenChanged("engine.desktopRes", cp_isDesktopRes() != 0, seen.desktopRes);
+    saveBoolWhenChanged("engine.vsync", cp_getVsync() != 0, seen.vsync);
+    saveTextWhenChanged("common.brightness", levels.brightness != seen.brightness, "%.2f", levels.brightness);
+    char volume[16];
+    if (levels.waveVolume != seen.waveVolume) {
+        std::snprintf(volume, sizeof volume, "%d", levels.waveVolume);
+        getCommonEngineStore().SetString("common.waveVolume", volume, true);
+    }
+    if (levels.musicVolume != seen.musicVolume) {
+        std::snprintf(volume, sizeof volume, "%d", levels.musicVolume);
+        getCommonEngineStore().SetString("common.musicVolume", volume, true);
+    }
+    takeCommonLastSeenValues();
+}
+
+// The crosshair pointer fades while the pointer rests and lights up when it moves.
+void updatePointerFade(double delta)
+{
+    CommonPointer& p = commonState().pointer;
+    if (cp_getMouseButton(1)) {
+        p.fade -= 8 * delta;
+        p.lastX = p.x;
+        p.lastY = p.y;
+    } else if (p.x == p.lastX && p.y == p.lastY) {
+        p.fade -= 2 * delta;
+    } else {
+        p.fade = 2;
+        p.lastX = p.x;
+        p.lastY = p.y;
+    }
+    p.fade = std::max(p.fade, 0.0);
+}
+
+// A press held in the top-left 10 x 10 pixels toggles the FPS display once per press.
+void checkFpsCorner()
+{
+    CommonPointer& p = commonState().pointer;
+    int x, y;
+    cp_getMousePos(&x, &y);
+    const bool inCorner = cp_getMouseButton(1) && x >= 1 && x <= 10 && y >= 1 && y <= 10;
+    if (!inCorner) {
+        p.fpsLatch = false;
+    } else if (!p.fpsLatch) {
+        p.fpsLatch = true;
+        p.showFps = !p.showFps;
+    }
+}
+
+void measureRates(double delta)
+{
+    const int ms = int(delta * 1000);
+    g_rates.updateTime += ms;
+    g_rates.updateCount += 1000;
+    if (g_rates.updateTime > 500) {
+        g_rates.updateRate = g_rates.updateCount / g_rates.updateTime;
+        g_rates.updateTime = g_rates.updateCount = 0;
+    }
+    g_rates.drawTime += ms;
+    if (g_rates.frameDrawn) {
+        g_rates.drawCount += 1000;
+        if (g_rates.drawTime > 500) {
+            g_rates.drawRate = g_rates.drawCount / g_rates.drawTime;
+            g_rates.drawTime = g_rates.drawCount = 0;
+        }
+        g_rates.frameDrawn = false;
+    }
+}
+
+void clipCursorOnFullscreenChange()
+{
+    CommonSwitches& s = commonState().switches;
+    const bool notFullscreen = cp_isFullscreen() == 0;
+    if (notFullscreen != s.notFullscreen) {
+        cp_clipCursor(s.clipCursor ? cp_isFullscreen() : 0);
+        s.notFullscreen = notFullscreen;
+    }
+}
+
+// Time scale and freeze reach the frame delta here, before anything of the frame reads it.
+void applyTimeControl()
+{
+    if (g_time.scale != 1.0) {
+        g_timer.elapsed = int32_t(g_time.scale * g_timer.elapsed);
+        g_timer.frameDelta = g_timer.elapsed / 1000.0;
+    }
+    if (g_time.frozen) {
+        restartClock();
+        if (g_time.stepRequested) {
+            g_time.stepRequested = false;
+            g_timer.elapsed = int32_t(g_time.scale * 100);
+            g_timer.frameDelta = g_timer.elapsed / 1000.0;
+        }
+    }
+}
+
+} // namespace
+
+CommonFrameTimer& getCommonFrameTimer()
+{
+    return g_timer;
+}
+
+void setCommonClock(uint32_t (*clock)())
+{
+    g_clock = clock ? clock : cp_getMilliseconds;
+}
+
+void initCommonTiming()
+{
+    g_timer.lastTick = 0;
+    g_timer.elapsed = 0;
+    g_timer.previousElapsed = minimumInterval();
+    g_timer.frameDelta = 0;
+    const int cap = commonState().config.frameRateCap;
+    g_timer.frameStep = cap != 0 ? (1000.0 / cap) / 1000.0 : 0;
+}
+
+bool doCommonTiming()
+{
+    if (!commonState().config.timingConfigured)
+        failCommonStep("doCommonTiming");
+    g_timer.elapsed = int32_t(g_clock() - g_timer.lastTick);
+    if (g_timer.elapsed < minimumInterval())
+        return false;
+    // A stall, a suspension or the first frame counts as one ordinary frame.
+    if (g_timer.elapsed > 1000)
+        g_timer.elapsed = g_timer.previousElapsed;
+    g_timer.frameDelta = g_timer.elapsed / 1000.0;
+    g_timer.lastTick = g_clock();
+    g_timer.previousElapsed = g_timer.elapsed;
+    return true;
+}
+
+void resetCommonTiming()
+{
+    restartClock();
+}
+
+void doCommonSettings(double delta, double /*step*/)
+{
+    saveChangedSettings();
+    updatePointerFade(delta);
+    checkFpsCorner();
+    g_rates.frameUpdated = true;
+    measureRates(delta);
+    if (cp_getGraphicsMode() == 3) {
+        clipCursorOnFullscreenChange();
+        applyTimeControl();
+    }
+    cp_inputAgeKeys();
+}
+
+bool isCommonFrameUpdated()
+{
+    return g_rates.frameUpdated;
+}
+
+int getCommonUpdateRate()
+{
+    return g_rates.updateRate;
+}
+
+int getCommonDrawRate()
+{
+    return g_rates.drawRate;
+}
+
+void timeControl(double factor)
+{
+    if (std::isnan(factor))
+        return; // not a number: the scale keeps its value
+    g_time.scale = std::clamp(factor, 0.125, 8.0);
+}
+
+double getCommonTimeScale()
+{
+    return g_time.scale;
+}
+
+void setCommonFreeze(bool frozen)
+{
+    g_time.frozen = frozen;
+}
+
+bool isCommonFrozen()
+{
+    return g_time.frozen;
+}
+
+void requestCommonFrozenStep()
+{
+    g_time.stepRequested = true;
+}

@@ -1,0 +1,41 @@
+// The frame timer, time control and the per-frame common work. The frame function lets a
+// frame of game work through only when doCommonTiming answers true; every later consumer of
+// the frame reads the frame delta that the timer publishes and doCommonSettings scales.
+#pragma once
+
+#include <cstdint>
+
+// The timer's process-wide values. A scene may restart them (the game does when a match
+// starts or discards a frame).
+struct CommonFrameTimer {
+    uint32_t lastTick = 0;       // clock reading when the last frame was let through
+    int32_t elapsed = 0;         // milliseconds of the current frame
+    int32_t previousElapsed = 0; // milliseconds of the previous frame
+    double frameDelta = 0;       // seconds, after time scale and freeze
+    double frameStep = 0;        // seconds of one capped frame: 0.004 at 250 frames a second
+};
+
+CommonFrameTimer& getCommonFrameTimer();
+
+// The millisecond clock the timer reads: the platform's monotonic clock unless replaced
+// (tests drive the timer with a clock of their own). Null restores the platform's.
+void setCommonClock(uint32_t (*clock)());
+
+// Starts the clock so that the first frame counts as one capped frame.
+void initCommonTiming();
+bool doCommonTiming();
+void resetCommonTiming();
+
+// The per-frame work of the common services, with the frame delta and the fixed step.
+void doCommonSettings(double delta, double step);
+bool isCommonFrameUpdated();
+int getCommonUpdateRate();
+int getCommonDrawRate();
+
+// Time control, shared by the hot keys and the weapon scripts. The scale stays in 0.125..8.
+void timeControl(double factor);
+double getCommonTimeScale();
+void setCommonFreeze(bool frozen);
+bool isCommonFrozen();
+// One frozen step of 0.1 s of game time (scaled) at the next frame.
+void requestCommonFrozenStep();
