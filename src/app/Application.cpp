@@ -1,11 +1,19 @@
 #include "Application.h"
 
+#include "core/commonInput.h"
+#include "core/commonServices.h"
+#include "core/commonTiming.h"
+#include "core/Preferences.h"
+#include "core/randomNumber.h"
+#include "core/trigTables.h"
 #include "graphics/cp_3d.h"
 #include "platform/cp_app.h"
+#include "platform/cp_display.h"
 #include "platform/cp_input.h"
 #include "platform/cp_inputstate.h"
 #include "platform/cp_log.h"
 #include "platform/cp_screen.h"
+#include "platform/cp_sound.h"
 
 #include <atomic>
 
@@ -22,8 +30,7 @@ bool g_presentFailed = false;
 void drawFrame()
 {
     const bool stable = cp_getScreenWidth() == g_lastScreenWidth && cp_getScreenHeight() == g_lastScreenHeight;
-    const bool updated = true; // every frame counts as updated until the frame timer exists
-    if (stable && (updated || g_presentFailed) && cp_getGraphicsMode() == CP_GRAPHICS_OPENGL) {
+    if (stable && (isCommonFrameUpdated() || g_presentFailed) && cp_getGraphicsMode() == CP_GRAPHICS_OPENGL) {
         if (cp_3d_getTextureCount() == 0)
             cp_reformatGraphics();
         // No scene draws yet: the frame is cleared.
@@ -36,11 +43,43 @@ void drawFrame()
     g_lastScreenHeight = cp_getScreenHeight();
 }
 
+// Display and sound settings as the previous frame wrote them to the engine store.
+struct SavedSettings {
+    bool wave = false;
+    bool music = false;
+    bool fullscreen = false;
+    bool desktopRes = false;
+    int renderer = 0;
+};
+SavedSettings g_saved;
+
+// A setting the player changed (a hot key, the options screen) is written at once.
+void saveChangedSettings()
+{
+    Preferences& store = getCommonEngineStore();
+    const SavedSettings now = {cp_getWaveFlag(), cp_getMusicFlag(), cp_isFullscreen() != 0, cp_isDesktopRes() != 0,
+                               cp_3d_getRenderer()};
+    if (now.wave != g_saved.wave)
+        store.SetBool("engine.wave", now.wave, true);
+    if (now.music != g_saved.music)
+        store.SetBool("engine.music", now.music, true);
+    if (now.fullscreen != g_saved.fullscreen)
+        store.SetBool("engine.fullscreen", now.fullscreen, true);
+    if (now.desktopRes != g_saved.desktopRes)
+        store.SetBool("engine.desktopRes", now.desktopRes, true);
+    if (now.renderer != g_saved.renderer) {
+        char name[256] = {};
+        if (cp_3d_getRendererName(now.renderer, name))
+            store.SetString("engine.driver", name, true);
+    }
+    g_saved = now;
+}
+
 // Services that later parts of the engine bring in; start-up names them instead of
 // pretending they ran.
 const char* const kAbsentServices =
-    "engine settings store, service keys, main settings, frame timer, common services, "
-    "sprite sheets and banks, fonts, sounds, scripted interface, weapon scripting, scenes";
+    "service keys, main settings, sprite sheets and banks, fonts, sounds, scripted interface, "
+    "weapon scripting, scenes";
 
 } // namespace
 
@@ -52,6 +91,8 @@ void requestQuit()
 void initApplication()
 {
     cp_setAppName("Kelvador HD");
+    openCommonPreferences("engine.cfg", 32);
+    applyCommonEngineSettings();
     cp_switchGraphicsMode(CP_GRAPHICS_OPENGL);
     g_quitRequested = false;
 }
@@ -59,15 +100,37 @@ void initApplication()
 void startGame()
 {
     cp_log("Start-up: not yet available: %s\n", kAbsentServices);
+    setCommonTiming(250);
+    setCommonSaveData("save.dat", 0);
+    setCommonFunctionKeys(true);
+    setCommonDebugKeys(false);
+    setCommonLetterbox(false);
+    setCommonClipCursor(true);
+    setCommonFreezeKeys(false);
+    setCommonTimeKeys(false);
     cp_inputEnable(1);
+    initTrigTables();
+    seedRandomFromTime();
+    initCommon();
+    resetCommonTiming();
     cp_flushInput();
 }
 
 void doFrame()
 {
+    saveChangedSettings();
+    if (!doCommonTiming())
+        return;
+
     CP_EVENT event;
-    while (cp_getEvent(&event))
+    while (cp_getEvent(&event)) {
+        if (handleCommonEvent(event))
+            continue;
         cp_inputFeedEvent(event);
+    }
+
+    const CommonFrameTimer& timer = getCommonFrameTimer();
+    doCommonSettings(timer.frameDelta, timer.frameStep);
 
     drawFrame();
 
@@ -79,5 +142,6 @@ void doFrame()
 
 void terminateGame()
 {
+    terminateCommon();
     cp_log("Game: terminated\n");
 }

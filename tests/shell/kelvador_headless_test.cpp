@@ -79,3 +79,29 @@ TEST(Windowed, OpensAWindowWithAContextAndShutsDownInOrder)
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
     EXPECT_NE(log.find("Game: terminated"), std::string::npos) << "the quit went through the game's shutdown";
 }
+
+TEST(Headless, EngineSettingsAreCreatedKeptInStepAndReadBack)
+{
+    TempFolders folders;
+    const std::string events = folders.Temp("keys.txt");
+    // Pass 1: F5 turns the sound effects off; pass 2: Ctrl-Alt-equals raises the brightness.
+    writeTextFile(events, "1 1 245 0 0 0 0 0\n2 1 61 480 0 0 0 0\n");
+    ASSERT_EQ(runGame("--headless --frames 300 --events " + events), 0);
+    const std::string first = readTextFile(folders.Save("engine.cfg"));
+    for (const char* key : {"\"fullscreen\"", "\"desktopRes\"", "\"vsync\"", "\"music\": \"1\"", "\"driver\"",
+                            "\"windowed\"", "\"musicVolume\": \"100\"", "\"waveVolume\": \"100\""})
+        EXPECT_NE(first.find(key), std::string::npos) << key << " in\n" << first;
+    EXPECT_NE(first.find("\"wave\": \"0\""), std::string::npos) << first;
+    EXPECT_NE(first.find("\"brightness\": \"0.10\""), std::string::npos) << first;
+    EXPECT_TRUE(fileExists(folders.Save("save.dat")));
+
+    // The next start reads both back: the sound stays off, and the brightness steps on from 0.1.
+    writeTextFile(events, "1 1 61 480 0 0 0 0\n");
+    ASSERT_EQ(runGame("--headless --frames 300 --events " + events), 0);
+    const std::string second = readTextFile(folders.Save("engine.cfg"));
+    EXPECT_NE(second.find("\"wave\": \"0\""), std::string::npos) << second;
+    EXPECT_NE(second.find("\"brightness\": \"0.20\""), std::string::npos) << second;
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    EXPECT_EQ(log.find("resetting engine preferences"), std::string::npos) << log;
+    EXPECT_NE(log.find("Common services: not yet available:"), std::string::npos) << log;
+}

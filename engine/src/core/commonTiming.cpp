@@ -197,11 +197,14 @@ bool doCommonTiming()
 {
     if (!commonState().config.timingConfigured)
         failCommonStep("doCommonTiming");
-    g_timer.elapsed = int32_t(g_clock() - g_timer.lastTick);
-    if (g_timer.elapsed < minimumInterval())
+    // Unsigned, so that a last tick "ahead" of the clock (0 at start-up on a clock past 2^31)
+    // reads as a stall instead of stopping every frame.
+    const uint32_t elapsed = g_clock() - g_timer.lastTick;
+    g_timer.elapsed = int32_t(elapsed);
+    if (elapsed < uint32_t(minimumInterval()))
         return false;
     // A stall, a suspension or the first frame counts as one ordinary frame.
-    if (g_timer.elapsed > 1000)
+    if (elapsed > 1000)
         g_timer.elapsed = g_timer.previousElapsed;
     g_timer.frameDelta = g_timer.elapsed / 1000.0;
     g_timer.lastTick = g_clock();

@@ -1,0 +1,81 @@
+// A fixture for the common services: fresh save folders, graphics mode 3, a fake millisecond
+// clock, the engine store opened on an empty "engine.cfg" and the common switches and levels
+// back at their start values.
+#pragma once
+
+#include "core/Preferences.h"
+#include "core/commonServices.h"
+#include "core/commonState.h"
+#include "core/commonTiming.h"
+#include "platform/cp_app.h"
+#include "platform/cp_glview.h"
+#include "platform/cp_screen.h"
+#include "platform/cp_sound.h"
+#include "support/TempFolders.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+// A GL view of a given size without a context: enough for the screen measure.
+class SizedGlView : public CP_GLVIEW {
+public:
+    SizedGlView(int width, int height) : width(width), height(height) {}
+    bool initializeEAGL() override { return false; }
+    bool createFramebuffer() override { return false; }
+    void destroyFramebuffer() override {}
+    bool present() override { return false; }
+    int backingWidth() const override { return width; }
+    int backingHeight() const override { return height; }
+
+private:
+    int width;
+    int height;
+};
+
+class CommonFixture : public ::testing::Test {
+protected:
+    static inline uint32_t now = 0;
+    static uint32_t fakeClock() { return now; }
+
+    TempFolders folders;
+
+    void SetUp() override
+    {
+        now = 100000;
+        setCommonClock(fakeClock);
+        cp_getAppDelegate().graphicsMode = 3;
+        commonState().switches = CommonSwitches{};
+        commonState().levels = CommonLevels{};
+        commonState().pointer = CommonPointer{};
+        commonState().config.videoModeCallback = nullptr;
+        commonState().config.resetCallback = nullptr;
+        // An empty file replaces whatever an earlier test left in the store's tree; the
+        // engine defaults are applied on top.
+        writeTextFile(folders.Save("engine.cfg"), "{}\n");
+        openCommonPreferences("engine.cfg", 32);
+        cp_setWaveFlag(true);
+        cp_setMusicFlag(true);
+        takeCommonLastSeenValues();
+        timeControl(1.0);
+        setCommonFreeze(true);
+        doCommonSettings(0, 0); // takes any frozen step an earlier test left requested
+        setCommonFreeze(false);
+    }
+
+    void TearDown() override
+    {
+        setCommonClock(nullptr);
+        cp_setGLView(nullptr);
+        cp_getAppDelegate().graphicsMode = 0;
+    }
+
+    // Starts the timer at the cap and lets one frame through at the fake clock's time.
+    void startTimer(int cap)
+    {
+        setCommonTiming(cap);
+        initCommonTiming();
+        ASSERT_TRUE(doCommonTiming());
+    }
+
+    std::string engineFile() const { return readTextFile(folders.Save("engine.cfg")); }
+};

@@ -1,0 +1,242 @@
+#include "CommonFixture.h"
+
+#include "core/commonDisplay.h"
+#include "core/commonDrawing.h"
+#include "core/commonInput.h"
+#include "platform/cp_display.h"
+#include "platform/cp_input.h"
+
+namespace {
+
+CP_EVENT keyPress(int code, int mods = 0)
+{
+    CP_EVENT e = {};
+    e.type = CP_EVENT_KEYDOWN;
+    e.code = code;
+    e.mods = mods;
+    return e;
+}
+
+CP_EVENT ctrlAlt(int code)
+{
+    return keyPress(code, CP_MOD_LCONTROL | CP_MOD_RALT);
+}
+
+int g_videoModeCalls = 0;
+void countVideoModeCall()
+{
+    ++g_videoModeCalls;
+}
+
+void drainRing()
+{
+    CP_EVENT e;
+    while (cp_getEvent(&e)) {
+    }
+}
+
+} // namespace
+
+class CommonInput : public CommonFixture {
+protected:
+    void SetUp() override
+    {
+        CommonFixture::SetUp();
+        g_videoModeCalls = 0;
+        setCommonVideoModeCallback(countVideoModeCall);
+        // The switches the game starts with.
+        setCommonFunctionKeys(true);
+        setCommonDebugKeys(false);
+        setCommonFreezeKeys(false);
+        setCommonTimeKeys(false);
+        drainRing();
+    }
+};
+
+TEST_F(CommonInput, StartUpSwitchesTakeFunctionKeysOnly)
+{
+    EXPECT_FALSE(handleCommonEvent(ctrlAlt('T')));
+    EXPECT_FALSE(commonState().pointer.showFps);
+
+    EXPECT_TRUE(handleCommonEvent(keyPress(245)));
+    EXPECT_FALSE(cp_getWaveFlag());
+    EXPECT_TRUE(handleCommonEvent(keyPress(245)));
+    EXPECT_TRUE(cp_getWaveFlag());
+    EXPECT_TRUE(handleCommonEvent(keyPress(246)));
+    EXPECT_FALSE(cp_getMusicFlag());
+
+    EXPECT_FALSE(handleCommonEvent(keyPress(CP_KEY_RETURN)));
+    EXPECT_EQ(g_videoModeCalls, 0);
+    EXPECT_TRUE(handleCommonEvent(keyPress(CP_KEY_RETURN, CP_MOD_LALT)));
+    EXPECT_EQ(g_videoModeCalls, 1);
+    EXPECT_TRUE(handleCommonEvent(keyPress(247)));
+    EXPECT_EQ(g_videoModeCalls, 2);
+
+    CP_EVENT release = keyPress(245);
+    release.type = CP_EVENT_KEYUP;
+    EXPECT_FALSE(handleCommonEvent(release));
+
+    setCommonFunctionKeys(false);
+    EXPECT_FALSE(handleCommonEvent(keyPress(245)));
+}
+
+TEST_F(CommonInput, BrightnessKeysStopAtTheEnds)
+{
+    for (int i = 0; i < 15; ++i)
+        EXPECT_TRUE(handleCommonEvent(ctrlAlt('-')));
+    EXPECT_DOUBLE_EQ(getCommonBrightness(), -1.0);
+    for (int i = 0; i < 25; ++i)
+        EXPECT_TRUE(handleCommonEvent(ctrlAlt('=')));
+    EXPECT_DOUBLE_EQ(getCommonBrightness(), 1.0);
+    EXPECT_FALSE(handleCommonEvent(keyPress('=', CP_MOD_LCONTROL))); // control alone
+}
+
+TEST_F(CommonInput, ResizeEventsStoreTheResolutionAndPassOn)
+{
+    CP_EVENT e = {};
+    e.type = CP_EVENT_SYSTEM;
+    e.code = CP_SYSTEM_VIDEO_MODE_CHANGED;
+    e.x = 1024;
+    e.y = 600;
+    EXPECT_FALSE(handleCommonEvent(e));
+    EXPECT_EQ(getCommonEngineStore().GetInt("engine.res.fullscreen.width"), 1024);
+    EXPECT_EQ(getCommonEngineStore().GetInt("engine.res.fullscreen.height"), 600);
+    EXPECT_NE(engineFile().find("\"width\": \"1024\""), std::string::npos);
+    EXPECT_EQ(g_videoModeCalls, 1);
+}
+
+TEST_F(CommonInput, RestartEventRestartsTheClock)
+{
+    setCommonTiming(250);
+    initCommonTiming();
+    now += 777;
+    CP_EVENT e = {};
+    e.type = CP_EVENT_SYSTEM;
+    e.code = CP_SYSTEM_RESTART_CLOCK;
+    EXPECT_FALSE(handleCommonEvent(e));
+    EXPECT_EQ(getCommonFrameTimer().lastTick, now);
+    EXPECT_EQ(getCommonFrameTimer().previousElapsed, 0);
+}
+
+TEST_F(CommonInput, DebugKeysToggleDisplaysAndTheSafeAreaEmulation)
+{
+    SizedGlView view(2436, 1125);
+    cp_setGLView(&view);
+    cp_measureScreen();
+    setCommonDebugKeys(true);
+    EXPECT_TRUE(handleCommonEvent(ctrlAlt('T')));
+    EXPECT_TRUE(commonState().pointer.showFps);
+    EXPECT_TRUE(handleCommonEvent(ctrlAlt('V')));
+    EXPECT_FALSE(isCommonPointerVisible());
+    EXPECT_TRUE(handleCommonEvent(ctrlAlt('L')));
+    EXPECT_TRUE(commonState().switches.letterbox);
+
+    EXPECT_TRUE(handleCommonEvent(ctrlAlt('E')));
+    EXPECT_TRUE(isCommonSafeAreaEmulated());
+    CP_EVENT queued;
+    ASSERT_TRUE(cp_getEvent(&queued));
+    EXPECT_EQ(queued.type, CP_EVENT_SYSTEM);
+    EXPECT_EQ(queued.code, CP_SYSTEM_VIDEO_MODE_CHANGED);
+    EXPECT_EQ(queued.x, 2436);
+    EXPECT_EQ(queued.y, 1125);
+
+    // Ctrl-Alt-comma is a time key: off, so it falls through.
+    EXPECT_FALSE(handleCommonEvent(ctrlAlt(',')));
+    setCommonTimeKeys(true);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(handleCommonEvent(ctrlAlt(',')));
+    EXPECT_DOUBLE_EQ(getCommonTimeScale(), 0.125);
+    EXPECT_TRUE(handleCommonEvent(ctrlAlt('.')));
+    EXPECT_DOUBLE_EQ(getCommonTimeScale(), 0.25);
+}
+
+TEST_F(CommonInput, FreezeKeysNeedTheDebugKeysToo)
+{
+    setCommonFreezeKeys(true);
+    EXPECT_FALSE(handleCommonEvent(ctrlAlt('Z')));
+    EXPECT_FALSE(isCommonFrozen());
+    setCommonDebugKeys(true);
+    EXPECT_TRUE(handleCommonEvent(ctrlAlt('Z')));
+    EXPECT_TRUE(isCommonFrozen());
+    EXPECT_TRUE(handleCommonEvent(ctrlAlt('/')));
+}
+
+TEST_F(CommonInput, PointerEventsMoveTheCommonPointerButAreNotConsumed)
+{
+    CP_EVENT touch = {};
+    touch.type = CP_EVENT_TOUCHDOWN;
+    touch.code = 256;
+    touch.x = 120;
+    touch.y = 45;
+    EXPECT_FALSE(handleCommonEvent(touch));
+    int x, y;
+    getCommonPointerPos(&x, &y);
+    EXPECT_EQ(x, 120);
+    EXPECT_EQ(y, 45);
+}
+
+TEST_F(CommonInput, OutsideOpenGLOnlyTheEarlyKeysWork)
+{
+    cp_getAppDelegate().graphicsMode = 2;
+    EXPECT_FALSE(handleCommonEvent(ctrlAlt('=')));
+    EXPECT_DOUBLE_EQ(getCommonBrightness(), 0);
+    EXPECT_TRUE(handleCommonEvent(keyPress(245)));
+}
+
+TEST(DisplayModes, WalksSkipModesOfTheSameSizeOrAnotherDepth)
+{
+    const CP_DISPLAY_MODE modes[] = {{800, 600, 32}, {800, 600, 16}, {1024, 768, 32}};
+    EXPECT_EQ(stepDisplayMode(modes, 3, 0, 1), 2);
+    EXPECT_EQ(stepDisplayMode(modes, 3, 0, -1), 2);
+    EXPECT_EQ(stepDisplayMode(modes, 3, 2, 1), 0);
+    EXPECT_EQ(stepDisplayMode(modes, 3, 1, 1), 1); // no other 16-bit size
+    EXPECT_EQ(stepDisplayMode(modes, 1, 0, 1), 0);
+    EXPECT_EQ(nextCommonDisplayMode(0), 0); // this platform has one mode
+    EXPECT_EQ(prevCommonDisplayMode(0), 0);
+}
+
+TEST_F(CommonInput, FindDisplayModeMatchesSizeAndDepth)
+{
+    SizedGlView view(1280, 720);
+    cp_setGLView(&view);
+    cp_measureScreen();
+    int index = -1;
+    EXPECT_TRUE(findCommonDisplayMode(&index, 1280, 720, 32));
+    EXPECT_EQ(index, 0);
+    EXPECT_FALSE(findCommonDisplayMode(&index, 1280, 720, 16));
+}
+
+TEST_F(CommonInput, SafeAreaEmulationOfANotchedPhone)
+{
+    SizedGlView view(2436, 1125);
+    cp_setGLView(&view);
+    cp_measureScreen();
+    int l, t, r, b;
+    getCommonSafeArea(&l, &t, &r, &b);
+    EXPECT_EQ(l, 0);
+    EXPECT_EQ(r, 2436);
+    EXPECT_EQ(b, 1125);
+    EXPECT_EQ(getCommonSafeAreaHeight(), 1125);
+
+    commonState().pointer.safeAreaEmulation = true;
+    getCommonSafeArea(&l, &t, &r, &b);
+    EXPECT_EQ(l, 132);
+    EXPECT_EQ(t, 0);
+    EXPECT_EQ(r, 2304);
+    EXPECT_EQ(b, 1062);
+    EXPECT_EQ(getCommonSafeAreaWidth(), 2172);
+    EXPECT_EQ(getCommonSafeAreaHeight(), 1062);
+}
+
+TEST_F(CommonInput, PointerKinds)
+{
+    setCommonPointerKind(0);
+    pressCommonPointer();
+    EXPECT_EQ(getCommonPointerKind(), 1);
+    releaseCommonPointer();
+    EXPECT_EQ(getCommonPointerKind(), 0);
+    setCommonPointerKind(2);
+    releaseCommonPointer();
+    pressCommonPointer();
+    EXPECT_EQ(getCommonPointerKind(), 2);
+}

@@ -1,0 +1,104 @@
+#include "CommonFixture.h"
+
+#include "platform/cp_display.h"
+
+TEST(CommonServices, MultiresSelection)
+{
+    const double scales[] = {1, 2, 4};
+    struct Case {
+        double designScale;
+        int index;
+    } cases[] = {{1.2, 0}, {1.3, 1}, {5, 2}, {0.5, 0}, {2, 1}, {2.4, 1}, {2.5, 2}, {4, 2}};
+    for (const Case& c : cases)
+        EXPECT_EQ(selectCommonMultiresIndex(scales, 3, 0.2, c.designScale), c.index) << c.designScale;
+
+    const double unordered[] = {4, 1, 2};
+    EXPECT_EQ(selectCommonMultiresIndex(unordered, 3, 0.2, 1.2), 1);
+    const double one[] = {2.56};
+    EXPECT_EQ(selectCommonMultiresIndex(one, 1, 0.2, 0.1), 0);
+    EXPECT_EQ(selectCommonMultiresIndex(one, 1, 0.2, 9), 0);
+    EXPECT_EQ(selectCommonMultiresIndex(nullptr, 0, 0.2, 1), 0);
+}
+
+TEST(CommonServicesDeath, AStepBeforeItsSetterStopsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process: nothing configured yet
+    EXPECT_DEATH(initCommon(), "initTiming");
+    EXPECT_DEATH(doCommonTiming(), "doCommonTiming");
+}
+
+using CommonStart = CommonFixture;
+
+TEST_F(CommonStart, FirstRunWritesTheLevelsAndTheSaveData)
+{
+    setCommonTiming(250);
+    setCommonSaveData("save.dat", 0);
+    initCommon();
+    Preferences& store = getCommonEngineStore();
+    EXPECT_EQ(store.GetString("common.brightness"), "0");
+    EXPECT_EQ(store.GetString("common.waveVolume"), "100");
+    EXPECT_EQ(store.GetString("common.musicVolume"), "100");
+    EXPECT_EQ(store.GetString("engine.wave"), "1"); // the engine defaults
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    EXPECT_NE(log.find("INVALID BRIGHTNESS SETTING IN PREFERENCE FILE (\"\")"), std::string::npos);
+    EXPECT_NE(log.find("Common services: not yet available: initVectorGraphics"), std::string::npos);
+    EXPECT_TRUE(fileExists(folders.Save("save.dat")));
+
+    getCommonSaveData().SetInt("game.terrainZoomMode", 2, true);
+    EXPECT_NE(readTextFile(folders.Save("save.dat")).find("terrainZoomMode 2"), std::string::npos) << "INFO format";
+}
+
+TEST_F(CommonStart, StoredLevelsAreParsedAndClamped)
+{
+    struct Case {
+        const char* brightness;
+        const char* wave;
+        double expectBrightness;
+        int expectWave;
+        bool brightnessInvalid;
+        bool waveInvalid;
+    } cases[] = {
+        {"0.5", "50", 0.5, 50, false, false},
+        {"2", "150", 1, 100, false, false},
+        {"-3", "-5", -1, 0, false, false},
+        {" 0.25", "+7", 0.25, 7, false, false},
+        {"1e", "50abc", 0.7, 100, true, true},
+        {"0.3-", "", 0.7, 100, true, true},
+        {"nan", "99999999999999999999", 0.7, 100, true, true},
+        {"INFINITY", "0", 1, 0, false, false},
+    };
+    setCommonTiming(250);
+    setCommonSaveData("save.dat", 0);
+    for (const Case& c : cases) {
+        commonState().levels = CommonLevels{0.7, 100, 100};
+        Preferences& store = getCommonEngineStore();
+        store.SetString("common.brightness", c.brightness, false);
+        store.SetString("common.waveVolume", c.wave, false);
+        store.SetString("common.musicVolume", "30", false);
+        const size_t logBefore = readTextFile(folders.Save("log.txt")).size();
+        initCommon();
+        const std::string log = readTextFile(folders.Save("log.txt")).substr(logBefore);
+        EXPECT_DOUBLE_EQ(getCommonBrightness(), c.expectBrightness) << c.brightness;
+        EXPECT_EQ(getCommonWaveVolume(), c.expectWave) << c.wave;
+        EXPECT_EQ(getCommonMusicVolume(), 30);
+        EXPECT_EQ(log.find("INVALID BRIGHTNESS") != std::string::npos, c.brightnessInvalid) << c.brightness;
+        EXPECT_EQ(log.find("INVALID WAVE VOLUME") != std::string::npos, c.waveInvalid) << c.wave;
+        EXPECT_EQ(store.GetString("common.waveVolume"), c.wave) << "an existing key is left as it is";
+    }
+}
+
+TEST_F(CommonStart, EngineSettingsReachThePlatform)
+{
+    Preferences& store = getCommonEngineStore();
+    store.SetBool("engine.wave", false, true);
+    store.SetString("engine.music", "garbage", true); // not an integer: reads as -1, so on
+    cp_setMusicFlag(false);
+    applyCommonEngineSettings();
+    EXPECT_FALSE(cp_getWaveFlag());
+    EXPECT_TRUE(cp_getMusicFlag());
+
+    // A reopened store brings the saved switch back.
+    cp_setWaveFlag(true);
+    ASSERT_TRUE(openCommonPreferences("engine.cfg", 32));
+    EXPECT_FALSE(cp_getWaveFlag());
+}

@@ -1,0 +1,191 @@
+#include "CommonFixture.h"
+
+#include <cmath>
+
+using FrameTimer = CommonFixture;
+
+TEST_F(FrameTimer, LetsFramesThroughAtTheCappedRate)
+{
+    startTimer(250);
+    const CommonFrameTimer& timer = getCommonFrameTimer();
+    EXPECT_DOUBLE_EQ(timer.frameDelta, 0.004); // the first frame counts as one capped frame
+    EXPECT_DOUBLE_EQ(timer.frameStep, 0.004);
+
+    now += 2;
+    EXPECT_FALSE(doCommonTiming());
+    EXPECT_DOUBLE_EQ(timer.frameDelta, 0.004);
+    now += 1;
+    EXPECT_FALSE(doCommonTiming());
+    now += 1;
+    EXPECT_TRUE(doCommonTiming());
+    EXPECT_DOUBLE_EQ(timer.frameDelta, 0.004);
+    now += 17;
+    EXPECT_TRUE(doCommonTiming());
+    EXPECT_DOUBLE_EQ(timer.frameDelta, 0.017);
+    EXPECT_EQ(timer.lastTick, now);
+}
+
+TEST_F(FrameTimer, AStallCountsAsThePreviousFrame)
+{
+    startTimer(250);
+    now += 7;
+    ASSERT_TRUE(doCommonTiming());
+    now += 3000;
+    ASSERT_TRUE(doCommonTiming());
+    EXPECT_DOUBLE_EQ(getCommonFrameTimer().frameDelta, 0.007);
+    now += 1000; // exactly 1000 is not a stall
+    ASSERT_TRUE(doCommonTiming());
+    EXPECT_DOUBLE_EQ(getCommonFrameTimer().frameDelta, 1.0);
+}
+
+TEST_F(FrameTimer, ClockPastHalfItsRangeStillLetsTheFirstFrameThrough)
+{
+    now = 0xFFFFFFFEu; // reads as negative against a last tick of 0
+    startTimer(250);
+    EXPECT_DOUBLE_EQ(getCommonFrameTimer().frameDelta, 0.004);
+    now += 6; // wraps to 4
+    ASSERT_TRUE(doCommonTiming());
+    EXPECT_DOUBLE_EQ(getCommonFrameTimer().frameDelta, 0.006);
+}
+
+TEST_F(FrameTimer, NoCapLetsEveryCallThrough)
+{
+    startTimer(0);
+    EXPECT_DOUBLE_EQ(getCommonFrameTimer().frameStep, 0);
+    EXPECT_TRUE(doCommonTiming());
+    EXPECT_DOUBLE_EQ(getCommonFrameTimer().frameDelta, 0);
+}
+
+TEST_F(FrameTimer, ResetAndRestartEvent)
+{
+    startTimer(250);
+    now += 50;
+    resetCommonTiming();
+    const CommonFrameTimer& timer = getCommonFrameTimer();
+    EXPECT_EQ(timer.lastTick, now);
+    EXPECT_EQ(timer.elapsed, 0);
+    EXPECT_EQ(timer.previousElapsed, 0);
+    EXPECT_EQ(timer.frameDelta, 0);
+    now += 3;
+    EXPECT_FALSE(doCommonTiming());
+}
+
+TEST_F(FrameTimer, TimeScaleTruncatesTheScaledMilliseconds)
+{
+    startTimer(250);
+    timeControl(0.5);
+    now += 5;
+    ASSERT_TRUE(doCommonTiming());
+    doCommonSettings(getCommonFrameTimer().frameDelta, getCommonFrameTimer().frameStep);
+    EXPECT_EQ(getCommonFrameTimer().elapsed, 2); // int(2.5)
+    EXPECT_DOUBLE_EQ(getCommonFrameTimer().frameDelta, 0.002);
+
+    timeControl(8);
+    now += 4;
+    ASSERT_TRUE(doCommonTiming());
+    doCommonSettings(getCommonFrameTimer().frameDelta, getCommonFrameTimer().frameStep);
+    EXPECT_DOUBLE_EQ(getCommonFrameTimer().frameDelta, 0.032);
+}
+
+TEST_F(FrameTimer, TimeScaleOnlyAppliesInOpenGLMode)
+{
+    startTimer(250);
+    timeControl(0.5);
+    cp_getAppDelegate().graphicsMode = 2;
+    now += 6;
+    ASSERT_TRUE(doCommonTiming());
+    doCommonSettings(getCommonFrameTimer().frameDelta, getCommonFrameTimer().frameStep);
+    EXPECT_DOUBLE_EQ(getCommonFrameTimer().frameDelta, 0.006);
+}
+
+TEST_F(FrameTimer, TimeControlStaysInItsRange)
+{
+    struct Case {
+        double factor, scale;
+    } cases[] = {{2, 2}, {100, 8}, {8, 8}, {0.01, 0.125}, {-3, 0.125}, {0.25, 0.25}};
+    for (const Case& c : cases) {
+        timeControl(c.factor);
+        EXPECT_DOUBLE_EQ(getCommonTimeScale(), c.scale) << c.factor;
+    }
+    timeControl(NAN);
+    EXPECT_DOUBLE_EQ(getCommonTimeScale(), 0.25);
+}
+
+TEST_F(FrameTimer, FrozenTimeMovesOnlyByRequestedSteps)
+{
+    startTimer(250);
+    setCommonFreeze(true);
+    timeControl(0.5);
+    const CommonFrameTimer& timer = getCommonFrameTimer();
+    for (int i = 0; i < 3; ++i) {
+        now += 10;
+        ASSERT_TRUE(doCommonTiming());
+        doCommonSettings(timer.frameDelta, timer.frameStep);
+        EXPECT_EQ(timer.frameDelta, 0) << i;
+        EXPECT_EQ(timer.lastTick, now);
+    }
+    requestCommonFrozenStep();
+    now += 10;
+    ASSERT_TRUE(doCommonTiming());
+    doCommonSettings(timer.frameDelta, timer.frameStep);
+    EXPECT_EQ(timer.elapsed, 50); // int(0.5 x 100) once
+    EXPECT_DOUBLE_EQ(timer.frameDelta, 0.05);
+    now += 10;
+    ASSERT_TRUE(doCommonTiming());
+    doCommonSettings(timer.frameDelta, timer.frameStep);
+    EXPECT_EQ(timer.frameDelta, 0);
+
+    setCommonFreeze(false);
+    timeControl(1);
+    now += 4;
+    ASSERT_TRUE(doCommonTiming());
+    EXPECT_DOUBLE_EQ(timer.frameDelta, 0.004);
+}
+
+TEST_F(FrameTimer, UpdateRateSettlesAtTheFrameRate)
+{
+    startTimer(250);
+    for (int i = 0; i < 400; ++i) {
+        now += 4;
+        ASSERT_TRUE(doCommonTiming());
+        doCommonSettings(getCommonFrameTimer().frameDelta, getCommonFrameTimer().frameStep);
+    }
+    EXPECT_EQ(getCommonUpdateRate(), 250);
+    EXPECT_TRUE(isCommonFrameUpdated());
+}
+
+using FrameSettings = CommonFixture;
+
+TEST_F(FrameSettings, ChangedLevelsAndSwitchesAreWrittenOnce)
+{
+    startTimer(250);
+    commonState().levels.waveVolume = 50;
+    commonState().levels.brightness = -0.25;
+    cp_setWaveFlag(false);
+    doCommonSettings(0.004, 0.004);
+    Preferences& store = getCommonEngineStore();
+    EXPECT_EQ(store.GetString("common.waveVolume"), "50");
+    EXPECT_EQ(store.GetString("common.brightness"), "-0.25");
+    EXPECT_EQ(store.GetString("engine.wave"), "0");
+    EXPECT_NE(engineFile().find("\"waveVolume\": \"50\""), std::string::npos) << "saved at once";
+
+    store.SetString("common.waveVolume", "untouched", false);
+    store.SetString("engine.wave", "untouched", false);
+    doCommonSettings(0.004, 0.004);
+    EXPECT_EQ(store.GetString("common.waveVolume"), "untouched");
+    EXPECT_EQ(store.GetString("engine.wave"), "untouched");
+}
+
+TEST_F(FrameSettings, PointerFadeDropsWhileThePointerRests)
+{
+    startTimer(250);
+    CommonPointer& p = commonState().pointer;
+    p.x = 40;
+    doCommonSettings(0.1, 0.004);
+    EXPECT_DOUBLE_EQ(p.fade, 2); // moved
+    doCommonSettings(0.1, 0.004);
+    EXPECT_DOUBLE_EQ(p.fade, 1.8);
+    for (int i = 0; i < 20; ++i)
+        doCommonSettings(0.1, 0.004);
+    EXPECT_DOUBLE_EQ(p.fade, 0);
+}
