@@ -1,0 +1,209 @@
+#include "resample.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct Contribution {
+    int index;
+    int32_t weight; // 16-bit fixed point
+};
+
+struct Kernel {
+    double (*value)(double t);
+    double support;
+};
+
+double box(double t)
+{
+    return t > -0.5 && t <= 0.5 ? 1.0 : 0.0;
+}
+
+double triangle(double t)
+{
+    t = std::fabs(t);
+    return t < 1 ? 1 - t : 0;
+}
+
+double bell(double t)
+{
+    t = std::fabs(t);
+    if (t < 0.5)
+        return 0.75 - t * t;
+    if (t < 1.5)
+        return 0.5 * (t - 1.5) * (t - 1.5);
+    return 0;
+}
+
+double bSpline(double t)
+{
+    t = std::fabs(t);
+    if (t < 1)
+        return 0.5 * t * t * t - t * t + 2.0 / 3.0;
+    if (t < 2)
+        return (2 - t) * (2 - t) * (2 - t) / 6;
+    return 0;
+}
+
+double hermite(double t)
+{
+    t = std::fabs(t);
+    return t < 1 ? (2 * t - 3) * t * t + 1 : 0;
+}
+
+double sinc(double x)
+{
+    // The rounded value of pi is part of the kernel's exact results.
+    const double pi = 3.14159265359;
+    if (x == 0)
+        return 1;
+    x *= pi;
+    return std::sin(x) / x;
+}
+
+double lanczos3(double t)
+{
+    return std::fabs(t) < 3 ? sinc(t) * sinc(t / 3) : 0;
+}
+
+double mitchell(double t)
+{
+    t = std::fabs(t);
+    if (t < 1)
+        return (7 * t * t * t - 12 * t * t + 16.0 / 3.0) / 6;
+    if (t < 2)
+        return (-7.0 / 3.0 * t * t * t + 12 * t * t - 20 * t + 32.0 / 3.0) / 6;
+    return 0;
+}
+
+Kernel kernelOf(int number)
+{
+    switch (number) {
+    case 1:
+        return {triangle, 1.0};
+    case 2:
+        return {bell, 1.5};
+    case 3:
+        return {bSpline, 2.0};
+    case 4:
+        return {hermite, 1.0};
+    case 5:
+        return {lanczos3, 3.0};
+    case 6:
+        return {mitchell, 2.0};
+    default:
+        return {box, 0.5};
+    }
+}
+
+// The source index that position k reads: mirrored at pixel 0 below, between N - 1 and N above.
+// Windows wider than the source can still fall outside; they read the nearest edge pixel.
+int reflect(int k, int n)
+{
+    if (k < 0)
+        k = -k;
+    else if (k > n - 1)
+        k = 2 * n - 1 - k;
+    return k;
+}
+
+std::vector<Contribution> contributions(int j, double scale, int n, const Kernel& kernel)
+{
+    std::vector<Contribution> list;
+    const double centre = j / scale;
+    if (scale < 1) {
+        const double width = kernel.support / scale;
+        const int left = int(std::ceil(centre - width));
+        const int right = int(std::floor(centre + width));
+        std::vector<double> w(size_t(right - left + 1));
+        double sum = 0;
+        for (int k = left; k <= right; ++k)
+            sum += w[size_t(k - left)] = kernel.value(scale * (centre - k));
+        for (int k = left; k <= right; ++k) {
+            const int index = reflect(k, n);
+            if (index > n)
+                continue; // left out, though its weight counts in the sum
+            const int32_t weight = sum != 0 ? int32_t(w[size_t(k - left)] / sum * 65535) : 0;
+            list.push_back({std::clamp(index, 0, n - 1), weight});
+        }
+    } else {
+        const int left = int(std::ceil(centre - kernel.support));
+        const int right = int(std::floor(centre + kernel.support));
+        for (int k = left; k <= right; ++k)
+            list.push_back({std::clamp(reflect(k, n), 0, n - 1), int32_t(kernel.value(centre - k) * 65535)});
+    }
+    return list;
+}
+
+uint8_t clampChannel(int64_t accumulator)
+{
+    return uint8_t(std::clamp<int64_t>(accumulator >> 16, 0, 255));
+}
+
+uint32_t loadPixel(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+} // namespace
+
+void resampleRect32(void* dst, int dstPitch, int dx1, int dy1, int dx2, int dy2, const void* src, int srcPitch,
+                    int sx1, int sy1, int sx2, int sy2, int kernelNumber)
+{
+    if (!dst || !src || dx2 < dx1 || dy2 < dy1 || sx2 < sx1 || sy2 < sy1)
+        return;
+    const int D = dx2 - dx1 + 1, E = dy2 - dy1 + 1;
+    const int S = sx2 - sx1 + 1, T = sy2 - sy1 + 1;
+    auto* out = static_cast<uint8_t*>(dst);
+    const auto* in = static_cast<const uint8_t*>(src);
+    auto dstPixel = [&](int x, int y) { return out + ptrdiff_t(y) * dstPitch + ptrdiff_t(x) * 4; };
+    auto srcPixel = [&](int x, int y) { return in + ptrdiff_t(y) * srcPitch + ptrdiff_t(x) * 4; };
+
+    if (S == D && T == E) {
+        for (int y = 0; y < E; ++y)
+            std::memmove(dstPixel(dx1, dy1 + y), srcPixel(sx1, sy1 + y), size_t(D) * 4);
+        return;
+    }
+    if ((S <= 2 && T <= 2) || S == 1 || T == 1)
+        return;
+
+    const Kernel kernel = kernelOf(kernelNumber);
+    const double xscale = double(D) / S;
+    const double yscale = double(E) / T;
+    std::vector<std::array<int32_t, 4>> column(size_t(std::max(S, T)) + 1);
+    std::vector<std::vector<Contribution>> rows(static_cast<size_t>(E));
+    for (int i = 0; i < E; ++i)
+        rows[size_t(i)] = contributions(i, yscale, T, kernel);
+
+    for (int c = 0; c < D; ++c) {
+        const std::vector<Contribution> across = contributions(c, xscale, S, kernel);
+        for (int r = 0; r < T; ++r) {
+            int64_t acc[4] = {32767, 32767, 32767, 32767};
+            for (const Contribution& k : across) {
+                const uint32_t p = loadPixel(srcPixel(sx1 + k.index, sy1 + r));
+                for (int ch = 0; ch < 4; ++ch)
+                    acc[ch] += int64_t((p >> (8 * ch)) & 0xFF) * k.weight;
+            }
+            for (int ch = 0; ch < 4; ++ch)
+                column[size_t(r)][size_t(ch)] = clampChannel(acc[ch]);
+        }
+        for (int i = 0; i < E; ++i) {
+            int64_t acc[4] = {32767, 32767, 32767, 32767};
+            for (const Contribution& k : rows[size_t(i)])
+                for (int ch = 0; ch < 4; ++ch)
+                    acc[ch] += int64_t(column[size_t(k.index)][size_t(ch)]) * k.weight;
+            uint32_t p = 0;
+            for (int ch = 0; ch < 4; ++ch)
+                p |= uint32_t(clampChannel(acc[ch])) << (8 * ch);
+            std::memcpy(dstPixel(dx1 + c, dy1 + i), &p, 4);
+        }
+    }
+}

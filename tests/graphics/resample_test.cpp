@@ -1,0 +1,140 @@
+#include "graphics/resample.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+// Pixels whose four channels all hold the same value.
+uint32_t grey(int v)
+{
+    return uint32_t(v) * 0x01010101u;
+}
+
+struct Image32 {
+    int width, height;
+    std::vector<uint32_t> pixels;
+    Image32(int w, int h, uint32_t fill = 0) : width(w), height(h), pixels(size_t(w * h), fill) {}
+    uint32_t& at(int x, int y) { return pixels[size_t(y * width + x)]; }
+    int pitch() const { return width * 4; }
+};
+
+Image32 rowsOf(const std::vector<int>& row, int height)
+{
+    Image32 img(int(row.size()), height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < img.width; ++x)
+            img.at(x, y) = grey(row[size_t(x)]);
+    return img;
+}
+
+std::vector<int> firstChannelOfRow(Image32& img, int y)
+{
+    std::vector<int> out;
+    for (int x = 0; x < img.width; ++x)
+        out.push_back(int(img.at(x, y) & 0xFF));
+    return out;
+}
+
+Image32 resample(Image32& src, int w, int h, int kernel)
+{
+    Image32 dst(w, h, 0xDEADBEEF);
+    resampleRect32(dst.pixels.data(), dst.pitch(), 0, 0, w - 1, h - 1, src.pixels.data(), src.pitch(), 0, 0,
+                   src.width - 1, src.height - 1, kernel);
+    return dst;
+}
+
+TEST(Resample, KnownRowsForBoxAndTriangle)
+{
+    struct Case {
+        int kernel, width, height;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {0, 2, 2, {50, 150}},
+        {7, 2, 2, {50, 150}},
+        {-3, 2, 2, {50, 150}},
+        {1, 8, 8, {0, 50, 100, 150, 200, 227, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kernel " << c.kernel);
+        Image32 src = rowsOf({0, 100, 200, 255}, 4);
+        Image32 dst = resample(src, c.width, c.height, c.kernel);
+        for (int y = 0; y < c.height; ++y)
+            EXPECT_EQ(firstChannelOfRow(dst, y), c.expected) << "row " << y;
+        EXPECT_EQ(dst.at(1, 0), grey(c.expected[1])); // all four channels alike
+    }
+}
+
+TEST(Resample, EqualSizesCopyExactlyForEveryKernel)
+{
+    for (int kernel = 0; kernel <= 7; ++kernel) {
+        Image32 src(5, 3);
+        for (size_t i = 0; i < src.pixels.size(); ++i)
+            src.pixels[i] = uint32_t(i * 0x01030507u + 0x80402010u);
+        Image32 dst(7, 5, 0);
+        resampleRect32(dst.pixels.data(), dst.pitch(), 1, 1, 5, 3, src.pixels.data(), src.pitch(), 0, 0, 4, 2,
+                       kernel);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                EXPECT_EQ(dst.at(x + 1, y + 1), src.at(x, y)) << "kernel " << kernel;
+        EXPECT_EQ(dst.at(0, 0), 0u);
+        EXPECT_EQ(dst.at(6, 4), 0u);
+    }
+}
+
+TEST(Resample, TinySourcesLeaveTheDestination)
+{
+    const int sizes[][2] = {{2, 2}, {1, 5}, {5, 1}, {1, 1}};
+    for (const auto& size : sizes) {
+        Image32 src(size[0], size[1], grey(9));
+        Image32 dst = resample(src, 6, 6, 1);
+        for (uint32_t p : dst.pixels)
+            EXPECT_EQ(p, 0xDEADBEEFu);
+    }
+    // An empty destination rectangle changes nothing.
+    Image32 src(4, 4, grey(9));
+    Image32 dst(4, 4, 1);
+    resampleRect32(dst.pixels.data(), dst.pitch(), 3, 0, 2, 3, src.pixels.data(), src.pitch(), 0, 0, 3, 3, 1);
+    for (uint32_t p : dst.pixels)
+        EXPECT_EQ(p, 1u);
+}
+
+TEST(Resample, UniformColourSurvivesEveryKernel)
+{
+    for (int kernel = 0; kernel <= 6; ++kernel) {
+        SCOPED_TRACE(testing::Message() << "kernel " << kernel);
+        Image32 src(9, 7, 0x40C08020);
+        for (const auto& size : {std::pair{4, 3}, std::pair{20, 15}, std::pair{3, 30}}) {
+            Image32 dst = resample(src, size.first, size.second, kernel);
+            for (uint32_t p : dst.pixels) {
+                // Shrinking normalises exactly up to truncation; enlarging sums kernel values.
+                for (int ch = 0; ch < 4; ++ch)
+                    EXPECT_NEAR(int((p >> (8 * ch)) & 0xFF), int((0x40C08020u >> (8 * ch)) & 0xFF), 2);
+            }
+        }
+        Image32 halved = resample(src, 4, 3, 0);
+        for (uint32_t p : halved.pixels)
+            EXPECT_EQ(p, 0x40C08020u); // the box kernel keeps it exactly
+    }
+}
+
+TEST(Resample, NegativeLobesAreClampedAndWideWindowsStayInside)
+{
+    // A hard edge enlarged with Lanczos3 and Mitchell overshoots on both sides; the clamp keeps
+    // each channel in its byte, so the four channels stay alike.
+    Image32 src = rowsOf({0, 0, 255, 255}, 3);
+    for (int kernel : {5, 6}) {
+        Image32 dst = resample(src, 16, 6, kernel);
+        EXPECT_EQ(dst.at(0, 0), 0u);
+        for (uint32_t p : dst.pixels)
+            EXPECT_EQ(p, grey(int(p & 0xFF)));
+    }
+    // A window wider than a three-pixel source, shrinking by a large factor.
+    Image32 small = rowsOf({10, 20, 30}, 3);
+    Image32 dst = resample(small, 1, 1, 5);
+    EXPECT_NE(dst.at(0, 0), 0xDEADBEEFu);
+}
+
+} // namespace
