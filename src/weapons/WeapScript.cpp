@@ -1,0 +1,285 @@
+#include "WeapScript.h"
+
+#include "Trigger.h"
+#include "weaprecords.h"
+#include "weapscript_chunks.h"
+
+#include "core/Preferences.h"
+#include "core/pathnames.h"
+#include "platform/cp_log.h"
+#include "platform/cp_path.h"
+
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+WeapScript* runningHost = nullptr;
+bool memoryWarningGiven = false;
+
+constexpr uint32_t FIRST_OBJECT_SERIAL = 0xC000;
+constexpr uint32_t LAST_OBJECT_SERIAL = 0xFFF866AF;
+constexpr int MEMORY_WARNING_KB = 10241;
+
+std::string trimmed(const std::string& text)
+{
+    size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return "";
+    size_t last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+} // namespace
+
+WeapScript& getWeapScript()
+{
+    static WeapScript host;
+    return host;
+}
+
+lua_State* getWeapLuaState()
+{
+    return getWeapScript().GetState();
+}
+
+WeapScript* getRunningWeapScript()
+{
+    return runningHost;
+}
+
+WeapScript::WeapScript()
+{
+    Clear();
+}
+
+WeapScript::~WeapScript()
+{
+    Close(true);
+    Clear();
+}
+
+void WeapScript::Init()
+{
+    std::string keptLogName = logFileName;
+    CommandConsole* keptConsole = console;
+
+    Close(true);
+    Clear();
+
+    logStarted = false;
+    logFileName = keptLogName.empty() ? "weapscriptlog.txt" : keptLogName;
+    // The debug console is not part of this build yet: its pointer is kept for it, and its
+    // directory, path kind and WEAPLUA command have nowhere to go.
+    console = keptConsole;
+    consoleMode = false;
+    consoleDirectory.clear();
+    consolePathKind = CP_PATH_DATA;
+
+    settingsFileName = "weapscript.cfg";
+    settings = std::make_unique<Preferences>();
+    settings->SetFormat(Preferences::FORMAT_XML);
+    settings->SetResetOnError(0);
+    std::string settingsPath = cp_homePath(settingsFileName.c_str());
+    settings->SetFilename(settingsPath.c_str());
+    if (FILE* file = std::fopen(settingsPath.c_str(), "rb")) {
+        std::fclose(file);
+        settings->Load(); // a file that does not parse leaves the settings empty
+    }
+
+    RegisterAll();
+    nextSerial = FIRST_OBJECT_SERIAL;
+}
+
+void WeapScript::SetConsole(const char* name, CommandConsole* newConsole)
+{
+    logFileName = name ? name : "";
+    console = newConsole;
+    logStarted = false;
+}
+
+void WeapScript::SetConsoleMode(bool on)
+{
+    consoleMode = on;
+}
+
+void WeapScript::ApplyConsoleSettings()
+{
+    // Nothing to hand over until the debug console exists.
+}
+
+int WeapScript::ReadConfig()
+{
+    static const struct {
+        const char* name;
+        int kind;
+    } kinds[] = {{"CP_PATH_SAVE", CP_PATH_SAVE}, {"CP_PATH_DATA", CP_PATH_DATA}, {"CP_PATH_DESKTOP", CP_PATH_DESKTOP},
+                 {"CP_PATH_HOME", CP_PATH_HOME}, {"CP_PATH_ROOT", CP_PATH_ROOT}, {"CP_PATH_DOCS", CP_PATH_DOCS}};
+    std::string value = GetSetting("cspath", getSystemPathKindName(consolePathKind, true));
+    for (const auto& k : kinds)
+        if (strcasecmp(value.c_str(), k.name) == 0)
+            return k.kind;
+    return CP_PATH_SAVE;
+}
+
+std::string WeapScript::GetSetting(const char* key, const char* defaultValue)
+{
+    if (settings && key && settings->Exists(key))
+        return trimmed(settings->GetString(key));
+    return defaultValue ? defaultValue : "";
+}
+
+void WeapScript::WriteConfig(const char* key, const char* value)
+{
+    if (!settings || !key)
+        return;
+    // The store logs a file that cannot be written and keeps the value in memory.
+    settings->SetString(key, value ? value : "", !settingsFileName.empty());
+}
+
+void WeapScript::RegisterAll()
+{
+    state = luaL_newstate();
+    if (!state)
+        return;
+    luaL_openlibs(state);
+    lua_gc(state, LUA_GCGEN, 20, 100);
+
+    registerWeaponRecords(state);
+    ExportTriggerToScripting(state);
+    ExportRegistersToScripting(state);
+
+    for (const BuiltinChunk& chunk : weapScriptSetupChunks())
+        RunBuffer(WEAPSCRIPT_REPORT_ONLY, chunk.source.c_str(), int(chunk.source.size()), chunk.label, nullptr);
+    CreateEnvironments();
+}
+
+void WeapScript::CreateEnvironments()
+{
+    if (!state)
+        return;
+    for (const BuiltinChunk& chunk : weapScriptEnvironmentChunks())
+        RunBuffer(WEAPSCRIPT_REPORT_ONLY, chunk.source.c_str(), int(chunk.source.size()), chunk.label, nullptr);
+    for (const char* table : {"ObjectENVTable", "ObjectSelfStackTable", "ObjectArgsStackTable", "ObjectKwargsStackTable"}) {
+        lua_newtable(state);
+        lua_setglobal(state, table);
+    }
+    runDepth = 0;
+}
+
+int WeapScript::Reset()
+{
+    if (state)
+        lua_close(state);
+    state = nullptr;
+    suspended = false;
+    runDepth = 0;
+    RegisterAll();
+
+    int result = WEAPSCRIPT_OK;
+    char label[64];
+    for (size_t i = 0; i < compiledChunks.size(); ++i) {
+        std::snprintf(label, sizeof label, "RESET ADDFILE INDEX[%d]", int(i));
+        result = RunBuffer(WEAPSCRIPT_SUSPENDING, compiledChunks[i].data(), int(compiledChunks[i].size()), label,
+                           "GlobalENV");
+    }
+    return result;
+}
+
+void WeapScript::Close(bool forget)
+{
+    if (state)
+        lua_close(state);
+    state = nullptr;
+    suspended = false;
+    runDepth = 0;
+    if (forget) {
+        loadedFiles.clear();
+        compiledChunks.clear();
+    }
+}
+
+void WeapScript::Shutdown()
+{
+    Close(true);
+}
+
+void WeapScript::Clear()
+{
+    std::memset(formatBuffer, 0, sizeof formatBuffer);
+    logStarted = false;
+    logFileName.clear();
+    console = nullptr;
+    consoleMode = false;
+    consoleDirectory.clear();
+    consolePathKind = 0;
+    settingsFileName.clear();
+    settings = std::make_unique<Preferences>();
+    nextSerial = 0;
+    runningHost = nullptr;
+    suspended = false;
+    runDepth = 0;
+    loadedFiles.clear();
+    compiledChunks.clear();
+}
+
+void WeapScript::CheckMemory()
+{
+    if (!state || memoryWarningGiven)
+        return;
+    if (lua_gc(state, LUA_GCCOUNT, 0) >= MEMORY_WARNING_KB) {
+        memoryWarningGiven = true;
+        cp_log("High WeapLua memory usage detected.\n");
+    }
+}
+
+void WeapScript::CollectGarbage()
+{
+    if (state)
+        lua_gc(state, LUA_GCCOLLECT, 0);
+}
+
+void WeapScript::Log(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(formatBuffer, sizeof formatBuffer, format, args);
+    va_end(args);
+    formatBuffer[sizeof formatBuffer - 1] = '\0';
+
+    if (!logFileName.empty()) {
+        std::string path = cp_homePath(logFileName.c_str());
+        if (!logStarted)
+            if (FILE* file = std::fopen(path.c_str(), "wb"))
+                std::fclose(file);
+        if (FILE* file = std::fopen(path.c_str(), "ab")) {
+            std::fputs(formatBuffer, file);
+            std::fclose(file);
+        }
+    }
+    logStarted = true;
+}
+
+uint32_t WeapScript::TakeSerial()
+{
+    uint32_t serial = nextSerial;
+    nextSerial = serial >= LAST_OBJECT_SERIAL ? 1 : serial + 1;
+    return serial;
+}
+
+void WeapScript::LogSuspension()
+{
+    Log("\n");
+    Log("** LUA: ALL SCRIPTING IS NOW SUSPENDED **\n");
+    Log("**      FIX ERRORS AND RUN AGAIN       **\n");
+}
+
+void setRunningWeapScript(WeapScript* host)
+{
+    runningHost = host;
+}

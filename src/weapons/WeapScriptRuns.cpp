@@ -1,0 +1,313 @@
+// Running code in the weapon state and reporting its failures.
+#include "WeapScript.h"
+
+#include "core/descramble.h"
+#include "core/pathnames.h"
+#include "platform/cp_file.h"
+#include "platform/cp_path.h"
+
+#include <lauxlib.h>
+#include <lua.h>
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+const char* const NIL_PLACEHOLDER = "{NIL_PLACEHOLDER}";
+
+const char* loadStatusText(int status)
+{
+    switch (status) {
+    case LUA_ERRSYNTAX: return "Syntax Error";
+    case LUA_ERRMEM: return "Memory Allocation Error";
+    default: return "Undefined Error";
+    }
+}
+
+const char* callStatusText(int status)
+{
+    switch (status) {
+    case LUA_ERRRUN: return "Runtime Error";
+    case LUA_ERRMEM: return "Memory Allocation Error";
+    case LUA_ERRERR: return "Message Handler Error";
+    default: return "Undefined Error";
+    }
+}
+
+const char* errorText(lua_State* L)
+{
+    const char* text = lua_tostring(L, -1);
+    return text ? text : "(error object is not a string)";
+}
+
+// The upvalue that holds a Lua function's globals, 0 when it has none (a C function, or a
+// function that reads no global). Only that one is ever replaced: another upvalue (a local
+// of the enclosing code) keeps its value.
+int environmentUpvalue(lua_State* L, int function)
+{
+    if (lua_iscfunction(L, function))
+        return 0;
+    for (int i = 1;; ++i) {
+        const char* name = lua_getupvalue(L, function, i);
+        if (!name)
+            return 0;
+        lua_pop(L, 1);
+        if (std::strcmp(name, "_ENV") == 0)
+            return i;
+    }
+}
+
+bool isNilPlaceholder(lua_State* L, int index)
+{
+    if (!lua_istable(L, index))
+        return false;
+    lua_rawgeti(L, index, 1);
+    bool placeholder = lua_type(L, -1) == LUA_TSTRING && std::strcmp(lua_tostring(L, -1), NIL_PLACEHOLDER) == 0;
+    lua_pop(L, 1);
+    return placeholder;
+}
+
+int dumpWriter(lua_State*, const void* data, size_t size, void* target)
+{
+    static_cast<std::string*>(target)->append(static_cast<const char*>(data), size);
+    return 0;
+}
+
+} // namespace
+
+bool WeapScript::IsOwnChunk(const char* buffer) const
+{
+    for (const std::string& chunk : compiledChunks)
+        if (buffer == chunk.data())
+            return true;
+    return false;
+}
+
+int WeapScript::RunBuffer(int mode, const char* buffer, int length, const char* label, const char* envName,
+                          bool* result)
+{
+    if (suspended && mode == WEAPSCRIPT_SUSPENDING)
+        return WEAPSCRIPT_REFUSED;
+    if (!state)
+        return WEAPSCRIPT_ERROR;
+
+    // Compiled chunks are trusted only when they are this host's own dumps; everything else
+    // must be source text.
+    const char* loadMode = IsOwnChunk(buffer) ? "b" : "t";
+    int code;
+    int status = luaL_loadbufferx(state, buffer, size_t(length > 0 ? length : 0), label, loadMode);
+    if (status != LUA_OK) {
+        Log("\n** LUA: LOAD SCRIPT ERROR(#%d) '%s' **\n%s\n", status, loadStatusText(status), errorText(state));
+        if (mode == WEAPSCRIPT_SUSPENDING)
+            suspended = true;
+        lua_pop(state, 1);
+        code = WEAPSCRIPT_ERROR;
+    } else {
+        code = CallFunction(envName, nullptr, result);
+        if (code == WEAPSCRIPT_ERROR) {
+            Log("\n** LUA: RUN BUFFER ERROR AT '%s' **\n", label);
+            if (mode == WEAPSCRIPT_SUSPENDING)
+                suspended = true;
+        }
+    }
+    if (mode == WEAPSCRIPT_SUSPENDING && suspended)
+        LogSuspension();
+    return code;
+}
+
+int WeapScript::CallFunction(const char* envName, const char* argsName, bool* result)
+{
+    return Call(envName, argsName, result, true);
+}
+
+int WeapScript::Call(const char* envName, const char* argsName, bool* result, bool keepEnvironment)
+{
+    lua_State* L = state;
+    if (result)
+        *result = false;
+    if (!lua_isfunction(L, -1)) {
+        Log("\n** LUA: CALL FUNCTION ERROR - NOT OF TYPE FUNCTION **\n");
+        lua_pop(L, 1);
+        return WEAPSCRIPT_ERROR;
+    }
+    setRunningWeapScript(this);
+
+    int function = lua_gettop(L);
+    int envUpvalue = envName ? environmentUpvalue(L, function) : 0;
+    int saved = 0;
+    if (envUpvalue && !keepEnvironment) {
+        // Keep the function and its current globals below the call, to put them back after
+        // it: functions of one file share that upvalue, so an outer hook of the same file
+        // would otherwise go on with this hook's environment.
+        lua_getupvalue(L, function, envUpvalue);
+        lua_pushvalue(L, function);
+        saved = function;
+        function = lua_gettop(L);
+    }
+    if (envUpvalue) {
+        lua_getglobal(L, envName);
+        lua_setupvalue(L, function, envUpvalue);
+    }
+
+    int argumentCount = 0;
+    if (argsName) {
+        int table = lua_gettop(L) + 1;
+        if (lua_getglobal(L, argsName) == LUA_TTABLE) {
+            lua_pushnil(L);
+            while (lua_next(L, table)) {
+                if (!lua_checkstack(L, 4)) {
+                    lua_pop(L, 2);
+                    break;
+                }
+                if (isNilPlaceholder(L, -1)) {
+                    lua_pop(L, 1);
+                    lua_pushnil(L);
+                }
+                lua_insert(L, table); // the value goes below the table; the key stays on top
+                ++table;
+                ++argumentCount;
+            }
+        }
+        lua_remove(L, table);
+    }
+
+    int code = WEAPSCRIPT_OK;
+    int status = lua_pcall(L, argumentCount, LUA_MULTRET, 0);
+    if (status == LUA_OK) {
+        if (lua_gettop(L) >= function && result && lua_isboolean(L, function))
+            *result = lua_toboolean(L, function);
+        lua_settop(L, function - 1);
+    } else {
+        Log("\n** LUA: CALL FUNCTION ERROR(#%d) '%s' **\n%s\n", status, callStatusText(status), errorText(L));
+        lua_pop(L, 1);
+        code = WEAPSCRIPT_ERROR;
+    }
+    if (saved) {
+        lua_pushvalue(L, saved + 1);
+        lua_setupvalue(L, saved, envUpvalue);
+        lua_settop(L, saved - 1);
+    }
+    return code;
+}
+
+int WeapScript::RunFunction(int mode, const char* functionName, const char* tableName, const char* envName,
+                            const char* argsName, bool* result)
+{
+    if (suspended && mode == WEAPSCRIPT_SUSPENDING)
+        return WEAPSCRIPT_REFUSED;
+    if (!state)
+        return WEAPSCRIPT_ERROR;
+
+    if (!functionName || !functionName[0]) {
+        lua_pushnil(state);
+    } else if (tableName) {
+        if (lua_getglobal(state, tableName) == LUA_TTABLE)
+            lua_getfield(state, -1, functionName);
+        else
+            lua_pushnil(state);
+        lua_remove(state, -2);
+    } else {
+        lua_getglobal(state, functionName);
+    }
+
+    int code = Call(envName, argsName, result, false);
+    if (code == WEAPSCRIPT_ERROR) {
+        Log("\n** LUA: RUN FUNCTION ERROR AT '%s' **\n", functionName ? functionName : "");
+        if (mode == WEAPSCRIPT_SUSPENDING) {
+            suspended = true;
+            LogSuspension();
+        }
+    } else if (mode == WEAPSCRIPT_SUSPENDING && suspended) {
+        LogSuspension();
+    }
+    return code;
+}
+
+std::string WeapScript::CompileBuffer(const char* source, const char* label)
+{
+    if (!state)
+        return {};
+    int status = luaL_loadbufferx(state, source, std::strlen(source), label, "t");
+    if (status != LUA_OK) {
+        Log("\n** LUA: BYTECODE COMPILE ERROR(#%d) '%s' **\n%s\n", status, loadStatusText(status), errorText(state));
+        lua_pop(state, 1);
+        if (!suspended)
+            LogSuspension();
+        suspended = true;
+        return {};
+    }
+    std::string chunk;
+    lua_dump(state, dumpWriter, &chunk, 0);
+    lua_pop(state, 1);
+    return chunk;
+}
+
+int WeapScript::LoadFile(const char* path)
+{
+    if (!path)
+        return 0;
+    std::string label = std::string("FILENAME:") + getFileName(path);
+    if (loadedFiles.count(path))
+        return 1;
+
+    std::string nativePath = cp_path(path);
+    FILE* file = std::fopen(nativePath.c_str(), "rb");
+    if (!file) {
+        Log("\n** LUA: LOAD FILE ERROR - FILE NOT FOUND '%s' **\n", label.c_str());
+        return 0;
+    }
+    int64_t size = cp_getFileSize(file);
+    if (size < 1) {
+        std::fclose(file);
+        loadedFiles.insert(path);
+        return 1;
+    }
+    std::vector<char> buffer;
+    try {
+        buffer.assign(size_t(size) + 1, '\0');
+    } catch (const std::bad_alloc&) {
+        std::fclose(file);
+        Log("\n** LUA: LOAD FILE ERROR - OUT OF MEMORY '%s' size(%d) **\n", label.c_str(), int(size));
+        return 0;
+    }
+    size_t got = std::fread(buffer.data(), 1, size_t(size), file);
+    std::fclose(file);
+    if (got != size_t(size)) {
+        Log("\n** LUA: LOAD FILE ERROR - READ FAIL '%s' size(%d) **\n", label.c_str(), int(size));
+        return 0;
+    }
+    descrambleBuffer(reinterpret_cast<uint8_t*>(buffer.data()), size_t(size), nativePath.c_str());
+
+    if (!state) {
+        Log("\n** LUA: LOAD FILE ERROR - LUA STATE UNAVAILABLE **\n");
+        return 0;
+    }
+    // A NUL inside the text ends it, as for any C string of source.
+    std::string compiled = CompileBuffer(buffer.data(), label.c_str());
+    if (compiled.empty()) {
+        Log("\n** LUA: IN-LINE SCRIPT ENCODING ERROR **\n '%s' **\n", label.c_str());
+        return 0;
+    }
+    // Only a file that compiled counts as loaded, so a file that was missing or broken is
+    // read again (and reported again) by the next load.
+    loadedFiles.insert(path);
+    compiledChunks.push_back(std::move(compiled));
+    const std::string& chunk = compiledChunks.back();
+    RunBuffer(WEAPSCRIPT_SUSPENDING, chunk.data(), int(chunk.size()), label.c_str(), "GlobalENV");
+    return 1;
+}
+
+bool WeapScript::FunctionExists(const char* functionName)
+{
+    if (!state || !functionName)
+        return false;
+    int top = lua_gettop(state);
+    bool exists = false;
+    if (lua_getglobal(state, "GlobalENV") == LUA_TTABLE)
+        exists = lua_getfield(state, -1, functionName) == LUA_TFUNCTION;
+    lua_settop(state, top);
+    return exists;
+}

@@ -1,0 +1,26 @@
+// What triggers ask of the game and of the sound cache. The game fills these in when it
+// starts; an empty entry answers as a match without tanks, terrain or sounds would.
+#pragma once
+
+#include <cstdint>
+
+struct TankPoints {
+    double baseX, baseY;     // turret base
+    double groundX, groundY; // the tank's own position
+    double turretX, turretY; // turret tip
+};
+
+struct TriggerGameLinks {
+    // False when the number names no tank.
+    bool (*getTankPoints)(int tank, TankPoints* out) = nullptr;
+    // The terrain height minus 1.
+    int (*getTerrainBottom)() = nullptr;
+    // The match's shared random generator: a number below bound, 0 without drawing for 0.
+    uint32_t (*random)(uint32_t bound) = nullptr;
+    // The sound cache: add a file (its index, -1 on failure), load one, play one.
+    int (*addSound)(const char* path) = nullptr;
+    void (*loadSound)(int index) = nullptr;
+    void (*playSound)(int index, int expiry) = nullptr;
+};
+
+TriggerGameLinks& triggerGameLinks();

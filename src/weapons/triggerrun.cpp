@@ -1,0 +1,351 @@
+// Running Triggers: launching, the per-step pass and the execution of commands.
+#include "triggers.h"
+
+#include "WeapScript.h"
+#include "objectenv.h"
+#include "operatorline.h"
+#include "triggergame.h"
+
+#include "core/pathnames.h"
+#include "lua/LuaStack.h"
+#include "platform/cp_log.h"
+
+#include <lua.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int POOL_BLOCK = 400;
+constexpr int SOUND_EXPIRY = 60;
+
+// Trigger records come from blocks of 400 and go back for reuse, so a launch allocates
+// nothing while the pool has a free record.
+class TriggerPool {
+public:
+    Trigger* Take()
+    {
+        if (free.empty()) {
+            blocks.push_back(std::make_unique<Trigger[]>(POOL_BLOCK));
+            for (int i = POOL_BLOCK - 1; i >= 0; --i)
+                free.push_back(&blocks.back()[i]);
+        }
+        Trigger* t = free.back();
+        free.pop_back();
+        return t;
+    }
+    void Give(Trigger* t)
+    {
+        // Scripts that kept this Trigger must not reach its next life.
+        t->scriptHandle.Renew();
+        t->prev = t->next = nullptr;
+        t->currentCommand = nullptr;
+        t->definition = nullptr;
+        free.push_back(t);
+    }
+
+private:
+    std::vector<std::unique_ptr<Trigger[]>> blocks;
+    std::vector<Trigger*> free;
+};
+
+TriggerPool pool;
+Trigger* firstLive = nullptr;
+Trigger* lastLive = nullptr;
+
+void unlink(Trigger* t)
+{
+    (t->prev ? t->prev->next : firstLive) = t->next;
+    (t->next ? t->next->prev : lastLive) = t->prev;
+}
+
+bool isFlow(int kind)
+{
+    return kind >= ACTION_LOOP && kind <= ACTION_ENDIF;
+}
+
+int programLength(const TRIGGER_COMMAND* c)
+{
+    return int(c->program.size());
+}
+
+const float* programOf(const TRIGGER_COMMAND* c)
+{
+    return c->program.empty() ? nullptr : c->program.data();
+}
+
+// The first line of a command, evaluated from the start of its program into a value that
+// starts at 0 (LOOP counts, IF conditions).
+double evaluateFirstLine(Trigger* t, const TRIGGER_COMMAND* c)
+{
+    double value = 0;
+    int cursor = 0;
+    ProcessOperatorLine(t, &value, programOf(c), programLength(c), &cursor, 0, 0);
+    return value;
+}
+
+void finish(Trigger* t)
+{
+    t->m_mode = 1;
+    t->currentCommand = nullptr;
+    if (t->m_serialNumber)
+        Lua_DeleteObjectENV(&getWeapScript(), t->m_serialNumber);
+    t->m_serialNumber = 0;
+}
+
+// The command that closes the block opened by from (LOOP ... ENDLOOP, IF ... ELSE/ENDIF),
+// or the trigger's last command when the block is never closed.
+TRIGGER_COMMAND* matching(TRIGGER_COMMAND* from, int open, int close, int alternative)
+{
+    int depth = 0;
+    TRIGGER_COMMAND* c = from->next;
+    TRIGGER_COMMAND* last = from;
+    for (; c; last = c, c = c->next) {
+        if (c->kind == open) {
+            ++depth;
+        } else if (c->kind == close) {
+            if (depth == 0)
+                return c;
+            --depth;
+        } else if (c->kind == alternative && depth == 0) {
+            return c;
+        }
+    }
+    return last;
+}
+
+void runLuaFunction(Trigger* t, const TRIGGER_COMMAND* c)
+{
+    WeapScript& host = getWeapScript();
+    lua_State* L = host.GetState();
+    if (c->luaFunction.empty() || !L || host.IsSuspended())
+        return;
+    kvlua::Stack<Trigger*>::Push(L, t);
+    lua_setglobal(L, "thisExport");
+    RunObjectFunction(&host, WEAPSCRIPT_SUSPENDING, t->m_serialNumber, "thisExport", c->luaFunction.c_str(),
+                      c->label.c_str(), nullptr);
+}
+
+void evaluateActionLines(Trigger* t, const TRIGGER_COMMAND* c)
+{
+    const float* program = programOf(c);
+    if (!program)
+        return;
+    int length = programLength(c);
+    int* cursor = &t->programCursor;
+    // ENDIF takes no time delay, so its first sequence is still ahead: skip it, or every
+    // line would land on the target before its own.
+    if (c->kind == ACTION_ENDIF && *cursor == 0) {
+        double unused = 0;
+        ProcessOperatorLine(t, &unused, program, length, cursor, 0, 0);
+    }
+    ProcessOperatorLine(t, &t->m_ax, program, length, cursor, t->m_originalAX, 0);
+    ProcessOperatorLine(t, &t->m_bx, program, length, cursor, t->m_originalBX, 0);
+    ProcessOperatorLine(t, &t->m_cx, program, length, cursor, t->m_originalCX, 0);
+    ProcessOperatorLine(t, &t->m_dx, program, length, cursor, t->m_originalDX, 0);
+    ProcessOperatorLine(t, &t->m_x, program, length, cursor, t->m_originalX, t->m_x2);
+    ProcessOperatorLine(t, &t->m_y, program, length, cursor, t->m_originalY, t->m_y2);
+    ProcessOperatorLine(t, &t->m_x2, program, length, cursor, t->m_originalX2, t->m_x);
+    ProcessOperatorLine(t, &t->m_y2, program, length, cursor, t->m_originalY2, t->m_y);
+    ProcessOperatorLine(t, &t->m_angle, program, length, cursor, t->m_originalAngle, 0);
+    ProcessOperatorLine(t, &t->m_power, program, length, cursor, t->m_originalPower, 0);
+}
+
+void performAction(Trigger* t, const TRIGGER_COMMAND* c)
+{
+    if (c->kind < ACTION_TRIGGER || c->kind > ACTION_DEBRIS)
+        return;
+    if (!c->actionRecord) {
+        if (!c->actionName.empty() && c->actionName != "NONE")
+            cp_log("ERROR: Unable to launch %s in %s:%d\n", c->actionName.c_str(), getFileName(__FILE__), __LINE__);
+        return;
+    }
+    if (c->kind == ACTION_TRIGGER) {
+        REGISTERS registers{t->m_ax, t->m_bx, t->m_cx, t->m_dx};
+        launchTrigger(c->actionName.c_str(), t->m_x, t->m_y, t->m_angle, t->m_power, t->m_tankNumber, registers,
+                      t->m_serialNumber);
+        return;
+    }
+    if (ActionCreator create = getActionCreator(c->kind))
+        create(t->m_tankNumber, c->actionRecord, t->m_serialNumber, t->m_x, t->m_y, t->m_x2, t->m_y2, t->m_angle,
+               t->m_power, t->m_ax, t->m_bx, t->m_cx, t->m_dx);
+    else
+        cp_log("ERROR: Unable to launch %s in %s:%d\n", c->actionName.c_str(), getFileName(__FILE__), __LINE__);
+}
+
+} // namespace
+
+void launchTrigger(const char* name, double x, double y, double angle, double power, int tankNumber,
+                   REGISTERS registers, uint32_t parentSerial)
+{
+    TRIGGER_STRUCT* definition = findTrigger(name);
+    if (!definition) {
+        if (name && std::strcmp(name, "NONE") != 0)
+            cp_log("Unable to launch trigger %s in %s:%d\n", name, getFileName(__FILE__), __LINE__);
+        return;
+    }
+    Trigger* t = pool.Take();
+    t->prev = lastLive;
+    t->next = nullptr;
+    (lastLive ? lastLive->next : firstLive) = t;
+    lastLive = t;
+    t->loopStack.clear();
+    t->loopCount = 0;
+
+    t->definition = definition;
+    t->currentCommand = definition->First();
+    t->m_timeDelay = 0;
+    t->m_x = t->m_x2 = t->m_originalX = t->m_originalX2 = x;
+    t->m_y = t->m_y2 = t->m_originalY = t->m_originalY2 = y;
+    t->m_angle = t->m_originalAngle = angle;
+    t->m_power = t->m_originalPower = power;
+    t->m_ax = t->m_originalAX = registers.ax;
+    t->m_bx = t->m_originalBX = registers.bx;
+    t->m_cx = t->m_originalCX = registers.cx;
+    t->m_dx = t->m_originalDX = registers.dx;
+    t->m_tankNumber = tankNumber;
+    t->programCursor = 0;
+    t->m_serialNumber = 0;
+    t->m_mode = 0;
+    t->m_timeLeft = 0;
+
+    const TRIGGER_COMMAND* first = t->currentCommand;
+    if (first && !isFlow(first->kind)) {
+        ProcessOperatorLine(t, &t->m_timeDelay, programOf(first), programLength(first), &t->programCursor, 0, 0);
+        t->m_timeLeft = int(t->m_timeDelay);
+    }
+    WeapScript& host = getWeapScript();
+    t->m_serialNumber = parentSerial ? Lua_CopyObjectENV(&host, parentSerial) : Lua_CreateObjectENV(&host);
+    if (!first)
+        finish(t);
+}
+
+void DoTrigger(Trigger* t, int elapsed)
+{
+    if (t->m_mode == 1)
+        return;
+    if (t->m_timeLeft <= 0) {
+        int commandsRun = 0;
+        do {
+            if (!t->currentCommand) {
+                finish(t);
+                break;
+            }
+            if (++commandsRun > MAX_TRIGGER_COMMANDS_PER_STEP) {
+                cp_log("ERROR: Trigger %s ran %d commands in one step and was ended\n", t->definition->name.c_str(),
+                       MAX_TRIGGER_COMMANDS_PER_STEP);
+                finish(t);
+                break;
+            }
+            LaunchAction(t);
+            if (t->m_mode == 1)
+                break;
+            TRIGGER_COMMAND* next = t->currentCommand ? t->currentCommand->next : nullptr;
+            t->currentCommand = next;
+            if (!next) {
+                finish(t);
+                break;
+            }
+            t->programCursor = 0;
+            if (!isFlow(next->kind) && !next->program.empty())
+                ProcessOperatorLine(t, &t->m_timeDelay, programOf(next), programLength(next), &t->programCursor, 0, 0);
+            else
+                t->m_timeDelay = 0;
+            t->m_timeLeft = int(t->m_timeDelay + t->m_timeLeft);
+        } while (t->m_timeLeft <= 0 && t->m_mode != 1);
+    }
+    t->m_timeLeft -= elapsed;
+}
+
+void DoTriggers(int elapsed)
+{
+    int runs = 0;
+    for (Trigger* t = firstLive; t; t = t->next) {
+        if (++runs > MAX_TRIGGER_RUNS_PER_STEP) {
+            cp_log("ERROR: more than %d Triggers ran in one step; the rest launched in it were ended\n",
+                   MAX_TRIGGER_RUNS_PER_STEP);
+            for (; t; t = t->next)
+                finish(t);
+            break;
+        }
+        DoTrigger(t, elapsed);
+    }
+    for (Trigger* t = firstLive; t;) {
+        Trigger* next = t->next;
+        if (t->m_mode == 1) {
+            if (t->m_serialNumber)
+                Lua_DeleteObjectENV(&getWeapScript(), t->m_serialNumber);
+            unlink(t);
+            pool.Give(t);
+        }
+        t = next;
+    }
+}
+
+void LaunchAction(Trigger* t)
+{
+    TRIGGER_COMMAND* c = t->currentCommand;
+    runLuaFunction(t, c);
+    t->loopCount = t->loopStack.empty() ? 0 : t->loopStack.back().passes;
+
+    switch (c->kind) {
+    case ACTION_LOOP: {
+        int count = c->hasLoopConstant ? c->loopConstant : int(evaluateFirstLine(t, c));
+        t->loopStack.push_back({c, count, 0});
+        if (count == 0) {
+            t->currentCommand = matching(c, ACTION_LOOP, ACTION_ENDLOOP, -1);
+            t->loopStack.pop_back();
+        }
+        break;
+    }
+    case ACTION_ENDLOOP:
+        // An ENDLOOP without a running loop closes nothing.
+        if (!t->loopStack.empty()) {
+            TriggerLoop& loop = t->loopStack.back();
+            if (++loop.passes < loop.count)
+                t->currentCommand = loop.loop;
+            else
+                t->loopStack.pop_back();
+        }
+        break;
+    case ACTION_IF:
+        if (evaluateFirstLine(t, c) == 0)
+            t->currentCommand = matching(c, ACTION_IF, ACTION_ENDIF, ACTION_ELSE);
+        break;
+    case ACTION_ELSE:
+        t->currentCommand = matching(c, ACTION_IF, ACTION_ENDIF, -1);
+        break;
+    default:
+        evaluateActionLines(t, c);
+    }
+
+    const TRIGGER_COMMAND* current = t->currentCommand;
+    performAction(t, current);
+    auto playSound = triggerGameLinks().playSound;
+    if (current->hasSound && playSound)
+        playSound(current->sound, SOUND_EXPIRY);
+}
+
+void ResetTriggers()
+{
+    // The environments go with the Triggers; left behind they would only fill the state.
+    while (Trigger* t = firstLive) {
+        if (t->m_serialNumber)
+            Lua_DeleteObjectENV(&getWeapScript(), t->m_serialNumber);
+        t->m_serialNumber = 0;
+        unlink(t);
+        pool.Give(t);
+    }
+}
+
+void ClearTriggers()
+{
+    ResetTriggers();
+}
+
+bool triggersActive()
+{
+    return firstLive != nullptr;
+}

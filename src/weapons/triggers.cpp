@@ -1,0 +1,315 @@
+// Trigger definitions: reading TRIGGER: sections, the action map and the sound walk.
+#include "triggers.h"
+
+#include "operatorline.h"
+#include "triggergame.h"
+
+#include "core/pathnames.h"
+#include "core/tokens.h"
+#include "platform/cp_box.h"
+#include "platform/cp_log.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+
+namespace {
+
+// The packed program of one command holds at most this many words.
+constexpr int MAX_COMMAND_PROGRAM_WORDS = 256;
+constexpr int OPERATOR_LINES = 11; // first line, AX, BX, CX, DX, XOFFSET, YOFFSET, XOFFSET2, YOFFSET2, ANGLE, POWER
+constexpr int SOUND_WALK_DEPTH = 64;
+
+std::map<std::string, TRIGGER_ACTION> actions;
+std::map<std::string, std::unique_ptr<TRIGGER_STRUCT>> definitions;
+ActionClass actionClasses[ACTION_DEBRIS + 1];
+
+struct Gathering {
+    float words[OPERATOR_LINES][MAX_TRIGGER_OPERATORS];
+    int counts[OPERATOR_LINES];
+    void Clear() { std::memset(counts, 0, sizeof counts); }
+};
+
+const struct {
+    const char* key;
+    int line;
+} kLineKeys[] = {{"AX:", 1}, {"BX:", 2}, {"CX:", 3}, {"DX:", 4}, {"XOFFSET:", 5}, {"YOFFSET:", 6},
+                 {"XOFFSET2:", 7}, {"YOFFSET2:", 8}, {"ANGLE:", 9}, {"POWER:", 10}};
+
+// The words of "TYPE:"; LIGHTNING is not among them.
+const struct {
+    const char* word;
+    int kind;
+} kTypeWords[] = {{"UNKNOWN", ACTION_UNKNOWN}, {"TRIGGER", ACTION_TRIGGER}, {"BULLET", ACTION_BULLET},
+                  {"EXPLOSION", ACTION_EXPLOSION}, {"SHRAPNEL", ACTION_SHRAPNEL}, {"DIRTBALL", ACTION_DIRTBALL},
+                  {"FIRE", ACTION_FIRE}, {"SUPERBALL", ACTION_SUPERBALL}, {"CRUISER", ACTION_CRUISER},
+                  {"ZAPPER", ACTION_ZAPPER}, {"DIRTSLINGER", ACTION_DIRTSLINGER}, {"MAGICWALL", ACTION_MAGICWALL},
+                  {"DIRTMOVER", ACTION_DIRTMOVER}, {"TRACER", ACTION_TRACER}, {"JUMPJETS", ACTION_JUMPJETS},
+                  {"FOG", ACTION_FOG}, {"DEBRIS", ACTION_DEBRIS}};
+
+void finishTriggerCommand(const TRIGGER_STRUCT& trigger, TRIGGER_COMMAND* command, Gathering& g)
+{
+    if (!command)
+        return;
+    int total = 0;
+    bool any = false;
+    for (int i = 0; i < OPERATOR_LINES; ++i) {
+        total += g.counts[i] + 1;
+        any = any || g.counts[i] > 0;
+    }
+    if (!any)
+        return;
+    if (total > MAX_COMMAND_PROGRAM_WORDS) {
+        cp_log("ERROR: %s: operator lines of command %s are too long\n", trigger.name.c_str(),
+               command->actionName.c_str());
+        return;
+    }
+    command->program.reserve(size_t(total));
+    for (int i = 0; i < OPERATOR_LINES; ++i) {
+        command->program.insert(command->program.end(), g.words[i], g.words[i] + g.counts[i]);
+        command->program.push_back(0);
+    }
+}
+
+TRIGGER_COMMAND* appendCommand(TRIGGER_STRUCT& trigger, int kind)
+{
+    auto command = std::make_unique<TRIGGER_COMMAND>();
+    command->kind = kind;
+    if (!trigger.commands.empty()) {
+        command->previous = trigger.commands.back().get();
+        command->previous->next = command.get();
+    }
+    trigger.commands.push_back(std::move(command));
+    return trigger.commands.back().get();
+}
+
+bool parseInteger(const char* text, int* value)
+{
+    const char* p = text;
+    if (*p == '+' || *p == '-')
+        ++p;
+    if (!*p)
+        return false;
+    for (const char* q = p; *q; ++q)
+        if (*q < '0' || *q > '9')
+            return false;
+    errno = 0;
+    long v = std::strtol(text, nullptr, 10);
+    if (errno == ERANGE || v < INT_MIN || v > INT_MAX)
+        return false;
+    *value = int(v);
+    return true;
+}
+
+void reportScriptError(const char* text)
+{
+    cp_log("%s", text);
+    cp_messageBox("Script Error", text, true);
+}
+
+std::set<const TRIGGER_STRUCT*> visitedTriggers;
+bool soundWalkInProgress = false;
+
+void walkTriggerSounds(const TRIGGER_STRUCT* trigger, int depth)
+{
+    if (depth < 2 || !trigger || visitedTriggers.count(trigger))
+        return;
+    visitedTriggers.insert(trigger);
+    const TriggerGameLinks& links = triggerGameLinks();
+    for (const auto& command : trigger->commands) {
+        if (command->hasSound && links.loadSound)
+            links.loadSound(command->sound);
+        if (!command->actionRecord)
+            continue;
+        if (command->kind == ACTION_TRIGGER)
+            walkTriggerSounds(findTrigger(command->actionName.c_str()), depth - 1);
+        else if (command->kind >= ACTION_BULLET && command->kind <= ACTION_DEBRIS &&
+                 actionClasses[command->kind].cacheSounds)
+            actionClasses[command->kind].cacheSounds(command->actionRecord, depth - 1);
+    }
+}
+
+} // namespace
+
+TriggerGameLinks& triggerGameLinks()
+{
+    static TriggerGameLinks links;
+    return links;
+}
+
+void setActionClass(int kind, const ActionClass& actionClass)
+{
+    if (kind >= ACTION_BULLET && kind <= ACTION_DEBRIS)
+        actionClasses[kind] = actionClass;
+}
+
+ActionCreator getActionCreator(int kind)
+{
+    return kind >= ACTION_BULLET && kind <= ACTION_DEBRIS ? actionClasses[kind].create : nullptr;
+}
+
+const char* loadTriggerConfig(const char* text, const char* triggerName)
+{
+    Gathering g;
+    g.Clear();
+    auto trigger = std::make_unique<TRIGGER_STRUCT>();
+    trigger->name = triggerName;
+    TRIGGER_STRUCT* t = trigger.get();
+    definitions[triggerName] = std::move(trigger);
+    addAction(triggerName, t, ACTION_TRIGGER);
+
+    char token[1024];
+    char line[1024];
+    const char* p = getNextToken(text, token, -1, nullptr, sizeof token);
+    if (token[0] == '}')
+        return p;
+
+    TRIGGER_COMMAND* current = nullptr;
+    auto startCommand = [&](int kind) {
+        finishTriggerCommand(*t, current, g);
+        g.Clear();
+        current = appendCommand(*t, kind);
+    };
+    auto firstLine = [&](const char* source) { parseOperatorLine(source, g.words[0], &g.counts[0], true); };
+
+    for (;;) {
+        p = getNextToken(p, token, -1, nullptr, sizeof token);
+        if (!token[0] || token[0] == '}')
+            break;
+        if (std::strcmp(token, "TIMEDELAY:") == 0) {
+            p = getRestOfLine(p, line, -1, nullptr, sizeof line);
+            startCommand(ACTION_UNKNOWN);
+            firstLine(line);
+        } else if (std::strcmp(token, "LOOP") == 0) {
+            p = getRestOfLine(p, line, -1, nullptr, sizeof line);
+            startCommand(ACTION_LOOP);
+            if (parseInteger(line, &current->loopConstant))
+                current->hasLoopConstant = true;
+            else
+                firstLine(line);
+        } else if (std::strcmp(token, "IF") == 0) {
+            p = getRestOfLine(p, line, -1, nullptr, sizeof line);
+            startCommand(ACTION_IF);
+            firstLine(line);
+        } else if (std::strcmp(token, "ENDLOOP") == 0) {
+            startCommand(ACTION_ENDLOOP);
+        } else if (std::strcmp(token, "ELSE") == 0) {
+            startCommand(ACTION_ELSE);
+        } else if (std::strcmp(token, "ENDIF") == 0) {
+            startCommand(ACTION_ENDIF);
+        } else if (std::strcmp(token, "COMMAND:") == 0) {
+            p = getRestOfLine(p, line, -1, nullptr, sizeof line);
+            if (current)
+                current->actionName = line;
+        } else if (std::strcmp(token, "TYPE:") == 0) {
+            p = getNextToken(p, line, -1, nullptr, sizeof line);
+            for (const auto& w : kTypeWords)
+                if (current && std::strcmp(line, w.word) == 0)
+                    current->kind = w.kind;
+        } else if (std::strcmp(token, "SOUND_EFFECT:") == 0) {
+            p = getNextToken(p, line, -1, nullptr, sizeof line);
+            if (current && std::strcmp(line, "NONE") != 0) {
+                auto addSound = triggerGameLinks().addSound;
+                current->hasSound = 1;
+                current->sound = addSound ? addSound((std::string("weapdata\\") + line).c_str()) : -1;
+            }
+        } else if (std::strcmp(token, "LUA:") == 0) {
+            p = getRestOfLine(p, line, -1, nullptr, sizeof line);
+            if (current) {
+                current->luaFunction = line;
+                char label[1200];
+                std::snprintf(label, sizeof label, "TRIGGER \"%s\" (commandIndex=%d function=\"%s\")", triggerName,
+                              int(t->commands.size()) - 1, line);
+                current->label = label;
+            }
+        } else {
+            int lineIndex = -1;
+            for (const auto& k : kLineKeys)
+                if (std::strcmp(token, k.key) == 0)
+                    lineIndex = k.line;
+            if (lineIndex < 0) {
+                std::string message = std::string("ERROR: ") + triggerName + ": Unknown trigger subcommand \"" + token +
+                                      "\"\n";
+                reportScriptError(message.substr(0, 1023).c_str());
+                continue;
+            }
+            p = getRestOfLine(p, line, -1, nullptr, sizeof line);
+            if (current)
+                parseOperatorLine(line, g.words[lineIndex], &g.counts[lineIndex], false);
+        }
+    }
+    finishTriggerCommand(*t, current, g);
+    return p;
+}
+
+void addAction(const char* name, void* record, int kind)
+{
+    TRIGGER_ACTION action{};
+    std::snprintf(action.name, sizeof action.name, "%s", name);
+    action.record = record;
+    action.kind = kind;
+    actions[name] = action;
+}
+
+void* findAction(const char* name, int* kind)
+{
+    if (!name)
+        return nullptr;
+    auto it = actions.find(name);
+    if (it == actions.end()) {
+        if (std::strcmp(name, "NONE") != 0)
+            cp_log("ERROR: Unable to find action %s in %s:%d\n", name, getFileName(__FILE__), __LINE__);
+        return nullptr;
+    }
+    if (kind)
+        *kind = it->second.kind;
+    return it->second.record;
+}
+
+TRIGGER_STRUCT* findTrigger(const char* name)
+{
+    auto it = definitions.find(name ? name : "");
+    return it == definitions.end() ? nullptr : it->second.get();
+}
+
+void resolveTriggerCommands()
+{
+    for (auto& [name, trigger] : definitions)
+        for (auto& command : trigger->commands) {
+            if (command->actionName.empty() || command->kind >= ACTION_LOOP)
+                continue;
+            int kind = command->kind;
+            command->actionRecord = findAction(command->actionName.c_str(), &kind);
+            if (command->actionRecord)
+                command->kind = kind;
+        }
+}
+
+void freeTriggers()
+{
+    actions.clear();
+    definitions.clear();
+}
+
+void cacheTriggerSounds(const char* triggerName, int depth)
+{
+    bool outermost = !soundWalkInProgress;
+    if (outermost) {
+        visitedTriggers.clear();
+        soundWalkInProgress = true;
+    }
+    walkTriggerSounds(findTrigger(triggerName), depth);
+    if (outermost) {
+        visitedTriggers.clear();
+        soundWalkInProgress = false;
+    }
+}
+
+void cacheWeaponSounds(const char* triggerName)
+{
+    cacheTriggerSounds(triggerName, SOUND_WALK_DEPTH);
+}

@@ -1,0 +1,101 @@
+// Triggers: the TRIGGER: sections of the weapon packs (named command lists with operator
+// lines), the action map through which command names find their parameter records, and the
+// running of Triggers over game time.
+#pragma once
+
+#include "Trigger.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+enum TriggerActionKind {
+    ACTION_UNKNOWN = 0,
+    ACTION_TRIGGER = 1,
+    ACTION_BULLET = 2,
+    ACTION_EXPLOSION = 3,
+    ACTION_SHRAPNEL = 4,
+    ACTION_DIRTBALL = 5,
+    ACTION_FIRE = 6,
+    ACTION_SUPERBALL = 7,
+    ACTION_CRUISER = 8,
+    ACTION_ZAPPER = 9,
+    ACTION_DIRTSLINGER = 10,
+    ACTION_MAGICWALL = 11,
+    ACTION_DIRTMOVER = 12,
+    ACTION_TRACER = 13,
+    ACTION_JUMPJETS = 14,
+    ACTION_LIGHTNING = 15,
+    ACTION_FOG = 16,
+    ACTION_DEBRIS = 17,
+    ACTION_LOOP = 18,
+    ACTION_ENDLOOP = 19,
+    ACTION_IF = 20,
+    ACTION_ELSE = 21,
+    ACTION_ENDIF = 22,
+};
+
+struct TRIGGER_ACTION {
+    char name[56];
+    void* record;
+    int kind;
+};
+
+struct TRIGGER_COMMAND {
+    TRIGGER_COMMAND* next = nullptr;
+    TRIGGER_COMMAND* previous = nullptr;
+    std::string actionName;   // empty: none
+    void* actionRecord = nullptr;
+    int kind = ACTION_UNKNOWN;
+    bool hasLoopConstant = false; // a LOOP whose count is a plain integer
+    int loopConstant = 0;
+    uint8_t hasSound = 0;
+    int sound = -1;
+    std::string luaFunction;  // empty: none
+    std::string label;
+    std::vector<float> program; // empty: no operator program
+};
+
+struct TRIGGER_STRUCT {
+    std::string name;
+    std::vector<std::unique_ptr<TRIGGER_COMMAND>> commands; // in file order, linked both ways
+    TRIGGER_COMMAND* First() const { return commands.empty() ? nullptr : commands.front().get(); }
+};
+
+// The weapon-object classes hand their launchers to the triggers: the create function of
+// their kind, and the walk that loads the sounds of one of their records.
+using ActionCreator = void (*)(int tank, void* record, uint32_t parentSerial, double x, double y, double x2, double y2,
+                               double angle, double power, double ax, double bx, double cx, double dx);
+struct ActionClass {
+    ActionCreator create = nullptr;
+    void (*cacheSounds)(void* record, int depth) = nullptr;
+};
+void setActionClass(int kind, const ActionClass& actionClass);
+ActionCreator getActionCreator(int kind);
+
+const char* loadTriggerConfig(const char* text, const char* triggerName);
+void addAction(const char* name, void* record, int kind);
+void* findAction(const char* name, int* kind);
+TRIGGER_STRUCT* findTrigger(const char* name);
+// Gives every command the record and kind of its action name (after all packs are read).
+void resolveTriggerCommands();
+// Frees every definition and action; no Trigger may be live.
+void freeTriggers();
+
+void cacheWeaponSounds(const char* triggerName);
+void cacheTriggerSounds(const char* triggerName, int depth);
+
+void launchTrigger(const char* name, double x, double y, double angle, double power, int tankNumber,
+                   REGISTERS registers, uint32_t parentSerial);
+void DoTriggers(int elapsed);
+void DoTrigger(Trigger* trigger, int elapsed);
+void LaunchAction(Trigger* trigger);
+void ResetTriggers();
+void ClearTriggers();
+bool triggersActive();
+
+// Bounds on one step: commands run by one Trigger, and Triggers run by one pass. Past them
+// the Trigger, or the Triggers launched in the pass, end with a log line.
+constexpr int MAX_TRIGGER_COMMANDS_PER_STEP = 10000;
+constexpr int MAX_TRIGGER_RUNS_PER_STEP = 4000;

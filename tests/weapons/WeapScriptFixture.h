@@ -1,0 +1,38 @@
+// A fresh weapon host over its own save and resource folders for each test.
+#pragma once
+
+#include "support/TempFolders.h"
+#include "weapons/WeapScript.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+class WeapScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::current_path(folders.Data());
+        host().Init();
+        host().SetConsole("weapscriptlog.txt", nullptr);
+    }
+    void TearDown() override { host().Shutdown(); }
+
+    static WeapScript& host() { return getWeapScript(); }
+    lua_State* L() const { return host().GetState(); }
+
+    // Runs source text in GlobalENV, reporting only.
+    int Run(const std::string& source, const char* label = "test")
+    {
+        return host().RunBuffer(WEAPSCRIPT_REPORT_ONLY, source.c_str(), int(source.size()), label, "GlobalENV");
+    }
+    // The value of a Lua expression evaluated in GlobalENV, as text.
+    std::string Eval(const std::string& expression);
+    std::string ScriptLog() const { return readTextFile(folders.Save("weapscriptlog.txt")); }
+    std::string MainLog() const { return readTextFile(folders.Save("log.txt")); }
+    // Writes a scrambled data file under the resource folder.
+    void WriteScript(const std::string& name, const std::string& source);
+
+    TempFolders folders;
+};
