@@ -14,6 +14,7 @@
 #include "platform/cp_log.h"
 #include "platform/cp_screen.h"
 #include "platform/cp_sound.h"
+#include "weapons/WeapScript.h"
 
 #include <atomic>
 
@@ -79,7 +80,7 @@ void saveChangedSettings()
 // pretending they ran.
 const char* const kAbsentServices =
     "service keys, main settings, sprite sheets and banks, fonts, sounds, scripted interface, "
-    "weapon scripting, scenes";
+    "scenes";
 
 } // namespace
 
@@ -113,6 +114,10 @@ void startGame()
     seedRandomFromTime();
     initCommon();
     resetCommonTiming();
+    WeapScript& weapons = getWeapScript();
+    weapons.Init();
+    weapons.SetConsole("weapscriptlog.txt", nullptr);
+    weapons.SetConsoleMode(true);
     cp_flushInput();
 }
 
@@ -142,6 +147,7 @@ void doFrame()
 
 void terminateGame()
 {
+    getWeapScript().Shutdown();
     terminateCommon();
     cp_log("Game: terminated\n");
 }

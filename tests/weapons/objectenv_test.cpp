@@ -1,0 +1,233 @@
+#include "WeapScriptFixture.h"
+
+#include "weapons/objectenv.h"
+
+#include <lauxlib.h>
+#include <lua.h>
+
+namespace {
+
+class ObjectEnvTest : public WeapScriptTest {
+protected:
+    // Runs hook f of GlobalENV in the environment of serial, with self taken from the global
+    // "hookSelf" when withSelf is set.
+    void Hook(uint32_t serial, const char* f, bool withSelf = false)
+    {
+        RunObjectFunction(&host(), WEAPSCRIPT_SUSPENDING, serial, withSelf ? "hookSelf" : nullptr, f, "test hook",
+                          nullptr);
+    }
+    // A variable of the environment of serial, as text.
+    std::string Field(uint32_t serial, const char* name)
+    {
+        lua_getglobal(L(), "ObjectENVTable");
+        lua_rawgeti(L(), -1, serial);
+        std::string value = "(no environment)";
+        if (lua_istable(L(), -1)) {
+            lua_getfield(L(), -1, name);
+            value = luaL_tolstring(L(), -1, nullptr);
+        }
+        lua_settop(L(), 0);
+        return value;
+    }
+    void SetSelf(const char* value)
+    {
+        lua_pushstring(L(), value);
+        lua_setglobal(L(), "hookSelf");
+    }
+};
+
+TEST_F(ObjectEnvTest, SerialsStartAtC000AndWrap)
+{
+    EXPECT_EQ(Lua_CreateObjectENV(&host()), 49152u);
+    EXPECT_EQ(Lua_CreateObjectENV(&host()), 49153u);
+    host().SetNextSerial(4294469295u);
+    EXPECT_EQ(Lua_CreateObjectENV(&host()), 4294469295u);
+    EXPECT_EQ(Lua_CreateObjectENV(&host()), 1u);
+}
+
+TEST_F(ObjectEnvTest, VariablesMustBeDeclared)
+{
+    uint32_t serial = Lua_CreateObjectENV(&host());
+    ASSERT_EQ(Run("function setup() declare('hits', 0) declare('empty', nil) declare('shadow', 5) end "
+                  "function use() hits = hits + 1 empty = 'now' shadow = shadow + flagged end "
+                  "function report() result = tostring(hits) .. ' ' .. tostring(empty) .. ' ' .. shadow end "
+                  "flagged = 1 off = false "
+                  "function readUndeclared() return missing end "
+                  "function writeUndeclared() fresh = 1 end "
+                  "function readFalse() return off end"),
+              WEAPSCRIPT_OK);
+    Hook(serial, "setup");
+    Hook(serial, "use");
+    Hook(serial, "use");
+    EXPECT_FALSE(host().IsSuspended()) << ScriptLog();
+    lua_getglobal(L(), "ObjectENVTable");
+    lua_rawgeti(L(), -1, serial);
+    lua_getfield(L(), -1, "hits");
+    EXPECT_EQ(lua_tointeger(L(), -1), 2);
+    lua_getfield(L(), -2, "shadow");
+    EXPECT_EQ(lua_tointeger(L(), -1), 7);
+    lua_getfield(L(), -3, "empty");
+    EXPECT_STREQ(lua_tostring(L(), -1), "now");
+    lua_settop(L(), 0);
+
+    struct Case {
+        const char* hook;
+        const char* message;
+    } cases[] = {{"readUndeclared", "attempt to read undeclared var. missing"},
+                 {"writeUndeclared", "attempt to write to undeclared var. fresh"},
+                 {"readFalse", "attempt to read undeclared var. off"}};
+    for (const Case& c : cases) {
+        host().Reset();
+        Run("flagged = 1 off = false function readUndeclared() return missing end "
+            "function writeUndeclared() fresh = 1 end function readFalse() return off end");
+        uint32_t s = Lua_CreateObjectENV(&host());
+        Hook(s, c.hook);
+        EXPECT_TRUE(host().IsSuspended()) << c.hook;
+        EXPECT_NE(ScriptLog().find(c.message), std::string::npos) << c.hook << ScriptLog();
+        EXPECT_NE(MainLog().find("FUNCTION SCRIPTING ERROR IN\n--> test hook\n"), std::string::npos);
+        EXPECT_EQ(host().RunDepth(), 1) << "the failed level stays pushed until a reset";
+    }
+}
+
+TEST_F(ObjectEnvTest, ChildIsAnIndependentDeepCopy)
+{
+    ASSERT_EQ(Run("function parent() declare('list', {1, 2}) declare('n', 1) "
+                  "  local loop = {} loop.self = loop declare('loop', loop) end "
+                  "function changeParent() n = 10 list[1] = 100 end "
+                  "function child() declare('result', n .. ' ' .. list[1] .. ' ' .. tostring(loop.self == loop) "
+                  ") declare('own', 1) n = 2 end"),
+              WEAPSCRIPT_OK);
+    uint32_t p = Lua_CreateObjectENV(&host());
+    Hook(p, "parent");
+    uint32_t c = Lua_CopyObjectENV(&host(), p);
+    Hook(p, "changeParent");
+    Hook(c, "child");
+    EXPECT_FALSE(host().IsSuspended()) << ScriptLog();
+    EXPECT_EQ(Field(c, "result"), "1 1 true");
+
+    lua_getglobal(L(), "ObjectENVTable");
+    lua_rawgeti(L(), -1, p);
+    lua_getfield(L(), -1, "n");
+    EXPECT_EQ(lua_tointeger(L(), -1), 10) << "the child's write stays in the child";
+    lua_settop(L(), 0);
+
+    // The parent does not know what the child declared.
+    Run("function readOwn() return own end");
+    Hook(p, "readOwn");
+    EXPECT_TRUE(host().IsSuspended());
+}
+
+TEST_F(ObjectEnvTest, CopiesWhileSuspendedOrOfMissingParents)
+{
+    Run("function setup() declare('v', 3) end function readV() declare('result', v) end");
+    uint32_t gone = Lua_CreateObjectENV(&host());
+    Lua_DeleteObjectENV(&host(), gone);
+    uint32_t fresh = Lua_CopyObjectENV(&host(), gone);
+    Hook(fresh, "setup");
+    Hook(fresh, "readV");
+    EXPECT_EQ(Field(fresh, "result"), "3") << "a fresh environment stands in for a lost parent";
+
+    host().Suspend();
+    uint32_t none = Lua_CopyObjectENV(&host(), fresh);
+    EXPECT_EQ(none, fresh + 1);
+    lua_getglobal(L(), "ObjectENVTable");
+    lua_rawgeti(L(), -1, none);
+    EXPECT_TRUE(lua_isnil(L(), -1));
+    lua_settop(L(), 0);
+}
+
+TEST_F(ObjectEnvTest, HooksGetSelfArgumentsAndKeywords)
+{
+    ASSERT_EQ(Run("function hook(a, b, c, d) "
+                  "  declare('got', {a, b, c, d, n = select('#', a, b, c, d)}) "
+                  "  declare('argc', #args) declare('hole', args[2][1]) declare('me', self) "
+                  "  local k = 0 for _ in pairs(kwargs) do k = k + 1 end declare('kwc', k) "
+                  "  declare('dt', kwargs.speed) end"),
+              WEAPSCRIPT_OK);
+    uint32_t s = Lua_CreateObjectENV(&host());
+    SetSelf("tank");
+    RunObjectFunctionWithKwargs(&host(), WEAPSCRIPT_SUSPENDING, s, "hookSelf", "hook", "label", nullptr, 4, "name",
+                                SCRIPTVALUE_TEXT, "a", "gap", SCRIPTVALUE_NIL, 0, "speed", SCRIPTVALUE_NUMBER, 2.5,
+                                "on", SCRIPTVALUE_BOOL, 1);
+    ASSERT_FALSE(host().IsSuspended()) << ScriptLog();
+    ASSERT_EQ(Run("function check() declare('result', tostring(got[1]) .. tostring(got[2]) .. got[3] .. tostring(got[4]) .. "
+                  "got.n .. ' ' .. argc .. hole .. ' ' .. me .. kwc .. dt) end"),
+              WEAPSCRIPT_OK);
+    Hook(s, "check");
+    EXPECT_EQ(Field(s, "result"), "anil2.5true4 4{NIL_PLACEHOLDER} tank32.5");
+    EXPECT_EQ(host().RunDepth(), 0);
+    for (const char* g : {"globalSelf", "globalArgs", "globalKwargs"}) {
+        lua_getglobal(L(), g);
+        EXPECT_TRUE(lua_isnil(L(), -1)) << g;
+        lua_pop(L(), 1);
+    }
+}
+
+TEST_F(ObjectEnvTest, NestedHooksSeeTheirOwnLevel)
+{
+    // A bound function that runs another object's hook from inside a hook.
+    lua_pushcfunction(L(), [](lua_State* L) -> int {
+        auto serial = uint32_t(lua_tointeger(L, 1));
+        lua_pushstring(L, "inner self");
+        lua_setglobal(L, "innerSelf");
+        RunObjectFunctionWithKwargs(&getWeapScript(), WEAPSCRIPT_SUSPENDING, serial, "innerSelf", "inner", "inner",
+                                    nullptr, 1, "deltaTime", SCRIPTVALUE_NUMBER, 0.004);
+        return 0;
+    });
+    lua_setglobal(L(), "launchInner");
+    ASSERT_EQ(Run("launch = nil"), WEAPSCRIPT_OK);
+    lua_getglobal(L(), "GlobalENV");
+    lua_getglobal(L(), "launchInner");
+    lua_setfield(L(), -2, "launchInner");
+    lua_pop(L(), 1);
+    ASSERT_EQ(Run("function outer(x) declare('before', self .. x) launchInner(innerSerial) "
+                  "  declare('after', self .. args[1] .. tostring(kwargs.deltaTime)) declare('where', tag) end "
+                  "function inner() declare('seen', self .. kwargs.deltaTime) declare('where', tag) end"),
+              WEAPSCRIPT_OK);
+    uint32_t outerEnv = Lua_CreateObjectENV(&host());
+    uint32_t innerEnv = Lua_CreateObjectENV(&host());
+    for (auto [serial, tag] : {std::pair{outerEnv, "outer env"}, std::pair{innerEnv, "inner env"}}) {
+        lua_getglobal(L(), "ObjectENVTable");
+        lua_rawgeti(L(), -1, serial);
+        lua_getfield(L(), -1, "declare");
+        lua_pushstring(L(), "tag");
+        lua_pushstring(L(), tag);
+        lua_call(L(), 2, 0);
+        lua_settop(L(), 0);
+    }
+    Run("innerSerial = " + std::to_string(innerEnv));
+    SetSelf("outer self");
+    RunObjectFunctionWithKwargs(&host(), WEAPSCRIPT_SUSPENDING, outerEnv, "hookSelf", "outer", "outer", nullptr, 1,
+                                "x", SCRIPTVALUE_TEXT, "!");
+    ASSERT_FALSE(host().IsSuspended()) << ScriptLog();
+
+    EXPECT_EQ(Field(outerEnv, "before"), "outer self!");
+    EXPECT_EQ(Field(innerEnv, "seen"), "inner self0.004");
+    EXPECT_EQ(Field(outerEnv, "after"), "outer self!nil");
+    EXPECT_EQ(Field(innerEnv, "where"), "inner env");
+    EXPECT_EQ(Field(outerEnv, "where"), "outer env") << "the outer hook keeps its own globals after the inner one";
+    EXPECT_EQ(host().RunDepth(), 0);
+}
+
+TEST_F(ObjectEnvTest, HookWithoutEnvironmentFailsOnItsFirstGlobal)
+{
+    Run("function pure(a) return a end function touches() return math end");
+    Hook(0, "pure");
+    EXPECT_FALSE(host().IsSuspended());
+    Hook(0, "touches");
+    EXPECT_TRUE(host().IsSuspended());
+    EXPECT_NE(MainLog().find("FUNCTION SCRIPTING ERROR IN\n--> test hook"), std::string::npos);
+}
+
+TEST_F(ObjectEnvTest, SuspendedHooksDoNothing)
+{
+    Run("function count() calls = (calls or 0) + 1 end");
+    uint32_t s = Lua_CreateObjectENV(&host());
+    host().Suspend();
+    size_t before = ScriptLog().size();
+    Hook(s, "count");
+    EXPECT_EQ(ScriptLog().size(), before);
+    EXPECT_EQ(host().RunDepth(), 0);
+}
+
+} // namespace
