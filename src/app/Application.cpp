@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "core/commonDrawing.h"
 #include "core/commonInput.h"
 #include "core/commonServices.h"
 #include "core/commonTiming.h"
@@ -36,8 +37,10 @@ void drawFrame()
             cp_reformatGraphics();
         // No scene draws yet: the frame is cleared.
         cp_3d_clear(0, 0, 0, 1);
-        if (cp_3d_isReady())
+        if (cp_3d_isReady()) {
+            doCommonDrawing();
             cp_3d_beginFrame();
+        }
         g_presentFailed = !cp_3d_present();
     }
     g_lastScreenWidth = cp_getScreenWidth();

@@ -2,9 +2,11 @@
 
 #include "commonState.h"
 
+#include "graphics/cp_3d.h"
 #include "platform/cp_display.h"
 #include "platform/cp_screen.h"
 
+#include <GLES/gl.h>
 #include <algorithm>
 
 namespace {
@@ -13,7 +15,42 @@ namespace {
 constexpr double kEmulatedSideInset = 0.054187192118226604;
 constexpr double kEmulatedBottomInset = 0.056;
 
+// Negative brightness multiplies the frame by 0.5..1, positive by 1..2.
+void drawBrightness(double brightness)
+{
+    if (brightness == 0)
+        return;
+    const CP_BLENDFUNC saved = cp_3d_getBlendFunc();
+    const int width = cp_getScreenWidth();
+    const int height = cp_getScreenHeight();
+    if (brightness < 0) {
+        const double grey = brightness * 0.5 + 1;
+        cp_3d_setBlendFunc(GL_ZERO, GL_SRC_COLOR, saved.equation);
+        cp_3d_fillRect(0, 0, width - 1, height - 1, grey, grey, grey, 1);
+    } else {
+        cp_3d_setBlendFunc(GL_DST_COLOR, GL_ONE, saved.equation);
+        cp_3d_fillRect(0, 0, width - 1, height - 1, brightness, brightness, brightness, 1);
+    }
+    cp_3d_setBlendFunc(saved.source, saved.destination, saved.equation);
+}
+
 } // namespace
+
+void doCommonDrawing()
+{
+    cp_3d_setBlendMode(1);
+    // The scripted interface, particles, letterbox, pause menu, console, debug windows,
+    // spinner, FPS text and pointer images join here as those services arrive.
+    markCommonFrameDrawn();
+    if (cp_getGraphicsMode() != 3)
+        return;
+    if (commonState().pointer.safeAreaVisualiser) {
+        int left, top, right, bottom;
+        getCommonSafeArea(&left, &top, &right, &bottom);
+        cp_3d_fillRect(left, top, right, bottom, 1, 0, 0, 0.2);
+    }
+    drawBrightness(commonState().levels.brightness);
+}
 
 void setCommonPointerKind(int kind)
 {

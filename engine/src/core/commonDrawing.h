@@ -1,7 +1,10 @@
-// The common pointer (drawn over every scene), the display switches of the common drawing,
-// and the safe area: the screen rectangle free of notches and rounded corners, optionally
-// emulated for a notched phone on any screen.
+// What the common services draw over every scene, the common pointer and its state, and the
+// safe area: the screen rectangle free of notches and rounded corners, optionally emulated for
+// a notched phone on any screen.
 #pragma once
+
+// Called by the frame after the current scene has drawn.
+void doCommonDrawing();
 
 // 0 arrow, 1 arrow pressed, 2 clock, 3 touch crosshairs; any other kind shows the arrow.
 void setCommonPointerKind(int kind);

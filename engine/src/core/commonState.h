@@ -72,6 +72,8 @@ struct CommonState {
 
 CommonState& commonState();
 
+// The common drawing ran this frame (counted by the draw-rate measure).
+void markCommonFrameDrawn();
 // Takes every last-seen value from the live state.
 void takeCommonLastSeenValues();
 // Stops the program: a service was initialised before its setter ran.

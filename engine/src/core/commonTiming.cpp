@@ -231,6 +231,11 @@ void doCommonSettings(double delta, double /*step*/)
     cp_inputAgeKeys();
 }
 
+void markCommonFrameDrawn()
+{
+    g_rates.frameDrawn = true;
+}
+
 bool isCommonFrameUpdated()
 {
     return g_rates.frameUpdated;
