@@ -1,0 +1,218 @@
+#include "Translator.h"
+
+#include "core/pathnames.h"
+#include "core/xmlEntries.h"
+#include "platform/cp_log.h"
+#include "platform/cp_path.h"
+
+#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/xml_parser.hpp>
+#include <boost/tokenizer.hpp>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <regex>
+
+namespace pt = boost::property_tree;
+
+namespace {
+
+char* copyInto(const std::string& text, char* buffer, int size)
+{
+    const size_t n = std::min(text.size(), size_t(size - 1));
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return buffer;
+}
+
+// Line breaks inside a field are kept as the two characters backslash and n, the form the
+// interface texts carry.
+std::string escapeLineBreaks(const std::string& field)
+{
+    std::string out;
+    for (char c : field) {
+        if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Splits a table line into its fields; false when the line is not well formed.
+bool splitTableLine(const std::string& line, std::vector<std::string>* fields)
+{
+    using Separator = boost::escaped_list_separator<char>;
+    fields->clear();
+    try {
+        boost::tokenizer<Separator> tokens(line, Separator('\\', ',', '"'));
+        for (const std::string& field : tokens)
+            fields->push_back(escapeLineBreaks(field));
+    } catch (const boost::escaped_list_error&) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void Translator::Clear()
+{
+    *this = Translator();
+}
+
+bool Translator::Load(const char* fileName, const char* filter)
+{
+    Clear();
+    if (!fileName)
+        return false;
+    const std::set<std::string> ids = splitIdFilter(filter);
+    m_baseDirectory = getFileDirectory(fileName);
+
+    std::ifstream in(cp_path(fileName));
+    if (!in) {
+        cp_log("Translator: cannot read %s\n", fileName);
+        return false;
+    }
+    pt::ptree tree;
+    try {
+        pt::read_xml(in, tree, pt::xml_parser::no_comments);
+    } catch (const pt::ptree_error& e) {
+        cp_log("Translator: %s is not a translator file: %s\n", fileName, e.what());
+        Clear();
+        return false;
+    }
+    const auto version = tree.get_optional<double>("TRANSLATOR.<xmlattr>.version");
+    const auto dataDirectory = tree.get_optional<std::string>("TRANSLATOR.<xmlattr>.dataDirectory");
+    if (!version || !dataDirectory) {
+        cp_log("Translator: %s has no version or data folder\n", fileName);
+        Clear();
+        return false;
+    }
+    m_version = *version;
+    m_dataDirectory = *dataDirectory;
+    if (m_version != 1) {
+        cp_log("Translator: %s has the unknown version %g\n", fileName, m_version);
+        return false;
+    }
+
+    static const char* const NAMES[XML_ENTRY_FIELDS] = {"id", "fileDirectory", "lookUpTableFilename", "englishName",
+                                                         "nativeName"};
+    std::vector<std::string>* const lists[XML_ENTRY_FIELDS] = {&m_ids, &m_fileDirectories, &m_lookUpTableFilenames,
+                                                               &m_englishNames, &m_nativeNames};
+    readFilteredEntries(tree.get_child("TRANSLATOR"), ids, NAMES, lists);
+
+    m_currentLanguage = -1;
+    LoadTable(0, false);
+    return true;
+}
+
+bool Translator::LoadTable(int index, bool markChanged)
+{
+    if (index < 0 || index >= GetLanguageCount())
+        return false;
+    if (index == m_currentLanguage)
+        return true;
+    m_currentLanguage = index;
+
+    const std::string base = m_baseDirectory.empty() ? "" : m_baseDirectory + "\\";
+    const std::string& fileDirectory = m_fileDirectories[size_t(index)];
+    m_languageDirectory =
+        cp_path((base + m_dataDirectory + "\\" + (fileDirectory.empty() ? "" : fileDirectory + "\\")).c_str());
+    m_table.clear();
+
+    const std::string tablePath = cp_path((base + m_dataDirectory + "\\" + m_lookUpTableFilenames[size_t(index)]).c_str());
+    std::ifstream in(tablePath, std::ios::binary);
+    if (!in) {
+        m_languageChangedFlag = markChanged;
+        return true;
+    }
+    std::string line;
+    std::vector<std::string> fields;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!splitTableLine(line, &fields) || fields.size() != 3) {
+            cp_log("Translator: line %d of %s is not text, context and translation\n", number, tablePath.c_str());
+            m_table.clear();
+            return false;
+        }
+        m_table.emplace(fields[0] + fields[1], fields[2]);
+    }
+    m_languageChangedFlag = markChanged;
+    return true;
+}
+
+const char* Translator::GetLanguageId(int index) const
+{
+    return entryAt(m_ids, index);
+}
+
+const char* Translator::GetLanguageEnglishName(int index) const
+{
+    return entryAt(m_englishNames, index);
+}
+
+const char* Translator::GetLanguageNativeName(int index) const
+{
+    return entryAt(m_nativeNames, index);
+}
+
+bool Translator::TakeLanguageChanged()
+{
+    const bool changed = m_languageChangedFlag;
+    m_languageChangedFlag = false;
+    return changed;
+}
+
+const char* Translator::Translate(const char* text, const char* context) const
+{
+    if (!text || m_table.empty())
+        return text;
+    const auto found = m_table.find(std::string(text) + (context ? context : ""));
+    return found == m_table.end() ? text : found->second.c_str();
+}
+
+std::string Translator::TranslateMarkers(const char* text) const
+{
+    static const std::regex withContext("_tr\\( *\\|([^\\|]*)\\| *, *\\|([^\\|]*)\\| *\\)");
+    static const std::regex plain("_tr\\( *\\|([^\\|]*)\\| *\\)");
+    if (!text)
+        return "";
+    std::cmatch m;
+    if (std::regex_search(text, m, withContext))
+        return Translate(m.str(1).c_str(), m.str(2).c_str());
+    if (std::regex_search(text, m, plain))
+        return Translate(m.str(1).c_str());
+    return text;
+}
+
+char* Translator::TranslateMarkersInto(const char* text, char* buffer, int size) const
+{
+    if (!text || !buffer || size <= 0)
+        return buffer;
+    return copyInto(TranslateMarkers(text), buffer, size);
+}
+
+std::string Translator::GetLocalizedFilename(const char* fileName) const
+{
+    if (!fileName)
+        return "";
+    if (m_currentLanguage < 0 || m_currentLanguage >= GetLanguageCount())
+        return fileName;
+    const std::string candidate = m_languageDirectory + getFileStem(fileName) + "-" +
+                                  m_ids[size_t(m_currentLanguage)] + getFileExtension(fileName);
+    if (FILE* file = std::fopen(candidate.c_str(), "rb")) {
+        std::fclose(file);
+        return candidate;
+    }
+    return fileName;
+}
+
+char* Translator::GetLocalizedFilenameInto(const char* fileName, char* buffer, int size) const
+{
+    if (!fileName || !buffer || size <= 0)
+        return buffer;
+    return copyInto(GetLocalizedFilename(fileName), buffer, size);
+}
