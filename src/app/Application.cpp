@@ -116,11 +116,12 @@ void startGame()
     initTrigTables();
     seedRandomFromTime();
     initCommon();
-    resetCommonTiming();
     WeapScript& weapons = getWeapScript();
     weapons.Init();
     weapons.SetConsole("weapscriptlog.txt", nullptr);
     weapons.SetConsoleMode(true);
+    // The loads above must not count as the first frame's time.
+    resetCommonTiming();
     cp_flushInput();
 }
 

@@ -130,6 +130,9 @@ TEST_F(CommonInput, DebugKeysToggleDisplaysAndTheSafeAreaEmulation)
     EXPECT_FALSE(isCommonPointerVisible());
     EXPECT_TRUE(handleCommonEvent(ctrlAlt('L')));
     EXPECT_TRUE(commonState().switches.letterbox);
+    EXPECT_TRUE(handleCommonEvent(ctrlAlt('O'))); // renderer switch
+    EXPECT_TRUE(handleCommonEvent(ctrlAlt('9')));
+    EXPECT_FALSE(handleCommonEvent(ctrlAlt('2')));
 
     EXPECT_TRUE(handleCommonEvent(ctrlAlt('E')));
     EXPECT_TRUE(isCommonSafeAreaEmulated());

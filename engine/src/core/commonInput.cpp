@@ -6,8 +6,11 @@
 #include "commonState.h"
 #include "commonTiming.h"
 
+#include "graphics/cp_3d.h"
+
 #include "platform/cp_display.h"
 #include "platform/cp_input.h"
+#include "platform/cp_inputstate.h"
 #include "platform/cp_screen.h"
 #include "platform/cp_sound.h"
 
@@ -91,6 +94,18 @@ bool handleDebugKeys(const CP_EVENT& e)
 {
     CommonState& s = commonState();
     CommonPointer& p = s.pointer;
+    // Renderer switches; only "opengl" exists on this platform, the others re-create it.
+    static const struct {
+        int key;
+        const char* renderer;
+    } kRenderers[] = {{'1', "directx11"}, {'7', "directx7"}, {'9', "directx9"}, {'O', "opengl"}};
+    for (const auto& r : kRenderers) {
+        if (isCtrlAlt(e, r.key)) {
+            cp_3d_setGraphicsMode(r.renderer);
+            cp_inputReset();
+            return true;
+        }
+    }
     if (isCtrlAlt(e, 'R')) {
         if (s.config.resetCallback)
             s.config.resetCallback();

@@ -4,6 +4,8 @@
 #include "commonState.h"
 #include "commonTiming.h"
 
+#include "graphics/cp_3d.h"
+
 #include "platform/cp_display.h"
 #include "platform/cp_input.h"
 #include "platform/cp_log.h"
@@ -184,6 +186,7 @@ void takeCommonLastSeenValues()
     seen.fullscreen = cp_isFullscreen() != 0;
     seen.desktopRes = cp_isDesktopRes() != 0;
     seen.vsync = cp_getVsync() != 0;
+    seen.renderer = cp_3d_getRenderer();
     seen.brightness = g_common.levels.brightness;
     seen.waveVolume = g_common.levels.waveVolume;
     seen.musicVolume = g_common.levels.musicVolume;
@@ -275,6 +278,7 @@ bool openCommonPreferences(const char* name, int colorDepth)
 
 void applyCommonEngineSettings()
 {
+    cp_3d_selectRenderer(g_engineStore.GetCString("engine.driver"));
     cp_setWaveFlag(g_engineStore.GetInt("engine.wave") != 0);
     cp_setMusicFlag(g_engineStore.GetInt("engine.music") != 0);
     cp_setFullscreen(g_engineStore.GetInt("engine.fullscreen"));

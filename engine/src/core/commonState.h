@@ -39,6 +39,7 @@ struct CommonLastSeen {
     bool fullscreen = false;
     bool desktopRes = false;
     bool vsync = false;
+    int renderer = -1;
     double brightness = 0;
     int waveVolume = 0;
     int musicVolume = 0;

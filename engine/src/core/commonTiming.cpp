@@ -4,6 +4,8 @@
 #include "commonServices.h"
 #include "Preferences.h"
 
+#include "graphics/cp_3d.h"
+
 #include "platform/cp_display.h"
 #include "platform/cp_input.h"
 #include "platform/cp_inputstate.h"
@@ -77,6 +79,10 @@ void saveChangedSettings()
     saveBoolWhenChanged("engine.music", cp_getMusicFlag(), seen.music);
     saveBoolWhenChanged("engine.fullscreen", cp_isFullscreen() != 0, seen.fullscreen);
     saveBoolWhenChanged("engine.desktopRes", cp_isDesktopRes() != 0, seen.desktopRes);
+    const int renderer = cp_3d_getRenderer();
+    char name[256] = {};
+    if (renderer != -1 && renderer != seen.renderer && cp_3d_getRendererName(renderer, name))
+        getCommonEngineStore().SetString("engine.driver", name, true);
     saveBoolWhenChanged("engine.vsync", cp_getVsync() != 0, seen.vsync);
     saveTextWhenChanged("common.brightness", levels.brightness != seen.brightness, "%.2f", levels.brightness);
     char volume[16];
