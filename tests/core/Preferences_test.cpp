@@ -1,5 +1,6 @@
 #include "core/Preferences.h"
 
+#include "platform/cp_sound.h"
 #include "support/TempFolders.h"
 
 #include <gtest/gtest.h>
@@ -300,4 +301,18 @@ TEST_F(PreferencesTest, StoresCanBeSharedBetweenThreads)
     for (int t = 0; t < 4; ++t)
         EXPECT_EQ(store.GetInt(("thread" + std::to_string(t) + ".count").c_str()), 49);
     EXPECT_TRUE(store.Save());
+}
+
+TEST(PreferencesPlatform, EngineDefaultsReachThePlatform)
+{
+    TempFolders folders;
+    writeTextFile(folders.Save("engine.cfg"), "{\"engine\":{\"wave\":\"0\",\"music\":\"1\"}}");
+    Preferences engine;
+    engine.SetFilename(folders.Save("engine.cfg").c_str());
+    ASSERT_TRUE(engine.Load());
+    EXPECT_EQ(engine.GetString("engine.driver"), "opengl");
+    EXPECT_FALSE(cp_getWaveFlag());
+    engine.SetInt("engine.wave", 1, true);
+    ASSERT_TRUE(engine.Load());
+    EXPECT_TRUE(cp_getWaveFlag());
 }

@@ -1,9 +1,11 @@
 #include "Preferences.h"
 
 #include "core/descramble.h"
+#include "platform/cp_display.h"
 #include "platform/cp_file.h"
 #include "platform/cp_log.h"
 #include "platform/cp_screen.h"
+#include "platform/cp_sound.h"
 
 #include <boost/property_tree/info_parser.hpp>
 #include <boost/property_tree/json_parser.hpp>
@@ -22,25 +24,25 @@ namespace {
 // Settings files may come to hold session keys: readable by the user alone.
 constexpr int SETTINGS_FILE_MODE = 0600;
 
-// This platform has one display mode: the desktop.
-int desktopModeCount() { return 1; }
-void desktopMode(int, int* width, int* height, int* bitsPerPixel)
+void platformDisplayMode(int index, int* width, int* height, int* bitsPerPixel)
 {
-    *width = cp_getDesktopWidth();
-    *height = cp_getDesktopHeight();
-    *bitsPerPixel = cp_isDisplaySetUp() ? 32 : 0;
+    CP_DISPLAY_MODE mode = {};
+    cp_getDisplayMode(index, &mode);
+    *width = mode.width;
+    *height = mode.height;
+    *bitsPerPixel = mode.bitsPerPixel;
 }
 
 const EngineSettingsHost BUILT_IN_HOST = {
-    [] { return "opengl"; },
+    cp_getDriverName,
     cp_getDesktopWidth,
     cp_getDesktopHeight,
-    desktopModeCount,
-    desktopMode,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
+    cp_getNumDisplayModes,
+    platformDisplayMode,
+    [](bool on) { cp_setFullscreen(on); },
+    [](bool on) { cp_setDesktopRes(on); },
+    cp_setWaveFlag,
+    cp_setMusicFlag,
 };
 
 const EngineSettingsHost* engineHost = &BUILT_IN_HOST;

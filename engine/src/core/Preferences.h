@@ -10,9 +10,9 @@
 #include <mutex>
 #include <string>
 
-// What applying the engine defaults asks of the display and sound layers. The display
-// queries answer for the desktop the platform measured; the switches may stay empty until
-// the layer that owns them is up.
+// What applying the engine defaults asks of the display and sound layers: the platform's
+// own functions unless another host is set (tests stand in a display of their own).
+// A switch left null is not applied.
 struct EngineSettingsHost {
     const char* (*getDriverName)();
     int (*getDesktopWidth)();
@@ -37,7 +37,7 @@ public:
     // A store on the file, loaded at once; a file that cannot be loaded is written afresh.
     static std::unique_ptr<Preferences> Create(const char* path, int resetOnError, int scrambleSeed);
 
-    // The host used by every store with reset-on-error. Null restores the built-in one.
+    // The host used by every store with reset-on-error. Null restores the platform's.
     static void SetEngineSettingsHost(const EngineSettingsHost* host);
 
     void SetFilename(const char* path);
