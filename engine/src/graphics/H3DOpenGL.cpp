@@ -128,8 +128,9 @@ H3DOpenGL::H3DOpenGL()
 
 H3DOpenGL::~H3DOpenGL()
 {
-    // At exit no thread holds the context any more, so the GL objects go with the context;
-    // only the memory is released here.
+    // At exit no thread holds the context any more, so the GL objects go with the context.
+    // Not ready, the calls of objects destroyed after this one do nothing.
+    ready = false;
     if (cp_getDisplayBackend() == &kDisplayBackend)
         cp_setDisplayBackend(nullptr);
 }
