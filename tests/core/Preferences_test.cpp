@@ -190,7 +190,7 @@ TEST_F(PreferencesTest, EveryFormatReadsWhatItWrites)
                 out.SetFilename(path.c_str());
                 out.SetFormat(format);
                 out.SetScrambleSeed(seed);
-                out.SetString("game.player.name", "Ana \"the\" <best> & {co}", false);
+                out.SetString("game.player.name", "Zo\xc3\xab \"the\" <best> & {co}", false);
                 out.SetInt("game.player.score", -42, false);
                 out.SetInt("stats.rounds", 7, false);
                 EXPECT_TRUE(out.Save());
@@ -204,7 +204,7 @@ TEST_F(PreferencesTest, EveryFormatReadsWhatItWrites)
             in.SetFormat(format);
             in.SetScrambleSeed(seed);
             ASSERT_TRUE(in.Load()) << format << " " << seed;
-            EXPECT_EQ(in.GetString("game.player.name"), "Ana \"the\" <best> & {co}");
+            EXPECT_EQ(in.GetString("game.player.name"), "Zo\xc3\xab \"the\" <best> & {co}");
             EXPECT_EQ(in.GetInt("game.player.score"), -42);
             EXPECT_EQ(in.GetInt("stats.rounds"), 7);
         }
