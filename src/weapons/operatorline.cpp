@@ -63,6 +63,11 @@ int precedence(int code)
     }
 }
 
+bool isPrefix(int code)
+{
+    return code == OP_NOT || (precedence(code) == 50 && code != OP_ATAN2);
+}
+
 bool takesOperand(int code)
 {
     return (code >= OP_ADD && code <= OP_SET) || code == OP_NUMBER;
@@ -217,7 +222,9 @@ bool convertInfixToRPN(float* words, int* count)
             }
         } else if (code != 37) {
             const bool rightGrouping = code == OP_POW || code == OP_NOT;
-            while (top > 0) {
+            // A function or "!" comes before its argument: nothing before it is complete yet,
+            // so it moves nothing (ABS SIN 90 would otherwise emit ABS with no argument).
+            while (top > 0 && !isPrefix(code)) {
                 int t = operators[top - 1];
                 if (precedence(t) > precedence(code) || (precedence(t) == precedence(code) && !rightGrouping))
                     output[out++] = float(operators[--top]);
