@@ -4,6 +4,8 @@
 #include "core/commonInput.h"
 #include "core/commonServices.h"
 #include "core/commonTiming.h"
+#include "core/commonTranslation.h"
+#include "core/GuiTransformer.h"
 #include "core/Preferences.h"
 #include "core/randomNumber.h"
 #include "core/trigTables.h"
@@ -18,6 +20,7 @@
 #include "weapons/WeapScript.h"
 
 #include <atomic>
+#include <strings.h>
 
 namespace {
 
@@ -79,6 +82,19 @@ void saveChangedSettings()
     g_saved = now;
 }
 
+// The desktop-style arrow belongs to the mode with the key "cm"; touch modes hide it.
+void onGuiModeChanged()
+{
+    const GuiTransformer& gui = getCommonGuiTransformer();
+    if (strcasecmp(gui.GetModeKey(gui.GetCurrentMode()), "cm") == 0) {
+        setCommonPointerKind(0);
+        showCommonPointer();
+    } else {
+        setCommonPointerKind(3);
+        hideCommonPointer();
+    }
+}
+
 // Services that later parts of the engine bring in; start-up names them instead of
 // pretending they ran.
 const char* const kAbsentServices =
@@ -105,6 +121,8 @@ void startGame()
 {
     cp_log("Start-up: not yet available: %s\n", kAbsentServices);
     setCommonTiming(250);
+    setCommonGuiTransformer("gui.tm", "mb");
+    setCommonTranslator("languages.tr", "en");
     setCommonSaveData("save.dat", 0);
     setCommonFunctionKeys(true);
     setCommonDebugKeys(false);
@@ -113,6 +131,7 @@ void startGame()
     setCommonFreezeKeys(false);
     setCommonTimeKeys(false);
     cp_inputEnable(1);
+    setCommonGuiChangedCallback(onGuiModeChanged);
     initTrigTables();
     seedRandomFromTime();
     initCommon();
@@ -123,6 +142,7 @@ void startGame()
     // The loads above must not count as the first frame's time.
     resetCommonTiming();
     cp_flushInput();
+    onGuiModeChanged();
 }
 
 void doFrame()

@@ -1,6 +1,11 @@
 #include "CommonFixture.h"
 
+#include "core/Translator.h"
+#include "core/commonInput.h"
+#include "core/commonTranslation.h"
 #include "platform/cp_display.h"
+
+#include <cstdlib>
 
 TEST(CommonServices, MultiresSelection)
 {
@@ -27,14 +32,31 @@ TEST(CommonServicesDeath, AStepBeforeItsSetterStopsTheProgram)
     EXPECT_DEATH(doCommonTiming(), "doCommonTiming");
 }
 
-using CommonStart = CommonFixture;
+class CommonStart : public CommonFixture {
+protected:
+    // Every service that initCommon needs configured, with a translator of two languages.
+    void configure()
+    {
+        writeTextFile(folders.Data("languages.tr"),
+                      "<TRANSLATOR version=\"1\" dataDirectory=\"lang\">"
+                      "<LANGUAGE id=\"en\" fileDirectory=\"en\" lookUpTableFilename=\"en.csv\" "
+                      "englishName=\"English\" nativeName=\"English\"/>"
+                      "<LANGUAGE id=\"de\" fileDirectory=\"de\" lookUpTableFilename=\"de.csv\" "
+                      "englishName=\"German\" nativeName=\"Deutsch\"/></TRANSLATOR>\n");
+        setCommonTiming(250);
+        setCommonGuiTransformer(folders.Data("gui.tm").c_str(), "mb");
+        setCommonTranslator(folders.Data("languages.tr").c_str(), nullptr);
+        setCommonSaveData("save.dat", 0);
+    }
+};
 
 TEST_F(CommonStart, FirstRunWritesTheLevelsAndTheSaveData)
 {
-    setCommonTiming(250);
-    setCommonSaveData("save.dat", 0);
+    setenv("LANGUAGE", "xx", 1);
+    configure();
     initCommon();
     Preferences& store = getCommonEngineStore();
+    EXPECT_EQ(store.GetString("common.language"), "English"); // no match: the first language
     EXPECT_EQ(store.GetString("common.brightness"), "0");
     EXPECT_EQ(store.GetString("common.waveVolume"), "100");
     EXPECT_EQ(store.GetString("common.musicVolume"), "100");
@@ -67,8 +89,7 @@ TEST_F(CommonStart, StoredLevelsAreParsedAndClamped)
         {"nan", "99999999999999999999", 0.7, 100, true, true},
         {"INFINITY", "0", 1, 0, false, false},
     };
-    setCommonTiming(250);
-    setCommonSaveData("save.dat", 0);
+    configure();
     for (const Case& c : cases) {
         commonState().levels = CommonLevels{0.7, 100, 100};
         Preferences& store = getCommonEngineStore();
@@ -101,4 +122,55 @@ TEST_F(CommonStart, EngineSettingsReachThePlatform)
     cp_setWaveFlag(true);
     ASSERT_TRUE(openCommonPreferences("engine.cfg", 32));
     EXPECT_FALSE(cp_getWaveFlag());
+}
+
+TEST_F(CommonStart, LanguageFromTheStoreThenFromThePlatform)
+{
+    configure();
+    setenv("LANGUAGE", "de_CH", 1);
+    initCommon();
+    EXPECT_EQ(getCommonTranslator().GetCurrentLanguage(), 1) << "the platform's language";
+    EXPECT_EQ(getCommonEngineStore().GetString("common.language"), "German");
+
+    getCommonEngineStore().SetString("common.language", "english", true);
+    initCommon();
+    EXPECT_EQ(getCommonTranslator().GetCurrentLanguage(), 0) << "the stored name, in any case";
+
+    getCommonEngineStore().SetString("common.language", "Klingon", true);
+    initCommon();
+    EXPECT_EQ(getCommonTranslator().GetCurrentLanguage(), 0) << "a stored name that matches nothing";
+    unsetenv("LANGUAGE");
+}
+
+namespace {
+int g_languageChanges = 0;
+void countLanguageChange()
+{
+    ++g_languageChanges;
+}
+} // namespace
+
+TEST_F(CommonStart, F11StepsThroughTheLanguagesAndTheFrameReportsIt)
+{
+    configure();
+    setenv("LANGUAGE", "de", 1);
+    initCommon();
+    unsetenv("LANGUAGE");
+    ASSERT_EQ(getCommonTranslator().GetCurrentLanguage(), 1);
+    g_languageChanges = 0;
+    setCommonLanguageChangedCallback(countLanguageChange);
+    setCommonFunctionKeys(true);
+
+    CP_EVENT f11 = {};
+    f11.type = CP_EVENT_KEYDOWN;
+    f11.code = 251;
+    EXPECT_TRUE(handleCommonEvent(f11));
+    EXPECT_EQ(getCommonTranslator().GetCurrentLanguage(), 0) << "wraps after the last";
+    doCommonSettings(0.004, 0.004);
+    EXPECT_EQ(g_languageChanges, 1);
+    EXPECT_EQ(getCommonEngineStore().GetString("common.language"), "English");
+    doCommonSettings(0.004, 0.004);
+    EXPECT_EQ(g_languageChanges, 1);
+    EXPECT_NE(readTextFile(folders.Save("log.txt")).find("language changed to: English"), std::string::npos);
+    setCommonLanguageChangedCallback(nullptr);
 }

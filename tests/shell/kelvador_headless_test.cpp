@@ -83,13 +83,15 @@ TEST(Windowed, OpensAWindowWithAContextAndShutsDownInOrder)
 TEST(Headless, EngineSettingsAreCreatedKeptInStepAndReadBack)
 {
     TempFolders folders;
+    unsetenv("KELVADOR_DATA"); // the resource folder beside the executable: languages and GUI modes
     const std::string events = folders.Temp("keys.txt");
     // Pass 1: F5 turns the sound effects off; pass 2: Ctrl-Alt-equals raises the brightness.
     writeTextFile(events, "1 1 245 0 0 0 0 0\n2 1 61 480 0 0 0 0\n");
     ASSERT_EQ(runGame("--headless --frames 300 --events " + events), 0);
     const std::string first = readTextFile(folders.Save("engine.cfg"));
     for (const char* key : {"\"fullscreen\"", "\"desktopRes\"", "\"vsync\"", "\"music\": \"1\"", "\"driver\"",
-                            "\"windowed\"", "\"musicVolume\": \"100\"", "\"waveVolume\": \"100\""})
+                            "\"windowed\"", "\"musicVolume\": \"100\"", "\"language\": \"English\"",
+                            "\"gui\": \"Mobile\"", "\"waveVolume\": \"100\""})
         EXPECT_NE(first.find(key), std::string::npos) << key << " in\n" << first;
     EXPECT_NE(first.find("\"wave\": \"0\""), std::string::npos) << first;
     EXPECT_NE(first.find("\"brightness\": \"0.10\""), std::string::npos) << first;

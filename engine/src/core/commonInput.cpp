@@ -5,6 +5,8 @@
 #include "commonServices.h"
 #include "commonState.h"
 #include "commonTiming.h"
+#include "commonTranslation.h"
+#include "Translator.h"
 
 #include "graphics/cp_3d.h"
 
@@ -24,6 +26,7 @@ constexpr int kKeyF6 = 246;
 constexpr int kKeyF7 = 247;
 constexpr int kKeyF8 = 248;
 constexpr int kKeyF9 = 249;
+constexpr int kKeyF11 = 251;
 
 bool isKeyPress(const CP_EVENT& e)
 {
@@ -202,6 +205,13 @@ bool handleCommonEvent(const CP_EVENT& e)
     if (cp_getGraphicsMode() != 3)
         return false;
 
+    if (sw.functionKeys && isKeyPress(e) && e.code == kKeyF11) {
+        Translator& translator = getCommonTranslator();
+        const int count = translator.GetLanguageCount();
+        if (count > 0)
+            translator.LoadTable((translator.GetCurrentLanguage() + 1) % count, true);
+        return true;
+    }
     if (sw.debugKeys && isCtrlAlt(e, 'L')) {
         commonState().switches.letterbox = !sw.letterbox;
         return true;

@@ -3,6 +3,9 @@
 #include "Preferences.h"
 #include "commonState.h"
 #include "commonTiming.h"
+#include "commonTranslation.h"
+#include "GuiTransformer.h"
+#include "Translator.h"
 
 #include "graphics/cp_3d.h"
 
@@ -20,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 namespace {
 
@@ -116,6 +120,27 @@ void initMouse()
     p.multiplePointers = false;
 }
 
+void initGuiTransformer()
+{
+    GuiTransformer& gui = getCommonGuiTransformer();
+    gui.Load(g_common.config.guiFile.c_str(), g_common.config.guiFilter.c_str());
+    const std::string stored = g_engineStore.GetString("common.gui");
+    int mode = 0;
+    for (int i = 0; i < gui.GetModeCount(); ++i) {
+        if (strcasecmp(gui.GetModeName(i), stored.c_str()) == 0) {
+            mode = i;
+            break;
+        }
+    }
+    gui.SetMode(mode, false);
+}
+
+void initTranslator()
+{
+    loadCommonTranslator(g_common.config.translatorFile.c_str(), false);
+    cp_log("hit [F11] to toggle through available languages\n");
+}
+
 void initSaveData()
 {
     g_saveData.SetFilename(cp_homePath(g_common.config.saveDataFile.c_str()));
@@ -129,6 +154,15 @@ void initSaveData()
 // Keys under "common." that are missing are written with the current levels.
 void writeMissingCommonKeys()
 {
+    if (!g_engineStore.Exists("common.language")) {
+        const Translator& translator = getCommonTranslator();
+        g_engineStore.SetString("common.language",
+                                translator.GetLanguageEnglishName(translator.GetCurrentLanguage()), true);
+    }
+    if (!g_engineStore.Exists("common.gui")) {
+        const GuiTransformer& gui = getCommonGuiTransformer();
+        g_engineStore.SetString("common.gui", gui.GetModeName(gui.GetCurrentMode()), true);
+    }
     char text[32];
     if (!g_engineStore.Exists("common.brightness")) {
         std::snprintf(text, sizeof text, "%.17g", g_common.levels.brightness);
@@ -152,8 +186,8 @@ const CommonStep kSteps[] = {
     {"initSounds", nullptr, nullptr},
     {"initMouse", nullptr, initMouse},
     {"initPauseMenu", nullptr, nullptr},
-    {"initGuiTransformer", nullptr, nullptr},
-    {"initTranslator", nullptr, nullptr},
+    {"initGuiTransformer", &CommonConfig::guiConfigured, initGuiTransformer},
+    {"initTranslator", &CommonConfig::translatorConfigured, initTranslator},
     {"initZoom", nullptr, nullptr},
     {"levels", nullptr, readLevels},
     {"initSaveData", &CommonConfig::saveDataConfigured, initSaveData},
@@ -187,6 +221,8 @@ void takeCommonLastSeenValues()
     seen.desktopRes = cp_isDesktopRes() != 0;
     seen.vsync = cp_getVsync() != 0;
     seen.renderer = cp_3d_getRenderer();
+    seen.language = getCommonTranslator().GetCurrentLanguage();
+    seen.guiMode = getCommonGuiTransformer().GetCurrentMode();
     seen.brightness = g_common.levels.brightness;
     seen.waveVolume = g_common.levels.waveVolume;
     seen.musicVolume = g_common.levels.musicVolume;
@@ -196,6 +232,20 @@ void setCommonTiming(int framesPerSecond)
 {
     g_common.config.timingConfigured = true;
     g_common.config.frameRateCap = framesPerSecond;
+}
+
+void setCommonGuiTransformer(const char* file, const char* modeFilter)
+{
+    g_common.config.guiConfigured = true;
+    g_common.config.guiFile = file ? file : "";
+    g_common.config.guiFilter = modeFilter ? modeFilter : "";
+}
+
+void setCommonTranslator(const char* file, const char* languageFilter)
+{
+    g_common.config.translatorConfigured = true;
+    g_common.config.translatorFile = file ? file : "";
+    g_common.config.languageFilter = languageFilter ? languageFilter : "";
 }
 
 void setCommonSaveData(const char* file, int scrambleSeed)
@@ -244,6 +294,16 @@ void setCommonVideoModeCallback(void (*callback)())
 void setCommonResetCallback(void (*callback)())
 {
     g_common.config.resetCallback = callback;
+}
+
+void setCommonLanguageChangedCallback(void (*callback)())
+{
+    g_common.config.languageChangedCallback = callback;
+}
+
+void setCommonGuiChangedCallback(void (*callback)())
+{
+    g_common.config.guiChangedCallback = callback;
 }
 
 void initCommon()

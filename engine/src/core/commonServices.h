@@ -7,6 +7,9 @@ class Preferences;
 
 // Configuration.
 void setCommonTiming(int framesPerSecond);
+// GUI modes and translations: the file and the ids to keep (null: none given).
+void setCommonGuiTransformer(const char* file, const char* modeFilter);
+void setCommonTranslator(const char* file, const char* languageFilter);
 void setCommonSaveData(const char* file, int scrambleSeed);
 void setCommonFunctionKeys(bool on);
 void setCommonDebugKeys(bool on);
@@ -16,6 +19,8 @@ void setCommonFreezeKeys(bool on);
 void setCommonTimeKeys(bool on);
 void setCommonVideoModeCallback(void (*callback)());
 void setCommonResetCallback(void (*callback)());
+void setCommonLanguageChangedCallback(void (*callback)());
+void setCommonGuiChangedCallback(void (*callback)());
 
 // Initialisation. A step whose setter did not run stops the program naming the step.
 void initCommon();

@@ -21,9 +21,17 @@ struct CommonConfig {
     bool saveDataConfigured = false;
     std::string saveDataFile;
     int saveDataSeed = 0;
+    bool guiConfigured = false;
+    std::string guiFile;
+    std::string guiFilter;
+    bool translatorConfigured = false;
+    std::string translatorFile;
+    std::string languageFilter;
     int colorDepth = 0;
     void (*videoModeCallback)() = nullptr;
     void (*resetCallback)() = nullptr;
+    void (*languageChangedCallback)() = nullptr;
+    void (*guiChangedCallback)() = nullptr;
 };
 
 struct CommonLevels {
@@ -40,6 +48,8 @@ struct CommonLastSeen {
     bool desktopRes = false;
     bool vsync = false;
     int renderer = -1;
+    int language = 0;
+    int guiMode = 0;
     double brightness = 0;
     int waveVolume = 0;
     int musicVolume = 0;

@@ -2,12 +2,16 @@
 
 #include "commonState.h"
 #include "commonServices.h"
+#include "GuiTransformer.h"
 #include "Preferences.h"
+#include "Translator.h"
+#include "commonTranslation.h"
 
 #include "graphics/cp_3d.h"
 
 #include "platform/cp_display.h"
 #include "platform/cp_input.h"
+#include "platform/cp_log.h"
 #include "platform/cp_inputstate.h"
 #include "platform/cp_screen.h"
 #include "platform/cp_sound.h"
@@ -83,7 +87,14 @@ void saveChangedSettings()
     char name[256] = {};
     if (renderer != -1 && renderer != seen.renderer && cp_3d_getRendererName(renderer, name))
         getCommonEngineStore().SetString("engine.driver", name, true);
+    const Translator& translator = getCommonTranslator();
+    if (translator.GetCurrentLanguage() != seen.language)
+        getCommonEngineStore().SetString(
+            "common.language", translator.GetLanguageEnglishName(translator.GetCurrentLanguage()), true);
     saveBoolWhenChanged("engine.vsync", cp_getVsync() != 0, seen.vsync);
+    const GuiTransformer& gui = getCommonGuiTransformer();
+    if (gui.GetCurrentMode() != seen.guiMode)
+        getCommonEngineStore().SetString("common.gui", gui.GetModeName(gui.GetCurrentMode()), true);
     saveTextWhenChanged("common.brightness", levels.brightness != seen.brightness, "%.2f", levels.brightness);
     char volume[16];
     if (levels.waveVolume != seen.waveVolume) {
@@ -160,6 +171,25 @@ void clipCursorOnFullscreenChange()
     }
 }
 
+void reportGuiAndLanguageChanges()
+{
+    const CommonConfig& config = commonState().config;
+    GuiTransformer& gui = getCommonGuiTransformer();
+    if (gui.TakeModeChanged()) {
+        cp_log("GUI mode changed to: %s\n(application dependant: may need to RESET scene or restart program to "
+               "see change)\n",
+               gui.GetModeName(gui.GetCurrentMode()));
+        if (config.guiChangedCallback)
+            config.guiChangedCallback();
+    }
+    Translator& translator = getCommonTranslator();
+    if (translator.TakeLanguageChanged()) {
+        cp_log("language changed to: %s\n", translator.GetLanguageEnglishName(translator.GetCurrentLanguage()));
+        if (config.languageChangedCallback)
+            config.languageChangedCallback();
+    }
+}
+
 // Time scale and freeze reach the frame delta here, before anything of the frame reads it.
 void applyTimeControl()
 {
@@ -232,6 +262,7 @@ void doCommonSettings(double delta, double /*step*/)
     measureRates(delta);
     if (cp_getGraphicsMode() == 3) {
         clipCursorOnFullscreenChange();
+        reportGuiAndLanguageChanges();
         applyTimeControl();
     }
     cp_inputAgeKeys();
