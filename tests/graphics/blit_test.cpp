@@ -1,5 +1,7 @@
 #include "graphics/blit.h"
 #include "graphics/blit8.h"
+#include "graphics/convolve8.h"
+#include "graphics/Image.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -398,6 +400,60 @@ TEST(Blit8, ByteOperations)
               (std::vector<uint8_t>{100, 100, 200, 0, 255, 100}));
     EXPECT_EQ(run([&](uint8_t* d) { fillMask8(d, w, 0, 0, src.data(), w, 0, 0, 0, 1, 7); }), dst);
     EXPECT_EQ(run([&](uint8_t* d) { addSaturate8(d, w, 0, 0, src.data(), w, 0, 0, w, 0); }), dst);
+}
+
+// An 8-bit image of one value with its own storage.
+struct GreyImage {
+    std::vector<uint8_t> storage;
+    Image image;
+    GreyImage(int w, int h, uint8_t value)
+    {
+        image.width = w;
+        image.height = h;
+        image.pitch = (w + 3) & ~3;
+        storage.assign(size_t(image.pitch * h), value);
+        image.pixels = storage.data();
+    }
+    int at(int x, int y) const { return storage[size_t(y * image.pitch + x)]; }
+};
+
+TEST(Convolve8, BordersDarkenUnlessTheImageWraps)
+{
+    const int32_t ones[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+    GreyImage src(6, 5, 90), clamped(6, 5, 0), wrapped(6, 5, 0);
+    convolveImage8(src.image, clamped.image, ones, 3, 9, 0, 0);
+    convolveImage8(src.image, wrapped.image, ones, 3, 9, 0, 1);
+    EXPECT_EQ(clamped.at(2, 2), 90);
+    EXPECT_EQ(clamped.at(0, 0), 40); // four of nine samples
+    EXPECT_EQ(clamped.at(3, 0), 60);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(wrapped.at(x, y), 90);
+
+    // A region: samples outside it are left out even inside the image; the rest is untouched.
+    GreyImage part(6, 5, 7);
+    convolve8(src.image, part.image, ones, 3, 9, 0, 0, 2, 1, 2, 2);
+    EXPECT_EQ(part.at(2, 1), 40);
+    EXPECT_EQ(part.at(1, 1), 7);
+    EXPECT_EQ(part.at(4, 3), 7);
+}
+
+TEST(Convolve8, BiasDivisorAndClamp)
+{
+    const int32_t sharpen[9] = {0, -1, 0, -1, 5, -1, 0, -1, 0};
+    GreyImage src(3, 3, 100), dst(3, 3, 0);
+    src.storage[size_t(1 * src.image.pitch + 1)] = 250;
+    convolveImage8(src.image, dst.image, sharpen, 3, 1, 0, 1);
+    EXPECT_EQ(dst.at(1, 1), 255); // 5 * 250 - 400, clamped
+    EXPECT_EQ(dst.at(0, 1), 0);   // 500 - 250 - 300 = -50, clamped
+    const int32_t one[1] = {1};
+    convolveImage8(src.image, dst.image, one, 1, -1, 300, 0);
+    EXPECT_EQ(dst.at(0, 0), 200); // 300 - 100
+    convolveImage8(src.image, dst.image, one, 1, 0, 0, 0); // divisor 0: nothing
+    EXPECT_EQ(dst.at(0, 0), 200);
+    GreyImage big(8, 8, 1);
+    convolve8(big.image, dst.image, one, 1, 1, 0, 0, -4, -4, 20, 20); // region larger than the images
+    EXPECT_EQ(dst.at(2, 2), 1);
 }
 
 } // namespace
