@@ -35,16 +35,21 @@ bool g_presentFailed = false;
 void drawFrame()
 {
     const bool stable = cp_getScreenWidth() == g_lastScreenWidth && cp_getScreenHeight() == g_lastScreenHeight;
-    if (stable && (isCommonFrameUpdated() || g_presentFailed) && cp_getGraphicsMode() == CP_GRAPHICS_OPENGL) {
-        if (cp_3d_getTextureCount() == 0)
-            cp_reformatGraphics();
-        // No scene draws yet: the frame is cleared.
-        cp_3d_clear(0, 0, 0, 1);
-        if (cp_3d_isReady()) {
-            doCommonDrawing();
-            cp_3d_beginFrame();
+    if (stable && (isCommonFrameUpdated() || g_presentFailed)) {
+        const int mode = cp_getGraphicsMode();
+        if (mode == CP_GRAPHICS_OPENGL) {
+            if (cp_3d_getTextureCount() == 0)
+                cp_reformatGraphics();
+            // No scene draws yet: the frame is cleared.
+            cp_3d_clear(0, 0, 0, 1);
+            if (cp_3d_isReady()) {
+                doCommonDrawing();
+                cp_3d_beginFrame();
+            }
+            g_presentFailed = !cp_3d_present();
+        } else if (mode == CP_GRAPHICS_SOFTWARE) {
+            g_presentFailed = cp_flipScreen() == 0;
         }
-        g_presentFailed = !cp_3d_present();
     }
     g_lastScreenWidth = cp_getScreenWidth();
     g_lastScreenHeight = cp_getScreenHeight();
