@@ -6,6 +6,7 @@
 
 #include "core/Preferences.h"
 #include "core/pathnames.h"
+#include "core/tweenScripting.h"
 #include "platform/cp_log.h"
 #include "platform/cp_path.h"
 
@@ -151,6 +152,7 @@ void WeapScript::RegisterAll()
     lua_gc(state, LUA_GCGEN, 20, 100);
 
     registerWeaponRecords(state);
+    registerTweenScripting(state);
     ExportTriggerToScripting(state);
     ExportRegistersToScripting(state);
 

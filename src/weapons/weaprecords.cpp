@@ -1,5 +1,6 @@
 #include "weaprecords.h"
 
+#include "core/Color.h"
 #include "lua/LuaClass.h"
 
 void registerWeaponRecords(lua_State* L)
@@ -23,4 +24,10 @@ void registerWeaponRecords(lua_State* L)
         .property("g", &RGBA::g)
         .property("b", &RGBA::b)
         .property("a", &RGBA::a);
+    kvlua::Class<Color>(L, "Color")
+        .constructor<>()
+        .property("r", &Color::r)
+        .property("g", &Color::g)
+        .property("b", &Color::b)
+        .property("a", &Color::a);
 }

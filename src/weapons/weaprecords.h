@@ -32,5 +32,5 @@ struct RGBA {
     uint8_t a = 0;
 };
 
-// Registers POINT, PALETTEENTRY, RECT and RGBA in the state.
+// Registers POINT, PALETTEENTRY, RECT, RGBA and the engine's Color in the state.
 void registerWeaponRecords(lua_State* L);

@@ -18,7 +18,9 @@ TEST_F(WeapScriptTest, ScriptsSeeOnlyTheWhitelist)
     EXPECT_EQ(Eval("math.pow(2, 10)"), "1024.0");
     EXPECT_EQ(Eval("string.format('%d', 3)"), "3");
     EXPECT_EQ(Eval("type(os.clock())"), "number");
-    EXPECT_EQ(Eval("POINT ~= nil and RECT ~= nil and RGBA ~= nil and PALETTEENTRY ~= nil and REGISTERS ~= nil"), "true");
+    EXPECT_EQ(Eval("POINT ~= nil and RECT ~= nil and RGBA ~= nil and PALETTEENTRY ~= nil and REGISTERS ~= nil and "
+                   "Color ~= nil and Tween ~= nil"),
+              "true");
     EXPECT_EQ(Eval("Trigger"), "nil");
     EXPECT_EQ(Eval("string == GlobalENV"), "false");
     // The real global table still has what the host itself uses, minus the blacklist.
@@ -36,6 +38,7 @@ TEST_F(WeapScriptTest, RecordsAreBound)
     EXPECT_EQ(Eval("(function() local p = POINT() p.x = -5 p.y = 7 return p.x + p.y end)()"), "2");
     EXPECT_EQ(Eval("(function() local c = RGBA() c.r = 300 return c.r end)()"), "255");
     EXPECT_EQ(Eval("(function() local r = RECT() r.right = 640 return r.right - r.left end)()"), "640");
+    EXPECT_EQ(Eval("(function() local c = Color() c.g = 0.5 return c.g end)()"), "0.5");
 }
 
 TEST_F(WeapScriptTest, BytecodeIsRefusedFromOutside)
