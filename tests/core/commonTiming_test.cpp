@@ -189,3 +189,28 @@ TEST_F(FrameSettings, PointerFadeDropsWhileThePointerRests)
         doCommonSettings(0.1, 0.004);
     EXPECT_DOUBLE_EQ(p.fade, 0);
 }
+
+TEST_F(FrameSettings, APressInTheCornerTogglesTheFpsDisplayOnce)
+{
+    cp_AppDelegate& d = cp_getAppDelegate();
+    auto frameWithPointer = [&](int x, int y, bool down) {
+        d.touchArray[0].x = x;
+        d.touchArray[0].y = y;
+        d.buttonHit = down;
+        doCommonSettings(0.004, 0.004);
+    };
+    const bool& shown = commonState().pointer.showFps;
+    frameWithPointer(5, 5, true);
+    EXPECT_TRUE(shown);
+    frameWithPointer(5, 5, true); // held
+    frameWithPointer(10, 1, true);
+    EXPECT_TRUE(shown);
+    frameWithPointer(5, 5, false);
+    frameWithPointer(5, 5, true); // a second press
+    EXPECT_FALSE(shown);
+    frameWithPointer(11, 5, false);
+    frameWithPointer(11, 5, true); // outside the corner
+    frameWithPointer(0, 5, true);
+    EXPECT_FALSE(shown);
+    d.buttonHit = false;
+}
