@@ -4,7 +4,9 @@
 #include "platform/cp_screen.h"
 
 #include <GLES/gl.h>
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -517,6 +519,27 @@ TEST_F(DrawingTest, OutsideGraphicsModeThreeNothingDraws)
     cp_getAppDelegate().graphicsMode = CP_GRAPHICS_OPENGL;
     EXPECT_EQ(cp_3d_getTextureCount(), 1); // the free above was refused
     EXPECT_EQ(readPixel(5, 5), kBlack);
+}
+
+TEST_F(DrawingTest, TextureWorkParksWhileTheApplicationIsSuspended)
+{
+    // The UI side asks for the park; the game thread's next texture call parks (finishing its GL
+    // work first) and goes on once the application is active again.
+    std::atomic<bool> parkedSeen{false};
+    std::thread ui([&] {
+        cp_markUiThread();
+        cp_lockGameThread();
+        parkedSeen = cp_getSuspendState() == CP_SUSPEND_PARKED;
+        cp_unlockGameThread();
+    });
+    while (cp_getSuspendState() == CP_SUSPEND_RUNNING)
+        std::this_thread::yield();
+    std::vector<uint8_t> px(16 * 16 * 4, 0x40);
+    const int t = cp_3d_createTexture(px.data(), 16);
+    ui.join();
+    EXPECT_TRUE(parkedSeen);
+    EXPECT_GE(t, 0);
+    EXPECT_EQ(cp_getGraphicsMode(), CP_GRAPHICS_OPENGL);
 }
 
 TEST_F(DrawingTest, PresentShowsTheFrame)
