@@ -3,6 +3,7 @@
 #include "WeapScript.h"
 #include "weapscript_chunks.h"
 
+#include "core/commonTiming.h"
 #include "platform/cp_log.h"
 
 #include <lua.h>
@@ -260,6 +261,8 @@ void WeapScript::RunFunctionInObjectENV(WeapScript* host, int mode, uint32_t ser
     int code = host->RunFunction(mode, functionName, "GlobalENV", "ZOBJECT_ENV", "globalArgs", result);
     if (code != WEAPSCRIPT_OK) {
         cp_log("FUNCTION SCRIPTING ERROR IN\n--> %s\n", errorLabel ? errorLabel : "[unknown]");
+        // The interface's confirmation box is not part of this build; the log line stands for it.
+        setCommonFreeze(true);
         host->suspended = true;
         return;
     }

@@ -2,6 +2,8 @@
 
 #include "weapons/objectenv.h"
 
+#include "core/commonTiming.h"
+
 #include <lauxlib.h>
 #include <lua.h>
 
@@ -86,6 +88,8 @@ TEST_F(ObjectEnvTest, VariablesMustBeDeclared)
         EXPECT_NE(ScriptLog().find(c.message), std::string::npos) << c.hook << ScriptLog();
         EXPECT_NE(MainLog().find("FUNCTION SCRIPTING ERROR IN\n--> test hook\n"), std::string::npos);
         EXPECT_EQ(host().RunDepth(), 1) << "the failed level stays pushed until a reset";
+        EXPECT_TRUE(isCommonFrozen()) << "a failing hook freezes game time";
+        setCommonFreeze(false);
     }
 }
 

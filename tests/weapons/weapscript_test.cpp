@@ -209,6 +209,21 @@ TEST_F(WeapScriptTest, SetConsoleRestartsTheLog)
     EXPECT_NE(ScriptLog().find("second"), std::string::npos);
 }
 
+TEST_F(WeapScriptTest, HighMemoryIsReportedOnce)
+{
+    host().CheckMemory();
+    EXPECT_EQ(MainLog().find("High WeapLua memory usage detected."), std::string::npos);
+    ASSERT_EQ(Run("big = {} for i = 1, 1200000 do big[i] = i end"), WEAPSCRIPT_OK);
+    host().CheckMemory();
+    Run("big = nil");
+    host().CollectGarbage();
+    host().CheckMemory();
+    std::string log = MainLog();
+    size_t first = log.find("High WeapLua memory usage detected.\n");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(log.find("High WeapLua memory usage detected.", first + 1), std::string::npos);
+}
+
 TEST_F(WeapScriptTest, HostWithoutStateDoesNotCrash)
 {
     host().Shutdown();
