@@ -174,3 +174,14 @@ TEST_F(CommonStart, F11StepsThroughTheLanguagesAndTheFrameReportsIt)
     EXPECT_NE(readTextFile(folders.Save("log.txt")).find("language changed to: English"), std::string::npos);
     setCommonLanguageChangedCallback(nullptr);
 }
+
+TEST_F(CommonStart, ASecondInitialisationKeepsThePointer)
+{
+    configure();
+    initCommon();
+    commonState().pointer.x = 77;
+    commonState().levels.waveVolume = 5;
+    initCommon();
+    EXPECT_EQ(commonState().pointer.x, 77);
+    EXPECT_EQ(getCommonWaveVolume(), 100) << "every other step runs again";
+}

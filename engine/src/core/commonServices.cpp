@@ -189,6 +189,8 @@ const CommonStep kSteps[] = {
     {"initGuiTransformer", &CommonConfig::guiConfigured, initGuiTransformer},
     {"initTranslator", &CommonConfig::translatorConfigured, initTranslator},
     {"initZoom", nullptr, nullptr},
+    // The levels are read at the end of the interface root's step; they run on their own
+    // until that step exists.
     {"levels", nullptr, readLevels},
     {"initSaveData", &CommonConfig::saveDataConfigured, initSaveData},
     {"initSpinner", nullptr, nullptr},
