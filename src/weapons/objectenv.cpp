@@ -133,7 +133,11 @@ int WeapScript::ConvertVarargsToOrderedKwargs(OrderedKwargs& target, int count, 
             va_arg(args, int);
             target.emplace_back(name, ScriptValue{});
             break;
-        case SCRIPTVALUE_TEXT: target.emplace_back(name, ScriptValue{std::string(va_arg(args, const char*))}); break;
+        case SCRIPTVALUE_TEXT: {
+            const char* text = va_arg(args, const char*);
+            target.emplace_back(name, text ? ScriptValue{std::string(text)} : ScriptValue{});
+            break;
+        }
         case SCRIPTVALUE_NUMBER: target.emplace_back(name, ScriptValue{va_arg(args, double)}); break;
         case SCRIPTVALUE_BOOL: target.emplace_back(name, ScriptValue{va_arg(args, int) != 0}); break;
         default: assert(!"keyword argument of an unknown type"); return 1;

@@ -212,7 +212,7 @@ const char* loadTriggerConfig(const char* text, const char* triggerName)
                     current->kind = w.kind;
         } else if (std::strcmp(token, "SOUND_EFFECT:") == 0) {
             p = getNextToken(p, line, -1, nullptr, sizeof line);
-            if (current && std::strcmp(line, "NONE") != 0) {
+            if (current && std::strcmp(line, "NONE") != 0 && isContainedPath(line)) {
                 auto addSound = triggerGameLinks().addSound;
                 current->hasSound = 1;
                 current->sound = addSound ? addSound((std::string("weapdata\\") + line).c_str()) : -1;

@@ -4,6 +4,7 @@
 #include "weapons/triggergame.h"
 #include "weapons/triggers.h"
 
+#include <lauxlib.h>
 #include <lua.h>
 
 #include <string>
@@ -267,6 +268,37 @@ TEST_F(TriggerTest, LuaFunctionsSeeTheirTriggerAndTriggersInheritEnvironments)
     EXPECT_EQ(launches[0].x, 50) << "the child starts at the parent's position";
     EXPECT_EQ(soundsPlayed, std::vector<int>{3}) << "a NONE command still plays its sound";
     EXPECT_FALSE(triggersActive());
+}
+
+TEST_F(TriggerTest, FinishedTriggersAreDeadToScripts)
+{
+    lua_pushcfunction(L(), [](lua_State* L) -> int {
+        lua_pushvalue(L, 1);
+        lua_setglobal(L, "keptTrigger");
+        return 0;
+    });
+    lua_setglobal(L(), "keep");
+    lua_getglobal(L(), "GlobalENV");
+    lua_getglobal(L(), "keep");
+    lua_setfield(L(), -2, "keep");
+    lua_pop(L(), 1);
+    ASSERT_EQ(Run("function grab() keep(self) end"), WEAPSCRIPT_OK);
+    Define("T", "{ TIMEDELAY: 0\nLUA: grab\nTIMEDELAY: 4\nCOMMAND: NONE\n}");
+    Launch("T");
+    Step();
+    EXPECT_EQ(luaL_dostring(L(), "return keptTrigger.m_x"), LUA_OK) << "alive while it runs";
+    lua_settop(L(), 0);
+    Step();
+    ASSERT_FALSE(triggersActive());
+    ASSERT_NE(luaL_dostring(L(), "return keptTrigger.m_x"), LUA_OK);
+    EXPECT_NE(std::string(lua_tostring(L(), -1)).find("Trigger that no longer exists"), std::string::npos);
+    lua_settop(L(), 0);
+}
+
+TEST_F(TriggerTest, SoundNamesStayInsideTheDataFolder)
+{
+    Define("T", "{ TIMEDELAY: 0\nSOUND_EFFECT: ../../secret.wav\n}");
+    EXPECT_FALSE(findTrigger("T")->commands[0]->hasSound);
 }
 
 TEST_F(TriggerTest, RunawayTriggersAreCutOff)

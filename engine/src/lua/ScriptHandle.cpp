@@ -6,10 +6,12 @@ namespace kvlua {
 
 namespace {
 
+// Never destroyed: objects with handles may live in other static objects, whose destructors
+// run in no fixed order with this one.
 std::unordered_map<uint64_t, void*>& liveHandles()
 {
-    static std::unordered_map<uint64_t, void*> handles;
-    return handles;
+    static auto* handles = new std::unordered_map<uint64_t, void*>;
+    return *handles;
 }
 
 uint64_t nextSerial = 1;
