@@ -126,11 +126,12 @@ uint32_t randomBound(float operand)
     return operand >= 4294967295.0f ? 4294967295u : uint32_t(operand);
 }
 
-// Skips to after the terminating 0 of the sequence at cursor.
+// Skips to after the terminating 0 of the stack-form sequence at cursor; a number after 38
+// may be 0 and is no end.
 void skipSequence(const float* program, int length, int* cursor)
 {
     while (*cursor < length && program[*cursor] != 0)
-        ++*cursor;
+        *cursor += wordCode(program[*cursor]) == OP_NUMBER ? 2 : 1;
     if (*cursor < length)
         ++*cursor;
 }
@@ -169,9 +170,16 @@ bool parseOperatorLine(const char* line, float* words, int* count, bool expressi
             awaitingOperand = !stackForm && !expression && takesOperand(code) && !awaitingOperand;
             continue;
         }
+        float value = float(std::atof(token));
+        if (!stackForm && !expression && !awaitingOperand && value == 0) {
+            // A legacy word of 0 is no operator, and left in it would end the line early and
+            // shift every later line of the command onto the wrong target.
+            cp_log("ERROR: Unknown operator \"%s\" in operator line: %s\n", token, line);
+            continue;
+        }
         if (stackForm || expression)
             words[(*count)++] = float(OP_NUMBER);
-        words[(*count)++] = float(std::atof(token));
+        words[(*count)++] = value;
         awaitingOperand = false;
     }
     // A legacy operator at the end of a line has no operand: it would take the end word as

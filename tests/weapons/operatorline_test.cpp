@@ -153,8 +153,22 @@ TEST_F(OperatorLineTest, BrokenLinesStayInsideTheirArrays)
     EXPECT_EQ(Evaluate("RPN +", false, 5), 0);
     EXPECT_EQ(Evaluate("RPN 1 (", false, 5), 0);
     EXPECT_EQ(Evaluate("RPN", false, 5), 0);
-    // A legacy operator without its operand is left out instead of eating the end word.
+    // A legacy operator without its operand is left out instead of eating the end word, and
+    // a word that reads as 0 is left out instead of ending the line early.
     EXPECT_EQ(Parse("SET 2 +", false), (std::vector<float>{6, 2, 0}));
+    EXPECT_EQ(Parse("FOO + 1", false), (std::vector<float>{1, 1, 0}));
+    EXPECT_EQ(Parse("SET 0", false), (std::vector<float>{6, 0, 0}));
+    // A broken stack line is skipped whole, past numbers that are 0.
+    std::vector<float> program = Parse("RPN + 0 0", false);
+    program.push_back(6);
+    program.push_back(9);
+    program.push_back(0);
+    double target = 1;
+    int cursor = 0;
+    ProcessOperatorLine(&trigger, &target, program.data(), int(program.size()), &cursor, 0, 0);
+    EXPECT_EQ(target, 0);
+    ProcessOperatorLine(&trigger, &target, program.data(), int(program.size()), &cursor, 0, 0);
+    EXPECT_EQ(target, 9) << "the next line is read from its own start";
 }
 
 // An independent evaluator of the infix grammar: precedence climbing with the same levels.
