@@ -1,3 +1,4 @@
+#include "support/TempFolders.h"
 #include "weapons/Trigger.h"
 #include "weapons/operatorline.h"
 #include "weapons/triggergame.h"
@@ -62,6 +63,7 @@ protected:
         return target;
     }
 
+    TempFolders folders; // the log lines of bad lines need a save folder
     Trigger trigger;
 };
 
