@@ -64,6 +64,19 @@ void BM_HookWithSelfAndKwargs(benchmark::State& state)
 }
 BENCHMARK(BM_HookWithSelfAndKwargs);
 
+void BM_CreateAndCopyObjectENV(benchmark::State& state)
+{
+    WeapScript& host = readyHost();
+    for (auto _ : state) {
+        uint32_t parent = Lua_CreateObjectENV(&host);
+        uint32_t child = Lua_CopyObjectENV(&host, parent);
+        Lua_DeleteObjectENV(&host, child);
+        Lua_DeleteObjectENV(&host, parent);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CreateAndCopyObjectENV);
+
 void BM_BoundPropertyAndMethod(benchmark::State& state)
 {
     WeapScript& host = readyHost();
