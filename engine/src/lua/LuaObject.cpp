@@ -11,6 +11,9 @@ namespace kvlua {
 namespace {
 
 const char* const kHandledCache = "kvlua.handled";
+// The key under which a class metatable holds its ClassInfo: the address of this variable,
+// so the check is one raw look-up that no script can fake.
+const char kClassKey = 0;
 
 Box* newBox(lua_State* L, const ClassInfo* cls, size_t extra)
 {
@@ -104,7 +107,7 @@ Box* toBox(lua_State* L, int index)
     index = lua_absindex(L, index);
     if (!lua_getmetatable(L, index))
         return nullptr;
-    lua_getfield(L, -1, "__class");
+    lua_rawgetp(L, -1, &kClassKey);
     auto* box = static_cast<Box*>(lua_touserdata(L, index));
     bool ours = lua_touserdata(L, -1) == box->cls;
     lua_pop(L, 2);
@@ -190,7 +193,7 @@ void createClass(lua_State* L, const ClassInfo* cls)
 {
     luaL_newmetatable(L, cls->name);
     lua_pushlightuserdata(L, const_cast<ClassInfo*>(cls));
-    lua_setfield(L, -2, "__class");
+    lua_rawsetp(L, -2, &kClassKey);
     lua_newtable(L);
     lua_setfield(L, -2, "methods");
     lua_newtable(L);
