@@ -1,45 +1,13 @@
 #include "HeadlessGlView.h"
 
+#include "platform/GlesExtensions.h"
 #include "platform/cp_log.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
-#include <GLES/gl.h>
-#include <GLES/glext.h>
 
 namespace {
-
-struct FramebufferFunctions {
-    PFNGLGENFRAMEBUFFERSOESPROC genFramebuffers = nullptr;
-    PFNGLDELETEFRAMEBUFFERSOESPROC deleteFramebuffers = nullptr;
-    PFNGLBINDFRAMEBUFFEROESPROC bindFramebuffer = nullptr;
-    PFNGLGENRENDERBUFFERSOESPROC genRenderbuffers = nullptr;
-    PFNGLDELETERENDERBUFFERSOESPROC deleteRenderbuffers = nullptr;
-    PFNGLBINDRENDERBUFFEROESPROC bindRenderbuffer = nullptr;
-    PFNGLRENDERBUFFERSTORAGEOESPROC renderbufferStorage = nullptr;
-    PFNGLFRAMEBUFFERRENDERBUFFEROESPROC framebufferRenderbuffer = nullptr;
-    PFNGLCHECKFRAMEBUFFERSTATUSOESPROC checkFramebufferStatus = nullptr;
-
-    bool Load()
-    {
-        genFramebuffers = (PFNGLGENFRAMEBUFFERSOESPROC)eglGetProcAddress("glGenFramebuffersOES");
-        deleteFramebuffers = (PFNGLDELETEFRAMEBUFFERSOESPROC)eglGetProcAddress("glDeleteFramebuffersOES");
-        bindFramebuffer = (PFNGLBINDFRAMEBUFFEROESPROC)eglGetProcAddress("glBindFramebufferOES");
-        genRenderbuffers = (PFNGLGENRENDERBUFFERSOESPROC)eglGetProcAddress("glGenRenderbuffersOES");
-        deleteRenderbuffers = (PFNGLDELETERENDERBUFFERSOESPROC)eglGetProcAddress("glDeleteRenderbuffersOES");
-        bindRenderbuffer = (PFNGLBINDRENDERBUFFEROESPROC)eglGetProcAddress("glBindRenderbufferOES");
-        renderbufferStorage = (PFNGLRENDERBUFFERSTORAGEOESPROC)eglGetProcAddress("glRenderbufferStorageOES");
-        framebufferRenderbuffer =
-            (PFNGLFRAMEBUFFERRENDERBUFFEROESPROC)eglGetProcAddress("glFramebufferRenderbufferOES");
-        checkFramebufferStatus =
-            (PFNGLCHECKFRAMEBUFFERSTATUSOESPROC)eglGetProcAddress("glCheckFramebufferStatusOES");
-        return genFramebuffers && deleteFramebuffers && bindFramebuffer && genRenderbuffers && deleteRenderbuffers &&
-               bindRenderbuffer && renderbufferStorage && framebufferRenderbuffer && checkFramebufferStatus;
-    }
-};
-
-FramebufferFunctions fbo;
-
+GlesExtensions fbo;
 } // namespace
 
 HeadlessGlView::~HeadlessGlView()

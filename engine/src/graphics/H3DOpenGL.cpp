@@ -1,7 +1,7 @@
 #include "H3DOpenGL.h"
 
 #include "core/Matrix4.h"
-#include "graphics/GlesExtensions.h"
+#include "platform/GlesExtensions.h"
 #include "graphics/cp_3d.h"
 #include "platform/cp_app.h"
 #include "platform/cp_glview.h"

@@ -1,4 +1,4 @@
-#include "core/aspectFit.h"
+#include "core/fitLayout.h"
 
 #include <gtest/gtest.h>
 

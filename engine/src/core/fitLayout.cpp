@@ -1,4 +1,4 @@
-#include "aspectFit.h"
+#include "fitLayout.h"
 
 AspectFitLayout fitAspectLayout(double W, double H, double L, double T, double R, double B, double ox, double oy,
                                 double sw, double sh)

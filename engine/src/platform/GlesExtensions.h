@@ -1,4 +1,4 @@
-// The OpenGL ES 1 extension functions the back end uses. Mesa's libGLESv1_CM does not export
+// The OpenGL ES 1 extension functions the GL view and the back end use. Mesa's libGLESv1_CM does not export
 // them, so they are looked up through EGL once a context exists.
 #pragma once
 
@@ -11,6 +11,11 @@ struct GlesExtensions {
     PFNGLBINDFRAMEBUFFEROESPROC bindFramebuffer = nullptr;
     PFNGLFRAMEBUFFERTEXTURE2DOESPROC framebufferTexture2D = nullptr;
     PFNGLCHECKFRAMEBUFFERSTATUSOESPROC checkFramebufferStatus = nullptr;
+    PFNGLGENRENDERBUFFERSOESPROC genRenderbuffers = nullptr;
+    PFNGLDELETERENDERBUFFERSOESPROC deleteRenderbuffers = nullptr;
+    PFNGLBINDRENDERBUFFEROESPROC bindRenderbuffer = nullptr;
+    PFNGLRENDERBUFFERSTORAGEOESPROC renderbufferStorage = nullptr;
+    PFNGLFRAMEBUFFERRENDERBUFFEROESPROC framebufferRenderbuffer = nullptr;
     PFNGLBLENDEQUATIONOESPROC blendEquation = nullptr;
 
     // True when the framebuffer-object functions are all there; the blend equation is optional.
