@@ -127,3 +127,18 @@ TEST(XmlTags, TheAttributeArrayGrowsAndIsReused)
     EXPECT_EQ(tag.capacity, 8);
     EXPECT_EQ(tag.Attribute("a"), nullptr);
 }
+
+TEST(XmlTags, NulBytesInsideATagDoNotStallTheScan)
+{
+    // A binary or damaged file: the scan must reach the end instead of adding attributes
+    // forever at the NUL byte.
+    static const char raw[] = "<t a=\"1\" \0>x";
+    const std::string text(raw, sizeof raw - 1);
+    XmlTag tag;
+    const char* end = text.data() + text.size();
+    const char* p = readXmlTag(text.data(), &tag, end);
+    EXPECT_STREQ(tag.name, "t");
+    EXPECT_EQ(tag.count, 2) << "the NUL starts an attribute that runs to the end";
+    EXPECT_STREQ(tag.Attribute("a"), "1");
+    EXPECT_EQ(p, end);
+}

@@ -166,10 +166,13 @@ XmlTagAttribute* addAttribute(XmlTag* tag)
 }
 
 // Copies characters until one of the stop characters (or end), keeping at most max - 1.
+// A NUL byte inside the text is an ordinary character here: the scan is bounded by end, and
+// stopping on it would leave the attribute loop without progress.
 const char* copyUntil(const char* p, const char* end, const char* stops, char* out, size_t max)
 {
+    const size_t stopCount = std::strlen(stops);
     size_t n = 0;
-    while (p < end && !std::strchr(stops, *p)) {
+    while (p < end && !std::memchr(stops, *p, stopCount)) {
         if (n < max - 1)
             out[n++] = *p;
         ++p;
