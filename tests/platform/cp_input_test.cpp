@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 CP_EVENT keyDown(int code)
@@ -67,6 +70,35 @@ TEST(CharacterRing, DropsOldestAndEmptiesToZero)
     EXPECT_EQ(cp_getChar(), 2u);
     for (uint32_t c = 3; c <= 101; ++c)
         EXPECT_EQ(cp_getChar(), c);
+    EXPECT_EQ(cp_getChar(), 0u);
+}
+
+TEST(CharacterRing, PushesFromAnotherThreadArriveInOrderWhilePopping)
+{
+    // The window pushes typed characters while the game thread pops them: none may be
+    // duplicated, reordered or corrupted, and the ring must end empty.
+    cp_flushChars();
+    constexpr uint32_t kCount = 200000;
+    std::atomic<bool> done{false};
+    std::thread producer([&] {
+        for (uint32_t c = 1; c <= kCount; ++c)
+            cp_pushChar(c);
+        done = true;
+    });
+    uint32_t last = 0;
+    bool ordered = true;
+    auto popAll = [&] {
+        while (uint32_t c = cp_getChar()) {
+            ordered = ordered && c > last && c <= kCount;
+            last = c;
+        }
+    };
+    while (!done)
+        popAll();
+    producer.join();
+    popAll();
+    EXPECT_TRUE(ordered);
+    EXPECT_EQ(last, kCount) << "the newest character is never lost";
     EXPECT_EQ(cp_getChar(), 0u);
 }
 

@@ -3,6 +3,7 @@
 #include "cp_app.h"
 #include "cp_ui.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <mutex>
@@ -17,16 +18,20 @@ struct EventRing {
     std::mutex mutex;
 };
 
+// The UI thread pushes typed characters while the game thread pushes the return key of a
+// closed keyboard and pops, so the ring has a lock of its own.
 struct CharRing {
     uint32_t slots[CP_CHAR_RING_SIZE] = {};
     int32_t head = 0;
     int32_t tail = 0;
     int32_t count = 0;
+    std::mutex mutex;
 };
 
 EventRing g_events;
 CharRing g_chars;
-volatile int32_t g_keys[256];
+// Written by the UI thread, read and acknowledged by the game thread: one word per key.
+std::atomic<int32_t> g_keys[256];
 void (*g_keyboardPresenter)(bool) = nullptr;
 double g_screenScale = 1.0;
 
@@ -74,6 +79,7 @@ int cp_getEventCount()
 
 uint32_t cp_pushChar(uint32_t ch)
 {
+    std::lock_guard<std::mutex> lock(g_chars.mutex);
     if (g_chars.count >= 1)
         g_chars.tail = (g_chars.tail + 1) % CP_CHAR_RING_SIZE;
     g_chars.slots[g_chars.tail] = ch;
@@ -86,6 +92,7 @@ uint32_t cp_pushChar(uint32_t ch)
 
 uint32_t cp_getChar()
 {
+    std::lock_guard<std::mutex> lock(g_chars.mutex);
     if (g_chars.count == 0)
         return 0;
     uint32_t ch = g_chars.slots[g_chars.head];
@@ -98,6 +105,7 @@ uint32_t cp_getChar()
 
 void cp_flushChars()
 {
+    std::lock_guard<std::mutex> lock(g_chars.mutex);
     std::memset(g_chars.slots, 0, sizeof g_chars.slots);
     g_chars.head = g_chars.tail = g_chars.count = 0;
 }
@@ -109,10 +117,11 @@ bool cp_getKeyDown(int key)
 
 bool cp_getKeyHit(int key)
 {
-    if (!validKey(key) || g_keys[key] != CP_KEYSTATE_HIT)
+    if (!validKey(key))
         return false;
-    g_keys[key] = CP_KEYSTATE_SEEN;
-    return true;
+    // A release that lands between the test and the store must not leave the key seen.
+    int32_t hit = CP_KEYSTATE_HIT;
+    return g_keys[key].compare_exchange_strong(hit, CP_KEYSTATE_SEEN);
 }
 
 void cp_setRawKeyState(int key, int32_t state)
@@ -123,8 +132,9 @@ void cp_setRawKeyState(int key, int32_t state)
 
 void cp_markRawKeyHit(int key)
 {
-    if (key >= 0 && key < 256 && g_keys[key] == CP_KEYSTATE_UP)
-        g_keys[key] = CP_KEYSTATE_HIT;
+    int32_t up = CP_KEYSTATE_UP;
+    if (key >= 0 && key < 256)
+        g_keys[key].compare_exchange_strong(up, CP_KEYSTATE_HIT);
 }
 
 void cp_clearRawKeys()
