@@ -1,5 +1,6 @@
 #include "platform/cp_app.h"
 #include "platform/cp_time.h"
+#include "platform/cp_ui.h"
 
 #include "support/TempFolders.h"
 
@@ -110,4 +111,18 @@ TEST(SuspendHandshake, TheUiThreadNeverParks)
 {
     cp_markUiThread();
     EXPECT_EQ(cp_waitIfSuspended(), 0);
+}
+
+TEST(UiQueue, WorkQueuedAsTheLoopStopsStillRuns)
+{
+    // A worker that asks for the UI thread just as the shell's loop ends must not wait
+    // for ever: its work runs either in the last drain or on the worker itself.
+    for (int round = 0; round < 2000; ++round) {
+        cp_setUiLoopRunning(true);
+        std::atomic<bool> ran{false};
+        std::thread worker([&] { cp_runOnUiThread([&] { ran = true; }, true); });
+        cp_setUiLoopRunning(false);
+        worker.join();
+        ASSERT_TRUE(ran) << "round " << round;
+    }
 }

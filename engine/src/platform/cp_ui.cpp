@@ -2,7 +2,6 @@
 
 #include "cp_app.h"
 
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -17,26 +16,30 @@ struct Job {
 std::mutex g_mutex;
 std::condition_variable g_done;
 std::deque<std::shared_ptr<Job>> g_queue;
-std::atomic<bool> g_loopRunning{false};
+bool g_loopRunning = false; // guarded by g_mutex, so no job is queued after the last drain
 
 } // namespace
 
 void cp_setUiLoopRunning(bool running)
 {
-    g_loopRunning = running;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_loopRunning = running;
+    }
     if (!running)
         cp_serviceUiQueue(); // nobody would run what is still queued
 }
 
 void cp_runOnUiThread(std::function<void()> work, bool wait)
 {
+    std::unique_lock<std::mutex> lock(g_mutex);
     if (!g_loopRunning || cp_isUiThread()) {
+        lock.unlock();
         work();
         return;
     }
     auto job = std::make_shared<Job>();
     job->work = std::move(work);
-    std::unique_lock<std::mutex> lock(g_mutex);
     g_queue.push_back(job);
     if (wait)
         g_done.wait(lock, [&] { return job->done; });
