@@ -12,6 +12,8 @@
 
 #include <lua.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -59,6 +61,17 @@ void unlink(Trigger* t)
 {
     (t->prev ? t->prev->next : firstLive) = t->next;
     (t->next ? t->next->prev : lastLive) = t->prev;
+}
+
+// Delays come out of pack arithmetic and may be infinite, NaN or far out of range: they are
+// truncated towards zero and held to about eleven days either way, so the per-step
+// subtraction can never overflow and a huge delay waits instead of wrapping round to "now".
+int toTimeLeft(double milliseconds)
+{
+    constexpr double LIMIT = 1e9;
+    if (std::isnan(milliseconds))
+        return 0;
+    return int(std::clamp(milliseconds, -LIMIT, LIMIT));
 }
 
 bool isFlow(int kind)
@@ -214,7 +227,7 @@ void launchTrigger(const char* name, double x, double y, double angle, double po
     const TRIGGER_COMMAND* first = t->currentCommand;
     if (first && !isFlow(first->kind)) {
         ProcessOperatorLine(t, &t->m_timeDelay, programOf(first), programLength(first), &t->programCursor, 0, 0);
-        t->m_timeLeft = int(t->m_timeDelay);
+        t->m_timeLeft = toTimeLeft(t->m_timeDelay);
     }
     WeapScript& host = getWeapScript();
     t->m_serialNumber = parentSerial ? Lua_CopyObjectENV(&host, parentSerial) : Lua_CreateObjectENV(&host);
@@ -253,7 +266,7 @@ void DoTrigger(Trigger* t, int elapsed)
                 ProcessOperatorLine(t, &t->m_timeDelay, programOf(next), programLength(next), &t->programCursor, 0, 0);
             else
                 t->m_timeDelay = 0;
-            t->m_timeLeft = int(t->m_timeDelay + t->m_timeLeft);
+            t->m_timeLeft = toTimeLeft(t->m_timeDelay + t->m_timeLeft);
         } while (t->m_timeLeft <= 0 && t->m_mode != 1);
     }
     t->m_timeLeft -= elapsed;
@@ -292,7 +305,7 @@ void LaunchAction(Trigger* t)
 
     switch (c->kind) {
     case ACTION_LOOP: {
-        int count = c->hasLoopConstant ? c->loopConstant : int(evaluateFirstLine(t, c));
+        int count = c->hasLoopConstant ? c->loopConstant : kvlua::fromNumber<int>(evaluateFirstLine(t, c));
         t->loopStack.push_back({c, count, 0});
         if (count == 0) {
             t->currentCommand = matching(c, ACTION_LOOP, ACTION_ENDLOOP, -1);

@@ -317,6 +317,35 @@ TEST_F(TriggerTest, RunawayTriggersAreCutOff)
               std::string::npos);
 }
 
+TEST_F(TriggerTest, DelaysAndCountsOutOfRangeSaturate)
+{
+    Define("LATE", "{ TIMEDELAY: 3000000000\nCOMMAND: SHELL }");
+    Define("NEVER", "{ TIMEDELAY: 0\nCOMMAND: SHELL\nTIMEDELAY: 1/0\nCOMMAND: SHELL }");
+    Launch("LATE");
+    Launch("NEVER");
+    Step(3);
+    EXPECT_EQ(launches.size(), 1u) << "a delay beyond the int range waits instead of running at once";
+    EXPECT_TRUE(triggersActive());
+    ResetTriggers();
+
+    launches.clear();
+    Define("COUNTS", R"({
+        LOOP 0/0
+        TIMEDELAY: 0
+        COMMAND: SHELL
+        ENDLOOP
+        LOOP 1e12
+        TIMEDELAY: 0
+        COMMAND: NONE
+        ENDLOOP
+    })");
+    Launch("COUNTS");
+    Step();
+    EXPECT_TRUE(launches.empty()) << "a count that is not a number runs the body never";
+    EXPECT_NE(MainLog().find("ERROR: Trigger COUNTS ran 10000 commands"), std::string::npos)
+        << "a huge count runs until the step's bound instead of wrapping round to a negative count";
+}
+
 TEST_F(TriggerTest, UnknownNamesAndResets)
 {
     Launch("NONE");
