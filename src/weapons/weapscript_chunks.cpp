@@ -98,6 +98,9 @@ for _, name in ipairs(scriptGlobals) do
     env[name] = _G[name]
 end
 env.string = pick(string, {"byte", "char", "find", "format", "len", "lower", "reverse", "sub", "upper"})
+-- Methods called on strings look in the same short list, so ("").rep or ("").dump is no way
+-- round it.
+getmetatable("").__index = env.string
 env.utf8 = pick(utf8, {"char", "charpattern", "codes", "codepoint", "len", "offset"})
 env.table = pick(table, {"concat", "insert", "pack", "remove", "unpack"})
 env.math = pick(math, {"abs", "acos", "asin", "atan", "ceil", "cos", "deg", "exp", "floor", "fmod", "huge",

@@ -33,6 +33,29 @@ TEST_F(WeapScriptTest, ScriptsSeeOnlyTheWhitelist)
     lua_pop(L(), 1);
 }
 
+TEST_F(WeapScriptTest, ScriptsCannotClimbOutOfTheSandbox)
+{
+    const struct {
+        const char* expression;
+        const char* value;
+    } cases[] = {
+        {"(\"\").dump", "nil"},
+        {"(\"\").rep", "nil"},
+        {"(\"\").gsub", "nil"},
+        {"(\"abc\"):upper() .. (\"%d\"):format(4)", "ABC4"},
+        {"_G", "nil"},
+        {"rawget or rawequal or rawlen or coroutine or next == nil", "false"},
+        {"(function() local _ENV = {} return string end)()", "nil"},
+        {"getmetatable == nil and select('#', pcall(error)) == 2", "true"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Eval(c.expression), c.value) << c.expression;
+    // A script that swaps its own globals out reaches nothing hidden and spoils nothing for
+    // the next run.
+    EXPECT_EQ(Run("function probe() _ENV = {io = 1} end probe()"), WEAPSCRIPT_OK);
+    EXPECT_EQ(Eval("io"), "nil");
+}
+
 TEST_F(WeapScriptTest, RecordsAreBound)
 {
     EXPECT_EQ(Eval("(function() local p = POINT() p.x = -5 p.y = 7 return p.x + p.y end)()"), "2");
