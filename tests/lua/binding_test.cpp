@@ -5,6 +5,7 @@
 #include <lauxlib.h>
 #include <lualib.h>
 
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -214,6 +215,20 @@ TEST_F(BindingTest, ForeignUserdataIsNotMistakenForAnObject)
 {
     EXPECT_NE(Run("area(io.stdout)").find("No matching overload"), std::string::npos);
     EXPECT_NE(Run("area({})").find("No matching overload"), std::string::npos);
+    // A large zero-filled userdata under a metatable of its own looks like a box with no class.
+    std::memset(lua_newuserdatauv(L, 256, 0), 0, 256);
+    lua_newtable(L);
+    lua_setmetatable(L, -2);
+    EXPECT_EQ(kvlua::toBox(L, -1), nullptr);
+    lua_pop(L, 1);
+}
+
+TEST_F(BindingTest, ScriptsCannotReachClassMetatables)
+{
+    EXPECT_EQ(Text("type(getmetatable(Record()))"), "string");
+    EXPECT_EQ(Text("type(getmetatable(Vec))"), "string");
+    EXPECT_NE(Run("setmetatable(Vec, nil)").find("protected metatable"), std::string::npos);
+    EXPECT_EQ(Text("Vec().x"), "0") << "the constructor still works";
 }
 
 TEST_F(BindingTest, RefHoldsAValueUntilReleased)

@@ -109,7 +109,8 @@ Box* toBox(lua_State* L, int index)
         return nullptr;
     lua_rawgetp(L, -1, &kClassKey);
     auto* box = static_cast<Box*>(lua_touserdata(L, index));
-    bool ours = lua_touserdata(L, -1) == box->cls;
+    // A foreign metatable has no class: its userdata is not ours whatever its bytes say.
+    bool ours = lua_type(L, -1) == LUA_TLIGHTUSERDATA && lua_touserdata(L, -1) == box->cls;
     lua_pop(L, 2);
     return ours ? box : nullptr;
 }
@@ -214,10 +215,16 @@ void createClass(lua_State* L, const ClassInfo* cls)
     lua_setfield(L, -2, "__gc");
     lua_pushcfunction(L, objectToString);
     lua_setfield(L, -2, "__tostring");
+    // Scripts never get the metatable itself: with it they could call __gc on a live object
+    // or change what every object of the class does.
+    lua_pushliteral(L, "protected");
+    lua_setfield(L, -2, "__metatable");
 
     // The global class table: called to construct; its metatable gets __call from constructors.
     lua_newtable(L);
     lua_newtable(L);
+    lua_pushliteral(L, "protected");
+    lua_setfield(L, -2, "__metatable");
     lua_setmetatable(L, -2);
     lua_pushvalue(L, -1);
     lua_setfield(L, -3, "class");
