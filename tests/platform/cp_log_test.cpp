@@ -83,7 +83,9 @@ TEST(CrashReport, ACrashedChildIsReportedAtTheNextStart)
     cp_handlePendingCrashReport();
     EXPECT_FALSE(fileExists(cp_pendingCrashReportPath()));
     const std::string log = readTextFile(folders.Save("log.txt"));
-    EXPECT_NE(log.find("with signal SIGSEGV (code "), std::string::npos) << log;
+    // raise() sends the signal from the process itself: a negative code, written as such.
+    const std::string code = "with signal SIGSEGV (code " + std::to_string(SI_TKILL) + ", address=0x";
+    EXPECT_NE(log.find(code), std::string::npos) << log;
     EXPECT_NE(readTextFile(folders.Save("crash.txt")).find("Crashed on "), std::string::npos);
     EXPECT_EQ(readTextFile(folders.Save("crash.1.txt")), "an older report");
 }

@@ -68,7 +68,11 @@ void onFatalSignal(int sig, siginfo_t* info, void*)
         put(fd, "\nsignal=");
         put(fd, signalName(sig));
         put(fd, "\ncode=");
-        putNumber(fd, (unsigned long long)(info ? info->si_code : 0), 10);
+        // Codes of signals sent by a process (raise, abort, kill) are negative.
+        const long long code = info ? info->si_code : 0;
+        if (code < 0)
+            put(fd, "-");
+        putNumber(fd, (unsigned long long)(code < 0 ? -code : code), 10);
         put(fd, "\naddress=");
         putNumber(fd, (unsigned long long)(info ? (uintptr_t)info->si_addr : 0), 16);
         put(fd, "\n\n");
