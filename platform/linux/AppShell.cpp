@@ -59,6 +59,15 @@ void AppShell::FinishLaunching()
     }
 }
 
+void AppShell::RequestQuit()
+{
+    if (app.requestQuit)
+        app.requestQuit();
+    // A window closed while it is in the background: the game quits only from a frame.
+    if (cp_getSuspendState() != CP_SUSPEND_RUNNING)
+        cp_applicationDidBecomeActive();
+}
+
 void AppShell::JoinGameThread()
 {
     if (gameThread.joinable())

@@ -30,6 +30,10 @@ public:
     // postApplicationDidFinishWithLaunching: releases the launch mutex (UI thread).
     void FinishLaunching();
 
+    // Closing the window or Ctrl+Q (UI thread): asks for the game's own quit path, letting a
+    // parked game thread go so that it can run it.
+    void RequestQuit();
+
     bool GameThreadEnded() const { return gameThreadEnded; }
     void JoinGameThread();
 

@@ -84,14 +84,16 @@ std::u32string takeTypedText()
 
 class WindowInput {
 public:
-    WindowInput(SDL_Window* window, KeyboardField& keyboard) : window(window), keyboard(keyboard) {}
+    WindowInput(SDL_Window* window, KeyboardField& keyboard, AppShell& shell)
+        : window(window), keyboard(keyboard), shell(shell)
+    {
+    }
 
-    void Handle(const SDL_Event& e, const AppEntryPoints& app)
+    void Handle(const SDL_Event& e)
     {
         switch (e.type) {
         case SDL_QUIT:
-            if (app.requestQuit)
-                app.requestQuit();
+            shell.RequestQuit();
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
@@ -124,7 +126,7 @@ public:
             break;
         }
         case SDL_KEYDOWN:
-            keyDown(e.key, app);
+            keyDown(e.key);
             break;
         case SDL_KEYUP:
             if (!keyboard.IsFirstResponder())
@@ -163,12 +165,11 @@ private:
         }
     }
 
-    void keyDown(const SDL_KeyboardEvent& key, const AppEntryPoints& app)
+    void keyDown(const SDL_KeyboardEvent& key)
     {
         const SDL_Scancode sc = key.keysym.scancode;
         if (sc == SDL_SCANCODE_Q && (key.keysym.mod & KMOD_CTRL)) {
-            if (app.requestQuit)
-                app.requestQuit();
+            shell.RequestQuit();
             return;
         }
         if (keyboard.IsFirstResponder()) {
@@ -187,6 +188,7 @@ private:
 
     SDL_Window* window;
     KeyboardField& keyboard;
+    AppShell& shell;
     CPViewController controller;
     std::vector<ShellTouch> down;
 };
@@ -214,7 +216,6 @@ int runWindowed(const AppEntryPoints& app, const ShellOptions& options)
     }
     KeyboardField keyboard;
     g_keyboard = &keyboard;
-    WindowInput input(view.Window(), keyboard);
     cp_setKeyboardPresenter(presentKeyboard);
     SDL_StopTextInput();
     // The screen may sleep until the game asks otherwise.
@@ -225,6 +226,7 @@ int runWindowed(const AppEntryPoints& app, const ShellOptions& options)
     });
 
     AppShell shell(app, &view);
+    WindowInput input(view.Window(), keyboard, shell);
     ShellFrames frames(app, options);
     shell.beforePass = [&](uint64_t pass) { frames.BeforePass(pass); };
     shell.onGameThreadEnded = [&] {
@@ -245,7 +247,7 @@ int runWindowed(const AppEntryPoints& app, const ShellOptions& options)
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, 10)) {
             do
-                input.Handle(e, app);
+                input.Handle(e);
             while (SDL_PollEvent(&e));
         }
         cp_serviceUiQueue();

@@ -143,3 +143,32 @@ TEST(AppShell, EventsReachTheGameThreadInOrder)
     for (int i = 0; i < 40; ++i)
         EXPECT_EQ(FakeGame::seen[0][size_t(i)].code, 256 + i);
 }
+
+TEST(AppShell, AQuitAskedForWhileParkedIsCarriedOut)
+{
+    // The window is closed while it is in the background: the game thread is parked and
+    // must be let go to run the game's quit path, or the process never ends.
+    TempFolders folders;
+    FakeGame::Reset();
+    static std::atomic<bool> quitAsked{false};
+    quitAsked = false;
+    AppEntryPoints app = FakeGame::EntryPoints();
+    app.doFrame = [] {
+        ++FakeGame::frames;
+        if (quitAsked)
+            cp_quit();
+    };
+    app.requestQuit = [] { quitAsked = true; };
+    AppShell shell(app, nullptr);
+    cp_markUiThread();
+    shell.Launch();
+    shell.FinishLaunching();
+    while (FakeGame::frames == 0)
+        cp_sleep(1);
+    cp_applicationWillResignActive();
+    ASSERT_EQ(cp_getSuspendState(), CP_SUSPEND_PARKED);
+    shell.RequestQuit();
+    shell.JoinGameThread();
+    EXPECT_TRUE(shell.GameThreadEnded());
+    EXPECT_EQ(cp_getSuspendState(), CP_SUSPEND_RUNNING);
+}
