@@ -128,6 +128,12 @@ void KeyboardField::returnPressed()
         resign();
 }
 
+void KeyboardField::forceKeyboardToResignOnAppForeground()
+{
+    setKeyboardVisible();
+    setKeyboardHidden();
+}
+
 bool KeyboardField::insertText(const std::u32string& inserted)
 {
     if (!firstResponder || inserted.empty())

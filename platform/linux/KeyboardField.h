@@ -18,6 +18,9 @@ public:
     void deleteBackward(int count = 1);
     // The keyboard's return ("done") key.
     void returnPressed();
+    // Back in the foreground while editing: the handheld's keyboard is gone by then, so
+    // editing ends as if the keyboard had closed.
+    void forceKeyboardToResignOnAppForeground();
 
     static void genKeyboardEvent(uint32_t code);
 

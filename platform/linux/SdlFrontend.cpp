@@ -53,6 +53,13 @@ int presentBox(SDL_Window* window, const char* title, const char* text, const ch
     return pressed;
 }
 
+bool isEditing()
+{
+    cp_AppDelegate& d = cp_getAppDelegate();
+    std::lock_guard<std::recursive_mutex> lock(d.keyboardMonitor);
+    return d.keyboardIsEditing;
+}
+
 bool isSpecialKey(SDL_Scancode sc)
 {
     switch (sc) {
@@ -98,8 +105,11 @@ public:
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
                 cp_applicationWillResignActive();
-            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                 cp_applicationDidBecomeActive();
+                if (isEditing())
+                    keyboard.forceKeyboardToResignOnAppForeground();
+            }
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)

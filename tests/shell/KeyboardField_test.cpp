@@ -91,3 +91,12 @@ TEST_F(Keyboard, ReturnEndsEditingThroughTheHideFlags)
     EXPECT_TRUE(d.keyboardIsEditing) << "the game thread ends editing when it sends the return key";
     EXPECT_FALSE(field.IsFirstResponder());
 }
+
+TEST_F(Keyboard, ComingBackToTheForegroundEndsEditing)
+{
+    field.forceKeyboardToResignOnAppForeground();
+    const cp_AppDelegate& d = cp_getAppDelegate();
+    EXPECT_TRUE(d.doneEditing);
+    EXPECT_TRUE(d.keyboardDidHideFlag) << "the game thread turns this into the return key";
+    EXPECT_FALSE(field.IsFirstResponder());
+}
