@@ -4,6 +4,7 @@
 #include "CPViewController.h"
 #include "KeyboardField.h"
 #include "SdlGlView.h"
+#include "SdlText.h"
 #include "ShellFrames.h"
 #include "ShellOptions.h"
 
@@ -16,8 +17,6 @@
 
 #include <SDL.h>
 #include <algorithm>
-#include <cstring>
-#include <utf8cpp/utf8.h>
 
 namespace {
 
@@ -29,12 +28,10 @@ void presentKeyboard(bool show)
 {
     if (!g_keyboard)
         return;
-    if (show) {
-        SDL_StartTextInput();
+    if (show)
         g_keyboard->setKeyboardVisible();
-    } else {
+    else
         g_keyboard->setKeyboardHidden();
-    }
 }
 
 int presentBox(SDL_Window* window, const char* title, const char* text, const char* const buttons[3])
@@ -70,23 +67,6 @@ bool isSpecialKey(SDL_Scancode sc)
     default:
         return sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12;
     }
-}
-
-std::u32string decodeUtf8(const char* text)
-{
-    std::string valid;
-    utf8::replace_invalid(text, text + std::strlen(text), std::back_inserter(valid));
-    return utf8::utf8to32(valid);
-}
-
-// The text SDL sends right behind a key press is that press's characters.
-std::u32string takeTypedText()
-{
-    SDL_Event text;
-    SDL_PumpEvents();
-    if (SDL_PeepEvents(&text, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1)
-        return decodeUtf8(text.text.text);
-    return U"";
 }
 
 class WindowInput {
@@ -227,7 +207,9 @@ int runWindowed(const AppEntryPoints& app, const ShellOptions& options)
     KeyboardField keyboard;
     g_keyboard = &keyboard;
     cp_setKeyboardPresenter(presentKeyboard);
-    SDL_StopTextInput();
+    // Text input stays on for the whole run: hardware presses carry their characters
+    // through it, and the emulated on-screen keyboard takes it while editing.
+    SDL_StartTextInput();
     // The screen may sleep until the game asks otherwise.
     SDL_EnableScreenSaver();
     cp_setScreenSleepSwitch(setScreenSleep);
