@@ -213,6 +213,79 @@ TEST_F(ObjectEnvTest, NestedHooksSeeTheirOwnLevel)
     EXPECT_EQ(host().RunDepth(), 0);
 }
 
+TEST_F(ObjectEnvTest, EntryPointsLeaveTheStackAsTheyFoundIt)
+{
+    ASSERT_EQ(Run("function ok() declare('v', {1, {2}}) return true end function bad() error('no') end"), WEAPSCRIPT_OK);
+    // What a caller in the middle of its own work has on the stack.
+    lua_pushstring(L(), "below");
+    lua_pushinteger(L(), 42);
+    const int top = lua_gettop(L());
+    auto balanced = [&](const char* what) {
+        EXPECT_EQ(lua_gettop(L()), top) << what;
+        EXPECT_EQ(lua_tointeger(L(), top), 42) << what;
+    };
+    const std::string broken = "return +";
+
+    uint32_t a = Lua_CreateObjectENV(&host());
+    balanced("create");
+    Hook(a, "ok");
+    balanced("hook");
+    Lua_CopyObjectENV(&host(), a);
+    balanced("copy");
+    Lua_CopyObjectENV(&host(), 7);
+    balanced("copy of a missing parent");
+    host().FunctionExists("ok");
+    host().FunctionExists("nothing");
+    balanced("exists");
+    host().RunFunction(WEAPSCRIPT_REPORT_ONLY, "nothing", "GlobalENV", nullptr, nullptr);
+    balanced("not a function");
+    host().RunFunction(WEAPSCRIPT_REPORT_ONLY, "ok", "NoSuchTable", "NoSuchEnv", "NoSuchArgs");
+    balanced("missing tables");
+    host().RunBuffer(WEAPSCRIPT_REPORT_ONLY, broken.c_str(), int(broken.size()), "broken", "GlobalENV");
+    balanced("syntax error");
+    host().LoadFile("weapdata\\missing.lua");
+    balanced("missing file");
+    Hook(a, "bad");
+    balanced("failing hook");
+    ASSERT_TRUE(host().IsSuspended());
+    Lua_CopyObjectENV(&host(), a);
+    Lua_CreateObjectENV(&host());
+    Hook(a, "ok");
+    host().RunBuffer(WEAPSCRIPT_SUSPENDING, broken.c_str(), int(broken.size()), "broken", "GlobalENV");
+    balanced("refused while suspended");
+    Lua_DeleteObjectENV(&host(), a);
+    balanced("delete");
+}
+
+TEST_F(ObjectEnvTest, HookFailingInsideAnotherLeavesTheOuterRunning)
+{
+    // A bound function that runs a failing hook and a copy from inside a hook, as launching an
+    // object does, and reports whether its own stack came back as it was.
+    lua_pushcfunction(L(), [](lua_State* L) -> int {
+        lua_pushliteral(L, "mine");
+        int before = lua_gettop(L);
+        RunObjectFunction(&getWeapScript(), WEAPSCRIPT_SUSPENDING, 0, nullptr, "bad", "inner", nullptr);
+        Lua_CopyObjectENV(&getWeapScript(), 1);
+        lua_pushboolean(L, lua_gettop(L) == before && lua_isstring(L, before));
+        return 1;
+    });
+    lua_setglobal(L(), "nest");
+    lua_getglobal(L(), "GlobalENV");
+    lua_getglobal(L(), "nest");
+    lua_setfield(L(), -2, "nest");
+    lua_pop(L(), 1);
+    ASSERT_EQ(Run("function bad() error('inner failure') end "
+                  "function outer() declare('balanced', nest()) declare('after', 'went on') end"),
+              WEAPSCRIPT_OK);
+    uint32_t serial = Lua_CreateObjectENV(&host());
+    Hook(serial, "outer");
+    EXPECT_EQ(Field(serial, "balanced"), "true");
+    EXPECT_EQ(Field(serial, "after"), "went on");
+    EXPECT_TRUE(host().IsSuspended());
+    EXPECT_NE(MainLog().find("FUNCTION SCRIPTING ERROR IN\n--> inner"), std::string::npos);
+    EXPECT_EQ(lua_gettop(L()), 0);
+}
+
 TEST_F(ObjectEnvTest, HookWithoutEnvironmentFailsOnItsFirstGlobal)
 {
     Run("function pure(a) return a end function touches() return math end");
