@@ -9,6 +9,7 @@
 #include <lauxlib.h>
 #include <lua.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -253,8 +254,12 @@ int WeapScript::LoadFile(const char* path)
     if (loadedFiles.count(path))
         return 1;
 
+    // Pack files name their scripts: a name that climbs out of the resource folder, or an
+    // absolute one, is treated as a file that is not there.
+    std::string relative = path;
+    std::replace(relative.begin(), relative.end(), ':', '\\');
     std::string nativePath = cp_path(path);
-    FILE* file = std::fopen(nativePath.c_str(), "rb");
+    FILE* file = isContainedPath(relative.c_str()) ? std::fopen(nativePath.c_str(), "rb") : nullptr;
     if (!file) {
         Log("\n** LUA: LOAD FILE ERROR - FILE NOT FOUND '%s' **\n", label.c_str());
         return 0;

@@ -128,6 +128,11 @@ TEST_F(WeapScriptTest, ScriptFilesLoadIntoGlobalENVOnce)
     EXPECT_NE(ScriptLog().find("\n** LUA: LOAD FILE ERROR - FILE NOT FOUND 'FILENAME:missing.lua' **\n"),
               std::string::npos);
     EXPECT_EQ(host().LoadFile("weapdata\\missing.lua"), 0) << "a file that failed is not counted as loaded";
+    WriteScript("outside.lua", "escaped = true");
+    for (const char* path : {"weapdata\\..\\outside.lua", "weapdata:..:outside.lua", "/etc/hostname"})
+        EXPECT_EQ(host().LoadFile(path), 0) << path;
+    EXPECT_EQ(host().LoadFile("outside.lua"), 1);
+    EXPECT_EQ(Eval("escaped"), "true");
     EXPECT_FALSE(host().IsSuspended());
 }
 
