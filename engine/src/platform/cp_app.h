@@ -33,8 +33,9 @@ constexpr int CP_MAX_TOUCHES = 16;
 
 // The application delegate's fields. One instance for the process.
 struct cp_AppDelegate {
-    bool buttonHit = false;
-    uint64_t touchCount = 0;
+    // Touch state: written by the UI thread, polled by the game thread.
+    std::atomic<bool> buttonHit{false};
+    std::atomic<uint64_t> touchCount{0};
     CP_POINT touchArray[CP_MAX_TOUCHES] = {};
     std::atomic<int32_t> graphicsMode{CP_GRAPHICS_NONE};
     std::atomic<bool> appActiveFlag{false};

@@ -13,7 +13,10 @@
 
 namespace {
 
-std::string g_appName;
+// Named once at start-up on the game thread while other threads may already log: a fixed
+// buffer behind a flag, so a reader never sees a string being reallocated.
+char g_appName[256];
+std::atomic<bool> g_appNamed{false};
 std::atomic<bool> g_logFileOpened{false};
 std::mutex g_firstOpenMutex;
 
@@ -33,7 +36,7 @@ int openLogFile()
     const std::string path = cp_homePath("log.txt");
     if (g_logFileOpened)
         return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (g_appName.empty())
+    if (!g_appNamed)
         return -1;
     std::lock_guard<std::mutex> lock(g_firstOpenMutex);
     if (g_logFileOpened)
@@ -59,12 +62,14 @@ std::string cp_dateText(long long secondsSinceEpoch)
 
 void cp_setAppName(const char* name)
 {
-    g_appName = name ? name : "";
+    g_appNamed = false;
+    std::snprintf(g_appName, sizeof g_appName, "%s", name ? name : "");
+    g_appNamed = g_appName[0] != '\0';
 }
 
 const char* cp_getAppName()
 {
-    return g_appName.c_str();
+    return g_appName;
 }
 
 void cp_rotateFiles(const std::string& stem)
