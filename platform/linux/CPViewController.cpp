@@ -112,7 +112,7 @@ void CPViewController::pressBegan(int usage, const std::u32string& characters, b
             CP_EVENT shift = makeEvent(CP_EVENT_KEYDOWN, CP_KEY_SHIFT, cp_getKeyModifiers());
             cp_pushEvent(&shift);
         } else if (isShiftedPunctuation(c)) {
-            cp_setRawKeyState(CP_KEY_SHIFT, CP_KEYSTATE_HIT);
+            cp_markRawKeyHit(CP_KEY_SHIFT); // a shift key already held stays reported
             CP_EVENT shift = makeEvent(CP_EVENT_KEYDOWN, CP_KEY_SHIFT, cp_getKeyModifiers());
             cp_pushEvent(&shift);
         }

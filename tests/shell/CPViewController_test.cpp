@@ -90,6 +90,19 @@ TEST_F(ViewController, ShiftedCharactersPressShiftFirst)
     EXPECT_EQ(cp_translateKey('1', CP_MOD_SHIFT), '!');
 }
 
+TEST_F(ViewController, PunctuationTypedWithShiftHeldGivesNoSecondShiftHit)
+{
+    controller.pressBegan(225, U"", false); // left shift
+    EXPECT_TRUE(cp_getKeyHit(CP_KEY_SHIFT));
+    controller.pressBegan(30, U"!", false);
+    EXPECT_TRUE(cp_getKeyDown(CP_KEY_SHIFT));
+    EXPECT_FALSE(cp_getKeyHit(CP_KEY_SHIFT)) << "the held shift key was reported already";
+    EXPECT_TRUE(cp_getKeyHit('1'));
+    controller.pressEnded(30);
+    controller.pressEnded(225);
+    drainEvents();
+}
+
 TEST_F(ViewController, SpecialKeysSendNoCharacters)
 {
     controller.pressBegan(80, U"", true); // left arrow
