@@ -43,8 +43,6 @@ public:
     // Run on the game thread when it ends, to wake the UI loop.
     std::function<void()> onGameThreadEnded;
 
-    uint64_t PassCount() const { return passes; }
-
 private:
     void threadMain();
     int platformInit();

@@ -26,8 +26,6 @@ public:
     void pressBegan(int usage, const std::u32string& characters, bool specialKey);
     void pressEnded(int usage);
 
-    uint32_t NextTouchId() const { return nextTouchId; }
-
 private:
     void refillTouchArray(const std::vector<ShellTouch>& touches, const std::vector<ShellTouch>* except);
 
