@@ -1,5 +1,6 @@
 #include "cp_input.h"
 
+#include "DropOldestRing.h"
 #include "cp_app.h"
 #include "cp_ui.h"
 
@@ -11,20 +12,14 @@
 namespace {
 
 struct EventRing {
-    CP_EVENT slots[CP_EVENT_RING_SIZE] = {};
-    int32_t head = 0;
-    int32_t tail = 0;
-    int32_t count = 0;
+    DropOldestRing<CP_EVENT, CP_EVENT_RING_SIZE> ring;
     std::mutex mutex;
 };
 
 // The UI thread pushes typed characters while the game thread pushes the return key of a
 // closed keyboard and pops, so the ring has a lock of its own.
 struct CharRing {
-    uint32_t slots[CP_CHAR_RING_SIZE] = {};
-    int32_t head = 0;
-    int32_t tail = 0;
-    int32_t count = 0;
+    DropOldestRing<uint32_t, CP_CHAR_RING_SIZE> ring;
     std::mutex mutex;
 };
 
@@ -47,67 +42,43 @@ void cp_pushEvent(const CP_EVENT* event)
     if (!event)
         return;
     std::lock_guard<std::mutex> lock(g_events.mutex);
-    if (g_events.count >= 1)
-        g_events.tail = (g_events.tail + 1) % CP_EVENT_RING_SIZE;
-    g_events.slots[g_events.tail] = *event;
-    if (g_events.count == CP_EVENT_RING_SIZE)
-        g_events.head = (g_events.head + 1) % CP_EVENT_RING_SIZE;
-    else
-        ++g_events.count;
+    g_events.ring.Push(*event);
 }
 
 bool cp_getEvent(CP_EVENT* event)
 {
     std::lock_guard<std::mutex> lock(g_events.mutex);
-    if (g_events.count == 0) {
-        std::memset(event, 0, sizeof *event);
-        return false;
-    }
-    *event = g_events.slots[g_events.head];
-    std::memset(&g_events.slots[g_events.head], 0, sizeof(CP_EVENT));
-    if (g_events.count >= 2)
-        g_events.head = (g_events.head + 1) % CP_EVENT_RING_SIZE;
-    --g_events.count;
-    return true;
+    if (g_events.ring.Pop(*event))
+        return true;
+    std::memset(event, 0, sizeof *event);
+    return false;
 }
 
 int cp_getEventCount()
 {
     std::lock_guard<std::mutex> lock(g_events.mutex);
-    return g_events.count;
+    return g_events.ring.count;
 }
 
 uint32_t cp_pushChar(uint32_t ch)
 {
     std::lock_guard<std::mutex> lock(g_chars.mutex);
-    if (g_chars.count >= 1)
-        g_chars.tail = (g_chars.tail + 1) % CP_CHAR_RING_SIZE;
-    g_chars.slots[g_chars.tail] = ch;
-    if (g_chars.count == CP_CHAR_RING_SIZE)
-        g_chars.head = (g_chars.head + 1) % CP_CHAR_RING_SIZE;
-    else
-        ++g_chars.count;
+    g_chars.ring.Push(ch);
     return ch;
 }
 
 uint32_t cp_getChar()
 {
     std::lock_guard<std::mutex> lock(g_chars.mutex);
-    if (g_chars.count == 0)
-        return 0;
-    uint32_t ch = g_chars.slots[g_chars.head];
-    g_chars.slots[g_chars.head] = 0;
-    if (g_chars.count >= 2)
-        g_chars.head = (g_chars.head + 1) % CP_CHAR_RING_SIZE;
-    --g_chars.count;
+    uint32_t ch = 0;
+    g_chars.ring.Pop(ch);
     return ch;
 }
 
 void cp_flushChars()
 {
     std::lock_guard<std::mutex> lock(g_chars.mutex);
-    std::memset(g_chars.slots, 0, sizeof g_chars.slots);
-    g_chars.head = g_chars.tail = g_chars.count = 0;
+    g_chars.ring.Clear();
 }
 
 bool cp_getKeyDown(int key)

@@ -1,5 +1,6 @@
 #include "cp_inputstate.h"
 
+#include "DropOldestRing.h"
 #include "cp_input.h"
 
 #include <algorithm>
@@ -25,10 +26,7 @@ struct Pointer {
 struct InputState {
     bool enabled = false;
     KeyEntry keys[256];
-    int32_t queue[kKeyQueueSize] = {};
-    int32_t queueCount = 0;
-    int32_t readPos = 0;
-    int32_t writePos = 0;
+    DropOldestRing<int32_t, kKeyQueueSize> queue;
     bool leftButtonHeld = false;
     std::vector<Pointer> pointers;
 };
@@ -60,17 +58,6 @@ void removePointer(int32_t id)
     list.erase(std::remove_if(list.begin(), list.end(), [id](const Pointer& p) { return p.id == id; }), list.end());
 }
 
-void queueKey(int32_t key)
-{
-    if (g_state.queueCount > 0)
-        g_state.writePos = (g_state.writePos + 1) % kKeyQueueSize;
-    g_state.queue[g_state.writePos] = key;
-    if (g_state.queueCount == kKeyQueueSize)
-        g_state.readPos = (g_state.readPos + 1) % kKeyQueueSize;
-    else
-        ++g_state.queueCount;
-}
-
 } // namespace
 
 void cp_inputEnable(int flag)
@@ -88,7 +75,7 @@ int32_t cp_inputFeedEvent(const CP_EVENT& ev)
         g_state.keys[key].countdown = kKeyCountdown;
         if (g_state.keys[key].state == 0)
             g_state.keys[key].state = 1;
-        queueKey(key);
+        g_state.queue.Push(key);
         break;
     case CP_EVENT_KEYUP:
         g_state.keys[key] = KeyEntry{};
@@ -152,7 +139,7 @@ void cp_inputReset()
     if (g_state.enabled) {
         for (KeyEntry& k : g_state.keys)
             k = KeyEntry{};
-        g_state.queueCount = g_state.readPos = g_state.writePos = 0;
+        g_state.queue.Clear();
         g_state.leftButtonHeld = false;
         g_state.pointers.clear();
     }
@@ -180,12 +167,8 @@ int32_t cp_inputGetChar()
 {
     if (!g_state.enabled)
         return int32_t(cp_getChar());
-    if (g_state.queueCount == 0)
-        return 0;
-    const int32_t key = g_state.queue[g_state.readPos];
-    --g_state.queueCount;
-    if (g_state.queueCount > 0)
-        g_state.readPos = (g_state.readPos + 1) % kKeyQueueSize;
+    int32_t key = 0;
+    g_state.queue.Pop(key);
     return key;
 }
 
@@ -195,7 +178,7 @@ void cp_inputFlushChars()
         cp_flushChars();
         return;
     }
-    g_state.queueCount = g_state.readPos = g_state.writePos = 0;
+    g_state.queue.Clear();
 }
 
 int32_t cp_inputGetTouchCount()
