@@ -3,6 +3,7 @@
 #include "weapons/objectenv.h"
 
 #include "core/commonTiming.h"
+#include "lua/LuaFunction.h"
 
 #include <lauxlib.h>
 #include <lua.h>
@@ -284,6 +285,24 @@ TEST_F(ObjectEnvTest, HookFailingInsideAnotherLeavesTheOuterRunning)
     EXPECT_TRUE(host().IsSuspended());
     EXPECT_NE(MainLog().find("FUNCTION SCRIPTING ERROR IN\n--> inner"), std::string::npos);
     EXPECT_EQ(lua_gettop(L()), 0);
+}
+
+TEST_F(ObjectEnvTest, BoundFunctionsRunAsHooksKeepTheirOwnUpvalues)
+{
+    // A bound C++ function keeps its overloads in its first upvalue: a hook call must not put
+    // an environment there.
+    kvlua::def(L(), "scale", [](double a) { return a * 2; });
+    ASSERT_EQ(Run("function probe() declare('doubled', scale(21)) end"), WEAPSCRIPT_OK);
+    lua_getglobal(L(), "GlobalENV");
+    lua_getglobal(L(), "scale");
+    lua_setfield(L(), -2, "scale");
+    lua_pop(L(), 1);
+    uint32_t serial = Lua_CreateObjectENV(&host());
+    RunObjectFunctionWithKwargs(&host(), WEAPSCRIPT_SUSPENDING, serial, nullptr, "scale", "bound", nullptr, 1, "a",
+                                SCRIPTVALUE_NUMBER, 1.5);
+    Hook(serial, "probe");
+    EXPECT_FALSE(host().IsSuspended()) << ScriptLog();
+    EXPECT_EQ(Field(serial, "doubled"), "42.0");
 }
 
 TEST_F(ObjectEnvTest, HookWithoutEnvironmentFailsOnItsFirstGlobal)
