@@ -250,6 +250,21 @@ TEST_F(BindingTest, RefHoldsAValueUntilReleased)
     EXPECT_EQ(Text("weak[1] == nil"), "true");
 }
 
+TEST_F(BindingTest, RefMadeInACoroutineOutlivesIt)
+{
+    lua_State* thread = lua_newthread(L);
+    lua_pushinteger(thread, 5);
+    kvlua::LuaRef ref(thread, -1);
+    lua_pop(L, 1);
+    ASSERT_EQ(Run("collectgarbage() collectgarbage()"), "");
+    EXPECT_EQ(ref.State(), L) << "the reference is kept by the main thread";
+    ref.Push(L);
+    EXPECT_EQ(lua_tointeger(L, -1), 5);
+    lua_pop(L, 1);
+    ref.Reset();
+    EXPECT_FALSE(ref.IsSet());
+}
+
 TEST(BindingStates, TwoStatesShareAClass)
 {
     lua_State* a = luaL_newstate();

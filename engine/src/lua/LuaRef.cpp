@@ -13,7 +13,11 @@ LuaRef::LuaRef(lua_State* L, int index)
         return;
     lua_pushvalue(L, index);
     ref = luaL_ref(L, LUA_REGISTRYINDEX);
-    state = L;
+    // L may be a coroutine that is collected long before this reference is released; the
+    // main thread lives as long as the state.
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_MAINTHREAD);
+    state = lua_tothread(L, -1);
+    lua_pop(L, 1);
 }
 
 LuaRef::~LuaRef()
