@@ -2,7 +2,9 @@
 
 #include "support/TempFolders.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <png.h>
 
 TEST(Png, SavedImagesLoadBackAsRgba)
 {
@@ -54,4 +56,42 @@ TEST(Png, PalettesAndBrokenFilesAreRefused)
     EXPECT_FALSE(cp_loadPNG(folders.Temp("broken.png").c_str(), w, h, pitch, format, loaded));
     EXPECT_FALSE(cp_loadPNG(folders.Temp("missing.png").c_str(), w, h, pitch, format, loaded));
     EXPECT_TRUE(loaded.empty());
+}
+
+TEST(Png, InterlacedFilesLoadInRowOrder)
+{
+    // Written directly with libpng: an interlaced RGB image whose every pixel differs.
+    TempFolders folders;
+    const std::string path = folders.Temp("interlaced.png");
+    const int w = 9, h = 7;
+    std::vector<uint8_t> rgb(size_t(w * h * 3));
+    for (size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = uint8_t(i * 7);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < h; ++y)
+        rows.push_back(&rgb[size_t(y * w * 3)]);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+
+    int lw, lh, pitch;
+    PixelFormat format;
+    std::vector<uint8_t> loaded;
+    ASSERT_TRUE(cp_loadPNG(path.c_str(), lw, lh, pitch, format, loaded));
+    ASSERT_EQ(loaded.size(), size_t(w * h * 4));
+    for (int i = 0; i < w * h; ++i) {
+        const uint8_t expected[4] = {rgb[size_t(i * 3)], rgb[size_t(i * 3 + 1)], rgb[size_t(i * 3 + 2)], 255};
+        ASSERT_EQ(std::vector<uint8_t>(expected, expected + 4),
+                  std::vector<uint8_t>(loaded.begin() + i * 4, loaded.begin() + i * 4 + 4))
+            << "pixel " << i;
+    }
 }
