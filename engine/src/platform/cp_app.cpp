@@ -125,8 +125,8 @@ void cp_applicationWillResignActive()
     if (cp_getSuspendState() != CP_SUSPEND_RUNNING)
         return;
     cp_lockGameThread();
-    if (g_delegate.appActiveChangedCallback)
-        g_delegate.appActiveChangedCallback(0);
+    if (auto callback = g_delegate.appActiveChangedCallback.load())
+        callback(0);
     g_delegate.buttonHit = false;
     g_delegate.touchCount = 0;
 }
@@ -134,8 +134,8 @@ void cp_applicationWillResignActive()
 void cp_applicationDidBecomeActive()
 {
     if (cp_getSuspendState() != CP_SUSPEND_RUNNING) {
-        if (g_delegate.appActiveChangedCallback)
-            g_delegate.appActiveChangedCallback(1);
+        if (auto callback = g_delegate.appActiveChangedCallback.load())
+            callback(1);
         cp_unlockGameThread();
     }
 }

@@ -53,7 +53,8 @@ struct cp_AppDelegate {
     std::atomic<bool> shakeFlag{false};
     std::atomic<bool> endGame{false};
 
-    void (*appActiveChangedCallback)(int) = nullptr;
+    // Installed by the game thread, called by the UI thread.
+    std::atomic<void (*)(int)> appActiveChangedCallback{nullptr};
     void (*g_notifyFuncPtr)(const char*) = nullptr;
     void (*g_pushReceived)(const std::map<std::string, std::string>&) = nullptr;
 };
