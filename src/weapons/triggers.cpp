@@ -291,6 +291,9 @@ void resolveTriggerCommands()
 
 void freeTriggers()
 {
+    // Live Triggers point into the definitions: a reload in the middle of a shot ends them
+    // rather than leaving them to run freed commands.
+    ResetTriggers();
     actions.clear();
     definitions.clear();
 }

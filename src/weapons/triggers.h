@@ -80,7 +80,7 @@ void* findAction(const char* name, int* kind);
 TRIGGER_STRUCT* findTrigger(const char* name);
 // Gives every command the record and kind of its action name (after all packs are read).
 void resolveTriggerCommands();
-// Frees every definition and action; no Trigger may be live.
+// Ends every live Trigger, then frees every definition and action.
 void freeTriggers();
 
 void cacheWeaponSounds(const char* triggerName);

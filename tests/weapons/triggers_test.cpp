@@ -367,6 +367,10 @@ TEST_F(TriggerTest, UnknownNamesAndResets)
     lua_pop(L(), 2);
     ResetTriggers();
     EXPECT_FALSE(triggersActive());
+    Launch("SLOW");
+    freeTriggers();
+    EXPECT_FALSE(triggersActive()) << "freeing the definitions ends the Triggers that run them";
+    Step(300);
     lua_getglobal(L(), "ObjectENVTable");
     lua_pushnil(L());
     EXPECT_EQ(lua_next(L(), -2), 0) << "reset triggers take their environments with them";
