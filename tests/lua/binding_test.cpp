@@ -265,6 +265,27 @@ TEST_F(BindingTest, RefMadeInACoroutineOutlivesIt)
     EXPECT_FALSE(ref.IsSet());
 }
 
+struct Counted {
+    Vec pos;
+    ~Counted() { ++destroyed; }
+};
+
+TEST(BindingStates, ClosingAStateDestroysEachOwnedValueOnce)
+{
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    kvlua::Class<Vec>(L, "Vec").constructor<>().property("x", &Vec::x);
+    kvlua::Class<Counted>(L, "Counted").constructor<>().property("pos", &Counted::pos);
+    ASSERT_EQ(luaL_dostring(L, "c = Counted() p = c.pos p.x = 3 q = Counted() q = nil"), LUA_OK);
+    ASSERT_EQ(luaL_dostring(L, "collectgarbage() collectgarbage()"), LUA_OK);
+    destroyed = 0;
+    ASSERT_EQ(luaL_dostring(L, "c = nil collectgarbage() collectgarbage() return p.x"), LUA_OK);
+    EXPECT_EQ(destroyed, 0) << "a member reference keeps its record alive";
+    EXPECT_EQ(lua_tointeger(L, -1), 3);
+    lua_close(L);
+    EXPECT_EQ(destroyed, 1) << "the record goes once, with the state, however its references are finalized";
+}
+
 TEST(BindingStates, TwoStatesShareAClass)
 {
     lua_State* a = luaL_newstate();
