@@ -108,14 +108,12 @@ void finish(Trigger* t)
     t->m_serialNumber = 0;
 }
 
-// The command that closes the block opened by from (LOOP ... ENDLOOP, IF ... ELSE/ENDIF),
-// or the trigger's last command when the block is never closed.
+// The command that closes the block opened by from (LOOP ... ENDLOOP, IF ... ELSE/ENDIF), or
+// null when the block is never closed.
 TRIGGER_COMMAND* matching(TRIGGER_COMMAND* from, int open, int close, int alternative)
 {
     int depth = 0;
-    TRIGGER_COMMAND* c = from->next;
-    TRIGGER_COMMAND* last = from;
-    for (; c; last = c, c = c->next) {
+    for (TRIGGER_COMMAND* c = from->next; c; c = c->next) {
         if (c->kind == open) {
             ++depth;
         } else if (c->kind == close) {
@@ -126,7 +124,21 @@ TRIGGER_COMMAND* matching(TRIGGER_COMMAND* from, int open, int close, int altern
             return c;
         }
     }
-    return last;
+    return nullptr;
+}
+
+// Moves a Trigger over a skipped block. A block that is never closed skips the rest of the
+// trigger: the last command becomes current but is skipped too, so false is returned and
+// nothing of it is performed.
+bool skipBlock(Trigger* t, TRIGGER_COMMAND* closing)
+{
+    if (closing) {
+        t->currentCommand = closing;
+        return true;
+    }
+    while (t->currentCommand->next)
+        t->currentCommand = t->currentCommand->next;
+    return false;
 }
 
 void runLuaFunction(Trigger* t, const TRIGGER_COMMAND* c)
@@ -308,8 +320,9 @@ void LaunchAction(Trigger* t)
         int count = c->hasLoopConstant ? c->loopConstant : kvlua::fromNumber<int>(evaluateFirstLine(t, c));
         t->loopStack.push_back({c, count, 0});
         if (count == 0) {
-            t->currentCommand = matching(c, ACTION_LOOP, ACTION_ENDLOOP, -1);
             t->loopStack.pop_back();
+            if (!skipBlock(t, matching(c, ACTION_LOOP, ACTION_ENDLOOP, -1)))
+                return;
         }
         break;
     }
@@ -324,11 +337,12 @@ void LaunchAction(Trigger* t)
         }
         break;
     case ACTION_IF:
-        if (evaluateFirstLine(t, c) == 0)
-            t->currentCommand = matching(c, ACTION_IF, ACTION_ENDIF, ACTION_ELSE);
+        if (evaluateFirstLine(t, c) == 0 && !skipBlock(t, matching(c, ACTION_IF, ACTION_ENDIF, ACTION_ELSE)))
+            return;
         break;
     case ACTION_ELSE:
-        t->currentCommand = matching(c, ACTION_IF, ACTION_ENDIF, -1);
+        if (!skipBlock(t, matching(c, ACTION_IF, ACTION_ENDIF, -1)))
+            return;
         break;
     default:
         evaluateActionLines(t, c);

@@ -241,6 +241,24 @@ TEST_F(TriggerTest, LoopsAndConditions)
     EXPECT_FALSE(triggersActive());
 }
 
+TEST_F(TriggerTest, BlocksThatAreNeverClosedSkipTheRest)
+{
+    for (const char* body : {"{ IF 0\nTIMEDELAY: 0\nCOMMAND: SHELL\nSOUND_EFFECT: boom.wav }",
+                             "{ LOOP 0\nTIMEDELAY: 0\nCOMMAND: SHELL\nSOUND_EFFECT: boom.wav }",
+                             "{ IF 1\nELSE\nTIMEDELAY: 0\nCOMMAND: SHELL\nSOUND_EFFECT: boom.wav }"}) {
+        Define("OPEN", body);
+        Launch("OPEN");
+        Step();
+        EXPECT_TRUE(launches.empty()) << body;
+        EXPECT_TRUE(soundsPlayed.empty()) << body;
+        EXPECT_FALSE(triggersActive()) << body;
+    }
+    Define("STRAY", "{ TIMEDELAY: 0\nCOMMAND: SHELL\nENDLOOP\nTIMEDELAY: 0\nCOMMAND: SHELL\n}");
+    Launch("STRAY");
+    Step();
+    EXPECT_EQ(launches.size(), 2u) << "an ENDLOOP without a loop closes nothing";
+}
+
 TEST_F(TriggerTest, LuaFunctionsSeeTheirTriggerAndTriggersInheritEnvironments)
 {
     ASSERT_EQ(Run("function parentFn() declare('fuse', 7) self.m_x = 50 end "
