@@ -231,6 +231,31 @@ TEST_F(BindingTest, ScriptsCannotReachClassMetatables)
     EXPECT_EQ(Text("Vec().x"), "0") << "the constructor still works";
 }
 
+struct Circle : Shape {
+    double radius = 1;
+};
+
+TEST_F(BindingTest, RegistrationAndPushesKeepTheStackBalanced)
+{
+    lua_pushliteral(L, "caller's value");
+    const int top = lua_gettop(L);
+    kvlua::Class<Circle>(L, "Circle").base<Shape>().property("radius", &Circle::radius);
+    kvlua::def(L, "describe", &describe);
+    kvlua::defRaw(L, "raw", [](lua_State*) { return 0; });
+    EXPECT_EQ(lua_gettop(L), top) << "registration leaves nothing behind";
+
+    Square square;
+    kvlua::Stack<Square*>::Push(L, &square);
+    kvlua::Stack<Square*>::Push(L, &square);
+    kvlua::Stack<Vec>::Push(L, Vec{1, 2});
+    EXPECT_EQ(lua_gettop(L), top + 3) << "each push is one value";
+    { kvlua::LuaRef ref(L, -1); }
+    EXPECT_EQ(lua_gettop(L), top + 3);
+    lua_settop(L, top);
+    EXPECT_STREQ(lua_tostring(L, -1), "caller's value");
+    lua_pop(L, 1);
+}
+
 TEST_F(BindingTest, RefHoldsAValueUntilReleased)
 {
     ASSERT_EQ(Run("weak = setmetatable({}, {__mode = 'v'}) local f = function() return 42 end weak[1] = f "
