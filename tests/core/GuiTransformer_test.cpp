@@ -106,6 +106,16 @@ TEST_F(GuiTransformerTest, BrokenFilesGiveNoModes)
         EXPECT_STREQ(transformer.GetModeKey(0), "");
         EXPECT_EQ(transformer.TransformFilename("zoom\\default.xml"), "zoom\\default.xml");
     }
+    // Nesting deep enough to overflow the reader's stack, and a folder in place of the file.
+    std::string deep = "<TRANSFORMER version=\"1\">";
+    for (int i = 0; i < 200000; ++i)
+        deep += "<MODE>";
+    writeScrambled(folders.Data("deep.tm"), deep);
+    EXPECT_FALSE(transformer.Load("deep.tm"));
+    std::filesystem::create_directory(folders.Data("folder.tm"));
+    EXPECT_FALSE(transformer.Load("folder.tm"));
+    EXPECT_EQ(transformer.GetModeCount(), 0);
+
     // A plain file is not read as one: the reader undoes a scrambling that is not there.
     writeTextFile(folders.Data("plain.tm"), MODES);
     EXPECT_FALSE(transformer.Load("plain.tm"));

@@ -156,6 +156,59 @@ TEST_F(PreferencesTest, SaveDataStoreWithBrokenFileIsNotReset)
     EXPECT_EQ(Log().find("resetting"), std::string::npos);
 }
 
+TEST_F(PreferencesTest, DeeplyNestedFilesAreRefusedBeforeParsing)
+{
+    // Some hundred thousand levels would overflow the stack of the readers.
+    const std::string deepJson(200000, '[');
+    writeTextFile(EngineFile(), deepJson);
+    auto engine = OpenEngine();
+    EXPECT_EQ(readTextFile(EngineFile() + ".bak"), deepJson);
+    EXPECT_NE(Log().find("Preferences Error: Failed to parse file: " + EngineFile() + " - nested too deeply\n"),
+              std::string::npos);
+    EXPECT_EQ(engine->GetInt("engine.wave"), 1);
+
+    std::string deepInfo, deepXml;
+    for (int i = 0; i < 200000; ++i) {
+        deepInfo += "a {\n";
+        deepXml += "<a>";
+    }
+    const struct {
+        int format;
+        const std::string& text;
+    } cases[] = {{Preferences::FORMAT_INFO, deepInfo}, {Preferences::FORMAT_XML, deepXml}};
+    for (const auto& c : cases) {
+        const std::string path = folders.Save("save.dat");
+        writeTextFile(path, c.text);
+        Preferences store;
+        store.SetFilename(path.c_str());
+        store.SetResetOnError(0);
+        store.SetFormat(c.format);
+        EXPECT_FALSE(store.Load()) << c.format;
+        EXPECT_FALSE(store.Exists("a"));
+    }
+}
+
+TEST_F(PreferencesTest, BracketsInsideValuesDoNotCountAsNesting)
+{
+    const std::string value = std::string(300, '{') + std::string(300, '[') + std::string(300, '<') + "\"; a";
+    for (int format : {Preferences::FORMAT_JSON, Preferences::FORMAT_XML, Preferences::FORMAT_INFO}) {
+        const std::string path = folders.Save("brackets" + std::to_string(format));
+        {
+            Preferences store;
+            store.SetFilename(path.c_str());
+            store.SetResetOnError(0);
+            store.SetFormat(format);
+            store.SetString("game.name", value.c_str(), true);
+        }
+        Preferences store;
+        store.SetFilename(path.c_str());
+        store.SetResetOnError(0);
+        store.SetFormat(format);
+        EXPECT_TRUE(store.Load()) << format;
+        EXPECT_EQ(store.GetString("game.name"), value) << format;
+    }
+}
+
 TEST_F(PreferencesTest, TypedGettersFallBack)
 {
     Preferences store;

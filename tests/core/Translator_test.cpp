@@ -145,6 +145,14 @@ TEST_F(TranslatorTest, BrokenTranslatorFilesLoadNothing)
         EXPECT_EQ(translator.GetLocalizedFilename("title.png"), "title.png");
         EXPECT_STREQ(translator.Translate("Play"), "Play");
     }
+    // Nesting deep enough to overflow the reader's stack.
+    std::string deep = "<TRANSLATOR version=\"1\" dataDirectory=\"tables\">";
+    for (int i = 0; i < 200000; ++i)
+        deep += "<L id=\"en\">";
+    writeTextFile(folders.Data("deep.tr"), deep);
+    EXPECT_FALSE(translator.Load(folders.Data("deep.tr").c_str()));
+    EXPECT_EQ(translator.GetLanguageCount(), 0);
+
     EXPECT_FALSE(translator.Load(folders.Data("missing.tr").c_str()));
     EXPECT_NE(Log().find("Translator: cannot read"), std::string::npos);
 }
@@ -164,9 +172,20 @@ TEST_F(TranslatorTest, Markers)
         {"_tr(|Opt|ions|)", "_tr(|Opt|ions|)"},
         {"no marker", "no marker"},
         {"_tr(|Missing|)", "Missing"},
+        {"_tr(_tr(|Options|)", "Optionen"},
+        {"_tr(|Play|,|menu| x)", "_tr(|Play|,|menu| x)"},
+        {"_tr(|Play|,|menu|", "_tr(|Play|,|menu|"},
+        {"_tr(|Options|", "_tr(|Options|"},
+        {"_tr(|Play|, |menu|) _tr(|Options|)", "Im Menue spielen"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(translator.TranslateMarkers(c.text), c.result) << c.text;
+
+    // Long texts, such as downloaded news, are scanned without running out of stack.
+    const std::string longText(1 << 20, 'a');
+    EXPECT_EQ(translator.TranslateMarkers(("_tr(|" + longText + "|)").c_str()), longText);
+    EXPECT_EQ(translator.TranslateMarkers((longText + "_tr(|Options|)").c_str()), "Optionen");
+    EXPECT_EQ(translator.TranslateMarkers(("_tr(|" + longText).c_str()), "_tr(|" + longText);
 
     char buffer[5] = "xxxx";
     EXPECT_STREQ(translator.TranslateMarkersInto("_tr(|Options|)", buffer, 5), "Opti");

@@ -2,6 +2,7 @@
 
 #include "core/descramble.h"
 #include "core/pathnames.h"
+#include "core/treeNesting.h"
 #include "core/xmlEntries.h"
 #include "platform/cp_log.h"
 #include "platform/cp_path.h"
@@ -30,6 +31,11 @@ bool GuiTransformer::Load(const char* fileName, const char* filter)
     std::stringstream text;
     if (!readDescrambledFile(fileName, text)) {
         cp_log("GuiTransformer: cannot read %s\n", fileName);
+        return false;
+    }
+    const std::string xml = text.str();
+    if (nestsTooDeeply(xml.data(), xml.size(), TreeSyntax::XML)) {
+        cp_log("GuiTransformer: %s is not a GUI-modes file: nested too deeply\n", fileName);
         return false;
     }
     pt::ptree tree;

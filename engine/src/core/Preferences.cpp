@@ -1,6 +1,7 @@
 #include "Preferences.h"
 
 #include "core/descramble.h"
+#include "core/treeNesting.h"
 #include "platform/cp_display.h"
 #include "platform/cp_file.h"
 #include "platform/cp_log.h"
@@ -158,6 +159,12 @@ bool Preferences::ReadFile()
     if (scrambleSeed != 0)
         xorStreamSeeded(reinterpret_cast<uint8_t*>(text.data()), text.size(), uint32_t(scrambleSeed));
 
+    const TreeSyntax syntax =
+        format == FORMAT_INFO ? TreeSyntax::INFO : format == FORMAT_XML ? TreeSyntax::XML : TreeSyntax::JSON;
+    if (nestsTooDeeply(text.data(), text.size(), syntax)) {
+        cp_log("Preferences Error: Failed to parse file: %s - %s\n", filePath.c_str(), "nested too deeply");
+        return false;
+    }
     std::istringstream in(text);
     pt::ptree fresh;
     try {

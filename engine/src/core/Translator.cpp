@@ -1,6 +1,7 @@
 #include "Translator.h"
 
 #include "core/pathnames.h"
+#include "core/treeNesting.h"
 #include "core/xmlEntries.h"
 #include "platform/cp_log.h"
 #include "platform/cp_path.h"
@@ -12,7 +13,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <regex>
+#include <iterator>
+#include <sstream>
 
 namespace pt = boost::property_tree;
 
@@ -55,6 +57,50 @@ bool splitTableLine(const std::string& line, std::vector<std::string>* fields)
     return true;
 }
 
+// Matches the rest of a marker after its "_tr(": the text between bars, with `context` also a
+// comma and the context between bars, spaces allowed outside the bars, then ")". Scanned by
+// hand: a regular expression recurses once per character, and a long text would overflow
+// the stack.
+bool matchMarker(const char* p, std::string* text, std::string* context)
+{
+    const auto skipSpaces = [&p] {
+        while (*p == ' ')
+            ++p;
+    };
+    const auto barred = [&p](std::string* out) {
+        const char* end = *p == '|' ? std::strchr(p + 1, '|') : nullptr;
+        if (!end)
+            return false;
+        out->assign(p + 1, end);
+        p = end + 1;
+        return true;
+    };
+    skipSpaces();
+    if (!barred(text))
+        return false;
+    skipSpaces();
+    if (context) {
+        if (*p != ',')
+            return false;
+        ++p;
+        skipSpaces();
+        if (!barred(context))
+            return false;
+        skipSpaces();
+    }
+    return *p == ')';
+}
+
+// The first marker of the text, from the left; with `context` only markers that have one.
+bool findMarker(const char* text, std::string* marked, std::string* context)
+{
+    static const char OPENING[] = "_tr(";
+    for (const char* p = std::strstr(text, OPENING); p; p = std::strstr(p + 1, OPENING))
+        if (matchMarker(p + sizeof OPENING - 1, marked, context))
+            return true;
+    return false;
+}
+
 } // namespace
 
 void Translator::Clear()
@@ -75,9 +121,16 @@ bool Translator::Load(const char* fileName, const char* filter)
         cp_log("Translator: cannot read %s\n", fileName);
         return false;
     }
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (nestsTooDeeply(text.data(), text.size(), TreeSyntax::XML)) {
+        cp_log("Translator: %s is not a translator file: nested too deeply\n", fileName);
+        Clear();
+        return false;
+    }
+    std::istringstream xml(text);
     pt::ptree tree;
     try {
-        pt::read_xml(in, tree, pt::xml_parser::no_comments);
+        pt::read_xml(xml, tree, pt::xml_parser::no_comments);
     } catch (const pt::ptree_error& e) {
         cp_log("Translator: %s is not a translator file: %s\n", fileName, e.what());
         Clear();
@@ -176,15 +229,13 @@ const char* Translator::Translate(const char* text, const char* context) const
 
 std::string Translator::TranslateMarkers(const char* text) const
 {
-    static const std::regex withContext("_tr\\( *\\|([^\\|]*)\\| *, *\\|([^\\|]*)\\| *\\)");
-    static const std::regex plain("_tr\\( *\\|([^\\|]*)\\| *\\)");
     if (!text)
         return "";
-    std::cmatch m;
-    if (std::regex_search(text, m, withContext))
-        return Translate(m.str(1).c_str(), m.str(2).c_str());
-    if (std::regex_search(text, m, plain))
-        return Translate(m.str(1).c_str());
+    std::string marked, context;
+    if (findMarker(text, &marked, &context))
+        return Translate(marked.c_str(), context.c_str());
+    if (findMarker(text, &marked, nullptr))
+        return Translate(marked.c_str());
     return text;
 }
 

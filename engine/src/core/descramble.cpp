@@ -1,7 +1,9 @@
 #include "descramble.h"
 
+#include "platform/cp_file.h"
 #include "platform/cp_path.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -66,15 +68,10 @@ bool readDescrambledFile(const char* fileName, std::ostream& out)
     FILE* file = std::fopen(cp_path(fileName), "rb");
     if (!file)
         return false;
-    std::vector<uint8_t> bytes;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long size = std::ftell(file);
-        std::fseek(file, 0, SEEK_SET);
-        if (size > 0) {
-            bytes.resize(size_t(size));
-            bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-        }
-    }
+    // The size comes from the file system: seeking to the end of a folder reports an
+    // enormous position, which no buffer can take.
+    std::vector<uint8_t> bytes(size_t(std::max<int64_t>(cp_getFileSize(file), 0)));
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
     std::fclose(file);
     descrambleBuffer(bytes.data(), bytes.size(), fileName);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
