@@ -11,6 +11,7 @@
 #include <GLES/gl.h>
 #include <GLES/glext.h>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -18,6 +19,8 @@ namespace {
 
 constexpr size_t kScratchStart = 0x50000;
 constexpr int kMaxSegments = 65536;
+// Farther from the origin than any target's edge, and still exact in a float.
+constexpr int kFarEdge = 1 << 24;
 
 GlesExtensions g_ext;
 bool g_extLoaded = false;
@@ -45,6 +48,15 @@ void toBytes(uint8_t out[4], double r, double g, double b, double a)
 int16_t toShort(int v)
 {
     return int16_t(std::clamp(v, -32768, 32767));
+}
+
+// A truncated circle coordinate as a 16-bit vertex; NaN (a zero product with an infinite
+// radius) becomes 0 rather than an undefined conversion.
+int16_t truncatedShort(double v)
+{
+    if (!(v == v))
+        return 0;
+    return int16_t(std::clamp(std::trunc(v), -32768.0, 32767.0));
 }
 
 float roundPixel(double v)
@@ -316,6 +328,11 @@ int H3DOpenGL::CreateTexture(const void* pixels, int w, int h)
         cp_log("H3DOpenGL: texture of %i x %i is larger than %i\n", w, h, maxSize);
         return -1;
     }
+    // The byte counts are 32-bit: a texture they cannot count is refused.
+    if (int64_t(w) * h * 4 > INT32_MAX - int64_t(textureMemory)) {
+        cp_log("H3DOpenGL: texture of %i x %i does not fit the texture memory count\n", w, h);
+        return -1;
+    }
     while (glGetError() != GL_NO_ERROR) {
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -479,8 +496,8 @@ void H3DOpenGL::Clear(double r, double g, double b, double a)
 void H3DOpenGL::drawTexturedCorners(int index, int sx1, int sy1, int sx2, int sy2, double x, double y, float angle,
                                     float scaleX, float scaleY, float corners[8], float texCoords[8]) const
 {
-    const float w = float(sx2 - sx1);
-    const float h = float(sy2 - sy1);
+    const float w = float(double(sx2) - sx1);
+    const float h = float(double(sy2) - sy1);
     const float hw = w / 2;
     const float hh = h / 2;
     double p[4][2];
@@ -648,7 +665,7 @@ void H3DOpenGL::DrawLine(int x1, int y1, int x2, int y2, double r, double g, dou
     if (!ready)
         return;
     setArrayMode(2);
-    const GLfloat pos[4] = {GLfloat(x1), GLfloat(y1 + 1), GLfloat(x2), GLfloat(y2 + 1)};
+    const GLfloat pos[4] = {GLfloat(x1), GLfloat(y1) + 1, GLfloat(x2), GLfloat(y2) + 1};
     uint8_t color[8];
     toBytes(color, r, g, b, a);
     std::memcpy(color + 4, color, 4);
@@ -755,8 +772,8 @@ void H3DOpenGL::DrawCircle(int segments, double x, double y, double radius, doub
             c = std::cos(angle);
             s = std::sin(angle);
         }
-        pos[2 * size_t(k)] = toShort(int(std::clamp(std::trunc(c * radius), -32768.0, 32767.0)));
-        pos[2 * size_t(k) + 1] = toShort(int(std::clamp(std::trunc(s * radius), -32768.0, 32767.0)));
+        pos[2 * size_t(k)] = truncatedShort(c * radius);
+        pos[2 * size_t(k) + 1] = truncatedShort(s * radius);
     }
     glTranslatef(GLfloat(x), GLfloat(y + 1), 0);
     glVertexPointer(2, GL_SHORT, 0, pos.data());
@@ -799,8 +816,11 @@ void H3DOpenGL::EnableClipping(bool on)
 
 void H3DOpenGL::SetClipRect(double x1, double y1, double x2, double y2)
 {
-    const double L = std::min(x1, x2), R = std::max(x1, x2) + 1;
-    const double T = std::min(y1, y2), B = std::max(y1, y2) + 1;
+    // Edges far beyond any target are pulled in, so the box fits the library's integers; the
+    // pixels that pass stay the same.
+    auto bounded = [](double v) { return v == v ? std::clamp(v, -double(kFarEdge), double(kFarEdge)) : 0.0; };
+    const double L = bounded(std::min(x1, x2)), R = bounded(std::max(x1, x2) + 1);
+    const double T = bounded(std::min(y1, y2)), B = bounded(std::max(y1, y2) + 1);
     const double Y = renderingToTexture ? T : viewportHeight - B;
     glScissor(GLint(L), GLint(Y), GLsizei(R - L), GLsizei(B - T));
 }
@@ -867,7 +887,7 @@ void H3DOpenGL::BatchTexture(int sx1, int sy1, int sx2, int sy2, int x, int y, d
 {
     if (batchTexture < 0)
         return;
-    const float w = float(sx2 - sx1), h = float(sy2 - sy1);
+    const float w = float(double(sx2) - sx1), h = float(double(sy2) - sy1);
     const float hw = w / 2, hh = h / 2;
     const float L = std::floor(float(x) - hw + 0.5f);
     const float R = std::floor(float(x) - hw + w + 0.5f);
