@@ -454,6 +454,10 @@ TEST(Convolve8, BiasDivisorAndClamp)
     GreyImage big(8, 8, 1);
     convolve8(big.image, dst.image, one, 1, 1, 0, 0, -4, -4, 20, 20); // region larger than the images
     EXPECT_EQ(dst.at(2, 2), 1);
+    GreyImage wide(8, 8, 7), out(8, 8, 0);
+    convolve8(wide.image, out.image, one, 1, 1, 0, 0, 4, 4, INT32_MAX, INT32_MAX); // its far edge overflows
+    EXPECT_EQ(out.at(7, 7), 7);
+    EXPECT_EQ(out.at(3, 3), 0);
 }
 
 } // namespace

@@ -13,8 +13,8 @@ void convolve8(const Image& src, Image& dst, const int32_t* kernel, int kernelSi
         return;
     // The region is kept inside both images, so no read or write leaves them.
     const int left = std::max(x0, 0), top = std::max(y0, 0);
-    const int right = std::min({x0 + w, src.width, dst.width});
-    const int bottom = std::min({y0 + h, src.height, dst.height});
+    const int right = int(std::min<int64_t>({int64_t(x0) + w, src.width, dst.width}));
+    const int bottom = int(std::min<int64_t>({int64_t(y0) + h, src.height, dst.height}));
     const int half = kernelSize / 2;
     const int side = 2 * half + 1;
     const bool wrap = flags & 1;
