@@ -6,6 +6,7 @@
 #include <GLES/gl.h>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -523,23 +524,42 @@ TEST_F(DrawingTest, OutsideGraphicsModeThreeNothingDraws)
 
 TEST_F(DrawingTest, TextureWorkParksWhileTheApplicationIsSuspended)
 {
-    // The UI side asks for the park; the game thread's next texture call parks (finishing its GL
-    // work first) and goes on once the application is active again.
-    std::atomic<bool> parkedSeen{false};
-    std::thread ui([&] {
-        cp_markUiThread();
-        cp_lockGameThread();
-        parkedSeen = cp_getSuspendState() == CP_SUSPEND_PARKED;
-        cp_unlockGameThread();
-    });
-    while (cp_getSuspendState() == CP_SUSPEND_RUNNING)
-        std::this_thread::yield();
+    // The UI side asks for the park; the game thread's next texture, target or frame call parks
+    // (finishing its GL work first) and goes on once the application is active again.
     std::vector<uint8_t> px(16 * 16 * 4, 0x40);
-    const int t = cp_3d_createTexture(px.data(), 16);
-    ui.join();
-    EXPECT_TRUE(parkedSeen);
-    EXPECT_GE(t, 0);
-    EXPECT_EQ(cp_getGraphicsMode(), CP_GRAPHICS_OPENGL);
+    const int live = cp_3d_createTexture(px.data(), 16);
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"createTexture", [&] { EXPECT_GE(cp_3d_createTexture(px.data(), 16), 0); }},
+        {"createTexture sized", [&] { EXPECT_GE(cp_3d_createTexture(px.data(), 16, 32), 0); }},
+        {"updateTexture", [&] { EXPECT_TRUE(cp_3d_updateTexture(live, px.data(), 16, 16, 0, 0)); }},
+        {"freeTexture", [&] { cp_3d_freeTexture(cp_3d_createTexture(px.data(), 16)); }},
+        {"beginRenderToTexture", [&] { EXPECT_TRUE(cp_3d_beginRenderToTexture(live)); }},
+        {"endRenderToTexture", [&] { cp_3d_endRenderToTexture(); }},
+        {"isReady", [&] { EXPECT_TRUE(cp_3d_isReady()); }},
+        {"beginFrame", [&] { cp_3d_beginFrame(); }},
+        {"present", [&] { EXPECT_TRUE(cp_3d_present()); }},
+        {"checkGraphicsLost", [&] { cp_checkGraphicsLost(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> parkedSeen{false};
+        std::thread ui([&] {
+            cp_markUiThread();
+            cp_lockGameThread();
+            parkedSeen = cp_getSuspendState() == CP_SUSPEND_PARKED;
+            cp_unlockGameThread();
+        });
+        while (cp_getSuspendState() == CP_SUSPEND_RUNNING)
+            std::this_thread::yield();
+        c.call();
+        ui.join();
+        EXPECT_TRUE(parkedSeen);
+        EXPECT_EQ(cp_getGraphicsMode(), CP_GRAPHICS_OPENGL);
+    }
 }
 
 TEST_F(DrawingTest, PresentShowsTheFrame)
