@@ -1,5 +1,7 @@
 #include "core/Color.h"
 
+#include <climits>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,7 +51,9 @@ TEST(Color, BadTextsChangeNothing)
 {
     const char* bad[] = {"RGB(1, 2, 3)", " #FFF", "#FFF ", "rgb(-1, 0, 0)", "rgb(1.5, 0, 0)", "rgb(+1, 0, 0)",
                          "light blue",   "red1", "",      "#GGG",          "#FFFFF",        "notacolour",
-                         "rgb(1, 2)",    "rgb(99999999999999999999999, 0, 0"};
+                         "rgb(1, 2)",    "rgb(99999999999999999999999, 0, 0", "rgb(100%, 50, 0%)",
+                         "rgba(1, 2, 3)", "rgb(1, 2, 3, 4)", "rgb(1 %, 2%, 3%)", "rgb(1, 2, 3) ", "rgb(1, 2, 3))",
+                         "rgb(1,, 2, 3)"};
     for (const char* text : bad) {
         Color c = {0.1, 0.2, 0.3, 0.4};
         EXPECT_FALSE(c.Parse(text)) << text;
@@ -96,6 +100,28 @@ TEST(Color, TextFormsRoundTrip)
         EXPECT_EQ(parsed(name).ToString(9), name);
     Color unknown;
     EXPECT_FALSE(unknown.Parse("rebeccapurple")); // a later addition to the keywords
+}
+
+TEST(Color, LongTextsAndUnboundedComponents)
+{
+    // Texts of a megabyte are read without running out of stack.
+    const std::string spaces(1 << 20, ' ');
+    Color c;
+    EXPECT_FALSE(c.Parse(std::string(1 << 20, 'a')));
+    EXPECT_FALSE(c.Parse("rgb(" + spaces));
+    EXPECT_TRUE(c.Parse("rgb(" + spaces + "255," + spaces + "0, 0" + spaces + ")"));
+    expectColor(c, 1, 0, 0, 1, "long rgb");
+    EXPECT_TRUE(c.Parse("rgb(" + std::string(1 << 20, '9') + ", 0, 0)"));
+
+    // A NaN or an infinite component has no integer form: held to 0 and to the integer range.
+    const double nan = std::nan(""), inf = 1e300;
+    const Color odd = {nan, inf, -inf, nan};
+    EXPECT_EQ(odd.GetRed(), 0);
+    EXPECT_EQ(odd.GetGreen(), INT_MAX);
+    EXPECT_EQ(odd.GetBlue(), INT_MIN);
+    EXPECT_EQ(odd.ToString(1), "#007FFFFFFF8000000000");
+    EXPECT_EQ(odd.ToString(9), "lime");
+    EXPECT_EQ(odd.ToPacked(), 0x0000FF00u);
 }
 
 TEST(Color, NearestNames)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
@@ -66,9 +68,14 @@ const NamedColor NAMED_COLORS[] = {
     {"lightyellow", 255, 255, 224}, {"ivory", 255, 255, 240}, {"white", 255, 255, 255},
 };
 
+// Truncated toward zero. Components are not limited, but a NaN, or a value past the range of
+// an integer, has no integer form: those are held to 0 and to the nearest end of the range.
 int scaled(double component, double scale)
 {
-    return int(component * scale);
+    const double value = component * scale;
+    if (std::isnan(value))
+        return 0;
+    return int(std::clamp(value, double(INT_MIN), double(INT_MAX)));
 }
 
 unsigned hexDigit(double component)
@@ -76,9 +83,55 @@ unsigned hexDigit(double component)
     return unsigned(scaled(component, 255)) / 16;
 }
 
-double number(const std::string& digits, double scale)
+// The rgb forms: "rgb" or "rgba", spaces, "(", three numbers (four after "rgba") that all
+// have or all lack a "%" straight after their digits, separated by commas with spaces on
+// either side, spaces and ")". Scanned by hand: a regular expression recurses once per
+// character, and a long text would overflow the stack.
+bool parseRgbForm(const std::string& text, double values[4], bool* hasAlpha, bool* percent)
 {
-    return std::strtod(digits.c_str(), nullptr) / scale;
+    if (text.compare(0, 3, "rgb") != 0)
+        return false;
+    size_t i = 3;
+    const auto at = [&text, &i](char c) { return i < text.size() && text[i] == c; };
+    const auto skipSpaces = [&] {
+        while (at(' '))
+            ++i;
+    };
+    *hasAlpha = at('a');
+    if (*hasAlpha)
+        ++i;
+    skipSpaces();
+    if (!at('('))
+        return false;
+    ++i;
+    const int count = *hasAlpha ? 4 : 3;
+    for (int n = 0; n < count; ++n) {
+        skipSpaces();
+        const size_t start = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        if (i == start)
+            return false;
+        values[n] = std::strtod(text.substr(start, i - start).c_str(), nullptr);
+        const bool percentSign = at('%');
+        if (n == 0)
+            *percent = percentSign;
+        else if (percentSign != *percent)
+            return false;
+        if (percentSign)
+            ++i;
+        skipSpaces();
+        if (!at(n + 1 < count ? ',' : ')'))
+            return false;
+        ++i;
+    }
+    return i == text.size();
+}
+
+bool isLetters(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
 }
 
 double hexPair(const std::string& digits)
@@ -98,9 +151,10 @@ const NamedColor* findName(std::string name)
 const char* nearestName(int r, int g, int b)
 {
     const NamedColor* best = &NAMED_COLORS[0];
-    int bestDistance = -1;
+    int64_t bestDistance = -1;
     for (const NamedColor& entry : NAMED_COLORS) {
-        const int distance = std::abs(entry.r - r) + std::abs(entry.g - g) + std::abs(entry.b - b);
+        const int64_t distance = std::llabs(int64_t(entry.r) - r) + std::llabs(int64_t(entry.g) - g) +
+                                 std::llabs(int64_t(entry.b) - b);
         if (bestDistance < 0 || distance < bestDistance) {
             best = &entry;
             bestDistance = distance;
@@ -159,13 +213,8 @@ bool Color::Parse(const std::string& text)
     static const std::regex hex6("^#([0-9a-fA-F]{2})([0-9a-fA-F]{2})([0-9a-fA-F]{2})$");
     static const std::regex hex4("^#([0-9a-fA-F])([0-9a-fA-F])([0-9a-fA-F])([0-9a-fA-F])$");
     static const std::regex hex3("^#([0-9a-fA-F])([0-9a-fA-F])([0-9a-fA-F])$");
-    static const std::regex rgba("rgba *\\( *([0-9]+) *, *([0-9]+) *, *([0-9]+) *, *([0-9]+) *\\)");
-    static const std::regex rgb("rgb *\\( *([0-9]+) *, *([0-9]+) *, *([0-9]+) *\\)");
-    static const std::regex rgbaPercent("rgba *\\( *([0-9]+)% *, *([0-9]+)% *, *([0-9]+)% *, *([0-9]+)% *\\)");
-    static const std::regex rgbPercent("rgb *\\( *([0-9]+)% *, *([0-9]+)% *, *([0-9]+)% *\\)");
-    static const std::regex name("([a-zA-Z]*)");
-
     std::smatch m;
+    bool hasAlpha = false, percent = false;
     if (std::regex_match(text, m, hex8)) {
         *this = {hexPair(m[1]), hexPair(m[2]), hexPair(m[3]), hexPair(m[4])};
     } else if (std::regex_match(text, m, hex6)) {
@@ -175,16 +224,11 @@ bool Color::Parse(const std::string& text)
                  hexPair(m.str(4) + m.str(4))};
     } else if (std::regex_match(text, m, hex3)) {
         *this = {hexPair(m.str(1) + m.str(1)), hexPair(m.str(2) + m.str(2)), hexPair(m.str(3) + m.str(3)), 1};
-    } else if (std::regex_match(text, m, rgba)) {
-        *this = {number(m[1], 255), number(m[2], 255), number(m[3], 255), number(m[4], 255)};
-    } else if (std::regex_match(text, m, rgb)) {
-        *this = {number(m[1], 255), number(m[2], 255), number(m[3], 255), 1};
-    } else if (std::regex_match(text, m, rgbaPercent)) {
-        *this = {number(m[1], 100), number(m[2], 100), number(m[3], 100), number(m[4], 100)};
-    } else if (std::regex_match(text, m, rgbPercent)) {
-        *this = {number(m[1], 100), number(m[2], 100), number(m[3], 100), 1};
-    } else if (std::regex_match(text, m, name)) {
-        const NamedColor* entry = findName(m[1]);
+    } else if (double v[4]; parseRgbForm(text, v, &hasAlpha, &percent)) {
+        const double scale = percent ? 100 : 255;
+        *this = {v[0] / scale, v[1] / scale, v[2] / scale, hasAlpha ? v[3] / scale : 1};
+    } else if (isLetters(text)) {
+        const NamedColor* entry = findName(text);
         if (!entry)
             return false;
         *this = {entry->r / 255.0, entry->g / 255.0, entry->b / 255.0, 1};
