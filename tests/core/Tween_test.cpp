@@ -268,6 +268,16 @@ TEST(Tween, NamesAndCurveTexts)
     ParseBezierStringIntoVertexList(tween, "[12.5, 1, 1, 1, 1]");
     EXPECT_EQ(tween.GetVertexList().data[0].x, 12);
     EXPECT_EQ(tween.GetVertexList().data[0].y, 0.5);
+    // A second decimal point starts the next number.
+    EXPECT_TRUE(ParseBezierStringIntoVertexList(tween, "[1.2.3, 4, 5, 6, 7]"));
+    EXPECT_EQ(tween.GetVertexList().data[0].x, 1.2);
+    EXPECT_EQ(tween.GetVertexList().data[0].y, 0.3);
+
+    // A whole number of any length is one number, read without running out of stack.
+    const std::string digits(1 << 20, '1');
+    EXPECT_FALSE(ParseBezierStringIntoVertexList(tween, digits));
+    EXPECT_TRUE(ParseBezierStringIntoVertexList(tween, "1 2 3 4 5 " + digits));
+    EXPECT_EQ(tween.GetVertexList().data[2].y, std::strtod(digits.c_str(), nullptr));
 }
 
 TEST(Tween, CopiesHaveNoTarget)

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <strings.h>
 #include <vector>
 
@@ -405,17 +404,29 @@ TWEEN_TYPE GetTweenTypeFromName(const char* name)
 
 bool ParseBezierStringIntoVertexList(Tween& tween, const std::string& text)
 {
-    static const std::regex numberPattern("\\d?\\.?\\d*");
     DynArray16& list = tween.m_vertexList;
     list.count = 0;
     if (text.empty() || strcasecmp(text.c_str(), "[]") == 0)
         return false;
 
+    // A number is an optional digit, an optional decimal point and any digits, taken from the
+    // left; every other character only separates numbers. Scanned by hand: a regular expression
+    // recurses once per character, and a long text would overflow the stack.
+    const auto isDigit = [&text](size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
     std::vector<double> numbers;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), numberPattern); it != std::sregex_iterator(); ++it) {
-        const std::string match = it->str();
-        if (match.empty())
+    for (size_t i = 0; i < text.size();) {
+        const size_t start = i;
+        if (isDigit(i))
+            ++i;
+        if (i < text.size() && text[i] == '.')
+            ++i;
+        while (isDigit(i))
+            ++i;
+        if (i == start) {
+            ++i;
             continue;
+        }
+        const std::string match = text.substr(start, i - start);
         // A lone decimal point is no number: the curve text is rejected.
         if (match == ".")
             return false;
