@@ -526,7 +526,7 @@ TEST_F(DrawingTest, TextureWorkParksWhileTheApplicationIsSuspended)
 {
     // The UI side asks for the park; the game thread's next texture, target or frame call parks
     // (finishing its GL work first) and goes on once the application is active again.
-    std::vector<uint8_t> px(16 * 16 * 4, 0x40);
+    std::vector<uint8_t> px(16 * 32 * 4, 0x40);
     const int live = cp_3d_createTexture(px.data(), 16);
     struct Case {
         const char* name;
