@@ -476,6 +476,28 @@ TEST_F(DrawingTest, GradientsQuadsAndCirclesUseTheirCorners)
     EXPECT_EQ(readPixel(200, 201), kBlack);
 }
 
+TEST_F(DrawingTest, CircleOutlineVerticesAreTruncatedTowardsZero)
+{
+    // Radius 3.9 in 8 segments: the vertices lie 3 pixels from the centre on the axes (3.9
+    // truncated) and (2, 2) on the diagonals (2.76 truncated), one row below the given centre.
+    for (double radius : {3.9, 4.0}) {
+        SCOPED_TRACE(radius);
+        cp_3d_setBlendMode(0);
+        cp_3d_clear(0, 0, 0, 1);
+        cp_3d_drawCircle(100, 100, radius, 8, 1, 1, 1, 1);
+        CP_SNAPSHOT s = {};
+        ASSERT_TRUE(cp_3d_getSnapshot(&s));
+        const int reach = int(radius);
+        bool edgeLit = false;
+        for (int y = 92; y <= 110; ++y) {
+            EXPECT_EQ(pixelAt(s, 100 - reach - 1, y), kBlack) << y;
+            edgeLit = edgeLit || pixelAt(s, 100 - reach, y) != kBlack;
+        }
+        EXPECT_TRUE(edgeLit);
+        EXPECT_EQ(pixelAt(s, 100, 101), kBlack);
+    }
+}
+
 TEST_F(DrawingTest, TrianglesDrawWithOrWithoutTexture)
 {
     cp_3d_setBlendMode(0);
