@@ -296,6 +296,18 @@ TEST_F(PreferencesTest, ABadKeyNeverCostsTheOtherSettings)
     EXPECT_EQ(reread.GetInt("game.volume"), 80);
     EXPECT_EQ(reread.GetInt("game.speed"), 3);
     EXPECT_FALSE(reread.Exists("game.volume.x"));
+
+    // An empty key names no setting; it would put a value on the root of a fresh store.
+    const std::string fresh = folders.Save("fresh.cfg");
+    auto empty = Preferences::Create(fresh.c_str(), 0, 0);
+    empty->SetString("", "x", true);
+    empty->SetInt("game.speed", 3, true);
+    EXPECT_NE(Log().find("Preferences Error: an empty key names no setting"), std::string::npos);
+    Preferences rereadFresh;
+    rereadFresh.SetFilename(fresh.c_str());
+    rereadFresh.SetResetOnError(0);
+    ASSERT_TRUE(rereadFresh.Load());
+    EXPECT_EQ(rereadFresh.GetInt("game.speed"), 3);
 }
 
 TEST_F(PreferencesTest, UnwritableFileIsReported)

@@ -332,6 +332,10 @@ bool Preferences::Put(const char* key, const std::string& value)
 {
     if (!key)
         return false;
+    if (!*key) {
+        cp_log("Preferences Error: an empty key names no setting\n");
+        return false;
+    }
     // JSON cannot hold a setting that has both a value and settings below it; such a change
     // would make every later save fail, so it is refused and the other settings stay safe.
     if (format != FORMAT_XML && format != FORMAT_INFO && mixesValueAndSettings(*tree, keyPath(key), value)) {
