@@ -58,6 +58,12 @@ TEST(Angles, WrappingEndsForAnglesNoTurnCanLift)
     const double far = wrapDegrees(-1e300);
     EXPECT_GE(far, 0);
     EXPECT_LT(far, 360);
+
+    // Within a thousand turns below zero whole turns are added; further down the angle is
+    // brought near zero first rather than lifted by a hundred million additions.
+    EXPECT_DOUBLE_EQ(wrapDegrees(-360.0 * 1000 - 30), 330);
+    EXPECT_DOUBLE_EQ(wrapRadians(-9.99e8), std::fmod(-9.99e8, 6.2831854) + 6.2831854);
+    EXPECT_DOUBLE_EQ(wrapDegrees(-9.99e8 - 30), 330);
 }
 
 TEST(PowersOfTwo, NextAndTest)

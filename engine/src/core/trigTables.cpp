@@ -13,15 +13,16 @@ int tableIndex(int32_t degrees)
     return degrees >= 0 ? degrees % 360 : degrees % 360 + 360;
 }
 
-// Adding a full turn to a value this far below zero no longer changes it; such angles are
-// brought near zero first so the wrap always ends.
-constexpr double kFarBelowZero = -1.0e9;
+// Angles are wrapped by adding whole turns. An angle more turns than this below zero is
+// brought near zero first: far enough down, adding a turn no longer changes the value, and
+// long before that the additions alone stall the frame.
+constexpr double kMostTurnsAdded = 1024;
 
 double wrapPositive(double angle, double turn)
 {
     if (!std::isfinite(angle))
         return std::numeric_limits<double>::quiet_NaN();
-    if (angle < kFarBelowZero)
+    if (angle < -kMostTurnsAdded * turn)
         angle = std::fmod(angle, turn);
     while (angle < 0)
         angle += turn;
