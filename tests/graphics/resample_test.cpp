@@ -138,3 +138,44 @@ TEST(Resample, NegativeLobesAreClampedAndWideWindowsStayInside)
 }
 
 } // namespace
+
+namespace {
+
+// The same scaling of a rectangle cut from inside larger buffers: pixels around the source
+// rectangle never take part, and pixels around the destination rectangle are never written.
+TEST(Resample, RectanglesInsideLargerBuffersReadAndWriteOnlyThemselves)
+{
+    struct Size {
+        int sw, sh, dw, dh;
+    };
+    const Size sizes[] = {{3, 3, 17, 11}, {4, 5, 2, 2}, {9, 3, 3, 9}, {30, 20, 3, 4}, {7, 7, 7, 7}, {3, 40, 1, 5}};
+    for (int kernel = 0; kernel <= 7; ++kernel)
+        for (const Size& s : sizes) {
+            SCOPED_TRACE(testing::Message() << "kernel " << kernel << ", " << s.sw << " x " << s.sh << " to " << s.dw
+                                            << " x " << s.dh);
+            Image32 alone(s.sw, s.sh);
+            for (int y = 0; y < s.sh; ++y)
+                for (int x = 0; x < s.sw; ++x)
+                    alone.at(x, y) = grey((x * 37 + y * 91) % 256);
+            const int margin = 5;
+            Image32 framed(s.sw + 2 * margin, s.sh + 2 * margin, 0xFFFFFFFF);
+            for (int y = 0; y < s.sh; ++y)
+                for (int x = 0; x < s.sw; ++x)
+                    framed.at(x + margin, y + margin) = alone.at(x, y);
+
+            const Image32 expected = resample(alone, s.dw, s.dh, kernel);
+            Image32 out(s.dw + 2 * margin, s.dh + 2 * margin, 0xA5A5A5A5);
+            resampleRect32(out.pixels.data(), out.pitch(), margin, margin, margin + s.dw - 1, margin + s.dh - 1,
+                           framed.pixels.data(), framed.pitch(), margin, margin, margin + s.sw - 1,
+                           margin + s.sh - 1, kernel);
+            for (int y = 0; y < out.height; ++y)
+                for (int x = 0; x < out.width; ++x) {
+                    const bool inside = x >= margin && x < margin + s.dw && y >= margin && y < margin + s.dh;
+                    const uint32_t want = inside ? expected.pixels[size_t((y - margin) * s.dw + x - margin)]
+                                                 : 0xA5A5A5A5u;
+                    ASSERT_EQ(out.at(x, y), want) << x << ", " << y;
+                }
+        }
+}
+
+} // namespace
