@@ -209,6 +209,25 @@ TEST_F(PreferencesTest, BracketsInsideValuesDoNotCountAsNesting)
     }
 }
 
+TEST_F(PreferencesTest, CreatedStoreKeepsAnUnreadableFileAside)
+{
+    const std::string path = folders.Save("stats.cfg");
+    const std::string broken = "{ \"wins\": \"12\", ";
+    writeTextFile(path, broken);
+    auto store = Preferences::Create(path.c_str(), 0, 0);
+    EXPECT_EQ(readTextFile(path + ".bak"), broken);
+    EXPECT_NE(Log().find("Preferences Error: " + path + " could not be read and is kept as " + path + ".bak\n"),
+              std::string::npos);
+    store->SetInt("wins", 1, true);
+    EXPECT_EQ(readTextFile(path + ".bak"), broken);
+
+    // A missing file is simply created.
+    const std::string missing = folders.Save("new.cfg");
+    Preferences::Create(missing.c_str(), 0, 0);
+    EXPECT_TRUE(fileExists(missing));
+    EXPECT_FALSE(fileExists(missing + ".bak"));
+}
+
 TEST_F(PreferencesTest, TypedGettersFallBack)
 {
     Preferences store;

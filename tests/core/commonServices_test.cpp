@@ -70,6 +70,17 @@ TEST_F(CommonStart, FirstRunWritesTheLevelsAndTheSaveData)
     EXPECT_NE(readTextFile(folders.Save("save.dat")).find("terrainZoomMode 2"), std::string::npos) << "INFO format";
 }
 
+TEST_F(CommonStart, UnreadableSaveDataIsKeptAside)
+{
+    const std::string broken = "game {\n  level 3\n  \"unterminated\n}";
+    writeTextFile(folders.Save("save.dat"), broken);
+    configure();
+    initCommon();
+    EXPECT_EQ(readTextFile(folders.Save("save.dat.bak")), broken);
+    EXPECT_TRUE(fileExists(folders.Save("save.dat"))); // written back from what the store holds
+    EXPECT_EQ(readTextFile(folders.Save("save.dat")).find("unterminated"), std::string::npos);
+}
+
 TEST_F(CommonStart, StoredLevelsAreParsedAndClamped)
 {
     struct Case {

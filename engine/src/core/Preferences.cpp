@@ -92,8 +92,10 @@ std::unique_ptr<Preferences> Preferences::Create(const char* path, int resetOnEr
     store->SetFilename(path);
     store->SetResetOnError(resetOnError);
     store->SetScrambleSeed(scrambleSeed);
-    if (!store->Load())
+    if (!store->Load()) {
+        store->SetAsideUnreadableFile();
         store->Save();
+    }
     return store;
 }
 
@@ -188,9 +190,16 @@ void Preferences::ResetLoad()
     if (ReadFile())
         return;
     cp_log("resetting engine preferences to default\n");
-    // The broken file is kept beside the fresh one; a missing file simply fails to rename.
+    SetAsideUnreadableFile();
+}
+
+void Preferences::SetAsideUnreadableFile()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    // A missing file simply fails to rename.
     const std::string backup = filePath + ".bak";
-    std::rename(filePath.c_str(), backup.c_str());
+    if (std::rename(filePath.c_str(), backup.c_str()) == 0)
+        cp_log("Preferences Error: %s could not be read and is kept as %s\n", filePath.c_str(), backup.c_str());
 }
 
 int32_t Preferences::ReadInt(const char* key, int32_t missing)

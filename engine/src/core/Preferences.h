@@ -47,6 +47,9 @@ public:
 
     bool Load();
     bool Save();
+    // After a failed Load: a file that is there but could not be read or parsed is moved to
+    // its name with ".bak" appended, so that a save that follows does not destroy it.
+    void SetAsideUnreadableFile();
 
     bool Exists(const char* key);
     // -1 when missing or not an integer.

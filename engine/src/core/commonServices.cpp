@@ -147,7 +147,9 @@ void initSaveData()
     g_saveData.SetScrambleSeed(g_common.config.saveDataSeed);
     g_saveData.SetResetOnError(0);
     g_saveData.SetFormat(Preferences::FORMAT_INFO);
-    g_saveData.Load();
+    // Written back at once; a file that cannot be read is kept aside rather than overwritten.
+    if (!g_saveData.Load())
+        g_saveData.SetAsideUnreadableFile();
     g_saveData.Save();
 }
 
