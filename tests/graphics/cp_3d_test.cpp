@@ -229,24 +229,26 @@ TEST_F(DrawingTest, ScaledAndMirroredTexturesCoverTheirArea)
 TEST_F(DrawingTest, IndicesAreNeverReusedWhileTheDisplayLives)
 {
     std::vector<uint8_t> px(128 * 64 * 4, 0xFF);
-    EXPECT_EQ(cp_3d_createTexture(px.data(), 16), 0);
-    EXPECT_EQ(cp_3d_createTexture(px.data(), 16), 1);
-    EXPECT_EQ(cp_3d_createTexture(px.data(), 16), 2);
-    cp_3d_freeTexture(1);
-    cp_3d_freeTexture(1);
+    // Indices go on from wherever earlier displays of this process left them.
+    const int first = cp_3d_createTexture(px.data(), 16);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(cp_3d_createTexture(px.data(), 16), first + 1);
+    EXPECT_EQ(cp_3d_createTexture(px.data(), 16), first + 2);
+    cp_3d_freeTexture(first + 1);
+    cp_3d_freeTexture(first + 1);
     cp_3d_freeTexture(-3);
     cp_3d_freeTexture(99);
     EXPECT_EQ(cp_3d_createTexture(px.data(), 100, 64), -1);
     EXPECT_EQ(cp_3d_createTexture(px.data(), 0, 64), -1);
     EXPECT_EQ(cp_3d_createTexture(px.data(), -64, 64), -1);
     EXPECT_EQ(cp_3d_createTexture(px.data(), 1 << 30, 1 << 30), -1);
-    EXPECT_EQ(cp_3d_createTexture(px.data(), 128, 64), 3);
+    EXPECT_EQ(cp_3d_createTexture(px.data(), 128, 64), first + 3);
     EXPECT_EQ(cp_3d_getTextureCount(), 3);
     const std::vector<H3DOpenGL::TextureInfo> list = cp_3d_getTextureList();
     ASSERT_EQ(list.size(), 3u);
-    EXPECT_EQ(list[0].index, 0);
-    EXPECT_EQ(list[1].index, 2);
-    EXPECT_EQ(list[2].index, 3);
+    EXPECT_EQ(list[0].index, first);
+    EXPECT_EQ(list[1].index, first + 2);
+    EXPECT_EQ(list[2].index, first + 3);
     EXPECT_EQ(list[2].width, 128);
     EXPECT_EQ(list[2].height, 64);
     EXPECT_EQ(list[2].bytes, 128 * 64 * 4);
@@ -256,8 +258,9 @@ TEST_F(DrawingTest, IndicesAreNeverReusedWhileTheDisplayLives)
 TEST_F(DrawingTest, GraphicsResetDropsEveryTextureAndTheCallerRebuilds)
 {
     std::vector<uint8_t> px(16 * 16 * 4, 0x80);
-    ASSERT_EQ(cp_3d_createTexture(px.data(), 16), 0);
-    ASSERT_EQ(cp_3d_createTexture(px.data(), 16), 1);
+    const int first = cp_3d_createTexture(px.data(), 16);
+    ASSERT_GE(first, 0);
+    ASSERT_EQ(cp_3d_createTexture(px.data(), 16), first + 1);
 
     // A mode switch away and back: the dead slots stay, new indices continue after them.
     EXPECT_FALSE(cp_switchGraphicsMode(CP_GRAPHICS_SOFTWARE));
@@ -268,7 +271,7 @@ TEST_F(DrawingTest, GraphicsResetDropsEveryTextureAndTheCallerRebuilds)
     EXPECT_TRUE(cp_switchGraphicsMode(CP_GRAPHICS_OPENGL));
     EXPECT_TRUE(cp_3d_isReady());
     EXPECT_EQ(cp_3d_getTextureCount(), 0);
-    EXPECT_FALSE(cp_3d_updateTexture(0, px.data(), 16, 16, 0, 0));
+    EXPECT_FALSE(cp_3d_updateTexture(first, px.data(), 16, 16, 0, 0));
 
     // The reformat hook is where owners rebuild their textures.
     static int rebuilt = -1;
@@ -279,13 +282,19 @@ TEST_F(DrawingTest, GraphicsResetDropsEveryTextureAndTheCallerRebuilds)
     });
     cp_reformatGraphics();
     cp_setReformatCallback(nullptr);
-    EXPECT_EQ(rebuilt, 2);
+    EXPECT_EQ(rebuilt, first + 2);
     EXPECT_EQ(cp_3d_getTextureCount(), 1);
 
-    // Setting the video mode again while ready resets the table.
+    // Setting the video mode again while ready drops every texture too; an owner that frees its
+    // index from before afterwards leaves the textures made since alone.
     ASSERT_TRUE(cp_setVideoMode(0, 0, 32, 0));
     EXPECT_EQ(cp_3d_getTextureCount(), 0);
-    EXPECT_EQ(cp_3d_createTexture(px.data(), 16), 0);
+    const int fresh = cp_3d_createTexture(px.data(), 16);
+    EXPECT_EQ(fresh, first + 3);
+    for (int stale = first; stale < fresh; ++stale)
+        cp_3d_freeTexture(stale);
+    EXPECT_EQ(cp_3d_getTextureCount(), 1);
+    EXPECT_TRUE(cp_3d_updateTexture(fresh, px.data(), 16, 16, 0, 0));
 }
 
 TEST_F(DrawingTest, UpdateTextureReplacesOnlyItsRectangle)

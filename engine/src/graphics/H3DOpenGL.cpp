@@ -154,7 +154,8 @@ void H3DOpenGL::resetFields()
     width = height = 0;
     bitsPerPixel = 0;
     screenFormat = {};
-    textures.clear();
+    // The dead slots stay: an owner that frees its index from before the reset must not hit a
+    // texture created since, so indices are never handed out twice.
     textureMemory = textureCount = 0;
     boundTexture = -1;
     arrayMode = 0;
