@@ -207,6 +207,53 @@ TEST_F(DrawingTest, TextureLandsCentredOnItsPositionWithNearestSampling)
     EXPECT_EQ(pixelAt(s, 46, 52), kBlack);
 }
 
+// Texels of gradientPixels have red and green in steps of 4: a value between the steps can only
+// come from linear filtering.
+bool blendsNeighbouringTexels(const CP_SNAPSHOT& s, int x1, int y1, int x2, int y2)
+{
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) {
+            const uint8_t* p = s.pixels + size_t(y) * size_t(s.pitch) + size_t(x) * 4;
+            if (p[2] == 200 && (p[0] % 4 != 0 || p[1] % 4 != 0))
+                return true;
+        }
+    return false;
+}
+
+TEST_F(DrawingTest, FilterStylesChooseNearestOrLinearSampling)
+{
+    const std::vector<uint8_t> px = gradientPixels(16, 16);
+    const int t = cp_3d_createTexture(px.data(), 16);
+    cp_3d_setBlendMode(0);
+    struct Case {
+        int style;
+        double angle, scale;
+        bool linear;
+    };
+    // Style 7 is not a style: the texture keeps the nearest filtering of the case before it.
+    const Case cases[] = {{0, 0, 1, false}, {0, 0, 2, true},  {0, 45, 1, true}, {1, 0, 2, false},
+                          {1, 45, 1, false}, {7, 0, 2, false}, {2, 0, 2, true},  {7, 30, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style << ", angle " << c.angle << ", scale " << c.scale);
+        cp_3d_setTextureFilter(c.style);
+        cp_3d_clear(0, 0, 0, 1);
+        ASSERT_TRUE(cp_3d_drawTexture(t, 0, 0, 16, 16, 100, 100, c.angle, c.scale, c.scale, 1, 1, 1, 1));
+        CP_SNAPSHOT s = {};
+        ASSERT_TRUE(cp_3d_getSnapshot(&s));
+        EXPECT_EQ(blendsNeighbouringTexels(s, 80, 80, 120, 120), c.linear);
+    }
+
+    // In the automatic style every other textured call samples linearly.
+    cp_3d_setTextureFilter(0);
+    cp_3d_clear(0, 0, 0, 1);
+    const double tex[12] = {0, 0, 1, 0, 0, 1, 1, 0, 1, 1, 0, 1};
+    const double pos[12] = {10, 10, 42, 10, 10, 42, 42, 10, 42, 42, 10, 42};
+    ASSERT_TRUE(cp_3d_drawTriangles(t, tex, pos, 6, 1, 1, 1, 1));
+    CP_SNAPSHOT s = {};
+    ASSERT_TRUE(cp_3d_getSnapshot(&s));
+    EXPECT_TRUE(blendsNeighbouringTexels(s, 10, 10, 41, 41));
+}
+
 TEST_F(DrawingTest, ScaledAndMirroredTexturesCoverTheirArea)
 {
     const std::vector<uint8_t> px = gradientPixels(16, 16);
