@@ -108,6 +108,7 @@ TEST(Color, LongTextsAndUnboundedComponents)
     const std::string spaces(1 << 20, ' ');
     Color c;
     EXPECT_FALSE(c.Parse(std::string(1 << 20, 'a')));
+    EXPECT_FALSE(c.Parse("#" + std::string(1 << 20, 'F')));
     EXPECT_FALSE(c.Parse("rgb(" + spaces));
     EXPECT_TRUE(c.Parse("rgb(" + spaces + "255," + spaces + "0, 0" + spaces + ")"));
     expectColor(c, 1, 0, 0, 1, "long rgb");

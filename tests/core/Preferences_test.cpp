@@ -316,6 +316,20 @@ TEST_F(PreferencesTest, ABadKeyNeverCostsTheOtherSettings)
     EXPECT_EQ(reread.GetInt("game.speed"), 3);
     EXPECT_FALSE(reread.Exists("game.volume.x"));
 
+    // Text that is not UTF-8 would be written into a file the reader refuses.
+    store->SetString("game.name", "caf\xc3\xa9", true);
+    for (const char* bad : {"\xff", "ab\xc3", "\xc3(", "\x80", "\xf8\x80\x80\x80\x80"})
+        store->SetString("game.player", bad, true);
+    store->SetString("game.\xff", "x", true);
+    EXPECT_NE(Log().find("Preferences Error: game.player: only UTF-8 text can be stored"), std::string::npos);
+    Preferences utf8;
+    utf8.SetFilename(path.c_str());
+    utf8.SetResetOnError(0);
+    ASSERT_TRUE(utf8.Load());
+    EXPECT_EQ(utf8.GetString("game.name"), "caf\xc3\xa9");
+    EXPECT_FALSE(utf8.Exists("game.player"));
+    EXPECT_EQ(utf8.GetInt("game.speed"), 3);
+
     // An empty key names no setting; it would put a value on the root of a fresh store.
     const std::string fresh = folders.Save("fresh.cfg");
     auto empty = Preferences::Create(fresh.c_str(), 0, 0);

@@ -76,6 +76,25 @@ bool mixesValueAndSettings(const pt::ptree& root, pt::ptree::path_type path, con
     return !node->empty() && !value.empty();
 }
 
+// The JSON reader takes a byte above 127 only as a lead byte (0xC0 to 0xF7) followed by its
+// continuation bytes. The writer copies any byte, so other text would be saved into a file
+// that can no longer be read.
+bool readableAsJson(const std::string& text)
+{
+    for (size_t i = 0; i < text.size();) {
+        const uint8_t c = uint8_t(text[i++]);
+        if (c < 0x80)
+            continue;
+        const int trailing = c >= 0xF8 ? -1 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+        if (trailing < 0)
+            return false;
+        for (int k = 0; k < trailing; ++k, ++i)
+            if (i >= text.size() || (uint8_t(text[i]) & 0xC0) != 0x80)
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Preferences::Preferences() : tree(std::make_unique<pt::ptree>()) {}
@@ -345,11 +364,18 @@ bool Preferences::Put(const char* key, const std::string& value)
         cp_log("Preferences Error: an empty key names no setting\n");
         return false;
     }
-    // JSON cannot hold a setting that has both a value and settings below it; such a change
-    // would make every later save fail, so it is refused and the other settings stay safe.
-    if (format != FORMAT_XML && format != FORMAT_INFO && mixesValueAndSettings(*tree, keyPath(key), value)) {
-        cp_log("Preferences Error: %s cannot hold both a value and settings\n", key);
-        return false;
+    // JSON cannot hold a setting that has both a value and settings below it, nor text that
+    // is not UTF-8; such a change would make every later save fail, or the saved file
+    // unreadable, so it is refused and the other settings stay safe.
+    if (format != FORMAT_XML && format != FORMAT_INFO) {
+        if (mixesValueAndSettings(*tree, keyPath(key), value)) {
+            cp_log("Preferences Error: %s cannot hold both a value and settings\n", key);
+            return false;
+        }
+        if (!readableAsJson(key) || !readableAsJson(value)) {
+            cp_log("Preferences Error: %s: only UTF-8 text can be stored\n", key);
+            return false;
+        }
     }
     tree->put(keyPath(key), value);
     return true;
