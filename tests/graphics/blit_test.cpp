@@ -4,6 +4,7 @@
 #include "graphics/Image.h"
 
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <vector>
@@ -362,6 +363,118 @@ TEST(Blit, CopiesAndPalettesAtEveryDepth)
     Surface eight(4, 1, 8, 9), src(4, 1, 8, 1);
     blitCopy(eight.data(), eight.pitch, PixelFormat::Make(8, 0, 0, 0, 0), 0, 0, src.data(), src.pitch, 0, 0, 4, 1);
     EXPECT_EQ(eight.get(0, 0), 9u);
+}
+
+// Every operation on a rectangle flush against the bottom-right corner of buffers allocated to
+// their exact size, with pitches that are no multiple of 4: nothing outside the rectangle
+// changes, and a sanitizer build sees any read or write past the buffers.
+TEST(Blit, RectanglesFlushWithTheBufferEdgesStayInside)
+{
+    const int W = 13, H = 7, w = 5, h = 3, dx = W - w, dy = H - h;
+    const int SW = 9, SH = 5, sx = SW - w, sy = SH - h, mx = 1, my = 1;
+    const int MW = sx + mx + w, MH = sy + my + h;
+    std::mt19937 random(11);
+    auto bytes = [&](size_t n) {
+        std::vector<uint8_t> v(n);
+        for (uint8_t& b : v)
+            b = uint8_t(random() % 3 == 0 ? 0 : random() % 3 == 0 ? 255 : random());
+        return v;
+    };
+    const std::vector<uint8_t> mask = bytes(size_t(MW * MH));
+    const std::vector<uint8_t> indices = bytes(size_t(SW * SH));
+    std::vector<uint8_t> alpha = bytes(size_t(w * h));
+    for (uint8_t& a : alpha)
+        a = a == 255 || a == 0 ? a : uint8_t(1 + a % 254);
+    const std::vector<uint8_t> rle = runLengthMask(alpha, w, h);
+    Palette palette;
+    for (int i = 0; i < 256; ++i)
+        palette.entries32[i] = random();
+
+    for (const PixelFormat* f : {&k565, &k24, &kDisplay}) {
+        const int B = f->bitsPerPixel / 8;
+        SCOPED_TRACE(f->bitsPerPixel);
+        const std::vector<uint8_t> src = bytes(size_t(SW * SH * B));
+        const std::vector<uint8_t> base = bytes(size_t(W * H * B));
+        const std::vector<std::function<void(uint8_t*)>> operations = {
+            [&](uint8_t* d) { blitCopy(d, W * B, *f, dx, dy, src.data(), SW * B, sx, sy, w, h); },
+            [&](uint8_t* d) {
+                blitMaskCopy(d, W * B, *f, dx, dy, src.data(), SW * B, sx, sy, mask.data(), MW, mx, my, w, h);
+            },
+            [&](uint8_t* d) { blitMaskFill(d, W * B, *f, dx, dy, sx, sy, mask.data(), MW, mx, my, w, h, 0xFFFFFF); },
+            [&](uint8_t* d) {
+                blitMaskBlend(d, W * B, *f, dx, dy, src.data(), SW * B, sx, sy, mask.data(), MW, mx, my, w, h, 128);
+            },
+            [&](uint8_t* d) {
+                blitMaskAlpha(d, W * B, *f, dx, dy, src.data(), SW * B, sx, sy, mask.data(), MW, mx, my, w, h);
+            },
+            [&](uint8_t* d) { blitTile(d, W * B, *f, dx, dy, src.data(), SW * B, SW, SH, -3, 7, w, h); },
+            [&](uint8_t* d) { blitRleCopy(d, W * B, *f, dx, dy, src.data(), SW * B, rle.data()); },
+            [&](uint8_t* d) { blitRleFill(d, W * B, *f, dx, dy, rle.data(), 0xFFFFFF); },
+            [&](uint8_t* d) { blitRleBlend(d, W * B, *f, dx, dy, src.data(), SW * B, rle.data(), 100); },
+            [&](uint8_t* d) { blitRleAlpha(d, W * B, *f, dx, dy, src.data(), SW * B, rle.data()); },
+            [&](uint8_t* d) { blitPalette(d, W * B, *f, dx, dy, indices.data(), SW, &palette, sx, sy, w, h); },
+            [&](uint8_t* d) {
+                blitPaletteMaskCopy(d, W * B, *f, dx, dy, indices.data(), SW, &palette, sx, sy, mask.data(), MW, mx,
+                                    my, w, h);
+            },
+            [&](uint8_t* d) {
+                blitPaletteMaskBlend(d, W * B, *f, dx, dy, indices.data(), SW, &palette, sx, sy, mask.data(), MW,
+                                     mx, my, w, h, 77);
+            },
+            [&](uint8_t* d) {
+                blitPaletteMaskAlpha(d, W * B, *f, dx, dy, indices.data(), SW, &palette, sx, sy, mask.data(), MW,
+                                     mx, my, w, h);
+            },
+            [&](uint8_t* d) {
+                blitPaletteTile(d, W * B, *f, dx, dy, indices.data(), SW, &palette, SW, SH, 5, -11, w, h);
+            },
+            [&](uint8_t* d) { blitPaletteRleCopy(d, W * B, *f, dx, dy, indices.data(), SW, &palette, rle.data()); },
+            [&](uint8_t* d) {
+                blitPaletteRleBlend(d, W * B, *f, dx, dy, indices.data(), SW, &palette, rle.data(), 200);
+            },
+            [&](uint8_t* d) { blitPaletteRleAlpha(d, W * B, *f, dx, dy, indices.data(), SW, &palette, rle.data()); },
+        };
+        for (size_t op = 0; op < operations.size(); ++op) {
+            std::vector<uint8_t> dst = base;
+            operations[op](dst.data());
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    if (x < dx || y < dy) {
+                        ASSERT_EQ(std::memcmp(&dst[size_t((y * W + x) * B)], &base[size_t((y * W + x) * B)],
+                                              size_t(B)),
+                                  0)
+                            << "operation " << op << " wrote (" << x << ", " << y << ")";
+                    }
+                }
+        }
+        EXPECT_EQ(readTiledPixel(src.data(), SW * B, *f, SW, SH, -1, -1),
+                  readTiledPixel(src.data(), SW * B, *f, SW, SH, SW - 1, SH - 1));
+    }
+
+    const std::vector<uint8_t> bytesSrc = bytes(size_t(SW * SH));
+    const std::vector<uint8_t> bytesBase = bytes(size_t(W * H));
+    const std::vector<std::function<void(uint8_t*)>> byteOperations = {
+        [&](uint8_t* d) { blitBytes8(d, W, dx, dy, bytesSrc.data(), SW, sx, sy, w, h); },
+        [&](uint8_t* d) { blitKeyed8(d, W, dx, dy, bytesSrc.data(), SW, sx, sy, w, h, 0); },
+        [&](uint8_t* d) { fillMask8(d, W, dx, dy, bytesSrc.data(), SW, sx, sy, w, h, 9); },
+        [&](uint8_t* d) { fillInverseMask8(d, W, dx, dy, bytesSrc.data(), SW, sx, sy, w, h, 9); },
+        [&](uint8_t* d) { fillNotKey8(d, W, dx, dy, bytesSrc.data(), SW, sx, sy, w, h, 3, 9); },
+        [&](uint8_t* d) { fillNotZeroNotKey8(d, W, dx, dy, bytesSrc.data(), SW, sx, sy, w, h, 3, 9); },
+        [&](uint8_t* d) { addSaturate8(d, W, dx, dy, bytesSrc.data(), SW, sx, sy, w, h); },
+        [&](uint8_t* d) { blitCopy8(d, W, dx, dy, bytesSrc.data(), SW, sx, sy, w, h); },
+        [&](uint8_t* d) { blitKeyedCopy8(d, W, dx, dy, bytesSrc.data(), SW, sx, sy, w, h, 0x100); },
+        [&](uint8_t* d) { blitMaskFill8(d, W, dx, dy, bytesSrc.data(), SW, sx, sy, w, h, 9); },
+    };
+    for (size_t op = 0; op < byteOperations.size(); ++op) {
+        std::vector<uint8_t> dst = bytesBase;
+        byteOperations[op](dst.data());
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                if (x < dx || y < dy) {
+                    ASSERT_EQ(dst[size_t(y * W + x)], bytesBase[size_t(y * W + x)]) << "byte operation " << op;
+                }
+            }
+    }
 }
 
 struct ByteCase {
