@@ -330,12 +330,15 @@ TEST_F(PreferencesTest, ABadKeyNeverCostsTheOtherSettings)
     EXPECT_FALSE(utf8.Exists("game.player"));
     EXPECT_EQ(utf8.GetInt("game.speed"), 3);
 
-    // An empty key names no setting; it would put a value on the root of a fresh store.
+    // An empty key names no setting; it would put a value on the root of a fresh store. A key
+    // whose last level is empty names a node the tree cannot create.
     const std::string fresh = folders.Save("fresh.cfg");
     auto empty = Preferences::Create(fresh.c_str(), 0, 0);
-    empty->SetString("", "x", true);
+    for (const char* key : {"", ".", "game.", "game.."})
+        empty->SetString(key, "x", true);
     empty->SetInt("game.speed", 3, true);
-    EXPECT_NE(Log().find("Preferences Error: an empty key names no setting"), std::string::npos);
+    EXPECT_NE(Log().find("Preferences Error: \"\" names no setting\n"), std::string::npos);
+    EXPECT_NE(Log().find("Preferences Error: \"game.\" names no setting\n"), std::string::npos);
     Preferences rereadFresh;
     rereadFresh.SetFilename(fresh.c_str());
     rereadFresh.SetResetOnError(0);

@@ -14,6 +14,7 @@
 #include <boost/property_tree/xml_parser.hpp>
 
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <unordered_map>
 #include <vector>
@@ -360,8 +361,10 @@ bool Preferences::Put(const char* key, const std::string& value)
 {
     if (!key)
         return false;
-    if (!*key) {
-        cp_log("Preferences Error: an empty key names no setting\n");
+    // An empty key, or one whose last level is empty, names no setting: it would put a value
+    // on the root, or on a node the tree cannot create.
+    if (!*key || key[std::strlen(key) - 1] == '.') {
+        cp_log("Preferences Error: \"%s\" names no setting\n", key);
         return false;
     }
     // JSON cannot hold a setting that has both a value and settings below it, nor text that
