@@ -31,25 +31,6 @@ CommonState g_common;
 Preferences g_engineStore;
 Preferences g_saveData;
 
-// What the engine defaults of the settings store ask of this platform's display and sound.
-const EngineSettingsHost kPlatformHost = {
-    cp_getDriverName,
-    cp_getDesktopWidth,
-    cp_getDesktopHeight,
-    cp_getNumDisplayModes,
-    [](int index, int* width, int* height, int* bitsPerPixel) {
-        CP_DISPLAY_MODE mode = {};
-        cp_getDisplayMode(index, &mode);
-        *width = mode.width;
-        *height = mode.height;
-        *bitsPerPixel = mode.bitsPerPixel;
-    },
-    [](bool on) { cp_setFullscreen(on); },
-    [](bool on) { cp_setDesktopRes(on); },
-    cp_setWaveFlag,
-    cp_setMusicFlag,
-};
-
 // A step of initCommon: its name (the one the configuration check reports) and what it does.
 // Steps whose service is not part of the engine yet have no function; start-up names them.
 struct CommonStep {
@@ -334,7 +315,7 @@ void terminateCommon()
 
 bool openCommonPreferences(const char* name, int colorDepth)
 {
-    Preferences::SetEngineSettingsHost(&kPlatformHost);
+    Preferences::SetEngineSettingsHost(nullptr); // the platform's own display and sound
     g_engineStore.SetFilename(cp_homePath(name));
     g_common.config.colorDepth = colorDepth;
     return g_engineStore.Load();
