@@ -3,6 +3,8 @@
 #include "graphics/convolve8.h"
 #include "graphics/Image.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -373,6 +375,7 @@ TEST(Blit, RectanglesFlushWithTheBufferEdgesStayInside)
     const int W = 13, H = 7, w = 5, h = 3, dx = W - w, dy = H - h;
     const int SW = 9, SH = 5, sx = SW - w, sy = SH - h, mx = 1, my = 1;
     const int MW = sx + mx + w, MH = sy + my + h;
+    int rw = w, rh = h; // the size passed to the operations that take one
     std::mt19937 random(11);
     auto bytes = [&](size_t n) {
         std::vector<uint8_t> v(n);
@@ -396,37 +399,37 @@ TEST(Blit, RectanglesFlushWithTheBufferEdgesStayInside)
         const std::vector<uint8_t> src = bytes(size_t(SW * SH * B));
         const std::vector<uint8_t> base = bytes(size_t(W * H * B));
         const std::vector<std::function<void(uint8_t*)>> operations = {
-            [&](uint8_t* d) { blitCopy(d, W * B, *f, dx, dy, src.data(), SW * B, sx, sy, w, h); },
+            [&](uint8_t* d) { blitCopy(d, W * B, *f, dx, dy, src.data(), SW * B, sx, sy, rw, rh); },
             [&](uint8_t* d) {
-                blitMaskCopy(d, W * B, *f, dx, dy, src.data(), SW * B, sx, sy, mask.data(), MW, mx, my, w, h);
+                blitMaskCopy(d, W * B, *f, dx, dy, src.data(), SW * B, sx, sy, mask.data(), MW, mx, my, rw, rh);
             },
-            [&](uint8_t* d) { blitMaskFill(d, W * B, *f, dx, dy, sx, sy, mask.data(), MW, mx, my, w, h, 0xFFFFFF); },
+            [&](uint8_t* d) { blitMaskFill(d, W * B, *f, dx, dy, sx, sy, mask.data(), MW, mx, my, rw, rh, 0xFFFFFF); },
             [&](uint8_t* d) {
-                blitMaskBlend(d, W * B, *f, dx, dy, src.data(), SW * B, sx, sy, mask.data(), MW, mx, my, w, h, 128);
+                blitMaskBlend(d, W * B, *f, dx, dy, src.data(), SW * B, sx, sy, mask.data(), MW, mx, my, rw, rh, 128);
             },
             [&](uint8_t* d) {
-                blitMaskAlpha(d, W * B, *f, dx, dy, src.data(), SW * B, sx, sy, mask.data(), MW, mx, my, w, h);
+                blitMaskAlpha(d, W * B, *f, dx, dy, src.data(), SW * B, sx, sy, mask.data(), MW, mx, my, rw, rh);
             },
-            [&](uint8_t* d) { blitTile(d, W * B, *f, dx, dy, src.data(), SW * B, SW, SH, -3, 7, w, h); },
+            [&](uint8_t* d) { blitTile(d, W * B, *f, dx, dy, src.data(), SW * B, SW, SH, -3, 7, rw, rh); },
             [&](uint8_t* d) { blitRleCopy(d, W * B, *f, dx, dy, src.data(), SW * B, rle.data()); },
             [&](uint8_t* d) { blitRleFill(d, W * B, *f, dx, dy, rle.data(), 0xFFFFFF); },
             [&](uint8_t* d) { blitRleBlend(d, W * B, *f, dx, dy, src.data(), SW * B, rle.data(), 100); },
             [&](uint8_t* d) { blitRleAlpha(d, W * B, *f, dx, dy, src.data(), SW * B, rle.data()); },
-            [&](uint8_t* d) { blitPalette(d, W * B, *f, dx, dy, indices.data(), SW, &palette, sx, sy, w, h); },
+            [&](uint8_t* d) { blitPalette(d, W * B, *f, dx, dy, indices.data(), SW, &palette, sx, sy, rw, rh); },
             [&](uint8_t* d) {
                 blitPaletteMaskCopy(d, W * B, *f, dx, dy, indices.data(), SW, &palette, sx, sy, mask.data(), MW, mx,
-                                    my, w, h);
+                                    my, rw, rh);
             },
             [&](uint8_t* d) {
                 blitPaletteMaskBlend(d, W * B, *f, dx, dy, indices.data(), SW, &palette, sx, sy, mask.data(), MW,
-                                     mx, my, w, h, 77);
+                                     mx, my, rw, rh, 77);
             },
             [&](uint8_t* d) {
                 blitPaletteMaskAlpha(d, W * B, *f, dx, dy, indices.data(), SW, &palette, sx, sy, mask.data(), MW,
-                                     mx, my, w, h);
+                                     mx, my, rw, rh);
             },
             [&](uint8_t* d) {
-                blitPaletteTile(d, W * B, *f, dx, dy, indices.data(), SW, &palette, SW, SH, 5, -11, w, h);
+                blitPaletteTile(d, W * B, *f, dx, dy, indices.data(), SW, &palette, SW, SH, 5, -11, rw, rh);
             },
             [&](uint8_t* d) { blitPaletteRleCopy(d, W * B, *f, dx, dy, indices.data(), SW, &palette, rle.data()); },
             [&](uint8_t* d) {
@@ -447,6 +450,21 @@ TEST(Blit, RectanglesFlushWithTheBufferEdgesStayInside)
                     }
                 }
         }
+        // An empty or negative size changes nothing; the run-length operations take theirs from the mask.
+        const std::vector<size_t> runLength = {6, 7, 8, 9, 15, 16, 17};
+        for (const auto& size : {std::array<int, 2>{0, h}, {w, 0}, {-2, h}, {w, -4}}) {
+            rw = size[0];
+            rh = size[1];
+            for (size_t op = 0; op < operations.size(); ++op) {
+                if (std::find(runLength.begin(), runLength.end(), op) != runLength.end())
+                    continue;
+                std::vector<uint8_t> dst = base;
+                operations[op](dst.data());
+                ASSERT_EQ(dst, base) << "operation " << op << " with " << rw << " x " << rh;
+            }
+        }
+        rw = w;
+        rh = h;
         EXPECT_EQ(readTiledPixel(src.data(), SW * B, *f, SW, SH, -1, -1),
                   readTiledPixel(src.data(), SW * B, *f, SW, SH, SW - 1, SH - 1));
     }
@@ -454,16 +472,16 @@ TEST(Blit, RectanglesFlushWithTheBufferEdgesStayInside)
     const std::vector<uint8_t> bytesSrc = bytes(size_t(SW * SH));
     const std::vector<uint8_t> bytesBase = bytes(size_t(W * H));
     const std::vector<std::function<void(uint8_t*)>> byteOperations = {
-        [&](uint8_t* d) { blitBytes8(d, W, dx, dy, bytesSrc.data(), SW, sx, sy, w, h); },
-        [&](uint8_t* d) { blitKeyed8(d, W, dx, dy, bytesSrc.data(), SW, sx, sy, w, h, 0); },
-        [&](uint8_t* d) { fillMask8(d, W, dx, dy, bytesSrc.data(), SW, sx, sy, w, h, 9); },
-        [&](uint8_t* d) { fillInverseMask8(d, W, dx, dy, bytesSrc.data(), SW, sx, sy, w, h, 9); },
-        [&](uint8_t* d) { fillNotKey8(d, W, dx, dy, bytesSrc.data(), SW, sx, sy, w, h, 3, 9); },
-        [&](uint8_t* d) { fillNotZeroNotKey8(d, W, dx, dy, bytesSrc.data(), SW, sx, sy, w, h, 3, 9); },
-        [&](uint8_t* d) { addSaturate8(d, W, dx, dy, bytesSrc.data(), SW, sx, sy, w, h); },
-        [&](uint8_t* d) { blitCopy8(d, W, dx, dy, bytesSrc.data(), SW, sx, sy, w, h); },
-        [&](uint8_t* d) { blitKeyedCopy8(d, W, dx, dy, bytesSrc.data(), SW, sx, sy, w, h, 0x100); },
-        [&](uint8_t* d) { blitMaskFill8(d, W, dx, dy, bytesSrc.data(), SW, sx, sy, w, h, 9); },
+        [&](uint8_t* d) { blitBytes8(d, W, dx, dy, bytesSrc.data(), SW, sx, sy, rw, rh); },
+        [&](uint8_t* d) { blitKeyed8(d, W, dx, dy, bytesSrc.data(), SW, sx, sy, rw, rh, 0); },
+        [&](uint8_t* d) { fillMask8(d, W, dx, dy, bytesSrc.data(), SW, sx, sy, rw, rh, 9); },
+        [&](uint8_t* d) { fillInverseMask8(d, W, dx, dy, bytesSrc.data(), SW, sx, sy, rw, rh, 9); },
+        [&](uint8_t* d) { fillNotKey8(d, W, dx, dy, bytesSrc.data(), SW, sx, sy, rw, rh, 3, 9); },
+        [&](uint8_t* d) { fillNotZeroNotKey8(d, W, dx, dy, bytesSrc.data(), SW, sx, sy, rw, rh, 3, 9); },
+        [&](uint8_t* d) { addSaturate8(d, W, dx, dy, bytesSrc.data(), SW, sx, sy, rw, rh); },
+        [&](uint8_t* d) { blitCopy8(d, W, dx, dy, bytesSrc.data(), SW, sx, sy, rw, rh); },
+        [&](uint8_t* d) { blitKeyedCopy8(d, W, dx, dy, bytesSrc.data(), SW, sx, sy, rw, rh, 0x100); },
+        [&](uint8_t* d) { blitMaskFill8(d, W, dx, dy, bytesSrc.data(), SW, sx, sy, rw, rh, 9); },
     };
     for (size_t op = 0; op < byteOperations.size(); ++op) {
         std::vector<uint8_t> dst = bytesBase;
@@ -474,6 +492,15 @@ TEST(Blit, RectanglesFlushWithTheBufferEdgesStayInside)
                     ASSERT_EQ(dst[size_t(y * W + x)], bytesBase[size_t(y * W + x)]) << "byte operation " << op;
                 }
             }
+    }
+    for (const auto& size : {std::array<int, 2>{0, h}, {w, 0}, {-2, h}, {w, -4}}) {
+        rw = size[0];
+        rh = size[1];
+        for (size_t op = 0; op < byteOperations.size(); ++op) {
+            std::vector<uint8_t> dst = bytesBase;
+            byteOperations[op](dst.data());
+            ASSERT_EQ(dst, bytesBase) << "byte operation " << op << " with " << rw << " x " << rh;
+        }
     }
 }
 
