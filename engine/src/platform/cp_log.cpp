@@ -33,11 +33,12 @@ void writeAll(int fd, const char* data, size_t size)
 
 int openLogFile()
 {
+    // The save folder is named after the application: no name, no file.
+    if (!g_appNamed)
+        return -1;
     const std::string path = cp_homePath("log.txt");
     if (g_logFileOpened)
         return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (!g_appNamed)
-        return -1;
     std::lock_guard<std::mutex> lock(g_firstOpenMutex);
     if (g_logFileOpened)
         return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
