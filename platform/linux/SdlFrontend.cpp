@@ -74,6 +74,14 @@ public:
     WindowInput(SDL_Window* window, KeyboardField& keyboard, AppShell& shell)
         : window(window), keyboard(keyboard), shell(shell)
     {
+        // Window events come in points; the game works in drawable pixels (more on a
+        // high-density screen), as the view controller's scale factor says.
+        int points = 0, pixels = 0, h = 0;
+        SDL_GetWindowSize(window, &points, &h);
+        SDL_GL_GetDrawableSize(window, &pixels, &h);
+        const double scale = points > 0 && pixels > 0 ? double(pixels) / points : 1.0;
+        controller.SetTouchScaleFactor(scale);
+        cp_setScreenScale(scale);
     }
 
     void Handle(const SDL_Event& e)
