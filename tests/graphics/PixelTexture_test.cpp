@@ -92,7 +92,7 @@ TEST_F(PixelTextureTest, MarksAreClippedToTheImageClipWindow)
     ASSERT_TRUE(t.Create(&img.image, nullptr, false, 0, -1, -1, 5, 0));
     t.MarkDirty(0, 0, 6, 8);
     ASSERT_EQ(t.cells[0].count, 1);
-    const RectGridRect r = t.cells[0].rects[0];
+    const ClipRect r = t.cells[0].rects[0];
     EXPECT_EQ((std::vector<int>{r.x1, r.y1, r.x2, r.y2}), (std::vector<int>{4, 4, 5, 7}));
     t.MarkDirty(12, 0, 4, 4); // wholly outside
     EXPECT_EQ(t.cells[0].count, 1);
