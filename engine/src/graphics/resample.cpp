@@ -1,5 +1,9 @@
 #include "resample.h"
 
+#include "graphics/pixelAccess.h"
+#include "graphics/pixelChannels.h"
+#include "graphics/pixelConvert.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -146,13 +150,6 @@ uint8_t clampChannel(int64_t accumulator)
     return uint8_t(std::clamp<int64_t>(accumulator >> 16, 0, 255));
 }
 
-uint32_t loadPixel(const uint8_t* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
 } // namespace
 
 void resampleRect32(void* dst, int dstPitch, int dx1, int dy1, int dx2, int dy2, const void* src, int srcPitch,
@@ -188,7 +185,7 @@ void resampleRect32(void* dst, int dstPitch, int dx1, int dy1, int dx2, int dy2,
         for (int r = 0; r < T; ++r) {
             int64_t acc[4] = {32767, 32767, 32767, 32767};
             for (const Contribution& k : across) {
-                const uint32_t p = loadPixel(srcPixel(sx1 + k.index, sy1 + r));
+                const uint32_t p = loadPixel<4>(srcPixel(sx1 + k.index, sy1 + r));
                 for (int ch = 0; ch < 4; ++ch)
                     acc[ch] += int64_t((p >> (8 * ch)) & 0xFF) * k.weight;
             }
@@ -206,4 +203,110 @@ void resampleRect32(void* dst, int dstPitch, int dx1, int dy1, int dx2, int dy2,
             std::memcpy(dstPixel(dx1 + c, dy1 + i), &p, 4);
         }
     }
+}
+
+namespace {
+
+struct Channel {
+    uint32_t mask;
+    int shift;
+    uint32_t fieldMax; // the field's value with every bit set
+};
+
+std::array<Channel, 4> channelsOf(const PixelFormat& f)
+{
+    std::array<Channel, 4> out;
+    const int32_t masks[4] = {f.redMask, f.greenMask, f.blueMask, f.alphaMask};
+    const int32_t shifts[4] = {f.redShift, f.greenShift, f.blueShift, f.alphaShift};
+    for (size_t c = 0; c < 4; ++c) {
+        const int shift = shifts[c] >= 0 && shifts[c] < 32 ? shifts[c] : 0;
+        out[c] = {uint32_t(masks[c]), shift, uint32_t(masks[c]) >> shift};
+    }
+    return out;
+}
+
+int32_t filtered(int64_t accumulator)
+{
+    return int32_t(std::clamp<int64_t>(accumulator / 65535, 0, 255));
+}
+
+template <int SrcBytes, int DstBytes>
+void resampleFormats(uint8_t* out, int dstPitch, const PixelFormat& df, int dx1, int dy1, int D, int E,
+                     const uint8_t* in, int srcPitch, const PixelFormat& sf, int sx1, int sy1, int S, int T,
+                     const Kernel& kernel)
+{
+    const std::array<Channel, 4> channels = channelsOf(sf);
+    const double xscale = double(D) / S;
+    const double yscale = double(E) / T;
+    std::vector<std::array<int32_t, 4>> column(static_cast<size_t>(T));
+    std::vector<std::vector<Contribution>> rows(static_cast<size_t>(E));
+    for (int i = 0; i < E; ++i)
+        rows[size_t(i)] = contributions(i, yscale, T, kernel);
+
+    for (int c = 0; c < D; ++c) {
+        const std::vector<Contribution> across = contributions(c, xscale, S, kernel);
+        for (int r = 0; r < T; ++r) {
+            int64_t acc[4] = {0x7fff, 0x7fff, 0x7fff, 0x7fff};
+            for (const Contribution& k : across) {
+                const uint32_t p = loadPixel<SrcBytes>(pixelAddress(in, srcPitch, sx1 + k.index, sy1 + r, SrcBytes));
+                for (size_t ch = 0; ch < 4; ++ch)
+                    acc[ch] += int64_t((p & channels[ch].mask) >> channels[ch].shift) * k.weight;
+            }
+            // Kept as the source format would hold it.
+            for (size_t ch = 0; ch < 4; ++ch)
+                column[size_t(r)][ch] = int32_t(uint32_t(filtered(acc[ch])) & channels[ch].fieldMax);
+        }
+        for (int i = 0; i < E; ++i) {
+            int64_t acc[4] = {0x7fff, 0x7fff, 0x7fff, 0x7fff};
+            for (const Contribution& k : rows[size_t(i)])
+                for (size_t ch = 0; ch < 4; ++ch)
+                    acc[ch] += int64_t(column[size_t(k.index)][ch]) * k.weight;
+            storePixel<DstBytes>(pixelAddress(out, dstPitch, dx1 + c, dy1 + i, DstBytes),
+                                 packColor(df, uint32_t(filtered(acc[0])), uint32_t(filtered(acc[1])),
+                                           uint32_t(filtered(acc[2])), uint32_t(filtered(acc[3]))));
+        }
+    }
+}
+
+bool sameMasks(const PixelFormat& a, const PixelFormat& b)
+{
+    return a.bitsPerPixel == b.bitsPerPixel && a.redMask == b.redMask && a.greenMask == b.greenMask &&
+           a.blueMask == b.blueMask && a.alphaMask == b.alphaMask;
+}
+
+} // namespace
+
+void resample(void* dst, int dstPitch, const PixelFormat& dstFormat, int dx1, int dy1, int dx2, int dy2,
+              const void* src, int srcPitch, const PixelFormat& srcFormat, int sx1, int sy1, int sx2, int sy2,
+              int kernelNumber)
+{
+    if (!dst || !src || dx2 < dx1 || dy2 < dy1 || sx2 < sx1 || sy2 < sy1)
+        return;
+    const int D = dx2 - dx1 + 1, E = dy2 - dy1 + 1;
+    const int S = sx2 - sx1 + 1, T = sy2 - sy1 + 1;
+    if (D == S && E == T) {
+        if (sameMasks(dstFormat, srcFormat)) {
+            const int bytes = dstFormat.bitsPerPixel / 8;
+            for (int y = 0; y < E; ++y)
+                std::memmove(pixelAddress(dst, dstPitch, dx1, dy1 + y, bytes),
+                             pixelAddress(src, srcPitch, sx1, sy1 + y, bytes), size_t(D) * size_t(bytes));
+        } else {
+            convertPixels(dstFormat, dst, dstPitch, dx1, dy1, srcFormat, nullptr, src, srcPitch, sx1, sy1, D, E);
+        }
+        return;
+    }
+    if (PixelFormat::Equals(dstFormat, srcFormat) && dstFormat.bitsPerPixel == 32) {
+        resampleRect32(dst, dstPitch, dx1, dy1, dx2, dy2, src, srcPitch, sx1, sy1, sx2, sy2, kernelNumber);
+        return;
+    }
+    if ((S <= 2 && T <= 2) || S == 1 || T == 1)
+        return;
+    const Kernel kernel = kernelOf(kernelNumber);
+    byDepth(srcFormat.bitsPerPixel, [&]<int SrcBytes>() {
+        byDepth(dstFormat.bitsPerPixel, [&]<int DstBytes>() {
+            resampleFormats<SrcBytes, DstBytes>(static_cast<uint8_t*>(dst), dstPitch, dstFormat, dx1, dy1, D, E,
+                                                static_cast<const uint8_t*>(src), srcPitch, srcFormat, sx1, sy1, S,
+                                                T, kernel);
+        });
+    });
 }
