@@ -12,8 +12,8 @@
 
 #include "core/rects.h"
 #include "graphics/ClipRect.h"
-#include "graphics/Palette.h"
-#include "graphics/PixelFormat.h"
+#include "platform/Palette.h"
+#include "platform/PixelFormat.h"
 
 #include <cstdint>
 

@@ -5,8 +5,8 @@
 // damaged format record cannot shift by the word size.
 #pragma once
 
-#include "graphics/Palette.h"
-#include "graphics/PixelFormat.h"
+#include "platform/Palette.h"
+#include "platform/PixelFormat.h"
 
 #include <cstdint>
 
