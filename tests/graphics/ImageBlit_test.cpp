@@ -1,6 +1,7 @@
 #include "graphics/Image.h"
 #include "graphics/MaskSpanTable.h"
 #include "Surface.h"
+#include "TestImages.h"
 
 #include <cstdint>
 #include <cstring>
@@ -12,37 +13,7 @@
 
 namespace {
 
-const PixelFormat kDisplay = PixelFormat::Make(32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
-const PixelFormat k565 = PixelFormat::Make(16, 0xF800, 0x07E0, 0x001F, 0);
-const PixelFormat kIndexed = PixelFormat::Make(8, 0, 0, 0, 0);
-
 constexpr uint32_t kBackground = 0x11223344;
-
-void fill8(Image& image, const std::vector<std::string>& rows)
-{
-    ASSERT_TRUE(image.Create(int(rows[0].size()), int(rows.size()), &kIndexed));
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            const char c = rows[size_t(y)][size_t(x)];
-            image.pixels[y * image.pitch + x] = uint8_t(c == '.' ? 0 : c == '#' ? 255 : c == '+' ? 128 : c - '0');
-        }
-}
-
-// Pixel (x, y) is 0xFF000000 | (y << 8) | x.
-void fill32(Image& image, int w, int h)
-{
-    ASSERT_TRUE(image.Create(w, h, &kDisplay));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint32_t v = 0xFF000000u | uint32_t(y) << 8 | uint32_t(x);
-            std::memcpy(image.pixels + y * image.pitch + x * 4, &v, 4);
-        }
-}
-
-uint32_t source32(int x, int y)
-{
-    return 0xFF000000u | uint32_t(y) << 8 | uint32_t(x);
-}
 
 Surface background32(int w, int h)
 {
@@ -64,15 +35,6 @@ std::vector<std::string> covered(const Surface& s)
         rows.push_back(row);
     }
     return rows;
-}
-
-Palette rampPalette()
-{
-    Palette p;
-    for (int i = 0; i < 256; ++i)
-        p.colors[i] = {uint8_t(i), uint8_t(2 * i), uint8_t(3 * i), 0};
-    convertPalette8(&p, kDisplay, 0, 255);
-    return p;
 }
 
 TEST(ImageBlit, CopiesLandAtOffsetMinusHandleInsideTheClip)

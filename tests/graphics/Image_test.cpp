@@ -1,6 +1,7 @@
 #include "graphics/Image.h"
 #include "graphics/MaskSpanTable.h"
 #include "Surface.h"
+#include "TestImages.h"
 #include "support/TempFolders.h"
 
 #include <cmath>
@@ -12,54 +13,6 @@
 #include <vector>
 
 namespace {
-
-const PixelFormat kDisplay = PixelFormat::Make(32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
-const PixelFormat k565 = PixelFormat::Make(16, 0xF800, 0x07E0, 0x001F, 0);
-const PixelFormat k24 = PixelFormat::Make(24, 0xFF0000, 0xFF00, 0xFF, 0);
-const PixelFormat kIndexed = PixelFormat::Make(8, 0, 0, 0, 0);
-const PixelFormat kMask8 = PixelFormat::Make(8, 0, 0, 0, 255);
-
-// Fills an 8-bit image from text rows: '.' 0, '#' 255, '+' 128, a digit its value.
-void fill8(Image& image, const std::vector<std::string>& rows, const PixelFormat& format = kIndexed)
-{
-    ASSERT_TRUE(image.Create(int(rows[0].size()), int(rows.size()), &format));
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            const char c = rows[size_t(y)][size_t(x)];
-            image.pixels[y * image.pitch + x] = uint8_t(c == '.' ? 0 : c == '#' ? 255 : c == '+' ? 128 : c - '0');
-        }
-}
-
-uint32_t pixel32(const Image& image, int x, int y)
-{
-    uint32_t v;
-    std::memcpy(&v, image.pixels + y * image.pitch + x * 4, 4);
-    return v;
-}
-
-void setPixel32(Image& image, int x, int y, uint32_t v)
-{
-    std::memcpy(image.pixels + y * image.pitch + x * 4, &v, 4);
-}
-
-// A 32-bit image whose pixel (x, y) is 0xFF000000 | (y << 8) | x, unless given a value.
-void fill32(Image& image, int w, int h)
-{
-    ASSERT_TRUE(image.Create(w, h, &kDisplay));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            setPixel32(image, x, y, 0xFF000000u | uint32_t(y) << 8 | uint32_t(x));
-}
-
-// A palette whose entry i is (i, 2i, 3i) in the display format.
-Palette rampPalette()
-{
-    Palette p;
-    for (int i = 0; i < 256; ++i)
-        p.colors[i] = {uint8_t(i), uint8_t(2 * i), uint8_t(3 * i), 0};
-    convertPalette8(&p, kDisplay, 0, 255);
-    return p;
-}
 
 void expectReset(const Image& image)
 {

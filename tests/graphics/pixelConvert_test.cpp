@@ -1,5 +1,6 @@
 #include "graphics/pixelConvert.h"
 #include "graphics/resample.h"
+#include "TestImages.h"
 
 #include <cstdint>
 #include <cstring>
@@ -8,13 +9,11 @@
 
 namespace {
 
-const PixelFormat kRgba = PixelFormat::Make(32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
+const PixelFormat& kRgba = kDisplay;
 const PixelFormat kBgra = PixelFormat::Make(32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
 const PixelFormat kRgbx = PixelFormat::Make(32, 0xFF, 0xFF00, 0xFF0000, 0);
-const PixelFormat k565 = PixelFormat::Make(16, 0xF800, 0x07E0, 0x001F, 0);
 const PixelFormat kBgr24 = PixelFormat::Make(24, 0xFF0000, 0xFF00, 0xFF, 0);
 const PixelFormat kGrey16 = PixelFormat::Make(16, 0, 0, 0, 0xFFFF); // decoded 16-bit PNG
-const PixelFormat kIndexed = PixelFormat::Make(8, 0, 0, 0, 0);
 const PixelFormat k12 = PixelFormat::Make(12, 0xF00, 0xF0, 0xF, 0);
 
 // One pixel of up to four bytes, lowest byte first.

@@ -145,9 +145,43 @@ std::vector<Contribution> contributions(int j, double scale, int n, const Kernel
     return list;
 }
 
-uint8_t clampChannel(int64_t accumulator)
+using Channels = std::array<int32_t, 4>;
+
+// The separable filter both resamplers share: for every destination column, each source row
+// filtered horizontally into a column buffer, then the column filtered vertically. Sums start
+// at 0x7fff; read(x, y) gives a source pixel's four channels, settleColumn(sum, channel) what
+// the column buffer keeps, settle(sum) a destination channel, write(x, y, channels) stores it.
+template <class Read, class SettleColumn, class Settle, class Write>
+void filterSeparable(int D, int E, int S, int T, const Kernel& kernel, Read read, SettleColumn settleColumn,
+                     Settle settle, Write write)
 {
-    return uint8_t(std::clamp<int64_t>(accumulator >> 16, 0, 255));
+    const double xscale = double(D) / S;
+    const double yscale = double(E) / T;
+    std::vector<Channels> column(static_cast<size_t>(T));
+    std::vector<std::vector<Contribution>> rows(static_cast<size_t>(E));
+    for (int i = 0; i < E; ++i)
+        rows[size_t(i)] = contributions(i, yscale, T, kernel);
+
+    for (int c = 0; c < D; ++c) {
+        const std::vector<Contribution> across = contributions(c, xscale, S, kernel);
+        for (int r = 0; r < T; ++r) {
+            int64_t acc[4] = {0x7fff, 0x7fff, 0x7fff, 0x7fff};
+            for (const Contribution& k : across) {
+                const Channels p = read(k.index, r);
+                for (size_t ch = 0; ch < 4; ++ch)
+                    acc[ch] += int64_t(p[ch]) * k.weight;
+            }
+            for (size_t ch = 0; ch < 4; ++ch)
+                column[size_t(r)][ch] = settleColumn(acc[ch], ch);
+        }
+        for (int i = 0; i < E; ++i) {
+            int64_t acc[4] = {0x7fff, 0x7fff, 0x7fff, 0x7fff};
+            for (const Contribution& k : rows[size_t(i)])
+                for (size_t ch = 0; ch < 4; ++ch)
+                    acc[ch] += int64_t(column[size_t(k.index)][ch]) * k.weight;
+            write(c, i, Channels{settle(acc[0]), settle(acc[1]), settle(acc[2]), settle(acc[3])});
+        }
+    }
 }
 
 } // namespace
@@ -172,37 +206,19 @@ void resampleRect32(void* dst, int dstPitch, int dx1, int dy1, int dx2, int dy2,
     if ((S <= 2 && T <= 2) || S == 1 || T == 1)
         return;
 
-    const Kernel kernel = kernelOf(kernelNumber);
-    const double xscale = double(D) / S;
-    const double yscale = double(E) / T;
-    std::vector<std::array<int32_t, 4>> column(size_t(std::max(S, T)) + 1);
-    std::vector<std::vector<Contribution>> rows(static_cast<size_t>(E));
-    for (int i = 0; i < E; ++i)
-        rows[size_t(i)] = contributions(i, yscale, T, kernel);
-
-    for (int c = 0; c < D; ++c) {
-        const std::vector<Contribution> across = contributions(c, xscale, S, kernel);
-        for (int r = 0; r < T; ++r) {
-            int64_t acc[4] = {32767, 32767, 32767, 32767};
-            for (const Contribution& k : across) {
-                const uint32_t p = loadPixel<4>(srcPixel(sx1 + k.index, sy1 + r));
-                for (int ch = 0; ch < 4; ++ch)
-                    acc[ch] += int64_t((p >> (8 * ch)) & 0xFF) * k.weight;
-            }
-            for (int ch = 0; ch < 4; ++ch)
-                column[size_t(r)][size_t(ch)] = clampChannel(acc[ch]);
-        }
-        for (int i = 0; i < E; ++i) {
-            int64_t acc[4] = {32767, 32767, 32767, 32767};
-            for (const Contribution& k : rows[size_t(i)])
-                for (int ch = 0; ch < 4; ++ch)
-                    acc[ch] += int64_t(column[size_t(k.index)][size_t(ch)]) * k.weight;
-            uint32_t p = 0;
-            for (int ch = 0; ch < 4; ++ch)
-                p |= uint32_t(clampChannel(acc[ch])) << (8 * ch);
-            std::memcpy(dstPixel(dx1 + c, dy1 + i), &p, 4);
-        }
-    }
+    // Each byte is a channel; sums are shifted down by 16 bits.
+    const auto settle = [](int64_t sum) { return int32_t(std::clamp<int64_t>(sum >> 16, 0, 255)); };
+    filterSeparable(
+        D, E, S, T, kernelOf(kernelNumber),
+        [&](int x, int y) {
+            const uint32_t p = loadPixel<4>(srcPixel(sx1 + x, sy1 + y));
+            return Channels{int32_t(p & 0xFF), int32_t(p >> 8 & 0xFF), int32_t(p >> 16 & 0xFF), int32_t(p >> 24)};
+        },
+        [&](int64_t sum, size_t) { return settle(sum); }, settle,
+        [&](int x, int y, const Channels& c) {
+            const uint32_t p = uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16 | uint32_t(c[3]) << 24;
+            storePixel<4>(dstPixel(dx1 + x, dy1 + y), p);
+        });
 }
 
 namespace {
@@ -236,36 +252,21 @@ void resampleFormats(uint8_t* out, int dstPitch, const PixelFormat& df, int dx1,
                      const Kernel& kernel)
 {
     const std::array<Channel, 4> channels = channelsOf(sf);
-    const double xscale = double(D) / S;
-    const double yscale = double(E) / T;
-    std::vector<std::array<int32_t, 4>> column(static_cast<size_t>(T));
-    std::vector<std::vector<Contribution>> rows(static_cast<size_t>(E));
-    for (int i = 0; i < E; ++i)
-        rows[size_t(i)] = contributions(i, yscale, T, kernel);
-
-    for (int c = 0; c < D; ++c) {
-        const std::vector<Contribution> across = contributions(c, xscale, S, kernel);
-        for (int r = 0; r < T; ++r) {
-            int64_t acc[4] = {0x7fff, 0x7fff, 0x7fff, 0x7fff};
-            for (const Contribution& k : across) {
-                const uint32_t p = loadPixel<SrcBytes>(pixelAddress(in, srcPitch, sx1 + k.index, sy1 + r, SrcBytes));
-                for (size_t ch = 0; ch < 4; ++ch)
-                    acc[ch] += int64_t((p & channels[ch].mask) >> channels[ch].shift) * k.weight;
-            }
-            // Kept as the source format would hold it.
+    filterSeparable(
+        D, E, S, T, kernel,
+        [&](int x, int y) {
+            const uint32_t p = loadPixel<SrcBytes>(pixelAddress(in, srcPitch, sx1 + x, sy1 + y, SrcBytes));
+            Channels c;
             for (size_t ch = 0; ch < 4; ++ch)
-                column[size_t(r)][ch] = int32_t(uint32_t(filtered(acc[ch])) & channels[ch].fieldMax);
-        }
-        for (int i = 0; i < E; ++i) {
-            int64_t acc[4] = {0x7fff, 0x7fff, 0x7fff, 0x7fff};
-            for (const Contribution& k : rows[size_t(i)])
-                for (size_t ch = 0; ch < 4; ++ch)
-                    acc[ch] += int64_t(column[size_t(k.index)][ch]) * k.weight;
-            storePixel<DstBytes>(pixelAddress(out, dstPitch, dx1 + c, dy1 + i, DstBytes),
-                                 packColor(df, uint32_t(filtered(acc[0])), uint32_t(filtered(acc[1])),
-                                           uint32_t(filtered(acc[2])), uint32_t(filtered(acc[3]))));
-        }
-    }
+                c[ch] = int32_t((p & channels[ch].mask) >> channels[ch].shift);
+            return c;
+        },
+        // Kept as the source format would hold it.
+        [&](int64_t sum, size_t ch) { return int32_t(uint32_t(filtered(sum)) & channels[ch].fieldMax); }, filtered,
+        [&](int x, int y, const Channels& c) {
+            storePixel<DstBytes>(pixelAddress(out, dstPitch, dx1 + x, dy1 + y, DstBytes),
+                                 packColor(df, uint32_t(c[0]), uint32_t(c[1]), uint32_t(c[2]), uint32_t(c[3])));
+        });
 }
 
 bool sameMasks(const PixelFormat& a, const PixelFormat& b)
