@@ -4,11 +4,11 @@
 #include "weapscript_chunks.h"
 
 #include "core/commonTiming.h"
+#include "platform/cp_assert.h"
 #include "platform/cp_log.h"
 
 #include <lua.h>
 
-#include <cassert>
 #include <cstdarg>
 
 namespace {
@@ -140,7 +140,7 @@ int WeapScript::ConvertVarargsToOrderedKwargs(OrderedKwargs& target, int count, 
         }
         case SCRIPTVALUE_NUMBER: target.emplace_back(name, ScriptValue{va_arg(args, double)}); break;
         case SCRIPTVALUE_BOOL: target.emplace_back(name, ScriptValue{va_arg(args, int) != 0}); break;
-        default: assert(!"keyword argument of an unknown type"); return 1;
+        default: CP_ASSERT(!"keyword argument of an unknown type");
         }
     }
     return 1;
@@ -225,9 +225,7 @@ void WeapScript::Lua_PopRunWithArgumentsFromGlobalVariablesAndRunStacks(WeapScri
 {
     lua_State* L = host->state;
     int depth = host->runDepth;
-    assert(depth > 0 && "a run level popped that was never pushed");
-    if (depth <= 0)
-        return;
+    CP_ASSERT(depth > 0 && "a run level popped that was never pushed");
     for (int k = 0; k < 3; ++k) {
         if (lua_getglobal(L, kStackTables[k]) == LUA_TTABLE) {
             lua_pushnil(L);

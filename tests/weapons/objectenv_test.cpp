@@ -326,4 +326,18 @@ TEST_F(ObjectEnvTest, SuspendedHooksDoNothing)
     EXPECT_EQ(host().RunDepth(), 0);
 }
 
+using ObjectEnvDeathTest = ObjectEnvTest;
+
+// Breaking the hook-call protocol is a programming error that stops the program, in release
+// builds too.
+TEST_F(ObjectEnvDeathTest, BrokenProtocolStops)
+{
+    EXPECT_DEATH(WeapScript::Lua_PopRunWithArgumentsFromGlobalVariablesAndRunStacks(&host()),
+                 "a run level popped that was never pushed");
+    uint32_t serial = Lua_CreateObjectENV(&host());
+    EXPECT_DEATH(RunObjectFunctionWithKwargs(&host(), WEAPSCRIPT_SUSPENDING, serial, nullptr, "f", "label", nullptr, 1,
+                                             "odd", 7, 0),
+                 "keyword argument of an unknown type");
+}
+
 } // namespace
