@@ -9,7 +9,6 @@
 #include <lauxlib.h>
 #include <lua.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -255,11 +254,10 @@ int WeapScript::LoadFile(const char* path)
         return 1;
 
     // Pack files name their scripts: a name that climbs out of the resource folder, or an
-    // absolute one, is treated as a file that is not there.
-    std::string relative = path;
-    std::replace(relative.begin(), relative.end(), ':', '\\');
+    // absolute one, is treated as a file that is not there. The check looks at the path that
+    // is opened, so a colon path such as ":weapdata:x.lua" counts by its converted form.
     std::string nativePath = cp_path(path);
-    FILE* file = isContainedPath(relative.c_str()) ? std::fopen(nativePath.c_str(), "rb") : nullptr;
+    FILE* file = isContainedPath(nativePath.c_str()) ? std::fopen(nativePath.c_str(), "rb") : nullptr;
     if (!file) {
         Log("\n** LUA: LOAD FILE ERROR - FILE NOT FOUND '%s' **\n", label.c_str());
         return 0;

@@ -129,8 +129,12 @@ TEST_F(WeapScriptTest, ScriptFilesLoadIntoGlobalENVOnce)
               std::string::npos);
     EXPECT_EQ(host().LoadFile("weapdata\\missing.lua"), 0) << "a file that failed is not counted as loaded";
     WriteScript("outside.lua", "escaped = true");
-    for (const char* path : {"weapdata\\..\\outside.lua", "weapdata:..:outside.lua", "/etc/hostname"})
+    for (const char* path : {"weapdata\\..\\outside.lua", "weapdata:..:outside.lua", ":weapdata:..:outside.lua",
+                             "/etc/hostname", "::etc:hostname", "x:/etc/hostname"})
         EXPECT_EQ(host().LoadFile(path), 0) << path;
+    WriteScript("weapdata/colon.lua", "colon = 'loaded'");
+    EXPECT_EQ(host().LoadFile(":weapdata:colon.lua"), 1) << "a colon path names weapdata/colon.lua";
+    EXPECT_EQ(Eval("colon"), "loaded");
     EXPECT_EQ(host().LoadFile("outside.lua"), 1);
     EXPECT_EQ(Eval("escaped"), "true");
     EXPECT_FALSE(host().IsSuspended());
