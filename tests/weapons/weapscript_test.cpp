@@ -103,6 +103,13 @@ TEST_F(WeapScriptTest, SettingsFileIsReadAndWritten)
     host().WriteConfig("cspath", "SOMEWHERE");
     EXPECT_EQ(host().ReadConfig(), 0);
 
+    // White space in values is trimmed and collapsed as the file is read.
+    writeTextFile(folders.Save("weapscript.cfg"),
+                  "<cspath>\n  cp_path_desktop \t</cspath><cwdir>  some \t\n  dir  </cwdir>");
+    host().Init();
+    EXPECT_EQ(host().ReadConfig(), 5);
+    EXPECT_EQ(host().GetSetting("cwdir", ""), "some dir");
+
     writeTextFile(folders.Save("weapscript.cfg"), "<cspath>CP_PATH_ROOT");
     host().Init();
     EXPECT_EQ(host().ReadConfig(), 6) << "a broken file leaves every setting at its default";
