@@ -3,8 +3,8 @@
 // pixels, 8 bits per pixel).
 #pragma once
 
-#include "graphics/Palette.h"
-#include "graphics/PixelFormat.h"
+#include "platform/Palette.h"
+#include "platform/PixelFormat.h"
 
 #include <cstdint>
 

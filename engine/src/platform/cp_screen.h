@@ -2,8 +2,8 @@
 // set-up that (re)builds the GL view's framebuffer and the drawing back end.
 #pragma once
 
-#include "graphics/Palette.h"
-#include "graphics/PixelFormat.h"
+#include "Palette.h"
+#include "PixelFormat.h"
 
 int cp_getDesktopWidth();
 int cp_getDesktopHeight();
