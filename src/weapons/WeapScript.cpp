@@ -137,7 +137,7 @@ void WeapScript::WriteConfig(const char* key, const char* value)
 
 void WeapScript::RegisterAll()
 {
-    state = luaL_newstate();
+    state = limits.NewState();
     if (!state)
         return;
     luaL_openlibs(state);

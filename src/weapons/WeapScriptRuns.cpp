@@ -175,14 +175,13 @@ int WeapScript::Call(const char* envName, const char* argsName, bool* result, bo
     }
 
     int code = WEAPSCRIPT_OK;
-    int status = lua_pcall(L, argumentCount, LUA_MULTRET, 0);
+    int status = ProtectedCall(argumentCount, LUA_MULTRET);
     if (status == LUA_OK) {
         if (lua_gettop(L) >= function && result && lua_isboolean(L, function))
             *result = lua_toboolean(L, function);
         lua_settop(L, function - 1);
     } else {
-        Log("\n** LUA: CALL FUNCTION ERROR(#%d) '%s' **\n%s\n", status, callStatusText(status), errorText(L));
-        lua_pop(L, 1);
+        ReportCallError(status);
         code = WEAPSCRIPT_ERROR;
     }
     if (saved) {
@@ -191,6 +190,20 @@ int WeapScript::Call(const char* envName, const char* argsName, bool* result, bo
         lua_settop(L, saved - 1);
     }
     return code;
+}
+
+int WeapScript::ProtectedCall(int argumentCount, int resultCount)
+{
+    limits.Enter(state);
+    int status = lua_pcall(state, argumentCount, resultCount, 0);
+    limits.Leave(state);
+    return status;
+}
+
+void WeapScript::ReportCallError(int status)
+{
+    Log("\n** LUA: CALL FUNCTION ERROR(#%d) '%s' **\n%s\n", status, callStatusText(status), errorText(state));
+    lua_pop(state, 1);
 }
 
 int WeapScript::RunFunction(int mode, const char* functionName, const char* tableName, const char* envName,

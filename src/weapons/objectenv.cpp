@@ -86,7 +86,7 @@ uint32_t Lua_CopyObjectENV(WeapScript* host, uint32_t parentSerial)
     }
     lua_pushcfunction(L, copyEnvironment);
     lua_insert(L, -2);
-    if (lua_pcall(L, 1, 1, 0) != LUA_OK) {
+    if (host->ProtectedCall(1, 1) != LUA_OK) {
         const char* message = lua_tostring(L, -1);
         host->Log("\n** LUA: COPY ENVIRONMENT ERROR **\n%s\n", message ? message : "");
         lua_pop(L, 1);

@@ -97,6 +97,21 @@ local env = pick(_G, {"assert", "error", "ipairs", "next", "pairs", "pcall", "se
 for _, name in ipairs(scriptGlobals) do
     env[name] = _G[name]
 end
+-- Lua runs a message handler with its hooks held off, out of reach of the instruction budget,
+-- so a handler that never returned would hang the game. The scripts' xpcall calls the handler
+-- once the failed call has returned instead; without the debug library a handler sees the
+-- same error either way.
+do
+    local pcall, pack, unpack = pcall, table.pack, table.unpack
+    env.xpcall = function(f, handler, ...)
+        local results = pack(pcall(f, ...))
+        if results[1] then
+            return unpack(results, 1, results.n)
+        end
+        local _, handled = pcall(handler, results[2])
+        return false, handled
+    end
+end
 env.string = pick(string, {"byte", "char", "find", "format", "len", "lower", "reverse", "sub", "upper"})
 -- Methods called on strings look in the same short list, so ("").rep or ("").dump is no way
 -- round it.
