@@ -10,6 +10,7 @@
 #include <lua.h>
 
 #include <cstdarg>
+#include <stdexcept>
 
 namespace {
 
@@ -86,10 +87,22 @@ uint32_t Lua_CopyObjectENV(WeapScript* host, uint32_t parentSerial)
     }
     lua_pushcfunction(L, copyEnvironment);
     lua_insert(L, -2);
-    if (host->ProtectedCall(1, 1) != LUA_OK) {
-        const char* message = lua_tostring(L, -1);
-        host->Log("\n** LUA: COPY ENVIRONMENT ERROR **\n%s\n", message ? message : "");
-        lua_pop(L, 1);
+    // Copying may fail (a table nested too deeply, no memory or instructions left). Inside a
+    // running script the error belongs to that script: it leaves here as an exception, which
+    // the binding layer raises in the calling script once the C++ frames are unwound, so the
+    // enclosing hook fails like any hook. With no script around, it fails like a suspending run.
+    const bool insideScript = host->ScriptRunning();
+    const int status = host->ProtectedCall(1, 1);
+    if (status != LUA_OK) {
+        if (insideScript) {
+            const char* message = lua_tostring(L, -1);
+            std::runtime_error error(message ? message : "the environment could not be copied");
+            lua_pop(L, 1);
+            throw error;
+        }
+        host->ReportCallError(status);
+        host->Suspend();
+        host->LogSuspension();
         return serial;
     }
     setEnvironment(L, serial);

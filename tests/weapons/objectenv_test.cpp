@@ -305,6 +305,57 @@ TEST_F(ObjectEnvTest, BoundFunctionsRunAsHooksKeepTheirOwnUpvalues)
     EXPECT_EQ(Field(serial, "doubled"), "42.0");
 }
 
+// A copy that fails inside a hook fails that hook, as an error raised in it would: the hook
+// stops there and the hook error path runs. With no script running, it fails like a
+// suspending run.
+TEST_F(ObjectEnvTest, ACopyThatFailsFailsTheEnclosingHook)
+{
+    kvlua::def(L(), "launchChild",
+               [](double parent) { return double(Lua_CopyObjectENV(&getWeapScript(), uint32_t(parent))); });
+    lua_getglobal(L(), "GlobalENV");
+    lua_getglobal(L(), "launchChild");
+    lua_setfield(L(), -2, "launchChild");
+    lua_pop(L(), 1);
+    ASSERT_EQ(Run("function nest() declare('deep', {}) local t = deep "
+                  "  for i = 1, 300000 do t.next = {} t = t.next end end "
+                  "function launch() declare('before', true) launchChild(deepSerial) declare('after', true) end"),
+              WEAPSCRIPT_OK);
+    uint32_t deep = Lua_CreateObjectENV(&host());
+    Hook(deep, "nest");
+    ASSERT_FALSE(host().IsSuspended()) << ScriptLog();
+    Run("deepSerial = " + std::to_string(deep));
+
+    uint32_t shot = Lua_CreateObjectENV(&host());
+    Hook(shot, "launch");
+    EXPECT_TRUE(host().IsSuspended());
+    EXPECT_EQ(Field(shot, "before"), "true");
+    lua_getglobal(L(), "ObjectENVTable");
+    lua_rawgeti(L(), -1, shot);
+    EXPECT_EQ(lua_getfield(L(), -1, "__dpvars"), LUA_TTABLE);
+    EXPECT_EQ(lua_getfield(L(), -1, "after"), LUA_TNIL) << "the hook stops at the failed copy";
+    lua_settop(L(), 0);
+    EXPECT_NE(ScriptLog().find("** LUA: RUN FUNCTION ERROR AT 'launch' **"), std::string::npos) << ScriptLog();
+    EXPECT_NE(MainLog().find("FUNCTION SCRIPTING ERROR IN\n--> test hook"), std::string::npos);
+    EXPECT_TRUE(isCommonFrozen());
+    EXPECT_EQ(lua_gettop(L()), 0);
+    setCommonFreeze(false);
+
+    // The same copy asked for by the engine itself, with no script running.
+    host().Reset();
+    Run("function nest() declare('deep', {}) local t = deep for i = 1, 300000 do t.next = {} t = t.next end end");
+    deep = Lua_CreateObjectENV(&host());
+    Hook(deep, "nest");
+    ASSERT_FALSE(host().IsSuspended()) << ScriptLog();
+    const size_t before = ScriptLog().size();
+    uint32_t child = Lua_CopyObjectENV(&host(), deep);
+    EXPECT_TRUE(host().IsSuspended());
+    EXPECT_EQ(Field(child, "deep"), "(no environment)");
+    const std::string report = ScriptLog().substr(before);
+    EXPECT_NE(report.find("** LUA: CALL FUNCTION ERROR(#"), std::string::npos) << report;
+    EXPECT_NE(report.find("** LUA: ALL SCRIPTING IS NOW SUSPENDED **"), std::string::npos) << report;
+    EXPECT_EQ(lua_gettop(L()), 0);
+}
+
 TEST_F(ObjectEnvTest, HookWithoutEnvironmentFailsOnItsFirstGlobal)
 {
     Run("function pure(a) return a end function touches() return math end");
