@@ -129,4 +129,37 @@ TEST_F(LimitsTest, ScriptsCannotTakeMoreThanTheCap)
     EXPECT_FALSE(host().IsSuspended()) << ScriptLog();
 }
 
+TEST_F(LimitsTest, LibraryTablesAreReadOnlyForScripts)
+{
+    const struct {
+        const char* change;
+        const char* refusal;
+    } cases[] = {
+        {"math.floor = nil", "read-only table math (field floor)"},
+        {"math.extra = 1", "read-only table math (field extra)"},
+        {"string.upper = function() return 'x' end", "read-only table string (field upper)"},
+        {"table.insert = print", "read-only table table (field insert)"},
+        {"utf8.char = nil", "read-only table utf8 (field char)"},
+        {"os.time = nil", "read-only table os (field time)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(c.change), WEAPSCRIPT_ERROR) << c.change;
+        EXPECT_NE(ScriptLog().find(std::string("attempt to change the ") + c.refusal), std::string::npos) << c.change;
+    }
+    EXPECT_EQ(Eval("math.floor(2.5) .. ('abc'):upper() .. string.upper('d') .. #table.pack(1, 2) .. "
+                   "tostring(math.extra)"),
+              "2ABCD2nil");
+    EXPECT_EQ(Eval("(function() local n = 0 for _ in pairs(math) do n = n + 1 end return n end)()"), "25")
+        << "a read-only table still lists its members";
+
+    // An environment that holds a library table passes it on to its copies, functions and all.
+    Run("function keep() declare('lib', math) end function use() declare('floor', lib.floor(3.7)) end");
+    uint32_t parent = Lua_CreateObjectENV(&host());
+    Hook(parent, "keep");
+    uint32_t child = Lua_CopyObjectENV(&host(), parent);
+    Hook(child, "use");
+    EXPECT_FALSE(host().IsSuspended()) << ScriptLog();
+    EXPECT_EQ(Field(child, "floor"), "3");
+}
+
 } // namespace
