@@ -3,7 +3,6 @@
 #include "weapons/objectenv.h"
 
 #include "common/commonTiming.h"
-#include "lua/LuaFunction.h"
 
 #include <lua.h>
 
@@ -11,30 +10,9 @@ namespace {
 
 class LimitsTest : public WeapScriptTest {
 protected:
-    // Makes a C++ function visible to scripts through the binding layer, as the weapon
-    // globals are.
-    template <class F>
-    void Bind(const char* name, F f)
-    {
-        kvlua::def(L(), name, f);
-        lua_getglobal(L(), "GlobalENV");
-        lua_getglobal(L(), name);
-        lua_setfield(L(), -2, name);
-        lua_pop(L(), 1);
-    }
     void Hook(uint32_t serial, const char* f)
     {
         RunObjectFunction(&host(), WEAPSCRIPT_SUSPENDING, serial, nullptr, f, "test hook", nullptr);
-    }
-    // A variable of the environment of serial, as text.
-    std::string Field(uint32_t serial, const char* name)
-    {
-        lua_getglobal(L(), "ObjectENVTable");
-        lua_rawgeti(L(), -1, serial);
-        lua_getfield(L(), -1, name);
-        std::string value = lua_tostring(L(), -1) ? lua_tostring(L(), -1) : "nil";
-        lua_settop(L(), 0);
-        return value;
     }
     // Runs a hook that must fail for the reason given: the hook error path runs (the reports,
     // suspension), and game time is let go again for the next case.

@@ -5,7 +5,6 @@
 #include "common/commonTiming.h"
 #include "lua/LuaFunction.h"
 
-#include <lauxlib.h>
 #include <lua.h>
 
 namespace {
@@ -18,19 +17,6 @@ protected:
     {
         RunObjectFunction(&host(), WEAPSCRIPT_SUSPENDING, serial, withSelf ? "hookSelf" : nullptr, f, "test hook",
                           nullptr);
-    }
-    // A variable of the environment of serial, as text.
-    std::string Field(uint32_t serial, const char* name)
-    {
-        lua_getglobal(L(), "ObjectENVTable");
-        lua_rawgeti(L(), -1, serial);
-        std::string value = "(no environment)";
-        if (lua_istable(L(), -1)) {
-            lua_getfield(L(), -1, name);
-            value = luaL_tolstring(L(), -1, nullptr);
-        }
-        lua_settop(L(), 0);
-        return value;
     }
     void SetSelf(const char* value)
     {
@@ -310,12 +296,7 @@ TEST_F(ObjectEnvTest, BoundFunctionsRunAsHooksKeepTheirOwnUpvalues)
 // suspending run.
 TEST_F(ObjectEnvTest, ACopyThatFailsFailsTheEnclosingHook)
 {
-    kvlua::def(L(), "launchChild",
-               [](double parent) { return double(Lua_CopyObjectENV(&getWeapScript(), uint32_t(parent))); });
-    lua_getglobal(L(), "GlobalENV");
-    lua_getglobal(L(), "launchChild");
-    lua_setfield(L(), -2, "launchChild");
-    lua_pop(L(), 1);
+    Bind("launchChild", [](double parent) { return double(Lua_CopyObjectENV(&getWeapScript(), uint32_t(parent))); });
     ASSERT_EQ(Run("function nest() declare('deep', {}) local t = deep "
                   "  for i = 1, 300000 do t.next = {} t = t.next end end "
                   "function launch() declare('before', true) launchChild(deepSerial) declare('after', true) end"),
