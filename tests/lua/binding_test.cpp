@@ -35,7 +35,7 @@ struct Shape {
 };
 
 struct Square : Shape {
-    Square() : scriptHandle(this) { sides = 4; }
+    Square() { sides = 4; }
     double size = 1;
     kvlua::ScriptHandle scriptHandle;
 };

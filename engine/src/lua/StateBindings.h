@@ -1,0 +1,45 @@
+// Everything the binding layer keeps for one Lua state: the records of the classes
+// registered in it, found by C++ type, and the userdata of handled objects. Made on first
+// use and destroyed when the state closes. Included only by binding code (it pulls in the Lua headers).
+#pragma once
+
+#include "ClassInfo.h"
+
+#include <lua.h>
+
+#include <cstdint>
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace kvlua {
+
+class StateBindings {
+public:
+    // The bindings of L's state (L may be any of its threads), made when it has none yet.
+    static StateBindings& Of(lua_State* L);
+
+    ClassInfo* Find(uint32_t typeIndex) const { return typeIndex < byIndex.size() ? byIndex[typeIndex] : nullptr; }
+    ClassInfo* Find(const std::type_info& type) const;
+    // A new class record; throws Error when the C++ type or the Lua name is already
+    // registered in this state.
+    ClassInfo& Add(lua_State* L, uint32_t typeIndex, const std::type_info& type, const char* name);
+
+    // Pushes the weak-valued table of the userdata of handled objects, by handle key.
+    void PushHandledCache(lua_State* L) const { lua_rawgeti(L, LUA_REGISTRYINDEX, handledCache); }
+
+private:
+    explicit StateBindings(lua_State* L);
+    ~StateBindings();
+    StateBindings(const StateBindings&) = delete;
+    StateBindings& operator=(const StateBindings&) = delete;
+    static int Collect(lua_State* L);
+
+    std::vector<std::unique_ptr<ClassInfo>> classes; // by ordinal
+    std::vector<ClassInfo*> byIndex;                 // by typeIndex
+    std::unordered_map<std::type_index, ClassInfo*> byType;
+    int handledCache = 0;
+};
+
+} // namespace kvlua

@@ -1,0 +1,128 @@
+// Lua states and what C++ keeps of them: classes registered per state and object handles.
+#include "lua/LuaClass.h"
+
+#include <gtest/gtest.h>
+
+#include <lauxlib.h>
+#include <lualib.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Point {
+    int x = 0;
+    int y = 0;
+};
+
+struct Tank {
+    int health = 100;
+    kvlua::ScriptHandle scriptHandle;
+};
+
+lua_State* newState()
+{
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    return L;
+}
+
+std::string run(lua_State* L, const char* code)
+{
+    std::string message;
+    if (luaL_dostring(L, code) != LUA_OK)
+        message = lua_tostring(L, -1);
+    lua_settop(L, 0);
+    return message;
+}
+
+std::string text(lua_State* L, const char* expression)
+{
+    std::string code = std::string("return tostring(") + expression + ")";
+    EXPECT_EQ(luaL_dostring(L, code.c_str()), LUA_OK) << lua_tostring(L, -1);
+    std::string value = lua_tostring(L, -1);
+    lua_settop(L, 0);
+    return value;
+}
+
+TEST(LuaStates, EachStateHasItsOwnRecordOfAClass)
+{
+    lua_State* a = newState();
+    lua_State* b = newState();
+    kvlua::Class<Point>(a, "Point").constructor<>().property("x", &Point::x);
+    kvlua::Class<Point>(b, "Vector").constructor<>().property("x", &Point::x).property("y", &Point::y);
+    kvlua::Class<Tank>(a, "Tank").property("health", &Tank::health);
+    kvlua::Class<Tank>(b, "Tank").readonly("health", &Tank::health);
+
+    EXPECT_EQ(run(a, "p = Point() p.x = 2"), "");
+    EXPECT_NE(run(a, "p.y = 3").find("Point has no property 'y'"), std::string::npos);
+    EXPECT_EQ(run(b, "v = Vector() v.y = 3"), "");
+    EXPECT_NE(text(b, "v").find("Vector"), std::string::npos) << "each state shows its own name";
+
+    auto tank = std::make_unique<Tank>();
+    for (lua_State* L : {a, b}) {
+        kvlua::Stack<Tank*>::Push(L, tank.get());
+        lua_setglobal(L, "tank");
+    }
+    EXPECT_EQ(run(a, "tank.health = 50"), "");
+    EXPECT_NE(run(b, "tank.health = 10").find("read-only"), std::string::npos);
+    EXPECT_EQ(text(b, "tank.health"), "50");
+
+    lua_close(a);
+    EXPECT_EQ(text(b, "Vector().x"), "0") << "closing one state leaves the other's classes alone";
+    tank.reset();
+    EXPECT_NE(run(b, "return tank.health").find("no longer exists"), std::string::npos);
+    lua_close(b);
+}
+
+TEST(ScriptHandles, AStaleHandleNeverFindsALaterObject)
+{
+    auto first = std::make_unique<Tank>();
+    uint32_t slot = first->scriptHandle.Slot();
+    uint32_t generation = first->scriptHandle.Generation();
+    ASSERT_EQ(kvlua::ScriptHandle::Find(slot, generation), &first->scriptHandle);
+    first.reset();
+    EXPECT_EQ(kvlua::ScriptHandle::Find(slot, generation), nullptr);
+    Tank second;
+    EXPECT_EQ(second.scriptHandle.Slot(), slot) << "the freed slot is used again";
+    EXPECT_EQ(kvlua::ScriptHandle::Find(slot, generation), nullptr);
+    second.scriptHandle.Renew();
+    EXPECT_EQ(kvlua::ScriptHandle::Find(second.scriptHandle.Slot(), second.scriptHandle.Generation()),
+              &second.scriptHandle);
+    EXPECT_EQ(kvlua::ScriptHandle::Find(0xFFFFFFFFu, 1), nullptr);
+}
+
+TEST(ScriptHandles, ThreadsMakeAndDropHandlesTogether)
+{
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 2000;
+    std::vector<std::vector<uint64_t>> keys(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&keys, t] {
+            std::vector<std::unique_ptr<kvlua::ScriptHandle>> kept;
+            for (int i = 0; i < kRounds; ++i) {
+                auto handle = std::make_unique<kvlua::ScriptHandle>();
+                if (kvlua::ScriptHandle::Find(handle->Slot(), handle->Generation()) != handle.get())
+                    return;
+                if (i % 2)
+                    kept.push_back(std::move(handle));
+            }
+            for (const auto& handle : kept)
+                keys[t].push_back(handle->Key());
+        });
+    for (auto& thread : threads)
+        thread.join();
+    std::set<uint64_t> all;
+    for (const auto& list : keys) {
+        EXPECT_EQ(list.size(), size_t(kRounds / 2));
+        all.insert(list.begin(), list.end());
+    }
+    EXPECT_EQ(all.size(), size_t(kThreads * kRounds / 2)) << "no two live handles share a key";
+}
+
+} // namespace
