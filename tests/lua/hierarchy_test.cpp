@@ -1,5 +1,5 @@
 // Class hierarchies as the scripted interface uses them: overriding, objects pushed through
-// base pointers, multiple inheritance.
+// base pointers, multiple inheritance, and fields scripts keep on objects.
 #include "lua/LuaClass.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +44,7 @@ protected:
         L = luaL_newstate();
         luaL_openlibs(L);
         kvlua::Class<Node>(L, "Node")
+            .scriptFields()
             .readonly("id", &Node::id)
             .method("Describe", &Node::Describe)
             .method("Describe", &Node::DescribeWith);
@@ -138,6 +139,62 @@ TEST_F(HierarchyTest, MultipleInheritanceReadsEveryPartAtItsOwnAddress)
     EXPECT_EQ(panel->padding[0], 9) << "the write landed in the panel, not over its other base";
     panel.reset();
     EXPECT_NE(Run("return panel.width").find("no longer exists"), std::string::npos);
+}
+
+TEST_F(HierarchyTest, ScriptFieldsLiveAsLongAsTheObject)
+{
+    auto button = std::make_unique<Button>();
+    SetGlobal("b", button.get());
+    ASSERT_EQ(Run("b.onClick = function(self) self.clicks = self.clicks + 1 end b.label = 'OK'"), "");
+    ASSERT_EQ(Run("b:onClick()"), "");
+    EXPECT_EQ(button->clicks, 1);
+    EXPECT_EQ(Text("b.label"), "OK");
+    EXPECT_EQ(Text("b.missing"), "nil");
+
+    ASSERT_EQ(Run("b = nil collectgarbage() collectgarbage()"), "");
+    SetGlobal("again", button.get());
+    EXPECT_EQ(Text("again.label"), "OK") << "a new userdata of the same object keeps its fields";
+    ASSERT_EQ(Run("again.label = nil"), "");
+    EXPECT_EQ(Text("again.label"), "nil");
+
+    ASSERT_EQ(Run("again.clicks = 5"), "");
+    EXPECT_EQ(button->clicks, 5) << "a property name still reaches the property";
+    EXPECT_NE(Run("again.id = 3").find("read-only"), std::string::npos);
+
+    ASSERT_EQ(Run("again.label = 'gone'"), "");
+    button.reset();
+    EXPECT_NE(Run("return again.label").find("no longer exists"), std::string::npos);
+    Button next; // may take the freed slot
+    SetGlobal("next", &next);
+    EXPECT_EQ(Text("next.label"), "nil");
+}
+
+TEST_F(HierarchyTest, ARenewedObjectStartsWithoutFields)
+{
+    Node node;
+    SetGlobal("n", &node);
+    ASSERT_EQ(Run("n.tag = 1"), "");
+    node.scriptHandle.Renew();
+    SetGlobal("n", &node);
+    EXPECT_EQ(Text("n.tag"), "nil");
+}
+
+TEST_F(HierarchyTest, FieldsOfDeadObjectsDoNotPileUp)
+{
+    ASSERT_EQ(Run("collectgarbage() collectgarbage()"), "");
+    auto fieldOnANewObject = [this] {
+        Node node;
+        SetGlobal("n", &node);
+        ASSERT_EQ(Run("n.payload = {1, 2, 3, 4, 5, 6, 7, 8} n = nil"), "");
+    };
+    for (int i = 0; i < 200; ++i)
+        fieldOnANewObject();
+    ASSERT_EQ(Run("collectgarbage() collectgarbage()"), "");
+    int before = lua_gc(L, LUA_GCCOUNT, 0);
+    for (int i = 0; i < 20000; ++i)
+        fieldOnANewObject();
+    ASSERT_EQ(Run("collectgarbage() collectgarbage()"), "");
+    EXPECT_LT(lua_gc(L, LUA_GCCOUNT, 0) - before, 256) << "kilobytes kept for 20000 dead objects";
 }
 
 TEST_F(HierarchyTest, RegistrationMistakesAreRefused)

@@ -45,6 +45,10 @@ public:
     size_t Align() const { return align; }
     void Destroy(void* object) const { destroy(object); }
 
+    // Scripts may keep fields of their own on the objects of the class.
+    bool HasScriptFields() const { return scriptFields; }
+    void EnableScriptFields() { scriptFields = true; }
+
     // The metatable's registry reference.
     int Metatable() const { return metatable; }
     void SetMetatable(int reference) { metatable = reference; }
@@ -64,6 +68,7 @@ private:
     size_t size = 0;
     size_t align = 1;
     void (*destroy)(void*) = nullptr;
+    bool scriptFields = false;
     int metatable = 0;
     std::vector<std::unique_ptr<Property>> properties;
 };

@@ -50,6 +50,15 @@ public:
         return *this;
     }
 
+    // Scripts may keep fields of their own on the objects (obj.onClick = f); the fields live
+    // as long as the C++ object, whatever becomes of its userdata. Subclasses have them too.
+    Class& scriptFields()
+    {
+        static_assert(Handled<T>, "only objects with a ScriptHandle keep script fields");
+        cls.EnableScriptFields();
+        return *this;
+    }
+
     template <class F>
     Class& method(const char* name, F f)
     {

@@ -45,7 +45,7 @@ Box* newBox(lua_State* L, const ClassInfo& cls, size_t extra, int userValues)
 // The object whose metamethod runs, as the class that declares a member. The box's seal is
 // checked as in toBox: a script that found a way to call the metamethod on something else
 // gets an error, never a misread.
-void* selfObject(lua_State* L, const ClassInfo& declaring)
+void* selfObject(lua_State* L, const ClassInfo& declaring, Box** boxOut = nullptr)
 {
     auto* box = static_cast<Box*>(lua_touserdata(L, 1));
     if (!box || lua_rawlen(L, 1) < sizeof(Box) || box->seal != sealOf(box, box->cls))
@@ -58,12 +58,27 @@ void* selfObject(lua_State* L, const ClassInfo& declaring)
         if (!object)
             luaL_error(L, "%s expected", declaring.Name());
     }
+    if (boxOut)
+        *boxOut = box;
     return object;
 }
 
 const char* keyText(lua_State* L, int index)
 {
     return luaL_tolstring(L, index, nullptr);
+}
+
+// Pushes the script fields of the object whose metamethod runs (nil when it has none yet).
+// Only handled objects have them: their fields outlive any one userdata of the object.
+void pushFields(lua_State* L, const ClassInfo& cls, bool create)
+{
+    Box* box = nullptr;
+    selfObject(L, cls, &box);
+    if (box->generation == 0) {
+        lua_pushnil(L);
+        return;
+    }
+    cls.Bindings().PushFields(L, uint64_t(box->generation) << 32 | box->slot, create);
 }
 
 int objectIndex(lua_State* L)
@@ -81,7 +96,15 @@ int objectIndex(lua_State* L)
             return 1;
         });
     }
-    return 1; // nil
+    const auto& cls = *static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+    if (!cls.HasScriptFields())
+        return 1; // nil
+    pushFields(L, cls, false);
+    if (lua_type(L, -1) != LUA_TTABLE)
+        return 1;
+    lua_pushvalue(L, 2);
+    lua_rawget(L, -2);
+    return 1;
 }
 
 int objectNewIndex(lua_State* L)
@@ -105,6 +128,15 @@ int objectNewIndex(lua_State* L)
         return 0;
     }
     const auto& cls = *static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+    if (kind == LUA_TNIL && cls.HasScriptFields()) {
+        pushFields(L, cls, true);
+        if (lua_type(L, -1) != LUA_TTABLE)
+            return luaL_error(L, "%s has no property '%s'", cls.Name(), keyText(L, 2));
+        lua_pushvalue(L, 2);
+        lua_pushvalue(L, 3);
+        lua_rawset(L, -3);
+        return 0;
+    }
     return luaL_error(L, "%s has no property '%s'", cls.Name(), keyText(L, 2));
 }
 
@@ -290,6 +322,8 @@ void inheritClass(lua_State* L, ClassInfo& cls, const ClassInfo& parent, void* (
     if (cls.Parent())
         throw Error(std::string("class ") + cls.Name() + " already has a base class");
     cls.SetParent(parent, toParent);
+    if (parent.HasScriptFields())
+        cls.EnableScriptFields();
     pushMembers(L, cls);
     pushMembers(L, parent);
     lua_pushnil(L);

@@ -1,6 +1,7 @@
 #include "StateBindings.h"
 
 #include "Error.h"
+#include "ScriptHandle.h"
 
 #include <lauxlib.h>
 
@@ -46,6 +47,8 @@ StateBindings::StateBindings(lua_State* L)
     lua_setfield(L, -2, "__mode");
     lua_setmetatable(L, -2);
     handledCache = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_newtable(L);
+    fields = luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
 StateBindings::~StateBindings() = default;
@@ -81,6 +84,45 @@ ClassInfo& StateBindings::Add(lua_State* L, uint32_t typeIndex, const std::type_
     byIndex[typeIndex] = &cls;
     byType[type] = &cls;
     return cls;
+}
+
+void StateBindings::PushFields(lua_State* L, uint64_t key, bool create)
+{
+    lua_rawgeti(L, LUA_REGISTRYINDEX, fields);
+    if (lua_rawgeti(L, -1, static_cast<lua_Integer>(key)) != LUA_TNIL || !create) {
+        lua_remove(L, -2);
+        return;
+    }
+    lua_pop(L, 1);
+    if (fieldTables >= nextSweep)
+        SweepFields(L);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_rawseti(L, -3, static_cast<lua_Integer>(key));
+    lua_remove(L, -2);
+    ++fieldTables;
+}
+
+// Drops the fields of objects that died. Run when the count of tables has doubled since
+// the last sweep, so the cost per new table stays constant and the dead never outnumber
+// the living for long.
+void StateBindings::SweepFields(lua_State* L)
+{
+    // fields table on top
+    std::vector<lua_Integer> dead;
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+        auto key = static_cast<uint64_t>(lua_tointeger(L, -2));
+        if (!ScriptHandle::Find(uint32_t(key), uint32_t(key >> 32)))
+            dead.push_back(lua_tointeger(L, -2));
+        lua_pop(L, 1);
+    }
+    for (lua_Integer key : dead) {
+        lua_pushnil(L);
+        lua_rawseti(L, -2, key);
+    }
+    fieldTables -= dead.size();
+    nextSweep = fieldTables * 2 > 64 ? fieldTables * 2 : 64;
 }
 
 } // namespace kvlua

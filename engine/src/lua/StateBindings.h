@@ -1,6 +1,6 @@
 // Everything the binding layer keeps for one Lua state: the records of the classes
-// registered in it, found by C++ type, and the userdata of handled objects. Made on first
-// use and destroyed when the state closes. Included only by binding code (it pulls in the Lua headers).
+// registered in it, found by C++ type; the userdata of handled objects; and the fields
+// scripts keep on handled objects. Made on first use and destroyed when the state closes. Included only by binding code (it pulls in the Lua headers).
 #pragma once
 
 #include "ClassInfo.h"
@@ -28,6 +28,9 @@ public:
 
     // Pushes the weak-valued table of the userdata of handled objects, by handle key.
     void PushHandledCache(lua_State* L) const { lua_rawgeti(L, LUA_REGISTRYINDEX, handledCache); }
+    // Pushes the table of script fields of the handled object with this key; nil when it has
+    // none and create is false.
+    void PushFields(lua_State* L, uint64_t key, bool create);
 
 private:
     explicit StateBindings(lua_State* L);
@@ -35,11 +38,15 @@ private:
     StateBindings(const StateBindings&) = delete;
     StateBindings& operator=(const StateBindings&) = delete;
     static int Collect(lua_State* L);
+    void SweepFields(lua_State* L);
 
     std::vector<std::unique_ptr<ClassInfo>> classes; // by ordinal
     std::vector<ClassInfo*> byIndex;                 // by typeIndex
     std::unordered_map<std::type_index, ClassInfo*> byType;
     int handledCache = 0;
+    int fields = 0;
+    size_t fieldTables = 0;
+    size_t nextSweep = 64;
 };
 
 } // namespace kvlua
