@@ -1,5 +1,7 @@
-// Lua states and what C++ keeps of them: classes registered per state and object handles.
+// Lua states and what C++ keeps of them: classes registered per state, references that
+// outlive or cross their state, protected calls of held callbacks, and object handles.
 #include "lua/LuaClass.h"
+#include "lua/protectedCall.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +79,115 @@ TEST(LuaStates, EachStateHasItsOwnRecordOfAClass)
     tank.reset();
     EXPECT_NE(run(b, "return tank.health").find("no longer exists"), std::string::npos);
     lua_close(b);
+}
+
+TEST(LuaStates, AReferenceOutlivingItsStateIsACleanError)
+{
+    lua_State* L = newState();
+    ASSERT_EQ(luaL_dostring(L, "return function() end"), LUA_OK);
+    kvlua::LuaRef callback(L, -1);
+    lua_settop(L, 0);
+    ASSERT_TRUE(callback.IsSet());
+    lua_close(L);
+
+    EXPECT_FALSE(callback.IsSet());
+    EXPECT_EQ(callback.State(), nullptr);
+    lua_State* fresh = newState();
+    EXPECT_THROW(callback.Push(fresh), kvlua::Error);
+    EXPECT_EQ(lua_gettop(fresh), 0);
+    callback.Reset(); // never reaches the closed state
+    lua_close(fresh);
+}
+
+TEST(LuaStates, AReferencePushedIntoAnotherStateIsAnError)
+{
+    lua_State* a = newState();
+    lua_State* b = newState();
+    lua_pushinteger(a, 5);
+    kvlua::LuaRef five(a, -1);
+    EXPECT_THROW(five.Push(b), kvlua::Error);
+    EXPECT_EQ(lua_gettop(b), 0);
+    lua_State* thread = lua_newthread(a);
+    five.Push(thread);
+    EXPECT_EQ(lua_tointeger(thread, -1), 5) << "a coroutine of the same state may push it";
+    five.Reset();
+    lua_close(a);
+    lua_close(b);
+}
+
+struct Guard {
+    explicit Guard(int& count) : count(count) {}
+    ~Guard() { ++count; }
+    int& count;
+};
+
+class ProtectedCallTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        L = newState();
+        kvlua::setErrorHandler(L, [this](const char* message) { errors.push_back(message); });
+        // A bound function that calls back into Lua with C++ objects alive on its frame.
+        kvlua::def(L, "notify", [this](kvlua::LuaRef callback, int value) {
+            Guard guard(destroyed);
+            lua_pushinteger(L, value);
+            return kvlua::protectedCall(L, callback, 1, 0);
+        });
+    }
+    void TearDown() override { lua_close(L); }
+
+    lua_State* L = nullptr;
+    std::vector<std::string> errors;
+    int destroyed = 0;
+};
+
+TEST_F(ProtectedCallTest, ACallbackThatErrorsReachesTheHostWithATraceback)
+{
+    ASSERT_EQ(run(L, "function onHit(v) if v > 1 then error('hit too hard') end end"), "");
+    EXPECT_EQ(text(L, "notify(onHit, 1)"), "true");
+    EXPECT_TRUE(errors.empty());
+
+    EXPECT_EQ(text(L, "notify(onHit, 7)"), "false") << "the script goes on after the callback failed";
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("hit too hard"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("stack traceback"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("onHit"), std::string::npos) << errors[0];
+    EXPECT_EQ(destroyed, 2) << "no error jumped over the bound function's frame";
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(ProtectedCallTest, ResultsAndNonStringErrorsAreHandled)
+{
+    lua_pushliteral(L, "caller's value");
+    ASSERT_EQ(luaL_loadstring(L, "return ..."), LUA_OK);
+    lua_pushinteger(L, 1);
+    lua_pushinteger(L, 2);
+    ASSERT_TRUE(kvlua::protectedCall(L, 2, LUA_MULTRET));
+    ASSERT_EQ(lua_gettop(L), 3);
+    EXPECT_EQ(lua_tointeger(L, 2), 1);
+    EXPECT_EQ(lua_tointeger(L, 3), 2);
+    lua_settop(L, 1);
+
+    ASSERT_EQ(luaL_loadstring(L, "error({})"), LUA_OK);
+    EXPECT_FALSE(kvlua::protectedCall(L, 0, 1));
+    EXPECT_EQ(lua_gettop(L), 1);
+    EXPECT_STREQ(lua_tostring(L, 1), "caller's value");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("error object is a table value"), std::string::npos) << errors[0];
+}
+
+TEST_F(ProtectedCallTest, ACallbackHeldAcrossAStateResetFailsCleanly)
+{
+    lua_State* old = newState();
+    ASSERT_EQ(luaL_dostring(old, "return function() end"), LUA_OK);
+    kvlua::LuaRef stale(old, -1);
+    lua_close(old);
+
+    lua_pushinteger(L, 1);
+    EXPECT_FALSE(kvlua::protectedCall(L, stale, 1, 0));
+    EXPECT_EQ(lua_gettop(L), 0) << "the arguments are dropped";
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("after its state was closed"), std::string::npos) << errors[0];
 }
 
 TEST(ScriptHandles, AStaleHandleNeverFindsALaterObject)

@@ -3,6 +3,8 @@
 #include "Error.h"
 #include "ScriptHandle.h"
 
+#include "platform/cp_log.h"
+
 #include <lauxlib.h>
 
 #include <string>
@@ -39,8 +41,12 @@ StateBindings& StateBindings::Of(lua_State* L)
     return **holder;
 }
 
-StateBindings::StateBindings(lua_State* L)
+StateBindings::StateBindings(lua_State* L) : life(std::make_shared<StateLife>())
 {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_MAINTHREAD);
+    life->main = lua_tothread(L, -1);
+    lua_pop(L, 1);
+
     lua_newtable(L);
     lua_newtable(L);
     lua_pushliteral(L, "v");
@@ -51,7 +57,10 @@ StateBindings::StateBindings(lua_State* L)
     fields = luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
-StateBindings::~StateBindings() = default;
+StateBindings::~StateBindings()
+{
+    life->open = false;
+}
 
 int StateBindings::Collect(lua_State* L)
 {
@@ -84,6 +93,19 @@ ClassInfo& StateBindings::Add(lua_State* L, uint32_t typeIndex, const std::type_
     byIndex[typeIndex] = &cls;
     byType[type] = &cls;
     return cls;
+}
+
+void StateBindings::SetErrorHandler(ErrorHandler handler)
+{
+    errorHandler = std::move(handler);
+}
+
+void StateBindings::ReportError(const char* message) const
+{
+    if (errorHandler)
+        errorHandler(message);
+    else
+        cp_log("Lua error: %s", message);
 }
 
 void StateBindings::PushFields(lua_State* L, uint64_t key, bool create)
