@@ -78,7 +78,8 @@ public:
     int argument;
 };
 
-void BM_PerCall(benchmark::State& state, const char* function, Target target)
+// Runs the script function on the target once per iteration; each run is that many operations.
+void runScript(benchmark::State& state, const char* function, Target target, int operations)
 {
     Fixture fixture(target);
     for (auto _ : state)
@@ -86,7 +87,12 @@ void BM_PerCall(benchmark::State& state, const char* function, Target target)
             state.SkipWithError("the script failed");
             break;
         }
-    state.SetItemsProcessed(state.iterations());
+    state.SetItemsProcessed(state.iterations() * operations);
+}
+
+void BM_PerCall(benchmark::State& state, const char* function, Target target)
+{
+    runScript(state, function, target, 1);
 }
 BENCHMARK_CAPTURE(BM_PerCall, table_field_get, "get", TABLE);
 BENCHMARK_CAPTURE(BM_PerCall, property_get, "get", OBJECT);
@@ -106,13 +112,7 @@ BENCHMARK(BM_BarePcall);
 
 void BM_InLoop(benchmark::State& state, const char* function, Target target)
 {
-    Fixture fixture(target);
-    for (auto _ : state)
-        if (!fixture.Run(function)) {
-            state.SkipWithError("the script failed");
-            break;
-        }
-    state.SetItemsProcessed(state.iterations() * kLoopOperations);
+    runScript(state, function, target, kLoopOperations);
 }
 BENCHMARK_CAPTURE(BM_InLoop, table_field_get, "loopGet", TABLE);
 BENCHMARK_CAPTURE(BM_InLoop, table_field_set, "loopSet", TABLE);

@@ -2,6 +2,8 @@
 // base pointers, multiple inheritance, and fields scripts keep on objects.
 #include "lua/LuaClass.h"
 
+#include "luaRun.h"
+
 #include <gtest/gtest.h>
 
 #include <lauxlib.h>
@@ -56,24 +58,8 @@ protected:
     }
     void TearDown() override { lua_close(L); }
 
-    std::string Run(const char* code)
-    {
-        if (luaL_dostring(L, code) == LUA_OK) {
-            lua_settop(L, 0);
-            return "";
-        }
-        std::string message = lua_tostring(L, -1);
-        lua_settop(L, 0);
-        return message;
-    }
-    std::string Text(const char* expression)
-    {
-        std::string code = std::string("return tostring(") + expression + ")";
-        EXPECT_EQ(luaL_dostring(L, code.c_str()), LUA_OK) << lua_tostring(L, -1);
-        std::string text = lua_tostring(L, -1);
-        lua_settop(L, 0);
-        return text;
-    }
+    std::string Run(const char* code) { return runLua(L, code); }
+    std::string Text(const char* expression) { return luaText(L, expression); }
     // What a finder that returns a base pointer hands to scripts.
     void SetGlobal(const char* name, const Node* node)
     {

@@ -3,6 +3,8 @@
 #include "lua/LuaClass.h"
 #include "lua/protectedCall.h"
 
+#include "luaRun.h"
+
 #include <gtest/gtest.h>
 
 #include <lauxlib.h>
@@ -33,24 +35,6 @@ lua_State* newState()
     return L;
 }
 
-std::string run(lua_State* L, const char* code)
-{
-    std::string message;
-    if (luaL_dostring(L, code) != LUA_OK)
-        message = lua_tostring(L, -1);
-    lua_settop(L, 0);
-    return message;
-}
-
-std::string text(lua_State* L, const char* expression)
-{
-    std::string code = std::string("return tostring(") + expression + ")";
-    EXPECT_EQ(luaL_dostring(L, code.c_str()), LUA_OK) << lua_tostring(L, -1);
-    std::string value = lua_tostring(L, -1);
-    lua_settop(L, 0);
-    return value;
-}
-
 TEST(LuaStates, EachStateHasItsOwnRecordOfAClass)
 {
     lua_State* a = newState();
@@ -60,24 +44,24 @@ TEST(LuaStates, EachStateHasItsOwnRecordOfAClass)
     kvlua::Class<Tank>(a, "Tank").property("health", &Tank::health);
     kvlua::Class<Tank>(b, "Tank").readonly("health", &Tank::health);
 
-    EXPECT_EQ(run(a, "p = Point() p.x = 2"), "");
-    EXPECT_NE(run(a, "p.y = 3").find("Point has no property 'y'"), std::string::npos);
-    EXPECT_EQ(run(b, "v = Vector() v.y = 3"), "");
-    EXPECT_NE(text(b, "v").find("Vector"), std::string::npos) << "each state shows its own name";
+    EXPECT_EQ(runLua(a, "p = Point() p.x = 2"), "");
+    EXPECT_NE(runLua(a, "p.y = 3").find("Point has no property 'y'"), std::string::npos);
+    EXPECT_EQ(runLua(b, "v = Vector() v.y = 3"), "");
+    EXPECT_NE(luaText(b, "v").find("Vector"), std::string::npos) << "each state shows its own name";
 
     auto tank = std::make_unique<Tank>();
     for (lua_State* L : {a, b}) {
         kvlua::Stack<Tank*>::Push(L, tank.get());
         lua_setglobal(L, "tank");
     }
-    EXPECT_EQ(run(a, "tank.health = 50"), "");
-    EXPECT_NE(run(b, "tank.health = 10").find("read-only"), std::string::npos);
-    EXPECT_EQ(text(b, "tank.health"), "50");
+    EXPECT_EQ(runLua(a, "tank.health = 50"), "");
+    EXPECT_NE(runLua(b, "tank.health = 10").find("read-only"), std::string::npos);
+    EXPECT_EQ(luaText(b, "tank.health"), "50");
 
     lua_close(a);
-    EXPECT_EQ(text(b, "Vector().x"), "0") << "closing one state leaves the other's classes alone";
+    EXPECT_EQ(luaText(b, "Vector().x"), "0") << "closing one state leaves the other's classes alone";
     tank.reset();
-    EXPECT_NE(run(b, "return tank.health").find("no longer exists"), std::string::npos);
+    EXPECT_NE(runLua(b, "return tank.health").find("no longer exists"), std::string::npos);
     lua_close(b);
 }
 
@@ -143,11 +127,11 @@ protected:
 
 TEST_F(ProtectedCallTest, ACallbackThatErrorsReachesTheHostWithATraceback)
 {
-    ASSERT_EQ(run(L, "function onHit(v) if v > 1 then error('hit too hard') end end"), "");
-    EXPECT_EQ(text(L, "notify(onHit, 1)"), "true");
+    ASSERT_EQ(runLua(L, "function onHit(v) if v > 1 then error('hit too hard') end end"), "");
+    EXPECT_EQ(luaText(L, "notify(onHit, 1)"), "true");
     EXPECT_TRUE(errors.empty());
 
-    EXPECT_EQ(text(L, "notify(onHit, 7)"), "false") << "the script goes on after the callback failed";
+    EXPECT_EQ(luaText(L, "notify(onHit, 7)"), "false") << "the script goes on after the callback failed";
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("hit too hard"), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find("stack traceback"), std::string::npos) << errors[0];
