@@ -95,8 +95,9 @@ TEST(ImageFiles, ReadBmpTgaAndPngPixelForPixelLikeImageMagick)
                 EXPECT_EQ(got[0], toBits(r[0], rb)) << x << ", " << y;
                 EXPECT_EQ(got[1], toBits(r[1], gb)) << x << ", " << y;
                 EXPECT_EQ(got[2], toBits(r[2], bb)) << x << ", " << y;
-                if (c.alphaCompared)
+                if (c.alphaCompared) {
                     EXPECT_EQ(got[3], r[3]) << x << ", " << y;
+                }
             }
     }
 }
