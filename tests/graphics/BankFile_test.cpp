@@ -215,6 +215,23 @@ TEST_F(BankTest, TheFingerprintCacheTellsWhetherTheBankChanged)
     EXPECT_FALSE(bank.HasChanged());
 }
 
+TEST_F(BankTest, TheBuiltNativeBankHoldsTheGamePaletteAndItsArt)
+{
+    const std::string path = std::string(BUILT_DATA) + "/native_art.bbk";
+    BankFile bank;
+    ASSERT_TRUE(bank.Load(path.c_str(), false, &kRgba));
+    uint8_t colours[1024];
+    ASSERT_TRUE(bank.GetPalette("palette", colours));
+    EXPECT_EQ(colours[215 * 4], 255); // the last colour of the 6 x 6 x 6 cube is white
+    EXPECT_EQ(colours[255 * 4 + 1], 255);
+    ASSERT_TRUE(bank.Load(path.c_str(), true, &kRgba));
+    const Image* badge = bank.GetImage("badge1");
+    ASSERT_NE(badge, nullptr);
+    ASSERT_NE(badge->autoMaskImage, nullptr);
+    EXPECT_EQ(badge->autoMaskImage->pixels[0], 0);                          // a transparent corner
+    EXPECT_EQ(badge->autoMaskImage->pixels[24 * badge->autoMaskImage->pitch + 24], 255); // an opaque middle
+}
+
 TEST_F(BankTest, BrokenBanksAreRefusedWithoutCrashing)
 {
     writeStandardBank();
