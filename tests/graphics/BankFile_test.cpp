@@ -1,5 +1,6 @@
 #include "BankWriter.h"
 #include "GlTestScreen.h"
+#include "TestImages.h"
 
 #include "graphics/BankFile.h"
 #include "graphics/Image.h"
@@ -20,9 +21,8 @@
 
 namespace {
 
-const PixelFormat kRgba = PixelFormat::Make(32, 0xff, 0xff00, 0xff0000, 0xff000000);
-const PixelFormat kEight = PixelFormat::Make(8, 0, 0, 0, 0);
-const PixelFormat k565 = PixelFormat::Make(16, 0xf800, 0x7e0, 0x1f, 0);
+const PixelFormat& kRgba = kDisplay;
+const PixelFormat& kEight = kIndexed;
 
 // A w x h image of the format whose bytes count up from `seed`.
 std::unique_ptr<Image> makeImage(int w, int h, const PixelFormat& format, int seed)
@@ -32,17 +32,6 @@ std::unique_ptr<Image> makeImage(int w, int h, const PixelFormat& format, int se
     for (int i = 0; i < image->dataSize; ++i)
         image->pixels[i] = uint8_t(seed + i * 7);
     return image;
-}
-
-std::vector<uint8_t> readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // The header's text as the bank reader sees it.
@@ -312,6 +301,26 @@ bool buildSheet(SpriteSheet& sheet, BankFile& bank)
     return sheet.BuildFromBank();
 }
 
+// Makes a folder the working folder (where shipped files are looked for) for a scope.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::string& folder)
+    {
+        if (!getcwd(previous, sizeof previous))
+            previous[0] = 0;
+        EXPECT_EQ(chdir(folder.c_str()), 0);
+    }
+    ~WorkingFolder()
+    {
+        if (previous[0]) {
+            EXPECT_EQ(chdir(previous), 0);
+        }
+    }
+
+private:
+    char previous[4096];
+};
+
 std::vector<uint32_t> pageWords(const SpriteSheet& sheet)
 {
     std::vector<uint32_t> out;
@@ -330,15 +339,20 @@ protected:
             writer.AddImage("img" + std::to_string(i), *makeImage(5 + i * 3, 4 + i, kRgba, seed + i), nullptr);
         ASSERT_TRUE(writer.Write(bankPath, true));
     }
+    // The art bank, loaded, and a sheet built from it (writing the cache).
+    void buildReference(BankFile& bank, SpriteSheet& sheet)
+    {
+        writeArtBank(1);
+        ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kRgba));
+        ASSERT_TRUE(buildSheet(sheet, bank));
+    }
 };
 
 TEST_F(SpriteCacheTest, ASecondBuildReadsThePagesFromTheCache)
 {
-    writeArtBank(1);
     BankFile bank;
-    ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kRgba));
     SpriteSheet first;
-    ASSERT_TRUE(buildSheet(first, bank));
+    buildReference(bank, first);
     EXPECT_FALSE(first.IsRecording());
     const std::string cache = first.GetCachePath();
     EXPECT_EQ(cache, folders.Temp("cache/art_64_320x480.spritecache"));
@@ -369,11 +383,9 @@ TEST_F(SpriteCacheTest, ASecondBuildReadsThePagesFromTheCache)
 
 TEST_F(SpriteCacheTest, BadCacheFilesAreRebuiltNeverTrusted)
 {
-    writeArtBank(1);
     BankFile bank;
-    ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kRgba));
     SpriteSheet reference;
-    ASSERT_TRUE(buildSheet(reference, bank));
+    buildReference(bank, reference);
     const std::string cache = reference.GetCachePath();
     gzFile in = gzopen(cache.c_str(), "rb");
     std::vector<uint8_t> plain(64 * 64 * 4 * 4 + 1000);
@@ -411,14 +423,10 @@ TEST_F(SpriteCacheTest, BadCacheFilesAreRebuiltNeverTrusted)
 
 TEST_F(SpriteCacheTest, AShippedCopyWinsAndIsNeverWrittenOver)
 {
-    writeArtBank(1);
     BankFile bank;
-    ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kRgba));
     SpriteSheet built;
-    ASSERT_TRUE(buildSheet(built, bank));
-    char previous[4096];
-    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    ASSERT_EQ(chdir(folders.Data().c_str()), 0);
+    buildReference(bank, built);
+    WorkingFolder inData(folders.Data());
     // A broken shipped copy: the sheet is rebuilt and the cache written to the temporary folder.
     writeBytes("art_64_320x480.spritecache", {1, 2, 3});
     ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kRgba));
@@ -428,7 +436,6 @@ TEST_F(SpriteCacheTest, AShippedCopyWinsAndIsNeverWrittenOver)
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(readBytes("art_64_320x480.spritecache"), std::vector<uint8_t>({1, 2, 3}));
     EXPECT_EQ(pageWords(sheet), pageWords(built));
-    ASSERT_EQ(chdir(previous), 0);
 }
 
 // A restore file written from a built sheet, in the layout the reader takes.
@@ -480,14 +487,10 @@ void writeRestoreFile(const std::string& path, const SpriteSheet& sheet)
 
 TEST_F(SpriteCacheTest, RestoredSheetsLinkTheBankImagesInPackingOrder)
 {
-    writeArtBank(1);
     BankFile bank;
-    ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kRgba));
     SpriteSheet built;
-    ASSERT_TRUE(buildSheet(built, bank));
-    char previous[4096];
-    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    ASSERT_EQ(chdir(folders.Data().c_str()), 0);
+    buildReference(bank, built);
+    WorkingFolder inData(folders.Data());
     writeRestoreFile("icons-320x480.bin", built); // no ".bin.gz": the plain file is taken
 
     BankFile again;
@@ -536,7 +539,6 @@ TEST_F(SpriteCacheTest, RestoredSheetsLinkTheBankImagesInPackingOrder)
         EXPECT_EQ(pageWords(broken), pageWords(built)) << i;
     }
     EXPECT_FALSE(RestoreState(&sheet, "nothing", true));
-    ASSERT_EQ(chdir(previous), 0);
 }
 
 } // namespace

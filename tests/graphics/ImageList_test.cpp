@@ -1,5 +1,6 @@
 #include "BankWriter.h"
 #include "GlTestScreen.h"
+#include "TestImages.h"
 
 #include "graphics/BankFile.h"
 #include "graphics/Image.h"
@@ -16,48 +17,32 @@
 
 namespace {
 
-const PixelFormat kRgba = PixelFormat::Make(32, 0xff, 0xff00, 0xff0000, 0xff000000);
-
-std::string fixture(const std::string& name)
-{
-    return std::string(IMAGE_FIXTURES) + "/" + name;
-}
-
-std::vector<uint8_t> readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
+const PixelFormat& kRgba = kDisplay;
 
 TEST(ImageList, LoadingANameTwiceGivesTheSameImage)
 {
     ImageList list;
     EXPECT_EQ(list.Find("anything"), -1);
-    Image* first = list.Load(fixture("rgba.png").c_str());
+    Image* first = list.Load(imageFixture("rgba.png").c_str());
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(list.LoadFormatted(fixture("rgba.png").c_str(), kRgba), first);
+    EXPECT_EQ(list.LoadFormatted(imageFixture("rgba.png").c_str(), kRgba), first);
     EXPECT_EQ(list.GetCount(), 1);
-    Image* second = list.Load(fixture("bits24.bmp").c_str(), &kRgba);
+    Image* second = list.Load(imageFixture("bits24.bmp").c_str(), &kRgba);
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(PixelFormat::Equals(second->format, kRgba)); // converted on load
-    EXPECT_EQ(list.Find(fixture("bits24.bmp").c_str()), 1);
+    EXPECT_EQ(list.Find(imageFixture("bits24.bmp").c_str()), 1);
     EXPECT_EQ(list.GetByIndex(1), second);
     EXPECT_EQ(list.GetByIndex(2), nullptr);
     // A failed load leaves the list as it was.
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    EXPECT_EQ(list.Load(fixture("missing.png").c_str()), nullptr);
+    EXPECT_EQ(list.Load(imageFixture("missing.png").c_str()), nullptr);
     const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find("at engine/src/imagelist:106"), std::string::npos);
     EXPECT_EQ(list.GetCount(), 2);
     EXPECT_EQ(list.GetByIndex(1), second);
     // Indexed access stays right when images are added after it was first used.
-    ASSERT_NE(list.Load(fixture("bits8.bmp").c_str()), nullptr);
+    ASSERT_NE(list.Load(imageFixture("bits8.bmp").c_str()), nullptr);
     EXPECT_NE(list.GetByIndex(2), nullptr);
 }
 
@@ -66,7 +51,7 @@ TEST(ImageList, ABankImageIsTakenFromTheBankAndNotListed)
     TempFolders folders;
     BankWriter writer;
     Image art;
-    ASSERT_TRUE(art.Load(fixture("rgb.png").c_str()));
+    ASSERT_TRUE(art.Load(imageFixture("rgb.png").c_str()));
     writer.AddImage("hero", art, nullptr);
     ASSERT_TRUE(writer.Write(folders.Data("b.bbk"), false));
     BankFile bank;
@@ -79,11 +64,11 @@ TEST(ImageList, ABankImageIsTakenFromTheBankAndNotListed)
 TEST(ImageList, PalettesDifferingOnlyInTheFourthByteAreShared)
 {
     TempFolders folders;
-    std::vector<uint8_t> other = readBytes(fixture("bits8.bmp"));
+    std::vector<uint8_t> other = readBytes(imageFixture("bits8.bmp"));
     other[54 + 3] = 0x77; // the fourth byte of entry 0
     writeBytes(folders.Temp("other.bmp"), other);
     ImageList list;
-    Image* a = list.Load(fixture("bits8.bmp").c_str(), &kRgba);
+    Image* a = list.Load(imageFixture("bits8.bmp").c_str(), &kRgba);
     Image* b = list.Load(folders.Temp("other.bmp").c_str(), &kRgba);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
@@ -99,7 +84,7 @@ TEST(ImageList, ReformattingReloadsConvertedImagesButNotSvgOnes)
     TempFolders folders;
     writeTextFile(folders.Temp("dot.svg"), "<svg width=\"4\" height=\"4\"><rect width=\"4\" height=\"4\"/></svg>");
     ImageList list;
-    Image* bmp = list.LoadFormatted(fixture("bits24.bmp").c_str(), kRgba);
+    Image* bmp = list.LoadFormatted(imageFixture("bits24.bmp").c_str(), kRgba);
     Image* svg = list.LoadSVGFormatted(folders.Temp("dot.svg").c_str(), kRgba, 1.0);
     ASSERT_NE(bmp, nullptr);
     ASSERT_NE(svg, nullptr);
@@ -117,12 +102,12 @@ using ImageListSheetTest = GlScreenTest;
 TEST_F(ImageListSheetTest, ListsGoOnSheetsOnceAndUploadWhatIsNew)
 {
     ImageList list;
-    ASSERT_NE(list.Load(fixture("rgba.png").c_str()), nullptr);
+    ASSERT_NE(list.Load(imageFixture("rgba.png").c_str()), nullptr);
     SpriteSheet sheet;
     ASSERT_TRUE(sheet.Create(320, 480, 64));
     EXPECT_TRUE(list.AddToSpriteSheet(&sheet, false));
     EXPECT_TRUE(list.RecreateTextures(&sheet, true));
-    ASSERT_NE(list.Load(fixture("rgb.png").c_str()), nullptr);
+    ASSERT_NE(list.Load(imageFixture("rgb.png").c_str()), nullptr);
     EXPECT_TRUE(list.AddNewToSpriteSheet(&sheet, false));
     EXPECT_EQ(sheet.GetSpriteCount(), 2);
     EXPECT_EQ(sheet.GetDirtyCount(), 1);
