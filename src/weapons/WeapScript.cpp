@@ -6,7 +6,7 @@
 
 #include "core/Preferences.h"
 #include "core/pathnames.h"
-#include "core/tweenScripting.h"
+#include "lua/core/tweenScripting.h"
 #include "platform/cp_log.h"
 #include "platform/cp_path.h"
 

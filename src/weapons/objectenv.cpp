@@ -3,7 +3,7 @@
 #include "WeapScript.h"
 #include "weapscript_chunks.h"
 
-#include "core/commonTiming.h"
+#include "common/commonTiming.h"
 #include "platform/cp_log.h"
 
 #include <lua.h>

@@ -2,7 +2,7 @@
 
 #include "weapons/objectenv.h"
 
-#include "core/commonTiming.h"
+#include "common/commonTiming.h"
 #include "lua/LuaFunction.h"
 
 #include <lauxlib.h>

@@ -4,7 +4,7 @@
 // and shuts it down.
 #pragma once
 
-#include "graphics/PixelFormat.h"
+#include "platform/PixelFormat.h"
 
 #include <cstdint>
 #include <vector>

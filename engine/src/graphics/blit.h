@@ -11,8 +11,8 @@
 // image: they read the source from its first pixel.
 #pragma once
 
-#include "graphics/Palette.h"
-#include "graphics/PixelFormat.h"
+#include "platform/Palette.h"
+#include "platform/PixelFormat.h"
 
 #include <cstdint>
 

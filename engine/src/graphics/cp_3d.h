@@ -6,7 +6,7 @@
 #pragma once
 
 #include "graphics/H3DOpenGL.h"
-#include "graphics/PixelFormat.h"
+#include "platform/PixelFormat.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 // PNG files in and out.
 #pragma once
 
-#include "../graphics/PixelFormat.h"
+#include "PixelFormat.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,14 +1,13 @@
 #include "commonServices.h"
 
-#include "Preferences.h"
 #include "commonState.h"
 #include "commonTiming.h"
 #include "commonTranslation.h"
-#include "GuiTransformer.h"
-#include "Translator.h"
 
+#include "core/GuiTransformer.h"
+#include "core/Preferences.h"
+#include "core/Translator.h"
 #include "graphics/cp_3d.h"
-
 #include "platform/cp_display.h"
 #include "platform/cp_input.h"
 #include "platform/cp_log.h"

@@ -1,5 +1,6 @@
 // How the bits of one pixel of a software buffer hold red, green, blue and alpha.
-// Header-only so the platform's image codec can use it below the graphics library.
+// A platform record: the image codec and the display's format use it, and the graphics layer
+// above builds its surfaces on it.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "core/SoundCache.h"
+#include "common/SoundCache.h"
 #include "platform/AudioPlayback.h"
 #include "support/RecordingSfxEngine.h"
 #include "support/TempFolders.h"

@@ -3,10 +3,10 @@
 // back at their start values.
 #pragma once
 
+#include "common/commonServices.h"
+#include "common/commonState.h"
+#include "common/commonTiming.h"
 #include "core/Preferences.h"
-#include "core/commonServices.h"
-#include "core/commonState.h"
-#include "core/commonTiming.h"
 #include "platform/AudioPlayback.h"
 #include "platform/cp_app.h"
 #include "platform/cp_glview.h"

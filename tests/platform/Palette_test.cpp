@@ -1,4 +1,4 @@
-#include "graphics/Palette.h"
+#include "platform/Palette.h"
 
 #include <gtest/gtest.h>
 

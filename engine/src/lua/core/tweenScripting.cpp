@@ -1,6 +1,6 @@
 #include "tweenScripting.h"
 
-#include "Tween.h"
+#include "core/Tween.h"
 
 #include "lua/LuaClass.h"
 

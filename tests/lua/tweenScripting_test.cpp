@@ -1,4 +1,4 @@
-#include "core/tweenScripting.h"
+#include "lua/core/tweenScripting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,8 @@
 // 256 colours and the same colours packed into the pixel layout of a target format.
-// Header-only, like PixelFormat, so the platform's display palette can use it below the
-// graphics library.
+// A platform record like PixelFormat: the display keeps its palette in one.
 #pragma once
 
-#include "graphics/PixelFormat.h"
+#include "PixelFormat.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,15 +1,14 @@
 #include "commonInput.h"
 
-#include "Preferences.h"
 #include "commonDisplay.h"
 #include "commonServices.h"
 #include "commonState.h"
 #include "commonTiming.h"
 #include "commonTranslation.h"
-#include "Translator.h"
 
+#include "core/Preferences.h"
+#include "core/Translator.h"
 #include "graphics/cp_3d.h"
-
 #include "platform/cp_display.h"
 #include "platform/cp_input.h"
 #include "platform/cp_inputstate.h"

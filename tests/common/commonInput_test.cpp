@@ -1,8 +1,8 @@
 #include "CommonFixture.h"
 
-#include "core/commonDisplay.h"
-#include "core/commonDrawing.h"
-#include "core/commonInput.h"
+#include "common/commonDisplay.h"
+#include "common/commonDrawing.h"
+#include "common/commonInput.h"
 #include "platform/cp_display.h"
 #include "platform/cp_input.h"
 

@@ -1,8 +1,8 @@
 #include "CommonFixture.h"
 
+#include "common/commonInput.h"
+#include "common/commonTranslation.h"
 #include "core/Translator.h"
-#include "core/commonInput.h"
-#include "core/commonTranslation.h"
 #include "platform/cp_display.h"
 
 #include <cstdlib>

@@ -1,11 +1,11 @@
 #include "commonTranslation.h"
 
-#include "GuiTransformer.h"
-#include "Preferences.h"
-#include "Translator.h"
 #include "commonServices.h"
 #include "commonState.h"
 
+#include "core/GuiTransformer.h"
+#include "core/Preferences.h"
+#include "core/Translator.h"
 #include "platform/cp_device.h"
 
 #include <strings.h>

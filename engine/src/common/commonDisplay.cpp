@@ -1,9 +1,9 @@
 #include "commonDisplay.h"
 
-#include "Preferences.h"
 #include "commonServices.h"
 #include "commonState.h"
 
+#include "core/Preferences.h"
 #include "platform/cp_screen.h"
 
 #include <vector>

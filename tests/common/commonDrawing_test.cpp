@@ -1,8 +1,8 @@
 #include "GlTestScreen.h"
 
-#include "core/commonDrawing.h"
-#include "core/commonState.h"
-#include "core/drawTrianglesByTexture.h"
+#include "common/commonDrawing.h"
+#include "common/commonState.h"
+#include "common/drawTrianglesByTexture.h"
 
 #include <vector>
 

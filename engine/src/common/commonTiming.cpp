@@ -1,18 +1,17 @@
 #include "commonTiming.h"
 
-#include "commonState.h"
 #include "commonServices.h"
-#include "GuiTransformer.h"
-#include "Preferences.h"
-#include "Translator.h"
+#include "commonState.h"
 #include "commonTranslation.h"
 
+#include "core/GuiTransformer.h"
+#include "core/Preferences.h"
+#include "core/Translator.h"
 #include "graphics/cp_3d.h"
-
 #include "platform/cp_display.h"
 #include "platform/cp_input.h"
-#include "platform/cp_log.h"
 #include "platform/cp_inputstate.h"
+#include "platform/cp_log.h"
 #include "platform/cp_screen.h"
 #include "platform/cp_sound.h"
 #include "platform/cp_time.h"
