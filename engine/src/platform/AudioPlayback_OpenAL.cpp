@@ -65,6 +65,8 @@ AudioPlayback_OpenAL::~AudioPlayback_OpenAL()
 {
     waitForFades();
     stream.reset();
+    if (alContext)
+        alcMakeContextCurrent(alContext); // the names below are this context's
     if (alSources)
         for (AlSourceSlot& slot : *alSources)
             alDeleteSources(1, &slot.source);
