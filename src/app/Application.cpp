@@ -3,6 +3,7 @@
 #include "common/commonDrawing.h"
 #include "common/commonInput.h"
 #include "common/commonServices.h"
+#include "common/commonSheets.h"
 #include "common/commonTiming.h"
 #include "common/commonTranslation.h"
 #include "core/GuiTransformer.h"
@@ -103,7 +104,7 @@ void onGuiModeChanged()
 // Services that later parts of the engine bring in; start-up names them instead of
 // pretending they ran.
 const char* const kAbsentServices =
-    "service keys, main settings, sprite sheets and banks, fonts, scripted interface, scenes";
+    "service keys, main settings, image banks and their sheets, fonts, scripted interface, scenes";
 
 } // namespace
 
@@ -140,6 +141,7 @@ void startGame()
     setCommonGuiChangedCallback(onGuiModeChanged);
     initTrigTables();
     seedRandomFromTime();
+    createCommonNativeSheet();
     initCommon();
     WeapScript& weapons = getWeapScript();
     weapons.Init();
@@ -182,5 +184,6 @@ void terminateGame()
     cp_stopAllWaves();
     // The common sounds are freed by the common services, once.
     terminateCommon();
+    freeCommonNativeSheet();
     cp_log("Game: terminated\n");
 }
