@@ -599,11 +599,11 @@ bool SpriteEncodeBank(BankFile* bank, SpriteSheet* sheet, bool scaleToDesign)
     for (size_t index : order) {
         Image* image = images[index];
         if (!sheet) {
-            cp_log("error in SpriteEncodeBank missing spritePtr line 372");
+            cp_log("error in SpriteEncodeBank missing spritePtr line 372\n");
             continue;
         }
         if (!image) {
-            cp_log("error in SpriteEncodeBank missing image line 362");
+            cp_log("error in SpriteEncodeBank missing image line 362\n");
             continue;
         }
         cp_checkGraphicsLost();
