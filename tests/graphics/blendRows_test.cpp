@@ -89,10 +89,10 @@ TEST(BlendRows, VectorLoopsMatchThePlainLoopsAtEveryWidth)
                         const uint32_t color = uint32_t(random());
                         std::vector<uint8_t> fast = dst, plain = dst;
                         if (bytes == 4) {
-                            blendRun32(fast.data(), n, color, a, f.format);
+                            blendRun(planBlendRun(color, a, f.format), fast.data(), n);
                             blendRun32Reference(plain.data(), n, color, a, f.format);
                         } else {
-                            blendRun16(fast.data(), n, color, a, f.format);
+                            blendRun(planBlendRun(color, a, f.format), fast.data(), n);
                             blendRun16Reference(plain.data(), n, color, a, f.format);
                         }
                         ASSERT_EQ(fast, plain) << "alpha " << a;
@@ -114,7 +114,7 @@ TEST(BlendRows, ChannelsMoveByTheFlooredFractionAndAlphaClears)
     EXPECT_EQ(blendBytes24(0x10FF00, 0x0000FF, 1), 0x0FFE00u); // down by one, up stays
     std::vector<uint8_t> run(13, 0);
     run[12] = 0x80;
-    blendRun24(run.data(), 4, 0xFFFFFF, 255);
+    blendRun(planBlendRun(0xFFFFFF, 255, PixelFormat::Make(24, 0xFF0000, 0xFF00, 0xFF, 0)), run.data(), 4);
     EXPECT_EQ(run, (std::vector<uint8_t>{254, 254, 254, 254, 254, 254, 254, 254, 254, 254, 254, 254, 0x80}));
 }
 

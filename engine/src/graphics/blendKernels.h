@@ -1,13 +1,15 @@
 // The vector loops of the run and masked-row blends, written once with the compiler's generic
 // vectors and built twice: with 16-byte vectors for every machine and, in a unit of its own
 // compiled for AVX2, with 32-byte ones. Everything here has internal linkage, so the two builds
-// never share a function. Each loop handles whole vectors of pixels and answers how many it
-// did; the plain loops of blendRows finish the rest.
+// never share a function. Each loop handles every pixel of its row (the last few through a
+// padded copy) and answers how many it did.
 //
 // The arithmetic is that of the plain loops, lane by lane: a field d moving towards s by alpha
 // a becomes (d x 256 + (s - d) x a) >> 8, whose value lies in 0..65280, so the low 16 bits of
 // the one multiply are exact.
 #pragma once
+
+#include "graphics/Fields16.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,15 +21,6 @@
 #elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-
-// The red, green and blue fields of a 16-bit format, each of at most 7 bits: its mask shifted
-// down, and its shift; filled when they cover all 16 bits, so that alpha 0 gives the
-// destination pixel back unchanged. A plain record both builds share.
-struct Fields16 {
-    uint16_t field[3];
-    int shift[3];
-    bool filled;
-};
 
 // The wide build's entry points (blendRowsAvx2.cpp), present when it is compiled in.
 int blendRun32Avx2(uint8_t* d, int n, uint32_t color, int a, uint32_t colour);
@@ -187,53 +180,113 @@ struct BlendKernels {
     static U32 select32(U32 where, U32 yes, U32 no) { return (where & yes) | (~where & no); }
     static U16 select16(U16 where, U16 yes, U16 no) { return (where & yes) | (~where & no); }
 
+    // Runs vector(d, s, m) over whole vectors of pixels, then once more over the last few
+    // pixels copied into padded buffers (mask padding 0), so that no pixel takes a slower path.
+    template <int PixelBytes, class Vector>
+    static int inVectors(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, Vector vector)
+    {
+        constexpr int kPixels = VectorBytes / PixelBytes;
+        int i = 0;
+        for (; i + kPixels <= n; i += kPixels)
+            vector(d + PixelBytes * i, s ? s + PixelBytes * i : nullptr, m ? m + i : nullptr);
+        const int rest = n - i;
+        if (rest > 0) {
+            uint8_t dTail[VectorBytes] = {}, sTail[VectorBytes] = {}, mTail[kPixels] = {};
+            std::memcpy(dTail, d + PixelBytes * i, size_t(rest) * PixelBytes);
+            if (s)
+                std::memcpy(sTail, s + PixelBytes * i, size_t(rest) * PixelBytes);
+            if (m)
+                std::memcpy(mTail, m + i, size_t(rest));
+            vector(dTail, s ? sTail : nullptr, m ? mTail : nullptr);
+            std::memcpy(d + PixelBytes * i, dTail, size_t(rest) * PixelBytes);
+        }
+        return n;
+    }
+
+    // Towards one colour, d x (256 - a) + s x a takes one multiply per lane with s x a known.
+    // Bytes outside the colour get weight and term 0, so they come out 0 without a mask.
     static int run32(uint8_t* d, int n, uint32_t color, int a, uint32_t colour)
     {
-        U32 source{};
+        U32 source{}, keepEven{}, keepOdd{};
         source += color;
-        U16 pairs{};
-        pairs += uint16_t(a);
-        int i = 0;
-        for (; i + kPixels32 <= n; i += kPixels32)
-            storeVector(d + 4 * i, mix32(loadVector<U32>(d + 4 * i), source, pairs, colour));
-        return i;
+        keepEven += (colour & 0x00FF00FFu) | (colour & 0x00FF00FFu) << 8; // whole lanes of colour bytes
+        keepOdd += (colour & 0xFF00FF00u) | (colour & 0xFF00FF00u) >> 8;
+        const U16 s16 = (U16)source;
+        U16 inverse{};
+        inverse += uint16_t(256 - a);
+        const U16 evenWeight = inverse & (U16)keepEven, oddWeight = inverse & (U16)keepOdd;
+        const U16 evenTerm = ((s16 & 0xFF) * uint16_t(a)) & (U16)keepEven;
+        const U16 oddTerm = ((s16 >> 8) * uint16_t(a)) & (U16)keepOdd;
+        auto mix = [&](U16 d16) {
+            const U16 even = ((d16 & 0xFF) * evenWeight + evenTerm) >> 8;
+            const U16 odd = ((d16 >> 8) * oddWeight + oddTerm) & 0xFF00;
+            return (U32)(even | odd);
+        };
+#if defined(__AVX2__)
+        // The last few pixels through masked loads and stores: spans are short, and a copy
+        // through a padded buffer would cost as much as the span.
+        if constexpr (VectorBytes == 32) {
+            int i = 0;
+            for (; i + 2 * kPixels32 <= n; i += 2 * kPixels32) {
+                const U16 first = loadVector<U16>(d + 4 * i), second = loadVector<U16>(d + 4 * i + VectorBytes);
+                storeVector(d + 4 * i, mix(first));
+                storeVector(d + 4 * i + VectorBytes, mix(second));
+            }
+            for (; i + kPixels32 <= n; i += kPixels32)
+                storeVector(d + 4 * i, mix(loadVector<U16>(d + 4 * i)));
+            if (i < n) {
+                const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+                const __m256i wanted = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lanes);
+                int* p = reinterpret_cast<int*>(d + 4 * i);
+                _mm256_maskstore_epi32(p, wanted, (__m256i)mix((U16)_mm256_maskload_epi32(p, wanted)));
+            }
+            return n;
+        }
+#endif
+        return inVectors<4>(d, nullptr, nullptr, n, [&](uint8_t* p, const uint8_t*, const uint8_t*) {
+            storeVector(p, mix(loadVector<U16>(p)));
+        });
     }
 
     static int run16(uint8_t* d, int n, uint32_t color, int a, const Fields16& fields)
     {
+        U16 inverse{}, terms[3];
+        inverse += uint16_t(256 - a);
+        for (int c = 0; c < 3; ++c) {
+            terms[c] = U16{};
+            terms[c] += uint16_t(((color & 0xFFFFu) >> fields.shift[c] & fields.field[c]) * a);
+        }
         const FieldLanes f(fields);
-        U16 source{}, alpha{};
-        source += uint16_t(color);
-        alpha += uint16_t(a);
-        int i = 0;
-        for (; i + kPixels16 <= n; i += kPixels16)
-            storeVector(d + 2 * i, mix16(loadVector<U16>(d + 2 * i), source, alpha, f));
-        return i;
+        return inVectors<2>(d, nullptr, nullptr, n, [&](uint8_t* p, const uint8_t*, const uint8_t*) {
+            const U16 dv = loadVector<U16>(p);
+            U16 out{};
+            for (int c = 0; c < 3; ++c)
+                out |= ((((dv >> f.shift[c]) & f.field[c]) * inverse + terms[c]) >> 8) << f.shift[c];
+            storeVector(p, out);
+        });
     }
 
     static int maskedRow32(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int opacity, uint32_t colour)
     {
         const bool whole = opacity >= 255;
-        int i = 0;
-        for (; i + kPixels32 <= n; i += kPixels32) {
-            if (allBytes<kPixels32>(m + i, 0))
-                continue;
-            const U32 sv = loadVector<U32>(s + 4 * i);
-            if (whole && allBytes<kPixels32>(m + i, 255)) {
-                storeVector(d + 4 * i, sv);
-                continue;
+        return inVectors<4>(d, s, m, n, [&](uint8_t* p, const uint8_t* q, const uint8_t* mask) {
+            if (allBytes<kPixels32>(mask, 0))
+                return;
+            const U32 sv = loadVector<U32>(q);
+            if (whole && allBytes<kPixels32>(mask, 255)) {
+                storeVector(p, sv);
+                return;
             }
-            const U32 dv = loadVector<U32>(d + 4 * i);
-            U16 pairs = MaskSpread<VectorBytes>::pairs32(m + i);
+            const U32 dv = loadVector<U32>(p);
+            U16 pairs = MaskSpread<VectorBytes>::pairs32(mask);
             if (!whole)
                 pairs = (pairs * uint16_t(opacity)) >> 8;
             U32 out = mix32(dv, sv, pairs, colour);
             if (whole)
                 out = select32((U32)((U32)pairs == 0x00FF00FFu), sv, out);
             out = select32((U32)((U32)pairs == 0u), dv, out);
-            storeVector(d + 4 * i, out);
-        }
-        return i;
+            storeVector(p, out);
+        });
     }
 
     static int maskedRow16(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int opacity,
@@ -241,17 +294,16 @@ struct BlendKernels {
     {
         const FieldLanes f(fields);
         const bool whole = opacity >= 255, filled = fields.filled;
-        int i = 0;
-        for (; i + kPixels16 <= n; i += kPixels16) {
-            if (allBytes<kPixels16>(m + i, 0))
-                continue;
-            const U16 sv = loadVector<U16>(s + 2 * i);
-            if (whole && allBytes<kPixels16>(m + i, 255)) {
-                storeVector(d + 2 * i, sv);
-                continue;
+        return inVectors<2>(d, s, m, n, [&](uint8_t* p, const uint8_t* q, const uint8_t* mask) {
+            if (allBytes<kPixels16>(mask, 0))
+                return;
+            const U16 sv = loadVector<U16>(q);
+            if (whole && allBytes<kPixels16>(mask, 255)) {
+                storeVector(p, sv);
+                return;
             }
-            const U16 dv = loadVector<U16>(d + 2 * i);
-            U16 a = MaskSpread<VectorBytes>::alphas16(m + i);
+            const U16 dv = loadVector<U16>(p);
+            U16 a = MaskSpread<VectorBytes>::alphas16(mask);
             if (!whole)
                 a = (a * uint16_t(opacity)) >> 8;
             U16 out = mix16(dv, sv, a, f);
@@ -259,9 +311,8 @@ struct BlendKernels {
                 out = select16((U16)(a == 255), sv, out);
             if (!filled)
                 out = select16((U16)(a == 0), dv, out);
-            storeVector(d + 2 * i, out);
-        }
-        return i;
+            storeVector(p, out);
+        });
     }
 };
 

@@ -119,6 +119,8 @@ uint32_t blendBytes24(uint32_t d, uint32_t s, int a)
     return out;
 }
 
+namespace {
+
 void blendRun24(uint8_t* d, int n, uint32_t color, int a)
 {
     const uint8_t s[3] = {uint8_t(color), uint8_t(color >> 8), uint8_t(color >> 16)};
@@ -126,6 +128,8 @@ void blendRun24(uint8_t* d, int n, uint32_t color, int a)
         for (int k = 0; k < 3; ++k)
             d[k] = uint8_t((d[k] * (256 - a) + s[k] * a) >> 8);
 }
+
+} // namespace
 
 void blendRun16Reference(uint8_t* d, int n, uint32_t color, int a, const PixelFormat& f)
 {
@@ -166,16 +170,38 @@ bool selectBlendKernels(BlendKernelWidth width)
 #endif
 }
 
-void blendRun32(uint8_t* d, int n, uint32_t color, int a, const PixelFormat& f)
+BlendRunPlan planBlendRun(uint32_t color, int a, const PixelFormat& f)
 {
-    const int done = byteChannels(f) ? kernels().run32(d, n, color, a, rgbMask(f)) : 0;
-    blendRunReference<4>(d + 4 * done, n - done, color, a, f);
+    BlendRunPlan plan = {color, a, f.bitsPerPixel / 8, &f, nullptr, nullptr, 0, {}};
+    if (plan.bytes == 4 && byteChannels(f)) {
+        plan.vector32 = kernels().run32;
+        plan.colourMask = rgbMask(f);
+    } else if (plan.bytes == 2 && narrowFields(f)) {
+        plan.vector16 = kernels().run16;
+        plan.fields = fieldsOf(f);
+    }
+    return plan;
 }
 
-void blendRun16(uint8_t* d, int n, uint32_t color, int a, const PixelFormat& f)
+void blendRun(const BlendRunPlan& plan, uint8_t* d, int n)
 {
-    const int done = narrowFields(f) ? kernels().run16(d, n, color, a, fieldsOf(f)) : 0;
-    blendRunReference<2>(d + 2 * done, n - done, color, a, f);
+    switch (plan.bytes) {
+    case 4: {
+        const int done = plan.vector32 ? plan.vector32(d, n, plan.color, plan.alpha, plan.colourMask) : 0;
+        blendRunReference<4>(d + 4 * done, n - done, plan.color, plan.alpha, *plan.format);
+        break;
+    }
+    case 3:
+        blendRun24(d, n, plan.color, plan.alpha);
+        break;
+    case 2: {
+        const int done = plan.vector16 ? plan.vector16(d, n, plan.color, plan.alpha, plan.fields) : 0;
+        blendRunReference<2>(d + 2 * done, n - done, plan.color, plan.alpha, *plan.format);
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void blendMaskedRow32(uint8_t* d, const uint8_t* s, const uint8_t* m, int n, int opacity, const PixelFormat& f)

@@ -2,11 +2,13 @@
 // blue field of the destination d towards the source s by floor((s - d) x a / 256), with a
 // from 0 to 255, and leaves 0 in every other bit (the alpha field): a = 0 keeps the colours,
 // a = 255 stops one step short of the source. 24-bit pixels blend byte by byte without the
-// format. The run forms use SSE2 where the format allows (8-bit channels on byte boundaries for
-// 32 bits, fields of at most 8 bits for 16 bits); the Reference forms are the plain loops they
-// must match byte for byte.
+// format. The run and row forms use vector loops where the format allows (8-bit channels on
+// byte boundaries for 32 bits, fields of at most 7 bits for 16 bits): 32-byte vectors on
+// processors with AVX2, 16-byte ones elsewhere. The Reference forms are the plain loops they
+// must match byte for byte, at every width.
 #pragma once
 
+#include "graphics/Fields16.h"
 #include "platform/PixelFormat.h"
 
 #include <cstdint>
@@ -19,10 +21,22 @@ bool selectBlendKernels(BlendKernelWidth width);
 uint32_t blendPacked(uint32_t d, uint32_t s, int a, const PixelFormat& f);
 uint32_t blendBytes24(uint32_t d, uint32_t s, int a);
 
-// n pixels from d onwards towards one packed colour.
-void blendRun16(uint8_t* d, int n, uint32_t color, int a, const PixelFormat& f);
-void blendRun24(uint8_t* d, int n, uint32_t color, int a);
-void blendRun32(uint8_t* d, int n, uint32_t color, int a, const PixelFormat& f);
+// A blend of runs of 16-, 24- or 32-bit pixels towards one packed colour by one alpha,
+// prepared once for the many runs of a shape (its loop is chosen here, not per run). It keeps
+// the format by pointer.
+struct BlendRunPlan {
+    uint32_t color;
+    int alpha;
+    int bytes;
+    const PixelFormat* format;
+    int (*vector32)(uint8_t*, int, uint32_t, int, uint32_t); // null: the plain loop
+    int (*vector16)(uint8_t*, int, uint32_t, int, const Fields16&);
+    uint32_t colourMask;
+    Fields16 fields;
+};
+BlendRunPlan planBlendRun(uint32_t color, int a, const PixelFormat& f);
+// n pixels from d onwards.
+void blendRun(const BlendRunPlan& plan, uint8_t* d, int n);
 
 // n source pixels through n mask bytes, as the masked blitters draw them. With an opacity of
 // 255 or more, mask byte 255 copies the source pixel whole (alpha included) and other bytes

@@ -93,6 +93,14 @@ bool CircleReach::contains(int64_t v) const
     return false;
 }
 
+bool CircleReach::containsUpTo(int64_t v) const
+{
+    for (int i = 0; i < count; ++i)
+        if (from[i] == 0 && to[i] >= v)
+            return true;
+    return false;
+}
+
 int64_t CircleReach::nextStartAfter(int64_t v) const
 {
     int64_t best = -1;

@@ -79,6 +79,8 @@ struct CircleReach {
 
     void add(int64_t centre, int64_t low, int64_t high);
     bool contains(int64_t v) const;
+    // Whether every value 0..v is in reach.
+    bool containsUpTo(int64_t v) const;
     // The smallest run start above v, or -1.
     int64_t nextStartAfter(int64_t v) const;
 };
@@ -98,8 +100,10 @@ public:
     {
         int64_t x = r, y = 0, f = r * r, s = r * r - r;
         bool changed = true;
+        // A circle wholly in reach (the common case) is walked without looking.
+        const bool look = r >= 1 && !(ys.containsUpTo(r) && xs.containsUpTo(r));
         for (;;) {
-            if (r >= 1 && !ys.contains(y) && !xs.contains(x)) {
+            if (look && !ys.contains(y) && !xs.contains(x)) {
                 const int64_t target = nextUseful(y, x, ys, xs);
                 if (target < 0)
                     return;

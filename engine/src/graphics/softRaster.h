@@ -23,6 +23,14 @@ inline uint8_t* rowOf(uint8_t* pixels, int pitch, int y)
     return pixels + ptrdiff_t(y) * pitch;
 }
 
+// Asks for the cache lines of bytes [from, to) ahead of use; it changes no result. Rows of a
+// circle lie a pitch apart, where the hardware's own prefetching does not follow.
+inline void prefetchBytes(const uint8_t* from, const uint8_t* to)
+{
+    for (const uint8_t* p = from; p < to; p += 64)
+        __builtin_prefetch(p, 1);
+}
+
 // Solid colour: the packed value, alpha bits 0. Runs are stored whole; black is a zero fill.
 template <int Bytes>
 struct Solid {
@@ -48,6 +56,10 @@ struct Solid {
         }
     }
     void pixel(int x, int y) const { storePixel<Bytes>(rowOf(pixels, pitch, y) + ptrdiff_t(x) * Bytes, packed); }
+    void prefetch(int y, int x1, int x2) const
+    {
+        prefetchBytes(rowOf(pixels, pitch, y) + ptrdiff_t(x1) * Bytes, rowOf(pixels, pitch, y) + ptrdiff_t(x2 + 1) * Bytes);
+    }
 };
 
 // The byte value of an 8-bit buffer.
@@ -58,9 +70,10 @@ struct Byte {
 
     void span(int y, int x1, int x2) const { std::memset(rowOf(pixels, pitch, y) + x1, value, size_t(x2 - x1 + 1)); }
     void pixel(int x, int y) const { rowOf(pixels, pitch, y)[x] = value; }
+    void prefetch(int y, int x1, int x2) const { prefetchBytes(rowOf(pixels, pitch, y) + x1, rowOf(pixels, pitch, y) + x2 + 1); }
 };
 
-// Blends towards the packed colour by a.
+// Blends towards the packed colour by a; the run blend is planned once per shape.
 template <int Bytes>
 struct Blend {
     static constexpr int kBytes = Bytes;
@@ -69,17 +82,15 @@ struct Blend {
     const PixelFormat& format;
     uint32_t packed;
     int a;
+    BlendRunPlan plan;
 
+    Blend(uint8_t* p, int rowPitch, const PixelFormat& f, uint32_t colour, int alpha)
+        : pixels(p), pitch(rowPitch), format(f), packed(colour), a(alpha), plan(planBlendRun(colour, alpha, f))
+    {
+    }
     void span(int y, int x1, int x2) const
     {
-        uint8_t* p = rowOf(pixels, pitch, y) + ptrdiff_t(x1) * Bytes;
-        const int n = x2 - x1 + 1;
-        if constexpr (Bytes == 4)
-            blendRun32(p, n, packed, a, format);
-        else if constexpr (Bytes == 2)
-            blendRun16(p, n, packed, a, format);
-        else
-            blendRun24(p, n, packed, a);
+        blendRun(plan, rowOf(pixels, pitch, y) + ptrdiff_t(x1) * Bytes, x2 - x1 + 1);
     }
     void pixel(int x, int y) const
     {
@@ -88,6 +99,10 @@ struct Blend {
             storePixel<3>(p, blendBytes24(loadPixel<3>(p), packed, a));
         else
             storePixel<Bytes>(p, blendPacked(loadPixel<Bytes>(p), packed, a, format));
+    }
+    void prefetch(int y, int x1, int x2) const
+    {
+        prefetchBytes(rowOf(pixels, pitch, y) + ptrdiff_t(x1) * Bytes, rowOf(pixels, pitch, y) + ptrdiff_t(x2 + 1) * Bytes);
     }
 };
 
@@ -265,18 +280,46 @@ void circleSpan(const Target& t, const ClipRect& c, int64_t cx, int64_t y, int64
         t.span(int(y), int(x1), int(x2));
 }
 
+// How many rows ahead of the band rows a filled circle asks for their cache lines.
+constexpr int kPrefetchRows = 8;
+
+// Prefetches the span [cx - w + 1, cx + w] of row y, cut to the clip like the span itself.
+template <class Target>
+void circlePrefetch(const Target& t, const ClipRect& c, int64_t cx, int64_t y, int64_t w)
+{
+    if (y < c.y1 || y > c.y2)
+        return;
+    const int64_t x1 = std::max<int64_t>(cx - w + 1, c.x1), x2 = std::min<int64_t>(cx + w, c.x2);
+    if (x1 <= x2)
+        t.prefetch(int(y), int(x1), int(x2));
+}
+
 // Every step fills the rows cy -/+ x with half-width y and cy -/+ y with half-width x; rows
-// are written again as y grows, so the widest span of a row stands.
+// are written again as y grows, so the widest span of a row stands. With one value written,
+// only that widest span matters: the rows cy -/+ x are written once, at the end of the run of
+// steps that share x.
 template <class Target>
 void circleFill(const Target& t, const ClipRect& c, int cx, int cy, int radius)
 {
     const CircleReach reach = rowReach(c, cy);
+    int64_t capX = 0, capY = -1;
+    auto writeCaps = [&] {
+        if (capY >= 0) {
+            circleSpan(t, c, cx, cy - capX, capY);
+            circleSpan(t, c, cx, cy + capX, capY);
+        }
+    };
     CircleWalk(radius).run(reach, reach, [&](int64_t x, int64_t y, bool) {
-        circleSpan(t, c, cx, cy - x, y);
-        circleSpan(t, c, cx, cy + x, y);
+        circlePrefetch(t, c, cx, cy - y - kPrefetchRows, x);
+        circlePrefetch(t, c, cx, cy + y + kPrefetchRows, x);
+        if (x != capX)
+            writeCaps();
+        capX = x;
+        capY = y;
         circleSpan(t, c, cx, cy - y, x);
         circleSpan(t, c, cx, cy + y, x);
     });
+    writeCaps();
 }
 
 // The same spans, each row once: the rows cy -/+ x in the step where x took its value, the rows
@@ -286,6 +329,8 @@ void circleFillOnce(const Target& t, const ClipRect& c, int cx, int cy, int radi
 {
     const CircleReach reach = rowReach(c, cy);
     CircleWalk(radius).run(reach, reach, [&](int64_t x, int64_t y, bool xChanged) {
+        circlePrefetch(t, c, cx, cy - y - kPrefetchRows, x);
+        circlePrefetch(t, c, cx, cy + y + kPrefetchRows, x);
         if (xChanged) {
             circleSpan(t, c, cx, cy - x, y);
             if (x != 0)
