@@ -180,9 +180,26 @@ void lineClipped(const Target& t, const ClipRect& c, int x1, int y1, int x2, int
         line(t, x1, y1, x2, y2);
 }
 
-// A (t + 1)-pixel square at each position of the thin line's walk, shifted up and left by
-// t / 2 and cut to the clip; thickness 0 or less is the thin clipped line. Only the positions
-// whose square can reach the clip are visited.
+// The positions of the thin line's walk whose (thickness + 1)-pixel squares, shifted up and
+// left by thickness / 2, can reach the clip.
+inline void squarePositions(const LineSteps& steps, const ClipRect& c, int thickness, int64_t& first, int64_t& last)
+{
+    const int64_t half = thickness / 2;
+    steps.range(c.x1 - thickness + half, int64_t(c.x2) + half, c.y1 - thickness + half, int64_t(c.y2) + half, first,
+                last);
+}
+
+// The square of position (x, y), cut to the clip.
+template <class Target>
+void clippedSquare(const Target& t, const ClipRect& c, int64_t x, int64_t y, int thickness)
+{
+    const int64_t left = x - thickness / 2, top = y - thickness / 2;
+    rect(t, int(std::max<int64_t>(left, c.x1)), int(std::max<int64_t>(top, c.y1)),
+         int(std::min<int64_t>(left + thickness, c.x2)), int(std::min<int64_t>(top + thickness, c.y2)));
+}
+
+// A square at each position of the thin line's walk, cut to the clip; thickness 0 or less is
+// the thin clipped line. Only the positions whose square can reach the clip are visited.
 template <class Target>
 void thickLine(const Target& t, const ClipRect& c, int x1, int y1, int x2, int y2, int thickness)
 {
@@ -190,16 +207,10 @@ void thickLine(const Target& t, const ClipRect& c, int x1, int y1, int x2, int y
         lineClipped(t, c, x1, y1, x2, y2);
         return;
     }
-    const int64_t half = thickness / 2;
     const LineSteps steps(x1, y1, x2, y2);
     int64_t first, last;
-    steps.range(c.x1 - thickness + half, int64_t(c.x2) + half, c.y1 - thickness + half, int64_t(c.y2) + half, first,
-                last);
-    steps.walk(first, last, [&](int x, int y) {
-        const int64_t left = x - half, top = y - half;
-        rect(t, int(std::max<int64_t>(left, c.x1)), int(std::max<int64_t>(top, c.y1)),
-             int(std::min<int64_t>(left + thickness, c.x2)), int(std::min<int64_t>(top + thickness, c.y2)));
-    });
+    squarePositions(steps, c, thickness, first, last);
+    steps.walk(first, last, [&](int x, int y) { clippedSquare(t, c, x, y, thickness); });
 }
 
 // The same squares in one colour, where drawing a square twice changes nothing: each distinct
@@ -215,8 +226,7 @@ void thickLineSolid(const Target& t, const ClipRect& c, int x1, int y1, int x2, 
     const int64_t half = thickness / 2;
     const LineSteps steps(x1, y1, x2, y2);
     int64_t first, last;
-    steps.range(c.x1 - thickness + half, int64_t(c.x2) + half, c.y1 - thickness + half, int64_t(c.y2) + half, first,
-                last);
+    squarePositions(steps, c, thickness, first, last);
     // Between low and high a square covers the clip's whole extent on that axis, so all those
     // positions count as one; elsewhere the extent follows the position.
     auto settle = [&](int64_t v, int64_t clipLow, int64_t clipHigh) {
@@ -231,9 +241,7 @@ void thickLineSolid(const Target& t, const ClipRect& c, int x1, int y1, int x2, 
     for (int64_t k = first; k <= last;) {
         int64_t x, y;
         steps.at(k, x, y);
-        const int64_t left = x - half, top = y - half;
-        rect(t, int(std::max<int64_t>(left, c.x1)), int(std::max<int64_t>(top, c.y1)),
-             int(std::min<int64_t>(left + thickness, c.x2)), int(std::min<int64_t>(top + thickness, c.y2)));
+        clippedSquare(t, c, x, y, thickness);
         const auto drawn = key(k);
         k = firstTrue(k + 1, last, [&](int64_t next) { return key(next) != drawn; });
     }
@@ -269,29 +277,35 @@ void circleOutline(const Target& t, const ClipRect& c, int cx, int cy, int radiu
     });
 }
 
-// The span [cx - w + 1, cx + w] of row y, when the row is inside the clip, cut to its columns.
+// The span [cx - w + 1, cx + w] of row y cut to the clip's columns; false when the row is
+// outside the clip or nothing of the span is left.
+inline bool clippedCircleSpan(const ClipRect& c, int64_t cx, int64_t y, int64_t w, int& x1, int& x2)
+{
+    if (y < c.y1 || y > c.y2)
+        return false;
+    const int64_t left = std::max<int64_t>(cx - w + 1, c.x1), right = std::min<int64_t>(cx + w, c.x2);
+    x1 = int(left);
+    x2 = int(right);
+    return left <= right;
+}
+
 template <class Target>
 void circleSpan(const Target& t, const ClipRect& c, int64_t cx, int64_t y, int64_t w)
 {
-    if (y < c.y1 || y > c.y2)
-        return;
-    const int64_t x1 = std::max<int64_t>(cx - w + 1, c.x1), x2 = std::min<int64_t>(cx + w, c.x2);
-    if (x1 <= x2)
-        t.span(int(y), int(x1), int(x2));
+    int x1, x2;
+    if (clippedCircleSpan(c, cx, y, w, x1, x2))
+        t.span(int(y), x1, x2);
 }
 
 // How many rows ahead of the band rows a filled circle asks for their cache lines.
 constexpr int kPrefetchRows = 8;
 
-// Prefetches the span [cx - w + 1, cx + w] of row y, cut to the clip like the span itself.
 template <class Target>
 void circlePrefetch(const Target& t, const ClipRect& c, int64_t cx, int64_t y, int64_t w)
 {
-    if (y < c.y1 || y > c.y2)
-        return;
-    const int64_t x1 = std::max<int64_t>(cx - w + 1, c.x1), x2 = std::min<int64_t>(cx + w, c.x2);
-    if (x1 <= x2)
-        t.prefetch(int(y), int(x1), int(x2));
+    int x1, x2;
+    if (clippedCircleSpan(c, cx, y, w, x1, x2))
+        t.prefetch(int(y), x1, x2);
 }
 
 // Every step fills the rows cy -/+ x with half-width y and cy -/+ y with half-width x; rows
