@@ -109,6 +109,19 @@ struct RoundedGeometry {
         const Point2d c = Centre(corner);
         return arcPoint(c.x, c.y, rc, angle);
     }
+    // Calls step(from, to) for every step of the corner's arc, in drawing order.
+    template <typename Step>
+    void EachArcStep(int corner, Step step) const
+    {
+        double at = StartAngle(corner);
+        Point2d p = ArcPoint(corner, at);
+        for (int k = 0; k < steps; ++k) {
+            at += this->step;
+            const Point2d q = ArcPoint(corner, at);
+            step(p, q);
+            p = q;
+        }
+    }
     Point2d ArcStart(int corner) const { return ArcPoint(corner, StartAngle(corner)); }
     Point2d ArcEnd(int corner) const { return ArcPoint(corner, AngleAt(corner, steps)); }
     // The corners of the clamped shape's box, drawn when there are no corner steps.
@@ -283,16 +296,8 @@ bool roundedRectVertices(Segment2d* out, int* outCount, int capacity, int segmen
         *outCount = n;
         return true;
     }
-    for (int corner = 0; corner < 4; ++corner) {
-        double angle = geo.StartAngle(corner);
-        Point2d p = geo.ArcPoint(corner, angle);
-        for (int k = 0; k < segmentsPerCorner; ++k) {
-            angle += geo.step;
-            const Point2d q = geo.ArcPoint(corner, angle);
-            out[n++] = {p, q};
-            p = q;
-        }
-    }
+    for (int corner = 0; corner < 4; ++corner)
+        geo.EachArcStep(corner, [&](const Point2d& p, const Point2d& q) { out[n++] = {p, q}; });
     using G = RoundedGeometry;
     if (geo.topAndBottom) {
         out[n++] = {geo.ArcEnd(G::TopLeft), geo.ArcStart(G::TopRight)};
@@ -324,14 +329,7 @@ bool roundedRectTriangles(Triangle2d* out, int* outCount, int capacity, int segm
     pushQuad(out, n, tl, tr, br, bl);
     for (int corner = 0; corner < 4; ++corner) {
         const Point2d c = geo.Centre(corner);
-        double angle = geo.StartAngle(corner);
-        Point2d p = geo.ArcPoint(corner, angle);
-        for (int k = 0; k < segmentsPerCorner; ++k) {
-            angle += geo.step;
-            const Point2d q = geo.ArcPoint(corner, angle);
-            out[n++] = {p, c, q};
-            p = q;
-        }
+        geo.EachArcStep(corner, [&](const Point2d& p, const Point2d& q) { out[n++] = {p, c, q}; });
     }
     using G = RoundedGeometry;
     if (geo.topAndBottom) {

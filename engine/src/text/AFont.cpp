@@ -27,6 +27,24 @@ bool isContinuationByte(char c)
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
+// Copies the text without escapes into the buffer, cut at its size.
+template <typename Char>
+const Char* stripCodes(const Char* text, Char* buffer, size_t size)
+{
+    size_t n = 0;
+    for (const Char* p = text; p && *p && n + 1 < size; ++p) {
+        if (*p == '^') {
+            if (!p[1])
+                break;
+            ++p;
+            continue;
+        }
+        buffer[n++] = *p;
+    }
+    buffer[n] = 0;
+    return buffer;
+}
+
 } // namespace
 
 void AFont::Clear()
@@ -114,34 +132,12 @@ int AFont::LastColorCode(const char* text)
 
 const char* AFont::StripColorCodes(const char* text)
 {
-    size_t n = 0;
-    for (const char* p = text; p && *p && n + 1 < sizeof stripBuffer; ++p) {
-        if (*p == '^') {
-            if (!p[1])
-                break;
-            ++p;
-            continue;
-        }
-        stripBuffer[n++] = *p;
-    }
-    stripBuffer[n] = 0;
-    return stripBuffer;
+    return stripCodes(text, stripBuffer, sizeof stripBuffer);
 }
 
 const uint32_t* AFont::StripColorCodesW(const uint32_t* text)
 {
-    size_t n = 0;
-    for (const uint32_t* p = text; p && *p && n + 1 < kTextBufferSize; ++p) {
-        if (*p == '^') {
-            if (!p[1])
-                break;
-            ++p;
-            continue;
-        }
-        wideStripBuffer[n++] = *p;
-    }
-    wideStripBuffer[n] = 0;
-    return wideStripBuffer;
+    return stripCodes(text, wideStripBuffer, kTextBufferSize);
 }
 
 int AFont::FitLine(const char* text, int maxChars, double width)

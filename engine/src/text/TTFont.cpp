@@ -109,20 +109,17 @@ Image* coverageImage(const FT_Bitmap& bitmap)
 template <typename Visit>
 void TTFont::walk(const char* text, Visit visit) const
 {
-    if (!text)
-        return;
-    const char* p = text;
-    const char* end = text + std::strlen(text);
-    while (p < end) {
-        const uint32_t c = decodeUtf8(p, end);
-        if (colorCodes && c == '^') {
-            if (p >= end)
-                return;
-            visit(decodeUtf8(p, end), true);
-            continue;
+    bool escape = false;
+    forEachCodePoint(text, [&](uint32_t c) {
+        if (escape) {
+            escape = false;
+            visit(c, true);
+        } else if (colorCodes && c == '^') {
+            escape = true; // a '^' at the end is never visited: it ends the text
+        } else {
+            visit(c, false);
         }
-        visit(c, false);
-    }
+    });
 }
 
 TTFont::TTFont()
@@ -341,10 +338,7 @@ void TTFont::CacheCharacters(const char* text)
     }
     const bool defaultSet = !text;
     std::set<uint32_t> codePoints{0};
-    const char* p = defaultSet ? kDefaultCharacters : text;
-    const char* end = p + std::strlen(p);
-    while (p < end)
-        codePoints.insert(decodeUtf8(p, end));
+    forEachCodePoint(defaultSet ? kDefaultCharacters : text, [&](uint32_t c) { codePoints.insert(c); });
     for (uint32_t c : codePoints)
         GetGlyph(c, false);
 
@@ -370,16 +364,11 @@ void TTFont::CacheCharacters(const char* text)
 
 void TTFont::CacheString(const char* text, bool upload)
 {
-    if (!text)
-        return;
-    const char* p = text;
-    const char* end = text + std::strlen(text);
-    while (p < end) {
-        const uint32_t c = decodeUtf8(p, end);
+    forEachCodePoint(text, [&](uint32_t c) {
         const auto it = cache.find(c);
         if (it == cache.end() || !it->second.loaded)
             GetGlyph(c, upload);
-    }
+    });
 }
 
 void TTFont::AttachSpriteSheet(SpriteSheet* target, bool upload)
