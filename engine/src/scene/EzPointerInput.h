@@ -33,6 +33,9 @@ struct EzPointerEvent {
     double dx = 0, dy = 0; // relative motion of a move, through the transform
     int buttons = 0;       // the mask pressed or released
     double wheelX = 0, wheelY = 0;
+
+    int Pressed() const { return kind == Press ? buttons : 0; }
+    int Released() const { return kind == Release ? buttons : 0; }
 };
 
 // Pointer events and the primary touch's events; every other event, and one whose position

@@ -443,8 +443,8 @@ bool EzScrollBar::HandleInputEvent(const CP_EVENT& event, const Matrix4* transfo
         return false;
     mouseX = e.x;
     mouseY = e.y;
-    const int pressed = e.kind == EzPointerEvent::Press ? e.buttons : 0;
-    const int released = e.kind == EzPointerEvent::Release ? e.buttons : 0;
+    const int pressed = e.Pressed();
+    const int released = e.Released();
     const Area bar = {x, y, width, height};
     const bool inside = bar.Contains(mouseX, mouseY);
 

@@ -173,52 +173,54 @@ void EzViewer::Init(bool withDefaults, double newX, double newY, double newWidth
     scrollBarEndsMargin = 20;
 }
 
-EzViewer::Axis EzViewer::axisX() const
+// One axis: the scrollable extent in viewer units, the scroll range and where the bounds put
+// a position. Content that fits is pinned to its start.
+EzViewer::Axis EzViewer::Axis::Of(double origin, double nearMargin, double size, double farMargin, double scale,
+                                  double view, double position)
 {
     Axis a;
-    a.scaledExtent = contentScaleX * (leftMargin + contentWidth + rightMargin);
-    a.min = contentOriginX - leftMargin;
-    a.max = contentOriginX + contentWidth + rightMargin - width / contentScaleX;
-    const bool fits = a.scaledExtent < width;
-    a.clampTarget = fits ? a.min : clampTo(contentX, a.min, a.max);
-    a.end = fits ? a.min : std::min(a.max, std::max(a.min, contentOriginX + 2 * (contentWidth + rightMargin)));
+    a.scaledExtent = scale * (nearMargin + size + farMargin);
+    a.min = origin - nearMargin;
+    a.max = origin + size + farMargin - view / scale;
+    const bool fits = a.scaledExtent < view;
+    a.clampTarget = fits ? a.min : clampTo(position, a.min, a.max);
+    a.end = fits ? a.min : std::min(a.max, std::max(a.min, origin + 2 * (size + farMargin)));
     return a;
+}
+
+double EzViewer::Axis::PositionOf(double content) const
+{
+    return end == min ? 0 : clampTo((content - min) / (end - min), 0, 1);
+}
+
+EzViewer::Axis EzViewer::axisX() const
+{
+    return Axis::Of(contentOriginX, leftMargin, contentWidth, rightMargin, contentScaleX, width, contentX);
 }
 
 EzViewer::Axis EzViewer::axisY() const
 {
-    Axis a;
-    a.scaledExtent = contentScaleY * (topMargin + contentHeight + bottomMargin);
-    a.min = contentOriginY - topMargin;
-    a.max = contentOriginY + contentHeight + bottomMargin - height / contentScaleY;
-    const bool fits = a.scaledExtent < height;
-    a.clampTarget = fits ? a.min : clampTo(contentY, a.min, a.max);
-    a.end = fits ? a.min : std::min(a.max, std::max(a.min, contentOriginY + 2 * (contentHeight + bottomMargin)));
-    return a;
+    return Axis::Of(contentOriginY, topMargin, contentHeight, bottomMargin, contentScaleY, height, contentY);
 }
 
 double EzViewer::CalculateXPositionFromContentX(double cx) const
 {
-    const Axis a = axisX();
-    return a.end == a.min ? 0 : clampTo((cx - a.min) / (a.end - a.min), 0, 1);
+    return axisX().PositionOf(cx);
 }
 
 double EzViewer::CalculateYPositionFromContentY(double cy) const
 {
-    const Axis a = axisY();
-    return a.end == a.min ? 0 : clampTo((cy - a.min) / (a.end - a.min), 0, 1);
+    return axisY().PositionOf(cy);
 }
 
 double EzViewer::CalculateContentXFromXPosition(double p) const
 {
-    const Axis a = axisX();
-    return a.min + p * (a.end - a.min);
+    return axisX().ContentAt(p);
 }
 
 double EzViewer::CalculateContentYFromYPosition(double p) const
 {
-    const Axis a = axisY();
-    return a.min + p * (a.end - a.min);
+    return axisY().ContentAt(p);
 }
 
 double EzViewer::GetContentScaleXStretchToWidth() const

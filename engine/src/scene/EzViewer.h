@@ -234,11 +234,17 @@ public:
 
 private:
     struct Axis {
-        double scaledExtent; // E: the scrollable extent in viewer units
+        double scaledExtent; // the scrollable extent in viewer units
         double min;
         double max;
         double clampTarget;
         double end; // the end of the scroll range used by flags, positions and the bars
+
+        static Axis Of(double origin, double nearMargin, double size, double farMargin, double scale, double view,
+                       double position);
+        // 0..1 along the scroll range, and back.
+        double PositionOf(double content) const;
+        double ContentAt(double position) const { return min + position * (end - min); }
     };
     Axis axisX() const;
     Axis axisY() const;
@@ -248,6 +254,7 @@ private:
     void scaleAboutCentre(double newScaleX, double newScaleY);
     void endDrag();
     void clearDragState();
+    void releaseContentPress();
     void stopFlickAndTweens();
     void applyDirectionRule(double angle, double velocity, bool& horizontal, bool& vertical) const;
     void updateDragHistory(double dt);

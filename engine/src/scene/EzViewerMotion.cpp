@@ -82,6 +82,14 @@ void EzViewer::endDrag()
     clearDragState();
 }
 
+// A content press that turned into a drag or movement is released without a button.
+void EzViewer::releaseContentPress()
+{
+    if (OnReleaseContent)
+        OnReleaseContent(0, mouseX, mouseY);
+    pressedContentFlag = false;
+}
+
 void EzViewer::stopFlickAndTweens()
 {
     CancelFlick();
@@ -136,8 +144,8 @@ bool EzViewer::HandleInputEvent(const CP_EVENT& event, const Matrix4* transform,
         return false;
     mouseX = e.x;
     mouseY = e.y;
-    const int pressed = e.kind == EzPointerEvent::Press ? e.buttons : 0;
-    const int released = e.kind == EzPointerEvent::Release ? e.buttons : 0;
+    const int pressed = e.Pressed();
+    const int released = e.Released();
     const bool inside = mouseX >= x && mouseX <= x + width && mouseY >= y && mouseY <= y + height;
 
     if (e.kind == EzPointerEvent::Wheel && inside) {
@@ -288,11 +296,8 @@ bool EzViewer::HandleInputEvent(const CP_EVENT& event, const Matrix4* transform,
         pressedContentTestingFlag = false;
         pressedContentTestingTimeAccumulator = 0;
     }
-    if (pressedContentFlag && draggingFlag) {
-        if (OnReleaseContent)
-            OnReleaseContent(0, mouseX, mouseY);
-        pressedContentFlag = false;
-    }
+    if (pressedContentFlag && draggingFlag)
+        releaseContentPress();
     return true;
 }
 
@@ -434,11 +439,8 @@ void EzViewer::Update(double dt)
             }
         }
     }
-    if (pressedContentFlag && movingFlag) {
-        if (OnReleaseContent)
-            OnReleaseContent(0, mouseX, mouseY);
-        pressedContentFlag = false;
-    }
+    if (pressedContentFlag && movingFlag)
+        releaseContentPress();
     clampScales();
 
     updateDragHistory(dt);
@@ -647,42 +649,48 @@ void EzViewer::updatePinch()
     touchScalingLastDistance = distance;
 }
 
+namespace {
+
+// Hands one axis's visible-area values to its bar, unless the user moved the bar since the
+// last exchange: that position is read below, not overwritten here.
+void pushToBar(EzScrollBar* bar, bool movedByUser, double position, double ratio, double& lastPosition,
+               double& lastRatio, double& lastLinked)
+{
+    if (position != lastPosition) {
+        if (bar && !movedByUser) {
+            bar->position = position;
+            lastLinked = position;
+        }
+        lastPosition = position;
+    }
+    if (ratio != lastRatio) {
+        if (bar)
+            bar->size = ratio;
+        lastRatio = ratio;
+    }
+}
+
+bool movedByUser(const EzScrollBar* bar, double lastLinked)
+{
+    return bar && bar->position != lastLinked;
+}
+
+} // namespace
+
 void EzViewer::exchangeWithScrollBars()
 {
-    // A bar the user moved since the last exchange is read below, not overwritten here.
-    const bool horizontalMoved =
-        horizontalScrollBar && horizontalScrollBar->position != lastLinkedHorizontalScrollBarPosition;
-    const bool verticalMoved = verticalScrollBar && verticalScrollBar->position != lastLinkedVerticalScrollBarPosition;
-    if (visibleAreaXPosition != lastVisibleAreaXPosition) {
-        if (horizontalScrollBar && !horizontalMoved) {
-            horizontalScrollBar->position = visibleAreaXPosition;
-            lastLinkedHorizontalScrollBarPosition = visibleAreaXPosition;
-        }
-        lastVisibleAreaXPosition = visibleAreaXPosition;
-    }
-    if (visibleAreaWidthRatio != lastVisibleAreaWidthRatio) {
-        if (horizontalScrollBar)
-            horizontalScrollBar->size = visibleAreaWidthRatio;
-        lastVisibleAreaWidthRatio = visibleAreaWidthRatio;
-    }
-    if (visibleAreaYPosition != lastVisibleAreaYPosition) {
-        if (verticalScrollBar && !verticalMoved) {
-            verticalScrollBar->position = visibleAreaYPosition;
-            lastLinkedVerticalScrollBarPosition = visibleAreaYPosition;
-        }
-        lastVisibleAreaYPosition = visibleAreaYPosition;
-    }
-    if (visibleAreaHeightRatio != lastVisibleAreaHeightRatio) {
-        if (verticalScrollBar)
-            verticalScrollBar->size = visibleAreaHeightRatio;
-        lastVisibleAreaHeightRatio = visibleAreaHeightRatio;
-    }
-    if (verticalScrollBar && verticalScrollBar->position != lastLinkedVerticalScrollBarPosition) {
+    const bool horizontalMoved = movedByUser(horizontalScrollBar, lastLinkedHorizontalScrollBarPosition);
+    const bool verticalMoved = movedByUser(verticalScrollBar, lastLinkedVerticalScrollBarPosition);
+    pushToBar(horizontalScrollBar, horizontalMoved, visibleAreaXPosition, visibleAreaWidthRatio,
+              lastVisibleAreaXPosition, lastVisibleAreaWidthRatio, lastLinkedHorizontalScrollBarPosition);
+    pushToBar(verticalScrollBar, verticalMoved, visibleAreaYPosition, visibleAreaHeightRatio, lastVisibleAreaYPosition,
+              lastVisibleAreaHeightRatio, lastLinkedVerticalScrollBarPosition);
+    if (movedByUser(verticalScrollBar, lastLinkedVerticalScrollBarPosition)) {
         CancelMovement();
         contentY = CalculateContentYFromYPosition(verticalScrollBar->position);
         lastLinkedVerticalScrollBarPosition = verticalScrollBar->position;
     }
-    if (horizontalScrollBar && horizontalScrollBar->position != lastLinkedHorizontalScrollBarPosition) {
+    if (movedByUser(horizontalScrollBar, lastLinkedHorizontalScrollBarPosition)) {
         CancelMovement();
         contentX = CalculateContentXFromXPosition(horizontalScrollBar->position);
         lastLinkedHorizontalScrollBarPosition = horizontalScrollBar->position;

@@ -1,5 +1,7 @@
 #include "ViewButton.h"
 
+#include "designPointer.h"
+
 #include "graphics/Image.h"
 #include "graphics/SpriteSheet.h"
 #include "graphics/cp_3d.h"
@@ -120,11 +122,7 @@ void ViewButton::Update()
 {
     if (!enabled || passive)
         return;
-    CP_INPUT_POS screen = {0, 0};
-    cp_inputGetMousePos(&screen);
-    IntPoint p = {screen.x, screen.y};
-    if (sheet)
-        p = sheet->ToDesignPoint(p);
+    const IntPoint p = getDesignPointer(sheet);
     if (cp_inputGetMouseButton()) {
         if (!held)
             pressed = insideAny(p.x, p.y);

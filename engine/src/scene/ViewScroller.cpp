@@ -1,5 +1,7 @@
 #include "ViewScroller.h"
 
+#include "designPointer.h"
+
 #include "core/trigTables.h"
 #include "graphics/SpriteSheet.h"
 #include "graphics/cp_3d.h"
@@ -189,11 +191,7 @@ double ViewScroller::screenY(double design) const
 
 bool ViewScroller::pointer(int32_t& x, int32_t& y) const
 {
-    CP_INPUT_POS screen = {0, 0};
-    cp_inputGetMousePos(&screen);
-    IntPoint p = {screen.x, screen.y};
-    if (sheet)
-        p = sheet->ToDesignPoint(p);
+    const IntPoint p = getDesignPointer(sheet);
     x = p.x;
     y = p.y;
     return x >= rect.x1 && x <= rect.x2 && y >= rect.y1 && y <= rect.y2;

@@ -1,5 +1,7 @@
 #include "ViewTextList.h"
 
+#include "designPointer.h"
+
 #include "core/trigTables.h"
 #include "graphics/Image.h"
 #include "graphics/SpriteSheet.h"
@@ -168,24 +170,13 @@ void ViewTextList::tickCheck()
     lastTickedRow = row;
 }
 
-void ViewTextList::pointer(int& x, int& y) const
-{
-    CP_INPUT_POS screen = {0, 0};
-    cp_inputGetMousePos(&screen);
-    IntPoint p = {screen.x, screen.y};
-    if (sheet)
-        p = sheet->ToDesignPoint(p);
-    x = p.x;
-    y = p.y;
-}
-
 void ViewTextList::Update(double dt)
 {
     if (!active)
         return;
     scroller.Update(dt);
-    int px = 0, py = 0;
-    pointer(px, py);
+    const IntPoint pointer = getDesignPointer(sheet);
+    const int px = pointer.x, py = pointer.y;
     if (px >= rect.x1 && px <= rect.x2 && py >= rect.y1 && py <= rect.y2) {
         selected = CurrentRow();
         const int32_t wheel = cp_inputGetMouseWheel();

@@ -84,7 +84,6 @@ private:
     double intoStrip(double p) const;
     int rowAt(double p) const;
     void tickCheck();
-    void pointer(int& x, int& y) const;
     void updateTap(double dt, int px, int py);
     void wrapAround();
     void settle();
