@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -57,6 +58,7 @@ void fail(int)
     throw std::runtime_error("bad thing");
 }
 int optionalSum(int a, std::optional<int> b) { return a + b.value_or(100); }
+std::tuple<double, int, std::string> split3(double x) { return {x / 2, int(x), "n"}; }
 
 class BindingTest : public ::testing::Test {
 protected:
@@ -82,6 +84,7 @@ protected:
         kvlua::def(L, "describe", &describeTwo);
         kvlua::def(L, "fail", &fail);
         kvlua::def(L, "optionalSum", &optionalSum);
+        kvlua::def(L, "split3", &split3);
     }
     void TearDown() override { lua_close(L); }
 
@@ -150,6 +153,16 @@ TEST_F(BindingTest, TrailingOptionalParametersMayBeLeftOut)
     EXPECT_EQ(Text("optionalSum(1, 2)"), "3");
     EXPECT_EQ(Text("optionalSum(1, nil)"), "101");
     EXPECT_NE(Run("optionalSum(1, 2, 3)").find("No matching overload"), std::string::npos);
+}
+
+TEST_F(BindingTest, TupleResultsArriveAsSeveralValues)
+{
+    ASSERT_EQ(Run("a, b, c, d = split3(5) t = select('#', split3(5))"), "");
+    EXPECT_EQ(Text("a"), "2.5");
+    EXPECT_EQ(Text("b"), "5");
+    EXPECT_EQ(Text("c"), "n");
+    EXPECT_EQ(Text("d"), "nil");
+    EXPECT_EQ(Text("t"), "3");
 }
 
 TEST_F(BindingTest, SubclassesHaveTheirParentsMembersAndPassAsThem)

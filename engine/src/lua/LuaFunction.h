@@ -1,7 +1,8 @@
 // Bound C++ functions: each Lua-visible name is one closure over a set of overloads; a call
 // takes the first overload whose parameter count and types fit the arguments, and fails with
 // the list of candidates when none does. A class's set holds its own overloads first and
-// then those it inherits, so a subclass's own form of a method is the one called.
+// then those it inherits, so a subclass's own form of a method is the one called. A function
+// that returns a std::tuple gives scripts its elements as that many results.
 #pragma once
 
 #include "LuaStack.h"
@@ -16,6 +17,19 @@
 #include <vector>
 
 namespace kvlua {
+
+template <class T>
+struct IsTuple : std::false_type {};
+template <class... T>
+struct IsTuple<std::tuple<T...>> : std::true_type {};
+
+// Pushes the elements of a tuple, a function's several results, in order.
+template <class Tuple, size_t... I>
+int pushResults(lua_State* L, const Tuple& results, std::index_sequence<I...>)
+{
+    (StackOf<std::tuple_element_t<I, Tuple>>::Push(L, std::get<I>(results)), ...);
+    return static_cast<int>(sizeof...(I));
+}
 
 class Callable {
 public:
@@ -79,6 +93,9 @@ private:
         if constexpr (std::is_void_v<R>) {
             fn(StackOf<Args>::Get(L, first + static_cast<int>(I))...);
             return 0;
+        } else if constexpr (IsTuple<R>::value) {
+            return pushResults(L, fn(StackOf<Args>::Get(L, first + static_cast<int>(I))...),
+                               std::make_index_sequence<std::tuple_size_v<R>>{});
         } else {
             StackOf<R>::Push(L, fn(StackOf<Args>::Get(L, first + static_cast<int>(I))...));
             return 1;
