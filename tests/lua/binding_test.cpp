@@ -59,6 +59,7 @@ void fail(int)
 }
 int optionalSum(int a, std::optional<int> b) { return a + b.value_or(100); }
 std::tuple<double, int, std::string> split3(double x) { return {x / 2, int(x), "n"}; }
+int stackHeight(lua_State* L, int) { return lua_gettop(L); }
 
 class BindingTest : public ::testing::Test {
 protected:
@@ -85,6 +86,7 @@ protected:
         kvlua::def(L, "fail", &fail);
         kvlua::def(L, "optionalSum", &optionalSum);
         kvlua::def(L, "split3", &split3);
+        kvlua::def(L, "stackHeight", &stackHeight);
     }
     void TearDown() override { lua_close(L); }
 
@@ -163,6 +165,14 @@ TEST_F(BindingTest, TupleResultsArriveAsSeveralValues)
     EXPECT_EQ(Text("c"), "n");
     EXPECT_EQ(Text("d"), "nil");
     EXPECT_EQ(Text("t"), "3");
+}
+
+TEST_F(BindingTest, TheCallingStateIsSuppliedNotPassed)
+{
+    EXPECT_EQ(Text("stackHeight(7)"), "1");
+    std::string error = Run("stackHeight()");
+    EXPECT_NE(error.find("stackHeight(number)"), std::string::npos) << error;
+    EXPECT_NE(Run("stackHeight(1, 2)").find("No matching overload"), std::string::npos);
 }
 
 TEST_F(BindingTest, SubclassesHaveTheirParentsMembersAndPassAsThem)

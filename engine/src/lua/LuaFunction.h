@@ -2,7 +2,8 @@
 // takes the first overload whose parameter count and types fit the arguments, and fails with
 // the list of candidates when none does. A class's set holds its own overloads first and
 // then those it inherits, so a subclass's own form of a method is the one called. A function
-// that returns a std::tuple gives scripts its elements as that many results.
+// that returns a std::tuple gives scripts its elements as that many results; one whose first
+// parameter is a lua_State* gets the calling state there, and scripts pass the others.
 #pragma once
 
 #include "LuaStack.h"
@@ -42,7 +43,9 @@ public:
     virtual std::string Parameters(lua_State* L) const = 0;
 };
 
-template <class Fn, class R, class... Args>
+// Args are the parameters that scripts pass; with WithState the function also takes the
+// calling Lua state first, supplied by the binding rather than by the script.
+template <class Fn, bool WithState, class R, class... Args>
 class BoundFunction final : public Callable {
 public:
     explicit BoundFunction(Fn fn) : fn(std::move(fn)) {}
@@ -90,14 +93,19 @@ private:
     template <size_t... I>
     int Invoke([[maybe_unused]] lua_State* L, [[maybe_unused]] int first, std::index_sequence<I...>) const
     {
+        auto call = [&]() -> decltype(auto) {
+            if constexpr (WithState)
+                return fn(L, StackOf<Args>::Get(L, first + static_cast<int>(I))...);
+            else
+                return fn(StackOf<Args>::Get(L, first + static_cast<int>(I))...);
+        };
         if constexpr (std::is_void_v<R>) {
-            fn(StackOf<Args>::Get(L, first + static_cast<int>(I))...);
+            call();
             return 0;
         } else if constexpr (IsTuple<R>::value) {
-            return pushResults(L, fn(StackOf<Args>::Get(L, first + static_cast<int>(I))...),
-                               std::make_index_sequence<std::tuple_size_v<R>>{});
+            return pushResults(L, call(), std::make_index_sequence<std::tuple_size_v<R>>{});
         } else {
-            StackOf<R>::Push(L, fn(StackOf<Args>::Get(L, first + static_cast<int>(I))...));
+            StackOf<R>::Push(L, call());
             return 1;
         }
     }
@@ -123,7 +131,12 @@ struct Signature<R (C::*)(A...)> {
 template <class F, class R, class... A>
 std::unique_ptr<Callable> bindAs(F f, std::type_identity<R(A...)>)
 {
-    return std::make_unique<BoundFunction<F, R, A...>>(std::move(f));
+    return std::make_unique<BoundFunction<F, false, R, A...>>(std::move(f));
+}
+template <class F, class R, class... A>
+std::unique_ptr<Callable> bindAs(F f, std::type_identity<R(lua_State*, A...)>)
+{
+    return std::make_unique<BoundFunction<F, true, R, A...>>(std::move(f));
 }
 
 // A function pointer or a lambda.
