@@ -18,6 +18,7 @@
 #include "platform/cp_screen.h"
 #include "platform/cp_sound.h"
 #include "weapons/WeapScript.h"
+#include "weapons/weaponpacks.h"
 
 #include <atomic>
 #include <strings.h>
@@ -144,6 +145,7 @@ void startGame()
     weapons.Init();
     weapons.SetConsole("weapscriptlog.txt", nullptr);
     weapons.SetConsoleMode(true);
+    loadWeaponPacks("weapdata\\");
     // The loads above must not count as the first frame's time.
     resetCommonTiming();
     cp_flushInput();
@@ -176,6 +178,7 @@ void doFrame()
 
 void terminateGame()
 {
+    freeWeaponPacks();
     getWeapScript().Shutdown();
     terminateCommon();
     cp_log("Game: terminated\n");

@@ -1,5 +1,6 @@
-// What triggers ask of the game and of the sound cache. The game fills these in when it
-// starts; an empty entry answers as a match without tanks, terrain or sounds would.
+// What triggers and the end-of-shot test ask of the game and of the sound cache. The game
+// fills these in when it starts; an empty entry answers as a match without tanks, terrain,
+// dirt or sounds would.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,11 @@ struct TriggerGameLinks {
     int (*addSound)(const char* path) = nullptr;
     void (*loadSound)(int index) = nullptr;
     void (*playSound)(int index, int expiry) = nullptr;
+    // The game's terms of the end-of-shot test: a terrain effect still running, dirt still
+    // falling, a tank still moving.
+    bool (*terrainEffectsActive)() = nullptr;
+    bool (*isDirtFalling)() = nullptr;
+    bool (*tanksActive)() = nullptr;
 };
 
 TriggerGameLinks& triggerGameLinks();

@@ -312,8 +312,10 @@ void DoTriggers(int elapsed)
 void LaunchAction(Trigger* t)
 {
     TRIGGER_COMMAND* c = t->currentCommand;
-    runLuaFunction(t, c);
+    // The count is set before the command's function runs, so the function sees the pass it
+    // runs in (0, 1, 2, ...) as the command's own lines do.
     t->loopCount = t->loopStack.empty() ? 0 : t->loopStack.back().passes;
+    runLuaFunction(t, c);
 
     switch (c->kind) {
     case ACTION_LOOP: {

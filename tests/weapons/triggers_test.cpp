@@ -241,6 +241,17 @@ TEST_F(TriggerTest, LoopsAndConditions)
     EXPECT_FALSE(triggersActive());
 }
 
+TEST_F(TriggerTest, LuaFunctionsInALoopSeeThePassTheyRunIn)
+{
+    ASSERT_EQ(Run("seen = '' "
+                  "function count() setglobal('seen', getglobal('seen') .. string.format('%d', self:GetOP_LOOP_COUNT())) end"),
+              WEAPSCRIPT_OK);
+    Define("T", "{ LOOP 3\nTIMEDELAY: 0\nLUA: count\nENDLOOP\nTIMEDELAY: 0\nLUA: count\n}");
+    Launch("T");
+    Step();
+    EXPECT_EQ(Eval("seen"), "0120") << ScriptLog();
+}
+
 TEST_F(TriggerTest, BlocksThatAreNeverClosedSkipTheRest)
 {
     for (const char* body : {"{ IF 0\nTIMEDELAY: 0\nCOMMAND: SHELL\nSOUND_EFFECT: boom.wav }",
