@@ -4,8 +4,8 @@
 #include "WeapScript.h"
 #include "objectenv.h"
 #include "operatorline.h"
-#include "triggergame.h"
 
+#include "common/SoundCache.h"
 #include "core/pathnames.h"
 #include "lua/LuaStack.h"
 #include "platform/cp_log.h"
@@ -352,9 +352,8 @@ void LaunchAction(Trigger* t)
 
     const TRIGGER_COMMAND* current = t->currentCommand;
     performAction(t, current);
-    auto playSound = triggerGameLinks().playSound;
-    if (current->hasSound && playSound)
-        playSound(current->sound, SOUND_EXPIRY);
+    if (current->hasSound)
+        getSoundCache().CachePlay(current->sound, SOUND_EXPIRY);
 }
 
 void ResetTriggers()

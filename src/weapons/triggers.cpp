@@ -5,6 +5,7 @@
 #include "triggergame.h"
 #include "weaponpacks.h"
 
+#include "common/SoundCache.h"
 #include "core/pathnames.h"
 #include "core/tokens.h"
 #include "platform/cp_box.h"
@@ -120,10 +121,9 @@ void walkTriggerSounds(const TRIGGER_STRUCT* trigger, int depth)
     if (depth < 2 || !trigger || visitedTriggers.count(trigger))
         return;
     visitedTriggers.insert(trigger);
-    const TriggerGameLinks& links = triggerGameLinks();
     for (const auto& command : trigger->commands) {
-        if (command->hasSound && links.loadSound)
-            links.loadSound(command->sound);
+        if (command->hasSound)
+            getSoundCache().CacheLoad(command->sound);
         if (!command->actionRecord)
             continue;
         if (command->kind == ACTION_TRIGGER)
@@ -198,10 +198,12 @@ const char* readTriggerBody(TRIGGER_STRUCT& trigger, const char* text)
         } else if (std::strcmp(token, "SOUND_EFFECT:") == 0) {
             p = getNextToken(p, line, -1, nullptr, sizeof line);
             std::string path = current && std::strcmp(line, "NONE") != 0 ? weaponDataPath(line) : "";
-            if (!path.empty()) {
-                auto addSound = triggerGameLinks().addSound;
+            // A sound the cache refuses is no sound: its failure index would play the
+            // cache's first sound instead.
+            const int sound = path.empty() ? -1 : getSoundCache().CacheAdd(resolveDataPath(path.c_str()).c_str());
+            if (sound >= 0) {
                 current->hasSound = 1;
-                current->sound = addSound ? addSound(resolveDataPath(path.c_str()).c_str()) : -1;
+                current->sound = sound;
             }
         } else if (std::strcmp(token, "LUA:") == 0) {
             p = getRestOfLine(p, line, -1, nullptr, sizeof line);
