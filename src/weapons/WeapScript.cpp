@@ -1,5 +1,6 @@
 #include "WeapScript.h"
 
+#include "ScratchBank.h"
 #include "Trigger.h"
 #include "weapextensions.h"
 #include "weaponlist.h"
@@ -229,6 +230,7 @@ void WeapScript::Clear()
     runDepth = 0;
     loadedFiles.clear();
     compiledChunks.clear();
+    getScratchBank().Clear();
 }
 
 void WeapScript::CheckMemory()

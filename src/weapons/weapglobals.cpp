@@ -84,6 +84,7 @@ void WeapScript::RegisterGlobalFunctions()
     registerStackGlobals(state);
     registerCoreGlobals(state);
     registerTerrainGlobals(state);
+    registerImageGlobals(state);
     if (extensions.gameGlobals)
         extensions.gameGlobals(state);
     registerWeaponListGlobals(state);

@@ -16,6 +16,8 @@ void registerStackGlobals(lua_State* L);
 void registerCoreGlobals(lua_State* L);
 // The pixels, colours, size and surface of the terrain.
 void registerTerrainGlobals(lua_State* L);
+// The weapon images, the scratch bank of terrain blocks and the sound cache.
+void registerImageGlobals(lua_State* L);
 // The weapon list queries, weaponsActive, launchTrigger and triggersActive.
 void registerWeaponListGlobals(lua_State* L);
 

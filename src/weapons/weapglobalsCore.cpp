@@ -3,7 +3,9 @@
 #include "WeapScript.h"
 #include "weapglobals.h"
 
+#include "common/commonSheets.h"
 #include "common/commonTiming.h"
+#include "graphics/SpriteSheet.h"
 #include "lua/LuaFunction.h"
 #include "platform/cp_input.h"
 
@@ -128,6 +130,20 @@ bool pollkeydown(int key)
     return code != 0 && cp_getKeyDown(code);
 }
 
+// The pointer (the first touch) in design coordinates of the common native sheet; screen
+// pixels while the sheet has no design transform yet.
+double pollmouse(bool horizontal)
+{
+    if (!getRunningWeapScript())
+        return 0;
+    int x = 0, y = 0;
+    cp_getMousePos(&x, &y);
+    const SpriteSheet& sheet = getCommonNativeSheet();
+    if (horizontal)
+        return sheet.GetScaleX() != 0 ? sheet.ToDesignX(x) : x;
+    return sheet.GetScaleY() != 0 ? sheet.ToDesignY(y) : y;
+}
+
 bool pollmousebutton(int button)
 {
     return cp_getMouseButton(button == 1 ? 2 : button == 2 ? 4 : 1);
@@ -191,6 +207,8 @@ void registerCoreGlobals(lua_State* L)
 {
     kvlua::def(L, "setglobal", &setglobal);
     kvlua::def(L, "version", [] { return getRunningWeapScript() ? 1.0 : -1.0; });
+    kvlua::def(L, "pollmousex", [] { return pollmouse(true); });
+    kvlua::def(L, "pollmousey", [] { return pollmouse(false); });
     kvlua::def(L, "pollmousebutton", &pollmousebutton);
     kvlua::def(L, "pollkeydown", &pollkeydown);
     kvlua::def(L, "split", &split);

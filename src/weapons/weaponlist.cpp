@@ -2,6 +2,7 @@
 
 #include "triggergame.h"
 #include "triggers.h"
+#include "weaponImages.h"
 #include "weaponpacks.h"
 
 #include "core/tokens.h"
@@ -107,6 +108,7 @@ const char* loadWeaponConfig(const char* text, const char* weaponName, int id, W
             closed = true;
         } else if (std::strcmp(token, "ICON:") == 0) {
             p = getNextToken(p, value, -1, nullptr, sizeof value);
+            weapon->icon = loadWeaponImage(value);
         } else {
             bool known = false;
             for (const NumberKey& key : kNumberKeys)

@@ -2,10 +2,13 @@
 
 #include "weapons/triggergame.h"
 #include "weapons/triggers.h"
+#include "weapons/weaponImages.h"
 #include "weapons/weaponlist.h"
 #include "weapons/weaponpacks.h"
 
 #include "core/descramble.h"
+#include "graphics/Image.h"
+#include "graphics/ImageList.h"
 
 #include <lauxlib.h>
 #include <lua.h>
@@ -222,6 +225,28 @@ TEST_F(PackTest, ScriptsReadWeaponsButCannotChangeThem)
     EXPECT_EQ(Eval("totalWeapons()"), "1");
     EXPECT_NE(Run("getWeapon(0).cost = 1"), WEAPSCRIPT_OK);
     EXPECT_EQ(getWeapon(0)->cost, 12);
+}
+
+TEST_F(PackTest, IconsGoToTheWeaponImageList)
+{
+    Image icon;
+    ASSERT_TRUE(icon.Create(4, 3));
+    ASSERT_TRUE(icon.SaveBMP("weapdata\\pack_icon.bmp"));
+    WritePack("icons.wep", "Icons\n1\nWEAPON: Pictured\n{\nICON: pack_icon.bmp\n}\nWEAPON: Escaping\n{\n"
+                           "ICON: ../pack_icon.bmp\n}\nWEAPON: Missing\n{\nICON: no_such_icon.bmp\nCOST: 5\n}\n");
+    const size_t logStart = MainLog().size();
+    Load();
+    ASSERT_EQ(totalWeapons(), 3);
+    const int position = weaponImageList().Find("weapdata\\pack_icon.bmp");
+    ASSERT_GE(position, 0);
+    EXPECT_EQ(getWeapon(0)->icon, weaponImageList().GetByIndex(position));
+    EXPECT_EQ(getWeapon(0)->icon->width, 4);
+    EXPECT_EQ(getWeapon(1)->icon, nullptr);
+    EXPECT_NE(LogSince(logStart).find("\"../pack_icon.bmp\" would leave the data folder"), std::string::npos);
+    EXPECT_EQ(getWeapon(2)->icon, nullptr);
+    EXPECT_EQ(getWeapon(2)->cost, 5) << "the section reads on after an icon that does not load";
+    Load();
+    EXPECT_EQ(getWeapon(0)->icon, weaponImageList().GetByIndex(position)) << "a reload finds the image loaded";
 }
 
 TEST_F(PackTest, LuaFilesLoadInFileOrderAndStayInTheDataFolder)
