@@ -66,6 +66,18 @@ void trace(const Image& mask, int& x, int& y, int& direction, int steps, const i
     direction = d;
 }
 
+// The answer for the first neighbour of the point that is air, asked above, left, below and
+// right in turn; the last answer when none is.
+int airDirection(const Image& mask, double x, double y, const int (&answers)[5])
+{
+    const int64_t X = truncated(x), Y = truncated(y);
+    const int64_t neighbours[4][2] = {{X, Y - 1}, {X - 1, Y}, {X, Y + 1}, {X + 1, Y}};
+    for (int i = 0; i < 4; ++i)
+        if (!solid(mask, neighbours[i][0], neighbours[i][1]))
+            return answers[i];
+    return answers[4];
+}
+
 } // namespace
 
 void shiftToAir(const Image& mask, double& x, double& y, double vx, double vy)
@@ -89,30 +101,12 @@ void shiftToAir(const Image& mask, double& x, double& y, double vx, double vy)
 
 int airDirectionLeft(const Image& mask, double x, double y)
 {
-    const int64_t X = truncated(x), Y = truncated(y);
-    if (!solid(mask, X, Y - 1))
-        return LEFT;
-    if (!solid(mask, X - 1, Y))
-        return DOWN;
-    if (!solid(mask, X, Y + 1))
-        return RIGHT;
-    if (!solid(mask, X + 1, Y))
-        return UP;
-    return LEFT;
+    return airDirection(mask, x, y, {LEFT, DOWN, RIGHT, UP, LEFT});
 }
 
 int airDirectionRight(const Image& mask, double x, double y)
 {
-    const int64_t X = truncated(x), Y = truncated(y);
-    if (!solid(mask, X, Y - 1))
-        return RIGHT;
-    if (!solid(mask, X - 1, Y))
-        return UP;
-    if (!solid(mask, X, Y + 1))
-        return LEFT;
-    if (!solid(mask, X + 1, Y))
-        return DOWN;
-    return RIGHT;
+    return airDirection(mask, x, y, {RIGHT, UP, LEFT, DOWN, RIGHT});
 }
 
 void traceSurfaceLeft(const Image& mask, int& x, int& y, int& direction, int steps)
