@@ -7,6 +7,7 @@
 
 #include "core/tokens.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -66,7 +67,8 @@ const NumberKey kNumberKeys[] = {
     {"DAMAGE_CAP:", [](WEAPLIST_STRUCT& w, const char* v) { w.damageCap = std::atoi(v); }},
 };
 
-// The keys whose value is the rest of the line, each with its field.
+// The keys whose value is the rest of the line, each with its field; a name too long for its
+// field is refused.
 struct LineKey {
     const char* key;
     const char* what;
@@ -75,7 +77,12 @@ struct LineKey {
 const LineKey kLineKeys[] = {
     {"TRIGGER:", "trigger name", [](WEAPLIST_STRUCT& w, const char* v) { return copyField(w.triggerName, v); }},
     {"LUA:", "Lua function name", [](WEAPLIST_STRUCT& w, const char* v) { return copyField(w.luaFunctionName, v); }},
-    {"DESCRIPTION:", "description", [](WEAPLIST_STRUCT& w, const char* v) { return copyField(w.description, v); }},
+    // A description is only shown: one too long is cut to its field.
+    {"DESCRIPTION:", "description",
+     [](WEAPLIST_STRUCT& w, const char* v) {
+         std::snprintf(w.description, sizeof w.description, "%s", v);
+         return true;
+     }},
 };
 
 } // namespace

@@ -42,9 +42,10 @@ struct WEAPLIST_STRUCT {
 };
 
 // Reads the body of a WEAPON: section that begins at text and appends the weapon; returns
-// the position after the section's closing brace. A name or value too long for its field is
-// a fault of the pack: it is reported with its line, the section is read past and no weapon
-// is added. The new weapon, if any, is handed back through added.
+// the position after the section's closing brace. A name too long for its field (the
+// weapon's, its trigger's or its Lua function's) is a fault of the pack: it is reported with
+// its line, the section is read past and no weapon is added; a description is cut to its
+// field. The new weapon, if any, is handed back through added.
 const char* loadWeaponConfig(const char* text, const char* weaponName, int id, WEAPLIST_STRUCT** added = nullptr);
 // Frees every weapon of the list.
 void freeWeaponList();

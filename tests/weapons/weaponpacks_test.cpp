@@ -156,6 +156,7 @@ WEAPON: Flags
 {
     DIRT_FALL_AT_END: 2
     ZOOM_OUT: 0
+    DESCRIPTION: )" + std::string(300, 'd') + R"(
 }
 )");
     Load();
@@ -189,6 +190,7 @@ WEAPON: Flags
     EXPECT_EQ(bare->cost, 0);
     EXPECT_TRUE(getWeapon(4)->dirtFallAtEndFlag);
     EXPECT_FALSE(getWeapon(4)->zoomOutFlag);
+    EXPECT_EQ(std::string(getWeapon(4)->description), std::string(255, 'd')) << "a description is cut to its field";
 }
 
 TEST_F(PackTest, QueriesOfTheList)
