@@ -21,6 +21,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 #include "weapons/WeapScript.h"
+#include "weapons/weaponpacks.h"
 
 #include <atomic>
 #include <string>
@@ -210,6 +211,7 @@ void startGame()
     weapons.Init();
     weapons.SetConsole("weapscriptlog.txt", nullptr);
     weapons.SetConsoleMode(true);
+    loadWeaponPacks("weapdata\\");
     // The first scene's Init runs in the first frame's update.
     switchToFirstScene();
     // The loads above must not count as the first frame's time.
@@ -248,6 +250,7 @@ void doFrame()
 void terminateGame()
 {
     getSceneManager().Terminate();
+    freeWeaponPacks();
     getWeapScript().Shutdown();
     cp_stopMusic();
     cp_stopAllWaves();
