@@ -2,6 +2,7 @@
 
 #include "common/commonDrawing.h"
 #include "common/commonInput.h"
+#include "common/commonParticles.h"
 #include "common/commonServices.h"
 #include "common/commonSheets.h"
 #include "common/commonTiming.h"
@@ -101,6 +102,12 @@ void onGuiModeChanged()
     }
 }
 
+// The graphics were rebuilt and every texture is gone: each owner makes its own again.
+void reformatGraphics(const PixelFormat&)
+{
+    reformatCommonGraphics();
+}
+
 // Services that later parts of the engine bring in; start-up names them instead of
 // pretending they ran.
 const char* const kAbsentServices =
@@ -131,6 +138,7 @@ void startGame()
     setCommonGuiTransformer("gui.tm", "mb");
     setCommonTranslator("languages.tr", "en");
     setCommonSaveData("save.dat", 0);
+    setCommonParticles(true);
     setCommonFunctionKeys(true);
     setCommonDebugKeys(false);
     setCommonLetterbox(false);
@@ -143,6 +151,7 @@ void startGame()
     seedRandomFromTime();
     createCommonNativeSheet();
     initCommon();
+    cp_setReformatCallback(reformatGraphics);
     WeapScript& weapons = getWeapScript();
     weapons.Init();
     weapons.SetConsole("weapscriptlog.txt", nullptr);
@@ -168,6 +177,8 @@ void doFrame()
 
     const CommonFrameTimer& timer = getCommonFrameTimer();
     doCommonSettings(timer.frameDelta, timer.frameStep);
+    // The settings step scaled the delta by the time scale and the freeze.
+    updateCommonParticles(timer.frameDelta);
 
     drawFrame();
 

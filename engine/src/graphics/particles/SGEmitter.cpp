@@ -5,6 +5,7 @@
 #include "graphics/particles/SGEmitterList.h"
 #include "graphics/particles/particleEffectLinks.h"
 #include "core/descramble.h"
+#include "core/pathnames.h"
 #include "core/tokens.h"
 #include "platform/cp_file.h"
 #include "platform/cp_log.h"
@@ -45,8 +46,12 @@ bool flagAttribute(const XmlTag& tag, const char* name)
 
 void readEffect(const XmlTag& tag, const char* file, SGEmitterNodeDef& node)
 {
+    // Effect files are content of the resource folder and stay inside it.
     const ParticleEffectLinks& effects = particleEffectLinks();
-    node.effectTemplate = effects.load ? effects.load(file, true) : -1;
+    if (!isContainedPath(file))
+        cp_log("SGEmitter: the effect \"%s\" is outside the resource folder and is refused\n", file);
+    else if (effects.load)
+        node.effectTemplate = effects.load(file, true);
     node.effectChannel = intAttribute(tag, "pexChannel", 0);
     node.effectLoopDuration = doubleAttribute(tag, "pexLoopDuration", 0);
     node.effectResetAtLoop = flagAttribute(tag, "pexResetAtLoopFlag");
