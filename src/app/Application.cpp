@@ -11,6 +11,7 @@
 #include "core/Preferences.h"
 #include "core/randomNumber.h"
 #include "core/trigTables.h"
+#include "game/gameEffects.h"
 #include "graphics/cp_3d.h"
 #include "platform/cp_app.h"
 #include "platform/cp_display.h"
@@ -156,6 +157,9 @@ void startGame()
     weapons.Init();
     weapons.SetConsole("weapscriptlog.txt", nullptr);
     weapons.SetConsoleMode(true);
+    // The "SG " start-up lines wait for the main settings' log switch.
+    initGameParticleLists(false);
+    loadEmitterFiles(false);
     // The loads above must not count as the first frame's time.
     resetCommonTiming();
     cp_flushInput();
