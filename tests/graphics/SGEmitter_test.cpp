@@ -1,6 +1,7 @@
 #include "graphics/particles/SGEmitterList.h"
 
 #include "core/ParticleList.h"
+#include "core/trigTables.h"
 #include "platform/cp_log.h"
 #include "support/TempFolders.h"
 
@@ -284,11 +285,11 @@ TEST_F(SGEmitterTest, TheListAddsByFirstNameRemovesAndTimesOut)
     for (const SGEmitterNode& n : three->nodes)
         EXPECT_EQ(n.angle, 0);
     list.SetPivotAngle(three, 1, 90);
-    EXPECT_EQ(std::next(three->nodes.begin())->angle, 90 * 0.01745329277777778);
+    EXPECT_EQ(std::next(three->nodes.begin())->angle, 90 * DEG2RAD);
     EXPECT_EQ(three->nodes.front().angle, 0);
     list.SetSprayAngle(three, -1, 180);
     for (const SGEmitterNode& n : three->nodes)
-        EXPECT_EQ(n.sprayAngle, 180 * 0.01745329277777778);
+        EXPECT_EQ(n.sprayAngle, 180 * DEG2RAD);
 
     list.Remove(three);
     EXPECT_FALSE(list.Contains(three));

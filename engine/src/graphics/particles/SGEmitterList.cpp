@@ -1,15 +1,9 @@
 #include "SGEmitterList.h"
 
 #include "graphics/particles/particleEffectLinks.h"
+#include "core/trigTables.h"
 
 #include <cstring>
-
-namespace {
-
-// Degrees to radians with pi taken as 3.1415927, as the callers' angles expect.
-constexpr double kDeg2Rad = 0.01745329277777778;
-
-} // namespace
 
 SGEmitterInstance* SGEmitterList::Add(const char* name, ParticleList* particleList, const Matrix4* transform,
                                       double x, double y, double lifetime)
@@ -87,7 +81,7 @@ void SGEmitterList::setNodeAngles(SGEmitterInstance* instance, int nodeIndex, do
     // A handle that is no longer live is never touched.
     if (!Contains(instance) || instance->nodes.empty() || nodeIndex < -1)
         return;
-    const double radians = degrees * kDeg2Rad;
+    const double radians = degrees * DEG2RAD;
     int index = 0;
     for (SGEmitterNode& node : instance->nodes) {
         if (nodeIndex == -1 || nodeIndex == index)
