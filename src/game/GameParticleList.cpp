@@ -3,6 +3,7 @@
 #include "graphics/Image.h"
 #include "graphics/SpriteSheet.h"
 #include "graphics/cp_3d.h"
+#include "scene/ViewScroller.h"
 #include "platform/cp_assert.h"
 #include "platform/cp_log.h"
 #include "platform/cp_time.h"
@@ -127,6 +128,14 @@ bool GameParticleList::hiddenByMask(const Particle& p) const
         return false;
     const int px = truncated(p.x), py = truncated(p.y);
     return !insideMask(*mask, px, py) || maskByte(*mask, px, py) != 0;
+}
+
+void GameParticleList::Draw(const ViewScroller& scroller, const ClipRect& clip, int dx, int dy) const
+{
+    draw(clip, dx, dy, &scroller, [](const void* context, int x, int y) {
+        const auto& view = *static_cast<const ViewScroller*>(context);
+        return IntPoint{view.ContentToScreenX(x), view.ContentToScreenY(y)};
+    });
 }
 
 void GameParticleList::DrawAt(const ClipRect& clip, int dx, int dy) const

@@ -11,21 +11,15 @@
 
 #include <cstdint>
 
+class ViewScroller;
+
 class GameParticleList : public ParticleList {
 public:
     void SetLogFlag(bool on) { logFlag = on ? 1 : 0; }
     // One fixed step of the game. Odd calls only keep their step; even calls work with both.
     void Do(double step);
-    // Terrain positions reach the screen through the scroller's ContentToScreenX and
-    // ContentToScreenY, after dx and dy are taken off.
-    template <class Scroller>
-    void Draw(const Scroller& scroller, const ClipRect& clip, int dx, int dy) const
-    {
-        draw(clip, dx, dy, &scroller, [](const void* s, int x, int y) {
-            const auto& view = *static_cast<const Scroller*>(s);
-            return IntPoint{int(view.ContentToScreenX(x)), int(view.ContentToScreenY(y))};
-        });
-    }
+    // Terrain positions less dx and dy reach the screen through the game view's scroller.
+    void Draw(const ViewScroller& scroller, const ClipRect& clip, int dx, int dy) const;
     // Terrain positions less dx and dy are screen positions.
     void DrawAt(const ClipRect& clip, int dx, int dy) const;
     // The list's state and chain through the log, when the log flag is set.

@@ -2,16 +2,12 @@
 
 #include "game/GameParticleList.h"
 #include "graphics/Image.h"
+#include "scene/ViewScroller.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// A scroller that shows the terrain twice as large, 5 pixels in.
-struct DoublingScroller {
-    double ContentToScreenX(int x) const { return 5 + 2 * x; }
-    double ContentToScreenY(int y) const { return 5 + 2 * y; }
-};
 
 class GameParticleListDrawing : public GlScreenTest {
 protected:
@@ -51,11 +47,17 @@ TEST_F(GameParticleListDrawing, ParticlesInsideTheTerrainAreHidden)
     EXPECT_TRUE(nearRgba(colorAt(12, 422), {0, 0, 0, 0}));
     EXPECT_EQ(cp_3d_getTextureFilter(), 2);
 
-    // Through the scroller, and only inside the clip rectangle.
+    // Through the game view's scroller (the 40 x 40 terrain fitted into 320 x 320 pixels), and
+    // only inside the clip rectangle.
+    ViewScroller scroller;
+    scroller.Init(40, 40, 0, 0, 319, 319, nullptr);
     list.Add(255, 255, 255, 255, nullptr, 15, 15, 0, 0);
-    list.Draw(DoublingScroller{}, {0, 0, 30, 479}, 0, 0);
-    EXPECT_TRUE(nearRgba(colorAt(25, 25), {255, 0, 0, 0}));
-    EXPECT_TRUE(nearRgba(colorAt(35, 35), {0, 0, 0, 0}));
+    cp_3d_clear(0, 0, 0, 1);
+    list.Draw(scroller, {0, 0, 100, 479}, 0, 0);
+    const int x = scroller.ContentToScreenX(10), y = scroller.ContentToScreenY(10);
+    ASSERT_GT(x, 60); // scaled up, not the terrain position itself
+    EXPECT_TRUE(nearRgba(colorAt(x, y), {255, 0, 0, 0}));
+    EXPECT_TRUE(nearRgba(colorAt(scroller.ContentToScreenX(15), scroller.ContentToScreenY(15)), {0, 0, 0, 0}));
 }
 
 } // namespace
