@@ -23,6 +23,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 #include "weapons/WeapScript.h"
+#include "weapons/weaponpacks.h"
 
 #include <atomic>
 #include <string>
@@ -215,6 +216,7 @@ void startGame()
     weapons.Init();
     weapons.SetConsole("weapscriptlog.txt", nullptr);
     weapons.SetConsoleMode(true);
+    loadWeaponPacks("weapdata\\");
     // The "SG " start-up lines wait for the main settings' log switch.
     initGameParticleLists(false);
     loadEmitterFiles(false);
@@ -258,6 +260,7 @@ void doFrame()
 void terminateGame()
 {
     getSceneManager().Terminate();
+    freeWeaponPacks();
     getWeapScript().Shutdown();
     cp_stopMusic();
     cp_stopAllWaves();
