@@ -12,6 +12,7 @@
 #include "lua/core/tweenScripting.h"
 #include "platform/cp_log.h"
 #include "platform/cp_path.h"
+#include "text/CommandConsole.h"
 
 #include <lauxlib.h>
 #include <lua.h>
@@ -29,6 +30,15 @@ bool memoryWarningGiven = false;
 constexpr uint32_t FIRST_OBJECT_SERIAL = 0xC000;
 constexpr uint32_t LAST_OBJECT_SERIAL = 0xFFF866AF;
 constexpr int MEMORY_WARNING_KB = 10241;
+
+constexpr const char* kConsoleCommand = "WEAPLUA";
+constexpr const char* kConsoleShortHelp =
+    "Enter weapon scripting Lua command-line mode: type-in scripting code to access objects";
+constexpr const char* kConsoleLongHelp =
+    "Enter weapon scripting Lua command-line mode: type-in scripting code to access objects\n\nLUA\n\nOpens up "
+    "a command-line shell for accessing the Zoom system using Lua commands that are available during scripting.  "
+    "A REPL (read-evaluate-print loop) is a very handy rapid prototyping tool for tweaking values while the "
+    "game/system is running.  Type quit() to exit REPL mode.\n";
 
 } // namespace
 
@@ -69,12 +79,17 @@ void WeapScript::Init()
 
     logStarted = false;
     logFileName = keptLogName.empty() ? "weapscriptlog.txt" : keptLogName;
-    // The debug console is not part of this build yet: its pointer is kept for it, and its
-    // directory, path kind and WEAPLUA command have nowhere to go.
     console = keptConsole;
     consoleMode = false;
+    if (console)
+        console->RemoveCommand(kConsoleCommand);
     consoleDirectory.clear();
     consolePathKind = CP_PATH_DATA;
+    if (console) {
+        console->SetCurrentDir(consoleDirectory.c_str());
+        console->SetPathKind(consolePathKind);
+        console->SetRootDir(consolePathKind, consoleDirectory.c_str());
+    }
 
     settingsFileName = "weapscript.cfg";
     settings = std::make_unique<Preferences>();
@@ -88,6 +103,11 @@ void WeapScript::Init()
         settings->Load(); // a file that does not parse leaves the settings empty
     }
 
+    if (console) {
+        console->SetCurrentDir(GetSetting("cwdir", consoleDirectory.c_str()).c_str());
+        console->SetPathKind(ReadConfig());
+    }
+
     RegisterAll();
     nextSerial = FIRST_OBJECT_SERIAL;
 }
@@ -99,14 +119,26 @@ void WeapScript::SetConsole(const char* name, CommandConsole* newConsole)
     logStarted = false;
 }
 
+// The command only stands in the console's table for its help: the host runs no console lines.
 void WeapScript::SetConsoleMode(bool on)
 {
     consoleMode = on;
+    if (!console)
+        return;
+    if (on)
+        console->AddCommand(kConsoleCommand, kConsoleShortHelp, kConsoleLongHelp);
+    else
+        console->RemoveCommand(kConsoleCommand);
 }
 
 void WeapScript::ApplyConsoleSettings()
 {
-    // Nothing to hand over until the debug console exists.
+    if (!console)
+        return;
+    console->SetRootDir(consolePathKind, consoleDirectory.c_str());
+    console->SetCurrentDir(GetSetting("cwdir", consoleDirectory.c_str()).c_str());
+    console->SetPathKind(ReadConfig());
+    SetConsoleMode(consoleMode);
 }
 
 int WeapScript::ReadConfig()
@@ -267,6 +299,8 @@ void WeapScript::Log(const char* format, ...)
             std::fclose(file);
         }
     }
+    if (console)
+        console->Print(formatBuffer);
     logStarted = true;
 }
 

@@ -1,5 +1,7 @@
 #include "WeapScriptFixture.h"
 
+#include "platform/cp_path.h"
+#include "text/CommandConsole.h"
 #include "weapons/objectenv.h"
 
 #include <lauxlib.h>
@@ -246,6 +248,41 @@ TEST_F(WeapScriptTest, SetConsoleRestartsTheLog)
     Run("error('second')");
     EXPECT_EQ(ScriptLog().find("first"), std::string::npos);
     EXPECT_NE(ScriptLog().find("second"), std::string::npos);
+}
+
+TEST_F(WeapScriptTest, TheConsoleGetsTheLogTheCommandAndTheStoredDirectory)
+{
+    CommandConsole console;
+    console.Init(0, 0, 320, 160, 8, 16, 80, 1.0, 40, nullptr, false);
+    std::string printed;
+    static std::string* sink = nullptr;
+    sink = &printed;
+    console.AddPrintListener([](const char* text) { *sink += text; });
+
+    host().SetConsole("weapscriptlog.txt", &console);
+    host().SetConsoleMode(true);
+    EXPECT_TRUE(console.HasCommand("WEAPLUA"));
+    Run("error('shown')");
+    EXPECT_NE(printed.find("shown"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("ALL SCRIPTING IS NOW SUSPENDED"), std::string::npos);
+
+    // Init forgets the command and points the console at the resource folder, then at
+    // what the settings file keeps.
+    host().WriteConfig("cspath", "cp_path_save");
+    host().WriteConfig("cwdir", "logs");
+    host().Init();
+    EXPECT_FALSE(console.HasCommand("WEAPLUA"));
+    EXPECT_EQ(console.GetPathKind(), CP_PATH_SAVE);
+    EXPECT_EQ(console.GetCurrentDir(), "logs");
+
+    console.SetPathKind(CP_PATH_DATA);
+    host().SetConsoleMode(true);
+    host().ApplyConsoleSettings();
+    EXPECT_EQ(console.GetPathKind(), CP_PATH_SAVE);
+    EXPECT_TRUE(console.HasCommand("WEAPLUA"));
+    host().SetConsoleMode(false);
+    EXPECT_FALSE(console.HasCommand("WEAPLUA"));
+    host().SetConsole("weapscriptlog.txt", nullptr);
 }
 
 TEST_F(WeapScriptTest, HighMemoryIsReportedOnce)
