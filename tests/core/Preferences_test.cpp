@@ -188,6 +188,88 @@ TEST_F(PreferencesTest, DeeplyNestedFilesAreRefusedBeforeParsing)
     }
 }
 
+TEST_F(PreferencesTest, NestingWrittenToLookShallowIsStillRefused)
+{
+    // Each text nests 300 levels as its reader takes it: the guard must count what the
+    // reader builds, not what quotes seem to hide.
+    std::string braceInKey = "a{\" k";   // the INFO reader takes a{" as one key
+    std::string quoteInName = "<a\"b>";  // the XML reader takes a"b as one element name
+    for (int i = 0; i < 300; ++i) {
+        braceInKey += " { k";
+        quoteInName += "<c>";
+    }
+    braceInKey += std::string(300, '}') + "\n";
+    for (int i = 0; i < 300; ++i)
+        quoteInName += "</c>";
+    quoteInName += "</a\"b>";
+    const struct {
+        int format;
+        const std::string& text;
+    } cases[] = {{Preferences::FORMAT_INFO, braceInKey}, {Preferences::FORMAT_XML, quoteInName}};
+    for (const auto& c : cases) {
+        const std::string path = folders.Save("deep" + std::to_string(c.format));
+        writeTextFile(path, c.text);
+        Preferences store;
+        store.SetFilename(path.c_str());
+        store.SetResetOnError(0);
+        store.SetFormat(c.format);
+        EXPECT_FALSE(store.Load()) << c.format;
+        EXPECT_NE(Log().find("Preferences Error: Failed to parse file: " + path + " - nested too deeply\n"),
+                  std::string::npos);
+        // A store that holds user data sets the file aside like any other it cannot read.
+        store.SetAsideUnreadableFile();
+        EXPECT_EQ(readTextFile(path + ".bak"), c.text);
+    }
+}
+
+TEST_F(PreferencesTest, WhatLoadsIsSavedInAFormThatLoadsAgain)
+{
+    // INFO keys that begin with "#" would be written bare and read back as directives.
+    const std::string info = folders.Save("save.dat");
+    writeTextFile(info, "\"#\" 1\n\"#include\" \"x\"\n");
+    for (int start = 0; start < 2; ++start) {
+        Preferences store;
+        store.SetFilename(info.c_str());
+        store.SetResetOnError(0);
+        store.SetFormat(Preferences::FORMAT_INFO);
+        ASSERT_TRUE(store.Load()) << "start " << start;
+        EXPECT_EQ(store.GetInt("#"), 1);
+        EXPECT_EQ(store.GetString("#include"), "x");
+        EXPECT_TRUE(store.Save());
+    }
+
+    // Text outside every element, or a character XML cannot hold, can never be written back:
+    // such a file is refused when it is read.
+    for (const char* text : {"<![CDATA[loose]]>", "<a>&#0;</a>"}) {
+        const std::string xml = folders.Save("weapscript.cfg");
+        writeTextFile(xml, text);
+        Preferences store;
+        store.SetFilename(xml.c_str());
+        store.SetResetOnError(0);
+        store.SetFormat(Preferences::FORMAT_XML);
+        EXPECT_FALSE(store.Load()) << text;
+        EXPECT_NE(Log().find("Preferences Error: Failed to parse file: " + xml + " - holds what cannot be saved"),
+                  std::string::npos);
+    }
+}
+
+TEST_F(PreferencesTest, SettingsFilesIncludeNothing)
+{
+    writeTextFile(folders.Save("elsewhere.info"), "secret 1\n");
+    const std::string path = folders.Save("save.dat");
+    writeTextFile(path, "game 1\n  #include \"" + folders.Save("elsewhere.info") + "\"\nlevel 2\n");
+    Preferences store;
+    store.SetFilename(path.c_str());
+    store.SetResetOnError(0);
+    store.SetFormat(Preferences::FORMAT_INFO);
+    ASSERT_TRUE(store.Load());
+    EXPECT_FALSE(store.Exists("secret"));
+    EXPECT_EQ(store.GetInt("game"), 1);
+    EXPECT_EQ(store.GetInt("level"), 2);
+    EXPECT_NE(Log().find("Preferences Error: " + path + ": directives such as #include are not followed\n"),
+              std::string::npos);
+}
+
 TEST_F(PreferencesTest, BracketsInsideValuesDoNotCountAsNesting)
 {
     const std::string value = std::string(300, '{') + std::string(300, '[') + std::string(300, '<') + "\"; a";
