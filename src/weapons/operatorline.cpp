@@ -8,6 +8,7 @@
 #include "platform/cp_box.h"
 #include "platform/cp_log.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -73,11 +74,15 @@ bool takesOperand(int code)
     return (code >= OP_ADD && code <= OP_SET) || code == OP_NUMBER;
 }
 
-// The operator code of a word, or 0 for a word that is no whole code.
+// The operator code of a word, or 0 for a word that is no whole code. Words outside the
+// codes are numbers (a legacy line keeps them as they were written), and only inside the
+// codes is the conversion to int defined.
 int wordCode(float word)
 {
-    int code = int(word);
-    return float(code) == word && code >= OP_ADD && code <= OP_NOT ? code : 0;
+    if (!(word >= float(OP_ADD) && word <= float(OP_NOT)))
+        return 0;
+    const int code = int(word);
+    return float(code) == word ? code : 0;
 }
 
 void reportUnknownOperator(const Trigger* trigger, float word)
@@ -170,7 +175,15 @@ bool parseOperatorLine(const char* line, float* words, int* count, bool expressi
             awaitingOperand = !stackForm && !expression && takesOperand(code) && !awaitingOperand;
             continue;
         }
-        float value = float(std::atof(token));
+        const double parsed = std::atof(token);
+        if (!std::isfinite(parsed) || std::fabs(parsed) > double(FLT_MAX)) {
+            // A word must hold a finite float: an infinite delay, count or position has no
+            // defined end, and NaN compares unequal to every code.
+            cp_log("ERROR: Number out of range \"%s\" in operator line: %s\n", token, line);
+            *count = start;
+            return false;
+        }
+        const float value = float(parsed);
         if (!stackForm && !expression && !awaitingOperand && value == 0) {
             // A legacy word of 0 is no operator, and left in it would end the line early and
             // shift every later line of the command onto the wrong target.
@@ -209,8 +222,12 @@ bool convertInfixToRPN(float* words, int* count)
     int top = 0;
     bool balanced = true;
     for (int i = 0; i < *count && words[i] != 0; ++i) {
-        int code = int(words[i]);
-        if (code == OP_NUMBER) {
+        const int code = wordCode(words[i]);
+        if (code == 0) {
+            // A number left bare by a legacy part of the line: no code, so it goes out as it
+            // is and its evaluation reports it.
+            output[out++] = words[i];
+        } else if (code == OP_NUMBER) {
             output[out++] = words[i];
             if (i + 1 < *count)
                 output[out++] = words[++i];

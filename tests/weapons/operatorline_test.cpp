@@ -173,6 +173,30 @@ TEST_F(OperatorLineTest, BrokenLinesStayInsideTheirArrays)
     EXPECT_EQ(target, 9) << "the next line is read from its own start";
 }
 
+TEST_F(OperatorLineTest, NumbersOutsideTheCodesStayNumbers)
+{
+    // A legacy number is kept as it was written and is no operator code; far outside the
+    // codes its conversion to int was undefined.
+    const double huge = double(float(3000000000.0));
+    EXPECT_EQ(Parse("3000000000", false), (std::vector<float>{float(huge), 0}));
+    EXPECT_EQ(Evaluate("3000000000", false, 5), 5) << "reported and skipped";
+    EXPECT_EQ(Evaluate("-3000000000 SET 2", false, 5), 2);
+    EXPECT_EQ(Evaluate("3000000000 INFIX 1 + 1", false, 5), 0) << "no stack value: reported, gives 0";
+    EXPECT_EQ(Evaluate("1e30 INFIX 2", false, 5), 0);
+
+    // NaN and infinities are refused with the whole line.
+    for (const char* line : {"INF", "SET INF", "SET -inf", "NAN", "SET 1e39", "INF INFIX 1", "RPN 1 nan +"}) {
+        for (bool expression : {false, true}) {
+            float words[MAX_TRIGGER_OPERATORS];
+            int count = 0;
+            EXPECT_FALSE(parseOperatorLine(line, words, &count, expression)) << line;
+            EXPECT_EQ(count, 0) << line;
+        }
+    }
+    EXPECT_NE(readTextFile(folders.Save("log.txt")).find("ERROR: Number out of range \"INF\" in operator line: SET INF\n"),
+              std::string::npos);
+}
+
 // An independent evaluator of the infix grammar: precedence climbing with the same levels.
 struct Oracle {
     const std::vector<std::string>& t;
