@@ -193,7 +193,10 @@ bool parseOperatorLine(const char* line, float* words, int* count, bool expressi
         if (stackForm || expression)
             words[(*count)++] = float(OP_NUMBER);
         words[(*count)++] = value;
-        awaitingOperand = false;
+        // A bare legacy number that is not an operand is evaluated as the code of its value,
+        // and takes an operand like the code's word would.
+        const bool legacy = !stackForm && !expression;
+        awaitingOperand = legacy && !awaitingOperand && takesOperand(wordCode(value));
     }
     // A legacy operator at the end of a line has no operand: it would take the end word as
     // one and run into the next line.

@@ -160,6 +160,12 @@ TEST_F(OperatorLineTest, BrokenLinesStayInsideTheirArrays)
     EXPECT_EQ(Parse("SET 2 +", false), (std::vector<float>{6, 2, 0}));
     EXPECT_EQ(Parse("FOO + 1", false), (std::vector<float>{1, 1, 0}));
     EXPECT_EQ(Parse("SET 0", false), (std::vector<float>{6, 0, 0}));
+    // A bare number is evaluated as the code of its value: 6 is SET, and without its operand
+    // it would take the end word and run into the next line.
+    EXPECT_EQ(Parse("6", false), (std::vector<float>{0}));
+    EXPECT_EQ(Parse("+ 1 38", false), (std::vector<float>{1, 1, 0}));
+    EXPECT_EQ(Parse("6 9", false), (std::vector<float>{6, 9, 0}));
+    EXPECT_EQ(Evaluate("6 9", false, 5), 9);
     // A broken stack line is skipped whole, past numbers that are 0.
     std::vector<float> program = Parse("RPN + 0 0", false);
     program.push_back(6);
