@@ -148,6 +148,28 @@ bool parseOperatorLine(const char* line, float* words, int* count, bool expressi
     const int start = *count;
     bool stackForm = false;
     bool awaitingOperand = false;
+
+    // Every part of a line must read in step with its evaluation: a legacy operator takes the
+    // word after it, the stack form takes 38 and a number together.
+    const auto dropDanglingOperator = [&] {
+        if (!awaitingOperand)
+            return;
+        cp_log("ERROR: Operator line ends without an operand: %s\n", line);
+        --*count;
+        awaitingOperand = false;
+    };
+    const auto convertExpression = [&] {
+        int converted = *count - start;
+        words[*count] = 0;
+        if (!convertInfixToRPN(words + start, &converted)) {
+            cp_log("ERROR: Unbalanced parentheses in operator line: %s\n", line);
+            *count = start;
+            return false;
+        }
+        *count = start + converted;
+        return true;
+    };
+
     char token[256];
     const char* p = line ? line : "";
     for (;;) {
@@ -159,6 +181,13 @@ bool parseOperatorLine(const char* line, float* words, int* count, bool expressi
             stackForm = false;
             expression = true;
             continue;
+        }
+        if (code == OP_RPN) {
+            // A legacy operator would take the RPN word as its operand; an infix part left
+            // unconverted would be evaluated as legacy pairs, out of step with its numbers.
+            dropDanglingOperator();
+            if (expression && *count > start && !convertExpression())
+                return false;
         }
         int needed = code ? 1 : (stackForm || expression ? 2 : 1);
         if (*count + needed > MAX_OPERATOR_LINE_WORDS) {
@@ -200,20 +229,9 @@ bool parseOperatorLine(const char* line, float* words, int* count, bool expressi
     }
     // A legacy operator at the end of a line has no operand: it would take the end word as
     // one and run into the next line.
-    if (awaitingOperand) {
-        cp_log("ERROR: Operator line ends without an operand: %s\n", line);
-        --*count;
-    }
-    if (expression && *count > start) {
-        int converted = *count - start;
-        words[*count] = 0;
-        if (!convertInfixToRPN(words + start, &converted)) {
-            cp_log("ERROR: Unbalanced parentheses in operator line: %s\n", line);
-            *count = start;
-            return false;
-        }
-        *count = start + converted;
-    }
+    dropDanglingOperator();
+    if (expression && *count > start)
+        return convertExpression();
     return true;
 }
 

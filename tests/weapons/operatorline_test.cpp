@@ -166,6 +166,12 @@ TEST_F(OperatorLineTest, BrokenLinesStayInsideTheirArrays)
     EXPECT_EQ(Parse("+ 1 38", false), (std::vector<float>{1, 1, 0}));
     EXPECT_EQ(Parse("6 9", false), (std::vector<float>{6, 9, 0}));
     EXPECT_EQ(Evaluate("6 9", false, 5), 9);
+    // Switching to the stack form: a legacy operator waiting for its operand is dropped, and
+    // an infix part is converted first; either left as it was would be read out of step.
+    EXPECT_EQ(Parse("SET RPN 1 2 +", false), (std::vector<float>{36, 38, 1, 38, 2, 1, 0}));
+    EXPECT_EQ(Evaluate("SET RPN 1 2 +", false, 5), 3);
+    EXPECT_EQ(Parse("2 * 0 RPN 4", true), (std::vector<float>{36, 38, 2, 38, 0, 3, 36, 38, 4, 0}));
+    EXPECT_EQ(Evaluate("2 * 0 RPN 4", true, 5), 0) << "the bottom of the stack";
     // A broken stack line is skipped whole, past numbers that are 0.
     std::vector<float> program = Parse("RPN + 0 0", false);
     program.push_back(6);
