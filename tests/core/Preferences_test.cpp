@@ -59,6 +59,16 @@ protected:
         return store;
     }
 
+    // A store of user data (no reset on error) on the file, not loaded yet.
+    static std::unique_ptr<Preferences> DataStore(const std::string& path, int format)
+    {
+        auto store = std::make_unique<Preferences>();
+        store->SetFilename(path.c_str());
+        store->SetResetOnError(0);
+        store->SetFormat(format);
+        return store;
+    }
+
     TempFolders folders;
 };
 
@@ -209,15 +219,12 @@ TEST_F(PreferencesTest, NestingWrittenToLookShallowIsStillRefused)
     for (const auto& c : cases) {
         const std::string path = folders.Save("deep" + std::to_string(c.format));
         writeTextFile(path, c.text);
-        Preferences store;
-        store.SetFilename(path.c_str());
-        store.SetResetOnError(0);
-        store.SetFormat(c.format);
-        EXPECT_FALSE(store.Load()) << c.format;
+        auto store = DataStore(path, c.format);
+        EXPECT_FALSE(store->Load()) << c.format;
         EXPECT_NE(Log().find("Preferences Error: Failed to parse file: " + path + " - nested too deeply\n"),
                   std::string::npos);
         // A store that holds user data sets the file aside like any other it cannot read.
-        store.SetAsideUnreadableFile();
+        store->SetAsideUnreadableFile();
         EXPECT_EQ(readTextFile(path + ".bak"), c.text);
     }
 }
@@ -228,14 +235,11 @@ TEST_F(PreferencesTest, WhatLoadsIsSavedInAFormThatLoadsAgain)
     const std::string info = folders.Save("save.dat");
     writeTextFile(info, "\"#\" 1\n\"#include\" \"x\"\n");
     for (int start = 0; start < 2; ++start) {
-        Preferences store;
-        store.SetFilename(info.c_str());
-        store.SetResetOnError(0);
-        store.SetFormat(Preferences::FORMAT_INFO);
-        ASSERT_TRUE(store.Load()) << "start " << start;
-        EXPECT_EQ(store.GetInt("#"), 1);
-        EXPECT_EQ(store.GetString("#include"), "x");
-        EXPECT_TRUE(store.Save());
+        auto store = DataStore(info, Preferences::FORMAT_INFO);
+        ASSERT_TRUE(store->Load()) << "start " << start;
+        EXPECT_EQ(store->GetInt("#"), 1);
+        EXPECT_EQ(store->GetString("#include"), "x");
+        EXPECT_TRUE(store->Save());
     }
 
     // Text outside every element, or a character XML cannot hold, can never be written back:
@@ -243,11 +247,7 @@ TEST_F(PreferencesTest, WhatLoadsIsSavedInAFormThatLoadsAgain)
     for (const char* text : {"<![CDATA[loose]]>", "<a>&#0;</a>"}) {
         const std::string xml = folders.Save("weapscript.cfg");
         writeTextFile(xml, text);
-        Preferences store;
-        store.SetFilename(xml.c_str());
-        store.SetResetOnError(0);
-        store.SetFormat(Preferences::FORMAT_XML);
-        EXPECT_FALSE(store.Load()) << text;
+        EXPECT_FALSE(DataStore(xml, Preferences::FORMAT_XML)->Load()) << text;
         EXPECT_NE(Log().find("Preferences Error: Failed to parse file: " + xml + " - holds what cannot be saved"),
                   std::string::npos);
     }
@@ -258,14 +258,11 @@ TEST_F(PreferencesTest, SettingsFilesIncludeNothing)
     writeTextFile(folders.Save("elsewhere.info"), "secret 1\n");
     const std::string path = folders.Save("save.dat");
     writeTextFile(path, "game 1\n  #include \"" + folders.Save("elsewhere.info") + "\"\nlevel 2\n");
-    Preferences store;
-    store.SetFilename(path.c_str());
-    store.SetResetOnError(0);
-    store.SetFormat(Preferences::FORMAT_INFO);
-    ASSERT_TRUE(store.Load());
-    EXPECT_FALSE(store.Exists("secret"));
-    EXPECT_EQ(store.GetInt("game"), 1);
-    EXPECT_EQ(store.GetInt("level"), 2);
+    auto store = DataStore(path, Preferences::FORMAT_INFO);
+    ASSERT_TRUE(store->Load());
+    EXPECT_FALSE(store->Exists("secret"));
+    EXPECT_EQ(store->GetInt("game"), 1);
+    EXPECT_EQ(store->GetInt("level"), 2);
     EXPECT_NE(Log().find("Preferences Error: " + path + ": directives such as #include are not followed\n"),
               std::string::npos);
 }
