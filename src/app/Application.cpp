@@ -3,6 +3,7 @@
 #include "common/commonDrawing.h"
 #include "common/commonInput.h"
 #include "common/commonServices.h"
+#include "common/commonSheets.h"
 #include "common/commonTiming.h"
 #include "common/commonTranslation.h"
 #include "core/GuiTransformer.h"
@@ -103,7 +104,7 @@ void onGuiModeChanged()
 // Services that later parts of the engine bring in; start-up names them instead of
 // pretending they ran.
 const char* const kAbsentServices =
-    "service keys, main settings, sprite sheets and banks, fonts, sounds, scripted interface, "
+    "service keys, main settings, image banks and their sheets, fonts, sounds, scripted interface, "
     "scenes";
 
 } // namespace
@@ -139,6 +140,7 @@ void startGame()
     setCommonGuiChangedCallback(onGuiModeChanged);
     initTrigTables();
     seedRandomFromTime();
+    createCommonNativeSheet();
     initCommon();
     WeapScript& weapons = getWeapScript();
     weapons.Init();
@@ -178,5 +180,6 @@ void terminateGame()
 {
     getWeapScript().Shutdown();
     terminateCommon();
+    freeCommonNativeSheet();
     cp_log("Game: terminated\n");
 }

@@ -27,15 +27,6 @@ constexpr uint32_t FIRST_OBJECT_SERIAL = 0xC000;
 constexpr uint32_t LAST_OBJECT_SERIAL = 0xFFF866AF;
 constexpr int MEMORY_WARNING_KB = 10241;
 
-std::string trimmed(const std::string& text)
-{
-    size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return "";
-    size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
 } // namespace
 
 WeapScript& getWeapScript()
@@ -86,6 +77,7 @@ void WeapScript::Init()
     settings = std::make_unique<Preferences>();
     settings->SetFormat(Preferences::FORMAT_XML);
     settings->SetResetOnError(0);
+    settings->SetTrimWhitespace(true);
     std::string settingsPath = cp_homePath(settingsFileName.c_str());
     settings->SetFilename(settingsPath.c_str());
     if (FILE* file = std::fopen(settingsPath.c_str(), "rb")) {
@@ -134,7 +126,7 @@ int WeapScript::ReadConfig()
 std::string WeapScript::GetSetting(const char* key, const char* defaultValue)
 {
     if (settings && key && settings->Exists(key))
-        return trimmed(settings->GetString(key));
+        return settings->GetString(key);
     return defaultValue ? defaultValue : "";
 }
 
@@ -148,7 +140,7 @@ void WeapScript::WriteConfig(const char* key, const char* value)
 
 void WeapScript::RegisterAll()
 {
-    state = luaL_newstate();
+    state = limits.NewState();
     if (!state)
         return;
     luaL_openlibs(state);

@@ -1,6 +1,7 @@
-// Settings files: "engine.cfg" (JSON), "save.dat" (INFO) and "weapscript.cfg" (XML) are read
-// at every start and written straight back. The first byte of an input picks the format
-// ("x" XML, "i" INFO, anything else JSON); the rest is the file.
+// Settings files: "engine.cfg" (JSON), "save.dat" (INFO) and "weapscript.cfg" (XML, white
+// space trimmed) are read at every start and written straight back. The first byte of an
+// input picks the format ("x" XML, "X" XML with white space trimmed, "i" INFO, anything else
+// JSON); the rest is the file.
 //
 // Properties: the depth guard sees at least the depth the reader builds; a file that loads
 // is saved, and what is saved loads again and saves to the same text; the saved text stays
@@ -42,7 +43,7 @@ int depthOf(const pt::ptree& root)
 }
 
 // What the store's reader builds, parsed here once more when the guard lets the text pass.
-void checkDepthGuard(int format, std::string text)
+void checkDepthGuard(int format, bool trimWhitespace, std::string text)
 {
     const TreeSyntax syntax = format == Preferences::FORMAT_INFO ? TreeSyntax::INFO
                               : format == Preferences::FORMAT_XML ? TreeSyntax::XML
@@ -58,7 +59,7 @@ void checkDepthGuard(int format, std::string text)
         if (format == Preferences::FORMAT_INFO)
             pt::read_info(in, tree);
         else if (format == Preferences::FORMAT_XML)
-            pt::read_xml(in, tree, pt::xml_parser::no_comments);
+            pt::read_xml(in, tree, pt::xml_parser::no_comments | (trimWhitespace ? pt::xml_parser::trim_whitespace : 0));
         else
             pt::read_json(in, tree);
     } catch (const pt::ptree_error&) {
@@ -68,11 +69,12 @@ void checkDepthGuard(int format, std::string text)
     fuzzRequire(depthOf(tree) <= scanned + 2, "the depth guard sees the depth the reader builds");
 }
 
-Preferences* openStore(Preferences& store, const std::string& path, int format)
+Preferences* openStore(Preferences& store, const std::string& path, int format, bool trimWhitespace)
 {
     store.SetFilename(path.c_str());
     store.SetResetOnError(0);
     store.SetFormat(format);
+    store.SetTrimWhitespace(trimWhitespace);
     return &store;
 }
 
@@ -90,16 +92,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    const int format = data[0] == 'x' ? Preferences::FORMAT_XML
-                       : data[0] == 'i' ? Preferences::FORMAT_INFO
-                                        : Preferences::FORMAT_JSON;
+    const int format = data[0] == 'x' || data[0] == 'X' ? Preferences::FORMAT_XML
+                       : data[0] == 'i'                  ? Preferences::FORMAT_INFO
+                                                         : Preferences::FORMAT_JSON;
+    const bool trimWhitespace = data[0] == 'X';
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    checkDepthGuard(format, text);
+    checkDepthGuard(format, trimWhitespace, text);
 
     const std::string path = fuzzFolders().Save("settings.cfg");
     writeFuzzFile(path, text);
     Preferences first;
-    if (!openStore(first, path, format)->Load())
+    if (!openStore(first, path, format, trimWhitespace)->Load())
         return 0;
     fuzzRequire(!first.Exists("outside") || text.find("outside") != std::string::npos,
                 "a settings file brings in no other file");
@@ -108,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzRequire(saved.size() <= 64 + text.size() * 16 * MAX_TREE_NESTING, "saving stays within a bound of the file");
 
     Preferences second;
-    fuzzRequire(openStore(second, path, format)->Load(), "what is saved loads again");
+    fuzzRequire(openStore(second, path, format, trimWhitespace)->Load(), "what is saved loads again");
     fuzzRequire(second.Save(), "what loads again can be saved");
     fuzzRequire(readTextFile(path) == saved, "saving what was loaded again writes the same text");
     return 0;

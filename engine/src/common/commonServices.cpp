@@ -1,5 +1,6 @@
 #include "commonServices.h"
 
+#include "commonSheets.h"
 #include "commonState.h"
 #include "commonTiming.h"
 #include "commonTranslation.h"
@@ -7,6 +8,7 @@
 #include "core/GuiTransformer.h"
 #include "core/Preferences.h"
 #include "core/Translator.h"
+#include "graphics/SpriteSheet.h"
 #include "graphics/cp_3d.h"
 #include "platform/cp_display.h"
 #include "platform/cp_input.h"
@@ -96,6 +98,9 @@ void initMouse()
     p.initialised = true;
     p.kind = 0;
     cp_getMousePos(&p.x, &p.y);
+    const IntPoint design = getCommonNativeSheet().ToDesignPoint({p.x, p.y});
+    p.x = design.x;
+    p.y = design.y;
     p.fade = 0;
     p.multiplePointers = false;
 }

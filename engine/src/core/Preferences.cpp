@@ -105,7 +105,8 @@ TreeSyntax syntaxOf(int format)
 }
 
 // Parses settings text of the format into `out`; false with the reader's message otherwise.
-bool parseSettings(int format, const std::string& text, pt::ptree& out, std::string& error)
+// `trimWhitespace`: XML text values lose white space at both ends and runs inside collapse.
+bool parseSettings(int format, const std::string& text, bool trimWhitespace, pt::ptree& out, std::string& error)
 {
     if (nestsTooDeeply(text.data(), text.size(), syntaxOf(format))) {
         error = "nested too deeply";
@@ -116,7 +117,7 @@ bool parseSettings(int format, const std::string& text, pt::ptree& out, std::str
         if (format == Preferences::FORMAT_INFO)
             pt::read_info(in, out);
         else if (format == Preferences::FORMAT_XML)
-            pt::read_xml(in, out, pt::xml_parser::no_comments);
+            pt::read_xml(in, out, pt::xml_parser::no_comments | (trimWhitespace ? pt::xml_parser::trim_whitespace : 0));
         else
             pt::read_json(in, out);
     } catch (const pt::ptree_error& e) {
@@ -200,6 +201,12 @@ void Preferences::SetScrambleSeed(int seed)
     scrambleSeed = seed;
 }
 
+void Preferences::SetTrimWhitespace(bool on)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    trimWhitespace = on;
+}
+
 bool Preferences::Load()
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
@@ -239,7 +246,7 @@ bool Preferences::ReadFile()
 
     pt::ptree fresh;
     std::string error;
-    if (!parseSettings(format, text, fresh, error)) {
+    if (!parseSettings(format, text, trimWhitespace, fresh, error)) {
         cp_log("Preferences Error: Failed to parse file: %s - %s\n", filePath.c_str(), error.c_str());
         return false;
     }
@@ -247,7 +254,8 @@ bool Preferences::ReadFile()
     // that follows every start would write a file the next start sets aside.
     std::string written;
     pt::ptree again;
-    if (!writeSettings(format, fresh, written, error) || !parseSettings(format, written, again, error)) {
+    if (!writeSettings(format, fresh, written, error) ||
+        !parseSettings(format, written, trimWhitespace, again, error)) {
         cp_log("Preferences Error: Failed to parse file: %s - %s (%s)\n", filePath.c_str(),
                "holds what cannot be saved", error.c_str());
         return false;
