@@ -104,8 +104,7 @@ void onGuiModeChanged()
 // Services that later parts of the engine bring in; start-up names them instead of
 // pretending they ran.
 const char* const kAbsentServices =
-    "service keys, main settings, image banks and their sheets, fonts, sounds, scripted interface, "
-    "scenes";
+    "service keys, main settings, image banks and their sheets, fonts, scripted interface, scenes";
 
 } // namespace
 
@@ -127,6 +126,8 @@ void startGame()
 {
     cp_log("Start-up: not yet available: %s\n", kAbsentServices);
     setCommonTiming(250);
+    setCommonSounds("sfx/common/silence.wav", "sfx/common/button.wav", "sfx/common/warn.wav",
+                    "sfx/common/tick.wav");
     setCommonGuiTransformer("gui.tm", "mb");
     setCommonTranslator("languages.tr", "en");
     setCommonSaveData("save.dat", 0);
@@ -179,6 +180,9 @@ void doFrame()
 void terminateGame()
 {
     getWeapScript().Shutdown();
+    cp_stopMusic();
+    cp_stopAllWaves();
+    // The common sounds are freed by the common services, once.
     terminateCommon();
     freeCommonNativeSheet();
     cp_log("Game: terminated\n");

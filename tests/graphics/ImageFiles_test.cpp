@@ -1,3 +1,5 @@
+#include "TestImages.h"
+
 #include "graphics/Image.h"
 #include "graphics/imageCodecs.h"
 #include "graphics/pixelConvert.h"
@@ -11,22 +13,6 @@
 #include <vector>
 
 namespace {
-
-std::string fixture(const std::string& name)
-{
-    return std::string(IMAGE_FIXTURES) + "/" + name;
-}
-
-std::vector<uint8_t> readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
 
 // The image's pixel as 8-bit red, green, blue, alpha; palette images through the palette.
 std::array<int, 4> rgbaAt(const Image& image, const uint8_t* palette, int x, int y)
@@ -73,12 +59,12 @@ TEST(ImageFiles, ReadBmpTgaAndPngPixelForPixelLikeImageMagick)
         Image image;
         uint8_t palette[1024];
         const bool bmp = std::strstr(c.file, ".bmp") != nullptr;
-        ASSERT_TRUE(image.Load(fixture(c.file).c_str(), palette));
+        ASSERT_TRUE(image.Load(imageFixture(c.file).c_str(), palette));
         EXPECT_EQ(image.format.bitsPerPixel, c.bits);
         ASSERT_EQ(image.width, 5);
         ASSERT_EQ(image.height, 3);
-        EXPECT_STREQ(image.fileName, fixture(c.file).c_str());
-        const std::vector<uint8_t> reference = readBytes(fixture(std::string(c.file) + ".rgba"));
+        EXPECT_STREQ(image.fileName, imageFixture(c.file).c_str());
+        const std::vector<uint8_t> reference = readBytes(imageFixture(std::string(c.file) + ".rgba"));
         ASSERT_EQ(reference.size(), 5u * 3u * 4u);
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 5; ++x) {
@@ -95,8 +81,9 @@ TEST(ImageFiles, ReadBmpTgaAndPngPixelForPixelLikeImageMagick)
                 EXPECT_EQ(got[0], toBits(r[0], rb)) << x << ", " << y;
                 EXPECT_EQ(got[1], toBits(r[1], gb)) << x << ", " << y;
                 EXPECT_EQ(got[2], toBits(r[2], bb)) << x << ", " << y;
-                if (c.alphaCompared)
+                if (c.alphaCompared) {
                     EXPECT_EQ(got[3], r[3]) << x << ", " << y;
+                }
             }
     }
 }
@@ -120,12 +107,12 @@ TEST(ImageFiles, LoadersProduceTheTabledFormats)
     };
     for (const Case& c : cases) {
         Image image;
-        ASSERT_TRUE(image.Load(fixture(c.file).c_str())) << c.file;
+        ASSERT_TRUE(image.Load(imageFixture(c.file).c_str())) << c.file;
         EXPECT_TRUE(PixelFormat::Equals(image.format, c.format)) << c.file;
     }
     // A 32-bit PNG brings its alpha as an owned mask child.
     Image png;
-    ASSERT_TRUE(png.LoadPNG(fixture("rgba.png").c_str()));
+    ASSERT_TRUE(png.LoadPNG(imageFixture("rgba.png").c_str()));
     ASSERT_NE(png.alphaImage, nullptr);
     EXPECT_TRUE(png.ownsAlphaImage);
     EXPECT_EQ(png.alphaImage->pixels[1], (1 * 60 + 10) & 255);
@@ -135,18 +122,18 @@ TEST(ImageFiles, BmpRowsArePaddedAndTheExtensionIsComparedInLowerCase)
 {
     TempFolders folders;
     // picture.BMP: a 24-bit file 3 pixels wide has 9 bytes and 3 of padding per row.
-    std::vector<uint8_t> file = readBytes(fixture("bits24.bmp"));
+    std::vector<uint8_t> file = readBytes(imageFixture("bits24.bmp"));
     writeBytes(folders.Temp("picture.BMP"), file);
     Image image;
     ASSERT_TRUE(image.LoadBMP(folders.Temp("picture.BMP").c_str()));
     EXPECT_EQ(image.pitch, 16); // 5 x 3 = 15 bytes, rounded up
     Image other;
-    EXPECT_FALSE(other.LoadBMP(fixture("bits24.bmp.rgba").c_str()));
+    EXPECT_FALSE(other.LoadBMP(imageFixture("bits24.bmp.rgba").c_str()));
     // A borrowed image is never loaded into.
     Image borrowed;
     borrowed.borrowed = 1;
-    EXPECT_FALSE(borrowed.LoadBMP(fixture("bits24.bmp").c_str()));
-    EXPECT_FALSE(borrowed.LoadPNG(fixture("rgba.png").c_str()));
+    EXPECT_FALSE(borrowed.LoadBMP(imageFixture("bits24.bmp").c_str()));
+    EXPECT_FALSE(borrowed.LoadPNG(imageFixture("rgba.png").c_str()));
     EXPECT_EQ(borrowed.pixels, nullptr);
 }
 
@@ -172,7 +159,7 @@ TEST(ImageFiles, SaveBmpWritesTheExactFile)
 
     // A deeper image goes out in the BMP channel layout and reads back the same.
     Image rgba;
-    ASSERT_TRUE(rgba.Load(fixture("rgb.png").c_str()));
+    ASSERT_TRUE(rgba.Load(imageFixture("rgb.png").c_str()));
     ASSERT_TRUE(rgba.SaveBMP(folders.Temp("rgb.bmp").c_str()));
     Image back;
     ASSERT_TRUE(back.LoadBMPFormatted(folders.Temp("rgb.bmp").c_str(), rgba.format));
@@ -183,19 +170,19 @@ TEST(ImageFiles, FormattedLoadsConvertAndMakeBmpOpaque)
 {
     const PixelFormat rgba = PixelFormat::Make(32, 0xff, 0xff00, 0xff0000, 0xff000000);
     Image image;
-    ASSERT_TRUE(image.LoadBMPFormatted(fixture("bits24.bmp").c_str(), rgba));
+    ASSERT_TRUE(image.LoadBMPFormatted(imageFixture("bits24.bmp").c_str(), rgba));
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(image.pixels[i * 4 + 3], 255);
     Image palette;
-    ASSERT_TRUE(palette.LoadFormatted(fixture("bits8.bmp").c_str(), rgba));
+    ASSERT_TRUE(palette.LoadFormatted(imageFixture("bits8.bmp").c_str(), rgba));
     EXPECT_EQ(palette.format.bitsPerPixel, 32);
     // An 8-bit target cannot be made: every loader is tried, then the failure is reported.
     Image png;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(png.LoadFormatted(fixture("rgba.png").c_str(), PixelFormat::Make(8, 0, 0, 0, 0)));
+    EXPECT_FALSE(png.LoadFormatted(imageFixture("rgba.png").c_str(), PixelFormat::Make(8, 0, 0, 0, 0)));
     const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
-    EXPECT_NE(out.find("Unable to load " + fixture("rgba.png") + " at engine/src/image:1790"), std::string::npos);
+    EXPECT_NE(out.find("Unable to load " + imageFixture("rgba.png") + " at engine/src/image:1790"), std::string::npos);
     // Loading again from the file it came from.
     ASSERT_TRUE(image.ReformatFromImageFile(PixelFormat::Make(16, 0xf800, 0x7e0, 0x1f, 0)));
     EXPECT_EQ(image.format.bitsPerPixel, 16);
@@ -205,8 +192,8 @@ TEST(ImageFiles, FormattedLoadsConvertAndMakeBmpOpaque)
 // the header before the file proves it holds that much.
 TEST(ImageFiles, BrokenBmpAndTgaFilesAreRefused)
 {
-    const std::vector<uint8_t> bmp = readBytes(fixture("bits8.bmp"));
-    const std::vector<uint8_t> tga = readBytes(fixture("runs24_bottom.tga"));
+    const std::vector<uint8_t> bmp = readBytes(imageFixture("bits8.bmp"));
+    const std::vector<uint8_t> tga = readBytes(imageFixture("runs24_bottom.tga"));
     auto patched = [](std::vector<uint8_t> bytes, size_t at, std::vector<uint8_t> with) {
         std::copy(with.begin(), with.end(), bytes.begin() + long(at));
         return bytes;
@@ -258,7 +245,7 @@ TEST(ImageFiles, BrokenBmpAndTgaFilesAreRefused)
 
 TEST(ImageFiles, PaletteCountsAreCappedAndMissingCountsReadAWholePalette)
 {
-    std::vector<uint8_t> bmp = readBytes(fixture("bits4.bmp"));
+    std::vector<uint8_t> bmp = readBytes(imageFixture("bits4.bmp"));
     // 1000 colours claimed: only 256 entries are ever read, which this file does not hold.
     std::vector<uint8_t> claimed = bmp;
     claimed[46] = 0xe8, claimed[47] = 0x03;
@@ -275,7 +262,7 @@ TEST(ImageFiles, PaletteCountsAreCappedAndMissingCountsReadAWholePalette)
     uint8_t palette[1024];
     ASSERT_TRUE(decodeBMP(uncounted.data(), uncounted.size(), "uncounted", image, palette));
     Image reference;
-    ASSERT_TRUE(reference.Load(fixture("bits4.bmp").c_str()));
+    ASSERT_TRUE(reference.Load(imageFixture("bits4.bmp").c_str()));
     EXPECT_EQ(std::memcmp(image.pixels, reference.pixels, size_t(reference.dataSize)), 0);
 }
 

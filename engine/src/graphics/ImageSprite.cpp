@@ -11,10 +11,12 @@ bool Image::AddToSpriteSheet(SpriteSheet* target, bool scaleToDesign)
     if (notForSheet || !target)
         return false;
     int32_t index = -1;
-    if (target->IsRestoring() && !pixels)
+    // A restored sheet already holds the sprite: the image only takes the next index.
+    if (target->IsRestoring())
         index = target->NextRestoredSprite();
-    if (index < 0 && target->IsLayoutOnly() && !pixels) {
-        // Only the place is wanted: the pixels come from a cache.
+    if (index < 0 && target->IsLayoutOnly()) {
+        // Only the place is wanted (the pixels come from a cache), and it depends on the clip
+        // rectangle alone: no copy is made.
         index = target->AddSprite(nullptr, 0, clipX1, clipY1, clipX2, clipY2, scaleToDesign);
         if (index < 0)
             return false;
@@ -45,10 +47,7 @@ bool Image::AddToSpriteSheet(SpriteSheet* target, bool scaleToDesign)
             else if (format.bitsPerPixel == 8)
                 writeAlphaFromKey8(copy.pixels, copy.pitch, 0, 0, pixels, pitch, 0, 0, width, height, 255);
         }
-        sheet = target;
-        index = target->IsRestoring()
-                    ? target->NextRestoredSprite()
-                    : target->AddSprite(copy.pixels, copy.pitch, clipX1, clipY1, clipX2, clipY2, scaleToDesign);
+        index = target->AddSprite(copy.pixels, copy.pitch, clipX1, clipY1, clipX2, clipY2, scaleToDesign);
         if (index < 0)
             return false;
     }

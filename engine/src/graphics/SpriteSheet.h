@@ -15,6 +15,7 @@
 #include "core/rects.h"
 #include "graphics/ClipRect.h"
 #include "platform/PixelFormat.h"
+#include "platform/cp_gzip.h"
 
 #include <cstdint>
 #include <memory>
@@ -180,8 +181,26 @@ public:
     // The next index of a restored sheet, or -1 when the restored table has no more.
     int32_t NextRestoredSprite();
 
+    // ---- the sprite cache and the restore files ----
+    // Starts collecting the banks of the sheet under a name (the cache file's name).
+    void BeginRecording(const char* name);
+    // While recording: the bank joins the list the sheet is built from. Whether recording.
+    bool RecordRestoreEntry(BankFile* bank, bool scaleToDesign);
+    bool IsRecording() const { return recording != 0; }
+    // Builds the sheet from the recorded banks: packs them again without pixels and reads the
+    // pages from the cache file when it is valid and no bank changed, otherwise packs them
+    // with pixels and writes a new cache into the temporary folder. Ends recording.
+    bool BuildFromBank();
+    // Writes the page pixels as a ".spritecache" file (through a temporary name).
+    bool SaveCache(const char* path) const;
+    // cache\<name>_<page size>_<W>x<H>.spritecache in the temporary folder.
+    std::string CacheFilePath() const;
+    const std::string& GetCachePath() const { return cachePath; }
+
 private:
-    friend class SpriteSheetCache;
+    friend bool LoadSpriteSheet(SpriteSheet* sheet, const char* path);
+    friend bool RestoreState(SpriteSheet* sheet, const char* name, bool keepPixels);
+    bool restoreFrom(gzFile file, bool keepPixels);
 
     struct Room {
         int32_t page;
@@ -236,3 +255,12 @@ private:
 void freePackNodeChildren(PackNode& node);
 // Places a w x h node in the tree: the used leaf, or null when there is no room.
 PackNode* insertPackRect(PackNode& root, int32_t w, int32_t h);
+
+// Reads the page pixels of a ".spritecache" file into the sheet's existing pages (whose
+// layout the recorded banks gave). False on any mismatch or short read.
+bool LoadSpriteSheet(SpriteSheet* sheet, const char* path);
+// Restores a whole sheet (transform, sprites, packing trees, pages) from "<name>-<W>x<H>.bin.gz"
+// or ".bin" in the resource folder, then links the recorded banks' images to its sprites in
+// packing order. False, with the sheet left empty, when no file opens or the file does not
+// hold a sheet this program could have made.
+bool RestoreState(SpriteSheet* sheet, const char* name, bool keepPixels);
