@@ -176,11 +176,27 @@ bool parseOperatorLine(const char* line, float* words, int* count, bool expressi
         p = getNextToken(p, token, -1, nullptr, sizeof token);
         if (!token[0] || std::strcmp(token, "NONE") == 0)
             break;
-        int code = tokenCode(token);
         if (std::strcmp(token, "INFIX") == 0) {
             stackForm = false;
             expression = true;
             continue;
+        }
+        int code = tokenCode(token);
+        double parsed = 0;
+        if (!code) {
+            parsed = std::atof(token);
+            if (!std::isfinite(parsed) || std::fabs(parsed) > double(FLT_MAX)) {
+                // A word must hold a finite float: an infinite delay, count or position has
+                // no defined end, and NaN compares unequal to every code.
+                cp_log("ERROR: Number out of range \"%s\" in operator line: %s\n", token, line);
+                *count = start;
+                return false;
+            }
+            // A bare legacy number that is no operand is evaluated as the code of its value,
+            // so it is read as that code's word: 6 takes an operand like SET, 36 switches to
+            // the stack form like RPN.
+            if (!stackForm && !expression && !awaitingOperand)
+                code = wordCode(float(parsed));
         }
         if (code == OP_RPN) {
             // A legacy operator would take the RPN word as its operand; an infix part left
@@ -204,14 +220,6 @@ bool parseOperatorLine(const char* line, float* words, int* count, bool expressi
             awaitingOperand = !stackForm && !expression && takesOperand(code) && !awaitingOperand;
             continue;
         }
-        const double parsed = std::atof(token);
-        if (!std::isfinite(parsed) || std::fabs(parsed) > double(FLT_MAX)) {
-            // A word must hold a finite float: an infinite delay, count or position has no
-            // defined end, and NaN compares unequal to every code.
-            cp_log("ERROR: Number out of range \"%s\" in operator line: %s\n", token, line);
-            *count = start;
-            return false;
-        }
         const float value = float(parsed);
         if (!stackForm && !expression && !awaitingOperand && value == 0) {
             // A legacy word of 0 is no operator, and left in it would end the line early and
@@ -222,10 +230,7 @@ bool parseOperatorLine(const char* line, float* words, int* count, bool expressi
         if (stackForm || expression)
             words[(*count)++] = float(OP_NUMBER);
         words[(*count)++] = value;
-        // A bare legacy number that is not an operand is evaluated as the code of its value,
-        // and takes an operand like the code's word would.
-        const bool legacy = !stackForm && !expression;
-        awaitingOperand = legacy && !awaitingOperand && takesOperand(wordCode(value));
+        awaitingOperand = false;
     }
     // A legacy operator at the end of a line has no operand: it would take the end word as
     // one and run into the next line.

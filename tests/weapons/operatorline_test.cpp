@@ -166,6 +166,9 @@ TEST_F(OperatorLineTest, BrokenLinesStayInsideTheirArrays)
     EXPECT_EQ(Parse("+ 1 38", false), (std::vector<float>{1, 1, 0}));
     EXPECT_EQ(Parse("6 9", false), (std::vector<float>{6, 9, 0}));
     EXPECT_EQ(Evaluate("6 9", false, 5), 9);
+    // 36 is RPN: the rest of the line is read in the stack form, as it is evaluated.
+    EXPECT_EQ(Parse("36 1 2 +", false), (std::vector<float>{36, 38, 1, 38, 2, 1, 0}));
+    EXPECT_EQ(Evaluate("+ 36 36 1 2 +", false, 5), 3) << "an operand of 36 is a number";
     // Switching to the stack form: a legacy operator waiting for its operand is dropped, and
     // an infix part is converted first; either left as it was would be read out of step.
     EXPECT_EQ(Parse("SET RPN 1 2 +", false), (std::vector<float>{36, 38, 1, 38, 2, 1, 0}));
