@@ -28,7 +28,8 @@ void check(const std::string& line, bool expression)
     const std::unique_ptr<float[]> words(new float[MAX_TRIGGER_OPERATORS]);
     int count = 0;
     parseOperatorLine(line.c_str(), words.get(), &count, expression);
-    fuzzRequire(count >= 0 && count <= MAX_OPERATOR_LINE_WORDS, "a line keeps within its word limit");
+    // The conversion of an expression adds its mode word to the words read.
+    fuzzRequire(count >= 0 && count <= MAX_OPERATOR_LINE_WORDS + 1, "a line keeps within its word limit");
     for (int i = 0; i < count; ++i)
         fuzzRequire(std::isfinite(words[i]), "every word is finite");
 
