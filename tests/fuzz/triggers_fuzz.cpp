@@ -2,6 +2,7 @@
 // launch itself, a weapon object SHELL or nothing. It is read, resolved, launched and run for
 // up to 64 game steps. Properties: reading stays inside the text; a command's program keeps
 // within its word limit; no step makes more launches than the work of one step allows.
+#include "common/SoundCache.h"
 #include "weapons/triggergame.h"
 #include "weapons/triggers.h"
 
@@ -35,9 +36,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     links.getTankPoints = twoTanks;
     links.getTerrainBottom = [] { return 479; };
     links.random = [](uint32_t bound) -> uint32_t { return bound ? bound / 3 : 0; };
-    links.addSound = [](const char*) { return 0; };
-    links.loadSound = [](int) {};
-    links.playSound = [](int, int) {};
     setActionClass(ACTION_BULLET, {countLaunch, nullptr});
     return 0;
 }
@@ -61,5 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     "a step launches no more than its work allows");
     }
     freeTriggers();
+    // The sound names the section added, so that the cache does not grow from input to input.
+    getSoundCache().CacheFreeAll();
+    getSoundCache() = SoundCache();
     return 0;
 }
