@@ -178,6 +178,11 @@ bool H3DOpenGL::Init(int w, int h, int bpp)
         Shutdown();
         resetFields();
     }
+    // The view may bring a new context whose state is GL's default: nothing remembered about
+    // the blending or the bound texture of the one before holds.
+    blendSource = blendDestination = kFactorUnset;
+    blendEquation = 3;
+    boundTexture = -1;
     glView = cp_getGLView();
     if (!g_extLoaded) {
         g_extLoaded = true;
