@@ -6,6 +6,7 @@
 #include "common/commonDrawing.h"
 #include "common/commonFonts.h"
 #include "common/commonInput.h"
+#include "common/commonParticles.h"
 #include "common/commonServices.h"
 #include "common/commonSheets.h"
 #include "common/commonTiming.h"
@@ -16,6 +17,7 @@
 #include "core/randomNumber.h"
 #include "core/trigTables.h"
 #include "graphics/SpriteSheet.h"
+#include "game/gameEffects.h"
 #include "graphics/cp_3d.h"
 #include "platform/cp_app.h"
 #include "platform/cp_display.h"
@@ -114,9 +116,11 @@ void onGuiModeChanged()
     }
 }
 
-// The engine's callbacks that reach the current scene.
+// The graphics were rebuilt and every texture is gone: each owner makes its own again, the
+// common services first, the current scene last.
 void reformatGraphics(const PixelFormat&)
 {
+    reformatCommonGraphics();
     getSceneManager().ReformatGraphics();
 }
 
@@ -232,6 +236,7 @@ void startGame()
     setCommonGuiTransformer("gui.tm", "mb");
     setCommonTranslator("languages.tr", "en");
     setCommonSaveData("save.dat", 0);
+    setCommonParticles(true);
     setCommonFunctionKeys(true);
     setCommonDebugKeys(false);
     setCommonLetterbox(false);
@@ -259,6 +264,9 @@ void startGame()
     weapons.SetConsole("weapscriptlog.txt", nullptr);
     weapons.SetConsoleMode(true);
     loadWeaponPacks("weapdata\\");
+    // The "SG " start-up lines wait for the main settings' log switch.
+    initGameParticleLists(false);
+    loadEmitterFiles(false);
     // The first scene's Init runs in the first frame's update.
     switchToFirstScene();
     // The loads above must not count as the first frame's time.
@@ -285,6 +293,8 @@ void doFrame()
     const CommonFrameTimer& timer = getCommonFrameTimer();
     doCommonSettings(timer.frameDelta, timer.frameStep);
     scenes.Update();
+    // The settings step scaled the delta by the time scale and the freeze.
+    updateCommonParticles(timer.frameDelta);
 
     drawFrame();
 

@@ -2,6 +2,7 @@
 
 #include "common/commonFonts.h"
 #include "common/commonInput.h"
+#include "common/commonParticles.h"
 #include "common/commonTranslation.h"
 #include "common/commonVector.h"
 #include "core/Translator.h"
@@ -56,6 +57,7 @@ protected:
         setCommonSounds("sfx/silence.wav", "sfx/button.wav", "sfx/warn.wav", "sfx/tick.wav");
         setCommonLineBrush("circle_soft", 2.0);
         setCommonFonts("fonts/quorvec/", "quorvec_", 10, "st_sfont_", "profont_");
+        setCommonParticles(false);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "commonDrawing.h"
 
 #include "commonFonts.h"
+#include "commonParticles.h"
 #include "commonSheets.h"
 #include "commonState.h"
 #include "commonTiming.h"
@@ -84,9 +85,11 @@ void doCommonDrawing()
 {
     cp_3d_setBlendMode(1);
     const CommonFontLinks* fonts = getCommonFontLinks();
-    // The scripted interface, particles, pause menu, console, debug windows, spinner and
-    // pointer images join here as those services arrive.
+    // The scripted interface, pause menu, console, debug windows, spinner and pointer images
+    // join here as those services arrive.
     if (cp_getGraphicsMode() == 3) {
+        cp_3d_setTextureFilter(0);
+        drawCommonParticles(-1);
         if (commonState().switches.letterbox)
             getCommonNativeSheet().DrawLetterbox(0.1, 0.1, 0.1, 1, 0, 0, 1);
         if (commonState().pointer.showCoordinates && fonts)

@@ -2,6 +2,7 @@
 
 #include "commonBanks.h"
 #include "commonFonts.h"
+#include "commonParticles.h"
 #include "commonSheets.h"
 #include "commonState.h"
 #include "commonTiming.h"
@@ -207,7 +208,7 @@ const CommonStep kSteps[] = {
     {"levels", nullptr, readLevels},
     {"initSaveData", &CommonConfig::saveDataConfigured, initSaveData},
     {"initSpinner", nullptr, nullptr},
-    {"initParticles", nullptr, nullptr},
+    {"initParticles", &CommonConfig::particlesConfigured, initCommonParticles},
     {"initExportScreenshots", nullptr, nullptr},
     {"last-seen values", nullptr, takeCommonLastSeenValues},
     {"missing common keys", nullptr, writeMissingCommonKeys},
@@ -354,6 +355,14 @@ void terminateCommon()
     freeCommonBankfiles();
     freeCommonVectorGraphics();
     freeCommonSounds();
+    terminateCommonParticles();
+}
+
+void reformatCommonGraphics()
+{
+    if (cp_getGraphicsMode() != 3)
+        return;
+    reloadCommonParticleTextures();
 }
 
 void resizeCommonGraphics()

@@ -29,6 +29,8 @@ void initCommon();
 void terminateCommon();
 // After the screen was resized: the services that depend on the native sheet's scale follow.
 void resizeCommonGraphics();
+// After the graphics were rebuilt (every texture gone): the services make their textures again.
+void reformatCommonGraphics();
 
 // The engine settings store ("engine.cfg" in the save folder): loads it (a broken or missing
 // file is reset to the engine defaults) and records the colour depth of later video modes.

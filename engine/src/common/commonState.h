@@ -38,6 +38,7 @@ struct CommonConfig {
     bool lineBrushConfigured = false;
     std::string lineBrushImage;
     double lineBrushScale = 0;
+    bool particlesConfigured = false;
     int colorDepth = 0;
     void (*videoModeCallback)() = nullptr;
     void (*resetCallback)() = nullptr;

@@ -178,11 +178,6 @@ bool H3DOpenGL::Init(int w, int h, int bpp)
         Shutdown();
         resetFields();
     }
-    // The view may bring a new context whose state is GL's default: nothing remembered about
-    // the blending or the bound texture of the one before holds.
-    blendSource = blendDestination = kFactorUnset;
-    blendEquation = 3;
-    boundTexture = -1;
     glView = cp_getGLView();
     if (!g_extLoaded) {
         g_extLoaded = true;
@@ -260,6 +255,12 @@ void H3DOpenGL::Shutdown()
         }
     }
     textureMemory = textureCount = 0;
+    // The next start may be on a new context, whose states are GL's defaults: what this one
+    // was last told is forgotten, so the start sets the blending and arrays again.
+    boundTexture = -1;
+    arrayMode = 0;
+    blendSource = blendDestination = kFactorUnset;
+    blendEquation = 3;
     batchTexture = -1;
     quadCount = pointCount = rectCount = lineCount = 0;
     scratch.clear();
