@@ -1,5 +1,7 @@
 #include "SvgWriter.h"
 
+#include "graphics/svgXml.h"
+
 #include <cstdio>
 
 namespace {
@@ -9,21 +11,6 @@ const char* const kStyleNames[SvgWriter::StyleCount] = {
     "stroke-dasharray", "stroke-opacity", "fill",  "fill-opacity",    "fill-rule",
     "text-anchor",  "font-size",   "font-family",  "transform",
 };
-
-// Attribute values are written as data: markup characters in them become references, which
-// the reader turns back into the same text.
-void appendEscaped(std::string& out, const std::string& value)
-{
-    for (char c : value) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-}
 
 std::string formatted(double value)
 {
@@ -56,7 +43,7 @@ bool SvgWriter::AddPath(const char* pathData)
         return false;
     body += noGroupOpen ? "\t" : "\t\t";
     body += "<path d=\"";
-    appendEscaped(body, pathData);
+    body += encodeXmlAttribute(pathData); // markup characters as data the reader turns back
     body += "\"/>\n";
     return true;
 }
@@ -70,7 +57,7 @@ void SvgWriter::OpenGroup()
         body += ' ';
         body += kStyleNames[i];
         body += "=\"";
-        appendEscaped(body, styles[i]);
+        body += encodeXmlAttribute(styles[i]);
         body += '"';
     }
     body += ">\n";
