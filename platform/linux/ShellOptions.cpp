@@ -64,6 +64,8 @@ bool parseShellOptions(int argc, char** argv, ShellOptions& options)
                 return false;
             }
             options.scene = v;
+        } else if (arg == "--debug") {
+            options.debug = true;
         } else if (arg == "--size") {
             const char* v = value("--size");
             if (!v || std::sscanf(v, "%dx%d", &options.width, &options.height) != 2 || options.width <= 0 ||
@@ -75,7 +77,7 @@ bool parseShellOptions(int argc, char** argv, ShellOptions& options)
             std::fprintf(stderr,
                          "kelvador: unknown option %s\n"
                          "usage: kelvador [--headless] [--frames N] [--events FILE] [--screenshot FILE.png] "
-                         "[--size WxH] [--scene NAME]\n",
+                         "[--size WxH] [--scene NAME] [--debug]\n",
                          arg.c_str());
             return false;
         }

@@ -14,6 +14,7 @@ struct ShellOptions {
     std::string eventsFile;
     std::string screenshotFile;
     std::string scene; // the scene to start in place of the first one
+    bool debug = false;       // the developers' keys and the debug console
     int width = 1280;
     int height = 720;
 };

@@ -13,6 +13,7 @@ int main(int argc, char** argv)
         return 2;
     if (!options.scene.empty())
         setStartScene(options.scene.c_str());
+    setDeveloperKeys(options.debug);
     AppEntryPoints app;
     app.initApplication = initApplication;
     app.startGame = startGame;

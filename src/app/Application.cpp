@@ -3,12 +3,16 @@
 #include "GameFonts.h"
 
 #include "common/commonBanks.h"
+#include "common/commonConsole.h"
 #include "common/commonDrawing.h"
 #include "common/commonFonts.h"
 #include "common/commonInput.h"
 #include "common/commonParticles.h"
+#include "common/commonPauseMenu.h"
+#include "common/commonScreenshots.h"
 #include "common/commonServices.h"
 #include "common/commonSheets.h"
+#include "common/commonSpinner.h"
 #include "common/commonTiming.h"
 #include "common/commonTranslation.h"
 #include "common/commonVector.h"
@@ -28,7 +32,9 @@
 #include "platform/cp_sound.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
+#include "scene/commonPauseMenuView.h"
 #include "text/BitFont.h"
+#include "text/commonConsoleOverlay.h"
 #include "text/commonFontSet.h"
 #include "weapons/WeapScript.h"
 #include "weapons/weaponpacks.h"
@@ -133,6 +139,9 @@ void redrawGraphics()
 void resizeGraphics()
 {
     resizeCommonGraphics();
+    WeapScript& weapons = getWeapScript();
+    weapons.ApplyConsoleSettings();
+    weapons.SetConsoleMode(true);
     SceneManager& scenes = getSceneManager();
     scenes.Resize();
     scenes.RedrawGraphics();
@@ -148,6 +157,8 @@ void retranslateCurrentScene()
 {
     getSceneManager().OnRetranslate();
 }
+
+bool g_developerKeys = false;
 
 // The scene a test run asked for, else the intro, else the first scene registered.
 std::string g_startScene;
@@ -205,6 +216,11 @@ void scaleCommonSmallFont()
 
 } // namespace
 
+void setDeveloperKeys(bool on)
+{
+    g_developerKeys = on;
+}
+
 void setStartScene(const char* name)
 {
     g_startScene = name ? name : "";
@@ -233,12 +249,19 @@ void startGame()
     setCommonFonts("fonts/quorvec/", "quorvec_", 10, "st_sfont_", "profont_");
     setCommonSounds("sfx/common/silence.wav", "sfx/common/button.wav", "sfx/common/warn.wav",
                     "sfx/common/tick.wav");
+    setCommonPauseMenu("^4Paused", "INTRO2", "^1Quit to Main", "^1Resume");
     setCommonGuiTransformer("gui.tm", "mb");
     setCommonTranslator("languages.tr", "en");
     setCommonSaveData("save.dat", 0);
+    setCommonSpinner(1, "spinner0001", 12, 4);
     setCommonParticles(true);
+    readCommonExportScreenshotsList("exportscreenshots.csv");
     setCommonFunctionKeys(true);
-    setCommonDebugKeys(false);
+    setCommonDebugKeys(g_developerKeys);
+    setCommonPauseKey(g_developerKeys);
+    setCommonTouchTracking(true);
+    setCommonConsoleInput(g_developerKeys);
+    setCommonExportScreenshotsEnabled(false);
     setCommonLetterbox(false);
     setCommonClipCursor(true);
     setCommonFreezeKeys(false);
@@ -256,12 +279,14 @@ void startGame()
     loadCommonArt();
     loadGameFonts();
     installCommonFonts();
+    installCommonConsole();
+    installCommonPauseMenu();
     initCommon();
     getCommonNativeSheet().RecreateTextures(false);
     scaleCommonSmallFont();
     WeapScript& weapons = getWeapScript();
     weapons.Init();
-    weapons.SetConsole("weapscriptlog.txt", nullptr);
+    weapons.SetConsole("weapscriptlog.txt", &getCommonConsole());
     weapons.SetConsoleMode(true);
     loadWeaponPacks("weapdata\\");
     // The "SG " start-up lines wait for the main settings' log switch.
@@ -286,13 +311,16 @@ void doFrame()
     while (cp_getEvent(&event)) {
         if (handleCommonEvent(event))
             continue;
-        scenes.HandleEvent(event);
+        // The pause menu's buttons read the input state; the scene waits behind the menu.
+        if (!isCommonPauseMenuShown())
+            scenes.HandleEvent(event);
         cp_inputFeedEvent(event);
     }
 
     const CommonFrameTimer& timer = getCommonFrameTimer();
     doCommonSettings(timer.frameDelta, timer.frameStep);
-    scenes.Update();
+    if (!isCommonPauseMenuShown())
+        scenes.Update();
     // The settings step scaled the delta by the time scale and the freeze.
     updateCommonParticles(timer.frameDelta);
 

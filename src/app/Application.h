@@ -11,6 +11,10 @@ void terminateGame();
 // name is logged and the first scene starts instead. Set before startGame.
 void setStartScene(const char* name);
 
+// The developers' switches (before startGame): the debug and pause keys and the debug console
+// (Control-TAB). Off in a player's build.
+void setDeveloperKeys(bool on);
+
 // Quit at the end of the next frame through terminateGame (the title's escape key, the
 // window's close button).
 void requestQuit();

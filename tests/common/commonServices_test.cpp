@@ -3,6 +3,9 @@
 #include "common/commonFonts.h"
 #include "common/commonInput.h"
 #include "common/commonParticles.h"
+#include "common/commonPauseMenu.h"
+#include "common/commonScreenshots.h"
+#include "common/commonSpinner.h"
 #include "common/commonTranslation.h"
 #include "common/commonVector.h"
 #include "core/Translator.h"
@@ -58,6 +61,9 @@ protected:
         setCommonLineBrush("circle_soft", 2.0);
         setCommonFonts("fonts/quorvec/", "quorvec_", 10, "st_sfont_", "profont_");
         setCommonParticles(false);
+        setCommonPauseMenu("^4Paused", "INTRO2", "^1Quit to Main", "^1Resume");
+        setCommonSpinner(1, "spinner0001", 12, 4);
+        readCommonExportScreenshotsList(nullptr);
     }
 };
 
@@ -74,7 +80,7 @@ TEST_F(CommonStart, FirstRunWritesTheLevelsAndTheSaveData)
     EXPECT_EQ(store.GetString("engine.wave"), "1"); // the engine defaults
     const std::string log = readTextFile(folders.Save("log.txt"));
     EXPECT_NE(log.find("INVALID BRIGHTNESS SETTING IN PREFERENCE FILE (\"\")"), std::string::npos);
-    EXPECT_NE(log.find("Common services: not yet available: initPauseMenu"), std::string::npos);
+    EXPECT_NE(log.find("Common services: not yet available: initZoom"), std::string::npos);
     EXPECT_NE(log.find("Common services: no fonts are installed"), std::string::npos);
     EXPECT_TRUE(fileExists(folders.Save("save.dat")));
 

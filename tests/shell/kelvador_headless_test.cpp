@@ -17,6 +17,30 @@ int runGame(const std::string& arguments)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The screenshot's pixels brighter than mid-grey, counted inside and outside a rectangle.
+struct BrightCount {
+    int inside = 0;
+    int outside = 0;
+};
+
+BrightCount countBright(const std::string& shot, int x1, int y1, int x2, int y2)
+{
+    int w = 0, h = 0, pitch = 0;
+    PixelFormat format;
+    std::vector<uint8_t> pixels;
+    BrightCount count;
+    if (!cp_loadPNG(shot.c_str(), w, h, pitch, format, pixels) || format.bitsPerPixel != 32)
+        return count;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = &pixels[size_t(y * pitch + x * 4)];
+            if (p[0] + p[1] + p[2] < 3 * 128)
+                continue;
+            (x >= x1 && x <= x2 && y >= y1 && y <= y2 ? count.inside : count.outside)++;
+        }
+    return count;
+}
+
 } // namespace
 
 TEST(Headless, RunsFramesAndExitsCleanly)
@@ -159,19 +183,42 @@ TEST(Headless, ATouchInTheCornerShowsTheFrameRatesInTheConsoleFont)
     ASSERT_EQ(runGame("--headless --frames 400000 --size 800x480 --events " + folders.Temp("corner.events") +
                       " --screenshot " + shot),
               0);
-    int w = 0, h = 0, pitch = 0;
-    PixelFormat format;
-    std::vector<uint8_t> pixels;
-    ASSERT_TRUE(cp_loadPNG(shot.c_str(), w, h, pitch, format, pixels));
-    ASSERT_EQ(format.bitsPerPixel, 32);
-    int textPixels = 0, elsewhere = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint8_t* p = &pixels[size_t(y * pitch + x * 4)];
-            if (p[0] + p[1] + p[2] < 3 * 128)
-                continue;
-            (x < 60 && y < 20 ? textPixels : elsewhere)++;
-        }
-    EXPECT_GT(textPixels, 10) << "the rates' glyphs";
-    EXPECT_EQ(elsewhere, 0);
+    const BrightCount count = countBright(shot, 0, 0, 59, 19);
+    EXPECT_GT(count.inside, 10) << "the rates' glyphs";
+    EXPECT_EQ(count.outside, 0);
+}
+
+// With the developers' keys, Control-TAB opens the debug console over the top three quarters of
+// the screen; a player's build ignores the key.
+TEST(Headless, ControlTabOpensTheDebugConsoleWithItsBanner)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string shot = folders.Temp("console.png");
+    writeTextFile(folders.Temp("tab.events"), "20 1 9 32 0 0 0 0\n20 3 9 0 9 0 0 0\n");
+    const std::string run = "--headless --frames 20000 --size 800x480 --events " + folders.Temp("tab.events") +
+                            " --screenshot " + shot;
+    ASSERT_EQ(runGame(run + " --debug"), 0);
+    const BrightCount open = countBright(shot, 0, 0, 799, 359);
+    EXPECT_GT(open.inside, 200) << "the title line, the banner and the prompt";
+    EXPECT_EQ(open.outside, 0);
+
+    ASSERT_EQ(runGame(run), 0);
+    EXPECT_EQ(countBright(shot, 0, 0, 799, 479).inside, 0);
+}
+
+// The pause key shows the pause menu: its title in the top quarter and the two buttons' texts
+// and frames below.
+TEST(Headless, ThePauseKeyShowsThePauseMenu)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string shot = folders.Temp("pause.png");
+    writeTextFile(folders.Temp("pause.events"), "20 1 30 0 0 0 0 0\n");
+    ASSERT_EQ(runGame("--headless --debug --frames 20000 --size 800x480 --events " + folders.Temp("pause.events") +
+                      " --screenshot " + shot),
+              0);
+    EXPECT_GT(countBright(shot, 0, 0, 799, 150).inside, 100) << "the title";
+    EXPECT_GT(countBright(shot, 0, 200, 799, 280).inside, 100) << "Quit";
+    EXPECT_GT(countBright(shot, 0, 320, 799, 400).inside, 100) << "Resume";
 }

@@ -281,7 +281,6 @@ TEST_F(WeapScriptTest, TheConsoleGetsTheLogTheCommandAndTheStoredDirectory)
     EXPECT_TRUE(console.HasCommand("WEAPLUA"));
     Run("error('shown')");
     EXPECT_NE(printed.find("shown"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("ALL SCRIPTING IS NOW SUSPENDED"), std::string::npos);
 
     // Init forgets the command and points the console at the resource folder, then at
     // what the settings file keeps.

@@ -1,8 +1,14 @@
 #include "commonDrawing.h"
 
+#include "MTouch.h"
+#include "commonConsole.h"
 #include "commonFonts.h"
+#include "commonInput.h"
 #include "commonParticles.h"
+#include "commonPauseMenu.h"
+#include "commonScreenshots.h"
 #include "commonSheets.h"
+#include "commonSpinner.h"
 #include "commonState.h"
 #include "commonTiming.h"
 
@@ -85,15 +91,22 @@ void doCommonDrawing()
 {
     cp_3d_setBlendMode(1);
     const CommonFontLinks* fonts = getCommonFontLinks();
-    // The scripted interface, pause menu, console, debug windows, spinner and pointer images
-    // join here as those services arrive.
+    // The scripted interface, the debug windows and the pointer images join here as those
+    // services arrive.
     if (cp_getGraphicsMode() == 3) {
         cp_3d_setTextureFilter(0);
         drawCommonParticles(-1);
         if (commonState().switches.letterbox)
             getCommonNativeSheet().DrawLetterbox(0.1, 0.1, 0.1, 1, 0, 0, 1);
+        drawCommonPauseMenu();
         if (commonState().pointer.showCoordinates && fonts)
             drawPointerCoordinates(*fonts);
+        if (commonState().switches.touchTracking && commonState().pointer.showTouches)
+            getCommonTouchTracker().Draw(getCommonNativeSheet(), fonts);
+        const CommonConsoleLinks* console = getCommonConsoleLinks();
+        if (isCommonConsoleInput() && console)
+            console->draw();
+        drawCommonSpinner();
     }
     markCommonFrameDrawn();
     if (cp_getGraphicsMode() != 3)
@@ -106,6 +119,7 @@ void doCommonDrawing()
         cp_3d_fillRect(left, top, right, bottom, 1, 0, 0, 0.2);
     }
     drawBrightness(commonState().levels.brightness);
+    captureCommonExportScreenshot();
 }
 
 void setCommonPointerKind(int kind)

@@ -1,7 +1,11 @@
 #include "commonInput.h"
 
+#include "MTouch.h"
+#include "commonConsole.h"
 #include "commonDisplay.h"
 #include "commonParticles.h"
+#include "commonPauseMenu.h"
+#include "commonScreenshots.h"
 #include "commonServices.h"
 #include "commonSheets.h"
 #include "commonState.h"
@@ -16,6 +20,7 @@
 #include "platform/cp_display.h"
 #include "platform/cp_input.h"
 #include "platform/cp_inputstate.h"
+#include "platform/cp_path.h"
 #include "platform/cp_screen.h"
 #include "platform/cp_sound.h"
 
@@ -30,6 +35,9 @@ constexpr int kKeyF7 = 247;
 constexpr int kKeyF8 = 248;
 constexpr int kKeyF9 = 249;
 constexpr int kKeyF11 = 251;
+constexpr int kPauseKey = 30;
+
+MTouch g_touchTracker;
 
 bool isKeyPress(const CP_EVENT& e)
 {
@@ -185,12 +193,57 @@ bool handleBrightnessKeys(const CP_EVENT& e)
     return false;
 }
 
+// The export, its input swallow and the touch tracker come before every hot key.
+bool handleExportAndTouches(const CP_EVENT& e)
+{
+    const CommonSwitches& sw = commonState().switches;
+    if (!isCommonExportRunning() && sw.debugKeys && isCtrlAlt(e, 'X')) {
+        startCommonExportScreenshots("exportscreenshots", cp_getSystemPath(CP_PATH_DESKTOP, "").c_str());
+        return true;
+    }
+    if (isCommonExportRunning() && e.type < CP_EVENT_SYSTEM)
+        return true;
+    if (sw.touchTracking)
+        g_touchTracker.HandleEvent(e);
+    if (sw.debugKeys && isCtrlAlt(e, 'F')) {
+        commonState().pointer.showTouches = !commonState().pointer.showTouches;
+        return true;
+    }
+    return false;
+}
+
+// The console, then the pause key. While the pause menu shows, nothing else here sees the event.
+bool handleConsoleAndPause(const CP_EVENT& e)
+{
+    const CommonConsoleLinks* console = getCommonConsoleLinks();
+    if (isCommonConsoleInput() && console && console->handleEvent(e))
+        return true;
+    if (isCommonPauseKey() && isKeyPress(e) && e.code == kPauseKey) {
+        showCommonPauseMenu(!isCommonPauseMenuShown());
+        return true;
+    }
+    return false;
+}
+
 } // namespace
+
+MTouch& getCommonTouchTracker()
+{
+    return g_touchTracker;
+}
+
+void setCommonTouchTracking(bool on)
+{
+    commonState().switches.touchTracking = on;
+}
 
 bool handleCommonEvent(const CP_EVENT& e)
 {
     const CommonSwitches& sw = commonState().switches;
     CommonPointer& p = commonState().pointer;
+
+    if (cp_getGraphicsMode() == CP_GRAPHICS_OPENGL && handleExportAndTouches(e))
+        return true;
 
     if (sw.debugKeys && sw.freezeKeys && handleFreezeKeys(e))
         return true;
@@ -249,7 +302,8 @@ bool handleCommonEvent(const CP_EVENT& e)
         p.safeAreaVisualiser = !p.safeAreaVisualiser;
         return true;
     }
-    return false;
+    // The scripted interface takes the event after these, unless the pause menu shows.
+    return handleConsoleAndPause(e);
 }
 
 void pushCommonResizeEvent()

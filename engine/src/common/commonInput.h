@@ -4,8 +4,14 @@
 
 #include "platform/cp_event.h"
 
+class MTouch;
+
 // True when the event is consumed: then neither the scene nor the event-fed input state
 // sees it.
 bool handleCommonEvent(const CP_EVENT& event);
+// The touch tracker that the handler feeds (with touch tracking on).
+MTouch& getCommonTouchTracker();
+// Touch tracking: on at start-up.
+void setCommonTouchTracking(bool on);
 // Queues a resize event describing the current screen.
 void pushCommonResizeEvent();

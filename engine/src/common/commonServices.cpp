@@ -2,7 +2,13 @@
 
 #include "commonBanks.h"
 #include "commonFonts.h"
+#include "MTouch.h"
+#include "commonConsole.h"
+#include "commonInput.h"
 #include "commonParticles.h"
+#include "commonPauseMenu.h"
+#include "commonScreenshots.h"
+#include "commonSpinner.h"
 #include "commonSheets.h"
 #include "commonState.h"
 #include "commonTiming.h"
@@ -44,19 +50,6 @@ struct CommonStep {
     void (*run)();
 };
 
-// Levels are stored as text; a text that does not parse leaves the level as it was.
-bool parseBrightness(const std::string& text, double* value)
-{
-    if (text.empty() || std::strchr("+-eE", text.back()))
-        return false;
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (*end != '\0' || std::isnan(v))
-        return false;
-    *value = v;
-    return true;
-}
-
 bool parseVolume(const std::string& text, int* value)
 {
     const char* begin = text.c_str();
@@ -76,21 +69,57 @@ void readLevels()
     CommonLevels& levels = g_common.levels;
     const std::string brightness = g_engineStore.GetString("common.brightness");
     double b;
-    if (parseBrightness(brightness, &b))
+    if (parseCommonDecimal(brightness, &b))
         levels.brightness = std::clamp(b, -1.0, 1.0);
     else
-        cp_log("INVALID BRIGHTNESS SETTING IN PREFERENCE FILE (\"%s\")\n", brightness.c_str());
+        printfCommonConsole("INVALID BRIGHTNESS SETTING IN PREFERENCE FILE (\"%s\")\n", brightness.c_str());
 
     const std::string wave = g_engineStore.GetString("common.waveVolume");
     if (parseVolume(wave, &levels.waveVolume))
         cp_setWaveVolume(levels.waveVolume);
     else
-        cp_log("INVALID WAVE VOLUME SETTING IN PREFERENCE FILE (\"%s\")\n", wave.c_str());
+        printfCommonConsole("INVALID WAVE VOLUME SETTING IN PREFERENCE FILE (\"%s\")\n", wave.c_str());
     const std::string music = g_engineStore.GetString("common.musicVolume");
     if (parseVolume(music, &levels.musicVolume))
         cp_setMusicVolume(levels.musicVolume);
     else
-        cp_log("INVALID MUSIC VOLUME SETTING IN PREFERENCE FILE (\"%s\")\n", music.c_str());
+        printfCommonConsole("INVALID MUSIC VOLUME SETTING IN PREFERENCE FILE (\"%s\")\n", music.c_str());
+    addCommonConsoleCommands(CommonCommandGroup::Levels);
+}
+
+// The console is built as soon as its font exists, closed at first.
+void initFonts()
+{
+    initCommonFonts();
+    registerCommonConsoleCommands(true);
+}
+
+// With the pause menu come the touch tracker and the frame-rate display.
+void initPauseMenu()
+{
+    initCommonPauseMenu();
+    MTouch& tracker = getCommonTouchTracker();
+    tracker.Reset();
+    tracker.SetTouchEvents(true);
+    tracker.SetMouseEvents(true);
+    g_common.pointer.showTouches = false;
+    g_common.pointer.fpsLatch = false;
+    g_common.pointer.showFps = false;
+    addCommonConsoleCommands(CommonCommandGroup::Fps);
+}
+
+void initParticles()
+{
+    initCommonParticles();
+    addCommonConsoleCommands(CommonCommandGroup::SafeArea);
+}
+
+void initExportScreenshots()
+{
+    if (!isCommonExportConfigured())
+        failCommonStep("initExportScreenshots");
+    addCommonConsoleCommands(CommonCommandGroup::Export);
+    takeCommonLastSeenValues();
 }
 
 void initTiming()
@@ -145,12 +174,14 @@ void initGuiTransformer()
         }
     }
     gui.SetMode(mode, false);
+    addCommonConsoleCommands(CommonCommandGroup::Gui);
 }
 
 void initTranslator()
 {
     loadCommonTranslator(g_common.config.translatorFile.c_str(), false);
-    cp_log("hit [F11] to toggle through available languages\n");
+    addCommonConsoleCommands(CommonCommandGroup::Languages);
+    printCommonConsole("hit [F11] to toggle through available languages\n");
 }
 
 void initSaveData()
@@ -196,10 +227,10 @@ void writeMissingCommonKeys()
 const CommonStep kSteps[] = {
     {"initTiming", &CommonConfig::timingConfigured, initTiming},
     {"initVectorGraphics", &CommonConfig::lineBrushConfigured, initCommonVectorGraphics},
-    {"initFonts", nullptr, initCommonFonts},
+    {"initFonts", nullptr, initFonts},
     {"initSounds", &CommonConfig::soundsConfigured, initSounds},
     {"initMouse", nullptr, initMouse},
-    {"initPauseMenu", nullptr, nullptr},
+    {"initPauseMenu", nullptr, initPauseMenu},
     {"initGuiTransformer", &CommonConfig::guiConfigured, initGuiTransformer},
     {"initTranslator", &CommonConfig::translatorConfigured, initTranslator},
     {"initZoom", nullptr, nullptr},
@@ -207,10 +238,9 @@ const CommonStep kSteps[] = {
     // until that step exists.
     {"levels", nullptr, readLevels},
     {"initSaveData", &CommonConfig::saveDataConfigured, initSaveData},
-    {"initSpinner", nullptr, nullptr},
-    {"initParticles", &CommonConfig::particlesConfigured, initCommonParticles},
-    {"initExportScreenshots", nullptr, nullptr},
-    {"last-seen values", nullptr, takeCommonLastSeenValues},
+    {"initSpinner", nullptr, initCommonSpinner},
+    {"initParticles", &CommonConfig::particlesConfigured, initParticles},
+    {"initExportScreenshots", nullptr, initExportScreenshots},
     {"missing common keys", nullptr, writeMissingCommonKeys},
 };
 
@@ -219,6 +249,29 @@ const CommonStep kSteps[] = {
 CommonState& commonState()
 {
     return g_common;
+}
+
+bool parseCommonInteger(const std::string& text, int* value)
+{
+    const char* begin = text.c_str();
+    const char* end = begin + text.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    const auto result = std::from_chars(begin, end, *value);
+    return begin != end && result.ec == std::errc() && result.ptr == end;
+}
+
+// Not a number is refused, so a level never becomes one.
+bool parseCommonDecimal(const std::string& text, double* value)
+{
+    if (text.empty() || std::strchr("+-eE", text.back()))
+        return false;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || std::isnan(v))
+        return false;
+    *value = v;
+    return true;
 }
 
 void failCommonStep(const char* step)
@@ -351,10 +404,13 @@ void terminateCommon()
 {
     // The stores stay open for the whole process and save on every change. The fonts go
     // before the banks that hold their glyphs.
+    freeCommonConsole();
     freeCommonFonts();
     freeCommonBankfiles();
     freeCommonVectorGraphics();
     freeCommonSounds();
+    freeCommonPauseMenu();
+    getCommonTouchTracker().Clear();
     terminateCommonParticles();
 }
 
@@ -367,8 +423,18 @@ void reformatCommonGraphics()
 
 void resizeCommonGraphics()
 {
-    if (cp_getGraphicsMode() == 3)
-        resizeCommonVectorGraphics();
+    if (cp_getGraphicsMode() != 3)
+        return;
+    resizeCommonVectorGraphics();
+    registerCommonConsoleCommands(false);
+    addCommonConsoleCommands(CommonCommandGroup::ScreenSize);
+    addCommonConsoleCommands(CommonCommandGroup::Fps);
+    addCommonConsoleCommands(CommonCommandGroup::Gui);
+    addCommonConsoleCommands(CommonCommandGroup::Languages);
+    addCommonConsoleCommands(CommonCommandGroup::Levels);
+    addCommonConsoleCommands(CommonCommandGroup::SafeArea);
+    onCommonExportResized();
+    addCommonConsoleCommands(CommonCommandGroup::Export);
 }
 
 bool openCommonPreferences(const char* name, int colorDepth)

@@ -14,6 +14,7 @@ struct CommonSwitches {
     bool clipCursor = false;
     bool letterbox = false;
     bool notFullscreen = false; // recorded with the clip-cursor switch
+    bool touchTracking = true;
 };
 
 struct CommonConfig {
@@ -86,6 +87,7 @@ struct CommonPointer {
     bool showCoordinates = false;
     bool showFps = false;
     bool fpsLatch = false;
+    bool showTouches = false; // the touch tracker's debug overlay
     bool safeAreaVisualiser = false;
     bool safeAreaEmulation = false;
 };
@@ -100,6 +102,12 @@ struct CommonState {
 };
 
 CommonState& commonState();
+
+// A decimal number as the levels and the console read it: the whole text, not ending in a sign
+// or an exponent mark; not a number is refused.
+bool parseCommonDecimal(const std::string& text, double* value);
+// A whole decimal integer, the whole text, with an optional sign.
+bool parseCommonInteger(const std::string& text, int* value);
 
 // The common drawing ran this frame (counted by the draw-rate measure).
 void markCommonFrameDrawn();

@@ -1,6 +1,12 @@
 #include "commonTiming.h"
 
+#include "MTouch.h"
+#include "commonConsole.h"
+#include "commonInput.h"
+#include "commonPauseMenu.h"
+#include "commonScreenshots.h"
 #include "commonServices.h"
+#include "commonSpinner.h"
 #include "commonState.h"
 #include "commonTranslation.h"
 
@@ -17,6 +23,7 @@
 #include "platform/cp_time.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 
@@ -175,15 +182,16 @@ void reportGuiAndLanguageChanges()
     const CommonConfig& config = commonState().config;
     GuiTransformer& gui = getCommonGuiTransformer();
     if (gui.TakeModeChanged()) {
-        cp_log("GUI mode changed to: %s\n(application dependant: may need to RESET scene or restart program to "
-               "see change)\n",
-               gui.GetModeName(gui.GetCurrentMode()));
+        printfCommonConsole("GUI mode changed to: %s\n(application dependant: may need to RESET scene or restart "
+                            "program to see change)\n",
+                            gui.GetModeName(gui.GetCurrentMode()));
         if (config.guiChangedCallback)
             config.guiChangedCallback();
     }
     Translator& translator = getCommonTranslator();
     if (translator.TakeLanguageChanged()) {
-        cp_log("language changed to: %s\n", translator.GetLanguageEnglishName(translator.GetCurrentLanguage()));
+        printfCommonConsole("language changed to: %s\n",
+                            translator.GetLanguageEnglishName(translator.GetCurrentLanguage()));
         if (config.languageChangedCallback)
             config.languageChangedCallback();
     }
@@ -193,7 +201,8 @@ void reportGuiAndLanguageChanges()
 void applyTimeControl()
 {
     if (g_time.scale != 1.0) {
-        g_timer.elapsed = int32_t(g_time.scale * g_timer.elapsed);
+        // The console's scale has no upper bound: a huge one stays a long, valid frame.
+        g_timer.elapsed = int32_t(std::min(g_time.scale * g_timer.elapsed, double(INT32_MAX)));
         g_timer.frameDelta = g_timer.elapsed / 1000.0;
     }
     if (g_time.frozen) {
@@ -260,9 +269,17 @@ void doCommonSettings(double delta, double /*step*/)
     g_rates.frameUpdated = true;
     measureRates(delta);
     if (cp_getGraphicsMode() == 3) {
+        updateCommonPauseMenu(delta);
         clipCursorOnFullscreenChange();
+        if (commonState().switches.touchTracking)
+            getCommonTouchTracker().Update(delta);
+        const CommonConsoleLinks* console = getCommonConsoleLinks();
+        if (isCommonConsoleInput() && console)
+            console->update(delta);
         reportGuiAndLanguageChanges();
         applyTimeControl();
+        updateCommonSpinner(g_timer.frameDelta);
+        doCommonExportScreenshots();
     }
     cp_inputAgeKeys();
 }
@@ -297,6 +314,11 @@ void timeControl(double factor)
 double getCommonTimeScale()
 {
     return g_time.scale;
+}
+
+void setCommonTimeScale(double scale)
+{
+    g_time.scale = scale;
 }
 
 void setCommonFreeze(bool frozen)

@@ -35,6 +35,8 @@ int getCommonDrawRate();
 // Time control, shared by the hot keys and the weapon scripts. The scale stays in 0.125..8.
 void timeControl(double factor);
 double getCommonTimeScale();
+// The scale as given, without the bounds of timeControl (the console's TIMECONTROL).
+void setCommonTimeScale(double scale);
 void setCommonFreeze(bool frozen);
 bool isCommonFrozen();
 // One frozen step of 0.1 s of game time (scaled) at the next frame.

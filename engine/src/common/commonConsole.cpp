@@ -1,0 +1,83 @@
+#include "commonConsole.h"
+
+#include "platform/cp_log.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+
+const CommonConsoleLinks* g_links = nullptr;
+bool g_input = false;
+bool g_remoteInput = false;
+
+} // namespace
+
+void setCommonConsoleLinks(const CommonConsoleLinks* links)
+{
+    g_links = links;
+    if (g_links)
+        g_links->setRemoteInput(g_remoteInput);
+}
+
+const CommonConsoleLinks* getCommonConsoleLinks()
+{
+    return g_links;
+}
+
+void setCommonConsoleInput(bool on)
+{
+    g_input = on;
+}
+
+bool isCommonConsoleInput()
+{
+    return g_input;
+}
+
+void setCommonConsoleRemoteInput(bool on)
+{
+    g_remoteInput = on;
+    if (g_links)
+        g_links->setRemoteInput(on);
+}
+
+bool isCommonConsoleRemoteInput()
+{
+    return g_remoteInput;
+}
+
+void printCommonConsole(const char* text)
+{
+    if (g_links)
+        g_links->print(text);
+    else
+        cp_log("%s", text);
+}
+
+void printfCommonConsole(const char* format, ...)
+{
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    printCommonConsole(text);
+}
+
+void freeCommonConsole()
+{
+    if (g_links)
+        g_links->free();
+}
+
+bool isCommonConsoleOpen()
+{
+    return g_links && g_links->isOpen();
+}
+
+void setCommonConsoleOpen(bool open)
+{
+    if (g_links)
+        g_links->setOpen(open);
+}
