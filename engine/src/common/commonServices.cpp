@@ -123,7 +123,7 @@ void initTranslator()
 
 void initSaveData()
 {
-    g_saveData.SetFilename(cp_homePath(g_common.config.saveDataFile.c_str()));
+    g_saveData.SetFilename(cp_homePath(g_common.config.saveDataFile.c_str()).c_str());
     g_saveData.SetScrambleSeed(g_common.config.saveDataSeed);
     g_saveData.SetResetOnError(0);
     g_saveData.SetFormat(Preferences::FORMAT_INFO);
@@ -315,7 +315,7 @@ void terminateCommon()
 bool openCommonPreferences(const char* name, int colorDepth)
 {
     Preferences::SetEngineSettingsHost(nullptr); // the platform's own display and sound
-    g_engineStore.SetFilename(cp_homePath(name));
+    g_engineStore.SetFilename(cp_homePath(name).c_str());
     g_common.config.colorDepth = colorDepth;
     return g_engineStore.Load();
 }
