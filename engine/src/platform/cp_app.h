@@ -33,9 +33,11 @@ constexpr int CP_MAX_TOUCHES = 16;
 
 // The application delegate's fields. One instance for the process.
 struct cp_AppDelegate {
-    // Touch state: written by the UI thread, polled by the game thread.
+    // Touch state: written by the UI thread, polled by the game thread. The positions are read
+    // and written only under touchLock (cp_setTouchPositions, cp_getTouchPos).
     std::atomic<bool> buttonHit{false};
     std::atomic<uint64_t> touchCount{0};
+    std::mutex touchLock;
     CP_POINT touchArray[CP_MAX_TOUCHES] = {};
     std::atomic<int32_t> graphicsMode{CP_GRAPHICS_NONE};
     std::atomic<bool> appActiveFlag{false};
