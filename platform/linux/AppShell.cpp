@@ -134,6 +134,7 @@ void AppShell::runPass()
 void AppShell::threadMain()
 {
     pthread_setname_np(pthread_self(), "game thread");
+    cp_markGameThread();
     if (view)
         view->initializeEAGL();
     {
@@ -143,6 +144,7 @@ void AppShell::threadMain()
     cp_AppDelegate& d = cp_getAppDelegate();
     while (!d.endGame)
         runPass();
+    cp_releaseGameThread();
     gameThreadEnded = true;
     if (onGameThreadEnded)
         onGameThreadEnded();

@@ -126,3 +126,15 @@ TEST(UiQueue, WorkQueuedAsTheLoopStopsStillRuns)
         ASSERT_TRUE(ran) << "round " << round;
     }
 }
+
+TEST(GameThread, OnlyTheNamedThreadCountsWhileOneIsNamed)
+{
+    EXPECT_TRUE(cp_isGameThread()) << "no game thread named: every thread counts";
+    std::thread game([] { cp_markGameThread(); });
+    game.join();
+    EXPECT_FALSE(cp_isGameThread());
+    EXPECT_DEBUG_DEATH(cp_assertGameThread("doCommonTiming"), "doCommonTiming may only run on the game thread");
+    cp_releaseGameThread();
+    EXPECT_TRUE(cp_isGameThread());
+    cp_assertGameThread("doCommonTiming");
+}

@@ -3,6 +3,7 @@
 #include "commonState.h"
 
 #include "graphics/cp_3d.h"
+#include "platform/cp_app.h"
 #include "platform/cp_display.h"
 #include "platform/cp_screen.h"
 
@@ -38,6 +39,7 @@ void drawBrightness(double brightness)
 
 void doCommonDrawing()
 {
+    cp_assertGameThread("doCommonDrawing");
     cp_3d_setBlendMode(1);
     // The scripted interface, particles, letterbox, pause menu, console, debug windows,
     // spinner, FPS text and pointer images join here as those services arrive.
@@ -79,14 +81,14 @@ bool isCommonPointerVisible()
 
 void pressCommonPointer()
 {
-    if (commonState().pointer.kind == 0)
-        commonState().pointer.kind = 1;
+    if (commonState().pointer.kind == COMMON_POINTER_ARROW)
+        commonState().pointer.kind = COMMON_POINTER_ARROW_PRESSED;
 }
 
 void releaseCommonPointer()
 {
-    if (commonState().pointer.kind == 1)
-        commonState().pointer.kind = 0;
+    if (commonState().pointer.kind == COMMON_POINTER_ARROW_PRESSED)
+        commonState().pointer.kind = COMMON_POINTER_ARROW;
 }
 
 void getCommonPointerPos(int* x, int* y)

@@ -9,6 +9,7 @@
 #include "core/Preferences.h"
 #include "core/Translator.h"
 #include "graphics/cp_3d.h"
+#include "platform/cp_app.h"
 #include "platform/cp_display.h"
 #include "platform/cp_input.h"
 #include "platform/cp_inputstate.h"
@@ -185,6 +186,7 @@ bool handleBrightnessKeys(const CP_EVENT& e)
 
 bool handleCommonEvent(const CP_EVENT& e)
 {
+    cp_assertGameThread("handleCommonEvent");
     const CommonSwitches& sw = commonState().switches;
     CommonPointer& p = commonState().pointer;
 

@@ -8,6 +8,7 @@
 #include "core/Preferences.h"
 #include "core/Translator.h"
 #include "graphics/cp_3d.h"
+#include "platform/cp_app.h"
 #include "platform/cp_display.h"
 #include "platform/cp_input.h"
 #include "platform/cp_log.h"
@@ -292,6 +293,7 @@ void setCommonGuiChangedCallback(void (*callback)())
 
 void initCommon()
 {
+    cp_assertGameThread("initCommon");
     std::string absent;
     for (const CommonStep& step : kSteps) {
         if (!step.run) {
@@ -308,6 +310,7 @@ void initCommon()
 
 void terminateCommon()
 {
+    cp_assertGameThread("terminateCommon");
     // Nothing the running services hold needs releasing yet; the stores stay open for the
     // whole process and save on every change.
 }

@@ -4,6 +4,7 @@
 #include "cp_time.h"
 
 #include <condition_variable>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -16,6 +17,7 @@ int32_t g_suspendState = CP_SUSPEND_RUNNING;
 void (*g_parkHook)() = nullptr;
 
 std::atomic<std::thread::id> g_uiThread{};
+std::atomic<std::thread::id> g_gameThread{};
 
 } // namespace
 
@@ -54,6 +56,32 @@ bool cp_isUiThread()
 {
     return g_uiThread.load() == std::this_thread::get_id();
 }
+
+void cp_markGameThread()
+{
+    g_gameThread = std::this_thread::get_id();
+}
+
+void cp_releaseGameThread()
+{
+    g_gameThread = std::thread::id();
+}
+
+bool cp_isGameThread()
+{
+    const std::thread::id game = g_gameThread;
+    return game == std::thread::id() || game == std::this_thread::get_id();
+}
+
+#ifndef NDEBUG
+void cp_assertGameThread(const char* service)
+{
+    if (cp_isGameThread())
+        return;
+    cp_log("ERROR: %s may only run on the game thread\n", service);
+    std::abort();
+}
+#endif
 
 void cp_setParkHook(void (*hook)())
 {

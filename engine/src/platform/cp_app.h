@@ -84,6 +84,19 @@ void cp_setParkHook(void (*hook)());
 void cp_markUiThread();
 bool cp_isUiThread();
 
+// The shell names its game thread while it runs. Until one is named (unit tests, tools) every
+// thread counts as the game thread.
+void cp_markGameThread();
+void cp_releaseGameThread();
+bool cp_isGameThread();
+// Services that only the game thread may use call this on entry: in debug builds a call from
+// another thread is logged with the service's name and stops the process.
+#ifdef NDEBUG
+inline void cp_assertGameThread(const char*) {}
+#else
+void cp_assertGameThread(const char* service);
+#endif
+
 // Lifecycle entry points the shell calls on the UI thread.
 void cp_applicationWillResignActive();
 void cp_applicationDidBecomeActive();
