@@ -40,6 +40,7 @@ void AppShell::Launch()
     }
     d.appActiveFlag = true;
     d.endGame = false;
+    cp_setExitStatus(0);
     d.appActiveChangedCallback = nullptr;
     d.g_notifyFuncPtr = nullptr;
     d.g_pushReceived = nullptr;

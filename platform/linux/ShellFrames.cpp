@@ -1,9 +1,11 @@
 #include "ShellFrames.h"
 
+#include "platform/cp_app.h"
 #include "platform/cp_glview.h"
 #include "platform/cp_input.h"
 #include "platform/cp_log.h"
 #include "platform/cp_png.h"
+#include "platform/cp_time.h"
 
 #include <algorithm>
 
@@ -13,10 +15,20 @@ ShellFrames::ShellFrames(const AppEntryPoints& app, const ShellOptions& options)
         events = loadEventScript(options.eventsFile);
     std::stable_sort(events.begin(), events.end(),
                      [](const ScheduledEvent& a, const ScheduledEvent& b) { return a.frame < b.frame; });
+    if (options.headless)
+        cp_startSimulatedClock();
+}
+
+ShellFrames::~ShellFrames()
+{
+    if (options.headless)
+        cp_stopSimulatedClock();
 }
 
 void ShellFrames::BeforePass(uint64_t pass)
 {
+    if (options.headless)
+        cp_advanceSimulatedClock(uint32_t(options.frameMs));
     while (nextEvent < events.size() && events[nextEvent].frame <= pass)
         cp_pushEvent(&events[nextEvent++].event);
     if (!quitRequested && options.frames >= 0 && pass + 1 >= uint64_t(options.frames)) {
@@ -41,4 +53,10 @@ void ShellFrames::OnGameThreadEnded()
         cp_log("ERROR: Unable to write the screenshot %s\n", options.screenshotFile.c_str());
         status = 1;
     }
+}
+
+int ShellFrames::ExitStatus() const
+{
+    const int game = cp_getExitStatus();
+    return game != 0 ? game : status;
 }

@@ -92,9 +92,12 @@ TEST(SuspendHandshake, ABusyGameThreadIsGivenUpOnAndParksLater)
         cp_waitIfSuspended();
         parked = true;
     });
-    const uint32_t start = cp_getMilliseconds();
+    // In real time, even while a run with no display has the game's clock standing still.
+    cp_startSimulatedClock();
+    const uint32_t start = cp_getRealMilliseconds();
     cp_lockGameThread();
-    EXPECT_GE(cp_getMilliseconds() - start, 1900u) << "1000 ms of polling, then a 1 s sleep";
+    EXPECT_GE(cp_getRealMilliseconds() - start, 1900u) << "1000 ms of polling, then a 1 s sleep";
+    cp_stopSimulatedClock();
     EXPECT_EQ(cp_getSuspendState(), CP_SUSPEND_REQUESTED);
     EXPECT_NE(readTextFile(folders.Save("log.txt")).find("AppDelegate: Failed to lock game thread"),
               std::string::npos);

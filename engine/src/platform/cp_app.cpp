@@ -16,6 +16,14 @@ std::condition_variable g_suspendCondition;
 int32_t g_suspendState = CP_SUSPEND_RUNNING;
 void (*g_parkHook)() = nullptr;
 
+// The suspend handshake: the UI thread polls for the park this often, for this long, and
+// after giving up waits once more before it goes on.
+constexpr int kParkPollMs = 10;
+constexpr uint32_t kParkTimeoutMs = 1000;
+constexpr int kGiveUpWaitMs = 1000;
+
+std::atomic<int> g_exitStatus{0};
+
 std::atomic<std::thread::id> g_uiThread{};
 std::atomic<std::thread::id> g_gameThread{};
 
@@ -29,6 +37,16 @@ cp_AppDelegate& cp_getAppDelegate()
 void cp_quit()
 {
     g_delegate.endGame = true;
+}
+
+void cp_setExitStatus(int status)
+{
+    g_exitStatus = status;
+}
+
+int cp_getExitStatus()
+{
+    return g_exitStatus;
 }
 
 bool cp_isAppActive()
@@ -119,8 +137,9 @@ void cp_lockGameThread()
         if (g_suspendState == CP_SUSPEND_RUNNING)
             g_suspendState = CP_SUSPEND_REQUESTED;
     }
-    const uint32_t start = cp_getMilliseconds();
-    while (cp_getMilliseconds() - start < 1000) {
+    // Real time: a simulated clock stands still while the game thread is parked.
+    const uint32_t start = cp_getRealMilliseconds();
+    while (cp_getRealMilliseconds() - start < kParkTimeoutMs) {
         {
             std::lock_guard<std::mutex> lock(g_suspendMutex);
             if (g_suspendState == CP_SUSPEND_PARKED) {
@@ -128,13 +147,13 @@ void cp_lockGameThread()
                 return;
             }
         }
-        cp_sleep(10);
+        cp_sleep(kParkPollMs);
     }
     {
         std::lock_guard<std::mutex> lock(g_suspendMutex);
         g_delegate.graphicsMode = CP_GRAPHICS_NONE;
     }
-    cp_sleep(1000);
+    cp_sleep(kGiveUpWaitMs);
     cp_log("AppDelegate: Failed to lock game thread\n");
 }
 

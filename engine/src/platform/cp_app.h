@@ -64,6 +64,10 @@ struct cp_AppDelegate {
 cp_AppDelegate& cp_getAppDelegate();
 
 void cp_quit();
+// The outcome of a run, for the tests that start the program: the status the process exits
+// with when the game ends normally. 0 until the game sets another.
+void cp_setExitStatus(int status);
+int cp_getExitStatus();
 bool cp_isAppActive();
 bool cp_isAppInactive();
 int cp_setAppActiveCallback(void (*callback)(int));
