@@ -116,9 +116,8 @@ std::string getScaledFilename(const char* name, double* scale, double* inverseSc
         return cp_path(name);
     }
 
-    std::string directory = getFileDirectory(name);
-    if (directory.empty())
-        directory = ".";
+    const std::string folder = getFileDirectory(name);
+    const std::string directory = folder.empty() ? std::string(".") : folder;
     struct Candidate {
         std::string path;
         double scale;
