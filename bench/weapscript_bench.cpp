@@ -6,6 +6,7 @@
 #include "weapons/operatorline.h"
 
 #include "lua/LuaStack.h"
+#include "platform/cp_log.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +28,7 @@ WeapScript& readyHost()
         auto folder = std::filesystem::temp_directory_path() / "kelvador-bench";
         std::filesystem::create_directories(folder);
         setenv("KELVADOR_SAVE_DIR", folder.c_str(), 1);
+        cp_setAppName("Kelvador Bench"); // the save folder is named after the application
         getWeapScript().Init();
         started = true;
     }
@@ -76,6 +78,24 @@ void BM_CreateAndCopyObjectENV(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_CreateAndCopyObjectENV);
+
+// A hook that does real work in Lua: 1000 turns of a loop of arithmetic and table writes,
+// the interpreter's own speed inside the weapon state.
+void BM_HookRunningALoop(benchmark::State& state)
+{
+    WeapScript& host = readyHost();
+    std::string source = "function busy() declare('sum', 0) local t = {} "
+                         "for i = 1, 1000 do t[i % 16 + 1] = i * 0.5 sum = sum + t[i % 16 + 1] end end";
+    host.RunBuffer(WEAPSCRIPT_REPORT_ONLY, source.c_str(), int(source.size()), "bench", "GlobalENV");
+    uint32_t serial = Lua_CreateObjectENV(&host);
+    for (auto _ : state)
+        RunObjectFunction(&host, WEAPSCRIPT_SUSPENDING, serial, nullptr, "busy", "bench", nullptr);
+    state.SetItemsProcessed(state.iterations());
+    if (host.IsSuspended())
+        state.SkipWithError("the hook failed");
+    Lua_DeleteObjectENV(&host, serial);
+}
+BENCHMARK(BM_HookRunningALoop);
 
 void BM_BoundPropertyAndMethod(benchmark::State& state)
 {

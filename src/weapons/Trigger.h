@@ -24,7 +24,7 @@ struct TriggerLoop {
 };
 
 struct Trigger {
-    Trigger() : scriptHandle(this) {}
+    Trigger() = default;
     Trigger(const Trigger&) = delete;
     Trigger& operator=(const Trigger&) = delete;
 

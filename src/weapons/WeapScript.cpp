@@ -31,15 +31,6 @@ constexpr int MEMORY_WARNING_KB = 10241;
 constexpr int GC_MINOR_MULTIPLIER = 20;
 constexpr int GC_MAJOR_MULTIPLIER = 100;
 
-std::string trimmed(const std::string& text)
-{
-    size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return "";
-    size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
 } // namespace
 
 WeapScript& getWeapScript()
@@ -91,6 +82,7 @@ void WeapScript::Init()
     settings = std::make_unique<Preferences>();
     settings->SetFormat(Preferences::FORMAT_XML);
     settings->SetResetOnError(0);
+    settings->SetTrimWhitespace(true);
     std::string settingsPath = cp_homePath(settingsFileName.c_str());
     settings->SetFilename(settingsPath.c_str());
     if (FILE* file = std::fopen(settingsPath.c_str(), "rb")) {
@@ -136,7 +128,7 @@ int WeapScript::ReadConfig()
 std::string WeapScript::GetSetting(const char* key, const char* defaultValue)
 {
     if (settings && key && settings->Exists(key))
-        return trimmed(settings->GetString(key));
+        return settings->GetString(key);
     return defaultValue ? defaultValue : "";
 }
 
@@ -150,7 +142,7 @@ void WeapScript::WriteConfig(const char* key, const char* value)
 
 void WeapScript::RegisterAll()
 {
-    state = luaL_newstate();
+    state = limits.NewState();
     if (!state)
         return;
     luaL_openlibs(state);

@@ -3,6 +3,8 @@
 // Game thread only.
 #pragma once
 
+#include "WeapScriptLimits.h"
+
 #include <cstdarg>
 #include <cstdint>
 #include <memory>
@@ -86,6 +88,17 @@ public:
     void Suspend() { suspended = true; }
     void LogSuspension();
 
+    // Calls the function below the top argumentCount values in protected mode, within the
+    // state's memory cap and instruction budget. Answers the Lua status; on failure the error
+    // message is left on the stack.
+    int ProtectedCall(int argumentCount, int resultCount);
+    // Logs the report of a failed call and pops its message.
+    void ReportCallError(int status);
+    // Whether script code is running, so that an error raised now has a protected call of
+    // the host's to reach.
+    bool ScriptRunning() const { return limits.ScriptRunning(); }
+    size_t MemoryInUse() const { return limits.BytesInUse(); }
+
 private:
     int Call(const char* envName, const char* argsName, bool* result, bool keepEnvironment);
     bool IsOwnChunk(const char* buffer) const;
@@ -100,6 +113,7 @@ private:
     std::string settingsFileName;
     std::unique_ptr<Preferences> settings;
     uint32_t nextSerial = 0;
+    WeapScriptLimits limits;
     lua_State* state = nullptr;
     bool suspended = false;
     int32_t runDepth = 0;

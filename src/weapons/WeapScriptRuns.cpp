@@ -10,7 +10,6 @@
 #include <lauxlib.h>
 #include <lua.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -179,14 +178,13 @@ int WeapScript::Call(const char* envName, const char* argsName, bool* result, bo
     }
 
     int code = WEAPSCRIPT_OK;
-    int status = lua_pcall(L, argumentCount, LUA_MULTRET, 0);
+    int status = ProtectedCall(argumentCount, LUA_MULTRET);
     if (status == LUA_OK) {
         if (lua_gettop(L) >= function && result && lua_isboolean(L, function))
             *result = lua_toboolean(L, function);
         lua_settop(L, function - 1);
     } else {
-        Log("\n** LUA: CALL FUNCTION ERROR(#%d) '%s' **\n%s\n", status, callStatusText(status), errorText(L));
-        lua_pop(L, 1);
+        ReportCallError(status);
         code = WEAPSCRIPT_ERROR;
     }
     if (saved) {
@@ -195,6 +193,20 @@ int WeapScript::Call(const char* envName, const char* argsName, bool* result, bo
         lua_settop(L, saved - 1);
     }
     return code;
+}
+
+int WeapScript::ProtectedCall(int argumentCount, int resultCount)
+{
+    limits.Enter(state);
+    int status = lua_pcall(state, argumentCount, resultCount, 0);
+    limits.Leave(state);
+    return status;
+}
+
+void WeapScript::ReportCallError(int status)
+{
+    Log("\n** LUA: CALL FUNCTION ERROR(#%d) '%s' **\n%s\n", status, callStatusText(status), errorText(state));
+    lua_pop(state, 1);
 }
 
 int WeapScript::RunFunction(int mode, const char* functionName, const char* tableName, const char* envName,
@@ -260,11 +272,10 @@ int WeapScript::LoadFile(const char* path)
         return 1;
 
     // Pack files name their scripts: a name that climbs out of the resource folder, or an
-    // absolute one, is treated as a file that is not there.
-    std::string relative = path;
-    std::replace(relative.begin(), relative.end(), ':', '\\');
+    // absolute one, is treated as a file that is not there. The check looks at the path that
+    // is opened, so a colon path such as ":weapdata:x.lua" counts by its converted form.
     std::string nativePath = cp_path(path);
-    FILE* file = isContainedPath(relative.c_str()) ? std::fopen(nativePath.c_str(), "rb") : nullptr;
+    FILE* file = isContainedPath(nativePath.c_str()) ? std::fopen(nativePath.c_str(), "rb") : nullptr;
     if (!file) {
         Log("\n** LUA: LOAD FILE ERROR - FILE NOT FOUND '%s' **\n", label.c_str());
         return 0;

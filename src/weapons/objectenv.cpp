@@ -4,12 +4,13 @@
 #include "weapscript_chunks.h"
 
 #include "common/commonTiming.h"
+#include "platform/cp_assert.h"
 #include "platform/cp_log.h"
 
 #include <lua.h>
 
-#include <cassert>
 #include <cstdarg>
+#include <stdexcept>
 
 namespace {
 
@@ -86,10 +87,22 @@ uint32_t Lua_CopyObjectENV(WeapScript* host, uint32_t parentSerial)
     }
     lua_pushcfunction(L, copyEnvironment);
     lua_insert(L, -2);
-    if (lua_pcall(L, 1, 1, 0) != LUA_OK) {
-        const char* message = lua_tostring(L, -1);
-        host->Log("\n** LUA: COPY ENVIRONMENT ERROR **\n%s\n", message ? message : "");
-        lua_pop(L, 1);
+    // Copying may fail (a table nested too deeply, no memory or instructions left). Inside a
+    // running script the error belongs to that script: it leaves here as an exception, which
+    // the binding layer raises in the calling script once the C++ frames are unwound, so the
+    // enclosing hook fails like any hook. With no script around, it fails like a suspending run.
+    const bool insideScript = host->ScriptRunning();
+    const int status = host->ProtectedCall(1, 1);
+    if (status != LUA_OK) {
+        if (insideScript) {
+            const char* message = lua_tostring(L, -1);
+            std::runtime_error error(message ? message : "the environment could not be copied");
+            lua_pop(L, 1);
+            throw error;
+        }
+        host->ReportCallError(status);
+        host->Suspend();
+        host->LogSuspension();
         return serial;
     }
     setEnvironment(L, serial);
@@ -140,7 +153,7 @@ int WeapScript::ConvertVarargsToOrderedKwargs(OrderedKwargs& target, int count, 
         }
         case SCRIPTVALUE_NUMBER: target.emplace_back(name, ScriptValue{va_arg(args, double)}); break;
         case SCRIPTVALUE_BOOL: target.emplace_back(name, ScriptValue{va_arg(args, int) != 0}); break;
-        default: assert(!"keyword argument of an unknown type"); return 1;
+        default: CP_ASSERT(!"keyword argument of an unknown type");
         }
     }
     return 1;
@@ -225,9 +238,7 @@ void WeapScript::Lua_PopRunWithArgumentsFromGlobalVariablesAndRunStacks(WeapScri
 {
     lua_State* L = host->state;
     int depth = host->runDepth;
-    assert(depth > 0 && "a run level popped that was never pushed");
-    if (depth <= 0)
-        return;
+    CP_ASSERT(depth > 0 && "a run level popped that was never pushed");
     for (int k = 0; k < 3; ++k) {
         if (lua_getglobal(L, kStackTables[k]) == LUA_TTABLE) {
             lua_pushnil(L);

@@ -7,6 +7,9 @@
 class WeapScript;
 
 uint32_t Lua_CreateObjectENV(WeapScript* host);
+// A copy that fails while a script runs throws std::runtime_error with the Lua message, so
+// it must be called from a function bound through the binding layer (which raises it in the
+// script) or from no script at all (the failure is then reported and suspends scripting).
 uint32_t Lua_CopyObjectENV(WeapScript* host, uint32_t parentSerial);
 void Lua_DeleteObjectENV(WeapScript* host, uint32_t serial);
 

@@ -10,9 +10,12 @@ const char* const kScriptGlobals[] = {
 
 const char* const kGlobalFunctions = R"LUA(
 -- Copies a value; tables are copied whole, keys included. A table met twice (a cycle or a
--- shared table) is copied once, so a cyclic table cannot make the copy run forever.
+-- shared table) is copied once, so a cyclic table cannot make the copy run forever. The
+-- read-only views of the library tables (filled in by the sandbox) are shared, not copied.
+readOnlyViews = setmetatable({}, {__mode = "k"})
+
 function deepcopy(orig, copies)
-    if type(orig) ~= "table" then
+    if type(orig) ~= "table" or readOnlyViews[orig] then
         return orig
     end
     copies = copies or {}
@@ -92,21 +95,53 @@ local function pick(source, names)
     return t
 end
 
+-- Every pack shares the library tables, so scripts get them read-only: a pack cannot change
+-- math.floor or string.upper under another. deepcopy shares such a view instead of copying
+-- it into a plain table without its functions.
+local function readOnly(name, t)
+    local view = setmetatable({}, {
+        __index = t,
+        __newindex = function(_, key)
+            error("attempt to change the read-only table " .. name .. " (field " .. tostring(key) .. ")", 2)
+        end,
+        __pairs = function() return next, t, nil end,
+        __metatable = "none of your business",
+    })
+    readOnlyViews[view] = true
+    return view
+end
+
 local env = pick(_G, {"assert", "error", "ipairs", "next", "pairs", "pcall", "select", "tonumber",
                       "tostring", "type", "xpcall"})
 for _, name in ipairs(scriptGlobals) do
     env[name] = _G[name]
 end
-env.string = pick(string, {"byte", "char", "find", "format", "len", "lower", "reverse", "sub", "upper"})
+-- Lua runs a message handler with its hooks held off, out of reach of the instruction budget,
+-- so a handler that never returned would hang the game. The scripts' xpcall calls the handler
+-- once the failed call has returned instead; without the debug library a handler sees the
+-- same error either way.
+do
+    local pcall, pack, unpack = pcall, table.pack, table.unpack
+    env.xpcall = function(f, handler, ...)
+        local results = pack(pcall(f, ...))
+        if results[1] then
+            return unpack(results, 1, results.n)
+        end
+        local _, handled = pcall(handler, results[2])
+        return false, handled
+    end
+end
+env.string = readOnly("string", pick(string, {"byte", "char", "find", "format", "len", "lower", "reverse", "sub",
+                                              "upper"}))
 -- Methods called on strings look in the same short list, so ("").rep or ("").dump is no way
 -- round it.
 getmetatable("").__index = env.string
-env.utf8 = pick(utf8, {"char", "charpattern", "codes", "codepoint", "len", "offset"})
-env.table = pick(table, {"concat", "insert", "pack", "remove", "unpack"})
-env.math = pick(math, {"abs", "acos", "asin", "atan", "ceil", "cos", "deg", "exp", "floor", "fmod", "huge",
-                       "log", "max", "maxinteger", "min", "mininteger", "modf", "pi", "pow", "rad", "sin",
-                       "sqrt", "tan", "tointeger", "ult"})
-env.os = pick(os, {"clock", "difftime", "time"})
+env.utf8 = readOnly("utf8", pick(utf8, {"char", "charpattern", "codes", "codepoint", "len", "offset"}))
+env.table = readOnly("table", pick(table, {"concat", "insert", "pack", "remove", "unpack"}))
+env.math = readOnly("math", pick(math, {"abs", "acos", "asin", "atan", "ceil", "cos", "deg", "exp", "floor", "fmod",
+                                        "huge", "log", "max", "maxinteger", "min", "mininteger", "modf", "pi",
+                                        "pow", "rad", "sin", "sqrt", "tan", "tointeger", "ult"}))
+env.os = readOnly("os", pick(os, {"clock", "difftime", "time"}))
 sandbox = {env = env}
 )LUA";
 

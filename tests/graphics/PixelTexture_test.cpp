@@ -9,22 +9,15 @@
 
 namespace {
 
-// A display-format image with its own storage.
+// A display-format image, or an 8-bit mask.
 struct TestImage {
-    std::vector<uint8_t> storage;
     Image image;
     TestImage(int w, int h, int bits = 32)
     {
-        image.width = w;
-        image.height = h;
-        image.pitch = (w * bits / 8 + 3) & ~3;
-        storage.assign(size_t(image.pitch * h), 0);
-        image.pixels = storage.data();
-        image.clipX2 = w - 1;
-        image.clipY2 = h - 1;
-        image.format = bits == 32 ? *cp_getPixelFormat() : PixelFormat::Make(8, 0, 0, 0, 255);
+        const PixelFormat format = bits == 32 ? *cp_getPixelFormat() : PixelFormat::Make(8, 0, 0, 0, 255);
+        image.Create(w, h, &format);
     }
-    void set(int x, int y, uint32_t rgba) { std::memcpy(&storage[size_t(y * image.pitch + x * 4)], &rgba, 4); }
+    void set(int x, int y, uint32_t rgba) { std::memcpy(&image.pixels[y * image.pitch + x * 4], &rgba, 4); }
 };
 
 uint32_t rgba(int r, int g, int b, int a)
@@ -92,7 +85,7 @@ TEST_F(PixelTextureTest, MarksAreClippedToTheImageClipWindow)
     ASSERT_TRUE(t.Create(&img.image, nullptr, false, 0, -1, -1, 5, 0));
     t.MarkDirty(0, 0, 6, 8);
     ASSERT_EQ(t.cells[0].count, 1);
-    const RectGridRect r = t.cells[0].rects[0];
+    const ClipRect r = t.cells[0].rects[0];
     EXPECT_EQ((std::vector<int>{r.x1, r.y1, r.x2, r.y2}), (std::vector<int>{4, 4, 5, 7}));
     t.MarkDirty(12, 0, 4, 4); // wholly outside
     EXPECT_EQ(t.cells[0].count, 1);
@@ -104,8 +97,8 @@ TEST_F(PixelTextureTest, BinaryAndGradedMasksGiveTheAlpha)
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             img.set(x, y, rgba(50, 60, 70, 255));
-    maskImg.storage[0] = 1;
-    maskImg.storage[1] = 0;
+    maskImg.image.pixels[0] = 1;
+    maskImg.image.pixels[1] = 0;
     PixelTexture binary, graded;
     ASSERT_TRUE(binary.Create(&img.image, &maskImg.image, true, 0, -1, -1, 5, 0));
     ASSERT_TRUE(graded.Create(&img.image, &maskImg.image, false, 0, -1, -1, 5, 0));

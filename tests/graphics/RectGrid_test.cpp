@@ -1,5 +1,6 @@
 #include "graphics/RectGrid.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -9,7 +10,7 @@ std::vector<std::vector<int>> entries(const RectGrid& g, int cell)
 {
     std::vector<std::vector<int>> out;
     for (int i = 0; i < g.cells[cell].count; ++i) {
-        const RectGridRect& r = g.cells[cell].rects[i];
+        const ClipRect& r = g.cells[cell].rects[i];
         out.push_back({r.x1, r.y1, r.x2, r.y2});
     }
     return out;
@@ -96,6 +97,41 @@ TEST(RectGrid, UnallocatedGridIgnoresRectanglesAndMarksAreClipped)
     g.Allocate();
     EXPECT_EQ(g.cellCount, 0);
     g.AddRect(0, 0, 4, 4);
+}
+
+TEST(RectGrid, AreasSmallerThanOrNotAMultipleOfACellKeepTheirEdges)
+{
+    struct Case {
+        int area, cell, across;
+        int x, w, cellIndex;
+        std::vector<int> entry;
+    };
+    const Case cases[] = {
+        {16, 32, 1, 2, 3, 0, {2, 0, 4, 0}},     // a texture side below the cell size
+        {100, 32, 4, 98, 2, 3, {98, 0, 99, 0}}, // the partial last cell
+        {64, 32, 2, 40, 4, 1, {40, 0, 43, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "area " << c.area << " cell " << c.cell);
+        RectGrid g;
+        g.Configure(c.area, c.area, c.cell, c.cell, 4, 0);
+        g.Allocate();
+        EXPECT_EQ(g.cellsAcross, c.across);
+        EXPECT_EQ(g.cellCount, c.across * c.across);
+        g.AddRect(c.x, 0, c.w, 1);
+        EXPECT_EQ(entries(g, c.cellIndex), (Rects{c.entry}));
+    }
+}
+
+TEST(RectGrid, RectanglesReachingPastTheIntegerRangeFillTheirCells)
+{
+    RectGrid g;
+    g.Configure(64, 64, 32, 32, 4, 0);
+    g.Allocate();
+    g.AddRect(40, 8, INT32_MAX, INT32_MAX);
+    EXPECT_EQ(g.cells[0].count, 0);
+    EXPECT_EQ(entries(g, 1), (Rects{{40, 8, 63, 31}}));
+    EXPECT_EQ(entries(g, 3), (Rects{{40, 32, 63, 63}}));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "graphics/blit8.h"
 #include "graphics/convolve8.h"
 #include "graphics/Image.h"
+#include "Surface.h"
 
 #include <algorithm>
 #include <array>
@@ -16,36 +17,6 @@ namespace {
 const PixelFormat kDisplay = PixelFormat::Make(32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
 const PixelFormat k565 = PixelFormat::Make(16, 0xF800, 0x07E0, 0x001F, 0);
 const PixelFormat k24 = PixelFormat::Make(24, 0xFF0000, 0xFF00, 0xFF, 0);
-
-// A pixel buffer with a guard band of bytes around it that no operation may touch.
-struct Surface {
-    int width, height, bytes, pitch;
-    std::vector<uint8_t> storage;
-    static constexpr int kGuard = 64;
-
-    Surface(int w, int h, int bpp, uint8_t fill = 0)
-        : width(w), height(h), bytes(bpp / 8), pitch(w * (bpp / 8) + 4),
-          storage(size_t(pitch * h + 2 * kGuard), fill)
-    {
-        std::memset(storage.data(), 0xA5, kGuard);
-        std::memset(storage.data() + storage.size() - kGuard, 0xA5, kGuard);
-    }
-    uint8_t* data() { return storage.data() + kGuard; }
-    uint32_t get(int x, int y) const
-    {
-        uint32_t v = 0;
-        std::memcpy(&v, storage.data() + kGuard + y * pitch + x * bytes, size_t(bytes));
-        return v;
-    }
-    void set(int x, int y, uint32_t v) { std::memcpy(data() + y * pitch + x * bytes, &v, size_t(bytes)); }
-    bool guardsIntact() const
-    {
-        for (int i = 0; i < kGuard; ++i)
-            if (storage[size_t(i)] != 0xA5 || storage[storage.size() - 1 - size_t(i)] != 0xA5)
-                return false;
-        return true;
-    }
-};
 
 // The blend written out channel by channel, as the reference for every depth.
 uint32_t referenceBlend(uint32_t d, uint32_t s, int a, const PixelFormat& f)
@@ -542,19 +513,15 @@ TEST(Blit8, ByteOperations)
     EXPECT_EQ(run([&](uint8_t* d) { addSaturate8(d, w, 0, 0, src.data(), w, 0, 0, w, 0); }), dst);
 }
 
-// An 8-bit image of one value with its own storage.
+// An 8-bit image of one value.
 struct GreyImage {
-    std::vector<uint8_t> storage;
     Image image;
     GreyImage(int w, int h, uint8_t value)
     {
-        image.width = w;
-        image.height = h;
-        image.pitch = (w + 3) & ~3;
-        storage.assign(size_t(image.pitch * h), value);
-        image.pixels = storage.data();
+        image.Create(w, h);
+        std::memset(image.pixels, value, size_t(image.dataSize));
     }
-    int at(int x, int y) const { return storage[size_t(y * image.pitch + x)]; }
+    uint8_t& at(int x, int y) { return image.pixels[y * image.pitch + x]; }
 };
 
 TEST(Convolve8, BordersDarkenUnlessTheImageWraps)
@@ -582,7 +549,7 @@ TEST(Convolve8, BiasDivisorAndClamp)
 {
     const int32_t sharpen[9] = {0, -1, 0, -1, 5, -1, 0, -1, 0};
     GreyImage src(3, 3, 100), dst(3, 3, 0);
-    src.storage[size_t(1 * src.image.pitch + 1)] = 250;
+    src.at(1, 1) = 250;
     convolveImage8(src.image, dst.image, sharpen, 3, 1, 0, 1);
     EXPECT_EQ(dst.at(1, 1), 255); // 5 * 250 - 400, clamped
     EXPECT_EQ(dst.at(0, 1), 0);   // 500 - 250 - 300 = -50, clamped

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -552,6 +554,96 @@ TEST_F(DrawingTest, CircleOutlineVerticesAreTruncatedTowardsZero)
         EXPECT_TRUE(edgeLit);
         EXPECT_EQ(pixelAt(s, 100, 101), kBlack);
     }
+}
+
+// Checks the pixels a one-pixel line from (x1, y1) to (x2, y2) lit, drawn with half alpha on
+// black: both ends, exactly one pixel per step along the longer axis, each within half a pixel
+// of the ideal line, none lit twice.
+::testing::AssertionResult litAsALine(const CP_SNAPSHOT& s, int x1, int y1, int x2, int y2)
+{
+    auto pixelAt = [&s](int x, int y) {
+        const uint8_t* p = s.pixels + size_t(y) * size_t(s.pitch) + size_t(x) * 4;
+        return Rgba{p[0], p[1], p[2], p[3]};
+    };
+    std::map<int, std::vector<std::pair<int, int>>> byStep; // major coordinate -> (x, y) lit there
+    std::ostringstream problems;
+    const bool xMajor = std::abs(x2 - x1) >= std::abs(y2 - y1);
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) {
+            const Rgba p = pixelAt(x, y);
+            if (p == kBlack)
+                continue;
+            if (std::abs(p[0] - 128) > 1)
+                problems << " (" << x << ", " << y << ") has " << p[0] << " instead of 128;";
+            byStep[xMajor ? x : y].push_back({x, y});
+        }
+    const int from = xMajor ? std::min(x1, x2) : std::min(y1, y2);
+    const int to = xMajor ? std::max(x1, x2) : std::max(y1, y2);
+    for (const auto& [step, pixels] : byStep) {
+        if (step < from || step > to || pixels.size() != 1) {
+            problems << " " << pixels.size() << " pixel(s) lit at step " << step << ";";
+            continue;
+        }
+        const auto [x, y] = pixels.front();
+        const double t = from == to ? 0 : double(step - (xMajor ? x1 : y1)) / (xMajor ? x2 - x1 : y2 - y1);
+        const double ideal = xMajor ? y1 + t * (y2 - y1) : x1 + t * (x2 - x1);
+        if (std::abs((xMajor ? y : x) - ideal) > 0.5)
+            problems << " (" << x << ", " << y << ") is off the line;";
+    }
+    if (int(byStep.size()) != to - from + 1)
+        problems << " " << byStep.size() << " steps lit instead of " << to - from + 1 << ";";
+    for (auto [x, y] : {std::pair{x1, y1}, std::pair{x2, y2}})
+        if (pixelAt(x, y) == kBlack)
+            problems << " end (" << x << ", " << y << ") not lit;";
+    const std::string text = problems.str();
+    if (text.empty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << (text.size() > 400 ? text.substr(0, 400) + " ..." : text);
+}
+
+TEST_F(DrawingTest, LinesLightEveryPixelFromTheFirstEndToTheSecond)
+{
+    const struct {
+        const char* name;
+        int x1, y1, x2, y2;
+    } cases[] = {
+        {"horizontal", 10, 30, 14, 30},
+        {"horizontal, right to left", 14, 40, 10, 40},
+        {"vertical", 40, 10, 40, 20},
+        {"vertical, upwards", 45, 20, 45, 10},
+        {"diagonal", 50, 50, 60, 60},
+        {"diagonal, up and left", 90, 60, 80, 50},
+        {"anti-diagonal", 130, 50, 120, 60},
+        {"one point", 100, 100, 100, 100},
+        {"shallow", 10, 200, 30, 207},
+        {"shallow, right to left", 130, 310, 100, 300},
+        {"steep", 200, 200, 205, 230},
+        {"top row, edge to edge", 0, 0, kWidth - 1, 0},
+        {"last column, upwards", kWidth - 1, kHeight - 1, kWidth - 1, kHeight - 11},
+    };
+    cp_3d_setBlendMode(1);
+    auto check = [&](const char* name, int x1, int y1, int x2, int y2) {
+        for (bool batched : {false, true}) {
+            cp_3d_clear(0, 0, 0, 1);
+            if (batched) {
+                cp_3d_beginLineBatch();
+                cp_3d_batchLine(x1, y1, x2, y2, 1, 1, 1, 0.5);
+                cp_3d_endLineBatch();
+            } else {
+                cp_3d_drawLine(x1, y1, x2, y2, 1, 1, 1, 0.5);
+            }
+            CP_SNAPSHOT s = {};
+            ASSERT_TRUE(cp_3d_getSnapshot(&s));
+            EXPECT_TRUE(litAsALine(s, x1, y1, x2, y2))
+                << name << " (" << x1 << ", " << y1 << ")-(" << x2 << ", " << y2 << ")" << (batched ? ", batched" : "");
+        }
+    };
+    for (const auto& c : cases)
+        check(c.name, c.x1, c.y1, c.x2, c.y2);
+    // Every direction and slope class: whether an end pixel is left out depends on both.
+    for (int dx = -9; dx <= 9; ++dx)
+        for (int dy = -9; dy <= 9; ++dy)
+            check("sweep", 150, 250, 150 + dx, 250 + dy);
 }
 
 TEST_F(DrawingTest, TrianglesDrawWithOrWithoutTexture)

@@ -1,5 +1,7 @@
 #include "lua/LuaClass.h"
 
+#include "luaRun.h"
+
 #include <gtest/gtest.h>
 
 #include <lauxlib.h>
@@ -35,7 +37,7 @@ struct Shape {
 };
 
 struct Square : Shape {
-    Square() : scriptHandle(this) { sides = 4; }
+    Square() { sides = 4; }
     double size = 1;
     kvlua::ScriptHandle scriptHandle;
 };
@@ -84,22 +86,8 @@ protected:
     void TearDown() override { lua_close(L); }
 
     // "" on success, else the error message.
-    std::string Run(const char* code)
-    {
-        if (luaL_dostring(L, code) == LUA_OK)
-            return "";
-        std::string message = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return message;
-    }
-    std::string Text(const char* expression)
-    {
-        std::string code = std::string("return tostring(") + expression + ")";
-        EXPECT_EQ(luaL_dostring(L, code.c_str()), LUA_OK) << lua_tostring(L, -1);
-        std::string text = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return text;
-    }
+    std::string Run(const char* code) { return runLua(L, code); }
+    std::string Text(const char* expression) { return luaText(L, expression); }
     void SetGlobal(const char* name, Square& square)
     {
         kvlua::Stack<Square*>::Push(L, &square);

@@ -163,6 +163,25 @@ TEST(SharedFileSource, ReadsInChunksThenReportsTheEnd)
     EXPECT_EQ(missing.read(buf, 4), -1);
 }
 
+// A source is for reading only: each writing or positioning flag stops the program, naming
+// the condition, in every build type.
+TEST(SharedFileSourceDeathTest, WritingModesStopTheProgram)
+{
+    TempFolders folders;
+    writeTextFile(folders.Temp("abc"), "abc");
+    const struct {
+        std::ios_base::openmode mode;
+        const char* condition;
+    } cases[] = {
+        {std::ios_base::app, "\\(mode & std::ios_base::app\\) == 0"},
+        {std::ios_base::ate, "\\(mode & std::ios_base::ate\\) == 0"},
+        {std::ios_base::out, "\\(mode & std::ios_base::out\\) == 0"},
+        {std::ios_base::in | std::ios_base::trunc, "\\(mode & std::ios_base::trunc\\) == 0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_DEATH((void)ifstream_cp_source(folders.Temp("abc").c_str(), c.mode), c.condition);
+}
+
 TEST(SharedFileSource, CopiesShareOnePosition)
 {
     TempFolders folders;

@@ -4,8 +4,10 @@
 #include "support/TempFolders.h"
 
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -108,4 +110,43 @@ TEST(CrashReport, AnUnreadableReportIsLoggedAndForgotten)
     EXPECT_FALSE(fileExists(cp_pendingCrashReportPath()));
     EXPECT_FALSE(fileExists(folders.Save("crash.txt")));
     EXPECT_NE(readTextFile(folders.Save("log.txt")).find("Could not parse crash report"), std::string::npos);
+}
+
+// A pending report that is not a regular file is never read (a pipe or a link to a device
+// could block or never end); it is reported once and then gone, a folder with contents kept
+// aside under a numbered name.
+TEST(CrashReport, APendingReportThatIsNotARegularFileIsReportedOnce)
+{
+    const struct {
+        const char* kind;
+        std::function<void(const std::string&)> make;
+        const char* keptAs;
+    } cases[] = {
+        {"empty folder", [](const std::string& p) { mkdir(p.c_str(), 0700); }, nullptr},
+        {"folder with a file",
+         [](const std::string& p) {
+             mkdir(p.c_str(), 0700);
+             writeTextFile(p + "/inside", "kept");
+         },
+         "crash.pending.1/inside"},
+        {"link to a device", [](const std::string& p) { symlink("/dev/zero", p.c_str()); }, nullptr},
+        {"pipe", [](const std::string& p) { mkfifo(p.c_str(), 0600); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        TempFolders folders;
+        const std::string pending = cp_pendingCrashReportPath();
+        c.make(pending);
+        cp_handlePendingCrashReport();
+        cp_handlePendingCrashReport();
+        const std::string log = readTextFile(folders.Save("log.txt"));
+        const std::string line = "Could not load crash report: not a regular file\n";
+        EXPECT_NE(log.find(line), std::string::npos) << c.kind << "\n" << log;
+        EXPECT_EQ(log.find(line), log.rfind(line)) << c.kind << ": reported once";
+        struct stat st;
+        EXPECT_NE(lstat(pending.c_str(), &st), 0) << c.kind;
+        if (c.keptAs) {
+            EXPECT_EQ(readTextFile(folders.Save(c.keptAs)), "kept") << c.kind;
+        }
+        EXPECT_FALSE(fileExists(folders.Save("crash.txt"))) << c.kind;
+    }
 }

@@ -1,3 +1,4 @@
+#include "platform/cp_log.h"
 #include "platform/cp_path.h"
 
 #include "support/TempFolders.h"
@@ -72,4 +73,13 @@ TEST(ResourceFolder, MissingFolderIsRefusedWithoutChangingDirectory)
     EXPECT_STREQ(before, after);
     setenv("KELVADOR_DATA", folders.Data().c_str(), 1);
     EXPECT_TRUE(cp_enterResourceFolder(nullptr));
+}
+
+// The save folder is named after the application, so asking for a system path before the
+// name is set is a programming error that stops the program, in release builds too.
+TEST(SystemPathDeathTest, AskingBeforeTheApplicationIsNamedStops)
+{
+    cp_setAppName("");
+    EXPECT_DEATH(cp_getSystemPath(CP_PATH_SAVE, "x"), "Assertion `appName\\[0\\] != '\\\\0'' failed");
+    EXPECT_DEATH(cp_homePath("engine.cfg"), "appName\\[0\\]");
 }

@@ -2,6 +2,7 @@
 
 #include "core/descramble.h"
 
+#include <lauxlib.h>
 #include <lua.h>
 
 std::string WeapScriptTest::Eval(const std::string& expression)
@@ -20,4 +21,17 @@ void WeapScriptTest::WriteScript(const std::string& name, const std::string& sou
     std::string bytes = source;
     scrambleBuffer(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
     writeTextFile(folders.Data(name), bytes);
+}
+
+std::string WeapScriptTest::Field(uint32_t serial, const char* name)
+{
+    lua_getglobal(L(), "ObjectENVTable");
+    lua_rawgeti(L(), -1, serial);
+    std::string value = "(no environment)";
+    if (lua_istable(L(), -1)) {
+        lua_getfield(L(), -1, name);
+        value = luaL_tolstring(L(), -1, nullptr);
+    }
+    lua_settop(L(), 0);
+    return value;
 }

@@ -1,11 +1,13 @@
 // A fresh weapon host over its own save and resource folders for each test.
 #pragma once
 
+#include "lua/LuaFunction.h"
 #include "support/TempFolders.h"
 #include "weapons/WeapScript.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -33,6 +35,19 @@ protected:
     std::string MainLog() const { return readTextFile(folders.Save("log.txt")); }
     // Writes a scrambled data file under the resource folder.
     void WriteScript(const std::string& name, const std::string& source);
+    // A variable of the object environment of serial, as text.
+    std::string Field(uint32_t serial, const char* name);
+    // Makes a C++ function visible to scripts through the binding layer, as the weapon
+    // globals are.
+    template <class F>
+    void Bind(const char* name, F f)
+    {
+        kvlua::def(L(), name, f);
+        lua_getglobal(L(), "GlobalENV");
+        lua_getglobal(L(), name);
+        lua_setfield(L(), -2, name);
+        lua_pop(L(), 1);
+    }
 
     TempFolders folders;
 };

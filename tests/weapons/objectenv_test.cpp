@@ -5,7 +5,6 @@
 #include "common/commonTiming.h"
 #include "lua/LuaFunction.h"
 
-#include <lauxlib.h>
 #include <lua.h>
 
 namespace {
@@ -18,19 +17,6 @@ protected:
     {
         RunObjectFunction(&host(), WEAPSCRIPT_SUSPENDING, serial, withSelf ? "hookSelf" : nullptr, f, "test hook",
                           nullptr);
-    }
-    // A variable of the environment of serial, as text.
-    std::string Field(uint32_t serial, const char* name)
-    {
-        lua_getglobal(L(), "ObjectENVTable");
-        lua_rawgeti(L(), -1, serial);
-        std::string value = "(no environment)";
-        if (lua_istable(L(), -1)) {
-            lua_getfield(L(), -1, name);
-            value = luaL_tolstring(L(), -1, nullptr);
-        }
-        lua_settop(L(), 0);
-        return value;
     }
     void SetSelf(const char* value)
     {
@@ -305,6 +291,52 @@ TEST_F(ObjectEnvTest, BoundFunctionsRunAsHooksKeepTheirOwnUpvalues)
     EXPECT_EQ(Field(serial, "doubled"), "42.0");
 }
 
+// A copy that fails inside a hook fails that hook, as an error raised in it would: the hook
+// stops there and the hook error path runs. With no script running, it fails like a
+// suspending run.
+TEST_F(ObjectEnvTest, ACopyThatFailsFailsTheEnclosingHook)
+{
+    Bind("launchChild", [](double parent) { return double(Lua_CopyObjectENV(&getWeapScript(), uint32_t(parent))); });
+    ASSERT_EQ(Run("function nest() declare('deep', {}) local t = deep "
+                  "  for i = 1, 300000 do t.next = {} t = t.next end end "
+                  "function launch() declare('before', true) launchChild(deepSerial) declare('after', true) end"),
+              WEAPSCRIPT_OK);
+    uint32_t deep = Lua_CreateObjectENV(&host());
+    Hook(deep, "nest");
+    ASSERT_FALSE(host().IsSuspended()) << ScriptLog();
+    Run("deepSerial = " + std::to_string(deep));
+
+    uint32_t shot = Lua_CreateObjectENV(&host());
+    Hook(shot, "launch");
+    EXPECT_TRUE(host().IsSuspended());
+    EXPECT_EQ(Field(shot, "before"), "true");
+    lua_getglobal(L(), "ObjectENVTable");
+    lua_rawgeti(L(), -1, shot);
+    EXPECT_EQ(lua_getfield(L(), -1, "__dpvars"), LUA_TTABLE);
+    EXPECT_EQ(lua_getfield(L(), -1, "after"), LUA_TNIL) << "the hook stops at the failed copy";
+    lua_settop(L(), 0);
+    EXPECT_NE(ScriptLog().find("** LUA: RUN FUNCTION ERROR AT 'launch' **"), std::string::npos) << ScriptLog();
+    EXPECT_NE(MainLog().find("FUNCTION SCRIPTING ERROR IN\n--> test hook"), std::string::npos);
+    EXPECT_TRUE(isCommonFrozen());
+    EXPECT_EQ(lua_gettop(L()), 0);
+    setCommonFreeze(false);
+
+    // The same copy asked for by the engine itself, with no script running.
+    host().Reset();
+    Run("function nest() declare('deep', {}) local t = deep for i = 1, 300000 do t.next = {} t = t.next end end");
+    deep = Lua_CreateObjectENV(&host());
+    Hook(deep, "nest");
+    ASSERT_FALSE(host().IsSuspended()) << ScriptLog();
+    const size_t before = ScriptLog().size();
+    uint32_t child = Lua_CopyObjectENV(&host(), deep);
+    EXPECT_TRUE(host().IsSuspended());
+    EXPECT_EQ(Field(child, "deep"), "(no environment)");
+    const std::string report = ScriptLog().substr(before);
+    EXPECT_NE(report.find("** LUA: CALL FUNCTION ERROR(#"), std::string::npos) << report;
+    EXPECT_NE(report.find("** LUA: ALL SCRIPTING IS NOW SUSPENDED **"), std::string::npos) << report;
+    EXPECT_EQ(lua_gettop(L()), 0);
+}
+
 TEST_F(ObjectEnvTest, HookWithoutEnvironmentFailsOnItsFirstGlobal)
 {
     Run("function pure(a) return a end function touches() return math end");
@@ -324,6 +356,20 @@ TEST_F(ObjectEnvTest, SuspendedHooksDoNothing)
     Hook(s, "count");
     EXPECT_EQ(ScriptLog().size(), before);
     EXPECT_EQ(host().RunDepth(), 0);
+}
+
+using ObjectEnvDeathTest = ObjectEnvTest;
+
+// Breaking the hook-call protocol is a programming error that stops the program, in release
+// builds too.
+TEST_F(ObjectEnvDeathTest, BrokenProtocolStops)
+{
+    EXPECT_DEATH(WeapScript::Lua_PopRunWithArgumentsFromGlobalVariablesAndRunStacks(&host()),
+                 "a run level popped that was never pushed");
+    uint32_t serial = Lua_CreateObjectENV(&host());
+    EXPECT_DEATH(RunObjectFunctionWithKwargs(&host(), WEAPSCRIPT_SUSPENDING, serial, nullptr, "f", "label", nullptr, 1,
+                                             "odd", 7, 0),
+                 "keyword argument of an unknown type");
 }
 
 } // namespace

@@ -103,6 +103,13 @@ TEST_F(WeapScriptTest, SettingsFileIsReadAndWritten)
     host().WriteConfig("cspath", "SOMEWHERE");
     EXPECT_EQ(host().ReadConfig(), 0);
 
+    // White space in values is trimmed and collapsed as the file is read.
+    writeTextFile(folders.Save("weapscript.cfg"),
+                  "<cspath>\n  cp_path_desktop \t</cspath><cwdir>  some \t\n  dir  </cwdir>");
+    host().Init();
+    EXPECT_EQ(host().ReadConfig(), 5);
+    EXPECT_EQ(host().GetSetting("cwdir", ""), "some dir");
+
     writeTextFile(folders.Save("weapscript.cfg"), "<cspath>CP_PATH_ROOT");
     host().Init();
     EXPECT_EQ(host().ReadConfig(), 6) << "a broken file leaves every setting at its default";
@@ -129,8 +136,12 @@ TEST_F(WeapScriptTest, ScriptFilesLoadIntoGlobalENVOnce)
               std::string::npos);
     EXPECT_EQ(host().LoadFile("weapdata\\missing.lua"), 0) << "a file that failed is not counted as loaded";
     WriteScript("outside.lua", "escaped = true");
-    for (const char* path : {"weapdata\\..\\outside.lua", "weapdata:..:outside.lua", "/etc/hostname"})
+    for (const char* path : {"weapdata\\..\\outside.lua", "weapdata:..:outside.lua", ":weapdata:..:outside.lua",
+                             "/etc/hostname", "::etc:hostname", "x:/etc/hostname"})
         EXPECT_EQ(host().LoadFile(path), 0) << path;
+    WriteScript("weapdata/colon.lua", "colon = 'loaded'");
+    EXPECT_EQ(host().LoadFile(":weapdata:colon.lua"), 1) << "a colon path names weapdata/colon.lua";
+    EXPECT_EQ(Eval("colon"), "loaded");
     EXPECT_EQ(host().LoadFile("outside.lua"), 1);
     EXPECT_EQ(Eval("escaped"), "true");
     EXPECT_FALSE(host().IsSuspended());

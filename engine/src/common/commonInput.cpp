@@ -2,12 +2,14 @@
 
 #include "commonDisplay.h"
 #include "commonServices.h"
+#include "commonSheets.h"
 #include "commonState.h"
 #include "commonTiming.h"
 #include "commonTranslation.h"
 
 #include "core/Preferences.h"
 #include "core/Translator.h"
+#include "graphics/SpriteSheet.h"
 #include "graphics/cp_3d.h"
 #include "platform/cp_app.h"
 #include "platform/cp_display.h"
@@ -195,9 +197,14 @@ bool handleCommonEvent(const CP_EVENT& e)
     if (sw.functionKeys && handleFunctionKeys(e))
         return true;
     if (isPointerEvent(e)) {
-        // Screen pixels until the native sprite sheet brings the design transform.
-        p.x = e.x;
-        p.y = e.y;
+        if (cp_getGraphicsMode() == CP_GRAPHICS_OPENGL) {
+            const IntPoint design = getCommonNativeSheet().ToDesignPoint({e.x, e.y});
+            p.x = design.x;
+            p.y = design.y;
+        } else {
+            p.x = e.x;
+            p.y = e.y;
+        }
     }
     if (sw.debugKeys && handleDebugKeys(e))
         return true;
@@ -222,8 +229,10 @@ bool handleCommonEvent(const CP_EVENT& e)
         return true;
     }
     if (e.type == CP_EVENT_SYSTEM) {
-        if (e.code == CP_SYSTEM_VIDEO_MODE_CHANGED)
+        if (e.code == CP_SYSTEM_VIDEO_MODE_CHANGED) {
             storeResolution(e);
+            fitCommonNativeSheet();
+        }
         else if (e.code == CP_SYSTEM_RESTART_CLOCK)
             resetCommonTiming();
         return false;

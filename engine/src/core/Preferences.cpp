@@ -148,6 +148,12 @@ void Preferences::SetScrambleSeed(int seed)
     scrambleSeed = seed;
 }
 
+void Preferences::SetTrimWhitespace(bool on)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    trimWhitespace = on;
+}
+
 bool Preferences::Load()
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
@@ -193,7 +199,8 @@ bool Preferences::ReadFile()
         if (format == FORMAT_INFO)
             pt::read_info(in, fresh);
         else if (format == FORMAT_XML)
-            pt::read_xml(in, fresh, pt::xml_parser::no_comments);
+            pt::read_xml(in, fresh,
+                         pt::xml_parser::no_comments | (trimWhitespace ? pt::xml_parser::trim_whitespace : 0));
         else
             pt::read_json(in, fresh);
     } catch (const pt::ptree_error& e) {

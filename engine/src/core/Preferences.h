@@ -44,6 +44,9 @@ public:
     void SetResetOnError(int flag);
     void SetFormat(int format);
     void SetScrambleSeed(int seed);
+    // XML files only: text values are read with white space trimmed from both ends and each
+    // run inside collapsed to one space.
+    void SetTrimWhitespace(bool on);
 
     bool Load();
     bool Save();
@@ -77,4 +80,5 @@ private:
     int32_t resetOnError = 1;
     int32_t format = FORMAT_JSON;
     int32_t scrambleSeed = 0;
+    bool trimWhitespace = false;
 };

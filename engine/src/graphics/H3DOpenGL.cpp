@@ -665,14 +665,11 @@ void H3DOpenGL::DrawLine(int x1, int y1, int x2, int y2, double r, double g, dou
 {
     if (!ready)
         return;
-    setArrayMode(2);
-    const GLfloat pos[4] = {GLfloat(x1), GLfloat(y1) + 1, GLfloat(x2), GLfloat(y2) + 1};
-    uint8_t color[8];
-    toBytes(color, r, g, b, a);
-    std::memcpy(color + 4, color, 4);
-    glVertexPointer(2, GL_FLOAT, 0, pos);
-    glColorPointer(4, GL_UNSIGNED_BYTE, 0, color);
-    glDrawArrays(GL_LINES, 0, 2);
+    FloatVertex v[2];
+    lineEnds(x1, y1, x2, y2, v);
+    toBytes(v[0].color, r, g, b, a);
+    toBytes(v[1].color, r, g, b, a);
+    drawFloatVertices(v, 2, GL_LINES);
 }
 
 void H3DOpenGL::drawShortVertices(const ShortVertex* vertices, int count, unsigned primitive)
@@ -681,6 +678,33 @@ void H3DOpenGL::drawShortVertices(const ShortVertex* vertices, int count, unsign
     glVertexPointer(2, GL_SHORT, sizeof(ShortVertex), &vertices->x);
     glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(ShortVertex), vertices->color);
     glDrawArrays(primitive, 0, count);
+}
+
+void H3DOpenGL::drawFloatVertices(const FloatVertex* vertices, int count, unsigned primitive)
+{
+    setArrayMode(2);
+    glVertexPointer(2, GL_FLOAT, sizeof(FloatVertex), &vertices->x);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(FloatVertex), vertices->color);
+    glDrawArrays(primitive, 0, count);
+}
+
+// A one-pixel line lights pixel (x1, y1), pixel (x2, y2) and the pixels between. The
+// rasteriser leaves out the pixel in which a line ends, so the line goes on to just short of
+// the centre of the pixel after the second; and it starts just before the first pixel's
+// centre, because a start exactly on a centre is left out for some directions. A line of
+// one point runs to the right.
+void H3DOpenGL::lineEnds(int x1, int y1, int x2, int y2, FloatVertex v[2])
+{
+    const double dx = double(x2) - x1;
+    const double dy = double(y2) - y1;
+    const double steps = std::max(std::abs(dx), std::abs(dy));
+    // One step along the line: a whole pixel along the longer axis.
+    const double ux = steps > 0 ? dx / steps : 1;
+    const double uy = steps > 0 ? dy / steps : 0;
+    v[0].x = float(x1 + 0.5 - ux / 8);
+    v[0].y = float(y1 + 0.5 - uy / 8);
+    v[1].x = float(x2 + 0.5 + ux * 7 / 8);
+    v[1].y = float(y2 + 0.5 + uy * 7 / 8);
 }
 
 namespace {
@@ -960,7 +984,7 @@ void H3DOpenGL::BeginPixelBatch()
 
 void H3DOpenGL::BatchPixel(int x, int y, double r, double g, double b, double a)
 {
-    PointVertex& p = points[pointCount];
+    FloatVertex& p = points[pointCount];
     p.x = float(x) + 0.5f;
     p.y = float(y) + 0.5f;
     toBytes(p.color, r, g, b, a);
@@ -972,12 +996,8 @@ void H3DOpenGL::EndPixelBatch()
 {
     if (pointCount == 0)
         return;
-    if (ready) {
-        setArrayMode(2);
-        glVertexPointer(2, GL_FLOAT, sizeof(PointVertex), &points->x);
-        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(PointVertex), points->color);
-        glDrawArrays(GL_POINTS, 0, pointCount);
-    }
+    if (ready)
+        drawFloatVertices(points, pointCount, GL_POINTS);
     pointCount = 0;
 }
 
@@ -1016,9 +1036,8 @@ void H3DOpenGL::BeginLineBatch()
 
 void H3DOpenGL::BatchLine(int x1, int y1, int x2, int y2, double r, double g, double b, double a)
 {
-    ShortVertex* v = lines + lineCount * 2;
-    v[0] = {toShort(x1 == INT32_MAX ? x1 : x1 + 1), toShort(y1 == INT32_MAX ? y1 : y1 + 1), {}};
-    v[1] = {toShort(x2), toShort(y2), {}};
+    FloatVertex* v = lines + lineCount * 2;
+    lineEnds(x1, y1, x2, y2, v);
     toBytes(v[0].color, r, g, b, a);
     toBytes(v[1].color, r, g, b, a);
     if (++lineCount == kMaxLines)
@@ -1030,7 +1049,7 @@ void H3DOpenGL::EndLineBatch()
     if (lineCount == 0)
         return;
     if (ready)
-        drawShortVertices(lines, lineCount * 2, GL_LINES);
+        drawFloatVertices(lines, lineCount * 2, GL_LINES);
     lineCount = 0;
 }
 

@@ -111,7 +111,8 @@ private:
         float x, y, u, v;
         uint8_t color[4];
     };
-    struct PointVertex {
+    // Points and lines: pixel centres and line ends fall between whole pixels.
+    struct FloatVertex {
         float x, y;
         uint8_t color[4];
     };
@@ -130,6 +131,8 @@ private:
                              float scaleX, float scaleY, float corners[8], float texCoords[8]) const;
     void quadAdded();
     void drawShortVertices(const ShortVertex* vertices, int count, unsigned primitive);
+    void drawFloatVertices(const FloatVertex* vertices, int count, unsigned primitive);
+    static void lineEnds(int x1, int y1, int x2, int y2, FloatVertex v[2]);
 
     CP_GLVIEW* glView = nullptr;
     bool ready = false;
@@ -152,9 +155,9 @@ private:
     int32_t batchTexture = -1;
     int32_t quadCount = 0, pointCount = 0, rectCount = 0, lineCount = 0;
     QuadVertex quads[kMaxQuads * 6];
-    PointVertex points[kMaxPoints];
+    FloatVertex points[kMaxPoints];
     ShortVertex rects[kMaxRects * 6];
-    ShortVertex lines[kMaxLines * 2];
+    FloatVertex lines[kMaxLines * 2];
     std::vector<uint8_t> scratch;
     float unitCircle[32][2];
     uint32_t offscreenFramebuffer = 0;

@@ -123,7 +123,7 @@ void PixelTexture::Refresh(bool full)
     if (mode == 0) {
         for (int c = 0; c < cellCount; ++c)
             for (int k = 0; k < cells[c].count; ++k) {
-                const RectGridRect& r = cells[c].rects[k];
+                const ClipRect& r = cells[c].rects[k];
                 int vx, vy, vw, vh;
                 if (visiblePart(r.x1, r.y1, r.x2 - r.x1 + 1, r.y2 - r.y1 + 1, vx, vy, vw, vh))
                     uploadPacked(vx, vy, vw, vh, true);
@@ -152,7 +152,7 @@ void PixelTexture::redrawPixels()
     };
     for (int c = 0; c < cellCount; ++c)
         for (int k = 0; k < cells[c].count; ++k) {
-            const RectGridRect& r = cells[c].rects[k];
+            const ClipRect& r = cells[c].rects[k];
             int vx, vy, vw, vh;
             if (!visiblePart(r.x1, r.y1, r.x2 - r.x1 + 1, r.y2 - r.y1 + 1, vx, vy, vw, vh))
                 continue;

@@ -4,14 +4,24 @@
 #include "platform/cp_screen.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
-constexpr RectGridRect kEmptyBox = {999999, 999999, -999999, -999999};
+constexpr ClipRect kEmptyBox = {999999, 999999, -999999, -999999};
 
-int measure(const RectGridRect& r)
+int64_t measure(const ClipRect& r)
 {
-    return (r.x2 - r.x1) * (r.y2 - r.y1);
+    return int64_t(r.x2 - r.x1) * (r.y2 - r.y1);
+}
+
+// Cells needed to cover the length; a partial cell at the end counts, so an area smaller than
+// one cell, or not a multiple of it, still records its last pixels.
+int cellsFor(int length, int cell)
+{
+    if (cell <= 0 || length <= 0)
+        return 0;
+    return int((int64_t(length) + cell - 1) / cell);
 }
 
 } // namespace
@@ -45,8 +55,8 @@ void RectGrid::Configure(int areaWidth, int areaHeight, int cw, int ch, int perC
     rectsPerCell = perCell < 2 ? 1 : perCell;
     cellWidth = cw;
     cellHeight = ch;
-    cellsAcross = cw > 0 ? areaWidth / cw : 0;
-    cellsDown = ch > 0 ? areaHeight / ch : 0;
+    cellsAcross = cellsFor(areaWidth, cw);
+    cellsDown = cellsFor(areaHeight, ch);
     mode = gridMode;
 }
 
@@ -56,7 +66,7 @@ void RectGrid::Allocate()
     const int count = std::max(cellsAcross, 0) * std::max(cellsDown, 0);
     cells = new RectGridCell[size_t(count)]();
     for (int i = 0; i < count; ++i)
-        cells[i].rects = new RectGridRect[size_t(rectsPerCell)]();
+        cells[i].rects = new ClipRect[size_t(rectsPerCell)]();
     cellCount = count;
     Clear();
 }
@@ -85,21 +95,24 @@ void RectGrid::AddRect(int x, int y, int w, int h)
 {
     if (!cells || cellWidth <= 0 || cellHeight <= 0)
         return;
-    const int firstRow = y / cellHeight;
-    const int lastRow = std::min((y + h) / cellHeight, cellsDown - 1);
-    const int firstColumn = x / cellWidth;
-    const int lastColumn = std::min((x + w) / cellWidth, cellsAcross - 1);
-    for (int r = std::max(firstRow, 0); r <= lastRow; ++r) {
-        for (int c = std::max(firstColumn, 0); c <= lastColumn; ++c) {
+    // Far edges are computed wide: a rectangle reaching past the integer range cannot wrap.
+    const int64_t right = int64_t(x) + w;
+    const int64_t bottom = int64_t(y) + h;
+    const int64_t firstRow = y / cellHeight;
+    const int64_t lastRow = std::min<int64_t>(bottom / cellHeight, cellsDown - 1);
+    const int64_t firstColumn = x / cellWidth;
+    const int64_t lastColumn = std::min<int64_t>(right / cellWidth, cellsAcross - 1);
+    for (int r = int(std::max<int64_t>(firstRow, 0)); r <= lastRow; ++r) {
+        for (int c = int(std::max<int64_t>(firstColumn, 0)); c <= lastColumn; ++c) {
             RectGridCell& cell = cells[r * cellsAcross + c];
             const int cellLeft = c * cellWidth;
             const int cellTop = r * cellHeight;
             // Empty when the rectangle ends on the cell's first row or column; recorded all the same.
-            const RectGridRect part = {std::max(x, cellLeft), std::max(y, cellTop),
-                                       std::min(x + w, cellLeft + cellWidth) - 1,
-                                       std::min(y + h, cellTop + cellHeight) - 1};
+            const ClipRect part = {std::max(x, cellLeft), std::max(y, cellTop),
+                                   int(std::min<int64_t>(right, cellLeft + cellWidth) - 1),
+                                   int(std::min<int64_t>(bottom, cellTop + cellHeight) - 1)};
             if (mode == 1) {
-                RectGridRect& box = cell.rects[0];
+                ClipRect& box = cell.rects[0];
                 box = {std::min(box.x1, part.x1), std::min(box.y1, part.y1), std::max(box.x2, part.x2),
                        std::max(box.y2, part.y2)};
                 cell.count = 1;
@@ -112,10 +125,10 @@ void RectGrid::AddRect(int x, int y, int w, int h)
             }
             bool merged = false;
             for (int i = 0; i < cell.count && !merged; ++i) {
-                RectGridRect& e = cell.rects[i];
+                ClipRect& e = cell.rects[i];
                 if (e.x2 >= part.x1 && e.x1 <= part.x2 && e.y2 >= part.y1 && e.y1 <= part.y2) {
-                    const RectGridRect u = {std::min(e.x1, part.x1), std::min(e.y1, part.y1), std::max(e.x2, part.x2),
-                                            std::max(e.y2, part.y2)};
+                    const ClipRect u = {std::min(e.x1, part.x1), std::min(e.y1, part.y1), std::max(e.x2, part.x2),
+                                        std::max(e.y2, part.y2)};
                     if (measure(u) <= measure(e) + measure(part)) {
                         e = u;
                         merged = true;
@@ -128,12 +141,12 @@ void RectGrid::AddRect(int x, int y, int w, int h)
     }
 }
 
-void RectGrid::MarkScreenRect(int x, int y, int w, int h, const RectGridRect& clip)
+void RectGrid::MarkScreenRect(int x, int y, int w, int h, const ClipRect& clip)
 {
     int vx, vy, ox, oy, vw, vh;
     if (!clipBlitRect({clip.x1, clip.y1}, {clip.x2, clip.y2}, x, y, w, h, &vx, &vy, &ox, &oy, &vw, &vh) || vw <= 0 ||
         vh <= 0)
         return;
-    cp_updateRect(vx, vy, vx + vw - 1, vy + vh - 1);
+    cp_updateRect(vx, vy, vw, vh);
     AddRect(vx, vy, vw, vh);
 }

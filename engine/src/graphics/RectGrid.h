@@ -4,12 +4,10 @@
 // overlapping neighbours and collapses to the whole cell when it fills up (any other mode).
 #pragma once
 
-struct RectGridRect {
-    int x1, y1, x2, y2; // both corners inclusive
-};
+#include "graphics/ClipRect.h"
 
 struct RectGridCell {
-    RectGridRect* rects;
+    ClipRect* rects;
     int count;
 };
 
@@ -30,7 +28,7 @@ public:
     // Records the pixels x..x + w - 1 by y..y + h - 1; the caller has clipped them to the image.
     void AddRect(int x, int y, int w, int h);
     // Clips against the inclusive window first; nothing happens when nothing is left.
-    void MarkScreenRect(int x, int y, int w, int h, const RectGridRect& clip);
+    void MarkScreenRect(int x, int y, int w, int h, const ClipRect& clip);
 
     RectGridCell* cells;
     int cellWidth, cellHeight;

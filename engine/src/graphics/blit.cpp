@@ -1,5 +1,7 @@
 #include "blit.h"
 
+#include "graphics/pixelAccess.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -24,19 +26,10 @@ uint32_t blendFields(uint32_t d, uint32_t s, int alpha, const PixelFormat& f)
 }
 
 // 16- and 32-bit pixels are read and written whole and blended on the format's fields.
-template <class Word>
+template <int Bytes>
 struct PackedDepth {
-    static uint32_t load(const uint8_t* p)
-    {
-        Word v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    }
-    static void store(uint8_t* p, uint32_t v)
-    {
-        const Word w = Word(v);
-        std::memcpy(p, &w, sizeof w);
-    }
+    static uint32_t load(const uint8_t* p) { return loadPixel<Bytes>(p); }
+    static void store(uint8_t* p, uint32_t v) { storePixel<Bytes>(p, v); }
     static uint32_t blend(uint32_t d, uint32_t s, int alpha, const PixelFormat& f)
     {
         return blendFields(d, s, alpha, f);
@@ -44,19 +37,14 @@ struct PackedDepth {
 };
 
 template <>
-struct Depth<2> : PackedDepth<uint16_t> {
+struct Depth<2> : PackedDepth<2> {
     static uint32_t entry(const Palette* palette, uint8_t index) { return palette->entries16[index]; }
 };
 
 template <>
 struct Depth<3> {
-    static uint32_t load(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16; }
-    static void store(uint8_t* p, uint32_t v)
-    {
-        p[0] = uint8_t(v);
-        p[1] = uint8_t(v >> 8);
-        p[2] = uint8_t(v >> 16);
-    }
+    static uint32_t load(const uint8_t* p) { return loadPixel<3>(p); }
+    static void store(uint8_t* p, uint32_t v) { storePixel<3>(p, v); }
     // The first three bytes in memory order of the 32-bit entry.
     static uint32_t entry(const Palette* palette, uint8_t index)
     {
@@ -76,19 +64,9 @@ struct Depth<3> {
 };
 
 template <>
-struct Depth<4> : PackedDepth<uint32_t> {
+struct Depth<4> : PackedDepth<4> {
     static uint32_t entry(const Palette* palette, uint8_t index) { return palette->entries32[index]; }
 };
-
-uint8_t* pixelAddress(void* base, int pitch, int x, int y, int bytes)
-{
-    return static_cast<uint8_t*>(base) + ptrdiff_t(y) * pitch + ptrdiff_t(x) * bytes;
-}
-
-const uint8_t* pixelAddress(const void* base, int pitch, int x, int y, int bytes)
-{
-    return static_cast<const uint8_t*>(base) + ptrdiff_t(y) * pitch + ptrdiff_t(x) * bytes;
-}
 
 // Where the pixels come from: a buffer of the destination's depth, 8-bit indices through a
 // palette, or nothing (fills).
@@ -201,9 +179,7 @@ void tileRect(void* dst, int dstPitch, int dx, int dy, const Source& src, int ti
 
 uint32_t word(const uint8_t* p)
 {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
+    return loadPixel<4>(p);
 }
 
 // Walks a run-length mask; a count that would run past its row or a run past the block's end
@@ -243,25 +219,6 @@ void rleRect(void* dst, int dstPitch, int dx, int dy, const Source& src, const v
     }
 }
 
-// Runs f with the bytes per pixel of the destination format as its template argument.
-template <class F>
-void byDepth(const PixelFormat& format, F&& f)
-{
-    switch (format.bitsPerPixel) {
-    case 16:
-        f.template operator()<2>();
-        break;
-    case 24:
-        f.template operator()<3>();
-        break;
-    case 32:
-        f.template operator()<4>();
-        break;
-    default:
-        break;
-    }
-}
-
 bool empty(int width, int height)
 {
     return width <= 0 || height <= 0;
@@ -274,7 +231,7 @@ void blitCopy(void* dst, int dstPitch, const PixelFormat& format, int dx, int dy
 {
     if (empty(width, height) || !dst || !src)
         return;
-    byDepth(format, [&]<int B>() {
+    byDepth(format.bitsPerPixel, [&]<int B>() {
         const size_t row = size_t(width) * B;
         for (int j = 0; j < height; ++j)
             std::memmove(pixelAddress(dst, dstPitch, dx, dy + j, B), pixelAddress(src, srcPitch, sx, sy + j, B),
@@ -287,7 +244,7 @@ void blitMaskCopy(void* dst, int dstPitch, const PixelFormat& format, int dx, in
 {
     if (empty(width, height) || !dst || !src || !mask)
         return;
-    byDepth(format, [&]<int B>() {
+    byDepth(format.bitsPerPixel, [&]<int B>() {
         maskRect<B>(dst, dstPitch, dx, dy, PixelSource<B>{src, srcPitch}, sx, sy, mask, maskPitch, mx, my,
                         width, height, CopyWriter<B>{});
     });
@@ -298,7 +255,7 @@ void blitMaskFill(void* dst, int dstPitch, const PixelFormat& format, int dx, in
 {
     if (empty(width, height) || !dst || !mask)
         return;
-    byDepth(format, [&]<int B>() {
+    byDepth(format.bitsPerPixel, [&]<int B>() {
         maskRect<B>(dst, dstPitch, dx, dy, ColorSource{color}, sx, sy, mask, maskPitch, mx, my, width, height,
                         CopyWriter<B>{});
     });
@@ -309,7 +266,7 @@ void blitMaskAlpha(void* dst, int dstPitch, const PixelFormat& format, int dx, i
 {
     if (empty(width, height) || !dst || !src || !mask)
         return;
-    byDepth(format, [&]<int B>() {
+    byDepth(format.bitsPerPixel, [&]<int B>() {
         maskRect<B>(dst, dstPitch, dx, dy, PixelSource<B>{src, srcPitch}, sx, sy, mask, maskPitch, mx, my,
                         width, height, AlphaWriter<B>{format});
     });
@@ -325,7 +282,7 @@ void blitMaskBlend(void* dst, int dstPitch, const PixelFormat& format, int dx, i
     }
     if (empty(width, height) || !dst || !src || !mask || opacity <= 0)
         return;
-    byDepth(format, [&]<int B>() {
+    byDepth(format.bitsPerPixel, [&]<int B>() {
         maskRect<B>(dst, dstPitch, dx, dy, PixelSource<B>{src, srcPitch}, sx, sy, mask, maskPitch, mx, my,
                         width, height, OpacityWriter<B>{format, opacity});
     });
@@ -336,7 +293,7 @@ void blitTile(void* dst, int dstPitch, const PixelFormat& format, int dx, int dy
 {
     if (empty(width, height) || empty(tileWidth, tileHeight) || !dst || !src)
         return;
-    byDepth(format, [&]<int B>() {
+    byDepth(format.bitsPerPixel, [&]<int B>() {
         tileRect<B>(dst, dstPitch, dx, dy, PixelSource<B>{src, srcPitch}, tileWidth, tileHeight, startX,
                         startY, width, height);
     });
@@ -348,7 +305,7 @@ uint32_t readTiledPixel(const void* src, int srcPitch, const PixelFormat& format
     uint32_t value = 0;
     if (empty(tileWidth, tileHeight) || !src)
         return 0;
-    byDepth(format, [&]<int B>() {
+    byDepth(format.bitsPerPixel, [&]<int B>() {
         value = PixelSource<B>{src, srcPitch}.at(wrapInto(x, tileWidth), wrapInto(y, tileHeight));
     });
     return value;
@@ -359,7 +316,7 @@ void blitRleCopy(void* dst, int dstPitch, const PixelFormat& format, int dx, int
 {
     if (!dst || !src || !rleMask)
         return;
-    byDepth(format, [&]<int B>() {
+    byDepth(format.bitsPerPixel, [&]<int B>() {
         rleRect<B>(dst, dstPitch, dx, dy, PixelSource<B>{src, srcPitch}, rleMask, CopyWriter<B>{});
     });
 }
@@ -369,7 +326,7 @@ void blitRleFill(void* dst, int dstPitch, const PixelFormat& format, int dx, int
 {
     if (!dst || !rleMask)
         return;
-    byDepth(format, [&]<int B>() {
+    byDepth(format.bitsPerPixel, [&]<int B>() {
         rleRect<B>(dst, dstPitch, dx, dy, ColorSource{color}, rleMask, CopyWriter<B>{});
     });
 }
@@ -379,7 +336,7 @@ void blitRleAlpha(void* dst, int dstPitch, const PixelFormat& format, int dx, in
 {
     if (!dst || !src || !rleMask)
         return;
-    byDepth(format, [&]<int B>() {
+    byDepth(format.bitsPerPixel, [&]<int B>() {
         rleRect<B>(dst, dstPitch, dx, dy, PixelSource<B>{src, srcPitch}, rleMask, AlphaWriter<B>{format});
     });
 }
@@ -393,7 +350,7 @@ void blitRleBlend(void* dst, int dstPitch, const PixelFormat& format, int dx, in
     }
     if (!dst || !src || !rleMask || opacity <= 0)
         return;
-    byDepth(format, [&]<int B>() {
+    byDepth(format.bitsPerPixel, [&]<int B>() {
         rleRect<B>(dst, dstPitch, dx, dy, PixelSource<B>{src, srcPitch}, rleMask,
                        OpacityWriter<B>{format, opacity});
     });
@@ -404,7 +361,7 @@ void blitPalette(void* dst, int dstPitch, const PixelFormat& format, int dx, int
 {
     if (empty(width, height) || !dst || !src || !palette)
         return;
-    byDepth(format, [&]<int B>() {
+    byDepth(format.bitsPerPixel, [&]<int B>() {
         copyRect<B>(dst, dstPitch, dx, dy, PaletteSource<B>{src, srcPitch, palette}, sx, sy, width, height);
     });
 }
@@ -415,7 +372,7 @@ void blitPaletteMaskCopy(void* dst, int dstPitch, const PixelFormat& format, int
 {
     if (empty(width, height) || !dst || !src || !palette || !mask)
         return;
-    byDepth(format, [&]<int B>() {
+    byDepth(format.bitsPerPixel, [&]<int B>() {
         maskRect<B>(dst, dstPitch, dx, dy, PaletteSource<B>{src, srcPitch, palette}, sx, sy, mask, maskPitch,
                         mx, my, width, height, CopyWriter<B>{});
     });
@@ -427,7 +384,7 @@ void blitPaletteMaskAlpha(void* dst, int dstPitch, const PixelFormat& format, in
 {
     if (empty(width, height) || !dst || !src || !palette || !mask)
         return;
-    byDepth(format, [&]<int B>() {
+    byDepth(format.bitsPerPixel, [&]<int B>() {
         maskRect<B>(dst, dstPitch, dx, dy, PaletteSource<B>{src, srcPitch, palette}, sx, sy, mask, maskPitch,
                         mx, my, width, height, AlphaWriter<B>{format});
     });
@@ -444,7 +401,7 @@ void blitPaletteMaskBlend(void* dst, int dstPitch, const PixelFormat& format, in
     }
     if (empty(width, height) || !dst || !src || !palette || !mask || opacity <= 0)
         return;
-    byDepth(format, [&]<int B>() {
+    byDepth(format.bitsPerPixel, [&]<int B>() {
         maskRect<B>(dst, dstPitch, dx, dy, PaletteSource<B>{src, srcPitch, palette}, sx, sy, mask, maskPitch,
                         mx, my, width, height, OpacityWriter<B>{format, opacity});
     });
@@ -456,7 +413,7 @@ void blitPaletteTile(void* dst, int dstPitch, const PixelFormat& format, int dx,
 {
     if (empty(width, height) || empty(tileWidth, tileHeight) || !dst || !src || !palette)
         return;
-    byDepth(format, [&]<int B>() {
+    byDepth(format.bitsPerPixel, [&]<int B>() {
         tileRect<B>(dst, dstPitch, dx, dy, PaletteSource<B>{src, srcPitch, palette}, tileWidth, tileHeight,
                         startX, startY, width, height);
     });
@@ -467,7 +424,7 @@ void blitPaletteRleCopy(void* dst, int dstPitch, const PixelFormat& format, int 
 {
     if (!dst || !src || !palette || !rleMask)
         return;
-    byDepth(format, [&]<int B>() {
+    byDepth(format.bitsPerPixel, [&]<int B>() {
         rleRect<B>(dst, dstPitch, dx, dy, PaletteSource<B>{src, srcPitch, palette}, rleMask,
                        CopyWriter<B>{});
     });
@@ -478,7 +435,7 @@ void blitPaletteRleAlpha(void* dst, int dstPitch, const PixelFormat& format, int
 {
     if (!dst || !src || !palette || !rleMask)
         return;
-    byDepth(format, [&]<int B>() {
+    byDepth(format.bitsPerPixel, [&]<int B>() {
         rleRect<B>(dst, dstPitch, dx, dy, PaletteSource<B>{src, srcPitch, palette}, rleMask,
                        AlphaWriter<B>{format});
     });
@@ -493,7 +450,7 @@ void blitPaletteRleBlend(void* dst, int dstPitch, const PixelFormat& format, int
     }
     if (!dst || !src || !palette || !rleMask || opacity <= 0)
         return;
-    byDepth(format, [&]<int B>() {
+    byDepth(format.bitsPerPixel, [&]<int B>() {
         rleRect<B>(dst, dstPitch, dx, dy, PaletteSource<B>{src, srcPitch, palette}, rleMask,
                        OpacityWriter<B>{format, opacity});
     });

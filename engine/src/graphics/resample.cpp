@@ -1,5 +1,9 @@
 #include "resample.h"
 
+#include "graphics/pixelAccess.h"
+#include "graphics/pixelChannels.h"
+#include "graphics/pixelConvert.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -141,16 +145,43 @@ std::vector<Contribution> contributions(int j, double scale, int n, const Kernel
     return list;
 }
 
-uint8_t clampChannel(int64_t accumulator)
-{
-    return uint8_t(std::clamp<int64_t>(accumulator >> 16, 0, 255));
-}
+using Channels = std::array<int32_t, 4>;
 
-uint32_t loadPixel(const uint8_t* p)
+// The separable filter both resamplers share: for every destination column, each source row
+// filtered horizontally into a column buffer, then the column filtered vertically. Sums start
+// at 0x7fff; read(x, y) gives a source pixel's four channels, settleColumn(sum, channel) what
+// the column buffer keeps, settle(sum) a destination channel, write(x, y, channels) stores it.
+template <class Read, class SettleColumn, class Settle, class Write>
+void filterSeparable(int D, int E, int S, int T, const Kernel& kernel, Read read, SettleColumn settleColumn,
+                     Settle settle, Write write)
 {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
+    const double xscale = double(D) / S;
+    const double yscale = double(E) / T;
+    std::vector<Channels> column(static_cast<size_t>(T));
+    std::vector<std::vector<Contribution>> rows(static_cast<size_t>(E));
+    for (int i = 0; i < E; ++i)
+        rows[size_t(i)] = contributions(i, yscale, T, kernel);
+
+    for (int c = 0; c < D; ++c) {
+        const std::vector<Contribution> across = contributions(c, xscale, S, kernel);
+        for (int r = 0; r < T; ++r) {
+            int64_t acc[4] = {0x7fff, 0x7fff, 0x7fff, 0x7fff};
+            for (const Contribution& k : across) {
+                const Channels p = read(k.index, r);
+                for (size_t ch = 0; ch < 4; ++ch)
+                    acc[ch] += int64_t(p[ch]) * k.weight;
+            }
+            for (size_t ch = 0; ch < 4; ++ch)
+                column[size_t(r)][ch] = settleColumn(acc[ch], ch);
+        }
+        for (int i = 0; i < E; ++i) {
+            int64_t acc[4] = {0x7fff, 0x7fff, 0x7fff, 0x7fff};
+            for (const Contribution& k : rows[size_t(i)])
+                for (size_t ch = 0; ch < 4; ++ch)
+                    acc[ch] += int64_t(column[size_t(k.index)][ch]) * k.weight;
+            write(c, i, Channels{settle(acc[0]), settle(acc[1]), settle(acc[2]), settle(acc[3])});
+        }
+    }
 }
 
 } // namespace
@@ -175,35 +206,108 @@ void resampleRect32(void* dst, int dstPitch, int dx1, int dy1, int dx2, int dy2,
     if ((S <= 2 && T <= 2) || S == 1 || T == 1)
         return;
 
-    const Kernel kernel = kernelOf(kernelNumber);
-    const double xscale = double(D) / S;
-    const double yscale = double(E) / T;
-    std::vector<std::array<int32_t, 4>> column(size_t(std::max(S, T)) + 1);
-    std::vector<std::vector<Contribution>> rows(static_cast<size_t>(E));
-    for (int i = 0; i < E; ++i)
-        rows[size_t(i)] = contributions(i, yscale, T, kernel);
+    // Each byte is a channel; sums are shifted down by 16 bits.
+    const auto settle = [](int64_t sum) { return int32_t(std::clamp<int64_t>(sum >> 16, 0, 255)); };
+    filterSeparable(
+        D, E, S, T, kernelOf(kernelNumber),
+        [&](int x, int y) {
+            const uint32_t p = loadPixel<4>(srcPixel(sx1 + x, sy1 + y));
+            return Channels{int32_t(p & 0xFF), int32_t(p >> 8 & 0xFF), int32_t(p >> 16 & 0xFF), int32_t(p >> 24)};
+        },
+        [&](int64_t sum, size_t) { return settle(sum); }, settle,
+        [&](int x, int y, const Channels& c) {
+            const uint32_t p = uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16 | uint32_t(c[3]) << 24;
+            storePixel<4>(dstPixel(dx1 + x, dy1 + y), p);
+        });
+}
 
-    for (int c = 0; c < D; ++c) {
-        const std::vector<Contribution> across = contributions(c, xscale, S, kernel);
-        for (int r = 0; r < T; ++r) {
-            int64_t acc[4] = {32767, 32767, 32767, 32767};
-            for (const Contribution& k : across) {
-                const uint32_t p = loadPixel(srcPixel(sx1 + k.index, sy1 + r));
-                for (int ch = 0; ch < 4; ++ch)
-                    acc[ch] += int64_t((p >> (8 * ch)) & 0xFF) * k.weight;
-            }
-            for (int ch = 0; ch < 4; ++ch)
-                column[size_t(r)][size_t(ch)] = clampChannel(acc[ch]);
-        }
-        for (int i = 0; i < E; ++i) {
-            int64_t acc[4] = {32767, 32767, 32767, 32767};
-            for (const Contribution& k : rows[size_t(i)])
-                for (int ch = 0; ch < 4; ++ch)
-                    acc[ch] += int64_t(column[size_t(k.index)][size_t(ch)]) * k.weight;
-            uint32_t p = 0;
-            for (int ch = 0; ch < 4; ++ch)
-                p |= uint32_t(clampChannel(acc[ch])) << (8 * ch);
-            std::memcpy(dstPixel(dx1 + c, dy1 + i), &p, 4);
-        }
+namespace {
+
+struct Channel {
+    uint32_t mask;
+    int shift;
+    uint32_t fieldMax; // the field's value with every bit set
+};
+
+std::array<Channel, 4> channelsOf(const PixelFormat& f)
+{
+    std::array<Channel, 4> out;
+    const int32_t masks[4] = {f.redMask, f.greenMask, f.blueMask, f.alphaMask};
+    const int32_t shifts[4] = {f.redShift, f.greenShift, f.blueShift, f.alphaShift};
+    for (size_t c = 0; c < 4; ++c) {
+        const int shift = shifts[c] >= 0 && shifts[c] < 32 ? shifts[c] : 0;
+        out[c] = {uint32_t(masks[c]), shift, uint32_t(masks[c]) >> shift};
     }
+    return out;
+}
+
+int32_t filtered(int64_t accumulator)
+{
+    return int32_t(std::clamp<int64_t>(accumulator / 65535, 0, 255));
+}
+
+template <int SrcBytes, int DstBytes>
+void resampleFormats(uint8_t* out, int dstPitch, const PixelFormat& df, int dx1, int dy1, int D, int E,
+                     const uint8_t* in, int srcPitch, const PixelFormat& sf, int sx1, int sy1, int S, int T,
+                     const Kernel& kernel)
+{
+    const std::array<Channel, 4> channels = channelsOf(sf);
+    filterSeparable(
+        D, E, S, T, kernel,
+        [&](int x, int y) {
+            const uint32_t p = loadPixel<SrcBytes>(pixelAddress(in, srcPitch, sx1 + x, sy1 + y, SrcBytes));
+            Channels c;
+            for (size_t ch = 0; ch < 4; ++ch)
+                c[ch] = int32_t((p & channels[ch].mask) >> channels[ch].shift);
+            return c;
+        },
+        // Kept as the source format would hold it.
+        [&](int64_t sum, size_t ch) { return int32_t(uint32_t(filtered(sum)) & channels[ch].fieldMax); }, filtered,
+        [&](int x, int y, const Channels& c) {
+            storePixel<DstBytes>(pixelAddress(out, dstPitch, dx1 + x, dy1 + y, DstBytes),
+                                 packColor(df, uint32_t(c[0]), uint32_t(c[1]), uint32_t(c[2]), uint32_t(c[3])));
+        });
+}
+
+bool sameMasks(const PixelFormat& a, const PixelFormat& b)
+{
+    return a.bitsPerPixel == b.bitsPerPixel && a.redMask == b.redMask && a.greenMask == b.greenMask &&
+           a.blueMask == b.blueMask && a.alphaMask == b.alphaMask;
+}
+
+} // namespace
+
+void resample(void* dst, int dstPitch, const PixelFormat& dstFormat, int dx1, int dy1, int dx2, int dy2,
+              const void* src, int srcPitch, const PixelFormat& srcFormat, int sx1, int sy1, int sx2, int sy2,
+              int kernelNumber)
+{
+    if (!dst || !src || dx2 < dx1 || dy2 < dy1 || sx2 < sx1 || sy2 < sy1)
+        return;
+    const int D = dx2 - dx1 + 1, E = dy2 - dy1 + 1;
+    const int S = sx2 - sx1 + 1, T = sy2 - sy1 + 1;
+    if (D == S && E == T) {
+        if (sameMasks(dstFormat, srcFormat)) {
+            const int bytes = dstFormat.bitsPerPixel / 8;
+            for (int y = 0; y < E; ++y)
+                std::memmove(pixelAddress(dst, dstPitch, dx1, dy1 + y, bytes),
+                             pixelAddress(src, srcPitch, sx1, sy1 + y, bytes), size_t(D) * size_t(bytes));
+        } else {
+            convertPixels(dstFormat, dst, dstPitch, dx1, dy1, srcFormat, nullptr, src, srcPitch, sx1, sy1, D, E);
+        }
+        return;
+    }
+    if (PixelFormat::Equals(dstFormat, srcFormat) && dstFormat.bitsPerPixel == 32) {
+        resampleRect32(dst, dstPitch, dx1, dy1, dx2, dy2, src, srcPitch, sx1, sy1, sx2, sy2, kernelNumber);
+        return;
+    }
+    if ((S <= 2 && T <= 2) || S == 1 || T == 1)
+        return;
+    const Kernel kernel = kernelOf(kernelNumber);
+    byDepth(srcFormat.bitsPerPixel, [&]<int SrcBytes>() {
+        byDepth(dstFormat.bitsPerPixel, [&]<int DstBytes>() {
+            resampleFormats<SrcBytes, DstBytes>(static_cast<uint8_t*>(dst), dstPitch, dstFormat, dx1, dy1, D, E,
+                                                static_cast<const uint8_t*>(src), srcPitch, srcFormat, sx1, sy1, S,
+                                                T, kernel);
+        });
+    });
 }

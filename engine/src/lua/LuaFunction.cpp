@@ -1,8 +1,8 @@
 #include "LuaFunction.h"
 
-#include <lauxlib.h>
+#include "guardedCall.h"
 
-#include <cstring>
+#include <lauxlib.h>
 
 namespace kvlua {
 
@@ -11,7 +11,8 @@ namespace {
 struct FunctionSet {
     std::string name;
     int first = 1;
-    std::vector<std::unique_ptr<Callable>> overloads;
+    const ClassInfo* owner = nullptr;
+    std::vector<std::shared_ptr<const Callable>> overloads;
 };
 
 const char* const kFunctionSetMeta = "kvlua.FunctionSet";
@@ -31,7 +32,7 @@ int noMatch(lua_State* L, const FunctionSet& set)
     luaL_addstring(&b, "No matching overload found, candidates:");
     for (const auto& overload : set.overloads) {
         luaL_addchar(&b, '\n');
-        luaL_addstring(&b, overload->Parameters().insert(0, set.name).c_str());
+        luaL_addstring(&b, overload->Parameters(L).insert(0, set.name).c_str());
     }
     luaL_pushresult(&b);
     return lua_error(L);
@@ -48,23 +49,7 @@ int dispatch(lua_State* L)
         }
     if (!chosen)
         return noMatch(L, *set);
-
-    // Lua's error jumps over C++ frames, so the message is copied out and raised only after
-    // the try block (and every destructor in it) is done.
-    char message[512] = "";
-    int results = 0;
-    try {
-        results = chosen->Call(L, set->first);
-    } catch (const std::exception& e) {
-        std::strncpy(message, e.what(), sizeof message - 1);
-        if (!message[0])
-            std::strcpy(message, "error in C++ code");
-    } catch (...) {
-        std::strcpy(message, "unknown error in C++ code");
-    }
-    if (message[0])
-        return luaL_error(L, "%s", message);
-    return results;
+    return guardedCall(L, [&] { return chosen->Call(L, set->first); });
 }
 
 FunctionSet* existingSet(lua_State* L, int table, const char* name)
@@ -82,11 +67,12 @@ FunctionSet* existingSet(lua_State* L, int table, const char* name)
 } // namespace
 
 void addOverload(lua_State* L, int table, const char* name, const char* shownName, std::unique_ptr<Callable> overload,
-                 int first)
+                 int first, const ClassInfo* owner)
 {
     table = lua_absindex(L, table);
-    if (FunctionSet* set = existingSet(L, table, name)) {
-        set->overloads.push_back(std::move(overload));
+    FunctionSet* existing = existingSet(L, table, name);
+    if (existing && existing->owner == owner) {
+        existing->overloads.push_back(std::move(overload));
         return;
     }
     auto** holder = static_cast<FunctionSet**>(lua_newuserdatauv(L, sizeof(FunctionSet*), 0));
@@ -96,8 +82,10 @@ void addOverload(lua_State* L, int table, const char* name, const char* shownNam
         lua_setfield(L, -2, "__gc");
     }
     lua_setmetatable(L, -2);
-    *holder = new FunctionSet{shownName, first, {}};
+    *holder = new FunctionSet{shownName, first, owner, {}};
     (*holder)->overloads.push_back(std::move(overload));
+    if (existing)
+        (*holder)->overloads.insert((*holder)->overloads.end(), existing->overloads.begin(), existing->overloads.end());
     lua_pushcclosure(L, dispatch, 1);
     lua_setfield(L, table, name);
 }

@@ -1,6 +1,7 @@
 // Bound C++ functions: each Lua-visible name is one closure over a set of overloads; a call
 // takes the first overload whose parameter count and types fit the arguments, and fails with
-// the list of candidates when none does.
+// the list of candidates when none does. A class's set holds its own overloads first and
+// then those it inherits, so a subclass's own form of a method is the one called.
 #pragma once
 
 #include "LuaStack.h"
@@ -23,8 +24,8 @@ public:
     virtual bool Matches(lua_State* L, int first) const = 0;
     // Calls with those arguments and pushes the results; returns their count. Throws Error.
     virtual int Call(lua_State* L, int first) const = 0;
-    // "(number, string)"
-    virtual std::string Parameters() const = 0;
+    // "(number, string)", with the class names of L's state.
+    virtual std::string Parameters(lua_State* L) const = 0;
 };
 
 template <class Fn, class R, class... Args>
@@ -42,10 +43,10 @@ public:
 
     int Call(lua_State* L, int first) const override { return Invoke(L, first, std::index_sequence_for<Args...>{}); }
 
-    std::string Parameters() const override
+    std::string Parameters([[maybe_unused]] lua_State* L) const override
     {
         std::string text = "(";
-        const char* names[] = {StackOf<Args>::Name()..., nullptr};
+        const char* names[] = {StackOf<Args>::Name(L)..., nullptr};
         for (size_t i = 0; i < sizeof...(Args); ++i) {
             if (i)
                 text += ", ";
@@ -127,10 +128,13 @@ std::unique_ptr<Callable> bindMethod(R (C::*method)(A...) const)
     return bindFunction([method](C& self, A... a) -> R { return (self.*method)(std::forward<A>(a)...); });
 }
 
-// Adds an overload to the bound function at table[name], making it when that field is not a
-// bound function yet. shownName names it in errors; first is the index of its first argument.
+// Adds an overload to the bound function at table[name]. The field's set is extended when it
+// belongs to owner (a class, or null for global functions); otherwise a new set of owner's
+// takes its place, with the new overload ahead of those of the set it replaces (a subclass
+// overriding an inherited method). shownName names it in errors; first is the index of its
+// first argument.
 void addOverload(lua_State* L, int table, const char* name, const char* shownName, std::unique_ptr<Callable> overload,
-                 int first = 1);
+                 int first = 1, const ClassInfo* owner = nullptr);
 
 template <class F>
 void def(lua_State* L, const char* name, F f)

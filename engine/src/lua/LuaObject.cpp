@@ -1,65 +1,143 @@
 #include "LuaObject.h"
 
+#include "Property.h"
 #include "ScriptHandle.h"
+#include "StateBindings.h"
+#include "guardedCall.h"
 
 #include <lauxlib.h>
 
-#include <cstring>
+#include <string>
 
 namespace kvlua {
 
 namespace {
 
-const char* const kHandledCache = "kvlua.handled";
-// The key under which a class metatable holds its ClassInfo: the address of this variable,
-// so the check is one raw look-up that no script can fake.
-const char kClassKey = 0;
-
-Box* newBox(lua_State* L, const ClassInfo* cls, size_t extra)
+uintptr_t address(const void* p)
 {
-    if (!cls->name)
-        throw Error("a C++ class without script binding was handed to a script");
-    auto* box = static_cast<Box*>(lua_newuserdatauv(L, sizeof(Box) + extra, 1));
-    *box = Box{cls, 0, nullptr, 0, false};
-    if (luaL_getmetatable(L, cls->name) != LUA_TTABLE) {
-        lua_pop(L, 2);
-        throw Error(std::string("class ") + cls->name + " is not registered in this state");
-    }
+    return reinterpret_cast<uintptr_t>(p);
+}
+
+// Scripts cannot write the bytes of a userdata, and no other userdata in a state holds its
+// own address mixed with a live class record's at this place, so a seal that matches proves
+// the box is one of ours (and its class real) before the class pointer is ever followed.
+uintptr_t sealOf(const Box* box, const ClassInfo* cls)
+{
+    return address(box) ^ address(cls) ^ uintptr_t(0x6b76'6c75'615f'626fu);
+}
+
+void setClass(Box* box, const ClassInfo& cls)
+{
+    box->cls = &cls;
+    box->seal = sealOf(box, &cls);
+}
+
+Box* newBox(lua_State* L, const ClassInfo& cls, size_t extra, int userValues)
+{
+    auto* box = static_cast<Box*>(lua_newuserdatauv(L, sizeof(Box) + extra, userValues));
+    *box = Box{nullptr, 0, nullptr, 0, 0, 0, false};
+    setClass(box, cls);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cls.Metatable());
     lua_setmetatable(L, -2);
     return box;
 }
 
+// The object whose metamethod runs, as the class that declares a member. The box's seal is
+// checked as in toBox: a script that found a way to call the metamethod on something else
+// gets an error, never a misread.
+void* selfObject(lua_State* L, const ClassInfo& declaring, Box** boxOut = nullptr)
+{
+    auto* box = static_cast<Box*>(lua_touserdata(L, 1));
+    if (!box || lua_rawlen(L, 1) < sizeof(Box) || box->seal != sealOf(box, box->cls))
+        luaL_error(L, "%s expected", declaring.Name());
+    void* object = resolve(box);
+    if (!object)
+        luaL_error(L, "attempt to use a %s that no longer exists", box->cls->Name());
+    if (box->cls != &declaring) {
+        object = box->cls->CastTo(object, declaring.TypeIndex());
+        if (!object)
+            luaL_error(L, "%s expected", declaring.Name());
+    }
+    if (boxOut)
+        *boxOut = box;
+    return object;
+}
+
+const char* keyText(lua_State* L, int index)
+{
+    return luaL_tolstring(L, index, nullptr);
+}
+
+// Pushes the script fields of the object whose metamethod runs (nil when it has none yet).
+// Only handled objects have them: their fields outlive any one userdata of the object.
+void pushFields(lua_State* L, const ClassInfo& cls, bool create)
+{
+    Box* box = nullptr;
+    selfObject(L, cls, &box);
+    if (box->generation == 0) {
+        lua_pushnil(L);
+        return;
+    }
+    cls.Bindings().PushFields(L, uint64_t(box->generation) << 32 | box->slot, create);
+}
+
 int objectIndex(lua_State* L)
 {
-    // upvalues: getters, methods
+    // upvalues: the members table, the class
     lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) {
-        lua_pushvalue(L, 1);
-        lua_call(L, 1, 1);
+    int kind = lua_rawget(L, lua_upvalueindex(1));
+    if (kind == LUA_TFUNCTION)
         return 1;
+    if (kind == LUA_TLIGHTUSERDATA) {
+        const auto& property = *static_cast<const Property*>(lua_touserdata(L, -1));
+        void* object = selfObject(L, property.Owner());
+        return guardedCall(L, [&] {
+            property.Get(L, 1, object);
+            return 1;
+        });
     }
-    lua_pop(L, 1);
+    const auto& cls = *static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+    if (!cls.HasScriptFields())
+        return 1; // nil
+    pushFields(L, cls, false);
+    if (lua_type(L, -1) != LUA_TTABLE)
+        return 1;
     lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(2));
+    lua_rawget(L, -2);
     return 1;
 }
 
 int objectNewIndex(lua_State* L)
 {
-    // upvalues: setters, getters, class name
+    // upvalues: the members table, the class
     lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) {
-        lua_pushvalue(L, 1);
-        lua_pushvalue(L, 3);
-        lua_call(L, 2, 0);
+    int kind = lua_rawget(L, lua_upvalueindex(1));
+    if (kind == LUA_TLIGHTUSERDATA) {
+        const auto& property = *static_cast<const Property*>(lua_touserdata(L, -1));
+        if (!property.Writable())
+            return luaL_error(L, "property '%s' of %s is read-only", property.Name(), property.Owner().Name());
+        void* object = selfObject(L, property.Owner());
+        bool set = false;
+        guardedCall(L, [&] {
+            set = property.Set(L, object, 3);
+            return 0;
+        });
+        if (!set)
+            return luaL_error(L, "No matching overload found, candidates:\n%s:%s(%s, %s)", property.Owner().Name(),
+                              property.Name(), property.Owner().Name(), property.ValueName(L));
         return 0;
     }
-    const char* className = lua_tostring(L, lua_upvalueindex(3));
-    const char* key = luaL_tolstring(L, 2, nullptr);
-    lua_pushvalue(L, 2);
-    if (lua_rawget(L, lua_upvalueindex(2)) != LUA_TNIL)
-        return luaL_error(L, "property '%s' of %s is read-only", key, className);
-    return luaL_error(L, "%s has no property '%s'", className, key);
+    const auto& cls = *static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+    if (kind == LUA_TNIL && cls.HasScriptFields()) {
+        pushFields(L, cls, true);
+        if (lua_type(L, -1) != LUA_TTABLE)
+            return luaL_error(L, "%s has no property '%s'", cls.Name(), keyText(L, 2));
+        lua_pushvalue(L, 2);
+        lua_pushvalue(L, 3);
+        lua_rawset(L, -3);
+        return 0;
+    }
+    return luaL_error(L, "%s has no property '%s'", cls.Name(), keyText(L, 2));
 }
 
 int objectGc(lua_State* L)
@@ -67,7 +145,7 @@ int objectGc(lua_State* L)
     auto* box = static_cast<Box*>(lua_touserdata(L, 1));
     if (box && box->owned) {
         box->owned = false;
-        box->cls->destroy(box->base);
+        box->cls->Destroy(box->object);
     }
     return 0;
 }
@@ -77,77 +155,60 @@ int objectToString(lua_State* L)
     Box* box = toBox(L, 1);
     if (!box)
         return 0;
-    if (!resolve(box))
-        lua_pushfstring(L, "%s (dead)", box->cls->name);
+    if (void* object = resolve(box))
+        lua_pushfstring(L, "%s: %p", box->cls->Name(), object);
     else
-        lua_pushfstring(L, "%s: %p", box->cls->name, resolve(box));
+        lua_pushfstring(L, "%s (dead)", box->cls->Name());
     return 1;
-}
-
-void pushHandledCache(lua_State* L)
-{
-    if (lua_getfield(L, LUA_REGISTRYINDEX, kHandledCache) == LUA_TTABLE)
-        return;
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_newtable(L);
-    lua_pushliteral(L, "v");
-    lua_setfield(L, -2, "__mode");
-    lua_setmetatable(L, -2);
-    lua_pushvalue(L, -1);
-    lua_setfield(L, LUA_REGISTRYINDEX, kHandledCache);
 }
 
 } // namespace
 
 Box* toBox(lua_State* L, int index)
 {
-    if (lua_type(L, index) != LUA_TUSERDATA || lua_rawlen(L, index) < sizeof(Box))
-        return nullptr;
-    index = lua_absindex(L, index);
-    if (!lua_getmetatable(L, index))
-        return nullptr;
-    lua_rawgetp(L, -1, &kClassKey);
+    // A light userdata has no length, so it fails the size test.
     auto* box = static_cast<Box*>(lua_touserdata(L, index));
-    // A foreign metatable has no class: its userdata is not ours whatever its bytes say.
-    bool ours = lua_type(L, -1) == LUA_TLIGHTUSERDATA && lua_touserdata(L, -1) == box->cls;
-    lua_pop(L, 2);
-    return ours ? box : nullptr;
+    if (!box || lua_rawlen(L, index) < sizeof(Box) || box->seal != sealOf(box, box->cls))
+        return nullptr;
+    return box;
 }
 
 void* resolve(const Box* box)
 {
-    if (box->serial == 0)
-        return box->base;
-    void* object = ScriptHandle::Find(box->serial);
-    return object ? static_cast<char*>(object) + box->offset : nullptr;
+    if (box->generation == 0)
+        return box->object;
+    const ScriptHandle* handle = ScriptHandle::Find(box->slot, box->generation);
+    return handle ? reinterpret_cast<void*>(address(handle) + box->offset) : nullptr;
 }
 
-bool isObject(lua_State* L, int index, const ClassInfo* want)
+bool isObject(lua_State* L, int index, uint32_t typeIndex)
 {
     Box* box = toBox(L, index);
-    return box && isA(box->cls, want);
+    if (!box)
+        return false;
+    if (box->cls->TypeIndex() == typeIndex)
+        return true;
+    const ClassInfo* want = box->cls->Bindings().Find(typeIndex);
+    return want && box->cls->IsA(*want);
 }
 
-void* toObject(lua_State* L, int index, const ClassInfo* want)
+void* objectOf(lua_State* L, int index, uint32_t typeIndex)
 {
-    Box* box = toBox(L, index);
-    if (!box || !isA(box->cls, want))
-        return nullptr;
+    const auto* box = static_cast<const Box*>(lua_touserdata(L, index));
     void* object = resolve(box);
     if (!object)
-        throw Error(std::string("attempt to use a ") + box->cls->name + " that no longer exists");
-    return castTo(object, box->cls, want);
+        throw Error(std::string("attempt to use a ") + box->cls->Name() + " that no longer exists");
+    return box->cls->CastTo(object, typeIndex);
 }
 
-void* pushValueStorage(lua_State* L, const ClassInfo* cls)
+void* pushValueStorage(lua_State* L, const ClassInfo& cls)
 {
-    size_t pad = cls->align > alignof(Box) ? cls->align : 0;
-    Box* box = newBox(L, cls, cls->size + pad);
-    auto address = reinterpret_cast<uintptr_t>(box + 1);
-    address = (address + cls->align - 1) / cls->align * cls->align;
-    box->base = reinterpret_cast<void*>(address);
-    return box->base;
+    size_t pad = cls.Align() > alignof(Box) ? cls.Align() : 0;
+    Box* box = newBox(L, cls, cls.Size() + pad, 0);
+    uintptr_t at = address(box + 1);
+    at = (at + cls.Align() - 1) / cls.Align() * cls.Align();
+    box->object = reinterpret_cast<void*>(at);
+    return box->object;
 }
 
 void markOwned(lua_State* L, int index)
@@ -155,61 +216,69 @@ void markOwned(lua_State* L, int index)
     static_cast<Box*>(lua_touserdata(L, index))->owned = true;
 }
 
-void pushHandled(lua_State* L, const ClassInfo* cls, uint64_t serial)
+void pushHandled(lua_State* L, const ClassInfo& cls, const void* object, const ScriptHandle& handle)
 {
-    pushHandledCache(L);
-    auto key = static_cast<lua_Integer>(serial);
+    cls.Bindings().PushHandledCache(L);
+    auto key = static_cast<lua_Integer>(handle.Key());
+    ptrdiff_t offset = static_cast<ptrdiff_t>(address(object) - address(&handle));
     if (lua_rawgeti(L, -1, key) == LUA_TUSERDATA) {
-        Box* box = toBox(L, -1);
-        if (box && isA(box->cls, cls)) {
+        auto* box = static_cast<Box*>(lua_touserdata(L, -1));
+        if (box->cls->IsA(cls)) {
+            lua_remove(L, -2);
+            return;
+        }
+        if (cls.IsA(*box->cls)) {
+            // Pushed before through a base class whose real class was not known: the same
+            // userdata now shows the whole object.
+            setClass(box, cls);
+            box->offset = offset;
+            lua_rawgeti(L, LUA_REGISTRYINDEX, cls.Metatable());
+            lua_setmetatable(L, -2);
             lua_remove(L, -2);
             return;
         }
     }
     lua_pop(L, 1);
-    Box* box = newBox(L, cls, 0);
-    box->serial = serial;
+    Box* box = newBox(L, cls, 0, 0);
+    box->slot = handle.Slot();
+    box->generation = handle.Generation();
+    box->offset = offset;
     lua_pushvalue(L, -1);
     lua_rawseti(L, -3, key);
     lua_remove(L, -2);
 }
 
-void pushMember(lua_State* L, int parentIndex, const ClassInfo* cls, const void* member)
+void pushMember(lua_State* L, int parentIndex, const ClassInfo& cls, const void* member)
 {
     parentIndex = lua_absindex(L, parentIndex);
-    const Box* parent = static_cast<const Box*>(lua_touserdata(L, parentIndex));
-    void* parentObject = resolve(parent);
-    Box* box = newBox(L, cls, 0);
-    if (parent->serial) {
-        box->serial = parent->serial;
-        box->offset = parent->offset + (static_cast<const char*>(member) - static_cast<char*>(parentObject));
+    const auto* parent = static_cast<const Box*>(lua_touserdata(L, parentIndex));
+    if (parent->generation) {
+        Box* box = newBox(L, cls, 0, 0);
+        box->slot = parent->slot;
+        box->generation = parent->generation;
+        box->offset = parent->offset + static_cast<ptrdiff_t>(address(member) - address(resolve(parent)));
     } else {
-        box->base = const_cast<void*>(member);
+        Box* box = newBox(L, cls, 0, 1);
+        box->object = const_cast<void*>(member);
         lua_pushvalue(L, parentIndex);
         lua_setiuservalue(L, -2, 1);
     }
 }
 
-void createClass(lua_State* L, const ClassInfo* cls)
+ClassInfo& createClass(lua_State* L, uint32_t typeIndex, const std::type_info& type, const char* name)
 {
-    luaL_newmetatable(L, cls->name);
-    lua_pushlightuserdata(L, const_cast<ClassInfo*>(cls));
-    lua_rawsetp(L, -2, &kClassKey);
-    lua_newtable(L);
-    lua_setfield(L, -2, "methods");
-    lua_newtable(L);
-    lua_setfield(L, -2, "getters");
-    lua_newtable(L);
-    lua_setfield(L, -2, "setters");
+    ClassInfo& cls = StateBindings::Of(L).Add(L, typeIndex, type, name);
+    luaL_newmetatable(L, name);
 
-    lua_getfield(L, -1, "getters");
-    lua_getfield(L, -2, "methods");
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, -3, "members");
+    lua_pushvalue(L, -1);
+    lua_pushlightuserdata(L, &cls);
     lua_pushcclosure(L, objectIndex, 2);
-    lua_setfield(L, -2, "__index");
-    lua_getfield(L, -1, "setters");
-    lua_getfield(L, -2, "getters");
-    lua_pushstring(L, cls->name);
-    lua_pushcclosure(L, objectNewIndex, 3);
+    lua_setfield(L, -3, "__index");
+    lua_pushlightuserdata(L, &cls);
+    lua_pushcclosure(L, objectNewIndex, 2);
     lua_setfield(L, -2, "__newindex");
     lua_pushcfunction(L, objectGc);
     lua_setfield(L, -2, "__gc");
@@ -228,36 +297,57 @@ void createClass(lua_State* L, const ClassInfo* cls)
     lua_setmetatable(L, -2);
     lua_pushvalue(L, -1);
     lua_setfield(L, -3, "class");
-    lua_setglobal(L, cls->name);
-    lua_pop(L, 1);
+    lua_setglobal(L, name);
+
+    cls.SetMetatable(luaL_ref(L, LUA_REGISTRYINDEX));
+    return cls;
 }
 
-void pushClassTable(lua_State* L, const ClassInfo* cls, const char* which)
+void pushMembers(lua_State* L, const ClassInfo& cls)
 {
-    luaL_getmetatable(L, cls->name);
-    lua_getfield(L, -1, which);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cls.Metatable());
+    lua_getfield(L, -1, "members");
     lua_remove(L, -2);
 }
 
-void inheritClass(lua_State* L, const ClassInfo* cls, const ClassInfo* parent)
+void pushClassTable(lua_State* L, const ClassInfo& cls)
 {
-    for (const char* which : {"methods", "getters", "setters"}) {
-        pushClassTable(L, cls, which);
-        pushClassTable(L, parent, which);
-        lua_pushnil(L);
-        while (lua_next(L, -2)) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cls.Metatable());
+    lua_getfield(L, -1, "class");
+    lua_remove(L, -2);
+}
+
+void inheritClass(lua_State* L, ClassInfo& cls, const ClassInfo& parent, void* (*toParent)(void*))
+{
+    if (cls.Parent())
+        throw Error(std::string("class ") + cls.Name() + " already has a base class");
+    cls.SetParent(parent, toParent);
+    if (parent.HasScriptFields())
+        cls.EnableScriptFields();
+    pushMembers(L, cls);
+    pushMembers(L, parent);
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+        lua_pushvalue(L, -2);
+        if (lua_rawget(L, -5) == LUA_TNIL) {
+            lua_pop(L, 1);
             lua_pushvalue(L, -2);
-            if (lua_rawget(L, -5) == LUA_TNIL) {
-                lua_pop(L, 1);
-                lua_pushvalue(L, -2);
-                lua_insert(L, -2);
-                lua_rawset(L, -5);
-            } else {
-                lua_pop(L, 2);
-            }
+            lua_insert(L, -2);
+            lua_rawset(L, -5);
+        } else {
+            lua_pop(L, 2);
         }
-        lua_pop(L, 2);
     }
+    lua_pop(L, 2);
+}
+
+void addProperty(lua_State* L, ClassInfo& cls, std::unique_ptr<Property> property)
+{
+    const Property& added = cls.AddProperty(std::move(property));
+    pushMembers(L, cls);
+    lua_pushlightuserdata(L, const_cast<Property*>(&added));
+    lua_setfield(L, -2, added.Name());
+    lua_pop(L, 1);
 }
 
 } // namespace kvlua

@@ -3,55 +3,62 @@
 #pragma once
 
 #include "ClassInfo.h"
+#include "Error.h"
 
 #include <lua.h>
 
+#include <cstddef>
 #include <cstdint>
-#include <stdexcept>
+#include <memory>
+#include <typeinfo>
 
 namespace kvlua {
 
-// A failure inside bound C++ code; the dispatcher turns it into a Lua error once the C++
-// frames have unwound.
-class Error : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+class Property;
+class ScriptHandle;
 
 // The one record in every userdata.
 struct Box {
-    const ClassInfo* cls;
-    uint64_t serial; // non-zero: the object lives in C++ behind a ScriptHandle of this serial
-    void* base;      // serial 0: the object's storage (here, or in a parent kept as user value)
-    size_t offset;   // with a serial: where the object lies inside the handled one
-    bool owned;      // the value lives in this userdata and is destroyed with it
+    const ClassInfo* cls; // the object's own class, as far as this state knows it
+    uintptr_t seal;       // ties the box to its own address and class: see toBox
+    void* object;         // without a handle: the object (a value held here, or a member of one)
+    ptrdiff_t offset;     // with a handle: where the object lies from its ScriptHandle
+    uint32_t slot;
+    uint32_t generation; // non-zero: the object lives in C++ behind the ScriptHandle (slot, generation)
+    bool owned;          // the value lives in this userdata and is destroyed with it
 };
 
 // The box at index when it is one of ours, else null.
 Box* toBox(lua_State* L, int index);
-// The object a box stands for, or null when it has died.
+// The object a box stands for, as its class; null when it has died.
 void* resolve(const Box* box);
-// The object at index as a `want`; null for a value that is no such object. Throws Error for
-// an object of the right class that has died.
-void* toObject(lua_State* L, int index, const ClassInfo* want);
-bool isObject(lua_State* L, int index, const ClassInfo* want);
+// Whether the value at index is an object of the C++ type (or of a subclass).
+bool isObject(lua_State* L, int index, uint32_t typeIndex);
+// The object at index, already accepted by isObject, as the C++ type. Throws Error for an
+// object that has died.
+void* objectOf(lua_State* L, int index, uint32_t typeIndex);
 
 // Pushes a userdata that will own a new value of cls and returns its storage; the caller
-// constructs the value there and then calls markOwned. Throws Error for an unregistered class.
-void* pushValueStorage(lua_State* L, const ClassInfo* cls);
+// constructs the value there and then calls markOwned.
+void* pushValueStorage(lua_State* L, const ClassInfo& cls);
 void markOwned(lua_State* L, int index);
-// Pushes the userdata of a handled object: the same userdata for as long as scripts hold it.
-void pushHandled(lua_State* L, const ClassInfo* cls, uint64_t serial);
+// Pushes the userdata of a handled object of class cls at address object: the same userdata
+// for as long as scripts hold it, whatever class it was pushed as.
+void pushHandled(lua_State* L, const ClassInfo& cls, const void* object, const ScriptHandle& handle);
 // Pushes a reference to a member (of class cls, at address member) of the object whose box
 // is at parentIndex; it keeps the parent alive and dies with a handled parent.
-void pushMember(lua_State* L, int parentIndex, const ClassInfo* cls, const void* member);
+void pushMember(lua_State* L, int parentIndex, const ClassInfo& cls, const void* member);
 
-// Creates the metatable of a class (registry key cls->name) with its method, getter and
-// setter tables, and the global class table; leaves nothing on the stack.
-void createClass(lua_State* L, const ClassInfo* cls);
-// Copies the parent's methods and properties into the class's tables.
-void inheritClass(lua_State* L, const ClassInfo* cls, const ClassInfo* parent);
-// Pushes one of the class's tables: "methods", "getters", "setters", or the global class table.
-void pushClassTable(lua_State* L, const ClassInfo* cls, const char* which);
+// A new class record in L's state with its metatable (methods and properties behind
+// __index and __newindex) and its global class table; leaves nothing on the stack.
+ClassInfo& createClass(lua_State* L, uint32_t typeIndex, const std::type_info& type, const char* name);
+// Makes cls a subclass of parent: it gets the parent's methods and properties, except those
+// it declares itself, and is accepted wherever the parent is.
+void inheritClass(lua_State* L, ClassInfo& cls, const ClassInfo& parent, void* (*toParent)(void*));
+// Pushes the table of the class's methods and properties.
+void pushMembers(lua_State* L, const ClassInfo& cls);
+// Pushes the global class table (called to construct).
+void pushClassTable(lua_State* L, const ClassInfo& cls);
+void addProperty(lua_State* L, ClassInfo& cls, std::unique_ptr<Property> property);
 
 } // namespace kvlua

@@ -1,7 +1,9 @@
 #include "LuaRef.h"
 
+#include "Error.h"
+#include "StateBindings.h"
+
 #include <lauxlib.h>
-#include <lua.h>
 
 #include <utility>
 
@@ -13,11 +15,7 @@ LuaRef::LuaRef(lua_State* L, int index)
         return;
     lua_pushvalue(L, index);
     ref = luaL_ref(L, LUA_REGISTRYINDEX);
-    // L may be a coroutine that is collected long before this reference is released; the
-    // main thread lives as long as the state.
-    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_MAINTHREAD);
-    state = lua_tothread(L, -1);
-    lua_pop(L, 1);
+    life = StateBindings::Of(L).Life();
 }
 
 LuaRef::~LuaRef()
@@ -25,34 +23,51 @@ LuaRef::~LuaRef()
     Reset();
 }
 
-LuaRef::LuaRef(LuaRef&& other) noexcept
-    : state(std::exchange(other.state, nullptr)), ref(std::exchange(other.ref, -1))
-{
-}
+LuaRef::LuaRef(LuaRef&& other) noexcept : life(std::move(other.life)), ref(std::exchange(other.ref, -1)) {}
 
 LuaRef& LuaRef::operator=(LuaRef&& other) noexcept
 {
     if (this != &other) {
         Reset();
-        state = std::exchange(other.state, nullptr);
+        life = std::move(other.life);
         ref = std::exchange(other.ref, -1);
     }
     return *this;
 }
 
+bool LuaRef::IsSet() const
+{
+    return life && life->open;
+}
+
+lua_State* LuaRef::State() const
+{
+    return IsSet() ? life->main : nullptr;
+}
+
 void LuaRef::Push(lua_State* L) const
 {
-    if (state)
-        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-    else
+    if (!life) {
         lua_pushnil(L);
+        return;
+    }
+    if (!life->open)
+        throw Error("a Lua reference was used after its state was closed");
+    // A reference made in a coroutine is kept by the main thread, which lives as long as
+    // the state; any thread of that state may push it.
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_MAINTHREAD);
+    bool sameState = lua_tothread(L, -1) == life->main;
+    lua_pop(L, 1);
+    if (!sameState)
+        throw Error("a Lua reference was pushed into another Lua state");
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
 }
 
 void LuaRef::Reset()
 {
-    if (state)
-        luaL_unref(state, LUA_REGISTRYINDEX, ref);
-    state = nullptr;
+    if (life && life->open)
+        luaL_unref(life->main, LUA_REGISTRYINDEX, ref);
+    life.reset();
     ref = -1;
 }
 

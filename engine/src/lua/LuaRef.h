@@ -1,10 +1,15 @@
 // A Lua value held by C++ (a callback, a table): a registry reference released when the
-// holder goes away. Move-only; the state must outlive the reference.
+// holder goes away. Move-only. It knows its state: once the state has closed (a reset makes
+// a new one) the reference is dead, and pushing it is an Error, never a crash.
 #pragma once
+
+#include <memory>
 
 struct lua_State;
 
 namespace kvlua {
+
+struct StateLife;
 
 class LuaRef {
 public:
@@ -17,14 +22,17 @@ public:
     LuaRef(const LuaRef&) = delete;
     LuaRef& operator=(const LuaRef&) = delete;
 
-    bool IsSet() const { return state != nullptr; }
-    lua_State* State() const { return state; }
-    // Pushes the value (nil when empty).
+    // Holds a value of a state that is still open.
+    bool IsSet() const;
+    // The main thread of its state, while the reference is set.
+    lua_State* State() const;
+    // Pushes the value onto L, a thread of the reference's state (nil when empty). Throws
+    // Error when that state has closed or L belongs to another state.
     void Push(lua_State* L) const;
     void Reset();
 
 private:
-    lua_State* state = nullptr;
+    std::shared_ptr<const StateLife> life;
     int ref = -1;
 };
 

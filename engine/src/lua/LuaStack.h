@@ -1,11 +1,13 @@
 // How C++ values cross into and out of Lua. Stack<T> says, for a parameter or result type T:
 // whether the value at an index is one (Is), what its C++ value is (Get), how to push one
-// (Push) and how signatures name it (Name). Get runs only after Is said yes.
+// (Push) and how signatures name it in a state (Name). Get runs only after Is said yes.
 #pragma once
 
 #include "LuaObject.h"
 #include "LuaRef.h"
 #include "ScriptHandle.h"
+#include "StateBindings.h"
+#include "typeIndex.h"
 
 #include <lua.h>
 
@@ -15,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 
 namespace kvlua {
 
@@ -70,7 +73,7 @@ struct Stack<T> {
         else
             lua_pushinteger(L, static_cast<lua_Integer>(v));
     }
-    static const char* Name() { return "number"; }
+    static const char* Name(lua_State*) { return "number"; }
 };
 
 template <>
@@ -78,7 +81,7 @@ struct Stack<bool> {
     static bool Is(lua_State* L, int i) { return lua_type(L, i) == LUA_TBOOLEAN; }
     static bool Get(lua_State* L, int i) { return lua_toboolean(L, i) != 0; }
     static void Push(lua_State* L, bool v) { lua_pushboolean(L, v); }
-    static const char* Name() { return "boolean"; }
+    static const char* Name(lua_State*) { return "boolean"; }
 };
 
 template <>
@@ -92,7 +95,7 @@ struct Stack<const char*> {
         else
             lua_pushnil(L);
     }
-    static const char* Name() { return "string"; }
+    static const char* Name(lua_State*) { return "string"; }
 };
 
 template <>
@@ -105,7 +108,7 @@ struct Stack<std::string> {
         return std::string(s, n);
     }
     static void Push(lua_State* L, const std::string& v) { lua_pushlstring(L, v.data(), v.size()); }
-    static const char* Name() { return "string"; }
+    static const char* Name(lua_State*) { return "string"; }
 };
 
 // Any value, kept by reference (callbacks).
@@ -114,7 +117,7 @@ struct Stack<LuaRef> {
     static bool Is(lua_State*, int) { return true; }
     static LuaRef Get(lua_State* L, int i) { return LuaRef(L, i); }
     static void Push(lua_State* L, const LuaRef& v) { v.Push(L); }
-    static const char* Name() { return "value"; }
+    static const char* Name(lua_State*) { return "value"; }
 };
 
 // A trailing parameter that may be left out (or given as nil).
@@ -128,19 +131,56 @@ struct Stack<std::optional<T>> {
             return std::nullopt;
         return Stack<T>::Get(L, i);
     }
-    static const char* Name() { return Stack<T>::Name(); }
+    static const char* Name(lua_State* L) { return Stack<T>::Name(L); }
 };
 
 template <class T>
 concept Optional = requires { Stack<T>::optional; };
 
+// The record of T in L's state, or null when T is not registered there.
+template <class T>
+const ClassInfo* classOf(lua_State* L)
+{
+    return StateBindings::Of(L).Find(typeIndex<T>());
+}
+
+// How signatures name a bound class: its Lua name in L's state.
+template <class T>
+const char* typeName(lua_State* L)
+{
+    const ClassInfo* cls = classOf<T>(L);
+    return cls ? cls->Name() : "?";
+}
+
+template <class T>
+const ClassInfo& registeredClass(lua_State* L)
+{
+    const ClassInfo* cls = classOf<T>(L);
+    if (!cls)
+        throw Error(std::string("a C++ class without script binding in this state was handed to a script (") +
+                    typeid(T).name() + ")");
+    return *cls;
+}
+
+// An object with a handle goes out as its real class when that class is registered, so a
+// finder that returns a base pointer still gives the whole object.
 template <class T>
 void pushObject(lua_State* L, const T& v)
 {
     if constexpr (Handled<T>) {
-        pushHandled(L, &classInfo<T>(), v.scriptHandle.Serial());
+        const ClassInfo* cls = &registeredClass<T>(L);
+        const void* object = &v;
+        if constexpr (std::is_polymorphic_v<T>) {
+            if (typeid(v) != typeid(T)) {
+                if (const ClassInfo* real = cls->Bindings().Find(typeid(v))) {
+                    cls = real;
+                    object = dynamic_cast<const void*>(&v);
+                }
+            }
+        }
+        pushHandled(L, *cls, object, v.scriptHandle);
     } else {
-        void* storage = pushValueStorage(L, &classInfo<T>());
+        void* storage = pushValueStorage(L, registeredClass<T>(L));
         new (storage) T(v);
         markOwned(L, -1);
     }
@@ -149,26 +189,26 @@ void pushObject(lua_State* L, const T& v)
 // A bound record by value: a copy in, a copy out (an object with a handle goes out by handle).
 template <BoundClass T>
 struct Stack<T> {
-    static bool Is(lua_State* L, int i) { return isObject(L, i, &classInfo<T>()); }
-    static T Get(lua_State* L, int i) { return *static_cast<T*>(toObject(L, i, &classInfo<T>())); }
+    static bool Is(lua_State* L, int i) { return isObject(L, i, typeIndex<T>()); }
+    static T Get(lua_State* L, int i) { return *static_cast<T*>(objectOf(L, i, typeIndex<T>())); }
     static void Push(lua_State* L, const T& v) { pushObject(L, v); }
-    static const char* Name() { return classInfo<T>().name; }
+    static const char* Name(lua_State* L) { return typeName<T>(L); }
 };
 
 template <BoundClass T>
 struct Stack<T&> {
-    static bool Is(lua_State* L, int i) { return isObject(L, i, &classInfo<T>()); }
-    static T& Get(lua_State* L, int i) { return *static_cast<T*>(toObject(L, i, &classInfo<T>())); }
+    static bool Is(lua_State* L, int i) { return isObject(L, i, typeIndex<T>()); }
+    static T& Get(lua_State* L, int i) { return *static_cast<T*>(objectOf(L, i, typeIndex<T>())); }
     static void Push(lua_State* L, const T& v) { pushObject(L, v); }
-    static const char* Name() { return classInfo<T>().name; }
+    static const char* Name(lua_State* L) { return typeName<T>(L); }
 };
 
 template <BoundClass T>
 struct Stack<T*> {
-    static bool Is(lua_State* L, int i) { return lua_isnil(L, i) || isObject(L, i, &classInfo<T>()); }
+    static bool Is(lua_State* L, int i) { return lua_isnil(L, i) || isObject(L, i, typeIndex<T>()); }
     static T* Get(lua_State* L, int i)
     {
-        return lua_isnil(L, i) ? nullptr : static_cast<T*>(toObject(L, i, &classInfo<T>()));
+        return lua_isnil(L, i) ? nullptr : static_cast<T*>(objectOf(L, i, typeIndex<T>()));
     }
     static void Push(lua_State* L, const T* v)
     {
@@ -178,7 +218,7 @@ struct Stack<T*> {
         else
             lua_pushnil(L);
     }
-    static const char* Name() { return classInfo<T>().name; }
+    static const char* Name(lua_State* L) { return typeName<T>(L); }
 };
 
 // The Stack that serves a declared parameter or result type.

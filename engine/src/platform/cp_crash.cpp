@@ -12,6 +12,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -122,6 +123,24 @@ bool parse(const std::string& text, Report& r)
     return r.time >= 0 && !r.signal.empty() && !r.code.empty();
 }
 
+// Removes a pending report that is not a regular file. A folder that still holds something
+// is kept aside under the first free numbered name instead, so nothing is lost and the next
+// start does not meet it again.
+void removeOrSetAside(const std::string& path)
+{
+    if (::unlink(path.c_str()) == 0 || ::rmdir(path.c_str()) == 0)
+        return;
+    struct stat st;
+    for (int n = 1; n <= 1000; ++n) {
+        const std::string aside = path + "." + std::to_string(n);
+        if (::lstat(aside.c_str(), &st) != 0)
+            if (::rename(path.c_str(), aside.c_str()) == 0) {
+                cp_log("The pending crash report is kept aside as %s\n", aside.c_str());
+                return;
+            }
+    }
+}
+
 } // namespace
 
 std::string cp_pendingCrashReportPath()
@@ -152,8 +171,16 @@ bool cp_enableCrashReporter()
 void cp_handlePendingCrashReport()
 {
     const std::string path = cp_pendingCrashReportPath();
-    if (::access(path.c_str(), F_OK) != 0)
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
         return;
+    // Only a regular file can be a report; reading a pipe or a link to a device could block
+    // or never end.
+    if (!S_ISREG(st.st_mode)) {
+        cp_log("%s", "Could not load crash report: not a regular file\n");
+        removeOrSetAside(path);
+        return;
+    }
     std::vector<char> data;
     Report report;
     if (!cp_readFile(path.c_str(), data)) {

@@ -1,8 +1,8 @@
 #include "cp_path.h"
 
+#include "cp_assert.h"
 #include "cp_log.h"
 
-#include <cassert>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -146,7 +146,8 @@ bool cp_enterResourceFolder(std::string* error)
 
 std::string cp_getSystemPath(int kind, const char* name)
 {
-    assert(cp_getAppName()[0] != '\0' && "appName[0] != '\\0'");
+    const char* appName = cp_getAppName();
+    CP_ASSERT(appName[0] != '\0');
     const std::string n = cp_path(name ? name : "");
     std::string folder;
     switch (kind) {

@@ -40,7 +40,7 @@ void cp_setScreenSleepSwitch(void (*setAllowed)(bool));
 bool cp_getShake();
 
 // No software screen surface exists on this platform.
-int cp_updateRect(int x1, int y1, int x2, int y2);
+int cp_updateRect(int x, int y, int width, int height);
 void* cp_lockScreen();
 void cp_unlockScreen();
 int cp_flipScreen();

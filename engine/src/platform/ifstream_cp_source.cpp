@@ -1,6 +1,6 @@
 #include "ifstream_cp_source.h"
 
-#include <cassert>
+#include "cp_assert.h"
 
 ifstream_cp_source::SharedFile::~SharedFile()
 {
@@ -11,10 +11,10 @@ ifstream_cp_source::SharedFile::~SharedFile()
 ifstream_cp_source::ifstream_cp_source(const char* path, std::ios_base::openmode mode)
     : shared(std::make_shared<SharedFile>())
 {
-    assert((mode & std::ios_base::app) == 0);
-    assert((mode & std::ios_base::ate) == 0);
-    assert((mode & std::ios_base::out) == 0);
-    assert((mode & std::ios_base::trunc) == 0);
+    CP_ASSERT((mode & std::ios_base::app) == 0);
+    CP_ASSERT((mode & std::ios_base::ate) == 0);
+    CP_ASSERT((mode & std::ios_base::out) == 0);
+    CP_ASSERT((mode & std::ios_base::trunc) == 0);
     shared->file = std::fopen(path, (mode & std::ios_base::binary) ? "rb" : "r");
 }
 
