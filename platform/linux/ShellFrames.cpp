@@ -29,14 +29,41 @@ void ShellFrames::BeforePass(uint64_t pass)
 {
     if (options.headless)
         cp_advanceSimulatedClock(uint32_t(options.frameMs));
-    while (nextEvent < events.size() && events[nextEvent].frame <= pass)
-        cp_pushEvent(&events[nextEvent++].event);
+    while (nextEvent < events.size() && events[nextEvent].frame <= pass) {
+        const CP_EVENT& event = events[nextEvent++].event;
+        mirrorTouch(event);
+        cp_pushEvent(&event);
+    }
     if (!quitRequested && options.frames >= 0 && pass + 1 >= uint64_t(options.frames)) {
         // The last frame: quitting through the game's own path ends the thread after it.
         quitRequested = true;
         if (app.requestQuit)
             app.requestQuit();
     }
+}
+
+void ShellFrames::mirrorTouch(const CP_EVENT& event)
+{
+    if (event.type != CP_EVENT_TOUCHDOWN && event.type != CP_EVENT_TOUCHMOVE && event.type != CP_EVENT_TOUCHUP)
+        return;
+    auto held = std::find_if(heldTouches.begin(), heldTouches.end(),
+                             [&](const HeldTouch& t) { return t.id == event.code; });
+    if (event.type == CP_EVENT_TOUCHUP) {
+        if (held != heldTouches.end())
+            heldTouches.erase(held);
+    } else if (held != heldTouches.end()) {
+        held->position = {event.x, event.y};
+    } else if (event.type == CP_EVENT_TOUCHDOWN) {
+        heldTouches.push_back({event.code, {event.x, event.y}});
+    }
+    CP_POINT positions[CP_MAX_TOUCHES];
+    int n = 0;
+    for (; n < int(heldTouches.size()) && n < CP_MAX_TOUCHES; ++n)
+        positions[n] = heldTouches[size_t(n)].position;
+    cp_setTouchPositions(positions, n);
+    cp_AppDelegate& d = cp_getAppDelegate();
+    d.touchCount = heldTouches.size();
+    d.buttonHit = !heldTouches.empty();
 }
 
 void ShellFrames::OnGameThreadEnded()

@@ -8,6 +8,9 @@
 #include "EventScript.h"
 #include "ShellOptions.h"
 
+#include "platform/cp_app.h"
+
+#include <cstdint>
 #include <vector>
 
 class ShellFrames {
@@ -24,10 +27,19 @@ public:
     int ExitStatus() const;
 
 private:
+    // A scripted touch also moves the touch positions and the button the platform polls, as
+    // a finger on the window does.
+    void mirrorTouch(const CP_EVENT& event);
+
     AppEntryPoints app;
     ShellOptions options;
     std::vector<ScheduledEvent> events;
     size_t nextEvent = 0;
+    struct HeldTouch {
+        int32_t id;
+        CP_POINT position;
+    };
+    std::vector<HeldTouch> heldTouches;
     bool quitRequested = false;
     int status = 0;
 };

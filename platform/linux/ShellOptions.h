@@ -9,6 +9,7 @@ struct ShellOptions {
     int frameMs = 16; // game time of one loop pass in a run with no display
     std::string eventsFile;
     std::string screenshotFile;
+    std::string scene; // the scene to start in place of the first one
     int width = 1280;
     int height = 720;
 };

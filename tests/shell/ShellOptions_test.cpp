@@ -18,7 +18,7 @@ TEST(ShellOptions, ParsesTheTestRunOptions)
     ShellOptions o;
     EXPECT_EQ(o.frameMs, 16);
     ASSERT_TRUE(parse({"--headless", "--frames", "300", "--frame-ms", "4", "--screenshot", "/tmp/a.png", "--size",
-                       "800x480"},
+                       "800x480", "--scene", "TITLE"},
                       o));
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.frames, 300);
@@ -26,6 +26,7 @@ TEST(ShellOptions, ParsesTheTestRunOptions)
     EXPECT_EQ(o.screenshotFile, "/tmp/a.png");
     EXPECT_EQ(o.width, 800);
     EXPECT_EQ(o.height, 480);
+    EXPECT_EQ(o.scene, "TITLE");
 
     ShellOptions relative;
     ASSERT_TRUE(parse({"--events", "input.txt"}, relative));
@@ -36,8 +37,9 @@ TEST(ShellOptions, RejectsBadOptions)
 {
     const std::vector<std::vector<const char*>> bad = {
         {"--frames"},       {"--frames", "-3"},  {"--frames", "12x"},        {"--size", "0x10"},
-        {"--size", "big"},  {"--bogus"},         {"--headless", "--frame-ms", "0"},
-        {"--headless", "--frame-ms", "1001"}, {"--frame-ms", "16"}, // a window runs in real time
+        {"--size", "big"},  {"--bogus"},         {"--scene"},                {"--scene", ""},
+        {"--headless", "--frame-ms", "0"},       {"--headless", "--frame-ms", "1001"},
+        {"--frame-ms", "16"}, // a window runs in real time
     };
     for (const auto& args : bad) {
         ShellOptions o;
