@@ -17,6 +17,7 @@
 #include "svgFrames.h"
 
 #include "rgbaPng.h"
+#include "textFiles.h"
 
 #include "graphics/Image.h"
 
@@ -25,8 +26,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,15 +55,6 @@ bool savePng(const Image& image, const char* path)
     return saveRgbaPng(path, image.width, image.height, image.pitch, image.pixels);
 }
 
-bool readText(const char* path, std::string& text)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
-    return bool(in);
-}
-
 bool number(const char* text, double& value)
 {
     char* end = nullptr;
@@ -81,7 +71,7 @@ int rotate(int argc, char** argv)
         return usage();
     std::string text, why;
     SvgDocument source;
-    if (!readText(argv[2], text) || !parseSvg(text.data(), text.size(), source, &why))
+    if (!readSourceText(argv[2], text) || !parseSvg(text.data(), text.size(), source, &why))
         return fail(std::string("cannot read ") + argv[2] + (why.empty() ? "" : ": " + why));
     for (int k = 0; k < int(count); ++k) {
         SvgDocument frame = source;
@@ -166,7 +156,7 @@ int pixels(int argc, char** argv)
         return usage();
     std::string text, why;
     PixelArt art;
-    if (!readText(argv[2], text))
+    if (!readSourceText(argv[2], text))
         return fail(std::string("cannot read ") + argv[2]);
     if (!art.Parse(text, why))
         return fail(std::string(argv[2]) + ", " + why);

@@ -14,11 +14,10 @@
 #include "SongScore.h"
 #include "SoundRecipe.h"
 #include "soundFiles.h"
+#include "textFiles.h"
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,15 +29,6 @@ int usage(const std::string& why)
                  "sfxgen: %s\nusage: sfxgen OUTPUT.wav|OUTPUT.ogg --recipe FILE | --song FILE | [name=value ...]\n",
                  why.c_str());
     return 2;
-}
-
-bool readText(const char* path, std::string& text)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
-    return bool(in);
 }
 
 // The name=value form is a recipe of one sine layer.
@@ -66,7 +56,7 @@ int main(int argc, char** argv)
     const std::string out = argv[1];
     const bool file = argc == 4 && (std::strcmp(argv[2], "--recipe") == 0 || std::strcmp(argv[2], "--song") == 0);
     std::string text;
-    if (file && !readText(argv[3], text))
+    if (file && !readSourceText(argv[3], text))
         return usage(std::string("cannot read ") + argv[3]);
     if (!file)
         text = toneRecipe(argc, argv);
