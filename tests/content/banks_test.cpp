@@ -73,7 +73,8 @@ TEST_F(BuiltBanks, EveryBankHoldsThePicturesTheGameLooksUp)
     } cases[] = {
         {"native_art",
          {"palette", "badge1", "badge2", "circle_soft", "kvbackdrop", "crosshair", "player_arrow", "player_gradient",
-          "thinking", "terraforming", "rock1", "rock2", "rock3", "rock4", "rock6"}},
+          "thinking", "terraforming", "rock1", "rock2", "rock3", "rock4", "rock6", "profont_65", "st_sfont_65",
+          "c64font_65"}},
         {"multires256_art",
          {"ipanel", "firebutton", "anglebutton", "powerbutton", "weaponbutton", "movebutton", "checkbutton",
           "leftarrowbutton", "rightarrowbutton", "moveleftbutton", "moverightbutton", "movetab", "angletab",
