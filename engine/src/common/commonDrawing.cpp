@@ -15,6 +15,7 @@
 #include "graphics/SpriteSheet.h"
 
 #include "graphics/cp_3d.h"
+#include "platform/cp_app.h"
 #include "platform/cp_display.h"
 #include "platform/cp_input.h"
 #include "platform/cp_screen.h"
@@ -89,11 +90,12 @@ void drawFrameRates(const CommonFontLinks& fonts)
 
 void doCommonDrawing()
 {
+    cp_assertGameThread("doCommonDrawing");
     cp_3d_setBlendMode(1);
     const CommonFontLinks* fonts = getCommonFontLinks();
     // The scripted interface, the debug windows and the pointer images join here as those
     // services arrive.
-    if (cp_getGraphicsMode() == 3) {
+    if (cp_getGraphicsMode() == CP_GRAPHICS_OPENGL) {
         cp_3d_setTextureFilter(0);
         drawCommonParticles(-1);
         if (commonState().switches.letterbox)
@@ -149,14 +151,14 @@ bool isCommonPointerVisible()
 
 void pressCommonPointer()
 {
-    if (commonState().pointer.kind == 0)
-        commonState().pointer.kind = 1;
+    if (commonState().pointer.kind == COMMON_POINTER_ARROW)
+        commonState().pointer.kind = COMMON_POINTER_ARROW_PRESSED;
 }
 
 void releaseCommonPointer()
 {
-    if (commonState().pointer.kind == 1)
-        commonState().pointer.kind = 0;
+    if (commonState().pointer.kind == COMMON_POINTER_ARROW_PRESSED)
+        commonState().pointer.kind = COMMON_POINTER_ARROW;
 }
 
 void getCommonPointerPos(int* x, int* y)

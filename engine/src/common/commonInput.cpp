@@ -239,6 +239,7 @@ void setCommonTouchTracking(bool on)
 
 bool handleCommonEvent(const CP_EVENT& e)
 {
+    cp_assertGameThread("handleCommonEvent");
     const CommonSwitches& sw = commonState().switches;
     CommonPointer& p = commonState().pointer;
 
