@@ -210,7 +210,7 @@ TEST(Headless, ControlTabOpensTheDebugConsoleWithItsBanner)
     unsetenv("KELVADOR_DATA");
     const std::string shot = folders.Temp("console.png");
     writeTextFile(folders.Temp("tab.events"), "20 1 9 32 0 0 0 0\n20 3 9 0 9 0 0 0\n");
-    const std::string run = "--headless --frames 20000 --size 800x480 --events " + folders.Temp("tab.events") +
+    const std::string run = "--headless --frames 60 --size 800x480 --events " + folders.Temp("tab.events") +
                             " --screenshot " + shot;
     ASSERT_EQ(runGame(run + " --debug"), 0);
     const BrightCount open = countBright(shot, 0, 0, 799, 359);
@@ -229,7 +229,7 @@ TEST(Headless, ThePauseKeyShowsThePauseMenu)
     unsetenv("KELVADOR_DATA");
     const std::string shot = folders.Temp("pause.png");
     writeTextFile(folders.Temp("pause.events"), "20 1 30 0 0 0 0 0\n");
-    ASSERT_EQ(runGame("--headless --debug --frames 20000 --size 800x480 --events " + folders.Temp("pause.events") +
+    ASSERT_EQ(runGame("--headless --debug --frames 60 --size 800x480 --events " + folders.Temp("pause.events") +
                       " --screenshot " + shot),
               0);
     EXPECT_GT(countBright(shot, 0, 0, 799, 150).inside, 100) << "the title";

@@ -40,7 +40,7 @@ bool playCommonMusic(const char* name)
         return true;
     cp_stopMusic();
     cp_freeMusic();
-    const bool loaded = cp_loadMusic(cp_path(getCommonMusicFile(wanted).c_str()));
+    const bool loaded = cp_loadMusic(cp_path(getCommonMusicFile(wanted).c_str()).c_str());
     cp_playMusic();
     g_music = wanted;
     return loaded;

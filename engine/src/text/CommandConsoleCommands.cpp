@@ -358,15 +358,13 @@ bool CommandConsole::reachable(int kind) const
 void CommandConsole::listDirectory()
 {
     const std::string shown = currentDirectory.empty() ? "." : cp_path(currentDirectory.c_str());
-    Printf("\nDirectory: [%s]:\\%s\n\n", getSystemPathKindName(pathKind, false), cp_path(shown.c_str()));
+    Printf("\nDirectory: [%s]:\\%s\n\n", getSystemPathKindName(pathKind, false), cp_path(shown.c_str()).c_str());
     if (!reachable(pathKind)) {
         Print(kNoPath);
         return;
     }
-    std::string folder = cp_getSystemPath(pathKind, currentDirectory.c_str());
-    if (folder.empty())
-        folder = ".";
-    folder = cp_path(folder.c_str());
+    const std::string resolved = cp_getSystemPath(pathKind, currentDirectory.c_str());
+    const std::string folder = cp_path(resolved.empty() ? "." : resolved.c_str());
     CP_DIR* dir = cp_opendir(folder.c_str());
     if (!dir)
         return;
@@ -402,7 +400,7 @@ void CommandConsole::changeDirectory(const char* argument)
     }
     if (directory == ".")
         directory.clear();
-    Printf("Directory: [%s]:\\%s\n", getSystemPathKindName(kind, false), cp_path(directory.c_str()));
+    Printf("Directory: [%s]:\\%s\n", getSystemPathKindName(kind, false), cp_path(directory.c_str()).c_str());
     currentDirectory = directory;
     pathKind = kind;
 }
@@ -411,7 +409,7 @@ void CommandConsole::makeDirectory(const char* name)
 {
     // The new folder must stay inside the current one.
     if (reachable(pathKind) && isContainedPath(name) &&
-        makeSystemDirectory(name, pathKind, cp_path(currentDirectory.c_str())))
+        makeSystemDirectory(name, pathKind, cp_path(currentDirectory.c_str()).c_str()))
         Print("Created directory.\n");
     else
         Print("Can not create directory.\n");
