@@ -1,5 +1,7 @@
 #include "Application.h"
 
+#include "TestMatch.h"
+
 #include "common/commonDrawing.h"
 #include "common/commonInput.h"
 #include "common/commonParticles.h"
@@ -11,7 +13,12 @@
 #include "core/Preferences.h"
 #include "core/randomNumber.h"
 #include "core/trigTables.h"
+#include "game/Game.h"
+#include "game/Player.h"
 #include "game/gameEffects.h"
+#include "game/gameGlobals.h"
+#include "game/gameRandom.h"
+#include "objects/weaponObjects.h"
 #include "graphics/cp_3d.h"
 #include "platform/cp_app.h"
 #include "platform/cp_display.h"
@@ -26,6 +33,7 @@
 #include "weapons/weaponpacks.h"
 
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <strings.h>
 
@@ -143,6 +151,30 @@ void retranslateCurrentScene()
 // The scene a test run asked for, else the intro, else the first scene registered.
 std::string g_startScene;
 
+// A match a test run plays by itself.
+std::string g_testMatchFile;
+TestMatch g_testMatch;
+bool g_testMatchSet = false;
+// A test match runs on a steady clock of one capped frame (4 ms) per frame, so that a run of
+// N frames plays the same number of steps on a fast machine and on a loaded one.
+constexpr uint32_t TEST_MATCH_FRAME_MS = 4;
+uint32_t g_testMatchClock = 0;
+uint32_t testMatchClock()
+{
+    return g_testMatchClock;
+}
+
+// The test match runs at its speed and may end the program when it is over.
+void runTestMatch()
+{
+    if (!g_testMatchSet || std::strcmp(getSceneManager().GetCurrentSceneName(), "GAME") != 0)
+        return;
+    Game& game = getGame();
+    game.SetSpeedFactor(g_testMatch.speed);
+    if (g_testMatch.quitAtEnd && game.GetPhase() == PHASE_GAME_OVER)
+        requestQuit();
+}
+
 void switchToFirstScene()
 {
     SceneManager& scenes = getSceneManager();
@@ -169,6 +201,16 @@ const char* const kAbsentServices =
 void setStartScene(const char* name)
 {
     g_startScene = name ? name : "";
+}
+
+void setFixedSeed(unsigned seed)
+{
+    setFixedMatchSeed(seed);
+}
+
+void setTestMatchFile(const char* path)
+{
+    g_testMatchFile = path ? path : "";
 }
 
 void requestQuit()
@@ -210,13 +252,21 @@ void startGame()
     setCommonGuiChangedCallback(onGuiModeChanged);
     initTrigTables();
     seedRandomFromTime();
+    seedGameRandomLocally();
     createCommonNativeSheet();
     initCommon();
+    getGame();
+    resetPlayers();
+    installGameScripting();
+    installWeaponObjects();
     WeapScript& weapons = getWeapScript();
     weapons.Init();
     weapons.SetConsole("weapscriptlog.txt", nullptr);
     weapons.SetConsoleMode(true);
     loadWeaponPacks("weapdata\\");
+    g_testMatchSet = !g_testMatchFile.empty() && applyTestMatchFile(g_testMatchFile, g_testMatch);
+    if (g_testMatchSet)
+        setCommonClock(testMatchClock);
     // The "SG " start-up lines wait for the main settings' log switch.
     initGameParticleLists(false);
     loadEmitterFiles(false);
@@ -231,6 +281,7 @@ void startGame()
 void doFrame()
 {
     saveChangedSettings();
+    g_testMatchClock += TEST_MATCH_FRAME_MS;
     if (!doCommonTiming())
         return;
 
@@ -246,6 +297,7 @@ void doFrame()
     const CommonFrameTimer& timer = getCommonFrameTimer();
     doCommonSettings(timer.frameDelta, timer.frameStep);
     scenes.Update();
+    runTestMatch();
     // The settings step scaled the delta by the time scale and the freeze.
     updateCommonParticles(timer.frameDelta);
 

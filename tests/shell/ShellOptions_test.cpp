@@ -27,6 +27,11 @@ TEST(ShellOptions, ParsesTheTestRunOptions)
     EXPECT_EQ(o.height, 480);
     EXPECT_EQ(o.scene, "TITLE");
 
+    ShellOptions match;
+    ASSERT_TRUE(parse({"--seed", "4294967295", "--match", "m.json"}, match));
+    EXPECT_EQ(match.seed, 4294967295u);
+    EXPECT_EQ(match.matchFile.front(), '/');
+
     ShellOptions relative;
     ASSERT_TRUE(parse({"--events", "input.txt"}, relative));
     EXPECT_EQ(relative.eventsFile.front(), '/') << "relative paths are fixed before the game changes folder";
@@ -36,7 +41,8 @@ TEST(ShellOptions, RejectsBadOptions)
 {
     const std::vector<std::vector<const char*>> bad = {
         {"--frames"}, {"--frames", "-3"}, {"--frames", "12x"}, {"--size", "0x10"}, {"--size", "big"}, {"--bogus"},
-        {"--scene"}, {"--scene", ""}};
+        {"--scene"}, {"--scene", ""}, {"--seed", "0"}, {"--seed", "-1"}, {"--seed", "4294967296"}, {"--seed", "7x"},
+        {"--seed"}, {"--match"}};
     for (const auto& args : bad) {
         ShellOptions o;
         EXPECT_FALSE(parse(args, o)) << args[0];
