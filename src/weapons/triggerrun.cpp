@@ -28,6 +28,9 @@ constexpr int SOUND_EXPIRY = 60;
 // allocates nothing while the pool has a free record.
 poollinked_list<Trigger> live(POOL_BLOCK);
 
+// What is left of the work of the current step (MAX_TRIGGER_WORK_PER_STEP at its start).
+int stepWorkLeft = MAX_TRIGGER_WORK_PER_STEP;
+
 // Takes the current Trigger off the list; its environment goes with it.
 void removeCurrent()
 {
@@ -56,6 +59,14 @@ int toTimeLeft(double milliseconds)
 bool isFlow(int kind)
 {
     return kind >= ACTION_LOOP && kind <= ACTION_ENDIF;
+}
+
+// A Lua call or a launch (a script environment made or copied) costs some ten plain
+// commands.
+int commandWork(const TRIGGER_COMMAND* c)
+{
+    const bool launches = c->kind >= ACTION_TRIGGER && c->kind <= ACTION_DEBRIS && c->actionRecord;
+    return launches || !c->luaFunction.empty() ? HEAVY_TRIGGER_COMMAND_WORK : 1;
 }
 
 int programLength(const TRIGGER_COMMAND* c)
@@ -239,6 +250,11 @@ void DoTrigger(Trigger* t, int elapsed)
                 finish(t);
                 break;
             }
+            stepWorkLeft -= commandWork(t->currentCommand);
+            if (stepWorkLeft < 0) {
+                finish(t);
+                break;
+            }
             LaunchAction(t);
             if (t->m_mode == 1)
                 break;
@@ -262,6 +278,7 @@ void DoTrigger(Trigger* t, int elapsed)
 void DoTriggers(int elapsed)
 {
     int runs = 0;
+    stepWorkLeft = MAX_TRIGGER_WORK_PER_STEP;
     for (Trigger* t = live.first; t; t = t->next) {
         if (++runs > MAX_TRIGGER_RUNS_PER_STEP) {
             cp_log("ERROR: more than %d Triggers ran in one step; the rest launched in it were ended\n",
@@ -271,6 +288,14 @@ void DoTriggers(int elapsed)
             break;
         }
         DoTrigger(t, elapsed);
+        if (stepWorkLeft < 0) {
+            cp_log("ERROR: Triggers ran more than %d commands' work in one step; the Triggers still running were "
+                   "ended\n",
+                   MAX_TRIGGER_WORK_PER_STEP);
+            for (; t; t = t->next)
+                finish(t);
+            break;
+        }
     }
     live.CI = live.first;
     while (live.CI) {
