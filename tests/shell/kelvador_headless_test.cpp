@@ -133,7 +133,8 @@ TEST(Headless, AnUnknownSceneIsLoggedAndStartUpGoesOn)
     EXPECT_EQ(runGame("--headless --frames 3 --scene NOSUCHSCENE"), 0);
     const std::string log = readTextFile(folders.Save("log.txt"));
     EXPECT_NE(log.find("SceneManager: no scene is named \"NOSUCHSCENE\""), std::string::npos) << log;
-    EXPECT_NE(log.find("Start-up: no scene is registered"), std::string::npos) << log;
+    // Start-up goes on with the first scene there is.
+    EXPECT_NE(log.find("Switching to scene "), std::string::npos) << log;
 }
 
 TEST(Headless, BadOptionsExitWithUsage)
