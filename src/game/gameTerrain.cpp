@@ -3,6 +3,8 @@
 #include "Terrain.h"
 #include "gameEffects.h"
 
+#include "common/commonBanks.h"
+
 #include "graphics/Image.h"
 #include "platform/cp_screen.h"
 #include "weapons/WeaponTerrain.h"
@@ -37,6 +39,8 @@ Terrain& getTerrain()
 bool generateGameTerrain(int32_t width, int32_t height, int32_t type)
 {
     Terrain& terrain = getTerrain();
+    // The strata paint the rock pictures of the native bank.
+    terrain.SetArtBank(&getCommonNativeBank());
     if (!terrain.Generate(width, height, type, *cp_getPixelFormat()))
         return false;
     WeaponTerrain& scripts = weaponTerrain();
