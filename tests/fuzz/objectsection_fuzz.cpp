@@ -14,16 +14,6 @@
 #include <filesystem>
 #include <string>
 
-namespace {
-
-template <size_t N>
-bool ends(const char (&field)[N])
-{
-    return std::memchr(field, '\0', N) != nullptr;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     std::filesystem::current_path(fuzzFolders().Data());
@@ -40,10 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int kind = 0;
     const auto* record = static_cast<const PROBE_STRUCT*>(findAction("FUZZ", &kind));
     fuzzRequire(record && kind == ACTION_BULLET, "the record is entered under its name");
-    fuzzRequire(std::strcmp(record->name, "FUZZ") == 0 && ends(record->explosionTriggerName) &&
-                    ends(record->initLuaFunctionName) && ends(record->beginLuaFunctionName) &&
-                    ends(record->endLuaFunctionName) && ends(record->doLuaFunctionName) &&
-                    ends(record->lateDoLuaFunctionName),
+    fuzzRequire(std::strcmp(record->name, "FUZZ") == 0 && endsInField(record->explosionTriggerName) &&
+                    endsInField(record->initLuaFunctionName) && endsInField(record->beginLuaFunctionName) &&
+                    endsInField(record->endLuaFunctionName) && endsInField(record->doLuaFunctionName) &&
+                    endsInField(record->lateDoLuaFunctionName),
                 "every text ends inside its field");
     freeWeaponPacks();
     fuzzRequire(findAction("FUZZ", &kind) == nullptr, "freeing the packs forgets the record");
