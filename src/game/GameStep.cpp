@@ -38,8 +38,8 @@ const int kStepAfterTriggers[] = {ACTION_CRUISER,     ACTION_FIRE,      ACTION_F
 const int kResetBeforeParticles[] = {ACTION_BULLET,  ACTION_EXPLOSION, ACTION_SHRAPNEL,
                                      ACTION_DIRTBALL, ACTION_CRUISER,  ACTION_FOG};
 const int kClearBeforeTriggers[] = {ACTION_BULLET, ACTION_EXPLOSION, ACTION_SHRAPNEL, ACTION_DIRTBALL, ACTION_CRUISER};
-const int kAfterParticles[] = {ACTION_SUPERBALL, ACTION_FIRE,      ACTION_ZAPPER,    ACTION_DIRTSLINGER, ACTION_MAGICWALL,
-                               ACTION_DIRTMOVER, ACTION_TRACER,    ACTION_LIGHTNING, ACTION_DEBRIS};
+const int kAfterParticles[] = {ACTION_SUPERBALL, ACTION_FIRE,   ACTION_ZAPPER,    ACTION_DIRTSLINGER, ACTION_MAGICWALL,
+                               ACTION_DIRTMOVER, ACTION_TRACER, ACTION_LIGHTNING, ACTION_DEBRIS};
 
 // The computer waits this long into its turn before it begins to aim.
 constexpr double COMPUTER_WAIT = 2.0;

@@ -123,7 +123,8 @@ public:
         const Record& copy = object.*recordCopy;
         for (WeaponHook hook : {WEAPON_HOOK_INIT, WEAPON_HOOK_BEGIN, WEAPON_HOOK_END, WEAPON_HOOK_DO,
                                 WEAPON_HOOK_LATEDO})
-            LabelOf(object, hook) = formatHookLabel(labelPrefix, copy.name, object.m_serialNumber, HookName(copy, hook));
+            LabelOf(object, hook) =
+                formatHookLabel(labelPrefix, copy.name, object.m_serialNumber, HookName(copy, hook));
     }
 
     // Calls the hook of the object's record copy, if it names one. The do and late-do hooks

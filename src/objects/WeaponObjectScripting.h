@@ -109,7 +109,8 @@ void registerObjectListGlobals(lua_State* L, WeaponObjectClass<Object, Record, L
     kvlua::def(L, (lowerFirst(many) + "Active").c_str(), [c] { return c->Active(); });
     if (names.named) {
         const bool missGivesFirst = names.namedMissGivesFirst;
-        kvlua::def(L, ("total" + many + "Named").c_str(), [c](std::string name) { return c->CountNamed(name.c_str()); });
+        kvlua::def(L, ("total" + many + "Named").c_str(),
+                   [c](std::string name) { return c->CountNamed(name.c_str()); });
         kvlua::def(L, ("get" + one + "Named").c_str(), [c, missGivesFirst](std::string name, int n) {
             Object* found = c->Named(name.c_str(), n);
             return found || !missGivesFirst ? found : c->live.first;
