@@ -115,10 +115,10 @@ void onGuiModeChanged()
 {
     const GuiTransformer& gui = getCommonGuiTransformer();
     if (strcasecmp(gui.GetModeKey(gui.GetCurrentMode()), "cm") == 0) {
-        setCommonPointerKind(0);
+        setCommonPointerKind(COMMON_POINTER_ARROW);
         showCommonPointer();
     } else {
-        setCommonPointerKind(3);
+        setCommonPointerKind(COMMON_POINTER_CROSSHAIRS);
         hideCommonPointer();
     }
 }
@@ -163,14 +163,6 @@ std::string g_startScene;
 std::string g_testMatchFile;
 TestMatch g_testMatch;
 bool g_testMatchSet = false;
-// A test match runs on a steady clock of one capped frame (4 ms) per frame, so that a run of
-// N frames plays the same number of steps on a fast machine and on a loaded one.
-constexpr uint32_t TEST_MATCH_FRAME_MS = 4;
-uint32_t g_testMatchClock = 0;
-uint32_t testMatchClock()
-{
-    return g_testMatchClock;
-}
 
 // The test match runs at its speed and may end the program when it is over.
 void runTestMatch()
@@ -311,8 +303,6 @@ void startGame()
     weapons.SetConsoleMode(true);
     loadWeaponPacks("weapdata\\");
     g_testMatchSet = !g_testMatchFile.empty() && applyTestMatchFile(g_testMatchFile, g_testMatch);
-    if (g_testMatchSet)
-        setCommonClock(testMatchClock);
     // The "SG " start-up lines wait for the main settings' log switch.
     initGameParticleLists(false);
     loadEmitterFiles(false);
@@ -327,7 +317,6 @@ void startGame()
 void doFrame()
 {
     saveChangedSettings();
-    g_testMatchClock += TEST_MATCH_FRAME_MS;
     if (!doCommonTiming())
         return;
 

@@ -92,7 +92,7 @@ void Game::Init()
     replaying = 0;
     discardFrameTime = false;
 
-    cp_makeDirectory(cp_tempPath("terrain"));
+    cp_makeDirectory(cp_tempPath("terrain").c_str());
 
     shotRecords[0] = ShotRecord{};
     shotRecords[1] = ShotRecord{};
