@@ -2,6 +2,7 @@
 
 #include "common/commonDrawing.h"
 #include "common/commonInput.h"
+#include "common/commonParticles.h"
 #include "common/commonServices.h"
 #include "common/commonSheets.h"
 #include "common/commonTiming.h"
@@ -10,6 +11,7 @@
 #include "core/Preferences.h"
 #include "core/randomNumber.h"
 #include "core/trigTables.h"
+#include "game/gameEffects.h"
 #include "graphics/cp_3d.h"
 #include "platform/cp_app.h"
 #include "platform/cp_display.h"
@@ -106,9 +108,11 @@ void onGuiModeChanged()
     }
 }
 
-// The engine's callbacks that reach the current scene.
+// The graphics were rebuilt and every texture is gone: each owner makes its own again, the
+// common services first, the current scene last.
 void reformatGraphics(const PixelFormat&)
 {
+    reformatCommonGraphics();
     getSceneManager().ReformatGraphics();
 }
 
@@ -190,6 +194,7 @@ void startGame()
     setCommonGuiTransformer("gui.tm", "mb");
     setCommonTranslator("languages.tr", "en");
     setCommonSaveData("save.dat", 0);
+    setCommonParticles(true);
     setCommonFunctionKeys(true);
     setCommonDebugKeys(false);
     setCommonLetterbox(false);
@@ -212,6 +217,9 @@ void startGame()
     weapons.SetConsole("weapscriptlog.txt", nullptr);
     weapons.SetConsoleMode(true);
     loadWeaponPacks("weapdata\\");
+    // The "SG " start-up lines wait for the main settings' log switch.
+    initGameParticleLists(false);
+    loadEmitterFiles(false);
     // The first scene's Init runs in the first frame's update.
     switchToFirstScene();
     // The loads above must not count as the first frame's time.
@@ -238,6 +246,8 @@ void doFrame()
     const CommonFrameTimer& timer = getCommonFrameTimer();
     doCommonSettings(timer.frameDelta, timer.frameStep);
     scenes.Update();
+    // The settings step scaled the delta by the time scale and the freeze.
+    updateCommonParticles(timer.frameDelta);
 
     drawFrame();
 

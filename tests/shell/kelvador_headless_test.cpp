@@ -91,6 +91,15 @@ TEST(Headless, AMissingResourceFolderIsLoggedNotFatal)
     EXPECT_NE(readTextFile(folders.Save("log.txt")).find("Unable to enter the resource folder"), std::string::npos);
 }
 
+TEST(Headless, AnUnknownSceneIsLoggedAndStartUpGoesOn)
+{
+    TempFolders folders;
+    EXPECT_EQ(runGame("--headless --frames 3 --scene NOSUCHSCENE"), 0);
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    EXPECT_NE(log.find("SceneManager: no scene is named \"NOSUCHSCENE\""), std::string::npos) << log;
+    EXPECT_NE(log.find("Start-up: no scene is registered"), std::string::npos) << log;
+}
+
 TEST(Headless, BadOptionsExitWithUsage)
 {
     TempFolders folders;

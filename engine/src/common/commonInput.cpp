@@ -1,6 +1,7 @@
 #include "commonInput.h"
 
 #include "commonDisplay.h"
+#include "commonParticles.h"
 #include "commonServices.h"
 #include "commonSheets.h"
 #include "commonState.h"
@@ -231,6 +232,7 @@ bool handleCommonEvent(const CP_EVENT& e)
         if (e.code == CP_SYSTEM_VIDEO_MODE_CHANGED) {
             storeResolution(e);
             fitCommonNativeSheet();
+            updateCommonParticleTransform();
         }
         else if (e.code == CP_SYSTEM_RESTART_CLOCK)
             resetCommonTiming();

@@ -1,5 +1,6 @@
 #include "commonServices.h"
 
+#include "commonParticles.h"
 #include "commonSheets.h"
 #include "commonState.h"
 #include "commonTiming.h"
@@ -204,7 +205,7 @@ const CommonStep kSteps[] = {
     {"levels", nullptr, readLevels},
     {"initSaveData", &CommonConfig::saveDataConfigured, initSaveData},
     {"initSpinner", nullptr, nullptr},
-    {"initParticles", nullptr, nullptr},
+    {"initParticles", &CommonConfig::particlesConfigured, initCommonParticles},
     {"initExportScreenshots", nullptr, nullptr},
     {"last-seen values", nullptr, takeCommonLastSeenValues},
     {"missing common keys", nullptr, writeMissingCommonKeys},
@@ -347,6 +348,14 @@ void terminateCommon()
 {
     // The stores stay open for the whole process and save on every change.
     freeCommonSounds();
+    terminateCommonParticles();
+}
+
+void reformatCommonGraphics()
+{
+    if (cp_getGraphicsMode() != 3)
+        return;
+    reloadCommonParticleTextures();
 }
 
 bool openCommonPreferences(const char* name, int colorDepth)
