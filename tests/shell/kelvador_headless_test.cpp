@@ -146,3 +146,32 @@ TEST(Headless, EngineSettingsAreCreatedKeptInStepAndReadBack)
     EXPECT_EQ(log.find("resetting engine preferences"), std::string::npos) << log;
     EXPECT_NE(log.find("Common services: not yet available:"), std::string::npos) << log;
 }
+
+// A touch held in the top left corner switches the frame-rate display on: the start-up screen
+// then shows the two rates in the console font, and nothing else.
+TEST(Headless, ATouchInTheCornerShowsTheFrameRatesInTheConsoleFont)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string shot = folders.Temp("rates.png");
+    // Frames run at most every 4 ms of real time: the touch is held over many passes.
+    writeTextFile(folders.Temp("corner.events"), "20 8 256 0 5 5 0 0\n200000 10 256 0 5 5 0 0\n");
+    ASSERT_EQ(runGame("--headless --frames 400000 --size 800x480 --events " + folders.Temp("corner.events") +
+                      " --screenshot " + shot),
+              0);
+    int w = 0, h = 0, pitch = 0;
+    PixelFormat format;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(cp_loadPNG(shot.c_str(), w, h, pitch, format, pixels));
+    ASSERT_EQ(format.bitsPerPixel, 32);
+    int textPixels = 0, elsewhere = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = &pixels[size_t(y * pitch + x * 4)];
+            if (p[0] + p[1] + p[2] < 3 * 128)
+                continue;
+            (x < 60 && y < 20 ? textPixels : elsewhere)++;
+        }
+    EXPECT_GT(textPixels, 10) << "the rates' glyphs";
+    EXPECT_EQ(elsewhere, 0);
+}

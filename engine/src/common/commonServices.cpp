@@ -1,10 +1,13 @@
 #include "commonServices.h"
 
+#include "commonBanks.h"
+#include "commonFonts.h"
 #include "commonParticles.h"
 #include "commonSheets.h"
 #include "commonState.h"
 #include "commonTiming.h"
 #include "commonTranslation.h"
+#include "commonVector.h"
 
 #include "core/GuiTransformer.h"
 #include "core/Preferences.h"
@@ -192,8 +195,8 @@ void writeMissingCommonKeys()
 // The fixed order of initialisation.
 const CommonStep kSteps[] = {
     {"initTiming", &CommonConfig::timingConfigured, initTiming},
-    {"initVectorGraphics", nullptr, nullptr},
-    {"initFonts", nullptr, nullptr},
+    {"initVectorGraphics", &CommonConfig::lineBrushConfigured, initCommonVectorGraphics},
+    {"initFonts", nullptr, initCommonFonts},
     {"initSounds", &CommonConfig::soundsConfigured, initSounds},
     {"initMouse", nullptr, initMouse},
     {"initPauseMenu", nullptr, nullptr},
@@ -346,7 +349,11 @@ void initCommon()
 
 void terminateCommon()
 {
-    // The stores stay open for the whole process and save on every change.
+    // The stores stay open for the whole process and save on every change. The fonts go
+    // before the banks that hold their glyphs.
+    freeCommonFonts();
+    freeCommonBankfiles();
+    freeCommonVectorGraphics();
     freeCommonSounds();
     terminateCommonParticles();
 }
@@ -356,6 +363,12 @@ void reformatCommonGraphics()
     if (cp_getGraphicsMode() != 3)
         return;
     reloadCommonParticleTextures();
+}
+
+void resizeCommonGraphics()
+{
+    if (cp_getGraphicsMode() == 3)
+        resizeCommonVectorGraphics();
 }
 
 bool openCommonPreferences(const char* name, int colorDepth)
