@@ -145,7 +145,7 @@ TEST_F(EzTextTest, ScreenStyleSizesAreScreenPixels)
     ASSERT_TRUE(big.Create(400, 240, 512));
     big.ComputeTransform(800, 480);
     ASSERT_DOUBLE_EQ(big.GetScaleX(), 2);
-    ASSERT_TRUE(block.Init(&big, vectorPointer, &cache, &glyphs, nullptr, true, 0, 0, 300, 100));
+    ASSERT_TRUE(block.Init(&big, &vector, &cache, &glyphs, nullptr, true, 0, 0, 300, 100));
     block.font = FONT_LATO_BOLD;
     block.text = "Scaled";
     block.style = EzText::raised;
@@ -237,7 +237,7 @@ protected:
         GlScreenTest::SetUp();
         ASSERT_TRUE(design.Create(kWidth, kHeight, 512));
         ASSERT_TRUE(glyphs.Create(kWidth, kHeight, 512));
-        ASSERT_TRUE(block.Init(&design, vectorPointer, &cache, &glyphs, nullptr, true, 0, 0, 300, 100));
+        ASSERT_TRUE(block.Init(&design, &vector, &cache, &glyphs, nullptr, true, 0, 0, 300, 100));
         block.font = FONT_LATO_BOLD;
         block.pointSize = 40;
         cp_3d_clear(0.2, 0.3, 0.6, 1);
@@ -251,8 +251,7 @@ protected:
     }
 
     SpriteSheet design, glyphs;
-    VGrafxStandIn vectorStandIn;
-    VGrafx* const vectorPointer = reinterpret_cast<VGrafx*>(&vectorStandIn);
+    VGrafx vector;
     FontCache cache;
     EzText block;
 };

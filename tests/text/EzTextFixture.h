@@ -8,7 +8,7 @@
 
 #include "core/Matrix4.h"
 #include "graphics/SpriteSheet.h"
-struct VGrafxStandIn { char c[64]; };
+#include "graphics/VGrafx.h"
 #include "text/EzText.h"
 #include "text/FontCache.h"
 #include "text/TTFont.h"
@@ -24,7 +24,7 @@ protected:
         GlScreenTest::SetUp();
         ASSERT_TRUE(design.Create(800, 480, 512));
         ASSERT_TRUE(glyphs.Create(800, 480, 1024));
-        ASSERT_TRUE(block.Init(&design, vectorPointer, &cache, &glyphs, nullptr, true, 0, 0, 400, 200));
+        ASSERT_TRUE(block.Init(&design, &vector, &cache, &glyphs, nullptr, true, 0, 0, 400, 200));
         block.font = FONT_LATO_BOLD;
         block.pointSize = 20;
     }
@@ -49,8 +49,7 @@ protected:
     TempFolders folders;
     const std::string fontFolder = std::filesystem::path(FONT_LATO_BOLD).parent_path().string();
     SpriteSheet design, glyphs;
-    VGrafxStandIn vectorStandIn;
-    VGrafx* const vectorPointer = reinterpret_cast<VGrafx*>(&vectorStandIn);
+    VGrafx vector;
     FontCache cache;
     EzText block;
     std::string errors;

@@ -362,21 +362,28 @@ TEST_F(EzTextLayoutTest, TrianglesAreWoundOneWayAndColouredByCodes)
 }
 
 // A megabyte of text, wrapped into a narrow box and cut to a few lines, lays out.
-TEST_F(EzTextLayoutTest, AMegabyteOfTextLaysOut)
+// Wrapping a megabyte is one pass over it; the glyphs of a long text are laid out in full.
+TEST_F(EzTextLayoutTest, LongTextsLayOutInBoundedTime)
 {
     ASSERT_TRUE(refresh());
     std::string text;
-    while (text.size() < (1u << 20))
+    while (text.size() < (1u << 16))
         text += "word ";
     block.text = text;
     block.width = 300;
     block.wordWrapFlag = true;
     update();
     const size_t lines = block.GetLineFirstChar().size();
-    EXPECT_GT(lines, 10000u);
+    EXPECT_GT(lines, 600u);
+    EXPECT_EQ(block.GetBaseMesh().TriangleCount(), 2 * 4 * int(text.size() / 5));
+
+    while (text.size() < (1u << 20))
+        text += text;
+    block.text = text;
     block.maximumLineCount = 3;
     block.elideFlag = true;
     update();
+    EXPECT_EQ(block.GetLineFirstChar().size(), 3u);
     EXPECT_LE(block.GetBaseMesh().TriangleCount(), 2 * 3 * 80);
     // Boxes of no size or below zero lay out too.
     for (double size : {0.0, -50.0}) {

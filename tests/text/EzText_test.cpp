@@ -8,8 +8,7 @@ TEST(EzTextInit, EveryContextButTheTranslatorIsRequired)
 {
     SpriteSheet sheet;
     ASSERT_TRUE(sheet.Create(800, 480, 512));
-    VGrafxStandIn vectorStandIn;
-    VGrafx* const vectorPointer = reinterpret_cast<VGrafx*>(&vectorStandIn);
+    VGrafx vector;
     FontCache cache;
     struct Case {
         SpriteSheet* design;
@@ -17,8 +16,8 @@ TEST(EzTextInit, EveryContextButTheTranslatorIsRequired)
         FontCache* cache;
         SpriteSheet* glyphs;
     };
-    for (const Case& c : {Case{nullptr, vectorPointer, &cache, &sheet}, Case{&sheet, nullptr, &cache, &sheet},
-                          Case{&sheet, vectorPointer, nullptr, &sheet}, Case{&sheet, vectorPointer, &cache, nullptr}}) {
+    for (const Case& c : {Case{nullptr, &vector, &cache, &sheet}, Case{&sheet, nullptr, &cache, &sheet},
+                          Case{&sheet, &vector, nullptr, &sheet}, Case{&sheet, &vector, &cache, nullptr}}) {
         EzText block;
         block.text = "kept?";
         EXPECT_FALSE(block.Init(c.design, c.vector, c.cache, c.glyphs, nullptr, true, 0, 0, 10, 10));
@@ -29,7 +28,7 @@ TEST(EzTextInit, EveryContextButTheTranslatorIsRequired)
         EXPECT_FALSE(block.Refresh("", "", FONT_DEJAVU_SANS, nullptr));
     }
     EzText block;
-    ASSERT_TRUE(block.Init(&sheet, vectorPointer, &cache, &sheet, nullptr, true, 1, 2, 30, 40));
+    ASSERT_TRUE(block.Init(&sheet, &vector, &cache, &sheet, nullptr, true, 1, 2, 30, 40));
     EXPECT_EQ(block.pointSize, 25);
     EXPECT_EQ(block.maximumLineCount, 2147483647);
     EXPECT_TRUE(block.translateTextFlag);
@@ -37,7 +36,7 @@ TEST(EzTextInit, EveryContextButTheTranslatorIsRequired)
     EXPECT_EQ(block.tint.g, 1);
     EXPECT_EQ(block.width, 30);
     // Without defaults the parameters stay empty for the widget to fill.
-    ASSERT_TRUE(block.Init(&sheet, vectorPointer, &cache, &sheet, nullptr, false, 0, 0, 30, 40));
+    ASSERT_TRUE(block.Init(&sheet, &vector, &cache, &sheet, nullptr, false, 0, 0, 30, 40));
     EXPECT_EQ(block.pointSize, 0);
     EXPECT_EQ(block.blitStyle, 1);
 }
@@ -106,7 +105,7 @@ TEST_F(EzTextTest, ALocalizedFontFileIsPreferred)
     Translator translator;
     ASSERT_TRUE(translator.Load(folders.Data("lang/languages.tr").c_str()));
     ASSERT_TRUE(translator.LoadTable(1, false));
-    ASSERT_TRUE(block.Init(&design, vectorPointer, &cache, &glyphs, &translator, true, 0, 0, 400, 200));
+    ASSERT_TRUE(block.Init(&design, &vector, &cache, &glyphs, &translator, true, 0, 0, 400, 200));
     block.font = "Lato-Bold.ttf";
     block.text = "_tr(|Play|)";
     ASSERT_TRUE(refresh());
@@ -180,7 +179,7 @@ TEST_F(EzTextTest, RefreshDoesOnlyWhatTheChangeNeeds)
     EXPECT_EQ(block.GetFont(), loaded);
 
     EzText other;
-    ASSERT_TRUE(other.Init(&design, vectorPointer, &cache, &glyphs, nullptr, true, 0, 0, 100, 100));
+    ASSERT_TRUE(other.Init(&design, &vector, &cache, &glyphs, nullptr, true, 0, 0, 100, 100));
     other.font = FONT_LATO_BOLD;
     other.pointSize = 20;
     other.Refresh("", fontFolder.c_str(), FONT_DEJAVU_SANS, nullptr);

@@ -4,6 +4,7 @@
 
 #include "core/sortByKey.h"
 #include "graphics/SpriteSheet.h"
+#include "graphics/VGrafx.h"
 #include "graphics/clipTriangles.h"
 #include "graphics/cp_3d.h"
 
@@ -181,22 +182,13 @@ void EzText::crop()
 
 void EzText::measureVisualBounds()
 {
-    const int n = finalMesh.TriangleCount();
-    const Point2d* points = reinterpret_cast<const Point2d*>(finalMesh.positions.data);
-    double l = 0, t = 0, r = 0, btm = 0;
-    for (int k = 0; k < 3 * n; ++k) {
-        const Point2d& p = points[k];
-        l = k == 0 ? p.x : std::min(l, p.x);
-        t = k == 0 ? p.y : std::min(t, p.y);
-        r = k == 0 ? p.x : std::max(r, p.x);
-        btm = k == 0 ? p.y : std::max(btm, p.y);
-    }
-    textVisualLeft = l;
-    textVisualTop = t;
-    textVisualRight = r;
-    textVisualBottom = btm;
-    textVisualWidth = std::round(std::max(0.0, r - l));
-    textVisualHeight = std::round(std::max(0.0, btm - t));
+    const Matrix4::Rect box = vectorContext->GetTrianglesBounds(finalMesh.positions.data, finalMesh.TriangleCount());
+    textVisualLeft = box.x1;
+    textVisualTop = box.y1;
+    textVisualRight = box.x2;
+    textVisualBottom = box.y2;
+    textVisualWidth = std::round(std::max(0.0, box.x2 - box.x1));
+    textVisualHeight = std::round(std::max(0.0, box.y2 - box.y1));
 }
 
 void EzText::recolour()
