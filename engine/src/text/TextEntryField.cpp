@@ -9,6 +9,7 @@
 #include "platform/cp_inputstate.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -56,31 +57,13 @@ int TextEntryField::ShiftChar(int c)
 {
     if (c >= 'a' && c <= 'z')
         return c - 'a' + 'A';
-    switch (c) {
-    case ' ': return ' ';
-    case '1': return '!';
-    case '2': return '@';
-    case '3': return '#';
-    case '4': return '$';
-    case '5': return '%';
-    case '6': return '^';
-    case '7': return '&';
-    case '8': return '*';
-    case '9': return '(';
-    case '0': return ')';
-    case '\'': return '"';
-    case ',': return '<';
-    case '-': return '_';
-    case '.': return '>';
-    case '/': return '?';
-    case ';': return ':';
-    case '=': return '+';
-    case '[': return '{';
-    case '\\': return '|';
-    case ']': return '}';
-    case '`': return '~';
-    default: return 0;
-    }
+    if (c == ' ')
+        return ' ';
+    if (c < 0 || c >= 128)
+        return 0;
+    // The keyboard's shifted punctuation; any other character has no shifted form here.
+    const int shifted = cp_translateKey(c, CP_MOD_SHIFT);
+    return shifted != std::toupper(c) ? shifted : 0;
 }
 
 void TextEntryField::Free()
