@@ -84,9 +84,10 @@ void SVGGlyphFont::ResetDrawState()
     SetTransform(0, 1, 1, 1);
 }
 
-double SVGGlyphFont::StringWidth(const char* text) const
+template <typename Place, typename Escape>
+double SVGGlyphFont::lineUp(const char* text, Place place, Escape escape) const
 {
-    double width = 0;
+    double pen = 0;
     bool placed = false;
     walk(
         text,
@@ -95,15 +96,21 @@ double SVGGlyphFont::StringWidth(const char* text) const
             if (!glyph.shape)
                 return;
             if (placed)
-                width += proportional ? proportionalSpacing : fixedSpacing;
+                pen += proportional ? proportionalSpacing : fixedSpacing;
             placed = true;
+            place(c, pen);
             if (!proportional)
-                width += fixedAdvance;
+                pen += fixedAdvance;
             else
-                width += c == ' ' ? spaceWidth : glyph.width;
+                pen += c == ' ' ? spaceWidth : glyph.width;
         },
-        [](int) {});
-    return width * xScale;
+        escape);
+    return pen;
+}
+
+double SVGGlyphFont::StringWidth(const char* text) const
+{
+    return lineUp(text, [](int, double) {}, [](int) {}) * xScale;
 }
 
 Matrix4::Rect SVGGlyphFont::Draw(int x, int y, const char* text)
@@ -112,30 +119,18 @@ Matrix4::Rect SVGGlyphFont::Draw(int x, int y, const char* text)
     if (!text || !*text)
         return none;
     const double width = StringWidth(text);
-    double pen = justification == 1 ? x - width : justification == 2 ? x - width / 2 : x;
+    const double start = justification == 1 ? x - width : justification == 2 ? x - width / 2 : x;
     Matrix4::Rect area = none;
-    bool placed = false, drawn = false;
-    walk(
+    bool drawn = false;
+    lineUp(
         text,
-        [&](int c) {
+        [&](int c, double offset) {
             const Glyph& glyph = glyphs[c];
-            if (!glyph.shape)
+            // A space, or a glyph without a file, takes its place but draws nothing.
+            if (c == ' ' || glyph.shape->segments.count <= 0)
                 return;
-            if (placed)
-                pen += (proportional ? proportionalSpacing : fixedSpacing) * xScale;
-            placed = true;
-            if (c == ' ') {
-                pen += (proportional ? spaceWidth : fixedAdvance) * xScale;
-                return;
-            }
-            if (proportional)
-                pen += glyph.xShift * xScale;
-            const double advance = (proportional ? glyph.advance : fixedAdvance) * xScale;
-            // A glyph without a file takes its place but draws nothing and covers nothing.
-            if (glyph.shape->segments.count <= 0) {
-                pen += advance;
-                return;
-            }
+            // In proportional spacing the outline's left edge falls on the pen.
+            const double pen = start + (offset + (proportional ? glyph.xShift : 0)) * xScale;
             if (context)
                 context->DrawOutlineRotated(glyph.shape.get(), pen, y, angle, xScale, yScale, red, green, blue, alpha);
             const Matrix4::Rect box{std::trunc(pen + glyph.minX * xScale), std::trunc(y + glyph.minY * yScale),
@@ -144,7 +139,6 @@ Matrix4::Rect SVGGlyphFont::Draw(int x, int y, const char* text)
                                          std::max(area.x2, box.x2), std::max(area.y2, box.y2)}
                          : box;
             drawn = true;
-            pen += advance;
         },
         [&](int code) { selectCode(code); });
     return area;

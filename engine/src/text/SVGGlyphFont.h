@@ -63,6 +63,10 @@ private:
     // escape(code) for each escape.
     template <typename Visit, typename Escape>
     void walk(const char* text, Visit visit, Escape escape) const;
+    // Calls place(character, pen) for each character that has a glyph, with the pen before
+    // scaling; answers the unscaled width.
+    template <typename Place, typename Escape>
+    double lineUp(const char* text, Place place, Escape escape) const;
 
     VGrafx* context = nullptr;
     Glyph glyphs[kGlyphs];
