@@ -34,7 +34,7 @@ bool equalIgnoringCase(const std::string& a, const std::string& b)
 
 bool fileOpens(const std::string& path)
 {
-    FILE* file = std::fopen(cp_path(path.c_str()), "rb");
+    FILE* file = std::fopen(cp_path(path.c_str()).c_str(), "rb");
     if (!file)
         return false;
     std::fclose(file);
@@ -288,7 +288,7 @@ bool EzText::loadFontFile(const char* fallbackFontPath)
     inverseScale = 1 / scale;
     if (!fileOpens(fontPath))
         return false;
-    ttFont = fontCache->Get(cp_path(fontPath.c_str()), int(pixelSize), 72, " ", fallbackFontPath);
+    ttFont = fontCache->Get(cp_path(fontPath.c_str()).c_str(), int(pixelSize), 72, " ", fallbackFontPath);
     if (!ttFont)
         return false;
     ttFont->SetSpriteSheet(glyphSheet);

@@ -195,7 +195,7 @@ void ScrollTextView::Printf(const char* format, ...)
 
 bool ScrollTextView::LoadFile(const char* path)
 {
-    FILE* file = path ? std::fopen(cp_path(path), "rb") : nullptr;
+    FILE* file = path ? std::fopen(cp_path(path).c_str(), "rb") : nullptr;
     if (!file)
         return false;
     long size = -1;
