@@ -14,6 +14,9 @@ int main(int argc, char** argv)
     if (!options.scene.empty())
         setStartScene(options.scene.c_str());
     setDeveloperKeys(options.debug);
+    setFixedSeed(options.seed);
+    if (!options.matchFile.empty())
+        setTestMatchFile(options.matchFile.c_str());
     AppEntryPoints app;
     app.initApplication = initApplication;
     app.startGame = startGame;
