@@ -289,8 +289,10 @@ void TTFont::placeOnSheet(Image* image, bool upload)
 {
     if (!image || !sheet || refused.count(image))
         return;
+    // A glyph already placed on this sheet keeps its sprite; attaching again only uploads it.
+    const bool placed = image->sheet == sheet && image->spriteIndex >= 0;
     image->SetPalette(&whitePalette());
-    if (!image->AddToSpriteSheet(sheet, false))
+    if (!placed && !image->AddToSpriteSheet(sheet, false))
         refused.insert(image);
     else if (upload)
         sheet->UpdateSprite(image->spriteIndex);
