@@ -74,6 +74,17 @@ public:
         return *this;
     }
 
+    // A metamethod of the objects: "__tostring", "__eq", "__lt" ... (the object comes first).
+    template <class F>
+    Class& metamethod(const char* name, F f)
+    {
+        if constexpr (std::is_member_function_pointer_v<F>)
+            addMetamethod(L, cls, name, bindMethod(f));
+        else
+            addMetamethod(L, cls, name, bindFunction(std::move(f)));
+        return *this;
+    }
+
     // A field that scripts read and write.
     template <class M>
     Class& property(const char* name, M T::*member)
