@@ -3,6 +3,7 @@
 
 #include "core/descramble.h"
 #include "core/pathnames.h"
+#include "lua/scriptRuns.h"
 #include "platform/cp_file.h"
 #include "platform/cp_path.h"
 
@@ -13,70 +14,6 @@
 #include <cstring>
 #include <new>
 #include <vector>
-
-namespace {
-
-const char* const NIL_PLACEHOLDER = "{NIL_PLACEHOLDER}";
-
-const char* loadStatusText(int status)
-{
-    switch (status) {
-    case LUA_ERRSYNTAX: return "Syntax Error";
-    case LUA_ERRMEM: return "Memory Allocation Error";
-    default: return "Undefined Error";
-    }
-}
-
-const char* callStatusText(int status)
-{
-    switch (status) {
-    case LUA_ERRRUN: return "Runtime Error";
-    case LUA_ERRMEM: return "Memory Allocation Error";
-    case LUA_ERRERR: return "Message Handler Error";
-    default: return "Undefined Error";
-    }
-}
-
-const char* errorText(lua_State* L)
-{
-    const char* text = lua_tostring(L, -1);
-    return text ? text : "(error object is not a string)";
-}
-
-// The upvalue that holds a Lua function's globals, 0 when it has none (a C function, or a
-// function that reads no global). Only that one is ever replaced: another upvalue (a local
-// of the enclosing code) keeps its value.
-int environmentUpvalue(lua_State* L, int function)
-{
-    if (lua_iscfunction(L, function))
-        return 0;
-    for (int i = 1;; ++i) {
-        const char* name = lua_getupvalue(L, function, i);
-        if (!name)
-            return 0;
-        lua_pop(L, 1);
-        if (std::strcmp(name, "_ENV") == 0)
-            return i;
-    }
-}
-
-bool isNilPlaceholder(lua_State* L, int index)
-{
-    if (!lua_istable(L, index))
-        return false;
-    lua_rawgeti(L, index, 1);
-    bool placeholder = lua_type(L, -1) == LUA_TSTRING && std::strcmp(lua_tostring(L, -1), NIL_PLACEHOLDER) == 0;
-    lua_pop(L, 1);
-    return placeholder;
-}
-
-int dumpWriter(lua_State*, const void* data, size_t size, void* target)
-{
-    static_cast<std::string*>(target)->append(static_cast<const char*>(data), size);
-    return 0;
-}
-
-} // namespace
 
 bool WeapScript::IsOwnChunk(const char* buffer) const
 {
@@ -100,7 +37,8 @@ int WeapScript::RunBuffer(int mode, const char* buffer, int length, const char* 
     int code;
     int status = luaL_loadbufferx(state, buffer, size_t(length > 0 ? length : 0), label, loadMode);
     if (status != LUA_OK) {
-        Log("\n** LUA: LOAD SCRIPT ERROR(#%d) '%s' **\n%s\n", status, loadStatusText(status), errorText(state));
+        Log("\n** LUA: LOAD SCRIPT ERROR(#%d) '%s' **\n%s\n", status, kvlua::loadStatusName(status),
+            kvlua::errorText(state));
         if (mode == WEAPSCRIPT_SUSPENDING)
             suspended = true;
         lua_pop(state, 1);
@@ -136,7 +74,7 @@ int WeapScript::Call(const char* envName, const char* argsName, bool* result, bo
     setRunningWeapScript(this);
 
     int function = lua_gettop(L);
-    int envUpvalue = envName ? environmentUpvalue(L, function) : 0;
+    int envUpvalue = envName ? kvlua::environmentUpvalue(L, function) : 0;
     int saved = 0;
     if (envUpvalue && !keepEnvironment) {
         // Keep the function and its current globals below the call, to put them back after
@@ -162,7 +100,7 @@ int WeapScript::Call(const char* envName, const char* argsName, bool* result, bo
                     lua_pop(L, 2);
                     break;
                 }
-                if (isNilPlaceholder(L, -1)) {
+                if (kvlua::isNilPlaceholder(L, -1)) {
                     lua_pop(L, 1);
                     lua_pushnil(L);
                 }
@@ -202,7 +140,8 @@ int WeapScript::ProtectedCall(int argumentCount, int resultCount)
 
 void WeapScript::ReportCallError(int status)
 {
-    Log("\n** LUA: CALL FUNCTION ERROR(#%d) '%s' **\n%s\n", status, callStatusText(status), errorText(state));
+    Log("\n** LUA: CALL FUNCTION ERROR(#%d) '%s' **\n%s\n", status, kvlua::callStatusName(status),
+        kvlua::errorText(state));
     lua_pop(state, 1);
 }
 
@@ -245,15 +184,15 @@ std::string WeapScript::CompileBuffer(const char* source, const char* label)
         return {};
     int status = luaL_loadbufferx(state, source, std::strlen(source), label, "t");
     if (status != LUA_OK) {
-        Log("\n** LUA: BYTECODE COMPILE ERROR(#%d) '%s' **\n%s\n", status, loadStatusText(status), errorText(state));
+        Log("\n** LUA: BYTECODE COMPILE ERROR(#%d) '%s' **\n%s\n", status, kvlua::loadStatusName(status),
+            kvlua::errorText(state));
         lua_pop(state, 1);
         if (!suspended)
             LogSuspension();
         suspended = true;
         return {};
     }
-    std::string chunk;
-    lua_dump(state, dumpWriter, &chunk, 0);
+    std::string chunk = kvlua::dumpFunction(state);
     lua_pop(state, 1);
     return chunk;
 }

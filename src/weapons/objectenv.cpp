@@ -4,6 +4,7 @@
 #include "weapscript_chunks.h"
 
 #include "common/commonTiming.h"
+#include "lua/scriptRuns.h"
 #include "platform/cp_assert.h"
 #include "platform/cp_log.h"
 
@@ -170,9 +171,7 @@ bool WeapScript::Lua_ConvertOrderedKwargsToGlobalsVariables(WeapScript* host, co
     lua_Integer i = 1;
     for (const auto& [name, value] : kwargs) {
         if (std::holds_alternative<std::monostate>(value)) {
-            lua_createtable(L, 1, 0);
-            lua_pushliteral(L, "{NIL_PLACEHOLDER}");
-            lua_rawseti(L, -2, 1);
+            kvlua::pushNilPlaceholder(L);
             lua_rawseti(L, -3, i++);
             continue;
         }

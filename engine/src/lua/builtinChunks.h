@@ -1,0 +1,15 @@
+// Lua chunks that a script host runs on its own state while building it. The key map and the
+// blacklist are the same text in both script states.
+#pragma once
+
+#include <string>
+
+struct BuiltinChunk {
+    const char* label;
+    std::string source;
+};
+
+// "keymap": the global keymap, key names to key codes.
+const BuiltinChunk& keymapChunk();
+// "setup blacklist": removes the libraries and loaders scripts must not reach.
+const BuiltinChunk& blacklistChunk();
