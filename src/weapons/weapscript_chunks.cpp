@@ -8,32 +8,7 @@ const char* const kScriptGlobals[] = {
     "POINT", "PALETTEENTRY", "RECT", "RGBA", "Color", "Tween", "REGISTERS",
 };
 
-const char* const kGlobalFunctions = R"LUA(
--- Copies a value; tables are copied whole, keys included. A table met twice (a cycle or a
--- shared table) is copied once, so a cyclic table cannot make the copy run forever. The
--- read-only views of the library tables (filled in by the sandbox) are shared, not copied.
-readOnlyViews = setmetatable({}, {__mode = "k"})
-
-function deepcopy(orig, copies)
-    if type(orig) ~= "table" or readOnlyViews[orig] then
-        return orig
-    end
-    copies = copies or {}
-    if copies[orig] then
-        return copies[orig]
-    end
-    local copy = {}
-    copies[orig] = copy
-    for key, value in next, orig do
-        rawset(copy, deepcopy(key, copies), deepcopy(value, copies))
-    end
-    local meta = getmetatable(orig)
-    if type(meta) == "table" then
-        setmetatable(copy, deepcopy(meta, copies))
-    end
-    return copy
-end
-
+const char* const kSetObjectEnvMetatable = R"LUA(
 -- Makes t an object environment: variables must be declared before use, every other name
 -- is read from GlobalENV.
 function setobjectenvmetatable(t)
@@ -154,7 +129,7 @@ std::string sandboxSource()
 const std::vector<BuiltinChunk>& weapScriptSetupChunks()
 {
     static const std::vector<BuiltinChunk> chunks = {
-        {"load global functions", kGlobalFunctions},
+        {"load global functions", deepcopySource() + kSetObjectEnvMetatable},
         keymapChunk(),
         {"setup sandbox", sandboxSource()},
         blacklistChunk(),

@@ -8,12 +8,12 @@ namespace {
 // below zero, so it cannot hide openings that follow.
 struct Depth {
     int current = 0;
-    int deepest = 0;
+    size_t overflowAt = NESTING_OK;
 
-    void open()
+    void open(size_t at)
     {
-        if (++current > deepest)
-            deepest = current;
+        if (++current > MAX_TREE_NESTING && overflowAt == NESTING_OK)
+            overflowAt = at;
     }
     void close()
     {
@@ -51,7 +51,7 @@ bool startsWith(const char* text, size_t length, size_t i, const char* prefix)
     return i + n <= length && std::memcmp(text + i, prefix, n) == 0;
 }
 
-int jsonDepth(const char* text, size_t length)
+size_t jsonOverflow(const char* text, size_t length)
 {
     Depth depth;
     for (size_t i = 0; i < length;) {
@@ -61,17 +61,17 @@ int jsonDepth(const char* text, size_t length)
             continue;
         }
         if (c == '{' || c == '[')
-            depth.open();
+            depth.open(i);
         else if (c == '}' || c == ']')
             depth.close();
         ++i;
     }
-    return depth.deepest;
+    return depth.overflowAt;
 }
 
 // A quote starts a string only at the start of a word (the reader takes a"b as one word);
 // a semicolon outside a string comments out the rest of the line.
-int infoDepth(const char* text, size_t length)
+size_t infoOverflow(const char* text, size_t length)
 {
     Depth depth;
     bool wordStart = true;
@@ -87,16 +87,16 @@ int infoDepth(const char* text, size_t length)
             continue;
         }
         if (c == '{')
-            depth.open();
+            depth.open(i);
         else if (c == '}')
             depth.close();
         wordStart = c == '{' || c == '}' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
         ++i;
     }
-    return depth.deepest;
+    return depth.overflowAt;
 }
 
-int xmlDepth(const char* text, size_t length)
+size_t xmlOverflow(const char* text, size_t length)
 {
     Depth depth;
     for (size_t i = 0; i < length;) {
@@ -117,7 +117,7 @@ int xmlDepth(const char* text, size_t length)
             i = skipPast(text, length, i, ">");
         } else {
             // An element: its attribute values may hold '>' and "/>" inside quotes.
-            depth.open();
+            depth.open(i);
             for (++i; i < length && text[i] != '>';) {
                 if (text[i] == '"' || text[i] == '\'') {
                     const char* end = static_cast<const char*>(std::memchr(text + i + 1, text[i], length - i - 1));
@@ -131,21 +131,23 @@ int xmlDepth(const char* text, size_t length)
             ++i;
         }
     }
-    return depth.deepest;
+    return depth.overflowAt;
 }
 
 } // namespace
 
-bool nestsTooDeeply(const char* text, size_t length, TreeSyntax syntax)
+size_t nestingOverflowOffset(const char* text, size_t length, TreeSyntax syntax)
 {
     if (!text)
-        return false;
-    int deepest = 0;
+        return NESTING_OK;
     if (syntax == TreeSyntax::XML)
-        deepest = xmlDepth(text, length);
-    else if (syntax == TreeSyntax::INFO)
-        deepest = infoDepth(text, length);
-    else
-        deepest = jsonDepth(text, length);
-    return deepest > MAX_TREE_NESTING;
+        return xmlOverflow(text, length);
+    if (syntax == TreeSyntax::INFO)
+        return infoOverflow(text, length);
+    return jsonOverflow(text, length);
+}
+
+bool nestsTooDeeply(const char* text, size_t length, TreeSyntax syntax)
+{
+    return nestingOverflowOffset(text, length, syntax) != NESTING_OK;
 }

@@ -13,3 +13,6 @@ enum class TreeSyntax { JSON, XML, INFO };
 // True when the text nests deeper than MAX_TREE_NESTING. The count may come out deeper than
 // the parser would see (brackets inside comments count), never shallower.
 bool nestsTooDeeply(const char* text, size_t length, TreeSyntax syntax);
+// Where the first opening deeper than MAX_TREE_NESTING stands, or NESTING_OK.
+constexpr size_t NESTING_OK = size_t(-1);
+size_t nestingOverflowOffset(const char* text, size_t length, TreeSyntax syntax);

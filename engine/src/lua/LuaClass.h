@@ -101,6 +101,15 @@ public:
         return *this;
     }
 
+    // A read-only property served by a getter (T&) -> value.
+    template <class G>
+        requires(std::is_invocable_v<G, T&> && !std::is_member_pointer_v<G>)
+    Class& readonly(const char* name, G getter)
+    {
+        addProperty(L, cls, std::make_unique<GetterProperty<T, G>>(cls, name, std::move(getter)));
+        return *this;
+    }
+
     // A property served by functions: getter (T&) -> value, setter (T&, value).
     template <class G, class S>
     Class& property(const char* name, G getter, S setter)

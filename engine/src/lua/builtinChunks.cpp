@@ -2,6 +2,33 @@
 
 namespace {
 
+const char* const kDeepcopy = R"LUA(
+-- Copies a value; tables are copied whole, keys included. A table met twice (a cycle or a
+-- shared table) is copied once, so a cyclic table cannot make the copy run forever. The
+-- read-only views of the library tables (a sandbox may list them) are shared, not copied.
+readOnlyViews = setmetatable({}, {__mode = "k"})
+
+function deepcopy(orig, copies)
+    if type(orig) ~= "table" or readOnlyViews[orig] then
+        return orig
+    end
+    copies = copies or {}
+    if copies[orig] then
+        return copies[orig]
+    end
+    local copy = {}
+    copies[orig] = copy
+    for key, value in next, orig do
+        rawset(copy, deepcopy(key, copies), deepcopy(value, copies))
+    end
+    local meta = getmetatable(orig)
+    if type(meta) == "table" then
+        setmetatable(copy, deepcopy(meta, copies))
+    end
+    return copy
+end
+)LUA";
+
 const char* const kKeymap = R"LUA(
 keymap = {
     CP_BACK = 8, CP_TAB = 9, CP_RETURN = 13, CP_SHIFT = 16, CP_CONTROL = 17, CP_ALT = 18,
@@ -30,6 +57,11 @@ debug = nil
 )LUA";
 
 } // namespace
+
+std::string deepcopySource()
+{
+    return kDeepcopy;
+}
 
 const BuiltinChunk& keymapChunk()
 {

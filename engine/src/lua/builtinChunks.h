@@ -9,6 +9,10 @@ struct BuiltinChunk {
     std::string source;
 };
 
+// The global function deepcopy (value): tables copied whole, keys included, each table once,
+// so cycles and shared tables survive; a table listed in the weak global readOnlyViews is
+// shared, not copied. The first part of each state's "load global functions".
+std::string deepcopySource();
 // "keymap": the global keymap, key names to key codes.
 const BuiltinChunk& keymapChunk();
 // "setup blacklist": removes the libraries and loaders scripts must not reach.
