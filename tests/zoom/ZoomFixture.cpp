@@ -23,7 +23,8 @@ void ZoomTest::SetUp()
 
 void ZoomTest::DefineRecord()
 {
-    ASSERT_EQ(Run("seen = {} function record(...) for _, v in ipairs({...}) do table.insert(seen, tostring(v)) end end"),
+    ASSERT_EQ(Run("seen = {} function record(...) for i = 1, select('#', ...) do "
+                  "table.insert(seen, tostring((select(i, ...)))) end end"),
               ZOOM_RUN_OK);
 }
 
