@@ -10,6 +10,7 @@
 #include "platform/cp_log.h"
 #include "platform/cp_path.h"
 #include "platform/cp_screen.h"
+#include "platform/cp_sound.h"
 
 #include <csignal>
 #include <pthread.h>
@@ -88,6 +89,7 @@ int AppShell::platformInit()
     cp_waitIfSuspended();
     cp_handlePendingCrashReport();
     cp_flushInput();
+    cp_startSoundSystem();
     cp_log("64 bit arch detected\n");
     if (app.startGame)
         app.startGame();

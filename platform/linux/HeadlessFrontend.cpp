@@ -9,10 +9,14 @@
 #include "platform/cp_ui.h"
 
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 
 int runHeadless(const AppEntryPoints& app, const ShellOptions& options)
 {
+    // Null sound: both audio back ends run without hardware unless told otherwise.
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
     HeadlessGlView view(options.width, options.height);
     AppShell shell(app, &view);
     ShellFrames frames(app, options);

@@ -3,6 +3,7 @@
 #include "common/commonDrawing.h"
 #include "common/commonInput.h"
 #include "common/commonServices.h"
+#include "common/commonSheets.h"
 #include "common/commonTiming.h"
 #include "common/commonTranslation.h"
 #include "core/GuiTransformer.h"
@@ -103,8 +104,7 @@ void onGuiModeChanged()
 // Services that later parts of the engine bring in; start-up names them instead of
 // pretending they ran.
 const char* const kAbsentServices =
-    "service keys, main settings, sprite sheets and banks, fonts, sounds, scripted interface, "
-    "scenes";
+    "service keys, main settings, image banks and their sheets, fonts, scripted interface, scenes";
 
 } // namespace
 
@@ -126,6 +126,8 @@ void startGame()
 {
     cp_log("Start-up: not yet available: %s\n", kAbsentServices);
     setCommonTiming(250);
+    setCommonSounds("sfx/common/silence.wav", "sfx/common/button.wav", "sfx/common/warn.wav",
+                    "sfx/common/tick.wav");
     setCommonGuiTransformer("gui.tm", "mb");
     setCommonTranslator("languages.tr", "en");
     setCommonSaveData("save.dat", 0);
@@ -139,6 +141,7 @@ void startGame()
     setCommonGuiChangedCallback(onGuiModeChanged);
     initTrigTables();
     seedRandomFromTime();
+    createCommonNativeSheet();
     initCommon();
     WeapScript& weapons = getWeapScript();
     weapons.Init();
@@ -177,6 +180,10 @@ void doFrame()
 void terminateGame()
 {
     getWeapScript().Shutdown();
+    cp_stopMusic();
+    cp_stopAllWaves();
+    // The common sounds are freed by the common services, once.
     terminateCommon();
+    freeCommonNativeSheet();
     cp_log("Game: terminated\n");
 }

@@ -7,10 +7,12 @@
 #include "common/commonState.h"
 #include "common/commonTiming.h"
 #include "core/Preferences.h"
+#include "platform/AudioPlayback.h"
 #include "platform/cp_app.h"
 #include "platform/cp_glview.h"
 #include "platform/cp_screen.h"
 #include "platform/cp_sound.h"
+#include "support/RecordingSfxEngine.h"
 #include "support/TempFolders.h"
 
 #include <gtest/gtest.h>
@@ -38,9 +40,13 @@ protected:
     static uint32_t fakeClock() { return now; }
 
     TempFolders folders;
+    RecordingSfxEngine* sfx = nullptr; // what the services asked of sound
 
     void SetUp() override
     {
+        auto engine = std::make_unique<RecordingSfxEngine>();
+        sfx = engine.get();
+        AudioPlayback::sharedInstance().setSfxEngine(std::move(engine));
         now = 100000;
         setCommonClock(fakeClock);
         cp_getAppDelegate().graphicsMode = 3;
@@ -64,6 +70,7 @@ protected:
 
     void TearDown() override
     {
+        AudioPlayback::sharedInstance().setSfxEngine(nullptr);
         setCommonClock(nullptr);
         cp_setGLView(nullptr);
         cp_getAppDelegate().graphicsMode = 0;

@@ -1,6 +1,7 @@
 #include "GlTestScreen.h"
 
 #include "common/commonDrawing.h"
+#include "common/commonSheets.h"
 #include "common/commonState.h"
 #include "common/drawTrianglesByTexture.h"
 
@@ -67,6 +68,24 @@ TEST_F(CommonDrawing, SafeAreaVisualiserTintsTheEmulatedArea)
         EXPECT_TRUE(nearRgba({p[0], p[1], p[2], 0}, {51, 0, 0, 0}, 2)) << x;
     }
     EXPECT_TRUE(nearRgba(readPixel(160, 479), {0, 0, 0, 255}));
+}
+
+TEST_F(CommonDrawing, TheLetterboxFramesTheNativeDesign)
+{
+    // 800 x 480 on the 320 x 480 screen: scale 0.4, design rows 144.5 .. 335.5.
+    ASSERT_TRUE(createCommonNativeSheet());
+    cp_3d_clear(1, 1, 1, 1);
+    commonState().switches.letterbox = false;
+    doCommonDrawing();
+    EXPECT_TRUE(nearRgba(readPixel(100, 10), {255, 255, 255, 255}));
+    commonState().switches.letterbox = true;
+    doCommonDrawing();
+    commonState().switches.letterbox = false;
+    EXPECT_TRUE(nearRgba(readPixel(100, 10), {26, 26, 26, 255}, 1));
+    EXPECT_TRUE(nearRgba(readPixel(100, 143), {26, 26, 26, 255}, 1));
+    EXPECT_TRUE(nearRgba(readPixel(100, 200), {255, 255, 255, 255}));
+    EXPECT_TRUE(nearRgba(readPixel(100, 470), {26, 26, 26, 255}, 1));
+    freeCommonNativeSheet();
 }
 
 TEST_F(CommonDrawing, TrianglesAreDrawnInRunsOfOneTexture)

@@ -3,6 +3,7 @@
 #include "common/commonDisplay.h"
 #include "common/commonDrawing.h"
 #include "common/commonInput.h"
+#include "common/commonSheets.h"
 #include "platform/cp_display.h"
 #include "platform/cp_input.h"
 
@@ -164,18 +165,37 @@ TEST_F(CommonInput, FreezeKeysNeedTheDebugKeysToo)
     EXPECT_TRUE(handleCommonEvent(ctrlAlt('/')));
 }
 
-TEST_F(CommonInput, PointerEventsMoveTheCommonPointerButAreNotConsumed)
+TEST_F(CommonInput, PointerEventsMoveTheCommonPointerInDesignUnitsButAreNotConsumed)
 {
+    // 1600 x 1200 holds the 800 x 480 design at scale 2, centred 120 pixels down (top 120.5).
+    SizedGlView view(1600, 1200);
+    cp_setGLView(&view);
+    cp_measureScreen();
+    ASSERT_TRUE(createCommonNativeSheet());
     CP_EVENT touch = {};
     touch.type = CP_EVENT_TOUCHDOWN;
     touch.code = 256;
-    touch.x = 120;
-    touch.y = 45;
+    touch.x = 241;
+    touch.y = 131;
     EXPECT_FALSE(handleCommonEvent(touch));
     int x, y;
     getCommonPointerPos(&x, &y);
-    EXPECT_EQ(x, 120);
-    EXPECT_EQ(y, 45);
+    EXPECT_EQ(x, 120); // (241 - 0.5) / 2 = 120.25
+    EXPECT_EQ(y, 5);   // (131 - 120.5) / 2 = 5.25
+
+    // Outside the OpenGL mode positions stay in pixels.
+    cp_getAppDelegate().graphicsMode = 2;
+    EXPECT_FALSE(handleCommonEvent(touch));
+    getCommonPointerPos(&x, &y);
+    EXPECT_EQ(x, 241);
+
+    // The safe area in design units: the whole screen, above and below the design too.
+    int l, t, r, b;
+    getCommonSafeAreaInView(&l, &t, &r, &b);
+    EXPECT_EQ(l, 0);
+    EXPECT_EQ(t, -60);
+    EXPECT_EQ(r, 799);
+    freeCommonNativeSheet();
 }
 
 TEST_F(CommonInput, OutsideOpenGLOnlyTheEarlyKeysWork)

@@ -47,6 +47,7 @@ protected:
         setCommonGuiTransformer(folders.Data("gui.tm").c_str(), "mb");
         setCommonTranslator(folders.Data("languages.tr").c_str(), nullptr);
         setCommonSaveData("save.dat", 0);
+        setCommonSounds("sfx/silence.wav", "sfx/button.wav", "sfx/warn.wav", "sfx/tick.wav");
     }
 };
 
@@ -116,7 +117,28 @@ TEST_F(CommonStart, StoredLevelsAreParsedAndClamped)
         EXPECT_EQ(log.find("INVALID BRIGHTNESS") != std::string::npos, c.brightnessInvalid) << c.brightness;
         EXPECT_EQ(log.find("INVALID WAVE VOLUME") != std::string::npos, c.waveInvalid) << c.wave;
         EXPECT_EQ(store.GetString("common.waveVolume"), c.wave) << "an existing key is left as it is";
+        // A level that parsed reaches the sound engine; one that did not leaves it alone.
+        if (c.waveInvalid)
+            EXPECT_TRUE(sfx->volumes.empty());
+        else
+            EXPECT_EQ(sfx->volumes, std::vector<int>{c.expectWave});
+        sfx->volumes.clear();
     }
+}
+
+TEST_F(CommonStart, CommonSoundsLoadAtStartAndAreFreedOnceAtQuit)
+{
+    configure();
+    sfx->missing.insert("sfx/tick.wav");
+    initCommon();
+    EXPECT_EQ(sfx->loads, (std::vector<std::string>{"sfx/silence.wav", "sfx/button.wav", "sfx/warn.wav", "sfx/tick.wav"}));
+    EXPECT_EQ(sfx->plays, std::vector<int>{1}) << "the silence, once";
+
+    terminateCommon();
+    EXPECT_EQ(sfx->stops, 1);
+    EXPECT_EQ(sfx->frees, (std::vector<int>{1, 2, 3})) << "the tick never loaded";
+    terminateCommon();
+    EXPECT_EQ(sfx->frees, (std::vector<int>{1, 2, 3})) << "a sound is freed once";
 }
 
 TEST_F(CommonStart, EngineSettingsReachThePlatform)

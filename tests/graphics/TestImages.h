@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -60,4 +62,22 @@ inline Palette rampPalette()
         p.colors[i] = {uint8_t(i), uint8_t(2 * i), uint8_t(3 * i), 0};
     convertPalette8(&p, kDisplay, 0, 255);
     return p;
+}
+
+// A file of the image fixtures, and whole files as bytes.
+inline std::string imageFixture(const std::string& name)
+{
+    return std::string(IMAGE_FIXTURES) + "/" + name;
+}
+
+inline std::vector<uint8_t> readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }

@@ -1,7 +1,10 @@
+#include "platform/AudioPlayback.h"
 #include "platform/cp_app.h"
+#include "platform/cp_sound.h"
 #include "platform/cp_time.h"
 #include "platform/cp_ui.h"
 
+#include "support/RecordingSfxEngine.h"
 #include "support/TempFolders.h"
 
 #include <atomic>
@@ -78,6 +81,25 @@ TEST(SuspendHandshake, FocusLossParksAndFocusGainResumes)
     EXPECT_EQ(callbackValue, -1);
     cp_setAppActiveCallback(nullptr);
     cp_setParkHook(nullptr);
+}
+
+TEST(SuspendHandshake, SoundEffectsWaitWhileTheApplicationIsInactive)
+{
+    cp_markUiThread();
+    auto recording = std::make_unique<RecordingSfxEngine>();
+    RecordingSfxEngine& sfx = *recording;
+    AudioPlayback::sharedInstance().setSfxEngine(std::move(recording));
+    const int handle = cp_loadWave("sfx/button.wav");
+    {
+        FakeGameThread game;
+        cp_applicationWillResignActive();
+        EXPECT_TRUE(cp_playWave(handle, -101)) << "answered, but not played";
+        EXPECT_TRUE(sfx.plays.empty());
+        cp_applicationDidBecomeActive();
+    }
+    EXPECT_TRUE(cp_playWave(handle, -101));
+    EXPECT_EQ(sfx.plays, std::vector<int>{handle});
+    AudioPlayback::sharedInstance().setSfxEngine(nullptr);
 }
 
 TEST(SuspendHandshake, ABusyGameThreadIsGivenUpOnAndParksLater)

@@ -27,6 +27,36 @@ TEST(Headless, RunsFramesAndExitsCleanly)
     const std::string log = readTextFile(folders.Save("log.txt"));
     EXPECT_NE(log.find("64 bit arch detected"), std::string::npos);
     EXPECT_EQ(log.find("Unable to enter the resource folder"), std::string::npos);
+    // The default engine starts on the null audio device; the common sounds load.
+    EXPECT_NE(log.find("Using mixer sfx engine"), std::string::npos);
+    EXPECT_EQ(log.find("no audio device"), std::string::npos) << log;
+    EXPECT_EQ(log.find("sound effect"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Failed to open file"), std::string::npos) << log;
+}
+
+TEST(Headless, TheEngineSettingChoosesOpenALAndNoDeviceMeansSilence)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    writeTextFile(folders.Save("engine.cfg"), "{\"engine\": {\"sfx\": \"openal\"}}\n");
+    EXPECT_EQ(runGame("--headless --frames 30"), 0);
+    std::string log = readTextFile(folders.Save("log.txt"));
+    EXPECT_NE(log.find("Using OpenAL sfx engine"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Unable to"), std::string::npos) << log;
+
+    // Neither audio back end finds a device: the game still runs, and says so once each.
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
+    EXPECT_EQ(runGame("--headless --frames 30"), 0);
+    unsetenv("SDL_AUDIODRIVER");
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    log = readTextFile(folders.Save("log.txt"));
+    size_t lines = 0;
+    for (size_t at = log.find("no audio device"); at != std::string::npos; at = log.find("no audio device", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 2u) << log;
+    EXPECT_NE(log.find("music is silent"), std::string::npos);
+    EXPECT_NE(log.find("sound effects are silent"), std::string::npos);
 }
 
 TEST(Headless, WritesAScreenshotOfTheLastFrame)

@@ -1,6 +1,9 @@
 #include "commonDrawing.h"
 
+#include "commonSheets.h"
 #include "commonState.h"
+
+#include "graphics/SpriteSheet.h"
 
 #include "graphics/cp_3d.h"
 #include "platform/cp_display.h"
@@ -39,8 +42,10 @@ void drawBrightness(double brightness)
 void doCommonDrawing()
 {
     cp_3d_setBlendMode(1);
-    // The scripted interface, particles, letterbox, pause menu, console, debug windows,
-    // spinner, FPS text and pointer images join here as those services arrive.
+    // The scripted interface, particles, pause menu, console, debug windows, spinner, FPS text
+    // and pointer images join here as those services arrive.
+    if (cp_getGraphicsMode() == 3 && commonState().switches.letterbox)
+        getCommonNativeSheet().DrawLetterbox(0.1, 0.1, 0.1, 1, 0, 0, 1);
     markCommonFrameDrawn();
     if (cp_getGraphicsMode() != 3)
         return;

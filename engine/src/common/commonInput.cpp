@@ -2,13 +2,16 @@
 
 #include "commonDisplay.h"
 #include "commonServices.h"
+#include "commonSheets.h"
 #include "commonState.h"
 #include "commonTiming.h"
 #include "commonTranslation.h"
 
 #include "core/Preferences.h"
 #include "core/Translator.h"
+#include "graphics/SpriteSheet.h"
 #include "graphics/cp_3d.h"
+#include "platform/cp_app.h"
 #include "platform/cp_display.h"
 #include "platform/cp_input.h"
 #include "platform/cp_inputstate.h"
@@ -193,9 +196,14 @@ bool handleCommonEvent(const CP_EVENT& e)
     if (sw.functionKeys && handleFunctionKeys(e))
         return true;
     if (isPointerEvent(e)) {
-        // Screen pixels until the native sprite sheet brings the design transform.
-        p.x = e.x;
-        p.y = e.y;
+        if (cp_getGraphicsMode() == CP_GRAPHICS_OPENGL) {
+            const IntPoint design = getCommonNativeSheet().ToDesignPoint({e.x, e.y});
+            p.x = design.x;
+            p.y = design.y;
+        } else {
+            p.x = e.x;
+            p.y = e.y;
+        }
     }
     if (sw.debugKeys && handleDebugKeys(e))
         return true;
@@ -220,8 +228,10 @@ bool handleCommonEvent(const CP_EVENT& e)
         return true;
     }
     if (e.type == CP_EVENT_SYSTEM) {
-        if (e.code == CP_SYSTEM_VIDEO_MODE_CHANGED)
+        if (e.code == CP_SYSTEM_VIDEO_MODE_CHANGED) {
             storeResolution(e);
+            fitCommonNativeSheet();
+        }
         else if (e.code == CP_SYSTEM_RESTART_CLOCK)
             resetCommonTiming();
         return false;

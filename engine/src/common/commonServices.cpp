@@ -1,5 +1,6 @@
 #include "commonServices.h"
 
+#include "commonSheets.h"
 #include "commonState.h"
 #include "commonTiming.h"
 #include "commonTranslation.h"
@@ -7,6 +8,7 @@
 #include "core/GuiTransformer.h"
 #include "core/Preferences.h"
 #include "core/Translator.h"
+#include "graphics/SpriteSheet.h"
 #include "graphics/cp_3d.h"
 #include "platform/cp_display.h"
 #include "platform/cp_input.h"
@@ -76,16 +78,39 @@ void readLevels()
         cp_log("INVALID BRIGHTNESS SETTING IN PREFERENCE FILE (\"%s\")\n", brightness.c_str());
 
     const std::string wave = g_engineStore.GetString("common.waveVolume");
-    if (!parseVolume(wave, &levels.waveVolume))
+    if (parseVolume(wave, &levels.waveVolume))
+        cp_setWaveVolume(levels.waveVolume);
+    else
         cp_log("INVALID WAVE VOLUME SETTING IN PREFERENCE FILE (\"%s\")\n", wave.c_str());
     const std::string music = g_engineStore.GetString("common.musicVolume");
-    if (!parseVolume(music, &levels.musicVolume))
+    if (parseVolume(music, &levels.musicVolume))
+        cp_setMusicVolume(levels.musicVolume);
+    else
         cp_log("INVALID MUSIC VOLUME SETTING IN PREFERENCE FILE (\"%s\")\n", music.c_str());
 }
 
 void initTiming()
 {
     initCommonTiming();
+}
+
+void initSounds()
+{
+    CommonSounds& sounds = g_common.sounds;
+    for (int i = 0; i < 4; ++i)
+        sounds.handles[i] = cp_loadWave(g_common.config.soundFiles[i].c_str());
+    cp_playWave(sounds.handles[0], -101);
+}
+
+// Each common sound is freed once and forgotten, however often the services are released.
+void freeCommonSounds()
+{
+    cp_stopAllWaves();
+    for (int& handle : g_common.sounds.handles) {
+        if (handle != -1)
+            cp_freeWave(handle);
+        handle = -1;
+    }
 }
 
 void initMouse()
@@ -96,6 +121,9 @@ void initMouse()
     p.initialised = true;
     p.kind = 0;
     cp_getMousePos(&p.x, &p.y);
+    const IntPoint design = getCommonNativeSheet().ToDesignPoint({p.x, p.y});
+    p.x = design.x;
+    p.y = design.y;
     p.fade = 0;
     p.multiplePointers = false;
 }
@@ -165,7 +193,7 @@ const CommonStep kSteps[] = {
     {"initTiming", &CommonConfig::timingConfigured, initTiming},
     {"initVectorGraphics", nullptr, nullptr},
     {"initFonts", nullptr, nullptr},
-    {"initSounds", nullptr, nullptr},
+    {"initSounds", &CommonConfig::soundsConfigured, initSounds},
     {"initMouse", nullptr, initMouse},
     {"initPauseMenu", nullptr, nullptr},
     {"initGuiTransformer", &CommonConfig::guiConfigured, initGuiTransformer},
@@ -239,6 +267,15 @@ void setCommonSaveData(const char* file, int scrambleSeed)
     g_common.config.saveDataSeed = scrambleSeed;
 }
 
+void setCommonSounds(const char* silence, const char* button, const char* warn, const char* tick)
+{
+    CommonConfig& config = g_common.config;
+    config.soundsConfigured = true;
+    const char* files[4] = {silence, button, warn, tick};
+    for (int i = 0; i < 4; ++i)
+        config.soundFiles[i] = files[i] ? files[i] : "";
+}
+
 void setCommonFunctionKeys(bool on)
 {
     g_common.switches.functionKeys = on;
@@ -308,8 +345,8 @@ void initCommon()
 
 void terminateCommon()
 {
-    // Nothing the running services hold needs releasing yet; the stores stay open for the
-    // whole process and save on every change.
+    // The stores stay open for the whole process and save on every change.
+    freeCommonSounds();
 }
 
 bool openCommonPreferences(const char* name, int colorDepth)
@@ -325,6 +362,7 @@ void applyCommonEngineSettings()
     cp_3d_selectRenderer(g_engineStore.GetCString("engine.driver"));
     cp_setWaveFlag(g_engineStore.GetInt("engine.wave") != 0);
     cp_setMusicFlag(g_engineStore.GetInt("engine.music") != 0);
+    cp_selectSfxEngine(g_engineStore.GetCString("engine.sfx"));
     cp_setFullscreen(g_engineStore.GetInt("engine.fullscreen"));
     cp_setDesktopRes(g_engineStore.GetInt("engine.desktopRes"));
     cp_setVsync(g_engineStore.GetInt("engine.vsync") != 0);

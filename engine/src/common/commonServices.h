@@ -11,6 +11,8 @@ void setCommonTiming(int framesPerSecond);
 void setCommonGuiTransformer(const char* file, const char* modeFilter);
 void setCommonTranslator(const char* file, const char* languageFilter);
 void setCommonSaveData(const char* file, int scrambleSeed);
+// The four common sounds: silence (played once at start), button, warn and tick.
+void setCommonSounds(const char* silence, const char* button, const char* warn, const char* tick);
 void setCommonFunctionKeys(bool on);
 void setCommonDebugKeys(bool on);
 void setCommonLetterbox(bool on);

@@ -24,6 +24,8 @@ struct CommonConfig {
     bool guiConfigured = false;
     std::string guiFile;
     std::string guiFilter;
+    bool soundsConfigured = false;
+    std::string soundFiles[4]; // silence, button, warn, tick
     bool translatorConfigured = false;
     std::string translatorFile;
     std::string languageFilter;
@@ -32,6 +34,11 @@ struct CommonConfig {
     void (*resetCallback)() = nullptr;
     void (*languageChangedCallback)() = nullptr;
     void (*guiChangedCallback)() = nullptr;
+};
+
+// The handles of the four common sounds, in the order of their files; -1 when not loaded.
+struct CommonSounds {
+    int handles[4] = {-1, -1, -1, -1};
 };
 
 struct CommonLevels {
@@ -77,6 +84,7 @@ struct CommonState {
     CommonConfig config;
     CommonSwitches switches;
     CommonLevels levels;
+    CommonSounds sounds;
     CommonLastSeen lastSeen;
     CommonPointer pointer;
 };

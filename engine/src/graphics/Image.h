@@ -103,6 +103,39 @@ public:
     // pixels. False, unchanged, for an 8-bit target, an unknown depth or no memory.
     bool Reformat(const PixelFormat& target, const Palette* withPalette = nullptr);
 
+    // ---- files (paths in the engine's separators) ----
+    // Each loader replaces the image and answers whether the file was read; a refused file
+    // leaves the image as it was. Borrowed images are never loaded into.
+    // Tries PNG, BMP, TGA and SVG (scale 1) in turn; the palette of a BMP goes to paletteOut.
+    bool Load(const char* path, uint8_t* paletteOut = nullptr);
+    // The same, each loader followed by a conversion to the format (16, 24 or 32 bits).
+    bool LoadFormatted(const char* path, const PixelFormat& target);
+    bool LoadPNG(const char* path);
+    bool LoadBMP(const char* path, uint8_t* paletteOut = nullptr);
+    bool LoadTGA(const char* path);
+    // Rasterised at the scale: the document's size times the scale, rounded up.
+    bool LoadSVG(const char* path, double scale);
+    bool LoadPNGFormatted(const char* path, const PixelFormat& target);
+    // 8-bit files convert through their own palette; 32-bit results are made fully opaque.
+    bool LoadBMPFormatted(const char* path, const PixelFormat& target);
+    bool LoadTGAFormatted(const char* path, const PixelFormat& target);
+    bool LoadSVGFormatted(const char* path, const PixelFormat& target, double scale);
+    // Loads the file it came from again, converted to the format.
+    bool ReformatFromImageFile(const PixelFormat& target);
+    bool SavePNG(const char* path, const Palette* withPalette = nullptr) const;
+    // Palette images take the palette given, else a grey ramp.
+    bool SaveBMP(const char* path, const Palette* withPalette = nullptr) const;
+
+    // Puts the image (its clip rectangle) on the sheet as one sprite, in the display format
+    // with its mask in the alpha bytes, and links it. Refused for images not meant for sheets.
+    bool AddToSpriteSheet(SpriteSheet* target, bool scaleToDesign);
+    // Through the linked sprite (x, y is where its centre goes); false when not on a sheet.
+    bool Draw(double x, double y, double angle, double scaleX, double scaleY, double red, double green, double blue,
+              double alpha) const;
+    bool BatchDraw(double x, double y, double red, double green, double blue, double alpha) const;
+    bool BatchDrawRotated(double x, double y, double angle, double scaleX, double scaleY, double red, double green,
+                          double blue, double alpha) const;
+
     // Blits onto a destination buffer; a null destination format means the image's own. The
     // image's pixel (0, 0) lands at (x + xOffset - handleX, y + yOffset - handleY); the clipped
     // forms draw only inside the clip rectangle, which the caller keeps inside the buffer. Any

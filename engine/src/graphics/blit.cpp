@@ -1,5 +1,6 @@
 #include "blit.h"
 
+#include "graphics/blendRows.h"
 #include "graphics/pixelAccess.h"
 
 #include <algorithm>
@@ -12,19 +13,6 @@ namespace {
 template <int Bytes>
 struct Depth;
 
-// Moves the red, green and blue fields of d towards s by alpha / 256, in place. The fields are
-// computed wide enough that the floor is exact wherever a field lies.
-uint32_t blendFields(uint32_t d, uint32_t s, int alpha, const PixelFormat& f)
-{
-    uint32_t out = 0;
-    for (uint32_t m : {uint32_t(f.redMask), uint32_t(f.greenMask), uint32_t(f.blueMask)}) {
-        const int64_t dm = d & m;
-        const int64_t sm = s & m;
-        out |= uint32_t(dm + (((sm - dm) * alpha) >> 8)) & m;
-    }
-    return out;
-}
-
 // 16- and 32-bit pixels are read and written whole and blended on the format's fields.
 template <int Bytes>
 struct PackedDepth {
@@ -32,7 +20,7 @@ struct PackedDepth {
     static void store(uint8_t* p, uint32_t v) { storePixel<Bytes>(p, v); }
     static uint32_t blend(uint32_t d, uint32_t s, int alpha, const PixelFormat& f)
     {
-        return blendFields(d, s, alpha, f);
+        return blendPacked(d, s, alpha, f);
     }
 };
 
@@ -51,16 +39,7 @@ struct Depth<3> {
         return load(reinterpret_cast<const uint8_t*>(&palette->entries32[index]));
     }
     // Each byte on its own; the format is not read.
-    static uint32_t blend(uint32_t d, uint32_t s, int alpha, const PixelFormat&)
-    {
-        uint32_t out = 0;
-        for (int shift = 0; shift < 24; shift += 8) {
-            const int dc = int(d >> shift) & 0xFF;
-            const int sc = int(s >> shift) & 0xFF;
-            out |= uint32_t(dc + (((sc - dc) * alpha) >> 8)) << shift;
-        }
-        return out;
-    }
+    static uint32_t blend(uint32_t d, uint32_t s, int alpha, const PixelFormat&) { return blendBytes24(d, s, alpha); }
 };
 
 template <>
@@ -139,6 +118,23 @@ void maskRect(void* dst, int dstPitch, int dx, int dy, const Source& src, int sx
                 write(d + ptrdiff_t(i) * Bytes, src.at(sx + i, sy + j), m[i], false);
             ++i;
         }
+    }
+}
+
+// The masked blends of 16- and 32-bit sources, row by row through the vector kernels.
+template <int Bytes>
+void maskBlendRows(void* dst, int dstPitch, int dx, int dy, const void* src, int srcPitch, int sx, int sy,
+                   const uint8_t* mask, int maskPitch, int mx, int my, int width, int height, int opacity,
+                   const PixelFormat& format)
+{
+    for (int j = 0; j < height; ++j) {
+        uint8_t* d = pixelAddress(dst, dstPitch, dx, dy + j, Bytes);
+        const uint8_t* s = pixelAddress(src, srcPitch, sx, sy + j, Bytes);
+        const uint8_t* m = pixelAddress(mask, maskPitch, sx + mx, sy + my + j, 1);
+        if constexpr (Bytes == 2)
+            blendMaskedRow16(d, s, m, width, opacity, format);
+        else
+            blendMaskedRow32(d, s, m, width, opacity, format);
     }
 }
 
@@ -267,8 +263,12 @@ void blitMaskAlpha(void* dst, int dstPitch, const PixelFormat& format, int dx, i
     if (empty(width, height) || !dst || !src || !mask)
         return;
     byDepth(format.bitsPerPixel, [&]<int B>() {
-        maskRect<B>(dst, dstPitch, dx, dy, PixelSource<B>{src, srcPitch}, sx, sy, mask, maskPitch, mx, my,
+        if constexpr (B == 3)
+            maskRect<B>(dst, dstPitch, dx, dy, PixelSource<B>{src, srcPitch}, sx, sy, mask, maskPitch, mx, my,
                         width, height, AlphaWriter<B>{format});
+        else
+            maskBlendRows<B>(dst, dstPitch, dx, dy, src, srcPitch, sx, sy, mask, maskPitch, mx, my, width, height,
+                             255, format);
     });
 }
 
@@ -283,8 +283,12 @@ void blitMaskBlend(void* dst, int dstPitch, const PixelFormat& format, int dx, i
     if (empty(width, height) || !dst || !src || !mask || opacity <= 0)
         return;
     byDepth(format.bitsPerPixel, [&]<int B>() {
-        maskRect<B>(dst, dstPitch, dx, dy, PixelSource<B>{src, srcPitch}, sx, sy, mask, maskPitch, mx, my,
+        if constexpr (B == 3)
+            maskRect<B>(dst, dstPitch, dx, dy, PixelSource<B>{src, srcPitch}, sx, sy, mask, maskPitch, mx, my,
                         width, height, OpacityWriter<B>{format, opacity});
+        else
+            maskBlendRows<B>(dst, dstPitch, dx, dy, src, srcPitch, sx, sy, mask, maskPitch, mx, my, width, height,
+                             opacity, format);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "cp_app.h"
 
+#include "AudioPlayback.h"
 #include "cp_log.h"
 #include "cp_time.h"
 
@@ -125,6 +126,7 @@ void cp_applicationWillResignActive()
     if (cp_getSuspendState() != CP_SUSPEND_RUNNING)
         return;
     cp_lockGameThread();
+    AudioPlayback::sharedInstance().applicationWillResignActive();
     if (auto callback = g_delegate.appActiveChangedCallback.load())
         callback(0);
     g_delegate.buttonHit = false;
@@ -137,5 +139,6 @@ void cp_applicationDidBecomeActive()
         if (auto callback = g_delegate.appActiveChangedCallback.load())
             callback(1);
         cp_unlockGameThread();
+        AudioPlayback::sharedInstance().applicationDidBecomeActive();
     }
 }

@@ -1,0 +1,57 @@
+#include "SerialQueue.h"
+
+#include <future>
+#include <pthread.h>
+
+SerialQueue::SerialQueue(const std::string& name)
+{
+    thread = std::thread([this, name] {
+        // Thread names are limited to 15 characters.
+        pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+        run();
+    });
+}
+
+SerialQueue::~SerialQueue()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ending = true;
+    }
+    wake.notify_one();
+    thread.join();
+}
+
+void SerialQueue::Async(std::function<void()> piece)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        work.push_back(std::move(piece));
+    }
+    wake.notify_one();
+}
+
+void SerialQueue::Sync(std::function<void()> piece)
+{
+    std::promise<void> done;
+    Async([&] {
+        piece();
+        done.set_value();
+    });
+    done.get_future().wait();
+}
+
+void SerialQueue::run()
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+        wake.wait(lock, [this] { return ending || !work.empty(); });
+        if (work.empty())
+            return;
+        std::function<void()> piece = std::move(work.front());
+        work.pop_front();
+        lock.unlock();
+        piece();
+        lock.lock();
+    }
+}

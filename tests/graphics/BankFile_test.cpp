@@ -1,0 +1,544 @@
+#include "BankWriter.h"
+#include "GlTestScreen.h"
+#include "TestImages.h"
+
+#include "graphics/BankFile.h"
+#include "graphics/Image.h"
+#include "graphics/SpriteSheet.h"
+#include "graphics/safeArea.h"
+#include "core/descramble.h"
+#include "platform/cp_screen.h"
+#include "support/TempFolders.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <memory>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace {
+
+const PixelFormat& kRgba = kDisplay;
+const PixelFormat& kEight = kIndexed;
+
+// A w x h image of the format whose bytes count up from `seed`.
+std::unique_ptr<Image> makeImage(int w, int h, const PixelFormat& format, int seed)
+{
+    auto image = std::make_unique<Image>();
+    image->Create(w, h, &format);
+    for (int i = 0; i < image->dataSize; ++i)
+        image->pixels[i] = uint8_t(seed + i * 7);
+    return image;
+}
+
+// The header's text as the bank reader sees it.
+std::string headerText(const std::string& path)
+{
+    std::vector<uint8_t> bytes = readBytes(path);
+    descrambleBuffer(bytes.data(), bytes.size(), path.c_str());
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void writeHeaderText(const std::string& path, const std::string& text)
+{
+    std::vector<uint8_t> bytes(text.begin(), text.end());
+    scrambleBuffer(bytes.data(), bytes.size());
+    writeBytes(path, bytes);
+}
+
+class BankTest : public GlScreenTest {
+protected:
+    TempFolders folders;
+    std::string bankPath;
+    uint8_t palette[1024];
+
+    void SetUp() override
+    {
+        GlScreenTest::SetUp();
+        setSafeAreaFunction(nullptr);
+        for (int i = 0; i < 256; ++i) {
+            palette[i * 4] = uint8_t(i);
+            palette[i * 4 + 1] = uint8_t(255 - i);
+            palette[i * 4 + 2] = uint8_t(i * 3);
+            palette[i * 4 + 3] = 0;
+        }
+        bankPath = folders.Data("art.bbk");
+    }
+
+    // ship (32-bit), ship again (8-bit), mask_ship, tile (16-bit), palette (8-bit), mask_
+    void writeStandardBank(bool compress = false, const std::string& uuid = "")
+    {
+        BankWriter writer;
+        writer.SetUUID(uuid);
+        auto ship8 = makeImage(4, 2, kEight, 0);
+        ship8->pixels[0] = 0;
+        ASSERT_TRUE(writer.AddImage("ship", *makeImage(5, 3, kRgba, 1), nullptr));
+        ASSERT_TRUE(writer.AddImage("ship", *ship8, palette));
+        ASSERT_TRUE(writer.AddImage("mask_ship", *makeImage(5, 3, PixelFormat::Make(8, 0, 0, 0, 255), 9), nullptr));
+        ASSERT_TRUE(writer.AddImage("tile", *makeImage(3, 3, k565, 4), nullptr));
+        ASSERT_TRUE(writer.AddImage("palette", *makeImage(2, 2, kEight, 3), palette));
+        ASSERT_TRUE(writer.AddImage("mask_", *makeImage(1, 1, kEight, 3), palette));
+        ASSERT_TRUE(writer.Write(bankPath, compress));
+    }
+};
+
+TEST_F(BankTest, RawLoadsKeepStoredPixelsAndLinkMasksAndPalettes)
+{
+    writeStandardBank(true);
+    BankFile bank;
+    ASSERT_TRUE(bank.Load(bankPath.c_str(), false, &kRgba));
+    ASSERT_EQ(bank.GetImageCount(), 6);
+    EXPECT_FALSE(bank.IsFormatted());
+    // Two images named "ship": the name finds the later, the position both.
+    Image* later = bank.GetImage("ship");
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->format.bitsPerPixel, 8);
+    EXPECT_EQ(bank.GetImageAt(0)->format.bitsPerPixel, 32);
+    EXPECT_EQ(bank.GetImageAt(uint32_t(-1)), nullptr);
+    EXPECT_EQ(bank.GetImage(nullptr), nullptr);
+    EXPECT_EQ(bank.GetImage("Ship"), nullptr);
+    // Stored pixels, borrowed from the bank's buffer.
+    const auto reference = makeImage(5, 3, kRgba, 1);
+    EXPECT_EQ(std::memcmp(bank.GetImageAt(0)->pixels, reference->pixels, size_t(reference->dataSize)), 0);
+    EXPECT_TRUE(bank.GetImageAt(0)->borrowed);
+    // mask_ship masks both ships; "mask_" alone masks nothing and is its own alpha child.
+    Image* mask = bank.GetImage("mask_ship");
+    EXPECT_TRUE(mask->isMask);
+    EXPECT_EQ(bank.GetImageAt(0)->alphaImage, mask);
+    EXPECT_EQ(later->alphaImage, mask);
+    EXPECT_EQ(later->defaultAlphaImage, mask);
+    EXPECT_EQ(bank.GetImage("mask_")->alphaImage, bank.GetImage("mask_"));
+    EXPECT_FALSE(bank.GetImage("mask_")->isMask);
+    // 8-bit images take the palette at their number, converted for the target.
+    ASSERT_NE(later->palette, nullptr);
+    EXPECT_EQ(later->palette->colors[7].b, 21);
+    EXPECT_EQ(later->palette->entries32[7], 7u | (248u << 8) | (21u << 16));
+    uint8_t copy[1024];
+    EXPECT_TRUE(bank.GetPalette("Palette", copy)); // looked up in lower case
+    EXPECT_EQ(std::memcmp(copy, palette, 1024), 0);
+    EXPECT_EQ(bank.GetPaletteCount(), 1);          // shared by identical palettes
+    // A mask image is never put on a sheet.
+    SpriteSheet sheet;
+    ASSERT_TRUE(sheet.Create(320, 480, 64));
+    EXPECT_FALSE(mask->AddToSpriteSheet(&sheet, false));
+    EXPECT_TRUE(bank.GetImage("tile")->AddToSpriteSheet(&sheet, false));
+}
+
+TEST_F(BankTest, FormattedLoadsConvertAndCutAutomaticMasks)
+{
+    writeStandardBank();
+    BankFile bank;
+    ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kRgba));
+    EXPECT_TRUE(bank.IsFormatted());
+    const Image* ship = bank.GetImageAt(0);
+    EXPECT_TRUE(PixelFormat::Equals(ship->format, kRgba));
+    // The 32-bit image's mask holds its alpha bytes... until the mask_ image takes its place.
+    ASSERT_NE(ship->autoMaskImage, nullptr);
+    EXPECT_STREQ(ship->autoMaskImage->name, "autoMaskImage-ship");
+    const auto reference = makeImage(5, 3, kRgba, 1);
+    for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(ship->autoMaskImage->pixels[x], reference->pixels[x * 4 + 3]);
+    EXPECT_EQ(ship->alphaImage, bank.GetImage("mask_ship"));
+    // The 8-bit image: converted through its palette, mask 0 where the index is 0, 255 elsewhere.
+    const Image* ship8 = bank.GetImage("ship");
+    EXPECT_EQ(ship8->format.bitsPerPixel, 32);
+    EXPECT_EQ(ship8->pixels[1 * 4], 7 * 1);
+    EXPECT_EQ(ship8->autoMaskImage->pixels[0], 0);
+    EXPECT_EQ(ship8->autoMaskImage->pixels[1], 255);
+    // 16-bit: no mask of its own.
+    EXPECT_EQ(bank.GetImage("tile")->autoMaskImage, nullptr);
+    EXPECT_FALSE(bank.GetImage("tile")->hasAlphaImage);
+
+    // To an 8-bit format: no automatic masks, and 8-bit images are their own alpha child.
+    BankFile eight;
+    ASSERT_FALSE(eight.Load(bankPath.c_str(), true, &kEight)); // 32- and 16-bit images cannot become 8-bit
+    BankFile palettes;
+    BankWriter writer;
+    writer.AddImage("p", *makeImage(3, 2, kEight, 5), palette);
+    const std::string eightPath = folders.Data("eight.bbk");
+    writer.Write(eightPath, false);
+    ASSERT_TRUE(palettes.Load(eightPath.c_str(), true, &kEight));
+    EXPECT_EQ(palettes.GetImage("p")->autoMaskImage, nullptr);
+    EXPECT_EQ(palettes.GetImage("p")->alphaImage, palettes.GetImage("p"));
+
+    // Reformatting converts the pixels anew.
+    ASSERT_TRUE(bank.Reformat(k565));
+    EXPECT_EQ(bank.GetImageAt(0)->format.bitsPerPixel, 16);
+    EXPECT_EQ(bank.GetImageAt(0)->pitch, 12);
+}
+
+TEST_F(BankTest, TheFingerprintCacheTellsWhetherTheBankChanged)
+{
+    writeStandardBank();
+    const std::string crcFile =
+        folders.Temp("cache" + bankPath + "_" + std::to_string(cp_getScreenWidth()) + "x" +
+                     std::to_string(cp_getScreenHeight()) + "_crc");
+    {
+        BankFile bank;
+        ASSERT_TRUE(bank.Load(bankPath.c_str(), false, nullptr));
+        EXPECT_TRUE(bank.HasChanged()); // no cache yet
+        EXPECT_NE(bank.GetCRC(), 0);
+        EXPECT_EQ(readTextFile(crcFile), "<BBK_CRC value=\"" + std::to_string(bank.GetCRC()) + "\"/>\n");
+    }
+    BankFile bank;
+    ASSERT_TRUE(bank.Load(bankPath.c_str(), false, nullptr));
+    EXPECT_FALSE(bank.HasChanged());
+    // A changed header is a change once; the cache is rewritten at every load.
+    std::string text = headerText(bankPath);
+    text.replace(text.find("xOffset=\"0\""), 11, "xOffset=\"1\"");
+    writeHeaderText(bankPath, text);
+    ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kRgba));
+    EXPECT_TRUE(bank.HasChanged());
+    ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kRgba));
+    EXPECT_FALSE(bank.HasChanged());
+
+    // With a uuid the uuid is the fingerprint.
+    writeStandardBank(false, "bank-1");
+    ASSERT_TRUE(bank.Load(bankPath.c_str(), false, nullptr));
+    EXPECT_TRUE(bank.HasChanged());
+    EXPECT_TRUE(fileExists(crcFile.substr(0, crcFile.size() - 4) + "_id"));
+    ASSERT_TRUE(bank.Load(bankPath.c_str(), false, nullptr));
+    EXPECT_FALSE(bank.HasChanged());
+}
+
+TEST_F(BankTest, TheBuiltNativeBankHoldsTheGamePaletteAndItsArt)
+{
+    const std::string path = std::string(BUILT_DATA) + "/native_art.bbk";
+    BankFile bank;
+    ASSERT_TRUE(bank.Load(path.c_str(), false, &kRgba));
+    uint8_t colours[1024];
+    ASSERT_TRUE(bank.GetPalette("palette", colours));
+    EXPECT_EQ(colours[215 * 4], 255); // the last colour of the 6 x 6 x 6 cube is white
+    EXPECT_EQ(colours[255 * 4 + 1], 255);
+    ASSERT_TRUE(bank.Load(path.c_str(), true, &kRgba));
+    const Image* badge = bank.GetImage("badge1");
+    ASSERT_NE(badge, nullptr);
+    ASSERT_NE(badge->autoMaskImage, nullptr);
+    EXPECT_EQ(badge->autoMaskImage->pixels[0], 0);                          // a transparent corner
+    EXPECT_EQ(badge->autoMaskImage->pixels[24 * badge->autoMaskImage->pitch + 24], 255); // an opaque middle
+}
+
+TEST_F(BankTest, BrokenBanksAreRefusedWithoutCrashing)
+{
+    writeStandardBank();
+    const std::string good = headerText(bankPath);
+    const std::vector<uint8_t> data = readBytes(folders.Data("art.dat"));
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = good;
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return text.replace(at, from.size(), to);
+    };
+    struct Case {
+        const char* what;
+        std::string header;
+        size_t dataBytes;
+    } cases[] = {
+        {"no datafile", replaced("datafile=", "dataphile="), data.size()},
+        {"empty header", "", data.size()},
+        {"data cut short", good, data.size() - 1},
+        {"pitch below the width", replaced("pitch=\"20\"", "pitch=\"2\""), data.size()},
+        {"huge width", replaced("width=\"5\"", "width=\"99999999999\""), data.size()},
+        {"huge height", replaced("height=\"3\"", "height=\"2000000\""), data.size()},
+        {"depth 12", replaced("bpp=\"32\"", "bpp=\"12\""), data.size()},
+        {"negative size", replaced("dataSize=\"60\"", "dataSize=\"-60\""), data.size()},
+        {"missing data file", replaced("art.dat", "nothing.dat"), data.size()},
+        {"data file outside", replaced("art.dat", "../../../../etc/passwd"), data.size()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeHeaderText(bankPath, c.header);
+        writeBytes(folders.Data("art.dat"), std::vector<uint8_t>(data.begin(), data.begin() + long(c.dataBytes)));
+        testing::internal::CaptureStderr();
+        BankFile bank;
+        EXPECT_FALSE(bank.Load(bankPath.c_str(), false, nullptr));
+        EXPECT_FALSE(bank.Load(bankPath.c_str(), true, &kRgba));
+        testing::internal::GetCapturedStderr();
+    }
+    // A corrupt gzip header is a failed load, not the end of the process.
+    writeBytes(bankPath, {0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 3, 1, 2, 3, 4, 5, 6});
+    BankFile bank;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(bank.Load(bankPath.c_str(), false, nullptr));
+    testing::internal::GetCapturedStderr();
+    // Palettes with more colours than a table holds keep 256.
+    writeBytes(folders.Data("art.dat"), data);
+    std::string many = good;
+    many.replace(many.find("colorsUsed=\"256\""), 16, "colorsUsed=\"9999\"");
+    writeHeaderText(bankPath, many);
+    EXPECT_TRUE(bank.Load(bankPath.c_str(), false, nullptr));
+}
+
+TEST_F(BankTest, SpriteEncodeBankPlacesTheLargestFirst)
+{
+    BankWriter writer;
+    writer.AddImage("a", *makeImage(10, 10, kRgba, 1), nullptr);
+    writer.AddImage("b", *makeImage(20, 5, kRgba, 2), nullptr);
+    writer.AddImage("c", *makeImage(30, 30, kRgba, 3), nullptr);
+    ASSERT_TRUE(writer.Write(bankPath, false));
+    BankFile bank;
+    ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kRgba));
+    SpriteSheet sheet;
+    ASSERT_TRUE(sheet.Create(320, 480, 64));
+    EXPECT_TRUE(SpriteEncodeBank(&bank, &sheet, false));
+    EXPECT_EQ(bank.GetImage("c")->spriteIndex, 0);
+    EXPECT_EQ(bank.GetImage("b")->spriteIndex, 1);
+    EXPECT_EQ(bank.GetImage("a")->spriteIndex, 2);
+    EXPECT_EQ(bank.GetImage("c")->spriteWidth, 30);
+}
+
+// Builds the sheet "art" from the bank the way start-up does.
+bool buildSheet(SpriteSheet& sheet, BankFile& bank)
+{
+    if (!sheet.Create(320, 480, 64))
+        return false;
+    sheet.ComputeTransform(cp_getScreenWidth(), cp_getScreenHeight());
+    sheet.BeginRecording("art");
+    sheet.RecordRestoreEntry(&bank, false);
+    return sheet.BuildFromBank();
+}
+
+// Makes a folder the working folder (where shipped files are looked for) for a scope.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::string& folder)
+    {
+        if (!getcwd(previous, sizeof previous))
+            previous[0] = 0;
+        EXPECT_EQ(chdir(folder.c_str()), 0);
+    }
+    ~WorkingFolder()
+    {
+        if (previous[0]) {
+            EXPECT_EQ(chdir(previous), 0);
+        }
+    }
+
+private:
+    char previous[4096];
+};
+
+std::vector<uint32_t> pageWords(const SpriteSheet& sheet)
+{
+    std::vector<uint32_t> out;
+    for (int i = 0; i < sheet.GetPageCount(); ++i)
+        out.insert(out.end(), sheet.GetPage(i).pixels.get(),
+                   sheet.GetPage(i).pixels.get() + size_t(sheet.GetPageSize()) * size_t(sheet.GetPageSize()));
+    return out;
+}
+
+class SpriteCacheTest : public BankTest {
+protected:
+    void writeArtBank(int seed)
+    {
+        BankWriter writer;
+        for (int i = 0; i < 6; ++i)
+            writer.AddImage("img" + std::to_string(i), *makeImage(5 + i * 3, 4 + i, kRgba, seed + i), nullptr);
+        ASSERT_TRUE(writer.Write(bankPath, true));
+    }
+    // The art bank, loaded, and a sheet built from it (writing the cache).
+    void buildReference(BankFile& bank, SpriteSheet& sheet)
+    {
+        writeArtBank(1);
+        ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kRgba));
+        ASSERT_TRUE(buildSheet(sheet, bank));
+    }
+};
+
+TEST_F(SpriteCacheTest, ASecondBuildReadsThePagesFromTheCache)
+{
+    BankFile bank;
+    SpriteSheet first;
+    buildReference(bank, first);
+    EXPECT_FALSE(first.IsRecording());
+    const std::string cache = first.GetCachePath();
+    EXPECT_EQ(cache, folders.Temp("cache/art_64_320x480.spritecache"));
+    ASSERT_TRUE(fileExists(cache));
+    // The header: "spritecache", zero, "2", zero, and the empty version's zero.
+    gzFile file = gzopen(cache.c_str(), "rb");
+    char head[15];
+    ASSERT_EQ(gzread(file, head, 15), 15);
+    gzclose(file);
+    EXPECT_EQ(std::string(head, 15), std::string("spritecache\0" "2\0\0", 15));
+
+    // Same bank: laid out again without pixels, pages from the file.
+    ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kRgba));
+    const auto mtime = std::filesystem::last_write_time(cache);
+    SpriteSheet second;
+    ASSERT_TRUE(buildSheet(second, bank));
+    EXPECT_EQ(std::filesystem::last_write_time(cache), mtime);
+    EXPECT_EQ(pageWords(second), pageWords(first));
+    EXPECT_EQ(second.GetSpriteCount(), 6);
+
+    // A changed bank builds again and writes a new cache.
+    writeArtBank(50);
+    ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kRgba));
+    SpriteSheet third;
+    ASSERT_TRUE(buildSheet(third, bank));
+    EXPECT_NE(pageWords(third), pageWords(first));
+}
+
+TEST_F(SpriteCacheTest, BadCacheFilesAreRebuiltNeverTrusted)
+{
+    BankFile bank;
+    SpriteSheet reference;
+    buildReference(bank, reference);
+    const std::string cache = reference.GetCachePath();
+    gzFile in = gzopen(cache.c_str(), "rb");
+    std::vector<uint8_t> plain(64 * 64 * 4 * 4 + 1000);
+    plain.resize(size_t(gzread(in, plain.data(), unsigned(plain.size()))));
+    gzclose(in);
+    auto patched = [&](size_t at, std::vector<uint8_t> with) {
+        std::vector<uint8_t> bytes = plain;
+        std::copy(with.begin(), with.end(), bytes.begin() + long(at));
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* message;
+    } cases[] = {
+        {"format version", patched(12, {'3'}), "WARNING: Detected sprite cache internal version mismatch"},
+        {"app version", patched(14, {'x'}), "WARNING: Detected sprite cache app version mismatch"},
+        {"cut in a page", std::vector<uint8_t>(plain.begin(), plain.begin() + 100),
+         "LoadSpriteSheet(): read failed, recreating cache."},
+        {"16-bit pages", patched(19 + 64 * 64 * 4 + 4, {16}), "LoadSpriteSheet(): TCF differs, recreating."},
+        {"empty", {}, "WARNING: Detected sprite cache internal version mismatch"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(cache, c.bytes); // plain bytes read like gzip
+        ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kRgba));
+        testing::internal::CaptureStderr();
+        SpriteSheet sheet;
+        EXPECT_TRUE(buildSheet(sheet, bank));
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(c.message), std::string::npos) << log;
+        EXPECT_EQ(pageWords(sheet), pageWords(reference));
+    }
+}
+
+TEST_F(SpriteCacheTest, AShippedCopyWinsAndIsNeverWrittenOver)
+{
+    BankFile bank;
+    SpriteSheet built;
+    buildReference(bank, built);
+    WorkingFolder inData(folders.Data());
+    // A broken shipped copy: the sheet is rebuilt and the cache written to the temporary folder.
+    writeBytes("art_64_320x480.spritecache", {1, 2, 3});
+    ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kRgba));
+    testing::internal::CaptureStderr();
+    SpriteSheet sheet;
+    EXPECT_TRUE(buildSheet(sheet, bank));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(readBytes("art_64_320x480.spritecache"), std::vector<uint8_t>({1, 2, 3}));
+    EXPECT_EQ(pageWords(sheet), pageWords(built));
+}
+
+// A restore file written from a built sheet, in the layout the reader takes.
+void writeRestoreFile(const std::string& path, const SpriteSheet& sheet)
+{
+    std::vector<uint8_t> out;
+    auto put = [&](int32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+    };
+    put(sheet.GetPageSize());
+    put(sheet.GetDesignWidth());
+    put(sheet.GetDesignHeight());
+    put(cp_getScreenWidth());
+    put(cp_getScreenHeight());
+    put(0);
+    put(1);
+    put(sheet.GetSpriteCount());
+    for (int i = 0; i < sheet.GetSpriteCount(); ++i) {
+        const SpriteEntry* e = sheet.GetSprite(i);
+        for (int32_t v : {int32_t(e->valid), int32_t(e->scaled), e->width, e->height, e->sourceWidth, e->sourceHeight,
+                          e->pieceWidth, e->pieceHeight, e->pieceCount})
+            put(v);
+        for (const SpritePiece& p : e->pieces)
+            for (int32_t v : {p.page, p.x1, p.y1, p.x2, p.y2, int32_t(p.offsetX), int32_t(p.offsetY)})
+                put(v);
+    }
+    put(sheet.GetPageCount());
+    for (int i = 0; i < sheet.GetPageCount(); ++i) {
+        std::vector<const PackNode*> stack{&sheet.GetPage(i).root};
+        while (!stack.empty()) {
+            const PackNode* n = stack.back();
+            stack.pop_back();
+            for (int32_t v : {n->x1, n->y1, n->x2, n->y2})
+                put(v);
+            out.push_back(n->used);
+            out.push_back(n->first != nullptr);
+            out.push_back(n->second != nullptr);
+            if (n->second)
+                stack.push_back(n->second);
+            if (n->first)
+                stack.push_back(n->first);
+        }
+        const uint8_t* px = reinterpret_cast<const uint8_t*>(sheet.GetPage(i).pixels.get());
+        out.insert(out.end(), px, px + size_t(sheet.GetPageSize()) * size_t(sheet.GetPageSize()) * 4);
+    }
+    writeBytes(path, out);
+}
+
+TEST_F(SpriteCacheTest, RestoredSheetsLinkTheBankImagesInPackingOrder)
+{
+    BankFile bank;
+    SpriteSheet built;
+    buildReference(bank, built);
+    WorkingFolder inData(folders.Data());
+    writeRestoreFile("icons-320x480.bin", built); // no ".bin.gz": the plain file is taken
+
+    BankFile again;
+    ASSERT_TRUE(again.Load(bankPath.c_str(), true, &kRgba));
+    SpriteSheet sheet;
+    ASSERT_TRUE(sheet.Create(320, 480, 64));
+    sheet.BeginRecording("icons");
+    sheet.RecordRestoreEntry(&again, false);
+    ASSERT_TRUE(RestoreState(&sheet, "icons", true));
+    EXPECT_EQ(pageWords(sheet), pageWords(built));
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "img" + std::to_string(i);
+        EXPECT_EQ(again.GetImage(name.c_str())->spriteIndex, bank.GetImage(name.c_str())->spriteIndex) << name;
+    }
+    // Without keeping pixels the pages become textures at once.
+    SpriteSheet uploaded;
+    ASSERT_TRUE(uploaded.Create(320, 480, 64));
+    ASSERT_TRUE(RestoreState(&uploaded, "icons", false));
+    EXPECT_EQ(uploaded.GetPage(0).pixels, nullptr);
+    EXPECT_GE(uploaded.GetPage(0).texture, 0);
+
+    // Damaged restore files are refused and leave the sheet empty for a build.
+    const std::vector<uint8_t> good = readBytes("icons-320x480.bin");
+    auto patched = [&](size_t at, int32_t v) {
+        std::vector<uint8_t> bytes = good;
+        std::memcpy(&bytes[at], &v, 4);
+        return bytes;
+    };
+    const std::vector<std::vector<uint8_t>> damaged = {
+        std::vector<uint8_t>(good.begin(), good.begin() + 40), patched(0, 1000), patched(28, 1 << 30),
+        patched(28 + 4 + 36, 5000),   // a piece on page 5000
+        patched(28 + 4 + 36 + 4, -7), // a piece outside its page
+        patched(28 + 4 + 32, 1 << 20) // pieces past the file
+    };
+    for (size_t i = 0; i < damaged.size(); ++i) {
+        writeBytes("icons-320x480.bin", damaged[i]);
+        SpriteSheet broken;
+        ASSERT_TRUE(broken.Create(320, 480, 64));
+        broken.BeginRecording("icons");
+        broken.RecordRestoreEntry(&again, false);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(RestoreState(&broken, "icons", true)) << i;
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(broken.GetSpriteCount(), 0) << i;
+        EXPECT_TRUE(broken.BuildFromBank()) << i;
+        EXPECT_EQ(pageWords(broken), pageWords(built)) << i;
+    }
+    EXPECT_FALSE(RestoreState(&sheet, "nothing", true));
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+// The image-bank builder: makes a ".bbk" bank from source pictures (SVG, PNG, BMP, TGA), lists
+// a bank and extracts one of its images as a PNG file.
+//
+//   bankbuilder build BANK.bbk [--gzip] [--uuid TEXT] PICTURE...
+//   bankbuilder list BANK.bbk
+//   bankbuilder extract BANK.bbk NAME OUT.png
+//
+// An image is named after its file's stem; a picture named mask_NAME becomes the mask of NAME.
+#include "BankWriter.h"
+
+#include "graphics/BankFile.h"
+#include "graphics/Image.h"
+#include "core/pathnames.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr, "usage: bankbuilder build BANK.bbk [--gzip] [--uuid TEXT] PICTURE...\n"
+                         "       bankbuilder list BANK.bbk\n"
+                         "       bankbuilder extract BANK.bbk NAME OUT.png\n");
+    return 2;
+}
+
+int build(int argc, char** argv)
+{
+    BankWriter writer;
+    bool compress = false;
+    for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--gzip") == 0) {
+            compress = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--uuid") == 0 && i + 1 < argc) {
+            writer.SetUUID(argv[++i]);
+            continue;
+        }
+        Image image;
+        uint8_t palette[1024] = {};
+        if (!image.Load(argv[i], palette)) {
+            std::fprintf(stderr, "bankbuilder: cannot read %s\n", argv[i]);
+            return 1;
+        }
+        const std::string name = getFileStem(argv[i]);
+        if (!writer.AddImage(name, image, image.format.bitsPerPixel == 8 && image.format.alphaMask == 0 ? palette
+                                                                                                       : nullptr)) {
+            std::fprintf(stderr, "bankbuilder: cannot store %s as \"%s\"\n", argv[i], name.c_str());
+            return 1;
+        }
+    }
+    if (!writer.Write(argv[2], compress)) {
+        std::fprintf(stderr, "bankbuilder: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
+
+bool loadRaw(BankFile& bank, const char* path)
+{
+    // Header and data only: listing a bank writes no fingerprint cache.
+    if (!bank.LoadImageInfo(path) || !bank.LoadImageData(bank.GetDataFilePath().c_str())) {
+        std::fprintf(stderr, "bankbuilder: cannot read the bank %s\n", path);
+        return false;
+    }
+    bank.FormatPalettes(PixelFormat::Make(32, 0xff, 0xff00, 0xff0000, 0xff000000));
+    return true;
+}
+
+int list(const char* path)
+{
+    BankFile bank;
+    if (!loadRaw(bank, path))
+        return 1;
+    std::printf("%s: %d images, %d palettes%s%s\n", path, bank.GetImageCount(), bank.GetPaletteCount(),
+                bank.GetUUID().empty() ? "" : ", uuid ", bank.GetUUID().c_str());
+    for (const Image* image : bank.GetImages())
+        std::printf("%-32s %5d x %-5d %2d bpp  pitch %-6d offset (%d, %d) of %d x %d%s\n", image->name,
+                    image->width, image->height, image->format.bitsPerPixel, image->pitch, image->xOffset,
+                    image->yOffset, image->fullWidth, image->fullHeight, image->isMask ? "  mask" : "");
+    return 0;
+}
+
+int extract(const char* path, const char* name, const char* out)
+{
+    BankFile bank;
+    if (!loadRaw(bank, path))
+        return 1;
+    const Image* image = bank.GetImage(name);
+    if (!image) {
+        std::fprintf(stderr, "bankbuilder: %s holds no image \"%s\"\n", path, name);
+        return 1;
+    }
+    Image copy;
+    const PixelFormat rgba = PixelFormat::Make(32, 0xff, 0xff00, 0xff0000, 0xff000000);
+    if (!copy.Copy(*image) || !copy.Reformat(rgba, image->palette) || !copy.SavePNG(out)) {
+        std::fprintf(stderr, "bankbuilder: cannot write %s\n", out);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && std::strcmp(argv[1], "build") == 0)
+        return build(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "list") == 0)
+        return list(argv[2]);
+    if (argc == 5 && std::strcmp(argv[1], "extract") == 0)
+        return extract(argv[2], argv[3], argv[4]);
+    return usage();
+}
