@@ -15,9 +15,10 @@ void ZoomTest::SetUp()
 {
     std::filesystem::current_path(folders.Data());
     writeTextFile(folders.Data("fallback_unicode.ttf"), "not read here");
+    view.Create(800, 480, 1024);
     zoom = std::make_unique<Zoom>();
     zoom->SetLogFile("zoomlog.txt");
-    zoom->Init("fallback_unicode.ttf", "zoom.cfg", 6, "zoom", nullptr, 1, false);
+    zoom->Init(&view, "fallback_unicode.ttf", "zoom.cfg", 6, "zoom", nullptr, 1, true);
     DefineRecord();
 }
 

@@ -2,6 +2,7 @@
 // to write documents and Lua files, run Lua and read the interface log.
 #pragma once
 
+#include "graphics/SpriteSheet.h"
 #include "support/TempFolders.h"
 #include "zoom/Zoom.h"
 
@@ -38,6 +39,7 @@ protected:
     std::string Seen();
 
     TempFolders folders;
+    SpriteSheet view;
     std::unique_ptr<Zoom> zoom;
 
 private:

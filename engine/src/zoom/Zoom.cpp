@@ -3,6 +3,8 @@
 #include "ZmlProject.h"
 
 #include "core/Preferences.h"
+#include "graphics/ImageList.h"
+#include "graphics/SpriteSheet.h"
 #include "platform/cp_assert.h"
 #include "platform/cp_path.h"
 
@@ -38,7 +40,11 @@ bool byTreeOrder(const ZObject* a, const ZObject* b)
 
 } // namespace
 
-Zoom::Zoom() : config(std::make_unique<Preferences>()) {}
+Zoom::Zoom()
+    : config(std::make_unique<Preferences>()), imageTable(std::make_unique<ImageList>()),
+      spriteSheet(std::make_unique<SpriteSheet>())
+{
+}
 
 Zoom::~Zoom()
 {
@@ -65,15 +71,20 @@ void Zoom::ReleaseEverything()
     buried.clear();
     projects.clear();
     CloseLuaState();
+    ReleaseImageCaches();
 }
 
-void Zoom::Init(const char* newFallbackFontPath, const char* newConfigFileName, int newDefaultPathKind,
-                const char* newDefaultConsoleDir, Translator* newTranslator, double newLineWidth,
+void Zoom::Init(SpriteSheet* newView, const char* newFallbackFontPath, const char* newConfigFileName,
+                int newDefaultPathKind, const char* newDefaultConsoleDir, Translator* newTranslator, double newLineWidth,
                 bool newRootFillsDesign)
 {
     const std::string keptLogFileName = logFileName;
     ReleaseEverything();
+    imageBankNames.clear();
+    imageBanks.clear();
 
+    CP_ASSERT(newView != nullptr);
+    view = newView;
     lineWidth = newLineWidth;
     CP_ASSERT(newFallbackFontPath != nullptr);
     FILE* font = std::fopen(cp_path(newFallbackFontPath), "rb");
@@ -101,6 +112,9 @@ void Zoom::Reset()
 {
     if (root.GetZoom())
         root.SendEvent("OnReset", DispatchMode::BROADCAST, 0, 0);
+    ReleaseImageCaches();
+    spritesRebuilt = false;
+    CreateRootSpriteSheet(*spriteSheet);
     // The objects end before their documents go, so nothing they run can reach a deleted one.
     root.Clear(false);
     projects.clear();
@@ -158,34 +172,44 @@ void Zoom::ApplyRootRectangle()
     root.explicitHeight = root.implicitHeight = rect.bottom - rect.top;
 }
 
-// The design area the root covers: the whole design, or only its visible part. The engine's
-// view brings it; a root without one covers nothing.
+// The design area the root covers: the whole design, or only the part the screen shows.
 ZBox Zoom::RootRectangle() const
 {
-    return ZBox();
+    if (!view)
+        return ZBox();
+    if (rootFillsDesign)
+        return {0, 0, double(view->GetDesignWidth() - 1), double(view->GetDesignHeight() - 1)};
+    const Matrix4::Rect visible = view->GetVisibleDesignRect();
+    return {visible.x1, visible.y1, visible.x2, visible.y2};
 }
 
 double Zoom::ToScreenX(double x) const
 {
-    return x;
+    return view ? view->ToScreenX(x) : x;
 }
 
 double Zoom::ToScreenY(double y) const
 {
-    return y;
+    return view ? view->ToScreenY(y) : y;
 }
 
 double Zoom::ToDesignX(double x) const
 {
-    return x;
+    return view ? view->ToDesignX(x) : x;
 }
 
 double Zoom::ToDesignY(double y) const
 {
-    return y;
+    return view ? view->ToDesignY(y) : y;
 }
 
-void Zoom::AppendDesignToScreen(Matrix4&) const {}
+void Zoom::AppendDesignToScreen(Matrix4& matrix) const
+{
+    if (!view)
+        return;
+    matrix.Scale(view->GetScaleX(), view->GetScaleY(), 1);
+    matrix.Translate(view->GetOffsetX(), view->GetOffsetY(), 0);
+}
 
 bool Zoom::TakeReloadRequest()
 {

@@ -24,7 +24,10 @@
 #include <vector>
 
 struct lua_State;
+class BankFile;
+class ImageList;
 class Preferences;
+class SpriteSheet;
 class Translator;
 class ZmlProject;
 
@@ -51,9 +54,10 @@ public:
     Zoom& operator=(const Zoom&) = delete;
 
     // --- start-up and state ---
-    // Prepares the root once at start-up; the fallback font file must open (a programming
-    // error otherwise). Ends with Reset.
-    void Init(const char* fallbackFontPath, const char* configFileName, int defaultPathKind,
+    // Prepares the root once at start-up on the engine's view (the design resolution and its
+    // fit to the screen); the view and the fallback font file must exist (a programming error
+    // otherwise). Ends with Reset.
+    void Init(SpriteSheet* view, const char* fallbackFontPath, const char* configFileName, int defaultPathKind,
               const char* defaultConsoleDir, Translator* translator, double lineWidth, bool rootFillsDesign);
     // Throws away every object, document, queue and table and restarts the Lua state.
     void Reset();
@@ -68,6 +72,7 @@ public:
     // Takes a project out of the list (a caller that moved its objects elsewhere).
     std::unique_ptr<ZmlProject> TakeProject(ZmlProject* project);
     Translator* GetTranslator() const { return translator; }
+    SpriteSheet* GetView() const { return view; }
     const std::string& GetFallbackFontPath() const { return fallbackFontPath; }
     double GetLineWidth() const { return lineWidth; }
 
@@ -143,6 +148,21 @@ public:
     bool ProcessDestroyQueue(double step);
     void SetParent(ZObject* object, ZObject* newParent, bool updateNow);
     const std::unordered_map<uint32_t, double>& DestroyQueue() const { return destroyQueue; }
+
+    // --- image caches ---
+    // The picture lists image objects fill and the sprite sheet of each (either may be
+    // null), the root's own pictures and their sheet, and the engine's banks by name.
+    std::vector<std::unique_ptr<ImageList>>& ImageCacheBanks() { return imageCacheBanks; }
+    std::vector<std::unique_ptr<SpriteSheet>>& ImageCacheSheets() { return imageCacheSheets; }
+    ImageList& ImageTable() { return *imageTable; }
+    SpriteSheet& RootSpriteSheet() { return *spriteSheet; }
+    bool AreSpritesRebuilt() const { return spritesRebuilt; }
+    // Packs bank `index` into its sheet: only what is new, or (rebuild) everything afresh.
+    void EncodeImageCacheListToSprite(bool rebuild, size_t index);
+    void RebuildSpriteSheet(bool rebuild);
+    bool RegisterImageBank(BankFile* bank, const char* name);
+    // The bank registered under the name, or null.
+    BankFile* FindImageBank(const std::string& name) const;
 
     // --- design and screen ---
     // Design units to screen pixels and back, by the engine's view; the same numbers while
@@ -244,6 +264,12 @@ private:
     void RenumberTreeIfStale();
     std::vector<ZObject*> InTreeOrder(const std::unordered_set<ZObject*>& set);
     ZBox RootRectangle() const;
+    void ReleaseImageCaches();
+    void CreateRootSpriteSheet(SpriteSheet& sheet);
+    // Rebuilds every sheet of the caches; the walk of the objects that draw from them follows.
+    void RebuildAllSprites();
+    void TopUpSprites();
+    void RefreshSpritesIfRebuilt();
     void ApplyRootRectangle();
     void CloseLuaState();
     static void SetCurrent(Zoom* zoom);
@@ -280,6 +306,14 @@ private:
     std::string configFileName;
     std::unique_ptr<Preferences> config;
 
+    SpriteSheet* view = nullptr;
+    std::vector<std::unique_ptr<ImageList>> imageCacheBanks;
+    std::vector<std::unique_ptr<SpriteSheet>> imageCacheSheets;
+    bool spritesRebuilt = false;
+    std::unique_ptr<ImageList> imageTable;
+    std::unique_ptr<SpriteSheet> spriteSheet;
+    std::vector<std::string> imageBankNames;
+    std::vector<BankFile*> imageBanks;
     std::string fallbackFontPath;
     Translator* translator = nullptr;
     double lineWidth = 1;

@@ -175,6 +175,8 @@ bool Zoom::Load(const char* path, bool scrambled, bool loadScripts)
         return false;
     }
     Print("Load completed!\n");
+    RebuildAllSprites();
+    RefreshSpritesIfRebuilt();
 
     if (!deserialized) {
         root.SendEvent("OnLoad", DispatchMode::BROADCAST, 0, 0);

@@ -3,6 +3,8 @@
 // for input.
 #include "Zoom.h"
 
+#include "graphics/SpriteSheet.h"
+
 #include <algorithm>
 
 void Zoom::Update(double deltaTime, double fixedStep)
@@ -70,6 +72,7 @@ void Zoom::RunNotifyUpdateSelfs()
 void Zoom::Draw()
 {
     BusyScope scope(*this);
+    RefreshSpritesIfRebuilt();
     for (size_t i = 0; i < root.GetChildren().size(); ++i)
         root.GetChildren()[i]->Draw();
 }
@@ -77,13 +80,19 @@ void Zoom::Draw()
 void Zoom::RestoreGraphics()
 {
     BusyScope scope(*this);
+    for (auto& sheet : imageCacheSheets)
+        if (sheet)
+            sheet->ConvertToDisplayFormat();
+    spriteSheet->ConvertToDisplayFormat();
     root.RestoreGraphics();
 }
 
 void Zoom::OnRetranslate()
 {
     BusyScope scope(*this);
+    ReleaseImageCaches();
     root.Retranslate();
+    RebuildAllSprites();
     root.Update(true, true);
     FlushStatusChanges();
     root.SendEvent("OnRetranslate", DispatchMode::BROADCAST, 0, 0);
@@ -94,7 +103,9 @@ void Zoom::OnResize()
 {
     BusyScope scope(*this);
     ApplyRootRectangle();
+    ReleaseImageCaches();
     root.Resize();
+    RebuildAllSprites();
     root.Update(true, true);
     FlushStatusChanges();
     root.SendEvent("OnResize", DispatchMode::BROADCAST, 0, 0);

@@ -128,8 +128,10 @@ ZObject* Zoom::CreateObject(const std::string& typeName, const std::string& id, 
             attributeNode.push_back({name, pt::ptree(value)});
     }
     ZObject* object = AddZmlElements(projects.front().get(), parent ? parent : &root, typeName, "", element, 0, true);
-    if (object)
+    if (object) {
+        TopUpSprites();
         object->Update(true, true);
+    }
     return object;
 }
 
