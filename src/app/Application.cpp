@@ -16,9 +16,11 @@
 #include "platform/cp_input.h"
 #include "platform/cp_inputstate.h"
 #include "platform/cp_log.h"
+#include "platform/cp_path.h"
 #include "platform/cp_screen.h"
 #include "platform/cp_sound.h"
 #include "weapons/WeapScript.h"
+#include "zoom/commonZoom.h"
 
 #include <atomic>
 #include <strings.h>
@@ -104,7 +106,7 @@ void onGuiModeChanged()
 // Services that later parts of the engine bring in; start-up names them instead of
 // pretending they ran.
 const char* const kAbsentServices =
-    "service keys, main settings, image banks and their sheets, fonts, scripted interface, scenes";
+    "service keys, main settings, image banks and their sheets, fonts, scenes";
 
 } // namespace
 
@@ -137,6 +139,9 @@ void startGame()
     setCommonClipCursor(true);
     setCommonFreezeKeys(false);
     setCommonTimeKeys(false);
+    // No scene takes alarms yet, so the interface sends them to none.
+    setCommonZoom("zoom\\default.xml", "default_scene", "zoom.cfg", "zoomlog.txt", CP_PATH_DATA, "zoom",
+                  "fallback_unicode.ttf", false, nullptr, nullptr);
     cp_inputEnable(1);
     setCommonGuiChangedCallback(onGuiModeChanged);
     initTrigTables();
@@ -165,6 +170,10 @@ void doFrame()
             continue;
         cp_inputFeedEvent(event);
     }
+
+    // A reload that the interface asked for restarts the frame timer with the scene.
+    if (getCommonZoom().TakeReloadRequest())
+        resetCommonTiming();
 
     const CommonFrameTimer& timer = getCommonFrameTimer();
     doCommonSettings(timer.frameDelta, timer.frameStep);

@@ -7,6 +7,7 @@
 #include "lua/scriptRuns.h"
 #include "platform/cp_assert.h"
 #include "platform/cp_log.h"
+#include "zoom/commonZoom.h"
 
 #include <lua.h>
 
@@ -275,7 +276,10 @@ void WeapScript::RunFunctionInObjectENV(WeapScript* host, int mode, uint32_t ser
     int code = host->RunFunction(mode, functionName, "GlobalENV", "ZOBJECT_ENV", "globalArgs", result);
     if (code != WEAPSCRIPT_OK) {
         cp_log("FUNCTION SCRIPTING ERROR IN\n--> %s\n", errorLabel ? errorLabel : "[unknown]");
-        // The interface's confirmation box is not part of this build; the log line stands for it.
+        showCommonZoomConfirmationBox("Internal Error",
+                                      "An error in Kelvador's internal scripts has occurred. Please email tech support.",
+                                      true, "OK", "game_scripterror_sendemail", "Don't Email",
+                                      "game_scripterror_noemail", "game_scripterror_noemail");
         setCommonFreeze(true);
         host->suspended = true;
         return;

@@ -32,6 +32,12 @@ TEST(Headless, RunsFramesAndExitsCleanly)
     EXPECT_EQ(log.find("no audio device"), std::string::npos) << log;
     EXPECT_EQ(log.find("sound effect"), std::string::npos) << log;
     EXPECT_EQ(log.find("Failed to open file"), std::string::npos) << log;
+    // The scripted interface loads its default document at start-up, scripts and all.
+    const std::string interfaceLog = readTextFile(folders.Save("zoomlog.txt"));
+    EXPECT_NE(interfaceLog.find("Attempting to load config \"zoom\\default.xml\""), std::string::npos)
+        << interfaceLog;
+    EXPECT_NE(interfaceLog.find("Load completed!"), std::string::npos) << interfaceLog;
+    EXPECT_EQ(interfaceLog.find("LUA"), std::string::npos) << interfaceLog;
 }
 
 TEST(Headless, TheEngineSettingChoosesOpenALAndNoDeviceMeansSilence)

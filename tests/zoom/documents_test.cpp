@@ -133,8 +133,9 @@ TEST_F(ZoomTest, ABrokenDocumentIsReportedAndLeavesTheTreeAsItWas)
         EXPECT_NE(log.find(c.message), std::string::npos) << c.what << ":\n" << log;
         EXPECT_NE(zoom->LookUpById("keeper"), nullptr) << c.what;
         EXPECT_EQ(zoom->LookUpById("inner"), nullptr) << c.what;
-        if (!c.loads)
+        if (!c.loads) {
             EXPECT_EQ(zoom->LookUpById("x"), nullptr) << c.what << ": a failed load leaves nothing behind";
+        }
         for (ZObject* extra = zoom->LookUpById("x"); extra; extra = zoom->LookUpById("x"))
             zoom->DestroyObject(extra, 0);
     }

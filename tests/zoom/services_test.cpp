@@ -53,6 +53,14 @@ TEST_F(ZoomTest, TheConfigurationKeepsTheConsoleSettingsAndTheDocumentToReload)
     EXPECT_EQ(broken.ReadConsoleDir(), "zoom") << "a file that does not parse leaves the defaults";
 }
 
+TEST_F(ZoomTest, AMissingFallbackFontIsReportedAndTheInterfaceGoesOn)
+{
+    NewLog();
+    zoom->Init(&view, "fonts/none.ttf", "zoom.cfg", 6, "zoom", nullptr, 1, true);
+    EXPECT_NE(NewLog().find("ERROR: the fallback font \"fonts/none.ttf\" cannot be read\n"), std::string::npos);
+    EXPECT_EQ(zoom->Root().GetSerialNumber(), FIRST_SERIAL_NUMBER);
+}
+
 TEST_F(ZoomTest, OnlyANamedBankIsRegisteredAndTheRegistryOutlivesAReset)
 {
     BankFile bank;

@@ -1,5 +1,6 @@
 #include "commonDrawing.h"
 
+#include "commonInterface.h"
 #include "commonSheets.h"
 #include "commonState.h"
 
@@ -42,8 +43,10 @@ void drawBrightness(double brightness)
 void doCommonDrawing()
 {
     cp_3d_setBlendMode(1);
-    // The scripted interface, particles, pause menu, console, debug windows, spinner, FPS text
-    // and pointer images join here as those services arrive.
+    if (const CommonInterfaceHooks* hooks = getCommonInterfaceHooks(); hooks && cp_getGraphicsMode() == 3)
+        hooks->draw();
+    // Particles, pause menu, console, debug windows, spinner, FPS text and pointer images join
+    // here as those services arrive.
     if (cp_getGraphicsMode() == 3 && commonState().switches.letterbox)
         getCommonNativeSheet().DrawLetterbox(0.1, 0.1, 0.1, 1, 0, 0, 1);
     markCommonFrameDrawn();

@@ -1,6 +1,7 @@
 #include "commonInput.h"
 
 #include "commonDisplay.h"
+#include "commonInterface.h"
 #include "commonServices.h"
 #include "commonSheets.h"
 #include "commonState.h"
@@ -231,6 +232,8 @@ bool handleCommonEvent(const CP_EVENT& e)
         if (e.code == CP_SYSTEM_VIDEO_MODE_CHANGED) {
             storeResolution(e);
             fitCommonNativeSheet();
+            if (const CommonInterfaceHooks* hooks = getCommonInterfaceHooks())
+                hooks->resize();
         }
         else if (e.code == CP_SYSTEM_RESTART_CLOCK)
             resetCommonTiming();
@@ -247,7 +250,8 @@ bool handleCommonEvent(const CP_EVENT& e)
         p.safeAreaVisualiser = !p.safeAreaVisualiser;
         return true;
     }
-    return false;
+    const CommonInterfaceHooks* hooks = getCommonInterfaceHooks();
+    return hooks && hooks->handleEvent(e);
 }
 
 void pushCommonResizeEvent()

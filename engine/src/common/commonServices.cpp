@@ -1,5 +1,6 @@
 #include "commonServices.h"
 
+#include "commonInterface.h"
 #include "commonSheets.h"
 #include "commonState.h"
 #include "commonTiming.h"
@@ -33,12 +34,19 @@ Preferences g_engineStore;
 Preferences g_saveData;
 
 // A step of initCommon: its name (the one the configuration check reports) and what it does.
-// Steps whose service is not part of the engine yet have no function; start-up names them.
+// Steps whose service is not part of the program have no function; start-up names them.
 struct CommonStep {
     const char* name;
     bool CommonConfig::*configured;
     void (*run)();
 };
+
+// The scripted interface's step: its configuration installs the hooks, so without them it is
+// not part of the program.
+void initZoom()
+{
+    getCommonInterfaceHooks()->init();
+}
 
 // Levels are stored as text; a text that does not parse leaves the level as it was.
 bool parseBrightness(const std::string& text, double* value)
@@ -198,9 +206,8 @@ const CommonStep kSteps[] = {
     {"initPauseMenu", nullptr, nullptr},
     {"initGuiTransformer", &CommonConfig::guiConfigured, initGuiTransformer},
     {"initTranslator", &CommonConfig::translatorConfigured, initTranslator},
-    {"initZoom", nullptr, nullptr},
-    // The levels are read at the end of the interface root's step; they run on their own
-    // until that step exists.
+    {"initZoom", nullptr, initZoom},
+    // The levels are read at the end of the interface root's step.
     {"levels", nullptr, readLevels},
     {"initSaveData", &CommonConfig::saveDataConfigured, initSaveData},
     {"initSpinner", nullptr, nullptr},
@@ -331,7 +338,7 @@ void initCommon()
 {
     std::string absent;
     for (const CommonStep& step : kSteps) {
-        if (!step.run) {
+        if (!step.run || (step.run == initZoom && !getCommonInterfaceHooks())) {
             absent += absent.empty() ? step.name : std::string(", ") + step.name;
             continue;
         }

@@ -1,5 +1,6 @@
 #include "commonTiming.h"
 
+#include "commonInterface.h"
 #include "commonServices.h"
 #include "commonState.h"
 #include "commonTranslation.h"
@@ -184,6 +185,8 @@ void reportGuiAndLanguageChanges()
     Translator& translator = getCommonTranslator();
     if (translator.TakeLanguageChanged()) {
         cp_log("language changed to: %s\n", translator.GetLanguageEnglishName(translator.GetCurrentLanguage()));
+        if (const CommonInterfaceHooks* hooks = getCommonInterfaceHooks())
+            hooks->retranslate();
         if (config.languageChangedCallback)
             config.languageChangedCallback();
     }
@@ -264,6 +267,8 @@ void doCommonSettings(double delta, double /*step*/)
         reportGuiAndLanguageChanges();
         applyTimeControl();
     }
+    if (const CommonInterfaceHooks* hooks = getCommonInterfaceHooks())
+        hooks->update(g_timer.frameDelta, g_timer.frameStep);
     cp_inputAgeKeys();
 }
 

@@ -87,14 +87,17 @@ void Zoom::Init(SpriteSheet* newView, const char* newFallbackFontPath, const cha
     view = newView;
     lineWidth = newLineWidth;
     CP_ASSERT(newFallbackFontPath != nullptr);
-    FILE* font = std::fopen(cp_path(newFallbackFontPath), "rb");
-    CP_ASSERT(font != nullptr);
-    std::fclose(font);
     fallbackFontPath = newFallbackFontPath;
     translator = newTranslator;
 
     logStarted = false;
     logFileName = keptLogFileName;
+    // A resource folder without the font is a broken installation, not a broken program:
+    // it is reported, and text falls back to nothing.
+    if (FILE* font = std::fopen(cp_path(fallbackFontPath.c_str()), "rb"))
+        std::fclose(font);
+    else
+        Print("ERROR: the fallback font \"%s\" cannot be read\n", fallbackFontPath.c_str());
     reloadRequested = false;
     lastLoadedFile.clear();
 

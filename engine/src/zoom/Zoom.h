@@ -61,6 +61,8 @@ public:
               const char* defaultConsoleDir, Translator* translator, double lineWidth, bool rootFillsDesign);
     // Throws away every object, document, queue and table and restarts the Lua state.
     void Reset();
+    // Ends every object and releases the Lua state and the caches (at quit).
+    void Free() { ReleaseEverything(); }
     void Pause() { paused = true; }
     void Resume() { paused = false; }
     bool IsPaused() const { return paused; }
