@@ -73,44 +73,9 @@ int WeapScript::Call(const char* envName, const char* argsName, bool* result, bo
     }
     setRunningWeapScript(this);
 
-    int function = lua_gettop(L);
-    int envUpvalue = envName ? kvlua::environmentUpvalue(L, function) : 0;
-    int saved = 0;
-    if (envUpvalue && !keepEnvironment) {
-        // Keep the function and its current globals below the call, to put them back after
-        // it: functions of one file share that upvalue, so an outer hook of the same file
-        // would otherwise go on with this hook's environment.
-        lua_getupvalue(L, function, envUpvalue);
-        lua_pushvalue(L, function);
-        saved = function;
-        function = lua_gettop(L);
-    }
-    if (envUpvalue) {
-        lua_getglobal(L, envName);
-        lua_setupvalue(L, function, envUpvalue);
-    }
-
-    int argumentCount = 0;
-    if (argsName) {
-        int table = lua_gettop(L) + 1;
-        if (lua_getglobal(L, argsName) == LUA_TTABLE) {
-            lua_pushnil(L);
-            while (lua_next(L, table)) {
-                if (!lua_checkstack(L, 4)) {
-                    lua_pop(L, 2);
-                    break;
-                }
-                if (kvlua::isNilPlaceholder(L, -1)) {
-                    lua_pop(L, 1);
-                    lua_pushnil(L);
-                }
-                lua_insert(L, table); // the value goes below the table; the key stays on top
-                ++table;
-                ++argumentCount;
-            }
-        }
-        lua_remove(L, table);
-    }
+    const kvlua::EnvironmentSwap swap = kvlua::swapEnvironment(L, envName, !keepEnvironment);
+    const int function = lua_gettop(L);
+    const int argumentCount = argsName ? kvlua::pushArguments(L, argsName) : 0;
 
     int code = WEAPSCRIPT_OK;
     int status = ProtectedCall(argumentCount, LUA_MULTRET);
@@ -122,11 +87,7 @@ int WeapScript::Call(const char* envName, const char* argsName, bool* result, bo
         ReportCallError(status);
         code = WEAPSCRIPT_ERROR;
     }
-    if (saved) {
-        lua_pushvalue(L, saved + 1);
-        lua_setupvalue(L, saved, envUpvalue);
-        lua_settop(L, saved - 1);
-    }
+    kvlua::restoreEnvironment(L, swap);
     return code;
 }
 

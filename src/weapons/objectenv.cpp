@@ -50,17 +50,6 @@ void makeEnvironment(WeapScript* host, uint32_t serial)
     lua_setglobal(L, "tempENV");
 }
 
-int copyEnvironment(lua_State* L)
-{
-    // (parent environment) -> setobjectenvmetatable(deepcopy(parent))
-    lua_getglobal(L, "setobjectenvmetatable");
-    lua_getglobal(L, "deepcopy");
-    lua_pushvalue(L, 1);
-    lua_call(L, 1, 1);
-    lua_call(L, 1, 1);
-    return 1;
-}
-
 } // namespace
 
 uint32_t Lua_CreateObjectENV(WeapScript* host)
@@ -87,7 +76,7 @@ uint32_t Lua_CopyObjectENV(WeapScript* host, uint32_t parentSerial)
         makeEnvironment(host, serial);
         return serial;
     }
-    lua_pushcfunction(L, copyEnvironment);
+    kvlua::pushEnvironmentCopier(L, "setobjectenvmetatable");
     lua_insert(L, -2);
     // Copying may fail (a table nested too deeply, no memory or instructions left). Inside a
     // running script the error belongs to that script: it leaves here as an exception, which

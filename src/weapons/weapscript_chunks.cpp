@@ -8,43 +8,6 @@ const char* const kScriptGlobals[] = {
     "POINT", "PALETTEENTRY", "RECT", "RGBA", "Color", "Tween", "REGISTERS",
 };
 
-const char* const kSetObjectEnvMetatable = R"LUA(
--- Makes t an object environment: variables must be declared before use, every other name
--- is read from GlobalENV.
-function setobjectenvmetatable(t)
-    local declared = rawget(t, "__dpvars")
-    if type(declared) ~= "table" then
-        declared = {}
-        rawset(t, "__dpvars", declared)
-    end
-    rawset(t, "declare", function(name, initval)
-        rawset(t, name, initval)
-        declared[name] = true
-    end)
-    setmetatable(t, {
-        __newindex = function(_, k, v)
-            if declared[k] then
-                rawset(t, k, v)
-            else
-                error("attempt to write to undeclared var. " .. tostring(k), 2)
-            end
-        end,
-        __index = function(_, k)
-            local value = GlobalENV[k]
-            if value then
-                return value
-            end
-            if declared[k] then
-                return nil
-            end
-            error("attempt to read undeclared var. " .. tostring(k), 2)
-        end,
-        __metatable = "none of your business",
-    })
-    return t
-end
-)LUA";
-
 const char* const kSandboxBody = R"LUA(
 local function pick(source, names)
     local t = {}
@@ -129,7 +92,8 @@ std::string sandboxSource()
 const std::vector<BuiltinChunk>& weapScriptSetupChunks()
 {
     static const std::vector<BuiltinChunk> chunks = {
-        {"load global functions", deepcopySource() + kSetObjectEnvMetatable},
+        {"load global functions",
+         deepcopySource() + objectEnvironmentFunctionSource("setobjectenvmetatable", "GlobalENV", false)},
         keymapChunk(),
         {"setup sandbox", sandboxSource()},
         blacklistChunk(),

@@ -3,26 +3,8 @@
 #include "ZoomFixture.h"
 
 #include "platform/cp_glview.h"
+#include "support/SizedGlView.h"
 
-namespace {
-
-// A GL view of a given size without a context: enough for the screen measure.
-class SizedView : public CP_GLVIEW {
-public:
-    SizedView(int width, int height) : width(width), height(height) {}
-    bool initializeEAGL() override { return false; }
-    bool createFramebuffer() override { return false; }
-    void destroyFramebuffer() override {}
-    bool present() override { return false; }
-    int backingWidth() const override { return width; }
-    int backingHeight() const override { return height; }
-
-private:
-    int width;
-    int height;
-};
-
-} // namespace
 
 TEST_F(ZoomTest, FixedStepsRunWhileTheTimeLeftIsMoreThanAStep)
 {
@@ -97,7 +79,7 @@ TEST_F(ZoomTest, KeysGoOnlyToTheFocusWhilePointerEventsWalkTheWholeTree)
 
 TEST_F(ZoomTest, AfterAResizeTheRootCoversTheVisiblePartOfTheDesign)
 {
-    SizedView screen(1366, 768);
+    SizedGlView screen(1366, 768);
     cp_setGLView(&screen);
     zoom->Init(&view, "fallback_unicode.ttf", "zoom.cfg", 6, "zoom", nullptr, 1, false);
     view.ComputeTransform(1366, 768);

@@ -29,6 +29,55 @@ function deepcopy(orig, copies)
 end
 )LUA";
 
+const char* const kObjectEnvironmentFunction = R"LUA(
+function NAME(t)
+    local declared = rawget(t, "__dpvars")
+    if type(declared) ~= "table" then
+        declared = {}
+        rawset(t, "__dpvars", declared)
+    end
+    rawset(t, "declare", function(name, initval)
+        rawset(t, name, initval)
+        declared[name] = true
+    end)
+    IS_DECLARED
+    setmetatable(t, {
+        __index = function(_, k)
+            local value = GLOBALS[k]
+            if value then
+                return value
+            end
+            if declared[k] then
+                return nil
+            end
+            error("attempt to read undeclared var. " .. tostring(k), 2)
+        end,
+        __newindex = function(_, k, v)
+            if declared[k] then
+                rawset(t, k, v)
+            else
+                error("attempt to write to undeclared var. " .. tostring(k), 2)
+            end
+        end,
+        __metatable = "none of your business",
+    })
+    return t
+end
+)LUA";
+
+const char* const kIsDeclared = R"LUA(rawset(t, "is_declared", function(name)
+        if declared[name] then
+            return true
+        end
+        return nil
+    end))LUA";
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
 const char* const kKeymap = R"LUA(
 keymap = {
     CP_BACK = 8, CP_TAB = 9, CP_RETURN = 13, CP_SHIFT = 16, CP_CONTROL = 17, CP_ALT = 18,
@@ -61,6 +110,15 @@ debug = nil
 std::string deepcopySource()
 {
     return kDeepcopy;
+}
+
+std::string objectEnvironmentFunctionSource(const char* name, const char* globals, bool isDeclared)
+{
+    std::string source = kObjectEnvironmentFunction;
+    replaceAll(source, "NAME", name);
+    replaceAll(source, "GLOBALS", globals);
+    replaceAll(source, "IS_DECLARED", isDeclared ? kIsDeclared : "");
+    return source;
 }
 
 const BuiltinChunk& keymapChunk()

@@ -13,6 +13,11 @@ struct BuiltinChunk {
 // so cycles and shared tables survive; a table listed in the weak global readOnlyViews is
 // shared, not copied. The first part of each state's "load global functions".
 std::string deepcopySource();
+// The global function `name` (table) that makes a table an object environment: it gets
+// declare (name, initial value), and with isDeclared also is_declared (name); reading or
+// writing a name it has not declared is an error, except that a read gets the value of the
+// name in the global table `globals` when that is neither nil nor false.
+std::string objectEnvironmentFunctionSource(const char* name, const char* globals, bool isDeclared);
 // "keymap": the global keymap, key names to key codes.
 const BuiltinChunk& keymapChunk();
 // "setup blacklist": removes the libraries and loaders scripts must not reach.

@@ -35,4 +35,24 @@ bool isNilPlaceholder(lua_State* L, int index);
 // The function on top of the stack as bytecode with its debug information; the function stays.
 std::string dumpFunction(lua_State* L);
 
+// Gives the function on top of the stack the global envName as its globals. With restore,
+// its own globals and a copy of the function are kept below it, the copy stays on top, and
+// restoreEnvironment puts the globals back once the call is done: the functions of one file
+// share that upvalue, so an outer run of the same file goes on with its own environment.
+struct EnvironmentSwap {
+    int saved = 0; // where the function's own globals were kept; 0: nothing to put back
+    int upvalue = 0;
+};
+EnvironmentSwap swapEnvironment(lua_State* L, const char* envName, bool restore);
+// Puts the globals back and drops everything from the kept slot up.
+void restoreEnvironment(lua_State* L, const EnvironmentSwap& swap);
+
+// Pushes elements 1 to n of the global table argsName, each nil placeholder as nil, and
+// answers n; 0 when the global is no table or the stack cannot take them.
+int pushArguments(lua_State* L, const char* argsName);
+
+// Pushes a C function (environment) -> metatableFunction(deepcopy(environment)): the copy of
+// an object environment, with declarations and metatable of its own.
+void pushEnvironmentCopier(lua_State* L, const char* metatableFunction);
+
 } // namespace kvlua

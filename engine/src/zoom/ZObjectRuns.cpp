@@ -5,6 +5,7 @@
 #include "zoomChunks.h"
 
 #include "lua/LuaStack.h"
+#include "lua/scriptRuns.h"
 #include "platform/cp_assert.h"
 
 #include <lauxlib.h>
@@ -93,21 +94,6 @@ void ZObject::Lua_CreateVariableENV()
     lua_setglobal(L, "tempENV");
 }
 
-namespace {
-
-// (source environment) -> setzobjectenvmetatable(deepcopy(source))
-int copyEnvironment(lua_State* L)
-{
-    lua_getglobal(L, "setzobjectenvmetatable");
-    lua_getglobal(L, "deepcopy");
-    lua_pushvalue(L, 1);
-    lua_call(L, 1, 1);
-    lua_call(L, 1, 1);
-    return 1;
-}
-
-} // namespace
-
 void ZObject::Lua_CopyVariableENV(const ZObject& source)
 {
     Lua_DeleteVariableENV();
@@ -119,7 +105,7 @@ void ZObject::Lua_CopyVariableENV(const ZObject& source)
         lua_pop(L, 1);
         return;
     }
-    lua_pushcfunction(L, copyEnvironment);
+    kvlua::pushEnvironmentCopier(L, "setzobjectenvmetatable");
     lua_rawgeti(L, -2, lua_Integer(source.serialNumber));
     // A copy that fails (no memory, a table nested too deeply) leaves the copy without an
     // environment; it gets a fresh one at its first handler.

@@ -16,19 +16,29 @@ namespace {
 // The last serial number handed out before the count wraps to 1.
 constexpr uint32_t LAST_SERIAL_NUMBER = 0xFFF866AF;
 
-void addTo(std::vector<ZObject*>& list, ZObject* object)
+using ObjectTable = std::unordered_map<std::string, std::vector<ZObject*>>;
+
+void enter(ObjectTable& table, const std::string& key, ZObject* object)
 {
+    if (!object)
+        return;
+    std::vector<ZObject*>& list = table[key];
     if (std::find(list.begin(), list.end(), object) == list.end())
         list.push_back(object);
 }
 
-// Removes the object; true when the list is left empty.
-bool removeFrom(std::vector<ZObject*>& list, ZObject* object)
+// A key whose list is left empty goes.
+void leave(ObjectTable& table, const std::string& key, ZObject* object)
 {
+    auto entry = table.find(key);
+    if (!object || entry == table.end())
+        return;
+    std::vector<ZObject*>& list = entry->second;
     auto it = std::find(list.begin(), list.end(), object);
     if (it != list.end())
         list.erase(it);
-    return list.empty();
+    if (list.empty())
+        table.erase(entry);
 }
 
 bool byTreeOrder(const ZObject* a, const ZObject* b)
@@ -311,28 +321,22 @@ void Zoom::FindAllByAttribute(std::vector<ZObject*>& list, const std::string& na
 
 void Zoom::RegisterId(const std::string& id, ZObject* object)
 {
-    if (object)
-        addTo(idTable[id], object);
+    enter(idTable, id, object);
 }
 
 void Zoom::UnregisterId(const std::string& id, ZObject* object)
 {
-    auto it = idTable.find(id);
-    if (object && it != idTable.end() && removeFrom(it->second, object))
-        idTable.erase(it);
+    leave(idTable, id, object);
 }
 
 void Zoom::RegisterEventHandler(const std::string& name, ZObject* object)
 {
-    if (object)
-        addTo(handlerTable[name], object);
+    enter(handlerTable, name, object);
 }
 
 void Zoom::UnregisterEventHandler(const std::string& name, ZObject* object)
 {
-    auto it = handlerTable.find(name);
-    if (object && it != handlerTable.end() && removeFrom(it->second, object))
-        handlerTable.erase(it);
+    leave(handlerTable, name, object);
 }
 
 void Zoom::AddNotifyUpdate(ZObject* object)

@@ -276,7 +276,8 @@ private:
     void CloseLuaState();
     static void SetCurrent(Zoom* zoom);
     void RunChunk(const char* label, const std::string& source);
-    int Call(int mode, const char* envName, const char* argsName, bool* result, bool restoreEnvironment);
+    int Call(int mode, const char* envName, const char* argsName, bool* result, bool restoreGlobals);
+    void PrintSuspension();
     int RunLoaded(int mode, int status, const char* label, const char* envName, bool* result);
     bool AddZmlToSceneGraph(const char* path, const boost::property_tree::ptree& element, bool outermost,
                             bool loadScripts, std::vector<std::unique_ptr<ZmlProject>>& refused);

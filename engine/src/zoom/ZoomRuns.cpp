@@ -57,6 +57,13 @@ void pushGlobalOrNil(lua_State* L, const char* name)
 
 } // namespace
 
+void Zoom::PrintSuspension()
+{
+    Print("\n");
+    Print("** LUA: ALL SCRIPTING IS NOW SUSPENDED **\n");
+    Print("**      FIX ERRORS AND RUN AGAIN       **\n");
+}
+
 int Zoom::Lua_RunBuffer(int mode, const char* buffer, size_t length, const char* label, const char* envName,
                         bool* result)
 {
@@ -107,11 +114,8 @@ int Zoom::RunLoaded(int mode, int status, const char* label, const char* envName
             scriptingSuspended = true;
         }
     }
-    if (mode == ZOOM_RUN_SCRIPT && scriptingSuspended) {
-        Print("\n");
-        Print("** LUA: ALL SCRIPTING IS NOW SUSPENDED **\n");
-        Print("**      FIX ERRORS AND RUN AGAIN       **\n");
-    }
+    if (mode == ZOOM_RUN_SCRIPT && scriptingSuspended)
+        PrintSuspension();
     return code;
 }
 
@@ -120,7 +124,7 @@ int Zoom::CallFunction(int mode, const char* envName, const char* argsName, bool
     return Call(mode, envName, argsName, result, false);
 }
 
-int Zoom::Call(int mode, const char* envName, const char* argsName, bool* result, bool restoreEnvironment)
+int Zoom::Call(int mode, const char* envName, const char* argsName, bool* result, bool restoreGlobals)
 {
     lua_State* L = luaState;
     if (result)
@@ -134,42 +138,10 @@ int Zoom::Call(int mode, const char* envName, const char* argsName, bool* result
 
     // Only the upvalue that holds the function's globals is replaced. A chunk keeps its new
     // environment (the functions a file defines live in it); a named function gets its own
-    // back after the call, because the functions of one file share it, so an outer run of
-    // the same file goes on with its own environment.
-    int function = lua_gettop(L);
-    const int envUpvalue = envName ? kvlua::environmentUpvalue(L, function) : 0;
-    int saved = 0;
-    if (envUpvalue && restoreEnvironment) {
-        lua_getupvalue(L, function, envUpvalue);
-        lua_pushvalue(L, function);
-        saved = function;
-        function = lua_gettop(L);
-    }
-    if (envUpvalue) {
-        lua_getglobal(L, envName);
-        lua_setupvalue(L, function, envUpvalue);
-    }
-
-    int argumentCount = 0;
-    if (argsName) {
-        if (lua_getglobal(L, argsName) == LUA_TTABLE) {
-            const int table = lua_gettop(L);
-            const auto count = lua_Integer(lua_rawlen(L, table));
-            if (lua_checkstack(L, int(count) + 2)) {
-                for (lua_Integer i = 1; i <= count; ++i) {
-                    lua_rawgeti(L, table, i);
-                    if (kvlua::isNilPlaceholder(L, -1)) {
-                        lua_pop(L, 1);
-                        lua_pushnil(L);
-                    }
-                }
-                argumentCount = int(count);
-            }
-            lua_remove(L, table);
-        } else {
-            lua_pop(L, 1);
-        }
-    }
+    // back after the call.
+    const kvlua::EnvironmentSwap swap = kvlua::swapEnvironment(L, envName, restoreGlobals);
+    const int function = lua_gettop(L);
+    const int argumentCount = argsName ? kvlua::pushArguments(L, argsName) : 0;
 
     int code = ZOOM_RUN_OK;
     const int status = lua_pcall(L, argumentCount, LUA_MULTRET, 0);
@@ -189,11 +161,7 @@ int Zoom::Call(int mode, const char* envName, const char* argsName, bool* result
         }
         lua_pop(L, 1);
     }
-    if (saved) {
-        lua_pushvalue(L, saved + 1);
-        lua_setupvalue(L, saved, envUpvalue);
-        lua_settop(L, saved - 1);
-    }
+    kvlua::restoreEnvironment(L, swap);
     return code;
 }
 
@@ -226,11 +194,8 @@ int Zoom::RunFunction(int mode, const char* functionName, const char* tableName,
             return code;
         scriptingSuspended = true;
     }
-    if (mode == ZOOM_RUN_SCRIPT && scriptingSuspended) {
-        Print("\n");
-        Print("** LUA: ALL SCRIPTING IS NOW SUSPENDED **\n");
-        Print("**      FIX ERRORS AND RUN AGAIN       **\n");
-    }
+    if (mode == ZOOM_RUN_SCRIPT && scriptingSuspended)
+        PrintSuspension();
     return code;
 }
 
@@ -439,11 +404,8 @@ std::string Zoom::Lua_CompileToBytecode(const std::string& source, const std::st
         Print("\n** LUA: BYTECODE COMPILE ERROR(#%d) '%s' **\n%s\n", status, kvlua::loadStatusName(status),
               kvlua::errorText(luaState));
         lua_pop(luaState, 1);
-        if (!scriptingSuspended) {
-            Print("\n");
-            Print("** LUA: ALL SCRIPTING IS NOW SUSPENDED **\n");
-            Print("**      FIX ERRORS AND RUN AGAIN       **\n");
-        }
+        if (!scriptingSuspended)
+            PrintSuspension();
         scriptingSuspended = true;
         return {};
     }

@@ -122,7 +122,10 @@ std::string trimText(const std::string& text)
     return text.substr(first, last - first);
 }
 
-std::string escapeAttribute(const std::string& text)
+namespace {
+
+// &, < and, for attributes, " as entities.
+std::string escape(const std::string& text, bool quotes)
 {
     std::string out;
     out.reserve(text.size());
@@ -131,7 +134,7 @@ std::string escapeAttribute(const std::string& text)
             out += "&amp;";
         else if (c == '<')
             out += "&lt;";
-        else if (c == '"')
+        else if (c == '"' && quotes)
             out += "&quot;";
         else
             out += c;
@@ -139,19 +142,16 @@ std::string escapeAttribute(const std::string& text)
     return out;
 }
 
+} // namespace
+
+std::string escapeAttribute(const std::string& text)
+{
+    return escape(text, true);
+}
+
 std::string escapeText(const std::string& text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else
-            out += c;
-    }
-    return out;
+    return escape(text, false);
 }
 
 std::string escapeCdata(const std::string& text)

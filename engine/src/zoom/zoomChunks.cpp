@@ -2,49 +2,6 @@
 
 namespace {
 
-const char* const kSetZObjectEnvMetatable = R"LUA(
--- Makes t an object environment: its handlers read every name they do not declare from
--- ZGlobalENV, and keep state only in variables they declare.
-function setzobjectenvmetatable(t)
-    local declared = rawget(t, "__dpvars")
-    if type(declared) ~= "table" then
-        declared = {}
-        rawset(t, "__dpvars", declared)
-    end
-    rawset(t, "declare", function(name, initval)
-        rawset(t, name, initval)
-        declared[name] = true
-    end)
-    rawset(t, "is_declared", function(name)
-        if declared[name] then
-            return true
-        end
-        return nil
-    end)
-    setmetatable(t, {
-        __index = function(_, k)
-            local value = ZGlobalENV[k]
-            if value ~= nil and value ~= false then
-                return value
-            end
-            if declared[k] then
-                return nil
-            end
-            error("attempt to read undeclared var. " .. tostring(k), 2)
-        end,
-        __newindex = function(_, k, v)
-            if declared[k] then
-                rawset(t, k, v)
-            else
-                error("attempt to write to undeclared var. " .. tostring(k), 2)
-            end
-        end,
-        __metatable = "none of your business",
-    })
-    return t
-end
-)LUA";
-
 // Globals of the interface that scripts may see besides the standard functions below;
 // names the state does not define are simply absent.
 const char* const kSandbox = R"LUA(
@@ -194,7 +151,8 @@ end
 const std::vector<BuiltinChunk>& zoomSetupChunks()
 {
     static const std::vector<BuiltinChunk> chunks = {
-        {"load global functions", deepcopySource() + kSetZObjectEnvMetatable},
+        {"load global functions",
+         deepcopySource() + objectEnvironmentFunctionSource("setzobjectenvmetatable", "ZGlobalENV", true)},
         keymapChunk(),
         serializerChunk(),
         {"setup sandbox", kSandbox},
