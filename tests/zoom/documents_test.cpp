@@ -214,6 +214,26 @@ TEST_F(ZoomTest, SerializeWritesTheWholeStateAndLoadingItRestoresIt)
     EXPECT_EQ(zoom->DestroyQueue().size(), 1u);
 }
 
+TEST_F(ZoomTest, TextThatLooksLikeMarkupIsWrittenSoItReadsBackTheSame)
+{
+    ASSERT_TRUE(LoadText(document("<OBJECT id=\"o\" note=\"say &quot;&lt;hi&gt;&quot; &amp; go\">a &lt; b &amp;&amp; c"
+                                  "<Scripts><OnPing><![CDATA[record(']]]]><![CDATA[>')]]></OnPing></Scripts></OBJECT>")));
+    ZObject& before = Object("o");
+    ASSERT_EQ(before.GetData(), "a < b && c");
+    ASSERT_EQ(before.FindEventHandler("OnPing")->code, "record(']]>')");
+    std::string text;
+    zoom->Serialize(text, 1023);
+    zoom->Reset();
+    DefineRecord();
+    writeTextFile(folders.Data("zoom/saved.xml"), text);
+    ASSERT_TRUE(zoom->Load("zoom/saved.xml", false, true)) << text;
+    ZObject& after = Object("o");
+    EXPECT_EQ(after.GetData(), "a < b && c");
+    EXPECT_EQ(after.GetAttribute("note"), "say \"<hi>\" & go");
+    after.SendEvent("OnPing", DispatchMode::UNICAST, 0, 0);
+    EXPECT_EQ(Seen(), "]]>");
+}
+
 TEST_F(ZoomTest, ADestroyQueueListingAnObjectTwiceKeepsItsFirstDelay)
 {
     ASSERT_TRUE(LoadText(document(R"(<OBJECT id="o" serialNumber="50000"/>
