@@ -47,11 +47,11 @@ size_t touchedPerPass()
     return total;
 }
 
+// Elapsed time over touched pixels, counted in billions so the quotient reads in ns.
 void perPixel(benchmark::State& state)
 {
-    state.counters["ns/px"] = benchmark::Counter(double(state.iterations()) * double(touchedPerPass()),
+    state.counters["ns/px"] = benchmark::Counter(double(state.iterations()) * double(touchedPerPass()) * 1e-9,
                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["ns/px"] = benchmark::Counter(state.counters["ns/px"] * 1e9);
 }
 
 void BM_CarveMask(benchmark::State& state)

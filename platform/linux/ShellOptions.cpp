@@ -55,6 +55,15 @@ bool parseShellOptions(int argc, char** argv, ShellOptions& options)
             if (!v)
                 return false;
             options.screenshotFile = absolutePath(v);
+        } else if (arg == "--scene") {
+            const char* v = value("--scene");
+            if (!v)
+                return false;
+            if (!*v) {
+                std::fprintf(stderr, "kelvador: --scene takes a scene name\n");
+                return false;
+            }
+            options.scene = v;
         } else if (arg == "--size") {
             const char* v = value("--size");
             if (!v || std::sscanf(v, "%dx%d", &options.width, &options.height) != 2 || options.width <= 0 ||
@@ -66,7 +75,7 @@ bool parseShellOptions(int argc, char** argv, ShellOptions& options)
             std::fprintf(stderr,
                          "kelvador: unknown option %s\n"
                          "usage: kelvador [--headless] [--frames N] [--events FILE] [--screenshot FILE.png] "
-                         "[--size WxH]\n",
+                         "[--size WxH] [--scene NAME]\n",
                          arg.c_str());
             return false;
         }

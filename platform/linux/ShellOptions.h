@@ -13,6 +13,7 @@ struct ShellOptions {
     int frames = -1; // -1: until the game quits
     std::string eventsFile;
     std::string screenshotFile;
+    std::string scene; // the scene to start in place of the first one
     int width = 1280;
     int height = 720;
 };

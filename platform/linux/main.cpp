@@ -11,6 +11,8 @@ int main(int argc, char** argv)
     ShellOptions options;
     if (!parseShellOptions(argc, argv, options))
         return 2;
+    if (!options.scene.empty())
+        setStartScene(options.scene.c_str());
     AppEntryPoints app;
     app.initApplication = initApplication;
     app.startGame = startGame;

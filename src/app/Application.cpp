@@ -2,6 +2,7 @@
 
 #include "common/commonDrawing.h"
 #include "common/commonInput.h"
+#include "common/commonParticles.h"
 #include "common/commonServices.h"
 #include "common/commonSheets.h"
 #include "common/commonTiming.h"
@@ -10,6 +11,7 @@
 #include "core/Preferences.h"
 #include "core/randomNumber.h"
 #include "core/trigTables.h"
+#include "game/gameEffects.h"
 #include "graphics/cp_3d.h"
 #include "platform/cp_app.h"
 #include "platform/cp_display.h"
@@ -19,10 +21,14 @@
 #include "platform/cp_path.h"
 #include "platform/cp_screen.h"
 #include "platform/cp_sound.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
 #include "weapons/WeapScript.h"
+#include "weapons/weaponpacks.h"
 #include "zoom/commonZoom.h"
 
 #include <atomic>
+#include <string>
 #include <strings.h>
 
 namespace {
@@ -43,14 +49,15 @@ void drawFrame()
         if (mode == CP_GRAPHICS_OPENGL) {
             if (cp_3d_getTextureCount() == 0)
                 cp_reformatGraphics();
-            // No scene draws yet: the frame is cleared.
             cp_3d_clear(0, 0, 0, 1);
+            getSceneManager().Draw();
             if (cp_3d_isReady()) {
                 doCommonDrawing();
                 cp_3d_beginFrame();
             }
             g_presentFailed = !cp_3d_present();
         } else if (mode == CP_GRAPHICS_SOFTWARE) {
+            getSceneManager().Draw();
             g_presentFailed = cp_flipScreen() == 0;
         }
     }
@@ -103,12 +110,74 @@ void onGuiModeChanged()
     }
 }
 
+// The graphics were rebuilt and every texture is gone: each owner makes its own again, the
+// common services first, the current scene last.
+void reformatGraphics(const PixelFormat&)
+{
+    reformatCommonGraphics();
+    getSceneManager().ReformatGraphics();
+}
+
+void redrawGraphics()
+{
+    getSceneManager().RedrawGraphics();
+}
+
+// The common services have fitted the native sheet to the new size already.
+void resizeGraphics()
+{
+    SceneManager& scenes = getSceneManager();
+    scenes.Resize();
+    scenes.RedrawGraphics();
+    resetCommonTiming();
+}
+
+void resetCurrentScene()
+{
+    getSceneManager().Reset();
+}
+
+void retranslateCurrentScene()
+{
+    getSceneManager().OnRetranslate();
+}
+
+// The interface's alarms are the current scene's to answer.
+void onZoomAlarm(const char* text)
+{
+    getSceneManager().OnAlarm(text);
+}
+
+// The scene a test run asked for, else the intro, else the first scene registered.
+std::string g_startScene;
+
+void switchToFirstScene()
+{
+    SceneManager& scenes = getSceneManager();
+    if (!g_startScene.empty() && scenes.SwitchTo(g_startScene.c_str()))
+        return;
+    if (findScene("INTRO2")) {
+        scenes.SwitchTo("INTRO2");
+        return;
+    }
+    if (getSceneCount() > 0) {
+        scenes.SwitchTo(getScene(0)->GetName());
+        return;
+    }
+    cp_log("Start-up: no scene is registered\n");
+}
+
 // Services that later parts of the engine bring in; start-up names them instead of
 // pretending they ran.
 const char* const kAbsentServices =
-    "service keys, main settings, image banks and their sheets, fonts, scenes";
+    "service keys, main settings, image banks and their sheets, fonts";
 
 } // namespace
+
+void setStartScene(const char* name)
+{
+    g_startScene = name ? name : "";
+}
 
 void requestQuit()
 {
@@ -133,16 +202,21 @@ void startGame()
     setCommonGuiTransformer("gui.tm", "mb");
     setCommonTranslator("languages.tr", "en");
     setCommonSaveData("save.dat", 0);
+    setCommonParticles(true);
     setCommonFunctionKeys(true);
     setCommonDebugKeys(false);
     setCommonLetterbox(false);
     setCommonClipCursor(true);
     setCommonFreezeKeys(false);
     setCommonTimeKeys(false);
-    // No scene takes alarms yet, so the interface sends them to none.
     setCommonZoom("zoom\\default.xml", "default_scene", "zoom.cfg", "zoomlog.txt", CP_PATH_DATA, "zoom",
-                  "fallback_unicode.ttf", false, nullptr, nullptr);
+                  "fallback_unicode.ttf", false, onZoomAlarm, nullptr);
     cp_inputEnable(1);
+    cp_setReformatCallback(reformatGraphics);
+    cp_setGraphicsResetCallback(redrawGraphics);
+    setCommonVideoModeCallback(resizeGraphics);
+    setCommonResetCallback(resetCurrentScene);
+    setCommonLanguageChangedCallback(retranslateCurrentScene);
     setCommonGuiChangedCallback(onGuiModeChanged);
     initTrigTables();
     seedRandomFromTime();
@@ -152,6 +226,12 @@ void startGame()
     weapons.Init();
     weapons.SetConsole("weapscriptlog.txt", nullptr);
     weapons.SetConsoleMode(true);
+    loadWeaponPacks("weapdata\\");
+    // The "SG " start-up lines wait for the main settings' log switch.
+    initGameParticleLists(false);
+    loadEmitterFiles(false);
+    // The first scene's Init runs in the first frame's update.
+    switchToFirstScene();
     // The loads above must not count as the first frame's time.
     resetCommonTiming();
     cp_flushInput();
@@ -164,19 +244,26 @@ void doFrame()
     if (!doCommonTiming())
         return;
 
+    SceneManager& scenes = getSceneManager();
     CP_EVENT event;
     while (cp_getEvent(&event)) {
         if (handleCommonEvent(event))
             continue;
+        scenes.HandleEvent(event);
         cp_inputFeedEvent(event);
     }
 
-    // A reload that the interface asked for restarts the frame timer with the scene.
-    if (getCommonZoom().TakeReloadRequest())
+    // A reload that the interface asked for restarts the scene and the frame timer.
+    if (getCommonZoom().TakeReloadRequest()) {
+        resetCurrentScene();
         resetCommonTiming();
+    }
 
     const CommonFrameTimer& timer = getCommonFrameTimer();
     doCommonSettings(timer.frameDelta, timer.frameStep);
+    scenes.Update();
+    // The settings step scaled the delta by the time scale and the freeze.
+    updateCommonParticles(timer.frameDelta);
 
     drawFrame();
 
@@ -188,6 +275,8 @@ void doFrame()
 
 void terminateGame()
 {
+    getSceneManager().Terminate();
+    freeWeaponPacks();
     getWeapScript().Shutdown();
     cp_stopMusic();
     cp_stopAllWaves();

@@ -7,6 +7,10 @@ void startGame();
 void doFrame();
 void terminateGame();
 
+// The scene start-up switches to, in place of the first one (test runs name it); an unknown
+// name is logged and the first scene starts instead. Set before startGame.
+void setStartScene(const char* name);
+
 // Quit at the end of the next frame through terminateGame (the title's escape key, the
 // window's close button).
 void requestQuit();

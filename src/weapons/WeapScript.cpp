@@ -1,6 +1,9 @@
 #include "WeapScript.h"
 
+#include "ScratchBank.h"
 #include "Trigger.h"
+#include "weapextensions.h"
+#include "weaponlist.h"
 #include "weaprecords.h"
 #include "weapscript_chunks.h"
 
@@ -134,10 +137,17 @@ void WeapScript::RegisterAll()
     luaL_openlibs(state);
     lua_gc(state, LUA_GCGEN, 20, 100);
 
+    const WeapScriptExtensions& extensions = weapScriptExtensions();
     registerWeaponRecords(state);
     registerTweenScripting(state);
+    if (extensions.exportTank)
+        extensions.exportTank(state);
+    ExportWeaponListToScripting(state);
     ExportTriggerToScripting(state);
     ExportRegistersToScripting(state);
+    if (extensions.exportObjects)
+        extensions.exportObjects(state);
+    RegisterGlobalFunctions();
 
     for (const BuiltinChunk& chunk : weapScriptSetupChunks())
         RunBuffer(WEAPSCRIPT_REPORT_ONLY, chunk.source.c_str(), int(chunk.source.size()), chunk.label, nullptr);
@@ -211,6 +221,7 @@ void WeapScript::Clear()
     runDepth = 0;
     loadedFiles.clear();
     compiledChunks.clear();
+    getScratchBank().Clear();
 }
 
 void WeapScript::CheckMemory()

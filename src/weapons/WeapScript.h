@@ -51,6 +51,8 @@ public:
     std::string GetSetting(const char* key, const char* defaultValue);
     void WriteConfig(const char* key, const char* value);
     void RegisterAll();
+    // The global functions that scripts call, each registered once (see weapglobals.h).
+    void RegisterGlobalFunctions();
     void CreateEnvironments();
     int Reset();
     void Close(bool forget);

@@ -1,5 +1,5 @@
-// What triggers ask of the game and of the sound cache. The game fills these in when it
-// starts; an empty entry answers as a match without tanks, terrain or sounds would.
+// What triggers and the end-of-shot test ask of the game. The game fills these in when it
+// starts; an empty entry answers as a match without tanks, terrain or dirt would.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +17,11 @@ struct TriggerGameLinks {
     int (*getTerrainBottom)() = nullptr;
     // The match's shared random generator: a number below bound, 0 without drawing for 0.
     uint32_t (*random)(uint32_t bound) = nullptr;
-    // The sound cache: add a file (its index, -1 on failure), load one, play one.
-    int (*addSound)(const char* path) = nullptr;
-    void (*loadSound)(int index) = nullptr;
-    void (*playSound)(int index, int expiry) = nullptr;
+    // The game's terms of the end-of-shot test: a terrain effect still running, dirt still
+    // falling, a tank still moving.
+    bool (*terrainEffectsActive)() = nullptr;
+    bool (*isDirtFalling)() = nullptr;
+    bool (*tanksActive)() = nullptr;
 };
 
 TriggerGameLinks& triggerGameLinks();

@@ -4,8 +4,8 @@
 #include "WeapScript.h"
 #include "objectenv.h"
 #include "operatorline.h"
-#include "triggergame.h"
 
+#include "common/SoundCache.h"
 #include "core/pathnames.h"
 #include "lua/LuaStack.h"
 #include "platform/cp_log.h"
@@ -312,8 +312,10 @@ void DoTriggers(int elapsed)
 void LaunchAction(Trigger* t)
 {
     TRIGGER_COMMAND* c = t->currentCommand;
-    runLuaFunction(t, c);
+    // The count is set before the command's function runs, so the function sees the pass it
+    // runs in (0, 1, 2, ...) as the command's own lines do.
     t->loopCount = t->loopStack.empty() ? 0 : t->loopStack.back().passes;
+    runLuaFunction(t, c);
 
     switch (c->kind) {
     case ACTION_LOOP: {
@@ -350,9 +352,8 @@ void LaunchAction(Trigger* t)
 
     const TRIGGER_COMMAND* current = t->currentCommand;
     performAction(t, current);
-    auto playSound = triggerGameLinks().playSound;
-    if (current->hasSound && playSound)
-        playSound(current->sound, SOUND_EXPIRY);
+    if (current->hasSound)
+        getSoundCache().CachePlay(current->sound, SOUND_EXPIRY);
 }
 
 void ResetTriggers()

@@ -3,7 +3,9 @@
 
 #include "operatorline.h"
 #include "triggergame.h"
+#include "weaponpacks.h"
 
+#include "common/SoundCache.h"
 #include "core/pathnames.h"
 #include "core/tokens.h"
 #include "platform/cp_box.h"
@@ -51,7 +53,7 @@ const struct {
                   {"DIRTMOVER", ACTION_DIRTMOVER}, {"TRACER", ACTION_TRACER}, {"JUMPJETS", ACTION_JUMPJETS},
                   {"FOG", ACTION_FOG}, {"DEBRIS", ACTION_DEBRIS}};
 
-void finishTriggerCommand(const TRIGGER_STRUCT& trigger, TRIGGER_COMMAND* command, Gathering& g)
+void finishTriggerCommand(const TRIGGER_STRUCT& trigger, TRIGGER_COMMAND* command, Gathering& g, const char* at)
 {
     if (!command)
         return;
@@ -64,8 +66,8 @@ void finishTriggerCommand(const TRIGGER_STRUCT& trigger, TRIGGER_COMMAND* comman
     if (!any)
         return;
     if (total > MAX_COMMAND_PROGRAM_WORDS) {
-        cp_log("ERROR: %s: operator lines of command %s are too long\n", trigger.name.c_str(),
-               command->actionName.c_str());
+        reportPackFault(at, "the operator lines of command %s of the trigger %s are too long",
+                        command->actionName.c_str(), trigger.name.c_str());
         return;
     }
     command->program.reserve(size_t(total));
@@ -119,10 +121,9 @@ void walkTriggerSounds(const TRIGGER_STRUCT* trigger, int depth)
     if (depth < 2 || !trigger || visitedTriggers.count(trigger))
         return;
     visitedTriggers.insert(trigger);
-    const TriggerGameLinks& links = triggerGameLinks();
     for (const auto& command : trigger->commands) {
-        if (command->hasSound && links.loadSound)
-            links.loadSound(command->sound);
+        if (command->hasSound)
+            getSoundCache().CacheLoad(command->sound);
         if (!command->actionRecord)
             continue;
         if (command->kind == ACTION_TRIGGER)
@@ -133,34 +134,14 @@ void walkTriggerSounds(const TRIGGER_STRUCT* trigger, int depth)
     }
 }
 
-} // namespace
-
-TriggerGameLinks& triggerGameLinks()
+// Reads the commands of a TRIGGER: section whose body begins at text into t; returns the
+// position after the section.
+const char* readTriggerBody(TRIGGER_STRUCT& trigger, const char* text)
 {
-    static TriggerGameLinks links;
-    return links;
-}
-
-void setActionClass(int kind, const ActionClass& actionClass)
-{
-    if (kind >= ACTION_BULLET && kind <= ACTION_DEBRIS)
-        actionClasses[kind] = actionClass;
-}
-
-ActionCreator getActionCreator(int kind)
-{
-    return kind >= ACTION_BULLET && kind <= ACTION_DEBRIS ? actionClasses[kind].create : nullptr;
-}
-
-const char* loadTriggerConfig(const char* text, const char* triggerName)
-{
+    const char* triggerName = trigger.name.c_str();
+    TRIGGER_STRUCT* t = &trigger;
     Gathering g;
     g.Clear();
-    auto trigger = std::make_unique<TRIGGER_STRUCT>();
-    trigger->name = triggerName;
-    TRIGGER_STRUCT* t = trigger.get();
-    definitions[triggerName] = std::move(trigger);
-    addAction(triggerName, t, ACTION_TRIGGER);
 
     char token[1024];
     char line[1024];
@@ -170,7 +151,7 @@ const char* loadTriggerConfig(const char* text, const char* triggerName)
 
     TRIGGER_COMMAND* current = nullptr;
     auto startCommand = [&](int kind) {
-        finishTriggerCommand(*t, current, g);
+        finishTriggerCommand(*t, current, g, p);
         g.Clear();
         current = appendCommand(*t, kind);
     };
@@ -178,7 +159,11 @@ const char* loadTriggerConfig(const char* text, const char* triggerName)
 
     for (;;) {
         p = getNextToken(p, token, -1, nullptr, sizeof token);
-        if (!token[0] || token[0] == '}')
+        if (!token[0]) {
+            reportPackFault(text, "the TRIGGER: section \"%s\" has no closing brace", triggerName);
+            break;
+        }
+        if (token[0] == '}')
             break;
         if (std::strcmp(token, "TIMEDELAY:") == 0) {
             p = getRestOfLine(p, line, -1, nullptr, sizeof line);
@@ -212,10 +197,13 @@ const char* loadTriggerConfig(const char* text, const char* triggerName)
                     current->kind = w.kind;
         } else if (std::strcmp(token, "SOUND_EFFECT:") == 0) {
             p = getNextToken(p, line, -1, nullptr, sizeof line);
-            if (current && std::strcmp(line, "NONE") != 0 && isContainedPath(line)) {
-                auto addSound = triggerGameLinks().addSound;
+            std::string path = current && std::strcmp(line, "NONE") != 0 ? weaponDataPath(line) : "";
+            // A sound the cache refuses is no sound: its failure index would play the
+            // cache's first sound instead.
+            const int sound = path.empty() ? -1 : getSoundCache().CacheAdd(resolveDataPath(path.c_str()).c_str());
+            if (sound >= 0) {
                 current->hasSound = 1;
-                current->sound = addSound ? addSound((std::string("weapdata\\") + line).c_str()) : -1;
+                current->sound = sound;
             }
         } else if (std::strcmp(token, "LUA:") == 0) {
             p = getRestOfLine(p, line, -1, nullptr, sizeof line);
@@ -242,8 +230,50 @@ const char* loadTriggerConfig(const char* text, const char* triggerName)
                 parseOperatorLine(line, g.words[lineIndex], &g.counts[lineIndex], false);
         }
     }
-    finishTriggerCommand(*t, current, g);
+    finishTriggerCommand(*t, current, g, p);
     return p;
+}
+
+} // namespace
+
+TriggerGameLinks& triggerGameLinks()
+{
+    static TriggerGameLinks links;
+    return links;
+}
+
+void setActionClass(int kind, const ActionClass& actionClass)
+{
+    if (kind >= ACTION_BULLET && kind <= ACTION_DEBRIS)
+        actionClasses[kind] = actionClass;
+}
+
+const ActionClass& getActionClass(int kind)
+{
+    static const ActionClass none;
+    return kind >= ACTION_BULLET && kind <= ACTION_DEBRIS ? actionClasses[kind] : none;
+}
+
+ActionCreator getActionCreator(int kind)
+{
+    return getActionClass(kind).create;
+}
+
+const char* loadTriggerConfig(const char* text, const char* triggerName)
+{
+    auto trigger = std::make_unique<TRIGGER_STRUCT>();
+    trigger->name = triggerName;
+    TRIGGER_STRUCT* t = trigger.get();
+    const char* end = readTriggerBody(*t, text);
+    // A name that does not fit an action's field could never be found by its full name.
+    if (trigger->name.size() >= sizeof(TRIGGER_ACTION::name)) {
+        reportPackFault(text, "the trigger name \"%s\" is longer than %d characters", triggerName,
+                        int(sizeof(TRIGGER_ACTION::name)) - 1);
+        return end;
+    }
+    definitions[triggerName] = std::move(trigger);
+    addAction(triggerName, t, ACTION_TRIGGER);
+    return end;
 }
 
 void addAction(const char* name, void* record, int kind)

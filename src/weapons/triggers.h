@@ -63,15 +63,24 @@ struct TRIGGER_STRUCT {
     TRIGGER_COMMAND* First() const { return commands.empty() ? nullptr : commands.front().get(); }
 };
 
-// The weapon-object classes hand their launchers to the triggers: the create function of
-// their kind, and the walk that loads the sounds of one of their records.
+// The weapon-object classes hand the weapon scripting what it calls on them: the create
+// function of their kind, the walk that loads the sounds of one of their records, the reader
+// of their pack sections (which enters each record with addAction and returns the position
+// after the section), the freeing of every record read, and the test that live objects of
+// the class remain. A kind whose class has not been handed in has none of these: its
+// sections are skipped with a log line and it never has live objects.
 using ActionCreator = void (*)(int tank, void* record, uint32_t parentSerial, double x, double y, double x2, double y2,
                                double angle, double power, double ax, double bx, double cx, double dx);
 struct ActionClass {
     ActionCreator create = nullptr;
     void (*cacheSounds)(void* record, int depth) = nullptr;
+    const char* (*loadConfig)(const char* text, const char* sectionName) = nullptr;
+    void (*freeConfigs)() = nullptr;
+    bool (*active)() = nullptr;
 };
 void setActionClass(int kind, const ActionClass& actionClass);
+// The class handed in for a weapon-object kind (2 to 17); an empty one for any other kind.
+const ActionClass& getActionClass(int kind);
 ActionCreator getActionCreator(int kind);
 
 const char* loadTriggerConfig(const char* text, const char* triggerName);

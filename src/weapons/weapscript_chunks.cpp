@@ -1,9 +1,11 @@
 #include "weapscript_chunks.h"
 
+#include "weapglobals.h"
+
 namespace {
 
-// Globals that weapon scripts may see, besides the standard functions and tables below.
-// Names that the state does not define are skipped.
+// Globals that weapon scripts may see, besides the global functions and the standard
+// functions and tables below. Names that the state does not define are skipped.
 const char* const kScriptGlobals[] = {
     "POINT", "PALETTEENTRY", "RECT", "RGBA", "Color", "Tween", "REGISTERS",
 };
@@ -84,6 +86,8 @@ std::string sandboxSource()
     std::string source = "local scriptGlobals = {";
     for (const char* name : kScriptGlobals)
         source += std::string("\"") + name + "\", ";
+    for (const std::string& name : weaponScriptGlobalNames())
+        source += "\"" + name + "\", ";
     return source + "}\n" + kSandboxBody;
 }
 

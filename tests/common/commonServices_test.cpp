@@ -1,6 +1,7 @@
 #include "CommonFixture.h"
 
 #include "common/commonInput.h"
+#include "common/commonParticles.h"
 #include "common/commonTranslation.h"
 #include "core/Translator.h"
 #include "platform/cp_display.h"
@@ -48,6 +49,7 @@ protected:
         setCommonTranslator(folders.Data("languages.tr").c_str(), nullptr);
         setCommonSaveData("save.dat", 0);
         setCommonSounds("sfx/silence.wav", "sfx/button.wav", "sfx/warn.wav", "sfx/tick.wav");
+        setCommonParticles(false);
     }
 };
 

@@ -72,18 +72,18 @@ TEST(ArraySet4, AssignCopiesEveryArrayAndValue)
     ArraySet4 a;
     a.triangles.Resize(2);
     a.triangles.data[1].c.y = 7;
-    a.points.Resize(1);
-    a.values[2] = 3.5;
+    a.outline.Resize(1);
+    a.originY = 3.5;
     ArraySet4 b;
     b.Assign(a);
     EXPECT_EQ(b.triangles.count, 2);
     EXPECT_EQ(b.triangles.data[1].c.y, 7);
-    EXPECT_EQ(b.points.count, 1);
-    EXPECT_EQ(b.outline.data, nullptr);
-    EXPECT_EQ(b.values[2], 3.5);
+    EXPECT_EQ(b.outline.count, 1);
+    EXPECT_EQ(b.segments.data, nullptr);
+    EXPECT_EQ(b.originY, 3.5);
     b.Free();
     EXPECT_EQ(b.triangles.data, nullptr);
-    EXPECT_EQ(b.values[2], 0);
+    EXPECT_EQ(b.originY, 0);
 }
 
 TEST(ParticleList, GrowsWhenTheLastFreeSlotIsTaken)

@@ -739,3 +739,24 @@ TEST_F(DrawingTest, PresentShowsTheFrame)
 }
 
 } // namespace
+
+// The back end stops with one context and starts again on another, as after the display was
+// lost: the new context has GL's defaults, blending off among them.
+TEST(DrawingBackEnd, StartsBlendingAgainOnANewContext)
+{
+    for (int run = 0; run < 2; ++run) {
+        HeadlessGlView view(64, 64);
+        ASSERT_TRUE(view.initializeEAGL());
+        cp_setGLView(&view);
+        cp_getAppDelegate().graphicsMode = CP_GRAPHICS_OPENGL;
+        ASSERT_TRUE(cp_setVideoMode(0, 0, 32, 0));
+        cp_3d_setBlendMode(1);
+        cp_3d_clear(0, 0, 0, 1);
+        cp_3d_fillRect(10, 10, 20, 20, 1, 1, 1, 0.5);
+        CP_SNAPSHOT s = {};
+        ASSERT_TRUE(cp_3d_getSnapshot(&s));
+        EXPECT_NEAR(s.pixels[size_t(15) * size_t(s.pitch) + 15 * 4], 128, 2) << "run " << run;
+        cp_switchGraphicsMode(CP_GRAPHICS_NONE);
+        cp_setGLView(nullptr);
+    }
+}

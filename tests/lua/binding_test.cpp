@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -57,6 +58,8 @@ void fail(int)
     throw std::runtime_error("bad thing");
 }
 int optionalSum(int a, std::optional<int> b) { return a + b.value_or(100); }
+std::tuple<double, int, std::string> split3(double x) { return {x / 2, int(x), "n"}; }
+int stackHeight(lua_State* L, int) { return lua_gettop(L); }
 
 class BindingTest : public ::testing::Test {
 protected:
@@ -82,6 +85,8 @@ protected:
         kvlua::def(L, "describe", &describeTwo);
         kvlua::def(L, "fail", &fail);
         kvlua::def(L, "optionalSum", &optionalSum);
+        kvlua::def(L, "split3", &split3);
+        kvlua::def(L, "stackHeight", &stackHeight);
     }
     void TearDown() override { lua_close(L); }
 
@@ -150,6 +155,24 @@ TEST_F(BindingTest, TrailingOptionalParametersMayBeLeftOut)
     EXPECT_EQ(Text("optionalSum(1, 2)"), "3");
     EXPECT_EQ(Text("optionalSum(1, nil)"), "101");
     EXPECT_NE(Run("optionalSum(1, 2, 3)").find("No matching overload"), std::string::npos);
+}
+
+TEST_F(BindingTest, TupleResultsArriveAsSeveralValues)
+{
+    ASSERT_EQ(Run("a, b, c, d = split3(5) t = select('#', split3(5))"), "");
+    EXPECT_EQ(Text("a"), "2.5");
+    EXPECT_EQ(Text("b"), "5");
+    EXPECT_EQ(Text("c"), "n");
+    EXPECT_EQ(Text("d"), "nil");
+    EXPECT_EQ(Text("t"), "3");
+}
+
+TEST_F(BindingTest, TheCallingStateIsSuppliedNotPassed)
+{
+    EXPECT_EQ(Text("stackHeight(7)"), "1");
+    std::string error = Run("stackHeight()");
+    EXPECT_NE(error.find("stackHeight(number)"), std::string::npos) << error;
+    EXPECT_NE(Run("stackHeight(1, 2)").find("No matching overload"), std::string::npos);
 }
 
 TEST_F(BindingTest, SubclassesHaveTheirParentsMembersAndPassAsThem)

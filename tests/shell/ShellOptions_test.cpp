@@ -18,12 +18,14 @@ bool parse(std::vector<const char*> args, ShellOptions& options)
 TEST(ShellOptions, ParsesTheTestRunOptions)
 {
     ShellOptions o;
-    ASSERT_TRUE(parse({"--headless", "--frames", "300", "--screenshot", "/tmp/a.png", "--size", "800x480"}, o));
+    ASSERT_TRUE(parse(
+        {"--headless", "--frames", "300", "--screenshot", "/tmp/a.png", "--size", "800x480", "--scene", "TITLE"}, o));
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.frames, 300);
     EXPECT_EQ(o.screenshotFile, "/tmp/a.png");
     EXPECT_EQ(o.width, 800);
     EXPECT_EQ(o.height, 480);
+    EXPECT_EQ(o.scene, "TITLE");
 
     ShellOptions relative;
     ASSERT_TRUE(parse({"--events", "input.txt"}, relative));
@@ -33,7 +35,8 @@ TEST(ShellOptions, ParsesTheTestRunOptions)
 TEST(ShellOptions, RejectsBadOptions)
 {
     const std::vector<std::vector<const char*>> bad = {
-        {"--frames"}, {"--frames", "-3"}, {"--frames", "12x"}, {"--size", "0x10"}, {"--size", "big"}, {"--bogus"}};
+        {"--frames"}, {"--frames", "-3"}, {"--frames", "12x"}, {"--size", "0x10"}, {"--size", "big"}, {"--bogus"},
+        {"--scene"}, {"--scene", ""}};
     for (const auto& args : bad) {
         ShellOptions o;
         EXPECT_FALSE(parse(args, o)) << args[0];

@@ -4,6 +4,10 @@
 #include "weapons/triggergame.h"
 #include "weapons/triggers.h"
 
+#include "common/SoundCache.h"
+#include "platform/AudioPlayback.h"
+#include "support/RecordingSfxEngine.h"
+
 #include <lauxlib.h>
 #include <lua.h>
 
@@ -21,8 +25,6 @@ struct Launch {
 };
 
 std::vector<Launch> launches;
-std::vector<int> soundsPlayed;
-std::vector<int> soundsLoaded;
 int currentStep = 0;
 int shellRecord = 1;
 int sparkRecord = 2;
@@ -39,17 +41,13 @@ protected:
     {
         WeapScriptTest::SetUp();
         launches.clear();
-        soundsPlayed.clear();
-        soundsLoaded.clear();
+        // Sounds play through a recording engine; the cache forgets what an earlier test loaded.
+        getSoundCache().CacheFreeAll();
+        auto engine = std::make_unique<RecordingSfxEngine>();
+        sfx = engine.get();
+        AudioPlayback::sharedInstance().setSfxEngine(std::move(engine));
         currentStep = 0;
         setActionClass(ACTION_BULLET, {recordLaunch, nullptr});
-        TriggerGameLinks& links = triggerGameLinks();
-        links.addSound = [](const char* path) { return std::string(path) == "weapdata\\boom.wav" ? 3 : 4; };
-        links.playSound = [](int index, int expiry) {
-            EXPECT_EQ(expiry, 60);
-            soundsPlayed.push_back(index);
-        };
-        links.loadSound = [](int index) { soundsLoaded.push_back(index); };
         addAction("SHELL", &shellRecord, ACTION_BULLET);
     }
     void TearDown() override
@@ -71,6 +69,11 @@ protected:
     {
         launchTrigger(name, 10, 20, 45, 300, 0, REGISTERS{1, 2, 3, 4}, parent);
     }
+    // The cache index of the trigger sound of that file.
+    static int Sound(const char* file) { return getSoundCache().CacheFind((std::string("weapdata\\") + file).c_str()); }
+
+    RecordingSfxEngine* sfx = nullptr;
+
     void Step(int steps = 1)
     {
         for (int i = 0; i < steps; ++i) {
@@ -114,7 +117,8 @@ TEST_F(TriggerTest, SectionsBecomeCommandLists)
     EXPECT_EQ(first.actionRecord, &shellRecord);
     EXPECT_EQ(first.label, "TRIGGER \"T\" (commandIndex=0 function=\"onFire\")");
     EXPECT_TRUE(first.hasSound);
-    EXPECT_EQ(first.sound, 3);
+    EXPECT_GE(first.sound, 0);
+    EXPECT_EQ(first.sound, Sound("boom.wav"));
     // First line (expression 0), then AX as one line of two pairs, then nine empty lines.
     std::vector<float> program = {36, 38, 0, 0, 6, 5, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(first.program, program);
@@ -241,6 +245,17 @@ TEST_F(TriggerTest, LoopsAndConditions)
     EXPECT_FALSE(triggersActive());
 }
 
+TEST_F(TriggerTest, LuaFunctionsInALoopSeeThePassTheyRunIn)
+{
+    ASSERT_EQ(Run("seen = '' "
+                  "function count() setglobal('seen', getglobal('seen') .. string.format('%d', self:GetOP_LOOP_COUNT())) end"),
+              WEAPSCRIPT_OK);
+    Define("T", "{ LOOP 3\nTIMEDELAY: 0\nLUA: count\nENDLOOP\nTIMEDELAY: 0\nLUA: count\n}");
+    Launch("T");
+    Step();
+    EXPECT_EQ(Eval("seen"), "0120") << ScriptLog();
+}
+
 TEST_F(TriggerTest, BlocksThatAreNeverClosedSkipTheRest)
 {
     for (const char* body : {"{ IF 0\nTIMEDELAY: 0\nCOMMAND: SHELL\nSOUND_EFFECT: boom.wav }",
@@ -250,7 +265,7 @@ TEST_F(TriggerTest, BlocksThatAreNeverClosedSkipTheRest)
         Launch("OPEN");
         Step();
         EXPECT_TRUE(launches.empty()) << body;
-        EXPECT_TRUE(soundsPlayed.empty()) << body;
+        EXPECT_TRUE(sfx->plays.empty()) << body;
         EXPECT_FALSE(triggersActive()) << body;
     }
     Define("STRAY", "{ TIMEDELAY: 0\nCOMMAND: SHELL\nENDLOOP\nTIMEDELAY: 0\nCOMMAND: SHELL\n}");
@@ -284,7 +299,8 @@ TEST_F(TriggerTest, LuaFunctionsSeeTheirTriggerAndTriggersInheritEnvironments)
     ASSERT_EQ(launches.size(), 1u) << "stop ended the parent before its last command";
     EXPECT_EQ(launches[0].ax, 7) << "the child's environment is a copy of the parent's";
     EXPECT_EQ(launches[0].x, 50) << "the child starts at the parent's position";
-    EXPECT_EQ(soundsPlayed, std::vector<int>{3}) << "a NONE command still plays its sound";
+    EXPECT_EQ(sfx->loads, std::vector<std::string>{"weapdata/boom.wav"}) << "a NONE command still plays its sound";
+    EXPECT_EQ(sfx->plays.size(), 1u);
     EXPECT_FALSE(triggersActive());
 }
 
@@ -315,8 +331,13 @@ TEST_F(TriggerTest, FinishedTriggersAreDeadToScripts)
 
 TEST_F(TriggerTest, SoundNamesStayInsideTheDataFolder)
 {
-    Define("T", "{ TIMEDELAY: 0\nSOUND_EFFECT: ../../secret.wav\n}");
+    Define("T", "{ TIMEDELAY: 0\nSOUND_EFFECT: ../../secret.wav\nTIMEDELAY: 0\nSOUND_EFFECT: " +
+                    std::string(300, 'n') + "\n}");
     EXPECT_FALSE(findTrigger("T")->commands[0]->hasSound);
+    EXPECT_FALSE(findTrigger("T")->commands[1]->hasSound) << "a name the cache refuses";
+    Launch("T");
+    Step();
+    EXPECT_TRUE(sfx->plays.empty());
 }
 
 TEST_F(TriggerTest, RunawayTriggersAreCutOff)
@@ -399,7 +420,8 @@ TEST_F(TriggerTest, SoundWalkVisitsEachTriggerOnce)
 {
     Define("SELF", "{ TIMEDELAY: 0\nCOMMAND: SELF\nTYPE: TRIGGER\nSOUND_EFFECT: boom.wav }");
     cacheWeaponSounds("SELF");
-    EXPECT_EQ(soundsLoaded, std::vector<int>{3});
+    EXPECT_EQ(sfx->loads, std::vector<std::string>{"weapdata/boom.wav"});
+    EXPECT_TRUE(sfx->plays.empty());
 }
 
 } // namespace

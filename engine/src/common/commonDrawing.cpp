@@ -1,6 +1,7 @@
 #include "commonDrawing.h"
 
 #include "commonInterface.h"
+#include "commonParticles.h"
 #include "commonSheets.h"
 #include "commonState.h"
 
@@ -43,12 +44,16 @@ void drawBrightness(double brightness)
 void doCommonDrawing()
 {
     cp_3d_setBlendMode(1);
-    if (const CommonInterfaceHooks* hooks = getCommonInterfaceHooks(); hooks && cp_getGraphicsMode() == 3)
-        hooks->draw();
-    // Particles, pause menu, console, debug windows, spinner, FPS text and pointer images join
-    // here as those services arrive.
-    if (cp_getGraphicsMode() == 3 && commonState().switches.letterbox)
-        getCommonNativeSheet().DrawLetterbox(0.1, 0.1, 0.1, 1, 0, 0, 1);
+    // The pause menu, console, debug windows, spinner, FPS text and pointer images join here
+    // as those services arrive.
+    if (cp_getGraphicsMode() == 3) {
+        if (const CommonInterfaceHooks* hooks = getCommonInterfaceHooks())
+            hooks->draw();
+        cp_3d_setTextureFilter(0);
+        drawCommonParticles(-1);
+        if (commonState().switches.letterbox)
+            getCommonNativeSheet().DrawLetterbox(0.1, 0.1, 0.1, 1, 0, 0, 1);
+    }
     markCommonFrameDrawn();
     if (cp_getGraphicsMode() != 3)
         return;

@@ -2,6 +2,7 @@
 
 #include "commonDisplay.h"
 #include "commonInterface.h"
+#include "commonParticles.h"
 #include "commonServices.h"
 #include "commonSheets.h"
 #include "commonState.h"
@@ -232,6 +233,7 @@ bool handleCommonEvent(const CP_EVENT& e)
         if (e.code == CP_SYSTEM_VIDEO_MODE_CHANGED) {
             storeResolution(e);
             fitCommonNativeSheet();
+            updateCommonParticleTransform();
             if (const CommonInterfaceHooks* hooks = getCommonInterfaceHooks())
                 hooks->resize();
         }

@@ -1,6 +1,7 @@
 #include "commonServices.h"
 
 #include "commonInterface.h"
+#include "commonParticles.h"
 #include "commonSheets.h"
 #include "commonState.h"
 #include "commonTiming.h"
@@ -211,7 +212,7 @@ const CommonStep kSteps[] = {
     {"levels", nullptr, readLevels},
     {"initSaveData", &CommonConfig::saveDataConfigured, initSaveData},
     {"initSpinner", nullptr, nullptr},
-    {"initParticles", nullptr, nullptr},
+    {"initParticles", &CommonConfig::particlesConfigured, initCommonParticles},
     {"initExportScreenshots", nullptr, nullptr},
     {"last-seen values", nullptr, takeCommonLastSeenValues},
     {"missing common keys", nullptr, writeMissingCommonKeys},
@@ -354,6 +355,14 @@ void terminateCommon()
 {
     // The stores stay open for the whole process and save on every change.
     freeCommonSounds();
+    terminateCommonParticles();
+}
+
+void reformatCommonGraphics()
+{
+    if (cp_getGraphicsMode() != 3)
+        return;
+    reloadCommonParticleTextures();
 }
 
 bool openCommonPreferences(const char* name, int colorDepth)

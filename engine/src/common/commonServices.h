@@ -27,6 +27,8 @@ void setCommonGuiChangedCallback(void (*callback)());
 // Initialisation. A step whose setter did not run stops the program naming the step.
 void initCommon();
 void terminateCommon();
+// After the graphics were rebuilt (every texture gone): the services make their textures again.
+void reformatCommonGraphics();
 
 // The engine settings store ("engine.cfg" in the save folder): loads it (a broken or missing
 // file is reset to the engine defaults) and records the colour depth of later video modes.

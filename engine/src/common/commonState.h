@@ -29,6 +29,7 @@ struct CommonConfig {
     bool translatorConfigured = false;
     std::string translatorFile;
     std::string languageFilter;
+    bool particlesConfigured = false;
     int colorDepth = 0;
     void (*videoModeCallback)() = nullptr;
     void (*resetCallback)() = nullptr;

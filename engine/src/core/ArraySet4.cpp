@@ -2,20 +2,21 @@
 
 void ArraySet4::Free()
 {
-    outline.Free();
+    segments.Free();
     triangles.Free();
-    points.Free();
-    hullPoints.Free();
-    values[0] = values[1] = values[2] = 0;
+    outline.Free();
+    pieceOutlines.Free();
+    pieceCount = 0;
+    originX = originY = 0;
 }
 
 void ArraySet4::Assign(const ArraySet4& other)
 {
-    outline.Assign(other.outline);
+    segments.Assign(other.segments);
     triangles.Assign(other.triangles);
-    points.Assign(other.points);
-    hullPoints.Assign(other.hullPoints);
-    values[0] = other.values[0];
-    values[1] = other.values[1];
-    values[2] = other.values[2];
+    outline.Assign(other.outline);
+    pieceOutlines.Assign(other.pieceOutlines);
+    pieceCount = other.pieceCount;
+    originX = other.originX;
+    originY = other.originY;
 }

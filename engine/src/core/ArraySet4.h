@@ -1,14 +1,21 @@
-// The geometry of one shape: its outline segments, its triangles and two point lists.
+// The geometry of one vector shape: the line segments it was loaded from, its triangles, its
+// ordered outline, the closed outlines of its convex pieces one after another (each ending
+// with a repeat of its first point), how many pieces there are, and an origin that drawing
+// subtracts from every point.
 #pragma once
 
 #include "DynArray.h"
 
+#include <cstdint>
+
 struct ArraySet4 {
-    DynArray32 outline;
+    DynArray32 segments;
     DynArray48 triangles;
-    DynArray16 points;
-    DynArray16 hullPoints;
-    double values[3] = {0, 0, 0};
+    DynArray16 outline;
+    DynArray16 pieceOutlines;
+    int32_t pieceCount = 0;
+    double originX = 0;
+    double originY = 0;
 
     // Frees the four arrays and clears the values. The set stays usable.
     void Free();

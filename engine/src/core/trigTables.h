@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+// Degrees to radians with pi taken as 3.1415927, as vector drawing, the view kit and the
+// widgets convert their angles; matrix rotations use the exact value.
+constexpr double DEG2RAD = 0.01745329277777778;
+
 void initTrigTables();
 // Any whole number of degrees; negative angles wrap (-1 reads entry 359, -360 entry 360).
 float sinTable(int32_t degrees);

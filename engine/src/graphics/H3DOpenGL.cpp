@@ -255,6 +255,12 @@ void H3DOpenGL::Shutdown()
         }
     }
     textureMemory = textureCount = 0;
+    // The next start may be on a new context, whose states are GL's defaults: what this one
+    // was last told is forgotten, so the start sets the blending and arrays again.
+    boundTexture = -1;
+    arrayMode = 0;
+    blendSource = blendDestination = kFactorUnset;
+    blendEquation = 3;
     batchTexture = -1;
     quadCount = pointCount = rectCount = lineCount = 0;
     scratch.clear();

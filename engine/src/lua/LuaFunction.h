@@ -1,7 +1,9 @@
 // Bound C++ functions: each Lua-visible name is one closure over a set of overloads; a call
 // takes the first overload whose parameter count and types fit the arguments, and fails with
 // the list of candidates when none does. A class's set holds its own overloads first and
-// then those it inherits, so a subclass's own form of a method is the one called.
+// then those it inherits, so a subclass's own form of a method is the one called. A function
+// that returns a std::tuple gives scripts its elements as that many results; one whose first
+// parameter is a lua_State* gets the calling state there, and scripts pass the others.
 #pragma once
 
 #include "LuaStack.h"
@@ -17,6 +19,19 @@
 
 namespace kvlua {
 
+template <class T>
+struct IsTuple : std::false_type {};
+template <class... T>
+struct IsTuple<std::tuple<T...>> : std::true_type {};
+
+// Pushes the elements of a tuple, a function's several results, in order.
+template <class Tuple, size_t... I>
+int pushResults(lua_State* L, const Tuple& results, std::index_sequence<I...>)
+{
+    (StackOf<std::tuple_element_t<I, Tuple>>::Push(L, std::get<I>(results)), ...);
+    return static_cast<int>(sizeof...(I));
+}
+
 class Callable {
 public:
     virtual ~Callable() = default;
@@ -28,7 +43,9 @@ public:
     virtual std::string Parameters(lua_State* L) const = 0;
 };
 
-template <class Fn, class R, class... Args>
+// Args are the parameters that scripts pass; with WithState the function also takes the
+// calling Lua state first, supplied by the binding rather than by the script.
+template <class Fn, bool WithState, class R, class... Args>
 class BoundFunction final : public Callable {
 public:
     explicit BoundFunction(Fn fn) : fn(std::move(fn)) {}
@@ -76,11 +93,19 @@ private:
     template <size_t... I>
     int Invoke([[maybe_unused]] lua_State* L, [[maybe_unused]] int first, std::index_sequence<I...>) const
     {
+        auto call = [&]() -> decltype(auto) {
+            if constexpr (WithState)
+                return fn(L, StackOf<Args>::Get(L, first + static_cast<int>(I))...);
+            else
+                return fn(StackOf<Args>::Get(L, first + static_cast<int>(I))...);
+        };
         if constexpr (std::is_void_v<R>) {
-            fn(StackOf<Args>::Get(L, first + static_cast<int>(I))...);
+            call();
             return 0;
+        } else if constexpr (IsTuple<R>::value) {
+            return pushResults(L, call(), std::make_index_sequence<std::tuple_size_v<R>>{});
         } else {
-            StackOf<R>::Push(L, fn(StackOf<Args>::Get(L, first + static_cast<int>(I))...));
+            StackOf<R>::Push(L, call());
             return 1;
         }
     }
@@ -106,7 +131,12 @@ struct Signature<R (C::*)(A...)> {
 template <class F, class R, class... A>
 std::unique_ptr<Callable> bindAs(F f, std::type_identity<R(A...)>)
 {
-    return std::make_unique<BoundFunction<F, R, A...>>(std::move(f));
+    return std::make_unique<BoundFunction<F, false, R, A...>>(std::move(f));
+}
+template <class F, class R, class... A>
+std::unique_ptr<Callable> bindAs(F f, std::type_identity<R(lua_State*, A...)>)
+{
+    return std::make_unique<BoundFunction<F, true, R, A...>>(std::move(f));
 }
 
 // A function pointer or a lambda.

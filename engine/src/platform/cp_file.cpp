@@ -69,6 +69,11 @@ bool cp_isDirectory(const char* path)
     return ::stat(cp_path(path), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+const char* cp_extraDataPath()
+{
+    return nullptr;
+}
+
 bool cp_makeDirectory(const char* path)
 {
     return ::mkdir(cp_path(path), 0755) == 0;

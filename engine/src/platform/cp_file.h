@@ -24,6 +24,9 @@ void cp_rewinddir(CP_DIR* dir);
 int cp_closedir(CP_DIR* dir);
 bool cp_isDirEntry(const CP_DIRENT* entry);
 bool cp_isDirectory(const char* path);
+// A further folder of downloaded content to search for weapon packs, or null when the
+// platform has none. This one has none.
+const char* cp_extraDataPath();
 bool cp_makeDirectory(const char* path);
 bool cp_deleteFile(const char* path);
 int64_t cp_getFileAge(const char* path);

@@ -1,0 +1,7 @@
+#include "particleEffectLinks.h"
+
+ParticleEffectLinks& particleEffectLinks()
+{
+    static ParticleEffectLinks links;
+    return links;
+}

@@ -1,0 +1,43 @@
+// The views of a scene, one on top of the other: only the top view is updated, the stack is
+// drawn from the topmost opaque view upwards, and a closed view is terminated at once but
+// deleted only after the update in progress has returned, so a view may close itself (or the
+// whole stack) from its own Update and go on using its members until it returns.
+#pragma once
+
+#include "KVView.h"
+
+#include <memory>
+#include <vector>
+
+class KVViewStack {
+public:
+    KVViewStack() = default;
+    // Terminates and deletes every view.
+    ~KVViewStack();
+    KVViewStack(const KVViewStack&) = delete;
+    KVViewStack& operator=(const KVViewStack&) = delete;
+
+    // The view becomes the top; the caller has already initialised it.
+    KVView* Push(std::unique_ptr<KVView> view);
+    // Terminates the top view and keeps it until the end of the next Update; the view below,
+    // if any, is refreshed. False when no view remains (the owner then leaves the scene).
+    bool CloseTop();
+    // Closes every view, top first, refreshing none.
+    void CloseAll();
+
+    // The top view's Update; then the closed views are terminated again and deleted.
+    void Update(double dt);
+    void Draw() const;
+    void RefreshTop();
+
+    KVView* Top() const { return views.empty() ? nullptr : views.back().get(); }
+    int Count() const { return int(views.size()); }
+    bool IsEmpty() const { return views.empty(); }
+
+private:
+    void deleteClosed();
+
+    std::vector<std::unique_ptr<KVView>> views; // bottom first
+    std::vector<std::unique_ptr<KVView>> closed;
+    bool updating = false;
+};

@@ -1,0 +1,59 @@
+// Knows which scene is current, switches scenes by name at the next update, keeps a short
+// history of earlier scenes for going back, and forwards the frame's calls to the current
+// scene. Everything that wants another screen asks the manager by name; nothing holds a
+// pointer to another scene. Game thread only.
+#pragma once
+
+#include "platform/cp_event.h"
+
+class Scene;
+
+class SceneManager {
+public:
+    static constexpr int kHistorySize = 63;
+
+    // Plain data: the global manager needs no constructor run and outlives every scene.
+    constexpr SceneManager() = default;
+
+    // True when a scene of that name is registered and the switch is now pending; an unknown
+    // name is logged and changes nothing.
+    bool SwitchTo(const char* name);
+    // Switches to the last scene of the history without recording the scene being left.
+    bool Back();
+
+    // "none" when there is no such scene.
+    const char* GetCurrentSceneName() const;
+    const char* GetNextSceneName() const;
+    const char* GetPreviousSceneName() const;
+    int GetHistoryCount() const { return historyCount; }
+    // Oldest first; null outside the history.
+    const Scene* GetHistoryScene(int index) const;
+
+    // Applies a pending switch (the old scene's Terminate, then the new scene's Init), then
+    // updates the current scene.
+    void Update();
+
+    // Each does nothing without a current scene.
+    void Reset();
+    void Terminate();
+    void Draw();
+    void ReformatGraphics();
+    void Resize();
+    void RedrawGraphics();
+    void OnRetranslate();
+    int HandleEvent(const CP_EVENT& event);
+    void OnAlarm(const char* name);
+
+    // Drops every reference to a scene that is going away.
+    void Forget(const Scene* scene);
+
+private:
+    void pushHistory(Scene* scene);
+
+    Scene* current = nullptr;
+    Scene* pending = nullptr;
+    Scene* history[kHistorySize] = {};
+    int historyCount = 0;
+};
+
+SceneManager& getSceneManager();

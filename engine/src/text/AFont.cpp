@@ -1,0 +1,251 @@
+#include "AFont.h"
+
+#include "platform/cp_assert.h"
+#include "platform/cp_log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The default colour-code table: '0'..'9' colours, 'a'..'j' greys from dark to light.
+struct DefaultCode {
+    char code;
+    double r, g, b;
+};
+constexpr DefaultCode kDefaultCodes[] = {
+    {'0', 0, 0, 0},         {'1', 1, 1, 1},         {'2', 1, 0, 0},         {'3', 1, 0.549, 0},
+    {'4', 1, 1, 0},         {'5', 0, 1, 0},         {'6', 0, 1, 1},         {'7', 0, 0, 1},
+    {'8', 0.549, 0.235, 1}, {'9', 1, 0, 1},         {'a', 0.082, 0.082, 0.082}, {'b', 0.164, 0.164, 0.164},
+    {'c', 0.247, 0.247, 0.247}, {'d', 0.333, 0.333, 0.333}, {'e', 0.416, 0.416, 0.416}, {'f', 0.5, 0.5, 0.5},
+    {'g', 0.58, 0.58, 0.58}, {'h', 0.667, 0.667, 0.667}, {'i', 0.831, 0.831, 0.831}, {'j', 0.918, 0.918, 0.918},
+};
+
+bool isContinuationByte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Copies the text without escapes into the buffer, cut at its size.
+template <typename Char>
+const Char* stripCodes(const Char* text, Char* buffer, size_t size)
+{
+    size_t n = 0;
+    for (const Char* p = text; p && *p && n + 1 < size; ++p) {
+        if (*p == '^') {
+            if (!p[1])
+                break;
+            ++p;
+            continue;
+        }
+        buffer[n++] = *p;
+    }
+    buffer[n] = 0;
+    return buffer;
+}
+
+} // namespace
+
+void AFont::Clear()
+{
+    red = green = blue = 0;
+    alpha = angle = 0;
+    xScale = yScale = 0;
+    justification = 0;
+    colorCodes = false;
+    std::memset(colorTable, 0, sizeof colorTable);
+    currentCode = 0;
+    virtualCoordinates = 0;
+    clipping = false;
+    clipRect = {0, 0, 0, 0};
+    textureDrawing = false;
+    fitLine[0] = 0;
+    formatBuffer[0] = 0;
+    stripBuffer[0] = 0;
+    wideStripBuffer[0] = 0;
+}
+
+void AFont::setDefaultDrawState()
+{
+    red = green = blue = 1;
+    alpha = 1;
+    angle = 0;
+    xScale = yScale = 1;
+    justification = 0;
+    clipping = false;
+    virtualCoordinates = 1;
+    for (const DefaultCode& d : kDefaultCodes)
+        SetColorCodeColor(d.code, d.r, d.g, d.b);
+}
+
+BevelledLetter* AFont::GetBevelledLetterImage(int)
+{
+    unsupported("GetBevelledLetterImage");
+}
+
+void AFont::SetTransform(double angleDegrees, double newXScale, double newYScale, double opacity)
+{
+    angle = angleDegrees;
+    xScale = newXScale;
+    yScale = newYScale;
+    alpha = opacity;
+}
+
+void AFont::SetColorCodeColor(int c, double r, double g, double b)
+{
+    if (c < 0 || c > 255)
+        return;
+    colorTable[c][0] = r;
+    colorTable[c][1] = g;
+    colorTable[c][2] = b;
+}
+
+void AFont::SelectColorCode(int c)
+{
+    const double* entry = colorTable[c & 0xFF];
+    red = entry[0];
+    green = entry[1];
+    blue = entry[2];
+    currentCode = c;
+}
+
+void AFont::SetColor(double r, double g, double b)
+{
+    red = r;
+    green = g;
+    blue = b;
+}
+
+int AFont::LastColorCode(const char* text)
+{
+    int last = 0;
+    for (const char* p = text; p && *p; ++p) {
+        if (*p != '^')
+            continue;
+        if (!p[1])
+            break;
+        last = static_cast<unsigned char>(*++p);
+    }
+    return last;
+}
+
+const char* AFont::StripColorCodes(const char* text)
+{
+    return stripCodes(text, stripBuffer, sizeof stripBuffer);
+}
+
+const uint32_t* AFont::StripColorCodesW(const uint32_t* text)
+{
+    return stripCodes(text, wideStripBuffer, kTextBufferSize);
+}
+
+int AFont::FitLine(const char* text, int maxChars, double width)
+{
+    fitLine[0] = 0;
+    if (!text)
+        return 0;
+    const double limit = fitLineLimit(width);
+    // A cut that is not at a space keeps whole UTF-8 sequences together.
+    auto characterStart = [&](int p) {
+        if (readsUtf8())
+            while (p > 0 && isContinuationByte(text[p]))
+                --p;
+        return p;
+    };
+    auto characterEnd = [&](int p) {
+        if (readsUtf8())
+            while (text[p] && isContinuationByte(text[p]) && p < kTextBufferSize - 1)
+                fitLine[p] = text[p], ++p;
+        return p;
+    };
+    for (int p = 0;; ++p) {
+        if ((maxChars != -1 && p > maxChars) || !text[p]) {
+            fitLine[p] = 0;
+            return p;
+        }
+        if (text[p] == '\r' || text[p] == '\n') {
+            fitLine[p] = 0;
+            return p + 1;
+        }
+        if (p >= kTextBufferSize - 1) {
+            p = characterStart(p);
+            fitLine[p] = 0;
+            return p;
+        }
+        fitLine[p] = text[p];
+        fitLine[p + 1] = 0;
+        if (StringWidth(fitLine) <= limit)
+            continue;
+        for (int s = p; s >= 0; --s) {
+            if (fitLine[s] == ' ') {
+                fitLine[s] = 0;
+                return s + 1;
+            }
+        }
+        int end = characterStart(p);
+        if (end == 0)
+            end = characterEnd(1);
+        fitLine[end] = 0;
+        return end;
+    }
+}
+
+ClipRect AFont::Drawf(int x, int y, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(formatBuffer, sizeof formatBuffer, format, args);
+    va_end(args);
+    return Draw(x, y, formatBuffer);
+}
+
+ClipRect AFont::Printf(int x, int y, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(formatBuffer, sizeof formatBuffer, format, args);
+    va_end(args);
+    return Print(x, y, formatBuffer);
+}
+
+void AFont::SetTPal(Palette*)
+{
+    unsupported("SetTPal");
+}
+
+void AFont::SetOutlineTPal(Palette*)
+{
+    unsupported("SetOutlineTPal");
+}
+
+void AFont::SetOutlineIndex(int)
+{
+    unsupported("SetOutlineIndex");
+}
+
+void AFont::SetDestinationSurface(void*, int, int, int)
+{
+    unsupported("SetDestinationSurface");
+}
+
+void AFont::SetDestinationSurface(void*, int, const PixelFormat*, int, int)
+{
+    unsupported("SetDestinationSurface");
+}
+
+void AFont::SetDestinationMask(Image*)
+{
+    unsupported("SetDestinationMask");
+}
+
+ClipRect AFont::Print(int, int, const char*)
+{
+    unsupported("Print");
+}
+
+void AFont::unsupported(const char* operation) const
+{
+    cp_log("Fonts: %s is not supported by this font\n", operation);
+    cp_assertFailed(operation, __FILE__, __LINE__, "AFont");
+}

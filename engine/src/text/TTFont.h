@@ -1,0 +1,137 @@
+// A font rendered from a TrueType (or any FreeType-readable) face at one size, glyph by glyph
+// on demand, and cached as 8-bit coverage images on a sprite sheet; it draws UTF-8 text through
+// the GPU as coloured triangles. A second face can stand in for characters the first lacks;
+// a character neither face has draws as the first face's missing glyph.
+//
+// Each font file is read once per process however many fonts and sizes use it. The glyph
+// cache only grows (one entry per character met) until the font is freed. Malformed UTF-8
+// reads as U+FFFD. TrueType fonts draw through the GPU only: they have no software path.
+#pragma once
+
+#include "AFont.h"
+
+#include "core/Matrix4.h"
+#include "core/shapes2d.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct FT_FaceRec_;
+
+class TTFont : public AFont {
+public:
+    struct Glyph {
+        bool loaded = false;       // rendered from a face (or the missing glyph)
+        bool fromFallback = false;
+        double width = 0, height = 0, bearingX = 0, bearingY = 0, advance = 0; // whole pixels
+        Image* image = nullptr;    // coverage 0..255; none for blank glyphs; owned by the font
+    };
+    // The bytes of one font file, shared by every face made from it.
+    struct FaceMemory {
+        std::vector<unsigned char> bytes;
+        int references = 0;
+    };
+    // Font files larger than this are refused.
+    static constexpr size_t kMaxFontFileBytes = 64u << 20;
+
+    TTFont();
+    ~TTFont() override;
+
+    // Loads the face (and the fallback face, when given) at a size in points at a resolution,
+    // and renders the characters of `text` (a default set when null). False, with a log line,
+    // when a face cannot be made or sized; the font is then empty.
+    bool Load(const char* path, int points, int dpi, const char* text, const char* fallbackPath);
+    bool LoadPixelSize(const char* path, int pixelWidth, int pixelHeight, const char* text,
+                       const char* fallbackPath);
+    bool LoadFace(const char* path, const char* fallbackPath);
+    // Renders a character set and computes the font's ascent and maxima from it.
+    void CacheCharacters(const char* text);
+    // Renders the characters of the text not cached yet; with upload they go onto the sheet.
+    void CacheString(const char* text, bool upload);
+    // Puts every cached glyph image on the sheet, uploading each sprite when asked.
+    void AttachSpriteSheet(SpriteSheet* sheet, bool upload);
+    // Only records the sheet: glyphs go onto it as they are first drawn.
+    void SetSpriteSheet(SpriteSheet* target) { sheet = target; }
+    // y given to Draw is the top of the line instead of its baseline.
+    void SetTopAligned(bool on) { topAligned = on; }
+    void SetExtraSpacing(double pixels) { extraSpacing = pixels; }
+    double GetExtraSpacing() const { return extraSpacing; }
+    double GetAscent() const { return ascent; }
+    // The cache entry of the character, rendered when it is not yet.
+    const Glyph& GetGlyph(uint32_t codePoint, bool upload);
+    // Six vertices per sprite piece of every glyph with an image.
+    int CountStringVertices(const char* text);
+    // Lays the text out along a baseline from (0, 0), in pixels with y down, glyphs scaled and
+    // turned about their own centres. Per vertex: a texture, texture coordinates, a position
+    // and (when colours is given) RGBA bytes of the current colour as escapes set it. boxes,
+    // when given, receives one box per code point of the text. Stops before a glyph that
+    // would pass `capacity` vertices; answers the vertices written.
+    int BuildStringTriangles(const char* text, Matrix4::Rect* boxes, int32_t* textures, Point2d* texCoords,
+                             Point2d* positions, uint8_t* colors, int capacity);
+    // Each element's low 16 bits as UTF-16; false for an unpaired surrogate.
+    static bool ToUtf8(const uint32_t* text, std::string& out);
+
+    // AFont
+    void Clear() override;
+    void Free() override;
+    void SetCharacterSpacing(int) override {}
+    int GetCharacterSpacing() const override { return 0; }
+    Image* GetLetterImage(int c) override;
+    void ResetDrawState() override;
+    ClipRect Draw(int x, int y, const char* text) override;
+    ClipRect DrawW(int x, int y, const uint32_t* text) override;
+    bool HasCharacter(int c) override;
+    double StringWidth(const char* text) override;
+    double StringHeight(const char* text) override;
+    double CharacterWidth(int c) override;
+    double CharacterSpaceWidth(int c) override;
+    double MaxCharacterWidth(bool raw) override;
+    double MaxCharacterHeight(bool raw) override;
+    double StringWidthW(const uint32_t* text) override;
+    double GetScale() const override { return 1; }
+    bool IsSpriteSheetReady() override { return true; }
+    SpriteSheet* GetSpriteSheet() override;
+    bool HasBevelledLetters() const override { return false; }
+
+protected:
+    bool readsUtf8() const override { return true; }
+
+private:
+    using FaceMap = std::map<std::string, FaceMemory>;
+
+    FT_FaceRec_* openFace(const std::string& facePath);
+    void releaseFace(FT_FaceRec_*& handle, const std::string& facePath);
+    bool renderGlyph(FT_FaceRec_* from, unsigned glyphIndex, bool fallback, Glyph& glyph);
+    void placeOnSheet(Image* image, bool upload);
+    // The entry of a character for measuring or drawing, rendered (and uploaded) when needed.
+    const Glyph& lookUp(uint32_t codePoint);
+    double unscaleX(double v) const;
+    double unscaleY(double v) const;
+    // Calls visit(codePoint, escape) for every character of the text, and once for each
+    // colour escape (escape set, the code point being the code); a '^' at the end ends it.
+    template <typename Visit>
+    void walk(const char* text, Visit visit) const;
+
+    std::shared_ptr<FaceMap> faceMemory;
+    FT_FaceRec_* face = nullptr;
+    std::string path;
+    bool hasFallback = false;
+    FT_FaceRec_* fallbackFace = nullptr;
+    std::string fallbackPath;
+    std::map<uint32_t, Glyph> cache;
+    Glyph missingGlyph;
+    std::vector<std::unique_ptr<Image>> images;
+    SpriteSheet* sheet = nullptr;
+    double ascent = 0;
+    double maxCharacterWidth = 0;
+    double maxCharacterHeight = 0;
+    double extraSpacing = 0;
+    bool topAligned = false;
+    // Vertex arrays reused by Draw.
+    std::vector<int32_t> drawTextures;
+    std::vector<Point2d> drawTexCoords, drawPositions;
+    std::vector<uint8_t> drawColors;
+};

@@ -1,0 +1,45 @@
+// The match's effects: the four particle lists, the game emitters that feed them and the five
+// plasma layers, with the steps that start-up, the game's fixed step and its weapon resets
+// take on them together.
+#pragma once
+
+class GameParticleList;
+class Image;
+class PlasmaLayer;
+class SGEmitterList;
+
+// The emitter types of the weapon records select a list.
+enum GameParticleListType {
+    PARTICLES_NOGRAV_MASK = 0,
+    PARTICLES_NOGRAV = 1,
+    PARTICLES_GRAV_MASK = 2,
+    PARTICLES_GRAV = 3,
+};
+constexpr int GAME_PARTICLE_LIST_COUNT = 4;
+constexpr int GAME_PLASMA_LAYER_COUNT = 5;
+
+// The list of an emitter type 0..3; any other type gives the NOGRAV list.
+GameParticleList& getGameParticleList(int type);
+SGEmitterList& getGameEmitterList();
+// Layer 0..4 by plasma type; any other index gives layer 0.
+PlasmaLayer& getGamePlasmaLayer(int index);
+// The terrain mask that the two masked lists read; the terrain fills it.
+Image& getGameParticleMask();
+
+// Start-up: the four lists of 1000 particles growing by 1000, with their masks, gravities and
+// fade rates.
+void initGameParticleLists(bool logging);
+// Start-up: the emitter list emptied, "default.emi" loaded, then every ".emi" and ".emit" file
+// of "weapdata\".
+void loadEmitterFiles(bool logging);
+// The game view's set-up of the five layers for a terrain of that size, before it adds the
+// callbacks: kernel 2 for layer 0 (flames rise) and 1 for the others, 100 steps a second,
+// tiles of 12 x 12.
+void setupGamePlasmaLayers(int width, int height);
+
+// One fixed step of the match: the particle lists, the emitters, then the plasma layers.
+void stepGameEffects(double step);
+// Before a shot and when the weapons are cleared: every list emptied, every live emitter gone.
+void clearGameParticles();
+// Whether a plasma layer is still working, which keeps a shot from ending.
+bool areGamePlasmaLayersActive();

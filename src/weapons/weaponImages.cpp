@@ -1,0 +1,25 @@
+#include "weaponImages.h"
+
+#include "weaponpacks.h"
+
+#include "graphics/ImageList.h"
+#include "platform/cp_screen.h"
+
+ImageList& weaponImageList()
+{
+    static ImageList images;
+    return images;
+}
+
+Image* loadWeaponImage(const char* name)
+{
+    const std::string path = weaponDataPath(name);
+    if (path.empty())
+        return nullptr;
+    // Before the display has a format (tools, tests) the picture stays as it was read.
+    const PixelFormat& display = *cp_getPixelFormat();
+    const std::string file = resolveDataPath(path.c_str());
+    if (display.bitsPerPixel == 0)
+        return weaponImageList().Load(file.c_str());
+    return weaponImageList().LoadFormatted(file.c_str(), display);
+}

@@ -1,0 +1,249 @@
+#include "GlTestScreen.h"
+#include "support/TempFolders.h"
+
+#include "graphics/Image.h"
+#include "graphics/SpriteSheet.h"
+#include "text/TTFont.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+// A character Lato has no glyph for and DejaVu Sans has: a snowman.
+constexpr uint32_t kSnowman = 0x2603;
+
+} // namespace
+
+TEST(TTFont, WidthsFollowAdvancesAndEndAtTheLastGlyphsInk)
+{
+    TTFont font;
+    ASSERT_TRUE(font.Load(FONT_LATO_BOLD, 20, 96, nullptr, nullptr));
+    const TTFont::Glyph a = font.GetGlyph('A', false);
+    const TTFont::Glyph b = font.GetGlyph('B', false);
+    ASSERT_TRUE(a.loaded && b.loaded);
+    EXPECT_GT(a.advance, 0);
+    EXPECT_DOUBLE_EQ(font.StringWidth("A"), a.width + a.bearingX);
+    font.SetExtraSpacing(3);
+    EXPECT_DOUBLE_EQ(font.StringWidth("AB"), a.advance + 3 + b.width + b.bearingX);
+    font.SetExtraSpacing(0);
+    // Line breaks and code point 3 neither draw nor move the pen.
+    EXPECT_DOUBLE_EQ(font.StringWidth("A\nB"), font.StringWidth("AB"));
+    EXPECT_DOUBLE_EQ(font.StringWidth("A\x03" "B"), font.StringWidth("AB"));
+    // The transform's x scale scales widths.
+    font.SetTransform(0, 2, 1, 1);
+    EXPECT_DOUBLE_EQ(font.StringWidth("AB"), 2 * (a.advance + b.width + b.bearingX));
+    EXPECT_EQ(font.StringWidth(""), 0);
+    EXPECT_EQ(font.StringWidth(nullptr), 0);
+}
+
+TEST(TTFont, TheSpaceIsCachedWhenFirstMetAndMeasuresAsItsAdvance)
+{
+    TTFont font;
+    ASSERT_TRUE(font.Load(FONT_LATO_BOLD, 16, 72, nullptr, nullptr));
+    font.SetVirtualCoordinates(1);
+    // With design coordinates, a character is measured from the cache without rendering it.
+    EXPECT_EQ(font.CharacterSpaceWidth(' '), 0);
+    const double width = font.StringWidth(" ");
+    EXPECT_GT(width, 0);
+    EXPECT_EQ(font.CharacterSpaceWidth(' '), width);
+    EXPECT_EQ(font.CharacterWidth(' '), width);
+}
+
+TEST(TTFont, OnlyTheAsciiAndLatinPartOfTheDefaultSetSetsTheMaxima)
+{
+    TTFont font;
+    ASSERT_TRUE(font.Load(FONT_LATO_BOLD, 40, 72, nullptr, nullptr));
+    double widest = 0;
+    for (uint32_t c = '!'; c <= '~'; ++c) {
+        const TTFont::Glyph& g = font.GetGlyph(c, false);
+        widest = std::max(widest, g.width + g.bearingX);
+    }
+    for (uint32_t c : {0xB0u, 0xA5u, 0xA3u, 0xA2u, 0xA4u, 0xB7u}) {
+        const TTFont::Glyph& g = font.GetGlyph(c, false);
+        widest = std::max(widest, g.width + g.bearingX);
+    }
+    EXPECT_DOUBLE_EQ(font.MaxCharacterWidth(true), widest);
+
+    // Cached as the only text, the euro sign sets them.
+    ASSERT_TRUE(font.Load(FONT_LATO_BOLD, 40, 72, "\u20AC", nullptr));
+    const TTFont::Glyph& euro = font.GetGlyph(0x20AC, false);
+    EXPECT_DOUBLE_EQ(font.MaxCharacterWidth(true), euro.width + euro.bearingX);
+    EXPECT_DOUBLE_EQ(font.MaxCharacterHeight(true), euro.height);
+    EXPECT_DOUBLE_EQ(font.GetAscent(), euro.bearingY);
+}
+
+TEST(TTFont, FallbackFaceAndMissingGlyph)
+{
+    TTFont plain;
+    ASSERT_TRUE(plain.Load(FONT_LATO_BOLD, 20, 72, nullptr, nullptr));
+    const TTFont::Glyph snowman = plain.GetGlyph(kSnowman, false);
+    EXPECT_TRUE(snowman.loaded);
+    EXPECT_FALSE(snowman.fromFallback);
+    EXPECT_TRUE(plain.HasCharacter(int(kSnowman)));
+    // Every character the face lacks shows one missing glyph.
+    EXPECT_EQ(plain.GetLetterImage(0x2200), plain.GetLetterImage(int(kSnowman)));
+    EXPECT_DOUBLE_EQ(plain.CharacterSpaceWidth(int(kSnowman)), plain.CharacterSpaceWidth(0x2200));
+
+    TTFont withFallback;
+    ASSERT_TRUE(withFallback.Load(FONT_LATO_BOLD, 20, 72, nullptr, FONT_DEJAVU_SANS));
+    const TTFont::Glyph drawn = withFallback.GetGlyph(kSnowman, false);
+    EXPECT_TRUE(drawn.loaded);
+    EXPECT_TRUE(drawn.fromFallback);
+    EXPECT_NE(drawn.advance, snowman.advance);
+    EXPECT_FALSE(withFallback.GetGlyph('A', false).fromFallback);
+}
+
+TEST(TTFont, FilesThatAreMissingOrNotFontsFailWithALogLine)
+{
+    TempFolders folders;
+    writeTextFile(folders.Data("notafont.ttf"), "this is not a font file at all");
+    struct Case {
+        std::string path, fallback, message;
+    };
+    const Case cases[] = {
+        {folders.Data("missing.ttf"), "", "Unable to load font face " + folders.Data("missing.ttf")},
+        {folders.Data("notafont.ttf"), "", "Unable to load font face " + folders.Data("notafont.ttf")},
+        {FONT_LATO_BOLD, folders.Data("missing.ttf"), "Unable to load font face " + folders.Data("missing.ttf")},
+    };
+    for (const Case& c : cases) {
+        TTFont font;
+        EXPECT_FALSE(font.Load(c.path.c_str(), 20, 72, nullptr, c.fallback.empty() ? nullptr : c.fallback.c_str()))
+            << c.path;
+        EXPECT_NE(readTextFile(folders.Save("log.txt")).find(c.message), std::string::npos) << c.message;
+        // An empty font measures and draws nothing, and does not crash.
+        EXPECT_EQ(font.StringWidth("abc"), 0);
+        EXPECT_EQ(font.Draw(0, 0, "abc").x1, -1);
+    }
+    TTFont font;
+    EXPECT_FALSE(font.Load(FONT_LATO_BOLD, 100000, 72, nullptr, nullptr));
+    EXPECT_NE(readTextFile(folders.Save("log.txt")).find("Unable to set DPI"), std::string::npos);
+    EXPECT_FALSE(font.LoadPixelSize(FONT_LATO_BOLD, -4, 10, nullptr, nullptr));
+    EXPECT_NE(readTextFile(folders.Save("log.txt")).find("TrueType: Unable to set pixel sizes"), std::string::npos);
+}
+
+TEST(TTFont, AFontFileIsReadOnceWhileAnyFontUsesIt)
+{
+    TempFolders folders;
+    const std::string copy = folders.Data("shared.ttf");
+    std::filesystem::copy_file(FONT_LATO_BOLD, copy);
+    TTFont small, large;
+    ASSERT_TRUE(small.Load(copy.c_str(), 11, 72, nullptr, nullptr));
+    std::filesystem::remove(copy);
+    // The second size comes from the bytes the first one read.
+    ASSERT_TRUE(large.Load(copy.c_str(), 20, 72, nullptr, nullptr));
+    small.Free();
+    EXPECT_GT(large.StringWidth("Kelvador"), 0);
+    ASSERT_TRUE(small.Load(copy.c_str(), 13, 72, nullptr, nullptr));
+    small.Free();
+    large.Free();
+    // With both freed the bytes are gone, and so is the file.
+    EXPECT_FALSE(small.Load(copy.c_str(), 13, 72, nullptr, nullptr));
+}
+
+TEST(TTFont, MalformedUtf8ReadsAsReplacementCharacters)
+{
+    TTFont font;
+    ASSERT_TRUE(font.Load(FONT_DEJAVU_SANS, 20, 72, nullptr, nullptr));
+    const double replaced = font.StringWidth("A\uFFFD" "B");
+    EXPECT_DOUBLE_EQ(font.StringWidth("A\xFF" "B"), replaced);
+    EXPECT_DOUBLE_EQ(font.StringWidth("A\xE2\x82" "B"), replaced); // a sequence cut short
+    EXPECT_DOUBLE_EQ(font.StringWidth("A\xC0\xAF" "B"), font.StringWidth("A\uFFFD" "B")); // overlong
+    EXPECT_GT(font.StringWidth("\xF0"), 0);                                      // cut at the end
+}
+
+TEST(TTFont, WideTextsAreUtf16)
+{
+    std::string out;
+    const uint32_t pair[] = {'A', 0xD83D, 0xDE00, 0};
+    ASSERT_TRUE(TTFont::ToUtf8(pair, out));
+    EXPECT_EQ(out, "A\xF0\x9F\x98\x80");
+    const uint32_t lone[] = {'A', 0xD83D, 'B', 0};
+    EXPECT_FALSE(TTFont::ToUtf8(lone, out));
+    const uint32_t trailing[] = {0xDE00, 0};
+    EXPECT_FALSE(TTFont::ToUtf8(trailing, out));
+
+    TTFont font;
+    ASSERT_TRUE(font.Load(FONT_LATO_BOLD, 20, 72, nullptr, nullptr));
+    const uint32_t ab[] = {'A', 'B', 0};
+    EXPECT_DOUBLE_EQ(font.StringWidthW(ab), font.StringWidth("AB"));
+    EXPECT_EQ(font.StringWidthW(lone), 0);
+}
+
+TEST(FontText, ColourCodesAreStrippedAndFound)
+{
+    struct Case {
+        const char* text;
+        const char* stripped;
+        int last;
+    };
+    const Case cases[] = {
+        {"^2x^5y", "xy", '5'},
+        {"^2a^^b", "ab", '^'},
+        {"abc^", "abc", 0},
+        {"^", "", 0},
+        {"plain", "plain", 0},
+        {"", "", 0},
+    };
+    TTFont font;
+    for (const Case& c : cases) {
+        EXPECT_STREQ(font.StripColorCodes(c.text), c.stripped) << c.text;
+        EXPECT_EQ(AFont::LastColorCode(c.text), c.last) << c.text;
+    }
+    const uint32_t wide[] = {'^', '2', 'a', '^', 0};
+    const uint32_t* stripped = font.StripColorCodesW(wide);
+    EXPECT_EQ(stripped[0], uint32_t('a'));
+    EXPECT_EQ(stripped[1], 0u);
+    // Longer texts than the buffer are cut, never overrun.
+    const std::string huge(10000, 'x');
+    EXPECT_EQ(std::string(font.StripColorCodes(huge.c_str())).size(), 2047u);
+}
+
+TEST(FontText, EscapesAreNotMeasuredWhileColourCodesAreOn)
+{
+    TTFont font;
+    ASSERT_TRUE(font.Load(FONT_LATO_BOLD, 20, 72, nullptr, nullptr));
+    font.SetColorCodes(true);
+    EXPECT_DOUBLE_EQ(font.StringWidth("^2A^5B"), font.StringWidth("AB"));
+    EXPECT_DOUBLE_EQ(font.StringWidth("AB^"), font.StringWidth("AB"));
+    font.SetColorCodes(false);
+    EXPECT_GT(font.StringWidth("^2A^5B"), font.StringWidth("2A5B"));
+    // Resetting the draw state switches colour codes off for TrueType fonts.
+    font.SetColorCodes(true);
+    font.ResetDrawState();
+    EXPECT_FALSE(font.GetColorCodes());
+}
+
+TEST(FontText, FitLineBreaksAtSpacesThenCharactersThenLineBreaks)
+{
+    TTFont font;
+    ASSERT_TRUE(font.Load(FONT_LATO_BOLD, 20, 72, nullptr, nullptr));
+    auto between = [&](const char* a, const char* b) { return (font.StringWidth(a) + font.StringWidth(b)) / 2; };
+    struct Case {
+        const char* text;
+        int maxChars;
+        double width;
+        int used;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"hello world", -1, between("hello", "hello w"), 6, "hello"},
+        {"abcdef", -1, between("abc", "abcd"), 3, "abc"},
+        {"ab\ncd", -1, 1000, 3, "ab"},
+        {"ab\r\ncd", -1, 1000, 3, "ab"},
+        {"wide", -1, 1, 1, "w"},      // one character stays even when too wide
+        {"abcdef", 2, 1000, 3, "abc"}, // at most maxChars + 1 characters
+        {"all of it", -1, 1000, 9, "all of it"},
+        {"", -1, 1000, 0, ""},
+        {"\xE2\x82\xAC\xE2\x82\xAC", -1, 1, 3, "\xE2\x82\xAC"}, // never half a character
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(font.FitLine(c.text, c.maxChars, c.width), c.used) << c.text;
+        EXPECT_STREQ(font.GetFitLine(), c.line) << c.text;
+    }
+    // A line longer than the buffer ends at its end.
+    const std::string huge(5000, 'x');
+    EXPECT_EQ(font.FitLine(huge.c_str(), -1, 1e9), AFont::kTextBufferSize - 1);
+}

@@ -1,0 +1,114 @@
+// The weapon images, the sound cache and the pointer, as weapon scripts see them.
+#include "WeapScriptFixture.h"
+
+#include "weapons/weaponImages.h"
+
+#include "common/SoundCache.h"
+#include "graphics/Image.h"
+#include "graphics/ImageList.h"
+#include "platform/AudioPlayback.h"
+#include "platform/cp_app.h"
+#include "support/RecordingSfxEngine.h"
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+class ImageGlobalsTest : public WeapScriptTest {
+protected:
+    void SetUp() override
+    {
+        WeapScriptTest::SetUp();
+        std::filesystem::create_directories(folders.Data("weapdata"));
+    }
+    // Saves the image as a file of the weapon data folder and loads it into the weapon image
+    // list; its position there.
+    int Add(const Image& image, const std::string& file)
+    {
+        const std::string path = "weapdata\\" + file;
+        EXPECT_TRUE(image.SaveBMP(path.c_str()));
+        EXPECT_NE(weaponImageList().Load(path.c_str()), nullptr) << path;
+        return weaponImageList().Find(path.c_str());
+    }
+};
+
+TEST_F(ImageGlobalsTest, ImagesAreFoundByTheirPathAndReadAtClampedPoints)
+{
+    // A 3 x 2 PNG with alpha: pixel (x, y) is red x, green y, blue 7 and alpha 40x + 10y + 5.
+    std::filesystem::copy_file(IMAGE_FIXTURES "/picture.png", folders.Data("weapdata/globals_picture.png"));
+    ASSERT_NE(weaponImageList().Load("weapdata\\globals_picture.png"), nullptr);
+    const int withAlpha = weaponImageList().Find("weapdata\\globals_picture.png");
+    Image indices;
+    ASSERT_TRUE(indices.Create(2, 2));
+    const int plain = Add(indices, "globals_indices.bmp");
+    ASSERT_GE(withAlpha, 0);
+    ASSERT_GE(plain, 0);
+
+    const std::string p = std::to_string(withAlpha), i = std::to_string(plain);
+    const std::string count = std::to_string(weaponImageList().GetCount());
+    const struct {
+        std::string expression;
+        const char* value;
+    } cases[] = {
+        {"getImagePosition('weapdata\\\\globals_picture.png')", p.c_str()},
+        {"getImagePosition('weapdata/globals_picture.png')", "-1"},
+        {"getImagePosition('WEAPDATA\\\\globals_picture.png')", "-1"},
+        {"getImageWidth(" + p + ") .. 'x' .. getImageHeight(" + p + ")", "3x2"},
+        {"getImageWidth(-1) + getImageHeight(-1) + getImageWidth(" + count + ")", "0"},
+        {"getImageMask(" + p + ", 2, 1)", "95"},
+        {"getImageMask(" + p + ", 20, -20)", "85"},
+        {"getImageMask(" + i + ", 0, 0)", "0"},
+        {"getImageMask(-1, 0, 0)", "0"},
+        {"getImageRGBA(" + p + ", 2, 1).r .. getImageRGBA(" + p + ", 2, 1).g .. getImageRGBA(" + p + ", 2, 1).b",
+         "217"},
+        {"getImageRGBA(" + p + ", 99, 99).a", "95"},
+        {"getImageRGBA(-1, 0, 0).r + getImageRGBA(-1, 0, 0).a", "0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Eval(c.expression), c.value) << c.expression;
+}
+
+TEST_F(ImageGlobalsTest, SoundsAreFoundByNameAndPlayedFromTheCache)
+{
+    SoundCache& cache = getSoundCache();
+    const int beta = cache.CacheAdd("weapdata\\globals_beta.wav");
+    cache.CacheAdd("weapdata\\globals_gamma.wav");
+    cache.CacheFreeAll();
+    auto engine = std::make_unique<RecordingSfxEngine>();
+    RecordingSfxEngine* sfx = engine.get();
+    AudioPlayback::sharedInstance().setSfxEngine(std::move(engine));
+
+    EXPECT_EQ(Eval("getSoundPosition('weapdata\\\\globals_beta.wav')"), std::to_string(beta));
+    EXPECT_EQ(Eval("getSoundPosition('globals_beta.wav')"), "-1") << "the whole name";
+    EXPECT_EQ(Eval("getSoundPositionWithSuffix('globals_beta.wav')"), std::to_string(beta));
+    EXPECT_EQ(Eval("getSoundPositionWithSuffix('amma.wav') == getSoundPosition('weapdata\\\\globals_gamma.wav')"),
+              "true");
+    EXPECT_EQ(Eval("getSoundPositionWithSuffix('')"), "0") << "an empty text matches the first sound";
+    EXPECT_EQ(Eval("getSoundPositionWithSuffix('no_such_sound.wav')"), "-1");
+
+    ASSERT_EQ(Run("playSound(" + std::to_string(beta) + ")"), WEAPSCRIPT_OK);
+    EXPECT_EQ(sfx->loads, std::vector<std::string>{"weapdata/globals_beta.wav"});
+    EXPECT_EQ(sfx->plays.size(), 1u);
+    ASSERT_EQ(Run("playSound(100000) playSound(-1)"), WEAPSCRIPT_OK);
+    EXPECT_EQ(sfx->loads.size(), beta == 0 ? 1u : 2u) << "out of range plays the first sound, loaded once";
+    EXPECT_EQ(sfx->plays.size(), 3u);
+    cache.CacheFreeAll();
+}
+
+TEST_F(ImageGlobalsTest, ThePointerIsTheFirstTouch)
+{
+    cp_getAppDelegate().touchArray[0] = {120, 45};
+    EXPECT_EQ(Eval("pollmousex() .. ',' .. pollmousey()"), "120.0,45.0")
+        << "screen pixels while the native sheet has no design transform";
+    setRunningWeapScript(nullptr);
+    lua_getglobal(L(), "pollmousex");
+    ASSERT_EQ(lua_pcall(L(), 0, 1, 0), LUA_OK);
+    EXPECT_EQ(lua_tonumber(L(), -1), 0) << "without a running host";
+    lua_settop(L(), 0);
+    cp_getAppDelegate().touchArray[0] = {};
+}
+
+} // namespace
