@@ -1,5 +1,7 @@
 #include "ShellFrames.h"
 
+#include "platform/cp_app.h"
+#include "platform/cp_event.h"
 #include "platform/cp_glview.h"
 #include "platform/cp_input.h"
 #include "platform/cp_log.h"
@@ -17,14 +19,41 @@ ShellFrames::ShellFrames(const AppEntryPoints& app, const ShellOptions& options)
 
 void ShellFrames::BeforePass(uint64_t pass)
 {
-    while (nextEvent < events.size() && events[nextEvent].frame <= pass)
-        cp_pushEvent(&events[nextEvent++].event);
+    while (nextEvent < events.size() && events[nextEvent].frame <= pass) {
+        const CP_EVENT& event = events[nextEvent++].event;
+        mirrorTouch(event);
+        cp_pushEvent(&event);
+    }
     if (!quitRequested && options.frames >= 0 && pass + 1 >= uint64_t(options.frames)) {
         // The last frame: quitting through the game's own path ends the thread after it.
         quitRequested = true;
         if (app.requestQuit)
             app.requestQuit();
     }
+}
+
+void ShellFrames::mirrorTouch(const CP_EVENT& event)
+{
+    if (event.type != CP_EVENT_TOUCHDOWN && event.type != CP_EVENT_TOUCHMOVE && event.type != CP_EVENT_TOUCHUP)
+        return;
+    auto held = std::find_if(heldTouches.begin(), heldTouches.end(),
+                             [&](const HeldTouch& t) { return t.id == event.code; });
+    if (event.type == CP_EVENT_TOUCHUP) {
+        if (held != heldTouches.end())
+            heldTouches.erase(held);
+    } else if (held != heldTouches.end()) {
+        held->x = event.x;
+        held->y = event.y;
+    } else if (event.type == CP_EVENT_TOUCHDOWN) {
+        heldTouches.push_back({event.code, event.x, event.y});
+    }
+    cp_AppDelegate& d = cp_getAppDelegate();
+    for (size_t i = 0; i < heldTouches.size() && i < size_t(CP_MAX_TOUCHES); ++i) {
+        d.touchArray[i].x = heldTouches[i].x;
+        d.touchArray[i].y = heldTouches[i].y;
+    }
+    d.touchCount = heldTouches.size();
+    d.buttonHit = !heldTouches.empty();
 }
 
 void ShellFrames::OnGameThreadEnded()

@@ -5,6 +5,7 @@
 #include "AppShell.h"
 #include "ShellOptions.h"
 
+#include <cstdint>
 #include <vector>
 
 class ShellFrames {
@@ -16,10 +17,19 @@ public:
     int ExitStatus() const { return status; }
 
 private:
+    // A scripted touch also moves the touch positions and the button the platform polls, as
+    // a finger on the window does.
+    void mirrorTouch(const CP_EVENT& event);
+
     AppEntryPoints app;
     ShellOptions options;
     std::vector<ScheduledEvent> events;
     size_t nextEvent = 0;
+    struct HeldTouch {
+        int32_t id;
+        int x, y;
+    };
+    std::vector<HeldTouch> heldTouches;
     bool quitRequested = false;
     int status = 0;
 };

@@ -1,16 +1,22 @@
 #include "Application.h"
 
+#include "GameFonts.h"
+
+#include "common/commonBanks.h"
 #include "common/commonDrawing.h"
+#include "common/commonFonts.h"
 #include "common/commonInput.h"
 #include "common/commonParticles.h"
 #include "common/commonServices.h"
 #include "common/commonSheets.h"
 #include "common/commonTiming.h"
 #include "common/commonTranslation.h"
+#include "common/commonVector.h"
 #include "core/GuiTransformer.h"
 #include "core/Preferences.h"
 #include "core/randomNumber.h"
 #include "core/trigTables.h"
+#include "graphics/SpriteSheet.h"
 #include "game/gameEffects.h"
 #include "graphics/cp_3d.h"
 #include "platform/cp_app.h"
@@ -23,6 +29,8 @@
 #include "platform/cp_sound.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
+#include "text/BitFont.h"
+#include "text/commonFontSet.h"
 #include "weapons/WeapScript.h"
 #include "weapons/weaponpacks.h"
 #include "zoom/commonZoom.h"
@@ -126,6 +134,7 @@ void redrawGraphics()
 // The common services have fitted the native sheet to the new size already.
 void resizeGraphics()
 {
+    resizeCommonGraphics();
     SceneManager& scenes = getSceneManager();
     scenes.Resize();
     scenes.RedrawGraphics();
@@ -170,7 +179,37 @@ void switchToFirstScene()
 // Services that later parts of the engine bring in; start-up names them instead of
 // pretending they ran.
 const char* const kAbsentServices =
-    "service keys, main settings, image banks and their sheets, fonts";
+    "service keys, main settings, the weapons, icon and HD banks and their sheets";
+
+// The common art at 2.56 times the design resolution, taken from 20 % past a scale of 1.
+const char* const kMultiresBanks[] = {"multires256_art.bbk"};
+const double kMultiresScales[] = {2.56};
+
+// The native sheet holds the common art banks' images (from its sprite cache when the banks
+// are unchanged) and the game's fonts.
+void loadCommonArt()
+{
+    SpriteSheet& sheet = getCommonNativeSheet();
+    loadCommonMultiresBankfile(sheet.GetScale());
+    loadCommonNativeBankfile();
+    sheet.SetContentScale(loadedCommonMultiresbankfileScaleFactor());
+    sheet.BeginRecording("sprite");
+    spriteCacheCommonBankfiles();
+    sheet.BuildFromBank();
+}
+
+// The common small font's scale follows the screen width.
+void scaleCommonSmallFont()
+{
+    const int width = cp_getScreenWidth();
+    BitFont& font = getCommonSmallFont();
+    if (width > 1919)
+        font.SetScale(4);
+    else if (width > 1300)
+        font.SetScale(3);
+    else if (width >= 700)
+        font.SetScale(2);
+}
 
 } // namespace
 
@@ -197,6 +236,9 @@ void startGame()
 {
     cp_log("Start-up: not yet available: %s\n", kAbsentServices);
     setCommonTiming(250);
+    setCommonMultiresBankfile("native_art.bbk", kMultiresBanks, kMultiresScales, 1, 0.2);
+    setCommonLineBrush("circle_soft", 2.0);
+    setCommonFonts("fonts/quorvec/", "quorvec_", 10, "st_sfont_", "profont_");
     setCommonSounds("sfx/common/silence.wav", "sfx/common/button.wav", "sfx/common/warn.wav",
                     "sfx/common/tick.wav");
     setCommonGuiTransformer("gui.tm", "mb");
@@ -221,7 +263,12 @@ void startGame()
     initTrigTables();
     seedRandomFromTime();
     createCommonNativeSheet();
+    loadCommonArt();
+    loadGameFonts();
+    installCommonFonts();
     initCommon();
+    getCommonNativeSheet().RecreateTextures(false);
+    scaleCommonSmallFont();
     WeapScript& weapons = getWeapScript();
     weapons.Init();
     weapons.SetConsole("weapscriptlog.txt", nullptr);
@@ -281,6 +328,7 @@ void terminateGame()
     cp_stopMusic();
     cp_stopAllWaves();
     // The common sounds are freed by the common services, once.
+    freeGameFonts();
     terminateCommon();
     freeCommonNativeSheet();
     cp_log("Game: terminated\n");

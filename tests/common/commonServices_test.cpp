@@ -1,8 +1,10 @@
 #include "CommonFixture.h"
 
+#include "common/commonFonts.h"
 #include "common/commonInput.h"
 #include "common/commonParticles.h"
 #include "common/commonTranslation.h"
+#include "common/commonVector.h"
 #include "core/Translator.h"
 #include "platform/cp_display.h"
 
@@ -31,6 +33,10 @@ TEST(CommonServicesDeath, AStepBeforeItsSetterStopsTheProgram)
     GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process: nothing configured yet
     EXPECT_DEATH(initCommon(), "initTiming");
     EXPECT_DEATH(doCommonTiming(), "doCommonTiming");
+    setCommonTiming(250);
+    EXPECT_DEATH(initCommon(), "initVectorGraphics");
+    setCommonLineBrush("circle_soft", 2.0);
+    EXPECT_DEATH(initCommon(), "initFonts");
 }
 
 class CommonStart : public CommonFixture {
@@ -49,6 +55,8 @@ protected:
         setCommonTranslator(folders.Data("languages.tr").c_str(), nullptr);
         setCommonSaveData("save.dat", 0);
         setCommonSounds("sfx/silence.wav", "sfx/button.wav", "sfx/warn.wav", "sfx/tick.wav");
+        setCommonLineBrush("circle_soft", 2.0);
+        setCommonFonts("fonts/quorvec/", "quorvec_", 10, "st_sfont_", "profont_");
         setCommonParticles(false);
     }
 };
@@ -66,7 +74,8 @@ TEST_F(CommonStart, FirstRunWritesTheLevelsAndTheSaveData)
     EXPECT_EQ(store.GetString("engine.wave"), "1"); // the engine defaults
     const std::string log = readTextFile(folders.Save("log.txt"));
     EXPECT_NE(log.find("INVALID BRIGHTNESS SETTING IN PREFERENCE FILE (\"\")"), std::string::npos);
-    EXPECT_NE(log.find("Common services: not yet available: initVectorGraphics"), std::string::npos);
+    EXPECT_NE(log.find("Common services: not yet available: initPauseMenu"), std::string::npos);
+    EXPECT_NE(log.find("Common services: no fonts are installed"), std::string::npos);
     EXPECT_TRUE(fileExists(folders.Save("save.dat")));
 
     getCommonSaveData().SetInt("game.terrainZoomMode", 2, true);

@@ -97,6 +97,15 @@ TEST(Headless, AMissingResourceFolderIsLoggedNotFatal)
     EXPECT_NE(readTextFile(folders.Save("log.txt")).find("Unable to enter the resource folder"), std::string::npos);
 }
 
+TEST(Headless, AnUnknownSceneIsLoggedAndStartUpGoesOn)
+{
+    TempFolders folders;
+    EXPECT_EQ(runGame("--headless --frames 3 --scene NOSUCHSCENE"), 0);
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    EXPECT_NE(log.find("SceneManager: no scene is named \"NOSUCHSCENE\""), std::string::npos) << log;
+    EXPECT_NE(log.find("Start-up: no scene is registered"), std::string::npos) << log;
+}
+
 TEST(Headless, BadOptionsExitWithUsage)
 {
     TempFolders folders;
@@ -142,4 +151,33 @@ TEST(Headless, EngineSettingsAreCreatedKeptInStepAndReadBack)
     const std::string log = readTextFile(folders.Save("log.txt"));
     EXPECT_EQ(log.find("resetting engine preferences"), std::string::npos) << log;
     EXPECT_NE(log.find("Common services: not yet available:"), std::string::npos) << log;
+}
+
+// A touch held in the top left corner switches the frame-rate display on: the start-up screen
+// then shows the two rates in the console font, and nothing else.
+TEST(Headless, ATouchInTheCornerShowsTheFrameRatesInTheConsoleFont)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string shot = folders.Temp("rates.png");
+    // Frames run at most every 4 ms of real time: the touch is held over many passes.
+    writeTextFile(folders.Temp("corner.events"), "20 8 256 0 5 5 0 0\n200000 10 256 0 5 5 0 0\n");
+    ASSERT_EQ(runGame("--headless --frames 400000 --size 800x480 --events " + folders.Temp("corner.events") +
+                      " --screenshot " + shot),
+              0);
+    int w = 0, h = 0, pitch = 0;
+    PixelFormat format;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(cp_loadPNG(shot.c_str(), w, h, pitch, format, pixels));
+    ASSERT_EQ(format.bitsPerPixel, 32);
+    int textPixels = 0, elsewhere = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = &pixels[size_t(y * pitch + x * 4)];
+            if (p[0] + p[1] + p[2] < 3 * 128)
+                continue;
+            (x < 60 && y < 20 ? textPixels : elsewhere)++;
+        }
+    EXPECT_GT(textPixels, 10) << "the rates' glyphs";
+    EXPECT_EQ(elsewhere, 0);
 }

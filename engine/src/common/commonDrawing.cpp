@@ -1,18 +1,22 @@
 #include "commonDrawing.h"
 
+#include "commonFonts.h"
 #include "commonInterface.h"
 #include "commonParticles.h"
 #include "commonSheets.h"
 #include "commonState.h"
+#include "commonTiming.h"
 
 #include "graphics/SpriteSheet.h"
 
 #include "graphics/cp_3d.h"
 #include "platform/cp_display.h"
+#include "platform/cp_input.h"
 #include "platform/cp_screen.h"
 
 #include <GLES/gl.h>
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -39,13 +43,51 @@ void drawBrightness(double brightness)
     cp_3d_setBlendFunc(saved.source, saved.destination, saved.equation);
 }
 
+// The pointer's design and screen position, right-justified in the top right corner over a
+// dark box.
+void drawPointerCoordinates(const CommonFontLinks& fonts)
+{
+    const SpriteSheet& sheet = getCommonNativeSheet();
+    const CommonPointer& pointer = commonState().pointer;
+    int screenX = 0, screenY = 0;
+    cp_getMousePos(&screenX, &screenY);
+    char text[96];
+    std::snprintf(text, sizeof text, "world(%i,%i) screen(%i,%i)", pointer.x, pointer.y, screenX, screenY);
+    fonts.resetConsoleFont();
+    const int width = cp_getScreenWidth();
+    const int textWidth = int(sheet.ScaleX(fonts.consoleTextWidth(text)));
+    cp_3d_fillRect(width - 1 - textWidth - 1, 1, width - 1, int(sheet.ScaleY(fonts.consoleLineHeight())) + 2, 0, 0, 0,
+                   0.5);
+    const IntPoint at = sheet.ToDesignPoint({width - 1, 1});
+    fonts.drawConsoleText(at.x, at.y, text, 1);
+}
+
+// The update and draw rates in the top left corner over a dark box.
+void drawFrameRates(const CommonFontLinks& fonts)
+{
+    const SpriteSheet& sheet = getCommonNativeSheet();
+    fonts.resetConsoleFont();
+    char updates[16], draws[16], measured[4];
+    std::snprintf(updates, sizeof updates, "%i", getCommonUpdateRate());
+    std::snprintf(draws, sizeof draws, "%i", getCommonDrawRate());
+    // The box is as wide as three digits at most.
+    std::snprintf(measured, sizeof measured, "%i", getCommonDrawRate());
+    cp_3d_fillRect(0, 0, int(sheet.ScaleX(fonts.consoleTextWidth(measured))) + 30,
+                   int(sheet.ScaleY(fonts.consoleLineHeight())) + 1, 0, 0, 0, 0.5);
+    const IntPoint first = sheet.ToDesignPoint({1, 1});
+    const IntPoint second = sheet.ToDesignPoint({30, 1});
+    fonts.drawConsoleText(first.x, first.y, updates, 0);
+    fonts.drawConsoleText(second.x, second.y, draws, 0);
+}
+
 } // namespace
 
 void doCommonDrawing()
 {
     cp_3d_setBlendMode(1);
-    // The pause menu, console, debug windows, spinner, FPS text and pointer images join here
-    // as those services arrive.
+    const CommonFontLinks* fonts = getCommonFontLinks();
+    // The pause menu, console, debug windows, spinner and pointer images join here as those
+    // services arrive.
     if (cp_getGraphicsMode() == 3) {
         if (const CommonInterfaceHooks* hooks = getCommonInterfaceHooks())
             hooks->draw();
@@ -53,10 +95,14 @@ void doCommonDrawing()
         drawCommonParticles(-1);
         if (commonState().switches.letterbox)
             getCommonNativeSheet().DrawLetterbox(0.1, 0.1, 0.1, 1, 0, 0, 1);
+        if (commonState().pointer.showCoordinates && fonts)
+            drawPointerCoordinates(*fonts);
     }
     markCommonFrameDrawn();
     if (cp_getGraphicsMode() != 3)
         return;
+    if (commonState().pointer.showFps && fonts)
+        drawFrameRates(*fonts);
     if (commonState().pointer.safeAreaVisualiser) {
         int left, top, right, bottom;
         getCommonSafeArea(&left, &top, &right, &bottom);

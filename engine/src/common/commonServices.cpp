@@ -1,11 +1,14 @@
 #include "commonServices.h"
 
+#include "commonBanks.h"
+#include "commonFonts.h"
 #include "commonInterface.h"
 #include "commonParticles.h"
 #include "commonSheets.h"
 #include "commonState.h"
 #include "commonTiming.h"
 #include "commonTranslation.h"
+#include "commonVector.h"
 
 #include "core/GuiTransformer.h"
 #include "core/Preferences.h"
@@ -200,8 +203,8 @@ void writeMissingCommonKeys()
 // The fixed order of initialisation.
 const CommonStep kSteps[] = {
     {"initTiming", &CommonConfig::timingConfigured, initTiming},
-    {"initVectorGraphics", nullptr, nullptr},
-    {"initFonts", nullptr, nullptr},
+    {"initVectorGraphics", &CommonConfig::lineBrushConfigured, initCommonVectorGraphics},
+    {"initFonts", nullptr, initCommonFonts},
     {"initSounds", &CommonConfig::soundsConfigured, initSounds},
     {"initMouse", nullptr, initMouse},
     {"initPauseMenu", nullptr, nullptr},
@@ -353,7 +356,11 @@ void initCommon()
 
 void terminateCommon()
 {
-    // The stores stay open for the whole process and save on every change.
+    // The stores stay open for the whole process and save on every change. The fonts go
+    // before the banks that hold their glyphs.
+    freeCommonFonts();
+    freeCommonBankfiles();
+    freeCommonVectorGraphics();
     freeCommonSounds();
     terminateCommonParticles();
 }
@@ -363,6 +370,12 @@ void reformatCommonGraphics()
     if (cp_getGraphicsMode() != 3)
         return;
     reloadCommonParticleTextures();
+}
+
+void resizeCommonGraphics()
+{
+    if (cp_getGraphicsMode() == 3)
+        resizeCommonVectorGraphics();
 }
 
 bool openCommonPreferences(const char* name, int colorDepth)

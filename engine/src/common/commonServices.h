@@ -27,6 +27,8 @@ void setCommonGuiChangedCallback(void (*callback)());
 // Initialisation. A step whose setter did not run stops the program naming the step.
 void initCommon();
 void terminateCommon();
+// After the screen was resized: the services that depend on the native sheet's scale follow.
+void resizeCommonGraphics();
 // After the graphics were rebuilt (every texture gone): the services make their textures again.
 void reformatCommonGraphics();
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct CommonSwitches {
     bool functionKeys = false;
@@ -29,6 +30,14 @@ struct CommonConfig {
     bool translatorConfigured = false;
     std::string translatorFile;
     std::string languageFilter;
+    bool bankFilesConfigured = false;
+    std::string nativeBankFile;
+    std::vector<std::string> multiresBankFiles;
+    std::vector<double> multiresScales; // one per bank file
+    double multiresThreshold = 0;
+    bool lineBrushConfigured = false;
+    std::string lineBrushImage;
+    double lineBrushScale = 0;
     bool particlesConfigured = false;
     int colorDepth = 0;
     void (*videoModeCallback)() = nullptr;

@@ -225,3 +225,19 @@ SvgXmlReader::Event SvgXmlReader::Next()
         }
     }
 }
+
+std::string encodeXmlAttribute(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}

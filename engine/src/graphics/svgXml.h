@@ -35,3 +35,5 @@ private:
 
 // Decodes the five named entities and numeric character references (as UTF-8).
 std::string decodeXmlEntities(const char* text, size_t length);
+// The text as an attribute value may hold it: &, <, > and " become their named entities.
+std::string encodeXmlAttribute(const std::string& text);

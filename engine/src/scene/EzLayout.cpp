@@ -1,5 +1,10 @@
 #include "EzLayout.h"
 
+#include "ezDrawing.h"
+
+#include "graphics/cp_3d.h"
+#include "text/AFont.h"
+
 #include <algorithm>
 #include <limits>
 #include <map>
@@ -290,4 +295,33 @@ void EzLayout::shiftIntoMargins(bool shiftIndices)
     }
     contentWidth = maxX - minX + leftMargin + rightMargin;
     contentHeight = maxY - minY + topMargin + bottomMargin;
+}
+
+void EzLayout::DrawDebug(AFont* font, const Matrix4* transform, bool clip, double r, double g, double b,
+                         double a) const
+{
+    if (clip)
+        ezClipToArea(transform, x, y, width, height);
+    cp_3d_setBlendMode(1);
+    const double half = a * 0.5;
+    ezFillRect(transform, x, y, contentWidth, contentHeight, r, g, b, half);
+    const int justification = font ? font->GetJustification() : 0;
+    {
+        EzLabelFont labels(font, 1);
+        if (labels)
+            labels->SetJustification(2);
+        for (size_t i = 0; i < items.size(); ++i) {
+            const Item& item = items[i];
+            ezFillRect(transform, x + item.cellX, y + item.cellY, item.cellWidth, item.cellHeight, r, g, b, half);
+            ezFillRect(transform, x + item.itemX, y + item.itemY, item.width, item.height, r, g, b, half);
+            if (labels) {
+                const Point2d top = ezTransformPoint(transform, x + item.itemX + item.width / 2, y + item.itemY);
+                labels->Drawf(int(top.x), int(top.y - labels->MaxCharacterHeight(false) / 2), "%d", int(i));
+            }
+        }
+    }
+    if (font)
+        font->SetJustification(justification);
+    if (clip)
+        cp_3d_enableClipping(false);
 }

@@ -9,6 +9,9 @@
 #include <functional>
 #include <vector>
 
+class AFont;
+class Matrix4;
+
 // The settings a layout depends on; the area's position is not one of them.
 struct EzLayoutSettings {
     enum Mode : int32_t { Grid = 0, Flow = 1, Free = 2 };
@@ -59,6 +62,9 @@ public:
     // Lays the items out when a setting or an item changed since the last layout, or when
     // forced; false when nothing changed and nothing was done.
     bool Layout(bool force);
+    // Shows the content, every cell and item and the items' numbers through the transform
+    // (identity when null), in half the colour's alpha; with clip, only inside the area.
+    void DrawDebug(AFont* font, const Matrix4* transform, bool clip, double r, double g, double b, double a) const;
 
     double x = 0, y = 0; // the area's position, for debug drawing
     double contentWidth = 0, contentHeight = 0;

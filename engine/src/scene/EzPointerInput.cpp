@@ -1,6 +1,7 @@
 #include "EzPointerInput.h"
 
-#include "core/Matrix4.h"
+#include "ezDrawing.h"
+
 #include "platform/cp_inputstate.h"
 
 #include <cmath>
@@ -8,18 +9,10 @@
 
 namespace {
 
-Matrix4::Point transformed(const Matrix4* transform, double x, double y)
-{
-    Matrix4::Point p = {x, y};
-    if (transform)
-        transform->TransformPoint(p);
-    return p;
-}
-
 // Positions are unsigned 16-bit on the wire.
-Matrix4::Point position(const CP_EVENT& event, const Matrix4* transform)
+Point2d position(const CP_EVENT& event, const Matrix4* transform)
 {
-    return transformed(transform, uint16_t(event.x), uint16_t(event.y));
+    return ezTransformPoint(transform, uint16_t(event.x), uint16_t(event.y));
 }
 
 } // namespace
@@ -28,7 +21,7 @@ EzTouchTracking::Result EzTouchTracking::TrackTouch(const CP_EVENT& event, const
 {
     Result result = {false, false};
     const int id = event.code;
-    const Matrix4::Point p = position(event, transform);
+    const Point2d p = position(event, transform);
     switch (event.type) {
     case CP_EVENT_TOUCHDOWN:
         if (touch1ActiveFlag) {
@@ -108,14 +101,14 @@ EzPointerEvent readEzPointerEvent(const CP_EVENT& event, const Matrix4* transfor
     }
     if (e.kind == EzPointerEvent::Other)
         return e;
-    const Matrix4::Point p = position(event, transform);
+    const Point2d p = position(event, transform);
     if (!std::isfinite(p.x) || !std::isfinite(p.y))
         return EzPointerEvent{};
     e.x = p.x;
     e.y = p.y;
     if (e.kind == EzPointerEvent::Move) {
-        const Matrix4::Point origin = transformed(transform, 0, 0);
-        const Matrix4::Point motion = transformed(transform, event.dx, event.dy);
+        const Point2d origin = ezTransformPoint(transform, 0, 0);
+        const Point2d motion = ezTransformPoint(transform, event.dx, event.dy);
         e.dx = motion.x - origin.x;
         e.dy = motion.y - origin.y;
         if (!std::isfinite(e.dx) || !std::isfinite(e.dy))

@@ -61,12 +61,16 @@ void EzScrollBar::Reset()
     static_cast<EzScrollBarFields&>(*this) = EzScrollBarFields{};
     tweenPosition.Clear();
     clearReceivers();
+    for (ArraySet4* shape : {&backgroundShape, &barShape, &decreaseButtonShape, &increaseButtonShape})
+        shape->Forget();
     geometryCache = GeometryCache{};
 }
 
 void EzScrollBar::Clear()
 {
     tweenPosition.Release();
+    for (ArraySet4* shape : {&backgroundShape, &barShape, &decreaseButtonShape, &increaseButtonShape})
+        shape->Free();
     Reset();
 }
 
@@ -92,6 +96,10 @@ void EzScrollBar::CopyFrom(const EzScrollBar& other)
     pressedButtons = 0;
     pressedFlag = false;
     static_cast<EzTouchTracking&>(*this) = EzTouchTracking{};
+    backgroundShape.Assign(other.backgroundShape);
+    barShape.Assign(other.barShape);
+    decreaseButtonShape.Assign(other.decreaseButtonShape);
+    increaseButtonShape.Assign(other.increaseButtonShape);
 }
 
 void EzScrollBar::Init(bool withDefaults, double newX, double newY, double newWidth, double newHeight)
@@ -143,6 +151,7 @@ void EzScrollBar::Init(bool withDefaults, double newX, double newY, double newWi
         scrollArrowsButtonBorderWidth = 1;
         scrollArrowsIconBorderWidth = 1;
     }
+    buildShapes(true);
     geometryCache = currentGeometry();
 }
 
@@ -541,5 +550,6 @@ bool EzScrollBar::HandleInputEvent(const CP_EVENT& event, const Matrix4* transfo
 void EzScrollBar::RefreshPointer(const Matrix4* transform, bool topmost, bool free)
 {
     HandleInputEvent(makeEzPointerRefreshEvent(), transform, topmost, free);
+    buildShapes(false);
     geometryCache = currentGeometry();
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "EzPointerInput.h"
+#include "core/ArraySet4.h"
 #include "core/Color.h"
 #include "core/Tween.h"
 #include "platform/cp_event.h"
@@ -14,7 +15,9 @@
 #include <functional>
 #include <string>
 
+class AFont;
 class EzViewer;
+class Image;
 class Matrix4;
 
 // The plain settings and state of a bar, with the values of a reset bar.
@@ -135,6 +138,13 @@ public:
     void RefreshPointer(const Matrix4* transform, bool topmost, bool free);
     // Whether a value the drawn shapes depend on changed since the last RefreshPointer.
     bool GeometryChanged() const;
+    // Through the widget's transform (identity when null), every colour multiplied by
+    // (r, g, b, a), outlines lineScale times their widths.
+    void Draw(const Image* brush, const Matrix4* transform, double r, double g, double b, double a,
+              double lineScale) const;
+    // The outlines of the bar, thumb and buttons, the grip, the arrows and the position.
+    void DrawVisualDebug(AFont* font, const Image* brush, const Matrix4* transform, bool clip, double r, double g,
+                         double b, double a, double lineWidth) const;
 
     // ---- geometry in the widget's coordinates ----
     double ArrowLength() const;
@@ -168,6 +178,8 @@ public:
     void ClearOnWheel() { OnWheel = nullptr; }
 
     Tween tweenPosition;
+    // Rounded rectangles as segments and triangles, in the widget's coordinates.
+    ArraySet4 backgroundShape, barShape, decreaseButtonShape, increaseButtonShape;
     // Viewers linked to this bar as their vertical or horizontal bar; not owned.
     EzViewer* verticalViewer = nullptr;
     EzViewer* horizontalViewer = nullptr;
@@ -191,6 +203,12 @@ private:
     // The thumb's share of the track, never below its minimum length.
     double thumbFraction(double trackLength) const;
     GeometryCache currentGeometry() const;
+    // Rebuilds the shapes whose inputs changed since the cache was taken (all with force).
+    void buildShapes(bool force);
+    void drawGrip(const Image* brush, const Matrix4* transform, double thickness, double r, double g, double b,
+                  double a) const;
+    void drawArrows(const Image* brush, const Matrix4* transform, bool fill, bool outline, const Color& fillColor,
+                    const Color& outlineColor, double thickness, double r, double g, double b, double a) const;
     void unlinkViewers();
     void clearReceivers();
     double snapped(double v) const;

@@ -3,8 +3,6 @@
 #include "EzViewer.h"
 
 #include "EzScrollBar.h"
-#include "core/Matrix4.h"
-#include "graphics/cp_3d.h"
 
 #include <algorithm>
 #include <cmath>
@@ -415,46 +413,4 @@ void EzViewer::UnlinkHorizontalScrollBar()
     horizontalScrollBar = nullptr;
     if (bar && bar->horizontalViewer == this)
         bar->horizontalViewer = nullptr;
-}
-
-void EzViewer::drawBar(const Matrix4* transform, bool horizontal, double thickness, double sideMargin, double r,
-                       double g, double b, double a) const
-{
-    double left, top, right, bottom;
-    if (horizontal) {
-        const double track = width - 2 * scrollBarEndsMargin;
-        left = x + scrollBarEndsMargin + visibleAreaXPosition * (1 - visibleAreaWidthRatio) * track;
-        right = left + visibleAreaWidthRatio * track;
-        bottom = y + height - sideMargin;
-        top = bottom - thickness;
-    } else {
-        const double track = height - 2 * scrollBarEndsMargin;
-        right = x + width - sideMargin;
-        left = right - thickness;
-        top = y + scrollBarEndsMargin + visibleAreaYPosition * (1 - visibleAreaHeightRatio) * track;
-        bottom = top + visibleAreaHeightRatio * track;
-    }
-    Matrix4::Point corners[6] = {{left, top}, {left, bottom}, {right, top}, {left, bottom}, {right, bottom}, {right, top}};
-    double points[12];
-    for (int i = 0; i < 6; ++i) {
-        if (transform)
-            transform->TransformPoint(corners[i]);
-        points[2 * i] = corners[i].x;
-        points[2 * i + 1] = corners[i].y;
-    }
-    cp_3d_drawTriangles(-1, points, points, 6, r, g, b, a);
-}
-
-void EzViewer::DrawScrollBars(const Matrix4* transform, double r, double g, double b, double a) const
-{
-    if (hideScrollBarWhenNotMovingFlag && !movingFlag)
-        return;
-    r *= scrollBarColor.r;
-    g *= scrollBarColor.g;
-    b *= scrollBarColor.b;
-    a *= scrollBarColor.a;
-    if (showHorizontalScrollBarFlag)
-        drawBar(transform, true, scrollBarThickness, scrollBarSideMargin, r, g, b, a);
-    if (showVerticalScrollBarFlag)
-        drawBar(transform, false, scrollBarThickness, scrollBarSideMargin, r, g, b, a);
 }

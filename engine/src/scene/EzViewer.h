@@ -19,7 +19,9 @@
 #include <functional>
 #include <string>
 
+class AFont;
 class EzScrollBar;
+class Image;
 class Matrix4;
 
 // The plain settings and state of a viewer, with the values of a reset viewer.
@@ -185,6 +187,11 @@ public:
 
     // ---- drawing (through the widget's transform; identity when null) ----
     void DrawScrollBars(const Matrix4* transform, double r, double g, double b, double a) const;
+    // The viewer's area, the content rectangle with a grid of gridStep content units, the
+    // margins, a cross on the content's origin, the content coordinates at the corners and the
+    // centre, and both scroll indicators.
+    void DrawVisualDebug(int gridStep, AFont* font, const Image* brush, const Matrix4* transform, bool clip, double r,
+                         double g, double b, double a, double lineWidth) const;
 
     // ---- receivers: a setter stores a copy, a clearer empties the slot ----
     void SetOnClick(ButtonHandler f) { OnClick = std::move(f); }

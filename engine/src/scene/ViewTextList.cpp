@@ -8,6 +8,7 @@
 #include "graphics/cp_3d.h"
 #include "platform/cp_inputstate.h"
 #include "platform/cp_sound.h"
+#include "text/AFont.h"
 
 #include <algorithm>
 #include <cmath>
@@ -394,6 +395,11 @@ void ViewTextList::Draw()
     scroller.SetClip(true);
     if (hasBackground)
         fillRect(screenRect(rect), backgroundColor);
+    if (font) {
+        font->ResetDrawState();
+        font->SetJustification(2);
+        font->SetColorCodes(true);
+    }
     drawRows();
     cp_3d_setBlendMode(1);
     if (hasEdgeFades)
@@ -440,6 +446,8 @@ void ViewTextList::drawRows()
                 rowCallback(i, x, y);
             else if (rowCallbackWithData)
                 rowCallbackWithData(i, x, y, rowCallbackData);
+            else if (font && !rowTexts[size_t(i)].empty())
+                font->Draw(x, int(y - font->MaxCharacterHeight(false) / 2), rowTexts[size_t(i)].c_str());
             if (sheet)
                 sheet->SetTransformEnabled(transform);
         }

@@ -1,8 +1,8 @@
 // A strip of rows (a picker or carousel) scrolled by dragging with the view scroller: it snaps
 // to the row at its centre, can wrap around, ticks when the centred row changes, selects a row
-// that is tapped, and draws its rows through a callback, with an optional background, border,
-// edge fades and a highlight of the centre row. The owner calls Update and Draw every frame;
-// coordinates are design units of the sheet.
+// that is tapped, and draws its rows as centred text or through a callback, with an optional
+// background, border, edge fades and a highlight of the centre row. The owner calls Update and
+// Draw every frame; coordinates are design units of the sheet.
 //
 // The strip is a margin, count rows of the row size, and the margin again; the margin lets the
 // first and the last row reach the centre of the rectangle, which shows the row being picked.
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class AFont;
 class Image;
 class SpriteSheet;
 
@@ -61,6 +62,8 @@ public:
     void SetTapSelect(bool on) { tapSelect = on; }
     // The centre row (or the highlight) was tapped since the last call.
     bool TakeTapped();
+    // Rows without a callback draw their text centred in this font (none: no text).
+    void SetFont(AFont* newFont) { font = newFont; }
     void SetRowCallback(RowCallback callback) { rowCallback = std::move(callback); }
     void SetRowCallbackWithData(RowCallbackWithData callback, void* data);
     void SetBackground(Rgba background, Rgba border);
@@ -110,6 +113,7 @@ private:
     int32_t tickSound = -1;
     int32_t lastTickedRow = -1;
     bool tickEnabled = false;
+    AFont* font = nullptr;
     std::vector<std::string> rowTexts;
     RowCallback rowCallback;
     RowCallbackWithData rowCallbackWithData;

@@ -145,7 +145,6 @@ int AFont::FitLine(const char* text, int maxChars, double width)
     fitLine[0] = 0;
     if (!text)
         return 0;
-    const double limit = fitLineLimit(width);
     // A cut that is not at a space keeps whole UTF-8 sequences together.
     auto characterStart = [&](int p) {
         if (readsUtf8())
@@ -175,7 +174,7 @@ int AFont::FitLine(const char* text, int maxChars, double width)
         }
         fitLine[p] = text[p];
         fitLine[p + 1] = 0;
-        if (StringWidth(fitLine) <= limit)
+        if (StringWidth(fitLine) <= width)
             continue;
         for (int s = p; s >= 0; --s) {
             if (fitLine[s] == ' ') {

@@ -125,8 +125,6 @@ protected:
     // The defaults a loaded font starts with: white, opaque, unturned, unscaled, left
     // justified, design coordinates, and the default colour-code table.
     void setDefaultDrawState();
-    // The limit FitLine measures a line against.
-    virtual double fitLineLimit(double width) { return width; }
     // Whether texts are UTF-8 (lines are then cut between code points) rather than one
     // character per byte.
     virtual bool readsUtf8() const { return false; }

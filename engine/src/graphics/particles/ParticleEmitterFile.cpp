@@ -4,6 +4,7 @@
 #include "core/base64.h"
 #include "core/pathnames.h"
 #include "core/treeNesting.h"
+#include "graphics/svgXml.h"
 #include "platform/cp_file.h"
 #include "platform/cp_gzip.h"
 #include "platform/cp_log.h"
@@ -172,21 +173,6 @@ bool readNumbers(const pt::ptree& element, const char* const* names, int count, 
         }
     }
     return true;
-}
-
-std::string escapeAttribute(const std::string& text)
-{
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
 }
 
 std::string formatted(const char* format, double value)
@@ -384,7 +370,7 @@ std::string ParticleEmitter::WriteConfig(const char* path, bool separateTexture)
         text += std::string("    <") + name + attributes + "></" + name + ">\n";
     };
     auto one = [](const char* name, const std::string& value) {
-        return std::string(" ") + name + "=\"" + escapeAttribute(value) + "\"";
+        return std::string(" ") + name + "=\"" + encodeXmlAttribute(value) + "\"";
     };
     for (const Element& e : kElements) {
         std::string attributes;

@@ -1,0 +1,44 @@
+#include "common/commonBanks.h"
+#include "common/commonFonts.h"
+#include "graphics/Image.h"
+#include "text/BitFont.h"
+#include "text/commonFontSet.h"
+
+#include "support/TempFolders.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+TEST(CommonFontSet, TheCommonFontsComeFromTheNativeBankThroughTheLinks)
+{
+    TempFolders folders;
+    const std::string native = std::string(BUILT_DATA) + "/native_art.bbk";
+    const double scales[] = {1};
+    const char* banks[] = {native.c_str()};
+    setCommonMultiresBankfile(native.c_str(), banks, scales, 1, 0.2);
+    ASSERT_TRUE(loadCommonNativeBankfile());
+    setCommonFonts("fonts/quorvec/", "quorvec_", 10, "st_sfont_", "profont_");
+    setCommonFontLinks(nullptr);
+    initCommonFonts();
+    EXPECT_FALSE(getCommonConsoleFont().HasCharacter('A')) << "nothing loads before the links are installed";
+
+    installCommonFonts();
+    ASSERT_NE(getCommonFontLinks(), nullptr);
+    initCommonFonts();
+    BitFont& console = getCommonConsoleFont();
+    ASSERT_TRUE(console.HasCharacter('A'));
+    EXPECT_TRUE(getCommonSmallFont().HasCharacter('A'));
+    EXPECT_NE(getCommonSmallFont().GetLetterImage('A'), console.GetLetterImage('A'));
+    // The console font's space is as wide as its A.
+    EXPECT_DOUBLE_EQ(console.StringWidth(" "), console.CharacterWidth('A') + 1);
+    const CommonFontLinks& links = *getCommonFontLinks();
+    links.resetConsoleFont();
+    EXPECT_DOUBLE_EQ(links.consoleTextWidth("42"), console.StringWidth("42"));
+    EXPECT_DOUBLE_EQ(links.consoleLineHeight(), console.MaxCharacterHeight(false));
+    EXPECT_NE(readTextFile(folders.Save("log.txt")).find("the vector font fonts/quorvec/quorvec_ is not available"),
+              std::string::npos);
+
+    freeCommonFonts();
+    EXPECT_FALSE(console.HasCharacter('A'));
+    freeCommonBankfiles();
+}
