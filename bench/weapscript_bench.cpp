@@ -4,6 +4,7 @@
 #include "weapons/WeapScript.h"
 #include "weapons/objectenv.h"
 #include "weapons/operatorline.h"
+#include "weapons/triggers.h"
 
 #include "lua/LuaStack.h"
 #include "platform/cp_log.h"
@@ -131,5 +132,33 @@ void BM_OperatorLine(benchmark::State& state, const char* line, bool expression)
 }
 BENCHMARK_CAPTURE(BM_OperatorLine, legacy, "SET 5 + 2 * 3", false);
 BENCHMARK_CAPTURE(BM_OperatorLine, infix, "( AX * 2 + 100 ) % 7 ^ 2 >= 3 && ! 0", true);
+
+// One game step of a hostile pack: a trigger that launches child triggers without delay,
+// each child running commands without delay for as long as the step's bounds let it. The
+// step's time is what the bounds on one step leave a pack.
+void BM_HostileTriggerStep(benchmark::State& state, const char* childCommand)
+{
+    WeapScript& host = readyHost();
+    const std::string source = "function touch() end";
+    host.RunBuffer(WEAPSCRIPT_REPORT_ONLY, source.c_str(), int(source.size()), "bench", "GlobalENV");
+    freeTriggers();
+    loadTriggerConfig("{ LOOP 1000000\nTIMEDELAY: 0\nCOMMAND: CHILD\nTYPE: TRIGGER\nENDLOOP }", "ROOT");
+    const std::string child = std::string("{ LOOP 1000000\nTIMEDELAY: 0\n") + childCommand + "\nENDLOOP }";
+    loadTriggerConfig(child.c_str(), "CHILD");
+    resolveTriggerCommands();
+    for (auto _ : state) {
+        launchTrigger("ROOT", 0, 0, 45, 50, 0, REGISTERS{}, 0);
+        DoTriggers(4);
+        state.PauseTiming();
+        ResetTriggers();
+        state.ResumeTiming();
+    }
+    freeTriggers();
+}
+BENCHMARK_CAPTURE(BM_HostileTriggerStep, bare_commands, "COMMAND: NONE")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostileTriggerStep, operator_lines,
+                  "COMMAND: NONE\nAX: + 1 * 2\nBX: RPN AX 2 ^ 3 %\nXOFFSET: STANK_X - 20\nANGLE: INFIX ( AX + BX ) / 2")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostileTriggerStep, lua_functions, "COMMAND: NONE\nLUA: touch")->Unit(benchmark::kMillisecond);
 
 } // namespace

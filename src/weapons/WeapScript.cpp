@@ -84,7 +84,10 @@ void WeapScript::Init()
     settings->SetFilename(settingsPath.c_str());
     if (FILE* file = std::fopen(settingsPath.c_str(), "rb")) {
         std::fclose(file);
-        settings->Load(); // a file that does not parse leaves the settings empty
+        // A file that does not parse leaves the settings empty, and is kept aside so that
+        // the next setting written does not replace it.
+        if (!settings->Load())
+            settings->SetAsideUnreadableFile();
     }
 
     RegisterAll();

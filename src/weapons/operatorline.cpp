@@ -8,6 +8,7 @@
 #include "platform/cp_box.h"
 #include "platform/cp_log.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -73,11 +74,15 @@ bool takesOperand(int code)
     return (code >= OP_ADD && code <= OP_SET) || code == OP_NUMBER;
 }
 
-// The operator code of a word, or 0 for a word that is no whole code.
+// The operator code of a word, or 0 for a word that is no whole code. Words outside the
+// codes are numbers (a legacy line keeps them as they were written), and only inside the
+// codes is the conversion to int defined.
 int wordCode(float word)
 {
-    int code = int(word);
-    return float(code) == word && code >= OP_ADD && code <= OP_NOT ? code : 0;
+    if (!(word >= float(OP_ADD) && word <= float(OP_NOT)))
+        return 0;
+    const int code = int(word);
+    return float(code) == word ? code : 0;
 }
 
 void reportUnknownOperator(const Trigger* trigger, float word)
@@ -143,17 +148,62 @@ bool parseOperatorLine(const char* line, float* words, int* count, bool expressi
     const int start = *count;
     bool stackForm = false;
     bool awaitingOperand = false;
+
+    // Every part of a line must read in step with its evaluation: a legacy operator takes the
+    // word after it, the stack form takes 38 and a number together.
+    const auto dropDanglingOperator = [&] {
+        if (!awaitingOperand)
+            return;
+        cp_log("ERROR: Operator line ends without an operand: %s\n", line);
+        --*count;
+        awaitingOperand = false;
+    };
+    const auto convertExpression = [&] {
+        int converted = *count - start;
+        words[*count] = 0;
+        if (!convertInfixToRPN(words + start, &converted)) {
+            cp_log("ERROR: Unbalanced parentheses in operator line: %s\n", line);
+            *count = start;
+            return false;
+        }
+        *count = start + converted;
+        return true;
+    };
+
     char token[256];
     const char* p = line ? line : "";
     for (;;) {
         p = getNextToken(p, token, -1, nullptr, sizeof token);
         if (!token[0] || std::strcmp(token, "NONE") == 0)
             break;
-        int code = tokenCode(token);
         if (std::strcmp(token, "INFIX") == 0) {
             stackForm = false;
             expression = true;
             continue;
+        }
+        int code = tokenCode(token);
+        double parsed = 0;
+        if (!code) {
+            parsed = std::atof(token);
+            if (!std::isfinite(parsed) || std::fabs(parsed) > double(FLT_MAX)) {
+                // A word must hold a finite float: an infinite delay, count or position has
+                // no defined end, and NaN compares unequal to every code.
+                cp_log("ERROR: Number out of range \"%s\" in operator line: %s\n", token, line);
+                *count = start;
+                return false;
+            }
+            // A bare legacy number that is no operand is evaluated as the code of its value,
+            // so it is read as that code's word: 6 takes an operand like SET, 36 switches to
+            // the stack form like RPN.
+            if (!stackForm && !expression && !awaitingOperand)
+                code = wordCode(float(parsed));
+        }
+        if (code == OP_RPN) {
+            // A legacy operator would take the RPN word as its operand; an infix part left
+            // unconverted would be evaluated as legacy pairs, out of step with its numbers.
+            dropDanglingOperator();
+            if (expression && *count > start && !convertExpression())
+                return false;
         }
         int needed = code ? 1 : (stackForm || expression ? 2 : 1);
         if (*count + needed > MAX_OPERATOR_LINE_WORDS) {
@@ -170,7 +220,7 @@ bool parseOperatorLine(const char* line, float* words, int* count, bool expressi
             awaitingOperand = !stackForm && !expression && takesOperand(code) && !awaitingOperand;
             continue;
         }
-        float value = float(std::atof(token));
+        const float value = float(parsed);
         if (!stackForm && !expression && !awaitingOperand && value == 0) {
             // A legacy word of 0 is no operator, and left in it would end the line early and
             // shift every later line of the command onto the wrong target.
@@ -184,20 +234,9 @@ bool parseOperatorLine(const char* line, float* words, int* count, bool expressi
     }
     // A legacy operator at the end of a line has no operand: it would take the end word as
     // one and run into the next line.
-    if (awaitingOperand) {
-        cp_log("ERROR: Operator line ends without an operand: %s\n", line);
-        --*count;
-    }
-    if (expression && *count > start) {
-        int converted = *count - start;
-        words[*count] = 0;
-        if (!convertInfixToRPN(words + start, &converted)) {
-            cp_log("ERROR: Unbalanced parentheses in operator line: %s\n", line);
-            *count = start;
-            return false;
-        }
-        *count = start + converted;
-    }
+    dropDanglingOperator();
+    if (expression && *count > start)
+        return convertExpression();
     return true;
 }
 
@@ -209,8 +248,12 @@ bool convertInfixToRPN(float* words, int* count)
     int top = 0;
     bool balanced = true;
     for (int i = 0; i < *count && words[i] != 0; ++i) {
-        int code = int(words[i]);
-        if (code == OP_NUMBER) {
+        const int code = wordCode(words[i]);
+        if (code == 0) {
+            // A number left bare by a legacy part of the line: no code, so it goes out as it
+            // is and its evaluation reports it.
+            output[out++] = words[i];
+        } else if (code == OP_NUMBER) {
             output[out++] = words[i];
             if (i + 1 < *count)
                 output[out++] = words[++i];

@@ -27,7 +27,8 @@ enum OperatorCode {
 };
 
 // Appends the words of one line to words[0..count). False, with the line left out and a log
-// line, when it is too long or its parentheses do not balance.
+// line, when it is too long, holds a number no float can (NaN, infinite, out of range) or its
+// parentheses do not balance.
 bool parseOperatorLine(const char* line, float* words, int* count, bool expression);
 // Rewrites the infix words [0..count) into 36, the stack form, and a 0 (not counted).
 bool convertInfixToRPN(float* words, int* count);

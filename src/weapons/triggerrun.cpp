@@ -56,6 +56,8 @@ private:
 TriggerPool pool;
 Trigger* firstLive = nullptr;
 Trigger* lastLive = nullptr;
+// What is left of the work of the current step (MAX_TRIGGER_WORK_PER_STEP at its start).
+int stepWorkLeft = MAX_TRIGGER_WORK_PER_STEP;
 
 void unlink(Trigger* t)
 {
@@ -77,6 +79,14 @@ int toTimeLeft(double milliseconds)
 bool isFlow(int kind)
 {
     return kind >= ACTION_LOOP && kind <= ACTION_ENDIF;
+}
+
+// A Lua call or a launch (a script environment made or copied) costs some ten plain
+// commands.
+int commandWork(const TRIGGER_COMMAND* c)
+{
+    const bool launches = c->kind >= ACTION_TRIGGER && c->kind <= ACTION_DEBRIS && c->actionRecord;
+    return launches || !c->luaFunction.empty() ? HEAVY_TRIGGER_COMMAND_WORK : 1;
 }
 
 int programLength(const TRIGGER_COMMAND* c)
@@ -264,6 +274,11 @@ void DoTrigger(Trigger* t, int elapsed)
                 finish(t);
                 break;
             }
+            stepWorkLeft -= commandWork(t->currentCommand);
+            if (stepWorkLeft < 0) {
+                finish(t);
+                break;
+            }
             LaunchAction(t);
             if (t->m_mode == 1)
                 break;
@@ -287,6 +302,7 @@ void DoTrigger(Trigger* t, int elapsed)
 void DoTriggers(int elapsed)
 {
     int runs = 0;
+    stepWorkLeft = MAX_TRIGGER_WORK_PER_STEP;
     for (Trigger* t = firstLive; t; t = t->next) {
         if (++runs > MAX_TRIGGER_RUNS_PER_STEP) {
             cp_log("ERROR: more than %d Triggers ran in one step; the rest launched in it were ended\n",
@@ -296,6 +312,14 @@ void DoTriggers(int elapsed)
             break;
         }
         DoTrigger(t, elapsed);
+        if (stepWorkLeft < 0) {
+            cp_log("ERROR: Triggers ran more than %d commands' work in one step; the Triggers still running were "
+                   "ended\n",
+                   MAX_TRIGGER_WORK_PER_STEP);
+            for (; t; t = t->next)
+                finish(t);
+            break;
+        }
     }
     for (Trigger* t = firstLive; t;) {
         Trigger* next = t->next;

@@ -104,7 +104,12 @@ void ResetTriggers();
 void ClearTriggers();
 bool triggersActive();
 
-// Bounds on one step: commands run by one Trigger, and Triggers run by one pass. Past them
-// the Trigger, or the Triggers launched in the pass, end with a log line.
+// Bounds on one step: commands run by one Trigger, Triggers run by one pass, and the work of
+// all commands of the pass together, counted in plain commands; a command that runs a Lua
+// function or launches an action (which makes a script environment) counts as several.
+// Past a bound the Trigger, or every Trigger still running in the pass, ends with a log
+// line; the work bound holds a step to a few milliseconds.
 constexpr int MAX_TRIGGER_COMMANDS_PER_STEP = 10000;
 constexpr int MAX_TRIGGER_RUNS_PER_STEP = 4000;
+constexpr int MAX_TRIGGER_WORK_PER_STEP = 10000;
+constexpr int HEAVY_TRIGGER_COMMAND_WORK = 10;

@@ -59,6 +59,16 @@ protected:
         return store;
     }
 
+    // A store of user data (no reset on error) on the file, not loaded yet.
+    static std::unique_ptr<Preferences> DataStore(const std::string& path, int format)
+    {
+        auto store = std::make_unique<Preferences>();
+        store->SetFilename(path.c_str());
+        store->SetResetOnError(0);
+        store->SetFormat(format);
+        return store;
+    }
+
     TempFolders folders;
 };
 
@@ -186,6 +196,75 @@ TEST_F(PreferencesTest, DeeplyNestedFilesAreRefusedBeforeParsing)
         EXPECT_FALSE(store.Load()) << c.format;
         EXPECT_FALSE(store.Exists("a"));
     }
+}
+
+TEST_F(PreferencesTest, NestingWrittenToLookShallowIsStillRefused)
+{
+    // Each text nests 300 levels as its reader takes it: the guard must count what the
+    // reader builds, not what quotes seem to hide.
+    std::string braceInKey = "a{\" k";   // the INFO reader takes a{" as one key
+    std::string quoteInName = "<a\"b>";  // the XML reader takes a"b as one element name
+    for (int i = 0; i < 300; ++i) {
+        braceInKey += " { k";
+        quoteInName += "<c>";
+    }
+    braceInKey += std::string(300, '}') + "\n";
+    for (int i = 0; i < 300; ++i)
+        quoteInName += "</c>";
+    quoteInName += "</a\"b>";
+    const struct {
+        int format;
+        const std::string& text;
+    } cases[] = {{Preferences::FORMAT_INFO, braceInKey}, {Preferences::FORMAT_XML, quoteInName}};
+    for (const auto& c : cases) {
+        const std::string path = folders.Save("deep" + std::to_string(c.format));
+        writeTextFile(path, c.text);
+        auto store = DataStore(path, c.format);
+        EXPECT_FALSE(store->Load()) << c.format;
+        EXPECT_NE(Log().find("Preferences Error: Failed to parse file: " + path + " - nested too deeply\n"),
+                  std::string::npos);
+        // A store that holds user data sets the file aside like any other it cannot read.
+        store->SetAsideUnreadableFile();
+        EXPECT_EQ(readTextFile(path + ".bak"), c.text);
+    }
+}
+
+TEST_F(PreferencesTest, WhatLoadsIsSavedInAFormThatLoadsAgain)
+{
+    // INFO keys that begin with "#" would be written bare and read back as directives.
+    const std::string info = folders.Save("save.dat");
+    writeTextFile(info, "\"#\" 1\n\"#include\" \"x\"\n");
+    for (int start = 0; start < 2; ++start) {
+        auto store = DataStore(info, Preferences::FORMAT_INFO);
+        ASSERT_TRUE(store->Load()) << "start " << start;
+        EXPECT_EQ(store->GetInt("#"), 1);
+        EXPECT_EQ(store->GetString("#include"), "x");
+        EXPECT_TRUE(store->Save());
+    }
+
+    // Text outside every element, or a character XML cannot hold, can never be written back:
+    // such a file is refused when it is read.
+    for (const char* text : {"<![CDATA[loose]]>", "<a>&#0;</a>"}) {
+        const std::string xml = folders.Save("weapscript.cfg");
+        writeTextFile(xml, text);
+        EXPECT_FALSE(DataStore(xml, Preferences::FORMAT_XML)->Load()) << text;
+        EXPECT_NE(Log().find("Preferences Error: Failed to parse file: " + xml + " - holds what cannot be saved"),
+                  std::string::npos);
+    }
+}
+
+TEST_F(PreferencesTest, SettingsFilesIncludeNothing)
+{
+    writeTextFile(folders.Save("elsewhere.info"), "secret 1\n");
+    const std::string path = folders.Save("save.dat");
+    writeTextFile(path, "game 1\n  #include \"" + folders.Save("elsewhere.info") + "\"\nlevel 2\n");
+    auto store = DataStore(path, Preferences::FORMAT_INFO);
+    ASSERT_TRUE(store->Load());
+    EXPECT_FALSE(store->Exists("secret"));
+    EXPECT_EQ(store->GetInt("game"), 1);
+    EXPECT_EQ(store->GetInt("level"), 2);
+    EXPECT_NE(Log().find("Preferences Error: " + path + ": directives such as #include are not followed\n"),
+              std::string::npos);
 }
 
 TEST_F(PreferencesTest, BracketsInsideValuesDoNotCountAsNesting)

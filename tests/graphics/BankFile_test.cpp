@@ -245,6 +245,7 @@ TEST_F(BankTest, BrokenBanksAreRefusedWithoutCrashing)
         {"huge height", replaced("height=\"3\"", "height=\"2000000\""), data.size()},
         {"depth 12", replaced("bpp=\"32\"", "bpp=\"12\""), data.size()},
         {"negative size", replaced("dataSize=\"60\"", "dataSize=\"-60\""), data.size()},
+        {"size beyond the rows", replaced("dataSize=\"60\"", "dataSize=\"64\""), data.size()},
         {"missing data file", replaced("art.dat", "nothing.dat"), data.size()},
         {"data file outside", replaced("art.dat", "../../../../etc/passwd"), data.size()},
     };

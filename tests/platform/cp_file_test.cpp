@@ -106,6 +106,13 @@ TEST(Compression, RoundTripAndErrors)
     corrupt[0] = 0x12;
     EXPECT_EQ(cp_uncompress(corrupt.data(), n, out.data(), int(out.size())), -2);
     EXPECT_EQ(cp_uncompress(packed.data(), n / 2, out.data(), int(out.size())), -2) << "truncated input";
+
+    // Empty data inflates to nothing, also into an empty destination (which has no address).
+    std::vector<char> nothing(64);
+    const int empty = cp_compress("", 0, nothing.data(), int(nothing.size()));
+    ASSERT_GT(empty, 0);
+    EXPECT_EQ(cp_uncompress(nothing.data(), empty, nullptr, 0), 0);
+    EXPECT_EQ(cp_uncompress(packed.data(), n, nullptr, 0), -1);
 }
 
 TEST(Compression, GzipFilesAndTheirDataAreAccepted)

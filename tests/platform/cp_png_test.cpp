@@ -3,8 +3,51 @@
 #include "support/TempFolders.h"
 
 #include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace {
+
+std::string bigEndian(uint32_t value)
+{
+    return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+}
+
+std::string chunk(const std::string& type, const std::string& data)
+{
+    const std::string body = type + data;
+    const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size())));
+    return bigEndian(uint32_t(data.size())) + body + bigEndian(crc);
+}
+
+// A PNG file whose header claims the size, with an image data chunk of the given bytes.
+std::string claimedPng(uint32_t width, uint32_t height, const std::string& imageData)
+{
+    const std::string header = bigEndian(width) + bigEndian(height) + std::string("\x08\x06\0\0\0", 5); // 8-bit RGBA
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", imageData) +
+           chunk("IEND", "");
+}
+
+// Loads the file with 64 MiB of address space to spare; exits 0 when the load failed
+// cleanly, 1 when it succeeded (an escaping exception aborts instead).
+[[noreturn]] void loadWithLittleMemory(const std::string& path)
+{
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t room = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(64) << 20);
+    const rlimit limit{room, room};
+    setrlimit(RLIMIT_AS, &limit);
+    int w, h, pitch;
+    PixelFormat format;
+    std::vector<uint8_t> loaded;
+    std::exit(cp_loadPNG(path.c_str(), w, h, pitch, format, loaded) ? 1 : 0);
+}
+
+} // namespace
 
 TEST(Png, SavedImagesLoadBackAsRgba)
 {
@@ -94,4 +137,46 @@ TEST(Png, InterlacedFilesLoadInRowOrder)
                   std::vector<uint8_t>(loaded.begin() + i * 4, loaded.begin() + i * 4 + 4))
             << "pixel " << i;
     }
+}
+
+TEST(Png, HeadersClaimingMoreThanTheFileHoldsAreRefusedBeforeAllocating)
+{
+    TempFolders folders;
+    int w, h, pitch;
+    PixelFormat format;
+    std::vector<uint8_t> loaded;
+    // 65 bytes that claim 8000 x 8000 pixels: once 256 MB zero-filled before the first row.
+    const std::string empty = std::string("\x78\x9c\x03\0\0\0\0\x01", 8);
+    const std::string tiny = claimedPng(8000, 8000, empty);
+    ASSERT_EQ(tiny.size(), 65u);
+    writeTextFile(folders.Temp("tiny.png"), tiny);
+    EXPECT_FALSE(cp_loadPNG(folders.Temp("tiny.png").c_str(), w, h, pitch, format, loaded));
+    EXPECT_NE(readTextFile(folders.Save("log.txt")).find("claims 8000x8000 pixels, more than its 65 bytes can hold"),
+              std::string::npos);
+
+    // Beyond the largest side, or the largest size, whatever the file holds.
+    const struct {
+        uint32_t width, height;
+    } oversized[] = {{32768, 32768}, {16385, 1}, {1, 16385}, {16384, 16384}};
+    for (const auto& o : oversized) {
+        writeTextFile(folders.Temp("big.png"), claimedPng(o.width, o.height, std::string(300000, '\0')));
+        EXPECT_FALSE(cp_loadPNG(folders.Temp("big.png").c_str(), w, h, pitch, format, loaded)) << o.width;
+    }
+    EXPECT_TRUE(loaded.empty());
+}
+
+TEST(Png, RunningOutOfMemoryIsAFailedLoad)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#endif
+#endif
+    TempFolders folders;
+    // 8192 x 8192 pixels need 256 MiB; 300 KB of data may hold them.
+    writeTextFile(folders.Temp("large.png"), claimedPng(8192, 8192, std::string(300000, '\x55')));
+    const std::string path = folders.Temp("large.png");
+    EXPECT_EXIT(loadWithLittleMemory(path), ::testing::ExitedWithCode(0), "");
 }

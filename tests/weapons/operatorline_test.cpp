@@ -160,6 +160,21 @@ TEST_F(OperatorLineTest, BrokenLinesStayInsideTheirArrays)
     EXPECT_EQ(Parse("SET 2 +", false), (std::vector<float>{6, 2, 0}));
     EXPECT_EQ(Parse("FOO + 1", false), (std::vector<float>{1, 1, 0}));
     EXPECT_EQ(Parse("SET 0", false), (std::vector<float>{6, 0, 0}));
+    // A bare number is evaluated as the code of its value: 6 is SET, and without its operand
+    // it would take the end word and run into the next line.
+    EXPECT_EQ(Parse("6", false), (std::vector<float>{0}));
+    EXPECT_EQ(Parse("+ 1 38", false), (std::vector<float>{1, 1, 0}));
+    EXPECT_EQ(Parse("6 9", false), (std::vector<float>{6, 9, 0}));
+    EXPECT_EQ(Evaluate("6 9", false, 5), 9);
+    // 36 is RPN: the rest of the line is read in the stack form, as it is evaluated.
+    EXPECT_EQ(Parse("36 1 2 +", false), (std::vector<float>{36, 38, 1, 38, 2, 1, 0}));
+    EXPECT_EQ(Evaluate("+ 36 36 1 2 +", false, 5), 3) << "an operand of 36 is a number";
+    // Switching to the stack form: a legacy operator waiting for its operand is dropped, and
+    // an infix part is converted first; either left as it was would be read out of step.
+    EXPECT_EQ(Parse("SET RPN 1 2 +", false), (std::vector<float>{36, 38, 1, 38, 2, 1, 0}));
+    EXPECT_EQ(Evaluate("SET RPN 1 2 +", false, 5), 3);
+    EXPECT_EQ(Parse("2 * 0 RPN 4", true), (std::vector<float>{36, 38, 2, 38, 0, 3, 36, 38, 4, 0}));
+    EXPECT_EQ(Evaluate("2 * 0 RPN 4", true, 5), 0) << "the bottom of the stack";
     // A broken stack line is skipped whole, past numbers that are 0.
     std::vector<float> program = Parse("RPN + 0 0", false);
     program.push_back(6);
@@ -171,6 +186,30 @@ TEST_F(OperatorLineTest, BrokenLinesStayInsideTheirArrays)
     EXPECT_EQ(target, 0);
     ProcessOperatorLine(&trigger, &target, program.data(), int(program.size()), &cursor, 0, 0);
     EXPECT_EQ(target, 9) << "the next line is read from its own start";
+}
+
+TEST_F(OperatorLineTest, NumbersOutsideTheCodesStayNumbers)
+{
+    // A legacy number is kept as it was written and is no operator code; far outside the
+    // codes its conversion to int was undefined.
+    const double huge = double(float(3000000000.0));
+    EXPECT_EQ(Parse("3000000000", false), (std::vector<float>{float(huge), 0}));
+    EXPECT_EQ(Evaluate("3000000000", false, 5), 5) << "reported and skipped";
+    EXPECT_EQ(Evaluate("-3000000000 SET 2", false, 5), 2);
+    EXPECT_EQ(Evaluate("3000000000 INFIX 1 + 1", false, 5), 0) << "no stack value: reported, gives 0";
+    EXPECT_EQ(Evaluate("1e30 INFIX 2", false, 5), 0);
+
+    // NaN and infinities are refused with the whole line.
+    for (const char* line : {"INF", "SET INF", "SET -inf", "NAN", "SET 1e39", "INF INFIX 1", "RPN 1 nan +"}) {
+        for (bool expression : {false, true}) {
+            float words[MAX_TRIGGER_OPERATORS];
+            int count = 0;
+            EXPECT_FALSE(parseOperatorLine(line, words, &count, expression)) << line;
+            EXPECT_EQ(count, 0) << line;
+        }
+    }
+    EXPECT_NE(readTextFile(folders.Save("log.txt")).find("ERROR: Number out of range \"INF\" in operator line: SET INF\n"),
+              std::string::npos);
 }
 
 // An independent evaluator of the infix grammar: precedence climbing with the same levels.

@@ -342,18 +342,41 @@ TEST_F(TriggerTest, SoundNamesStayInsideTheDataFolder)
 
 TEST_F(TriggerTest, RunawayTriggersAreCutOff)
 {
-    Define("AGAIN", "{ TIMEDELAY: 0\nCOMMAND: AGAIN\nTYPE: TRIGGER }");
-    Launch("AGAIN");
-    Step();
-    EXPECT_FALSE(triggersActive());
-    EXPECT_NE(MainLog().find("Triggers ran in one step"), std::string::npos);
-
+    // Each of these would run without end inside one step.
     Define("FOREVER", "{ LOOP 2000000000\nTIMEDELAY: 0\nCOMMAND: NONE\nENDLOOP }");
     Launch("FOREVER");
     Step();
     EXPECT_FALSE(triggersActive());
     EXPECT_NE(MainLog().find("ERROR: Trigger FOREVER ran 10000 commands in one step and was ended"),
               std::string::npos);
+
+    // Launches make script environments and count as ten commands each: a trigger that
+    // launches itself uses up the step's work after a thousand launches.
+    Define("AGAIN", "{ TIMEDELAY: 0\nCOMMAND: AGAIN\nTYPE: TRIGGER }");
+    Launch("AGAIN");
+    Step();
+    EXPECT_FALSE(triggersActive());
+    EXPECT_NE(MainLog().find("ERROR: Triggers ran more than 10000 commands' work in one step; the Triggers still "
+                             "running were ended"),
+              std::string::npos);
+
+    // Triggers that each keep within their own bound share the work of the step: the second
+    // finds it used up, and the one waiting behind it ends too.
+    Define("LATE", "{ TIMEDELAY: 8\nCOMMAND: SHELL }");
+    Launch("FOREVER");
+    Launch("FOREVER");
+    Launch("LATE");
+    Step();
+    EXPECT_FALSE(triggersActive());
+    EXPECT_TRUE(launches.empty());
+
+    // Launched before the step, plain Triggers are bounded by their number.
+    Define("ONCE", "{ TIMEDELAY: 0\nCOMMAND: NONE }");
+    for (int i = 0; i <= MAX_TRIGGER_RUNS_PER_STEP; ++i)
+        Launch("ONCE");
+    Step();
+    EXPECT_FALSE(triggersActive());
+    EXPECT_NE(MainLog().find("ERROR: more than 4000 Triggers ran in one step"), std::string::npos);
 }
 
 TEST_F(TriggerTest, DelaysAndCountsOutOfRangeSaturate)

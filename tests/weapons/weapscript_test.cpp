@@ -114,6 +114,23 @@ TEST_F(WeapScriptTest, SettingsFileIsReadAndWritten)
     host().Init();
     EXPECT_EQ(host().ReadConfig(), 6) << "a broken file leaves every setting at its default";
     EXPECT_NE(host().GetState(), nullptr);
+    // Kept aside, so the next setting written does not replace it.
+    EXPECT_EQ(readTextFile(folders.Save("weapscript.cfg.bak")), "<cspath>CP_PATH_ROOT");
+}
+
+TEST_F(WeapScriptTest, DeepSettingsFileIsSetAsideAtStart)
+{
+    // Deep enough to overflow the reader's stack; a quote in the first name once hid it all.
+    std::string deep = "<a\"b>";
+    for (int i = 0; i < 60000; ++i)
+        deep += "<c>";
+    writeTextFile(folders.Save("weapscript.cfg"), deep);
+    host().Init();
+    EXPECT_NE(host().GetState(), nullptr);
+    EXPECT_EQ(readTextFile(folders.Save("weapscript.cfg.bak")), deep);
+    host().WriteConfig("cspath", "CP_PATH_HOME");
+    host().Init();
+    EXPECT_EQ(host().ReadConfig(), 1);
 }
 
 TEST_F(WeapScriptTest, ScriptFilesLoadIntoGlobalENVOnce)

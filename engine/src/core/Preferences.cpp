@@ -1,6 +1,7 @@
 #include "Preferences.h"
 
 #include "core/descramble.h"
+#include "core/infoSettingsText.h"
 #include "core/treeNesting.h"
 #include "platform/cp_display.h"
 #include "platform/cp_file.h"
@@ -96,6 +97,58 @@ bool readableAsJson(const std::string& text)
     return true;
 }
 
+TreeSyntax syntaxOf(int format)
+{
+    return format == Preferences::FORMAT_INFO ? TreeSyntax::INFO
+           : format == Preferences::FORMAT_XML ? TreeSyntax::XML
+                                               : TreeSyntax::JSON;
+}
+
+// Parses settings text of the format into `out`; false with the reader's message otherwise.
+// `trimWhitespace`: XML text values lose white space at both ends and runs inside collapse.
+bool parseSettings(int format, const std::string& text, bool trimWhitespace, pt::ptree& out, std::string& error)
+{
+    if (nestsTooDeeply(text.data(), text.size(), syntaxOf(format))) {
+        error = "nested too deeply";
+        return false;
+    }
+    std::istringstream in(text);
+    try {
+        if (format == Preferences::FORMAT_INFO)
+            pt::read_info(in, out);
+        else if (format == Preferences::FORMAT_XML)
+            pt::read_xml(in, out, pt::xml_parser::no_comments | (trimWhitespace ? pt::xml_parser::trim_whitespace : 0));
+        else
+            pt::read_json(in, out);
+    } catch (const pt::ptree_error& e) {
+        error = e.what();
+        return false;
+    }
+    return true;
+}
+
+// The text of the tree in the format; false with the writer's message when the format
+// cannot hold it.
+bool writeSettings(int format, const pt::ptree& tree, std::string& out, std::string& error)
+{
+    std::ostringstream text;
+    try {
+        if (format == Preferences::FORMAT_INFO)
+            pt::write_info(text, tree, pt::info_writer_make_settings(' ', 4));
+        else if (format == Preferences::FORMAT_XML)
+            pt::write_xml(text, tree, pt::xml_writer_make_settings<std::string>(' ', 0, "utf-8"));
+        else
+            pt::write_json(text, tree, true);
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+    out = text.str();
+    if (format == Preferences::FORMAT_INFO)
+        quoteInfoDirectiveKeys(out);
+    return true;
+}
+
 } // namespace
 
 Preferences::Preferences() : tree(std::make_unique<pt::ptree>()) {}
@@ -187,24 +240,24 @@ bool Preferences::ReadFile()
     if (scrambleSeed != 0)
         xorStreamSeeded(reinterpret_cast<uint8_t*>(text.data()), text.size(), uint32_t(scrambleSeed));
 
-    const TreeSyntax syntax =
-        format == FORMAT_INFO ? TreeSyntax::INFO : format == FORMAT_XML ? TreeSyntax::XML : TreeSyntax::JSON;
-    if (nestsTooDeeply(text.data(), text.size(), syntax)) {
-        cp_log("Preferences Error: Failed to parse file: %s - %s\n", filePath.c_str(), "nested too deeply");
+    // A settings file may hold user data; it never brings in another file.
+    if (format == FORMAT_INFO && dropInfoDirectives(text) > 0)
+        cp_log("Preferences Error: %s: directives such as #include are not followed\n", filePath.c_str());
+
+    pt::ptree fresh;
+    std::string error;
+    if (!parseSettings(format, text, trimWhitespace, fresh, error)) {
+        cp_log("Preferences Error: Failed to parse file: %s - %s\n", filePath.c_str(), error.c_str());
         return false;
     }
-    std::istringstream in(text);
-    pt::ptree fresh;
-    try {
-        if (format == FORMAT_INFO)
-            pt::read_info(in, fresh);
-        else if (format == FORMAT_XML)
-            pt::read_xml(in, fresh,
-                         pt::xml_parser::no_comments | (trimWhitespace ? pt::xml_parser::trim_whitespace : 0));
-        else
-            pt::read_json(in, fresh);
-    } catch (const pt::ptree_error& e) {
-        cp_log("Preferences Error: Failed to parse file: %s - %s\n", filePath.c_str(), e.what());
+    // Taken only when what the file holds can be saved and read again: otherwise the save
+    // that follows every start would write a file the next start sets aside.
+    std::string written;
+    pt::ptree again;
+    if (!writeSettings(format, fresh, written, error) ||
+        !parseSettings(format, written, trimWhitespace, again, error)) {
+        cp_log("Preferences Error: Failed to parse file: %s - %s (%s)\n", filePath.c_str(),
+               "holds what cannot be saved", error.c_str());
         return false;
     }
     tree->swap(fresh);
@@ -301,19 +354,11 @@ void Preferences::ApplyEngineDefaults()
 bool Preferences::Save()
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
-    std::ostringstream out;
-    try {
-        if (format == FORMAT_INFO)
-            pt::write_info(out, *tree, pt::info_writer_make_settings(' ', 4));
-        else if (format == FORMAT_XML)
-            pt::write_xml(out, *tree, pt::xml_writer_make_settings<std::string>(' ', 0, "utf-8"));
-        else
-            pt::write_json(out, *tree, true);
-    } catch (const std::exception& e) {
-        cp_log("Preferences Error: %s\n", e.what());
+    std::string text, error;
+    if (!writeSettings(format, *tree, text, error)) {
+        cp_log("Preferences Error: %s\n", error.c_str());
         return false;
     }
-    std::string text = out.str();
     if (scrambleSeed != 0)
         xorStreamSeeded(reinterpret_cast<uint8_t*>(text.data()), text.size(), uint32_t(scrambleSeed));
     // Written beside the file and renamed over it, so an interrupted save keeps the old one.

@@ -1,7 +1,7 @@
 // The property-tree readers, writers and the tree itself recurse once per level of nesting,
 // so a damaged or hostile file nested some ten thousand levels deep overflows the stack while
-// it is read. Settings and data files nest a handful of levels; readers refuse deeper text
-// before parsing it.
+// it is read or written. Settings and data files nest a handful of levels; readers refuse
+// deeper text before parsing it.
 #pragma once
 
 #include <cstddef>
@@ -10,8 +10,14 @@ constexpr int MAX_TREE_NESTING = 256;
 
 enum class TreeSyntax { JSON, XML, INFO };
 
-// True when the text nests deeper than MAX_TREE_NESTING. The count may come out deeper than
-// the parser would see (brackets inside comments count), never shallower.
+// The deepest nesting the syntax's reader builds from the text: brackets of JSON, braces of
+// INFO, elements of XML (an empty element counts as a level). The scan follows the reader's
+// own rules for strings, words, comments and tags, and stops where the reader would stop
+// with an error, so it never counts shallower than the tree the reader builds. INFO
+// directive lines count as nothing: the settings store drops them before reading.
+int treeNestingDepth(const char* text, size_t length, TreeSyntax syntax);
+
+// True when the text nests deeper than MAX_TREE_NESTING.
 bool nestsTooDeeply(const char* text, size_t length, TreeSyntax syntax);
 // Where the first opening deeper than MAX_TREE_NESTING stands, or NESTING_OK.
 constexpr size_t NESTING_OK = size_t(-1);

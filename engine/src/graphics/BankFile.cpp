@@ -261,7 +261,9 @@ bool BankFile::LoadImageInfo(const char* path)
     return true;
 }
 
-// Sizes, depths and pitches an image can really have; anything else refuses the bank.
+// Sizes, depths and pitches an image can really have; anything else refuses the bank. The
+// data size must be exactly the image's rows: the raw load steps through the data by rows,
+// the formatted load by data sizes, and copies whole data sizes into room made for the rows.
 bool BankFile::checkGeometry(const char* path) const
 {
     for (const auto& image : images) {
@@ -269,7 +271,7 @@ bool BankFile::checkGeometry(const char* path) const
         const bool depth = bits == 8 || bits == 16 || bits == 24 || bits == 32;
         const int64_t rowBytes = int64_t(image->width) * (bits / 8);
         if (!depth || image->width < 0 || image->height < 0 || image->width > kMaxSide || image->height > kMaxSide ||
-            image->pitch < rowBytes || image->dataSize < int64_t(image->pitch) * image->height) {
+            image->pitch < rowBytes || image->dataSize != int64_t(image->pitch) * image->height) {
             cp_log("BankFile %s: image \"%s\" has a size, depth or pitch no image can have\n", path, image->name);
             return false;
         }

@@ -69,8 +69,10 @@ int cp_uncompress(const void* src, int srcLen, void* dst, int dstCapacity)
     z_stream zs = {};
     zs.next_in = const_cast<Bytef*>(static_cast<const Bytef*>(src));
     zs.avail_in = uInt(srcLen);
-    zs.next_out = static_cast<Bytef*>(dst);
-    zs.avail_out = uInt(dstCapacity);
+    // zlib refuses a destination without an address even when nothing is to be written.
+    Bytef nothing = 0;
+    zs.next_out = dst ? static_cast<Bytef*>(dst) : &nothing;
+    zs.avail_out = dst ? uInt(dstCapacity) : 0;
     if (inflateInit2(&zs, 15 + 32) != Z_OK)
         return -2;
     int rc = inflate(&zs, Z_FINISH);

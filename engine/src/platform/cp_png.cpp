@@ -4,12 +4,21 @@
 #include "cp_log.h"
 #include "cp_path.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <png.h>
 
 namespace {
+
+// The largest image the game loads: a side of 16384 pixels and 256 MiB of pixels.
+constexpr png_uint_32 MAX_PNG_SIDE = 16384;
+constexpr size_t MAX_PNG_BYTES = size_t(256) << 20;
+// Deflate makes at most 1032 bytes of each byte it reads; the margin covers the filter bytes
+// of interlaced passes.
+constexpr uint64_t MAX_INFLATE_RATIO = 1040;
 
 struct PngReader {
     png_structp png = nullptr;
@@ -76,10 +85,21 @@ bool cp_loadPNG(const char* path, int& width, int& height, int& pitch, PixelForm
     }
     png_init_io(r.png, file);
     png_set_sig_bytes(r.png, 8);
+    png_set_user_limits(r.png, MAX_PNG_SIDE, MAX_PNG_SIDE);
     png_read_info(r.png, r.info);
 
     const png_uint_32 w = png_get_image_width(r.png, r.info);
     const png_uint_32 h = png_get_image_height(r.png, r.info);
+    // The header's size decides the allocation below; a file too short to hold that many
+    // rows is refused before any of it is made.
+    const uint64_t rawBytes = (uint64_t(png_get_rowbytes(r.png, r.info)) + 1) * h;
+    const uint64_t fileSize = uint64_t(std::max<int64_t>(cp_getFileSize(file), 0));
+    if (rawBytes > fileSize * MAX_INFLATE_RATIO) {
+        cp_log("PNG: %s claims %ux%u pixels, more than its %llu bytes can hold\n", path, unsigned(w), unsigned(h),
+               static_cast<unsigned long long>(fileSize));
+        std::fclose(file);
+        return false;
+    }
     const int colorType = png_get_color_type(r.png, r.info);
     png_set_strip_16(r.png);
     png_set_packing(r.png);
@@ -95,12 +115,18 @@ bool cp_loadPNG(const char* path, int& width, int& height, int& pitch, PixelForm
     png_read_update_info(r.png, r.info);
     const int channels = png_get_channels(r.png, r.info);
     const size_t rowBytes = png_get_rowbytes(r.png, r.info);
-    if (w == 0 || h == 0 || w > 32768 || h > 32768 || rowBytes != size_t(w) * size_t(channels)) {
+    if (w == 0 || h == 0 || rowBytes != size_t(w) * size_t(channels) || rowBytes * h > MAX_PNG_BYTES) {
         std::fclose(file);
         return false;
     }
-    buffer.assign(rowBytes * h, 0);
-    rows.resize(h);
+    try {
+        buffer.assign(rowBytes * h, 0);
+        rows.resize(h);
+    } catch (const std::bad_alloc&) {
+        cp_log("PNG: not enough memory for the %ux%u pixels of %s\n", unsigned(w), unsigned(h), path);
+        std::fclose(file);
+        return false;
+    }
     for (png_uint_32 y = 0; y < h; ++y)
         rows[y] = buffer.data() + y * rowBytes;
     png_read_image(r.png, rows.data());

@@ -7,7 +7,9 @@
 #include <vector>
 
 // Decodes the file into 8-bit grey (alpha mask 0xFF), 16-bit grey and alpha (alpha mask
-// 0xFFFF) or 32-bit RGBA (bytes R, G, B, A in memory). False with nothing filled on failure.
+// 0xFFFF) or 32-bit RGBA (bytes R, G, B, A in memory). False with nothing filled on failure:
+// a damaged file, an image above 16384 pixels a side or 256 MiB, a header that claims more
+// rows than the file can hold, or too little memory.
 bool cp_loadPNG(const char* path, int& width, int& height, int& pitch, PixelFormat& format,
                 std::vector<uint8_t>& pixels);
 
