@@ -1,5 +1,6 @@
 // The interface root at the scale of a busy screen: reading a document of 1,000 objects, a
 // frame over 1,000 objects whose handlers run every frame, and 10,000 events delivered.
+#include "graphics/Image.h"
 #include "graphics/SpriteSheet.h"
 #include "platform/cp_log.h"
 #include "zoom/Zoom.h"
@@ -16,6 +17,7 @@ namespace {
 // A root over a resource folder of its own, with the documents the benchmarks read.
 struct Bench {
     SpriteSheet view;
+    Image brush;
     Zoom zoom;
 
     Bench()
@@ -28,7 +30,8 @@ struct Bench {
         cp_setAppName("Kelvador Bench");
         std::ofstream(folder / "fallback_unicode.ttf") << "font";
         view.Create(800, 480, 1024);
-        zoom.Init(&view, "fallback_unicode.ttf", "", 6, "zoom", nullptr, 1, true);
+        brush.CreateDefault(4, 4);
+        zoom.Init(&view, &brush, "fallback_unicode.ttf", "", 6, "zoom", nullptr, 1, true);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "weapons/objectenv.h"
 
 #include "common/commonTiming.h"
+#include "graphics/Image.h"
 #include "graphics/SpriteSheet.h"
 #include "lua/LuaFunction.h"
 #include "zoom/commonZoom.h"
@@ -86,8 +87,10 @@ TEST_F(ObjectEnvTest, AFailingHookAsksTheInterfaceForItsScriptErrorBox)
 {
     SpriteSheet view;
     view.Create(800, 480, 1024);
+    Image brush;
+    brush.CreateDefault(4, 4);
     Zoom& zoom = getCommonZoom();
-    zoom.Init(&view, "fallback_unicode.ttf", "", 6, "zoom", nullptr, 1, true);
+    zoom.Init(&view, &brush, "fallback_unicode.ttf", "", 6, "zoom", nullptr, 1, true);
     const std::string box = "asked = {} function showCommonZoomConfirmationBox(...) "
                             "for i = 1, select('#', ...) do asked[i] = tostring((select(i, ...))) end return true end";
     ASSERT_EQ(zoom.Lua_RunBuffer(ZOOM_RUN_HOST, box.data(), box.size(), "box", "ZGlobalENV"), ZOOM_RUN_OK);

@@ -16,9 +16,10 @@ void ZoomTest::SetUp()
     std::filesystem::current_path(folders.Data());
     writeTextFile(folders.Data("fallback_unicode.ttf"), "not read here");
     view.Create(800, 480, 1024);
+    brush.CreateDefault(4, 4);
     zoom = std::make_unique<Zoom>();
     zoom->SetLogFile("zoomlog.txt");
-    zoom->Init(&view, "fallback_unicode.ttf", "zoom.cfg", 6, "zoom", nullptr, 1, true);
+    zoom->Init(&view, &brush, "fallback_unicode.ttf", "zoom.cfg", 6, "zoom", nullptr, 1, true);
     DefineRecord();
 }
 

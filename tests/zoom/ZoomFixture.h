@@ -2,6 +2,7 @@
 // to write documents and Lua files, run Lua and read the interface log.
 #pragma once
 
+#include "graphics/Image.h"
 #include "graphics/SpriteSheet.h"
 #include "support/TempFolders.h"
 #include "zoom/Zoom.h"
@@ -40,6 +41,7 @@ protected:
 
     TempFolders folders;
     SpriteSheet view;
+    Image brush;
     std::unique_ptr<Zoom> zoom;
 
 private:

@@ -3,6 +3,8 @@
 #include "ZoomFixture.h"
 
 #include "common/commonInterface.h"
+#include "common/commonVector.h"
+#include "graphics/VGrafx.h"
 #include "zoom/commonZoom.h"
 
 namespace {
@@ -14,6 +16,8 @@ protected:
         ZoomTest::SetUp();
         for (const char* name : {"zoom/default.xml", "zoom/default.lua"})
             WriteDataFile(name, readTextFile(std::string(DATA_SOURCES) + "/" + name));
+        // The engine's line brush, which the common start-up loads from its art.
+        getCommonVectorGraphics().SetLineBrush(&brush);
         setCommonZoom("zoom\\default.xml", "default_scene", "zoom.cfg", "zoomlog.txt", 6, "zoom",
                       "fallback_unicode.ttf", true, [this](const char* text) { alarms.push_back(text); }, &view);
     }
@@ -21,6 +25,7 @@ protected:
     {
         getCommonInterfaceHooks()->terminate();
         setCommonInterfaceHooks(nullptr);
+        getCommonVectorGraphics().SetLineBrush(nullptr);
         ZoomTest::TearDown();
     }
     static bool Press(int code)

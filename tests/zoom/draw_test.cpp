@@ -4,6 +4,7 @@
 #include "GlTestScreen.h"
 
 #include "core/Color.h"
+#include "graphics/Image.h"
 #include "graphics/SpriteSheet.h"
 #include "platform/cp_png.h"
 #include "support/TempFolders.h"
@@ -43,8 +44,10 @@ TEST_F(ZoomDrawTest, AScreenFromADocumentDrawsInTreeOrderWithinItsClips)
     SpriteSheet view;
     ASSERT_TRUE(view.Create(kWidth, kHeight, 1024));
     view.ComputeTransform(kWidth, kHeight);
+    Image brush;
+    brush.CreateDefault(4, 4);
     Zoom zoom;
-    zoom.Init(&view, "fallback_unicode.ttf", "", 6, "zoom", nullptr, 1, true);
+    zoom.Init(&view, &brush, "fallback_unicode.ttf", "", 6, "zoom", nullptr, 1, true);
     zoom.RegisterNativeFunction("paint", paint);
     ASSERT_TRUE(zoom.Load((std::string(ZOOM_FIXTURES) + "/scene.xml").c_str(), false, true));
 

@@ -2,6 +2,7 @@
 // and the new root rectangle after a resize.
 #include "ZoomFixture.h"
 
+#include "graphics/VGrafx.h"
 #include "platform/cp_glview.h"
 #include "support/SizedGlView.h"
 
@@ -81,9 +82,12 @@ TEST_F(ZoomTest, AfterAResizeTheRootCoversTheVisiblePartOfTheDesign)
 {
     SizedGlView screen(1366, 768);
     cp_setGLView(&screen);
-    zoom->Init(&view, "fallback_unicode.ttf", "zoom.cfg", 6, "zoom", nullptr, 1, false);
+    zoom->Init(&view, &brush, "fallback_unicode.ttf", "zoom.cfg", 6, "zoom", nullptr, 1.5, false);
+    EXPECT_EQ(zoom->GetVectorGraphics().GetLineBrush(), &brush);
     view.ComputeTransform(1366, 768);
+    ASSERT_NE(view.GetScale(), 1);
     zoom->OnResize();
+    EXPECT_EQ(zoom->GetVectorGraphics().GetLineThickness(), 1.5 * view.GetScale()) << "lines follow the scale";
     const Matrix4::Rect visible = view.GetVisibleDesignRect();
     ZObject& root = zoom->Root();
     EXPECT_EQ(root.renderX, visible.x1);

@@ -44,20 +44,24 @@ TEST_F(ZoomTest, TheConfigurationKeepsTheConsoleSettingsAndTheDocumentToReload)
     EXPECT_NE(readTextFile(folders.Save("zoom.cfg")).find("zoom\\title.xml"), std::string::npos);
 
     Zoom reread;
-    reread.Init(&view, "fallback_unicode.ttf", "zoom.cfg", 6, "zoom", nullptr, 1, true);
+    reread.Init(&view, &brush, "fallback_unicode.ttf", "zoom.cfg", 6, "zoom", nullptr, 1, true);
     EXPECT_EQ(reread.GetReloadFileName(), "zoom\\title.xml") << "read back by the next start";
 
     writeTextFile(folders.Save("broken.cfg"), "<cfg><cwdir>half");
     Zoom broken;
-    broken.Init(&view, "fallback_unicode.ttf", "broken.cfg", 6, "zoom", nullptr, 1, true);
+    broken.Init(&view, &brush, "fallback_unicode.ttf", "broken.cfg", 6, "zoom", nullptr, 1, true);
     EXPECT_EQ(broken.ReadConsoleDir(), "zoom") << "a file that does not parse leaves the defaults";
 }
 
-TEST_F(ZoomTest, AMissingFallbackFontIsReportedAndTheInterfaceGoesOn)
+TEST_F(ZoomTest, AMissingFallbackFontOrLineBrushIsReportedAndTheInterfaceGoesOn)
 {
     NewLog();
-    zoom->Init(&view, "fonts/none.ttf", "zoom.cfg", 6, "zoom", nullptr, 1, true);
+    zoom->Init(&view, &brush, "fonts/none.ttf", "zoom.cfg", 6, "zoom", nullptr, 1, true);
     EXPECT_NE(NewLog().find("ERROR: the fallback font \"fonts/none.ttf\" cannot be read\n"), std::string::npos);
+    EXPECT_EQ(zoom->Root().GetSerialNumber(), FIRST_SERIAL_NUMBER);
+
+    zoom->Init(&view, nullptr, "fallback_unicode.ttf", "zoom.cfg", 6, "zoom", nullptr, 1, true);
+    EXPECT_EQ(Log(), "ERROR: there is no line brush\n") << "the first message of the new start";
     EXPECT_EQ(zoom->Root().GetSerialNumber(), FIRST_SERIAL_NUMBER);
 }
 

@@ -5,6 +5,7 @@
 #include "core/Preferences.h"
 #include "graphics/ImageList.h"
 #include "graphics/SpriteSheet.h"
+#include "graphics/VGrafx.h"
 #include "platform/cp_assert.h"
 #include "platform/cp_path.h"
 
@@ -51,8 +52,8 @@ bool byTreeOrder(const ZObject* a, const ZObject* b)
 } // namespace
 
 Zoom::Zoom()
-    : config(std::make_unique<Preferences>()), imageTable(std::make_unique<ImageList>()),
-      spriteSheet(std::make_unique<SpriteSheet>())
+    : config(std::make_unique<Preferences>()), vectorGraphics(std::make_unique<VGrafx>()),
+      imageTable(std::make_unique<ImageList>()), spriteSheet(std::make_unique<SpriteSheet>())
 {
 }
 
@@ -82,11 +83,12 @@ void Zoom::ReleaseEverything()
     projects.clear();
     CloseLuaState();
     ReleaseImageCaches();
+    vectorGraphics->Clear();
 }
 
-void Zoom::Init(SpriteSheet* newView, const char* newFallbackFontPath, const char* newConfigFileName,
-                int newDefaultPathKind, const char* newDefaultConsoleDir, Translator* newTranslator, double newLineWidth,
-                bool newRootFillsDesign)
+void Zoom::Init(SpriteSheet* newView, Image* newLineBrush, const char* newFallbackFontPath,
+                const char* newConfigFileName, int newDefaultPathKind, const char* newDefaultConsoleDir,
+                Translator* newTranslator, double newLineWidth, bool newRootFillsDesign)
 {
     const std::string keptLogFileName = logFileName;
     ReleaseEverything();
@@ -95,13 +97,20 @@ void Zoom::Init(SpriteSheet* newView, const char* newFallbackFontPath, const cha
 
     CP_ASSERT(newView != nullptr);
     view = newView;
+    vectorGraphics->Init(view);
+    lineBrush = newLineBrush;
     lineWidth = newLineWidth;
+    vectorGraphics->SetLineBrush(lineBrush);
+    vectorGraphics->SetLineThickness(lineWidth * view->GetScale());
     CP_ASSERT(newFallbackFontPath != nullptr);
     fallbackFontPath = newFallbackFontPath;
     translator = newTranslator;
 
     logStarted = false;
     logFileName = keptLogFileName;
+    // Like the font, the brush comes from the installed art: without it lines are not drawn.
+    if (!lineBrush)
+        Print("ERROR: there is no line brush\n");
     // A resource folder without the font is a broken installation, not a broken program:
     // it is reported, and text falls back to nothing.
     if (FILE* font = std::fopen(cp_path(fallbackFontPath.c_str()), "rb"))

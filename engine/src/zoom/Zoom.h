@@ -25,10 +25,12 @@
 
 struct lua_State;
 class BankFile;
+class Image;
 class ImageList;
 class Preferences;
 class SpriteSheet;
 class Translator;
+class VGrafx;
 class ZmlProject;
 
 // Called with the text of every alarm sent.
@@ -55,10 +57,12 @@ public:
 
     // --- start-up and state ---
     // Prepares the root once at start-up on the engine's view (the design resolution and its
-    // fit to the screen); the view and the fallback font file must exist (a programming error
-    // otherwise). Ends with Reset.
-    void Init(SpriteSheet* view, const char* fallbackFontPath, const char* configFileName, int defaultPathKind,
-              const char* defaultConsoleDir, Translator* translator, double lineWidth, bool rootFillsDesign);
+    // fit to the screen) and its line brush, which draws the interface's lines lineWidth design
+    // units thick. The view must exist (a programming error otherwise); a missing brush or
+    // fallback font file is reported. Ends with Reset.
+    void Init(SpriteSheet* view, Image* lineBrush, const char* fallbackFontPath, const char* configFileName,
+              int defaultPathKind, const char* defaultConsoleDir, Translator* translator, double lineWidth,
+              bool rootFillsDesign);
     // Throws away every object, document, queue and table and restarts the Lua state.
     void Reset();
     // Ends every object and releases the Lua state and the caches (at quit).
@@ -77,6 +81,8 @@ public:
     SpriteSheet* GetView() const { return view; }
     const std::string& GetFallbackFontPath() const { return fallbackFontPath; }
     double GetLineWidth() const { return lineWidth; }
+    Image* GetLineBrush() const { return lineBrush; }
+    VGrafx& GetVectorGraphics() { return *vectorGraphics; }
 
     // --- serial numbers ---
     uint32_t NewSerialNumber();
@@ -310,6 +316,8 @@ private:
     std::unique_ptr<Preferences> config;
 
     SpriteSheet* view = nullptr;
+    std::unique_ptr<VGrafx> vectorGraphics;
+    Image* lineBrush = nullptr;
     std::vector<std::unique_ptr<ImageList>> imageCacheBanks;
     std::vector<std::unique_ptr<SpriteSheet>> imageCacheSheets;
     bool spritesRebuilt = false;

@@ -4,6 +4,7 @@
 #include "Zoom.h"
 
 #include "graphics/SpriteSheet.h"
+#include "graphics/VGrafx.h"
 
 #include <algorithm>
 
@@ -102,6 +103,7 @@ void Zoom::OnRetranslate()
 void Zoom::OnResize()
 {
     BusyScope scope(*this);
+    vectorGraphics->SetLineThickness(lineWidth * view->GetScale());
     ApplyRootRectangle();
     ReleaseImageCaches();
     root.Resize();

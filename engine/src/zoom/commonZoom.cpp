@@ -3,15 +3,14 @@
 #include "common/commonInterface.h"
 #include "common/commonSheets.h"
 #include "common/commonTranslation.h"
+#include "common/commonVector.h"
 #include "core/GuiTransformer.h"
+#include "graphics/VGrafx.h"
 #include "platform/cp_assert.h"
 
 #include <string>
 
 namespace {
-
-// The thickness of interface lines, in design units: the engine's line brush scale.
-constexpr double kLineWidth = 2.0;
 
 struct CommonZoomConfig {
     bool configured = false;
@@ -34,9 +33,11 @@ void initZoom()
     CP_ASSERT(g_config.configured);
     Zoom& zoom = getCommonZoom();
     zoom.SetLogFile(g_config.logFile.c_str());
-    zoom.Init(g_config.view ? g_config.view : &getCommonNativeSheet(), g_config.fallbackFont.c_str(),
-              g_config.settingsFile.c_str(), g_config.consolePathKind, g_config.consoleRoot.c_str(),
-              &getCommonTranslator(), kLineWidth, g_config.rootFillsDesign);
+    // Interface lines are drawn with the engine's line brush, as thick as the engine's own.
+    zoom.Init(g_config.view ? g_config.view : &getCommonNativeSheet(), getCommonVectorGraphics().GetLineBrush(),
+              g_config.fallbackFont.c_str(), g_config.settingsFile.c_str(), g_config.consolePathKind,
+              g_config.consoleRoot.c_str(), &getCommonTranslator(), getCommonLineBrushScale(),
+              g_config.rootFillsDesign);
     zoom.SetAlarmCallback(g_config.alarmCallback);
     loadCommonDefaultZoomScene();
 }
