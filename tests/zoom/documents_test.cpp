@@ -116,6 +116,8 @@ TEST_F(ZoomTest, ABrokenDocumentIsReportedAndLeavesTheTreeAsItWas)
         {"entity", "<!DOCTYPE ZOOM [<!ENTITY big \"xxxxxxxxxxxxxxxx\">]>" + document("<OBJECT id=\"x\" label=\"&big;\"/>"),
          true, "Load completed!"},
         {"garbage", std::string("\x01\xff<\x00>&&<<", 9), false, "Error: Load XML format failed"},
+        {"zero", document("<OBJECT id=\"x\" note=\"a&#0;b\"/>"), false,
+         "Error: Load XML format failed (zoom/bad.xml: a value holds the character zero)\n"},
     };
     for (Case& c : cases) {
         // The deep case: an element per level.

@@ -62,6 +62,18 @@ int32_t intAttribute(const pt::ptree& element, const char* name)
     return parseInt(attribute(element, name), &value) ? value : 0;
 }
 
+// A character reference to zero ("&#0;") reads into a value, but no document can hold the
+// character itself: a tree that carries one could be loaded but never saved and loaded again.
+bool holdsZero(const pt::ptree& tree)
+{
+    if (tree.data().find('\0') != std::string::npos)
+        return true;
+    for (const auto& entry : tree)
+        if (holdsZero(entry.second))
+            return true;
+    return false;
+}
+
 int lineOf(const std::string& text, size_t offset)
 {
     return int(std::count(text.begin(), text.begin() + long(std::min(offset, text.size())), '\n')) + 1;
@@ -157,6 +169,10 @@ bool Zoom::Load(const char* path, bool scrambled, bool loadScripts)
         pt::read_xml(stream, document, pt::xml_parser::no_comments);
     } catch (const pt::xml_parser_error& e) {
         Print("Error: Load XML format failed (%s(%lu): %s)\n", path, e.line(), e.message().c_str());
+        return false;
+    }
+    if (holdsZero(document)) {
+        Print("Error: Load XML format failed (%s: a value holds the character zero)\n", path);
         return false;
     }
     auto zoomElement = document.get_child_optional("ZOOM");
