@@ -4,6 +4,7 @@
 #include "core/descramble.h"
 #include "core/pathnames.h"
 #include "lua/scriptRuns.h"
+#include "platform/cp_app.h"
 #include "platform/cp_file.h"
 #include "platform/cp_path.h"
 
@@ -26,6 +27,7 @@ bool WeapScript::IsOwnChunk(const char* buffer) const
 int WeapScript::RunBuffer(int mode, const char* buffer, int length, const char* label, const char* envName,
                           bool* result)
 {
+    cp_assertGameThread("WeapScript::RunBuffer");
     if (suspended && mode == WEAPSCRIPT_SUSPENDING)
         return WEAPSCRIPT_REFUSED;
     if (!state)
@@ -63,6 +65,7 @@ int WeapScript::CallFunction(const char* envName, const char* argsName, bool* re
 
 int WeapScript::Call(const char* envName, const char* argsName, bool* result, bool keepEnvironment)
 {
+    cp_assertGameThread("WeapScript::Call");
     lua_State* L = state;
     if (result)
         *result = false;
@@ -109,6 +112,7 @@ void WeapScript::ReportCallError(int status)
 int WeapScript::RunFunction(int mode, const char* functionName, const char* tableName, const char* envName,
                             const char* argsName, bool* result)
 {
+    cp_assertGameThread("WeapScript::RunFunction");
     if (suspended && mode == WEAPSCRIPT_SUSPENDING)
         return WEAPSCRIPT_REFUSED;
     if (!state)
@@ -160,6 +164,7 @@ std::string WeapScript::CompileBuffer(const char* source, const char* label)
 
 int WeapScript::LoadFile(const char* path)
 {
+    cp_assertGameThread("WeapScript::LoadFile");
     if (!path)
         return 0;
     std::string label = std::string("FILENAME:") + getFileName(path);

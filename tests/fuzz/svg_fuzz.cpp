@@ -1,15 +1,44 @@
-// SVG drawings (glyph fonts, images): the parser's shapes stay within a bound of the text's
-// size, and drawing them stays inside a pixel buffer of exactly its size.
+// SVG drawings (glyph fonts, images, vector outlines): the parser's shapes stay within a bound of
+// the text's size, drawing them stays inside a pixel buffer of exactly its size, and their
+// outlines keep within the segment limit. The input is also read as bare path data (up to its
+// first zero byte): the document made of it always reads, with that one path and nothing else.
 #include "graphics/SvgDocument.h"
 #include "graphics/SvgRasterizer.h"
+#include "graphics/SvgWriter.h"
+#include "graphics/svgOutline.h"
 
 #include "fuzz/fuzzing.h"
 
 #include <cmath>
 #include <memory>
+#include <string>
+
+namespace {
+
+void checkOutlines(const uint8_t* data, size_t size)
+{
+    DynArray32 segments;
+    if (parseSVGSegments(segments, reinterpret_cast<const char*>(data), size, nullptr, nullptr, 0.25))
+        fuzzRequire(segments.count >= 0 && segments.count <= kMaxOutlineSegments, "outlines keep within the limit");
+
+    const std::string pathData(reinterpret_cast<const char*>(data), size); // up to the first zero byte
+    if (pathData.c_str()[0] == '\0')
+        return;
+    SvgWriter writer;
+    writer.AddPath(pathData.c_str());
+    std::string text;
+    writer.WriteDocument(text, -1, -1);
+    SvgDocument document;
+    fuzzRequire(parseSvg(text.data(), text.size(), document) && document.shapes.size() <= 1,
+                "path data makes a document of that one path");
+    fuzzRequire(loadSVGPathText(segments, pathData.c_str(), 0.25), "path data always reads");
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    checkOutlines(data, size);
     SvgDocument document;
     if (!parseSvg(reinterpret_cast<const char*>(data), size, document))
         return 0;

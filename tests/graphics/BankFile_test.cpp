@@ -520,11 +520,19 @@ TEST_F(SpriteCacheTest, RestoredSheetsLinkTheBankImagesInPackingOrder)
         std::memcpy(&bytes[at], &v, 4);
         return bytes;
     };
+    // The first page's tree follows the sprite table and the page count.
+    size_t tree = 28 + 4 + 4;
+    for (int i = 0; i < built.GetSpriteCount(); ++i)
+        tree += 36 + 28 * size_t(built.GetSprite(i)->pieceCount);
+    ASSERT_NE(built.GetPage(0).root.second, nullptr);
+    std::vector<uint8_t> oneChild = good;
+    oneChild[tree + 18] = 0; // the root keeps its first child only: packing there would drop it
     const std::vector<std::vector<uint8_t>> damaged = {
         std::vector<uint8_t>(good.begin(), good.begin() + 40), patched(0, 1000), patched(28, 1 << 30),
-        patched(28 + 4 + 36, 5000),   // a piece on page 5000
-        patched(28 + 4 + 36 + 4, -7), // a piece outside its page
-        patched(28 + 4 + 32, 1 << 20) // pieces past the file
+        patched(28 + 4 + 36, 5000),    // a piece on page 5000
+        patched(28 + 4 + 36 + 4, -7),  // a piece outside its page
+        patched(28 + 4 + 32, 1 << 20), // pieces past the file
+        oneChild,
     };
     for (size_t i = 0; i < damaged.size(); ++i) {
         writeBytes("icons-320x480.bin", damaged[i]);

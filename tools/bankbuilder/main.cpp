@@ -1,36 +1,63 @@
 // The image-bank builder: makes a ".bbk" bank from source pictures (SVG, PNG, BMP, TGA), lists
 // a bank and extracts one of its images as a PNG file.
 //
-//   bankbuilder build BANK.bbk [--gzip] [--uuid TEXT] PICTURE...
+//   bankbuilder build BANK.bbk [--gzip] [--uuid TEXT] [--scale S] [--trim | --no-trim] PICTURE...
 //   bankbuilder list BANK.bbk
 //   bankbuilder extract BANK.bbk NAME OUT.png
 //
 // An image is named after its file's stem; a picture named mask_NAME becomes the mask of NAME.
+// "--scale" and "--trim" hold for the pictures that follow them: SVG pictures are rasterised
+// at the scale (1 until given), and trimmed pictures are stored as the smallest rectangle that
+// holds their visible pixels, with its place in the whole picture kept as the image's offset.
 #include "BankWriter.h"
+#include "rgbaPng.h"
 
 #include "graphics/BankFile.h"
 #include "graphics/Image.h"
 #include "core/pathnames.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: bankbuilder build BANK.bbk [--gzip] [--uuid TEXT] PICTURE...\n"
+    std::fprintf(stderr, "usage: bankbuilder build BANK.bbk [--gzip] [--uuid TEXT] [--scale S] [--trim | --no-trim] "
+                         "PICTURE...\n"
                          "       bankbuilder list BANK.bbk\n"
                          "       bankbuilder extract BANK.bbk NAME OUT.png\n");
     return 2;
 }
 
+bool isSvg(const char* path)
+{
+    const size_t n = std::strlen(path);
+    return n > 4 && strcasecmp(path + n - 4, ".svg") == 0;
+}
+
 int build(int argc, char** argv)
 {
     BankWriter writer;
-    bool compress = false;
+    bool compress = false, trim = false;
+    double scale = 1.0;
     for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            scale = std::strtod(argv[++i], &end);
+            if (*end != '\0' || !(scale > 0 && scale <= 64)) {
+                std::fprintf(stderr, "bankbuilder: bad scale %s\n", argv[i]);
+                return 2;
+            }
+            continue;
+        }
+        if (std::strcmp(argv[i], "--trim") == 0 || std::strcmp(argv[i], "--no-trim") == 0) {
+            trim = argv[i][2] == 't';
+            continue;
+        }
         if (std::strcmp(argv[i], "--gzip") == 0) {
             compress = true;
             continue;
@@ -41,10 +68,12 @@ int build(int argc, char** argv)
         }
         Image image;
         uint8_t palette[1024] = {};
-        if (!image.Load(argv[i], palette)) {
+        if (!(isSvg(argv[i]) ? image.LoadSVG(argv[i], scale) : image.Load(argv[i], palette))) {
             std::fprintf(stderr, "bankbuilder: cannot read %s\n", argv[i]);
             return 1;
         }
+        if (trim)
+            image.Trim();
         const std::string name = getFileStem(argv[i]);
         if (!writer.AddImage(name, image, image.format.bitsPerPixel == 8 && image.format.alphaMask == 0 ? palette
                                                                                                        : nullptr)) {
@@ -96,7 +125,16 @@ int extract(const char* path, const char* name, const char* out)
     }
     Image copy;
     const PixelFormat rgba = PixelFormat::Make(32, 0xff, 0xff00, 0xff0000, 0xff000000);
-    if (!copy.Copy(*image) || !copy.Reformat(rgba, image->palette) || !copy.SavePNG(out)) {
+    if (!copy.Copy(*image) || !copy.Reformat(rgba, image->palette)) {
+        std::fprintf(stderr, "bankbuilder: cannot convert \"%s\"\n", name);
+        return 1;
+    }
+    // Pictures without alpha of their own (palette images) are opaque.
+    if (image->format.alphaMask == 0)
+        for (int32_t y = 0; y < copy.height; ++y)
+            for (int32_t x = 0; x < copy.width; ++x)
+                copy.pixels[size_t(y) * size_t(copy.pitch) + size_t(x) * 4 + 3] = 255;
+    if (!saveRgbaPng(out, copy.width, copy.height, copy.pitch, copy.pixels)) {
         std::fprintf(stderr, "bankbuilder: cannot write %s\n", out);
         return 1;
     }

@@ -162,7 +162,7 @@ bool LoadSpriteSheet(SpriteSheet* sheet, const char* path)
 {
     if (!sheet || !path)
         return false;
-    gzFile file = cp_gzopen(cp_path(path), "rb");
+    gzFile file = cp_gzopen(cp_path(path).c_str(), "rb");
     if (!file)
         return false;
     Reader in{file};
@@ -202,46 +202,43 @@ bool LoadSpriteSheet(SpriteSheet* sheet, const char* path)
     return true;
 }
 
-// The tree of one page in pre-order, without recursion; every node must lie on the page.
+// The tree of one page in pre-order, without recursion; every node must lie on the page. The
+// packer splits a node into two children, never one: a node with a single child is refused, as
+// packing into it would drop the child it has.
 static bool readPackTree(Reader& in, PackNode& root, int32_t pageSize)
 {
     struct Pending {
         PackNode* node;
-        bool second; // reading the second child of `node` once its first subtree is done
-        bool hasSecond;
+        bool secondRead;
     };
     std::vector<Pending> stack;
     size_t nodes = 0;
-    auto readNode = [&](PackNode& node, bool& hasFirst, bool& hasSecond) {
+    // The node's fields; whether it has children in `split`.
+    auto readNode = [&](PackNode& node, bool& split) {
         node.x1 = in.Int();
         node.y1 = in.Int();
         node.x2 = in.Int();
         node.y2 = in.Int();
         node.used = in.Byte() ? 1 : 0;
-        hasFirst = in.Byte() != 0;
-        hasSecond = in.Byte() != 0;
+        const bool hasFirst = in.Byte() != 0;
+        const bool hasSecond = in.Byte() != 0;
+        split = hasFirst;
         ++nodes;
-        return in.ok && node.x1 >= 0 && node.y1 >= 0 && node.x2 < pageSize && node.y2 < pageSize &&
-               node.x1 <= node.x2 + 1 && node.y1 <= node.y2 + 1 && nodes <= kMaxTreeNodes;
+        return in.ok && hasFirst == hasSecond && node.x1 >= 0 && node.y1 >= 0 && node.x2 < pageSize &&
+               node.y2 < pageSize && node.x1 <= node.x2 + 1 && node.y1 <= node.y2 + 1 && nodes <= kMaxTreeNodes;
     };
-    bool hasFirst, hasSecond;
-    if (!readNode(root, hasFirst, hasSecond))
+    bool split;
+    if (!readNode(root, split))
         return false;
     PackNode* current = &root;
     for (;;) {
-        if (hasFirst || hasSecond) {
+        if (split) {
             if (int(stack.size()) >= kMaxTreeDepth)
                 return false;
-            stack.push_back({current, false, hasSecond});
-            PackNode* child = new PackNode;
-            if (hasFirst) {
-                current->first = child;
-            } else {
-                current->second = child;
-                stack.back().second = true;
-            }
-            current = child;
-            if (!readNode(*child, hasFirst, hasSecond))
+            stack.push_back({current, false});
+            current->first = new PackNode;
+            current = current->first;
+            if (!readNode(*current, split))
                 return false;
             continue;
         }
@@ -250,12 +247,11 @@ static bool readPackTree(Reader& in, PackNode& root, int32_t pageSize)
             if (stack.empty())
                 return true;
             Pending& top = stack.back();
-            if (!top.second && top.hasSecond) {
-                top.second = true;
-                PackNode* child = new PackNode;
-                top.node->second = child;
-                current = child;
-                if (!readNode(*child, hasFirst, hasSecond))
+            if (!top.secondRead) {
+                top.secondRead = true;
+                top.node->second = new PackNode;
+                current = top.node->second;
+                if (!readNode(*current, split))
                     return false;
                 break;
             }
@@ -358,10 +354,10 @@ bool RestoreState(SpriteSheet* sheet, const char* name, bool keepPixels)
         return false;
     char path[2048];
     std::snprintf(path, sizeof path, "%s-%ix%i.bin.gz", name, cp_getScreenWidth(), cp_getScreenHeight());
-    gzFile file = cp_gzopen(cp_path(path), "rb");
+    gzFile file = cp_gzopen(cp_path(path).c_str(), "rb");
     if (!file) {
         std::snprintf(path, sizeof path, "%s-%ix%i.bin", name, cp_getScreenWidth(), cp_getScreenHeight());
-        file = cp_gzopen(cp_path(path), "rb");
+        file = cp_gzopen(cp_path(path).c_str(), "rb");
     }
     if (!file)
         return false;

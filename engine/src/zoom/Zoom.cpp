@@ -113,7 +113,7 @@ void Zoom::Init(SpriteSheet* newView, Image* newLineBrush, const char* newFallba
         Print("ERROR: there is no line brush\n");
     // A resource folder without the font is a broken installation, not a broken program:
     // it is reported, and text falls back to nothing.
-    if (FILE* font = std::fopen(cp_path(fallbackFontPath.c_str()), "rb"))
+    if (FILE* font = std::fopen(cp_path(fallbackFontPath.c_str()).c_str(), "rb"))
         std::fclose(font);
     else
         Print("ERROR: the fallback font \"%s\" cannot be read\n", fallbackFontPath.c_str());

@@ -1,0 +1,210 @@
+// Draws the game's generated art: frame series turned from one SVG picture, the rock
+// pictures of the strata, gradients, pixel pictures and the game's palette.
+//
+//   artgen rotate SOURCE.svg FOLDER PREFIX COUNT STEP PIVOTX PIVOTY [SCALE]
+//       COUNT frames PREFIX0001.png ... in FOLDER, frame k turned by k x STEP degrees
+//       (clockwise) about the pivot, in document pixels; rasterised at SCALE (1)
+//   artgen strata OUT.bmp STYLE SEED WIDTH HEIGHT
+//       an 8-bit grey rock picture (styles: grass, pebbles, sediment, cobbles, bedrock)
+//   artgen gradient OUT.png WIDTH HEIGHT vertical|horizontal RRGGBB@POSITION ...
+//       colours at positions 0..1 along the axis, blended between
+//   artgen pixels SOURCE.txt OUT.png
+//       a pixel picture written as text (see PixelArt.h)
+//   artgen palette OUT.bmp
+//       the game's 256 colours as a 16 x 16 8-bit picture whose pixel i is colour i
+#include "PixelArt.h"
+#include "StrataTexture.h"
+#include "svgFrames.h"
+
+#include "rgbaPng.h"
+#include "textFiles.h"
+
+#include "graphics/Image.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const PixelFormat kRgba = PixelFormat::Make(32, 0xff, 0xff00, 0xff0000, 0xff000000);
+const PixelFormat kIndexed = PixelFormat::Make(8, 0, 0, 0, 0);
+
+int usage()
+{
+    std::fprintf(stderr, "usage: artgen rotate SOURCE.svg FOLDER PREFIX COUNT STEP PIVOTX PIVOTY [SCALE]\n"
+                         "       artgen strata OUT.bmp STYLE SEED WIDTH HEIGHT\n"
+                         "       artgen gradient OUT.png WIDTH HEIGHT vertical|horizontal RRGGBB@POSITION ...\n"
+                         "       artgen pixels SOURCE.txt OUT.png\n"
+                         "       artgen palette OUT.bmp\n");
+    return 2;
+}
+
+int fail(const std::string& why)
+{
+    std::fprintf(stderr, "artgen: %s\n", why.c_str());
+    return 1;
+}
+
+bool savePng(const Image& image, const char* path)
+{
+    return saveRgbaPng(path, image.width, image.height, image.pitch, image.pixels);
+}
+
+bool number(const char* text, double& value)
+{
+    char* end = nullptr;
+    value = std::strtod(text, &end);
+    return *text && *end == '\0' && std::isfinite(value);
+}
+
+int rotate(int argc, char** argv)
+{
+    double count = 0, step = 0, pivotX = 0, pivotY = 0, scale = 1;
+    if (argc < 9 || argc > 10 || !number(argv[5], count) || !number(argv[6], step) || !number(argv[7], pivotX) ||
+        !number(argv[8], pivotY) || (argc == 10 && !number(argv[9], scale)) || count < 1 || count > 9999 ||
+        scale <= 0)
+        return usage();
+    std::string text, why;
+    SvgDocument source;
+    if (!readSourceText(argv[2], text) || !parseSvg(text.data(), text.size(), source, &why))
+        return fail(std::string("cannot read ") + argv[2] + (why.empty() ? "" : ": " + why));
+    for (int k = 0; k < int(count); ++k) {
+        SvgDocument frame = source;
+        rotateSvgDocument(frame, k * step, pivotX, pivotY);
+        Image image;
+        char path[4096];
+        std::snprintf(path, sizeof path, "%s/%s%04d.png", argv[3], argv[4], k + 1);
+        if (!renderSvgDocument(frame, scale, image) || !savePng(image, path))
+            return fail(std::string("cannot write ") + path);
+    }
+    return 0;
+}
+
+int strata(int argc, char** argv)
+{
+    double seed = 0, width = 0, height = 0;
+    if (argc != 7 || !number(argv[4], seed) || !number(argv[5], width) || !number(argv[6], height) || seed < 0)
+        return usage();
+    StrataTexture rock;
+    if (!rock.Generate(argv[3], uint32_t(seed), int(width), int(height)))
+        return fail(std::string("no strata style \"") + argv[3] + "\" at that size");
+    Image image;
+    if (!image.CreateFromPixels(rock.Pixels().data(), rock.Width(), rock.Width(), rock.Height(), kIndexed) ||
+        !image.SaveBMP(argv[2]))
+        return fail(std::string("cannot write ") + argv[2]);
+    return 0;
+}
+
+struct ColourStop {
+    double position;
+    double rgb[3];
+};
+
+int gradient(int argc, char** argv)
+{
+    double width = 0, height = 0;
+    const bool vertical = argc > 5 && std::strcmp(argv[5], "vertical") == 0;
+    if (argc < 8 || !number(argv[3], width) || !number(argv[4], height) || width < 1 || height < 1 ||
+        width > 4096 || height > 4096 || (!vertical && std::strcmp(argv[5], "horizontal") != 0))
+        return usage();
+    std::vector<ColourStop> stops;
+    for (int i = 6; i < argc; ++i) {
+        const char* at = std::strchr(argv[i], '@');
+        ColourStop stop{};
+        if (!at || at - argv[i] != 6 || !number(at + 1, stop.position))
+            return fail(std::string("bad colour stop \"") + argv[i] + "\"");
+        const unsigned long value = std::strtoul(std::string(argv[i], 6).c_str(), nullptr, 16);
+        for (int c = 0; c < 3; ++c)
+            stop.rgb[c] = double((value >> (16 - 8 * c)) & 0xff);
+        stops.push_back(stop);
+    }
+    std::sort(stops.begin(), stops.end(), [](const ColourStop& a, const ColourStop& b) { return a.position < b.position; });
+    Image image;
+    if (!image.Create(int32_t(width), int32_t(height), &kRgba))
+        return fail("no memory");
+    const int along = int(vertical ? height : width);
+    for (int i = 0; i < along; ++i) {
+        const double t = along > 1 ? double(i) / (along - 1) : 0;
+        size_t k = 0;
+        while (k + 1 < stops.size() && stops[k + 1].position <= t)
+            ++k;
+        const ColourStop& a = stops[k];
+        const ColourStop& b = stops[std::min(k + 1, stops.size() - 1)];
+        const double span = b.position - a.position;
+        const double f = span > 0 ? std::clamp((t - a.position) / span, 0.0, 1.0) : 0;
+        uint8_t rgba[4] = {0, 0, 0, 255};
+        for (int c = 0; c < 3; ++c)
+            rgba[c] = uint8_t(std::lround(a.rgb[c] + (b.rgb[c] - a.rgb[c]) * f));
+        for (int j = 0; j < int(vertical ? width : height); ++j) {
+            const int x = vertical ? j : i, y = vertical ? i : j;
+            std::memcpy(image.pixels + size_t(y) * size_t(image.pitch) + size_t(x) * 4, rgba, 4);
+        }
+    }
+    if (!savePng(image, argv[2]))
+        return fail(std::string("cannot write ") + argv[2]);
+    return 0;
+}
+
+int pixels(int argc, char** argv)
+{
+    if (argc != 4)
+        return usage();
+    std::string text, why;
+    PixelArt art;
+    if (!readSourceText(argv[2], text))
+        return fail(std::string("cannot read ") + argv[2]);
+    if (!art.Parse(text, why))
+        return fail(std::string(argv[2]) + ", " + why);
+    Image image;
+    if (!image.CreateFromPixels(art.Pixels().data(), art.Width() * 4, art.Width(), art.Height(), kRgba) ||
+        !savePng(image, argv[3]))
+        return fail(std::string("cannot write ") + argv[3]);
+    return 0;
+}
+
+// A cube of six levels of red, green and blue (index 36 r + 6 g + b), then forty greys from
+// black to white.
+int palette(int argc, char** argv)
+{
+    if (argc != 3)
+        return usage();
+    Palette colours;
+    for (int i = 0; i < 216; ++i)
+        colours.colors[i] = {uint8_t(i / 36 * 51), uint8_t(i / 6 % 6 * 51), uint8_t(i % 6 * 51), 0};
+    for (int i = 0; i < 40; ++i) {
+        const auto grey = uint8_t(std::lround(i * 255.0 / 39));
+        colours.colors[216 + i] = {grey, grey, grey, 0};
+    }
+    uint8_t index[256];
+    for (int i = 0; i < 256; ++i)
+        index[i] = uint8_t(i);
+    Image image;
+    if (!image.CreateFromPixels(index, 16, 16, 16, kIndexed) || !image.SaveBMP(argv[2], &colours))
+        return fail(std::string("cannot write ") + argv[2]);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return usage();
+    const std::string command = argv[1];
+    if (command == "rotate")
+        return rotate(argc, argv);
+    if (command == "strata")
+        return strata(argc, argv);
+    if (command == "gradient")
+        return gradient(argc, argv);
+    if (command == "pixels")
+        return pixels(argc, argv);
+    if (command == "palette")
+        return palette(argc, argv);
+    return usage();
+}
