@@ -90,7 +90,7 @@ void doCommonDrawing()
     const CommonFontLinks* fonts = getCommonFontLinks();
     // The pause menu, console, debug windows, spinner and pointer images join here as those
     // services arrive.
-    if (cp_getGraphicsMode() == 3) {
+    if (cp_getGraphicsMode() == CP_GRAPHICS_OPENGL) {
         if (const CommonInterfaceHooks* hooks = getCommonInterfaceHooks())
             hooks->draw();
         cp_3d_setTextureFilter(0);
