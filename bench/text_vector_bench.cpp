@@ -32,6 +32,8 @@ void BM_GlyphTriangles(benchmark::State& state)
 {
     SpriteSheet sheet;
     sheet.Create(800, 480, 1024);
+    // Without a display the sheet only places the glyphs, which is all the layout reads.
+    sheet.SetLayoutOnly(true);
     TTFont font;
     if (!font.Load(FONT_LATO_BOLD, 16, 96, nullptr, nullptr)) {
         state.SkipWithError("no font");

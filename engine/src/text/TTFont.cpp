@@ -142,6 +142,7 @@ void TTFont::Clear()
     cache.clear();
     missingGlyph = Glyph();
     sheet = nullptr;
+    refused.clear();
     ascent = maxCharacterWidth = maxCharacterHeight = extraSpacing = 0;
     topAligned = false;
 }
@@ -286,12 +287,14 @@ bool TTFont::renderGlyph(FT_FaceRec_* from, unsigned glyphIndex, bool fallback, 
 
 void TTFont::placeOnSheet(Image* image, bool upload)
 {
-    if (!image || !sheet)
+    if (!image || !sheet || refused.count(image))
         return;
     // A glyph already placed on this sheet keeps its sprite; attaching again only uploads it.
     const bool placed = image->sheet == sheet && image->spriteIndex >= 0;
     image->SetPalette(&whitePalette());
-    if ((placed || image->AddToSpriteSheet(sheet, false)) && upload)
+    if (!placed && !image->AddToSpriteSheet(sheet, false))
+        refused.insert(image);
+    else if (upload)
         sheet->UpdateSprite(image->spriteIndex);
 }
 
@@ -373,9 +376,15 @@ void TTFont::CacheString(const char* text, bool upload)
     });
 }
 
-void TTFont::AttachSpriteSheet(SpriteSheet* target, bool upload)
+void TTFont::SetSpriteSheet(SpriteSheet* target)
 {
     sheet = target;
+    refused.clear();
+}
+
+void TTFont::AttachSpriteSheet(SpriteSheet* target, bool upload)
+{
+    SetSpriteSheet(target);
     placeOnSheet(missingGlyph.image, upload);
     for (auto& [c, glyph] : cache)
         if (glyph.image != missingGlyph.image)

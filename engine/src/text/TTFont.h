@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,7 @@ public:
     // already on that sheet keep their sprites.
     void AttachSpriteSheet(SpriteSheet* sheet, bool upload);
     // Only records the sheet: glyphs go onto it as they are first drawn.
-    void SetSpriteSheet(SpriteSheet* target) { sheet = target; }
+    void SetSpriteSheet(SpriteSheet* target);
     // y given to Draw is the top of the line instead of its baseline.
     void SetTopAligned(bool on) { topAligned = on; }
     void SetExtraSpacing(double pixels) { extraSpacing = pixels; }
@@ -126,6 +127,9 @@ private:
     Glyph missingGlyph;
     std::vector<std::unique_ptr<Image>> images;
     SpriteSheet* sheet = nullptr;
+    // Glyph images the sheet refused (too large for its pages): they draw nothing and are not
+    // offered again, which would copy them once per character drawn, until the sheet changes.
+    std::set<const Image*> refused;
     double ascent = 0;
     double maxCharacterWidth = 0;
     double maxCharacterHeight = 0;
