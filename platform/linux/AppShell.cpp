@@ -41,6 +41,7 @@ void AppShell::Launch()
     }
     d.appActiveFlag = true;
     d.endGame = false;
+    cp_setExitStatus(0);
     d.appActiveChangedCallback = nullptr;
     d.g_notifyFuncPtr = nullptr;
     d.g_pushReceived = nullptr;
@@ -136,6 +137,7 @@ void AppShell::runPass()
 void AppShell::threadMain()
 {
     pthread_setname_np(pthread_self(), "game thread");
+    cp_markGameThread();
     if (view)
         view->initializeEAGL();
     {
@@ -145,6 +147,7 @@ void AppShell::threadMain()
     cp_AppDelegate& d = cp_getAppDelegate();
     while (!d.endGame)
         runPass();
+    cp_releaseGameThread();
     gameThreadEnded = true;
     if (onGameThreadEnded)
         onGameThreadEnded();

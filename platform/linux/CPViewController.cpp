@@ -32,7 +32,7 @@ bool isShiftedPunctuation(char32_t c)
 
 void CPViewController::refillTouchArray(const std::vector<ShellTouch>& touches, const std::vector<ShellTouch>* except)
 {
-    cp_AppDelegate& d = cp_getAppDelegate();
+    CP_POINT positions[CP_MAX_TOUCHES];
     int n = 0;
     for (const ShellTouch& t : touches) {
         if (except && std::any_of(except->begin(), except->end(),
@@ -40,10 +40,11 @@ void CPViewController::refillTouchArray(const std::vector<ShellTouch>& touches, 
             continue;
         if (n >= CP_MAX_TOUCHES)
             break; // further touches still produce events, only their positions are not polled
-        d.touchArray[n].x = int32_t(t.x * touchScaleFactorX);
-        d.touchArray[n].y = int32_t(t.y * touchScaleFactorY);
+        positions[n].x = int32_t(t.x * touchScaleFactorX);
+        positions[n].y = int32_t(t.y * touchScaleFactorY);
         ++n;
     }
+    cp_setTouchPositions(positions, n);
 }
 
 void CPViewController::touchesBegan(const std::vector<ShellTouch>& began, const std::vector<ShellTouch>& all)

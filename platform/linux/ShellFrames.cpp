@@ -1,11 +1,11 @@
 #include "ShellFrames.h"
 
 #include "platform/cp_app.h"
-#include "platform/cp_event.h"
 #include "platform/cp_glview.h"
 #include "platform/cp_input.h"
 #include "platform/cp_log.h"
 #include "platform/cp_png.h"
+#include "platform/cp_time.h"
 
 #include <algorithm>
 
@@ -15,10 +15,20 @@ ShellFrames::ShellFrames(const AppEntryPoints& app, const ShellOptions& options)
         events = loadEventScript(options.eventsFile);
     std::stable_sort(events.begin(), events.end(),
                      [](const ScheduledEvent& a, const ScheduledEvent& b) { return a.frame < b.frame; });
+    if (options.headless)
+        cp_startSimulatedClock();
+}
+
+ShellFrames::~ShellFrames()
+{
+    if (options.headless)
+        cp_stopSimulatedClock();
 }
 
 void ShellFrames::BeforePass(uint64_t pass)
 {
+    if (options.headless)
+        cp_advanceSimulatedClock(uint32_t(options.frameMs));
     while (nextEvent < events.size() && events[nextEvent].frame <= pass) {
         const CP_EVENT& event = events[nextEvent++].event;
         mirrorTouch(event);
@@ -42,16 +52,16 @@ void ShellFrames::mirrorTouch(const CP_EVENT& event)
         if (held != heldTouches.end())
             heldTouches.erase(held);
     } else if (held != heldTouches.end()) {
-        held->x = event.x;
-        held->y = event.y;
+        held->position = {event.x, event.y};
     } else if (event.type == CP_EVENT_TOUCHDOWN) {
-        heldTouches.push_back({event.code, event.x, event.y});
+        heldTouches.push_back({event.code, {event.x, event.y}});
     }
+    CP_POINT positions[CP_MAX_TOUCHES];
+    int n = 0;
+    for (; n < int(heldTouches.size()) && n < CP_MAX_TOUCHES; ++n)
+        positions[n] = heldTouches[size_t(n)].position;
+    cp_setTouchPositions(positions, n);
     cp_AppDelegate& d = cp_getAppDelegate();
-    for (size_t i = 0; i < heldTouches.size() && i < size_t(CP_MAX_TOUCHES); ++i) {
-        d.touchArray[i].x = heldTouches[i].x;
-        d.touchArray[i].y = heldTouches[i].y;
-    }
     d.touchCount = heldTouches.size();
     d.buttonHit = !heldTouches.empty();
 }
@@ -70,4 +80,10 @@ void ShellFrames::OnGameThreadEnded()
         cp_log("ERROR: Unable to write the screenshot %s\n", options.screenshotFile.c_str());
         status = 1;
     }
+}
+
+int ShellFrames::ExitStatus() const
+{
+    const int game = cp_getExitStatus();
+    return game != 0 ? game : status;
 }

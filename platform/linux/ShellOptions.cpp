@@ -1,11 +1,7 @@
 #include "ShellOptions.h"
 
-#include "platform/cp_log.h"
-
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +21,7 @@ std::string absolutePath(const char* path)
 
 bool parseShellOptions(int argc, char** argv, ShellOptions& options)
 {
+    bool frameMsGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -45,6 +42,16 @@ bool parseShellOptions(int argc, char** argv, ShellOptions& options)
                 return false;
             }
             options.frames = int(n);
+        } else if (arg == "--frame-ms") {
+            const char* v = value("--frame-ms");
+            char* end = nullptr;
+            long n = v ? std::strtol(v, &end, 10) : -1;
+            if (!v || *end || n < 1 || n > 1000) {
+                std::fprintf(stderr, "kelvador: --frame-ms takes the milliseconds of one frame, 1 to 1000\n");
+                return false;
+            }
+            options.frameMs = int(n);
+            frameMsGiven = true;
         } else if (arg == "--events") {
             const char* v = value("--events");
             if (!v)
@@ -74,52 +81,16 @@ bool parseShellOptions(int argc, char** argv, ShellOptions& options)
         } else {
             std::fprintf(stderr,
                          "kelvador: unknown option %s\n"
-                         "usage: kelvador [--headless] [--frames N] [--events FILE] [--screenshot FILE.png] "
-                         "[--size WxH] [--scene NAME]\n",
+                         "usage: kelvador [--headless] [--frames N] [--frame-ms N] [--events FILE] "
+                         "[--screenshot FILE.png] [--size WxH] [--scene NAME]\n",
                          arg.c_str());
             return false;
         }
     }
+    if (frameMsGiven && !options.headless) {
+        // A window runs in real time; a pace it would ignore is a mistake in the command.
+        std::fprintf(stderr, "kelvador: --frame-ms paces runs with no display; add --headless\n");
+        return false;
+    }
     return true;
 }
-
-std::vector<ScheduledEvent> loadEventScript(const std::string& path)
-{
-    std::vector<ScheduledEvent> events;
-    std::ifstream in(path);
-    if (!in) {
-        cp_log("ERROR: Unable to read the event file %s\n", path.c_str());
-        return events;
-    }
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        size_t start = line.find_first_not_of(" \t\r");
-        if (start == std::string::npos || line[start] == '#')
-            continue;
-        std::istringstream fields(line);
-        long long frame;
-        long type, code, mods, x, y, dx, dy;
-        if (!(fields >> frame >> type >> code >> mods >> x >> y >> dx >> dy) || frame < 0 || type < 1 ||
-            type > 11) {
-            cp_log("Warning: event file %s line %d is malformed and skipped\n", path.c_str(), number);
-            continue;
-        }
-        ScheduledEvent s = {uint64_t(frame), {}};
-        s.event.type = int32_t(type);
-        s.event.code = int32_t(code);
-        s.event.mods = int32_t(mods);
-        if (type == CP_EVENT_CHAR) {
-            cp_setEventChar(s.event, uint32_t(x));
-        } else {
-            s.event.x = int16_t(x);
-            s.event.y = int16_t(y);
-            s.event.dx = int16_t(dx);
-            s.event.dy = int16_t(dy);
-        }
-        events.push_back(s);
-    }
-    return events;
-}
-

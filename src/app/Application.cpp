@@ -110,10 +110,10 @@ void onGuiModeChanged()
 {
     const GuiTransformer& gui = getCommonGuiTransformer();
     if (strcasecmp(gui.GetModeKey(gui.GetCurrentMode()), "cm") == 0) {
-        setCommonPointerKind(0);
+        setCommonPointerKind(COMMON_POINTER_ARROW);
         showCommonPointer();
     } else {
-        setCommonPointerKind(3);
+        setCommonPointerKind(COMMON_POINTER_CROSSHAIRS);
         hideCommonPointer();
     }
 }

@@ -26,10 +26,10 @@ TTFont g_interface[4];
 
 void loadInterfaceFont(TTFont& font, int points, int dpi)
 {
-    if (font.Load(cp_path(kInterfaceFace), points, dpi, nullptr, nullptr))
+    if (font.Load(cp_path(kInterfaceFace).c_str(), points, dpi, nullptr, nullptr))
         return;
     cp_log("Game fonts: %s at %i points falls back to %s\n", kInterfaceFace, points, kFallbackFace);
-    font.Load(cp_path(kFallbackFace), points, dpi, nullptr, nullptr);
+    font.Load(cp_path(kFallbackFace).c_str(), points, dpi, nullptr, nullptr);
 }
 
 } // namespace

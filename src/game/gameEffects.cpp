@@ -86,7 +86,7 @@ void loadEmitterFiles(bool logging)
     SGEmitter::LoadFile(list, "default.emi", nullptr);
     if (logging)
         cp_log("SG emitter file (default.emi) loaded\n");
-    CP_DIR* folder = cp_opendir(cp_path("weapdata\\"));
+    CP_DIR* folder = cp_opendir(cp_path("weapdata\\").c_str());
     if (!folder)
         return;
     while (const CP_DIRENT* entry = cp_readdir(folder)) {

@@ -10,6 +10,7 @@
 #include "core/Preferences.h"
 #include "core/pathnames.h"
 #include "lua/core/tweenScripting.h"
+#include "platform/cp_app.h"
 #include "platform/cp_log.h"
 #include "platform/cp_path.h"
 
@@ -29,6 +30,9 @@ bool memoryWarningGiven = false;
 constexpr uint32_t FIRST_OBJECT_SERIAL = 0xC000;
 constexpr uint32_t LAST_OBJECT_SERIAL = 0xFFF866AF;
 constexpr int MEMORY_WARNING_KB = 10241;
+// The collector runs in generational mode; a full collection happens only when asked for.
+constexpr int GC_MINOR_MULTIPLIER = 20;
+constexpr int GC_MAJOR_MULTIPLIER = 100;
 
 } // namespace
 
@@ -61,6 +65,7 @@ WeapScript::~WeapScript()
 
 void WeapScript::Init()
 {
+    cp_assertGameThread("WeapScript::Init");
     std::string keptLogName = logFileName;
     CommandConsole* keptConsole = console;
 
@@ -147,7 +152,7 @@ void WeapScript::RegisterAll()
     if (!state)
         return;
     luaL_openlibs(state);
-    lua_gc(state, LUA_GCGEN, 20, 100);
+    lua_gc(state, LUA_GCGEN, GC_MINOR_MULTIPLIER, GC_MAJOR_MULTIPLIER);
 
     const WeapScriptExtensions& extensions = weapScriptExtensions();
     registerWeaponRecords(state);

@@ -3,6 +3,7 @@
 
 #include "core/descramble.h"
 #include "core/pathnames.h"
+#include "platform/cp_app.h"
 #include "platform/cp_file.h"
 #include "platform/cp_path.h"
 
@@ -89,6 +90,7 @@ bool WeapScript::IsOwnChunk(const char* buffer) const
 int WeapScript::RunBuffer(int mode, const char* buffer, int length, const char* label, const char* envName,
                           bool* result)
 {
+    cp_assertGameThread("WeapScript::RunBuffer");
     if (suspended && mode == WEAPSCRIPT_SUSPENDING)
         return WEAPSCRIPT_REFUSED;
     if (!state)
@@ -125,6 +127,7 @@ int WeapScript::CallFunction(const char* envName, const char* argsName, bool* re
 
 int WeapScript::Call(const char* envName, const char* argsName, bool* result, bool keepEnvironment)
 {
+    cp_assertGameThread("WeapScript::Call");
     lua_State* L = state;
     if (result)
         *result = false;
@@ -209,6 +212,7 @@ void WeapScript::ReportCallError(int status)
 int WeapScript::RunFunction(int mode, const char* functionName, const char* tableName, const char* envName,
                             const char* argsName, bool* result)
 {
+    cp_assertGameThread("WeapScript::RunFunction");
     if (suspended && mode == WEAPSCRIPT_SUSPENDING)
         return WEAPSCRIPT_REFUSED;
     if (!state)
@@ -260,6 +264,7 @@ std::string WeapScript::CompileBuffer(const char* source, const char* label)
 
 int WeapScript::LoadFile(const char* path)
 {
+    cp_assertGameThread("WeapScript::LoadFile");
     if (!path)
         return 0;
     std::string label = std::string("FILENAME:") + getFileName(path);

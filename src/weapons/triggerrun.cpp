@@ -194,7 +194,7 @@ void performAction(Trigger* t, const TRIGGER_COMMAND* c)
         return;
     if (!c->actionRecord) {
         if (!c->actionName.empty() && c->actionName != "NONE")
-            cp_log("ERROR: Unable to launch %s in %s:%d\n", c->actionName.c_str(), getFileName(__FILE__), __LINE__);
+            cp_log("ERROR: Unable to launch %s in %s:%d\n", c->actionName.c_str(), getFileName(__FILE__).c_str(), __LINE__);
         return;
     }
     if (c->kind == ACTION_TRIGGER) {
@@ -207,7 +207,7 @@ void performAction(Trigger* t, const TRIGGER_COMMAND* c)
         create(t->m_tankNumber, c->actionRecord, t->m_serialNumber, t->m_x, t->m_y, t->m_x2, t->m_y2, t->m_angle,
                t->m_power, t->m_ax, t->m_bx, t->m_cx, t->m_dx);
     else
-        cp_log("ERROR: Unable to launch %s in %s:%d\n", c->actionName.c_str(), getFileName(__FILE__), __LINE__);
+        cp_log("ERROR: Unable to launch %s in %s:%d\n", c->actionName.c_str(), getFileName(__FILE__).c_str(), __LINE__);
 }
 
 } // namespace
@@ -218,7 +218,7 @@ void launchTrigger(const char* name, double x, double y, double angle, double po
     TRIGGER_STRUCT* definition = findTrigger(name);
     if (!definition) {
         if (name && std::strcmp(name, "NONE") != 0)
-            cp_log("Unable to launch trigger %s in %s:%d\n", name, getFileName(__FILE__), __LINE__);
+            cp_log("Unable to launch trigger %s in %s:%d\n", name, getFileName(__FILE__).c_str(), __LINE__);
         return;
     }
     Trigger* t = pool.Take();

@@ -292,7 +292,7 @@ void* findAction(const char* name, int* kind)
     auto it = actions.find(name);
     if (it == actions.end()) {
         if (std::strcmp(name, "NONE") != 0)
-            cp_log("ERROR: Unable to find action %s in %s:%d\n", name, getFileName(__FILE__), __LINE__);
+            cp_log("ERROR: Unable to find action %s in %s:%d\n", name, getFileName(__FILE__).c_str(), __LINE__);
         return nullptr;
     }
     if (kind)

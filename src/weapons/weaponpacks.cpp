@@ -190,12 +190,12 @@ void readPackBody(WeaponPack& pack, const char* p, int32_t weaponId)
 
 bool readPackFile(const std::string& path, std::vector<char>& bytes)
 {
-    if (!cp_readFile(cp_path(path.c_str()), bytes))
+    if (!cp_readFile(cp_path(path.c_str()).c_str(), bytes))
         return false;
     if (bytes.size() > size_t(INT_MAX))
         bytes.resize(size_t(INT_MAX));
     bytes.push_back('\0');
-    descrambleBuffer(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size() - 1, cp_path(path.c_str()));
+    descrambleBuffer(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size() - 1, cp_path(path.c_str()).c_str());
     return true;
 }
 
@@ -241,7 +241,7 @@ void findWeaponPackFiles(const char* folder, int depth, std::vector<std::string>
             if (depth > 0 && std::strcmp(entry->name, ".") != 0 && std::strcmp(entry->name, "..") != 0)
                 findWeaponPackFiles(path.c_str(), depth - 1, names, maximum);
         } else if (isPackFileName(entry->name)) {
-            if (FILE* file = std::fopen(cp_path(path.c_str()), "rb")) {
+            if (FILE* file = std::fopen(cp_path(path.c_str()).c_str(), "rb")) {
                 std::fclose(file);
                 names.push_back(entry->name);
             }

@@ -18,7 +18,9 @@ protected:
     {
         auto engine = std::make_unique<RecordingSfxEngine>();
         sfx = engine.get();
-        AudioPlayback::sharedInstance().setSfxEngine(std::move(engine));
+        AudioPlayback& player = AudioPlayback::sharedInstance();
+        player.setSfxEngine(std::move(engine));
+        player.setWaveFlag(true); // as in a fresh process: an earlier test may have switched it off
     }
     void TearDown() override { AudioPlayback::sharedInstance().setSfxEngine(nullptr); }
 

@@ -1,5 +1,7 @@
 #include "CommonFixture.h"
 
+#include "platform/cp_input.h"
+
 #include <cmath>
 
 using FrameTimer = CommonFixture;
@@ -194,8 +196,8 @@ TEST_F(FrameSettings, APressInTheCornerTogglesTheFpsDisplayOnce)
 {
     cp_AppDelegate& d = cp_getAppDelegate();
     auto frameWithPointer = [&](int x, int y, bool down) {
-        d.touchArray[0].x = x;
-        d.touchArray[0].y = y;
+        const CP_POINT position = {x, y};
+        cp_setTouchPositions(&position, 1);
         d.buttonHit = down;
         doCommonSettings(0.004, 0.004);
     };

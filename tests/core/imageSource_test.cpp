@@ -30,9 +30,9 @@ TEST(ImageSource, UrlParts)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(isUrl(c.text), c.url) << c.text;
-        EXPECT_STREQ(getUrlScheme(c.text), c.scheme) << c.text;
-        EXPECT_STREQ(getUrlHost(c.text), c.host) << c.text;
-        EXPECT_STREQ(getUrlPath(c.text), c.path) << c.text;
+        EXPECT_EQ(getUrlScheme(c.text), c.scheme) << c.text;
+        EXPECT_EQ(getUrlHost(c.text), c.host) << c.text;
+        EXPECT_EQ(getUrlPath(c.text), c.path) << c.text;
     }
     EXPECT_FALSE(isUrl(nullptr));
 }

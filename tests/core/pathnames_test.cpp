@@ -29,12 +29,12 @@ TEST(FileNames, PartsOfAPath)
         {"", "", "", "", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_STREQ(getFileExtension(c.path), c.extension) << c.path;
-        EXPECT_STREQ(getFileDirectory(c.path), c.directory) << c.path;
-        EXPECT_STREQ(getFileName(c.path), c.name) << c.path;
-        EXPECT_STREQ(getFileStem(c.path), c.stem) << c.path;
+        EXPECT_EQ(getFileExtension(c.path), c.extension) << c.path;
+        EXPECT_EQ(getFileDirectory(c.path), c.directory) << c.path;
+        EXPECT_EQ(getFileName(c.path), c.name) << c.path;
+        EXPECT_EQ(getFileStem(c.path), c.stem) << c.path;
     }
-    EXPECT_STREQ(getFileName(nullptr), "");
+    EXPECT_EQ(getFileName(nullptr), "");
 }
 
 TEST(FileNames, AbsolutePaths)

@@ -2,6 +2,7 @@
 
 #include "platform/cp_time.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,11 +20,17 @@ uint64_t referenceStep(uint64_t s)
 
 } // namespace
 
-// Must run before anything seeds the generator in this process.
 TEST(RandomNumber, UnseededStateStaysZero)
 {
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(randomNumber(1000), 0u);
+    // In a process of its own, where nothing has seeded the generator yet.
+    EXPECT_EXIT(
+        {
+            for (int i = 0; i < 5; ++i)
+                if (randomNumber(1000) != 0)
+                    std::exit(1);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(RandomNumber, FollowsTheWrappedSequenceFromTheClockSeed)

@@ -3,6 +3,7 @@
 #include "platform/cp_app.h"
 #include "platform/cp_screen.h"
 
+#include <GLES/gl.h>
 #include <cstdlib>
 #include <sstream>
 
@@ -29,6 +30,9 @@ void GlScreenTest::SetUp()
     cp_getAppDelegate().graphicsMode = CP_GRAPHICS_OPENGL;
     ASSERT_TRUE(cp_setVideoMode(0, 0, 32, 0));
     ASSERT_TRUE(cp_3d_isReady());
+    // An error an earlier test left in the context's flag is not this test's.
+    while (glGetError() != GL_NO_ERROR) {
+    }
 }
 
 void GlScreenTest::TearDown()

@@ -114,9 +114,12 @@ TEST(SuspendHandshake, ABusyGameThreadIsGivenUpOnAndParksLater)
         cp_waitIfSuspended();
         parked = true;
     });
-    const uint32_t start = cp_getMilliseconds();
+    // In real time, even while a run with no display has the game's clock standing still.
+    cp_startSimulatedClock();
+    const uint32_t start = cp_getRealMilliseconds();
     cp_lockGameThread();
-    EXPECT_GE(cp_getMilliseconds() - start, 1900u) << "1000 ms of polling, then a 1 s sleep";
+    EXPECT_GE(cp_getRealMilliseconds() - start, 1900u) << "1000 ms of polling, then a 1 s sleep";
+    cp_stopSimulatedClock();
     EXPECT_EQ(cp_getSuspendState(), CP_SUSPEND_REQUESTED);
     EXPECT_NE(readTextFile(folders.Save("log.txt")).find("AppDelegate: Failed to lock game thread"),
               std::string::npos);
@@ -147,4 +150,16 @@ TEST(UiQueue, WorkQueuedAsTheLoopStopsStillRuns)
         worker.join();
         ASSERT_TRUE(ran) << "round " << round;
     }
+}
+
+TEST(GameThread, OnlyTheNamedThreadCountsWhileOneIsNamed)
+{
+    EXPECT_TRUE(cp_isGameThread()) << "no game thread named: every thread counts";
+    std::thread game([] { cp_markGameThread(); });
+    game.join();
+    EXPECT_FALSE(cp_isGameThread());
+    EXPECT_DEBUG_DEATH(cp_assertGameThread("doCommonTiming"), "doCommonTiming may only run on the game thread");
+    cp_releaseGameThread();
+    EXPECT_TRUE(cp_isGameThread());
+    cp_assertGameThread("doCommonTiming");
 }

@@ -3,8 +3,12 @@
 
 #include "support/TempFolders.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
 
 TEST(Boxes, HeadlessBoxesAreLoggedAndAnsweredFromTheSetting)
 {
@@ -45,12 +49,30 @@ TEST(Device, LanguageIsTheFirstTwoLetterCode)
     unsetenv("LC_ALL");
     unsetenv("LC_MESSAGES");
     setenv("LANG", "de-AT", 1);
-    EXPECT_STREQ(cp_getLanguage(), "de");
+    EXPECT_EQ(cp_getLanguage(), "de");
     setenv("LANG", "fil_PH.UTF-8", 1);
-    EXPECT_STREQ(cp_getLanguage(), "de") << "a three-letter code keeps the previous one";
+    EXPECT_EQ(cp_getLanguage(), "de") << "a three-letter code keeps the previous one";
     setenv("LANGUAGE", "fr:en", 1);
-    EXPECT_STREQ(cp_getLanguage(), "fr");
+    EXPECT_EQ(cp_getLanguage(), "fr");
     unsetenv("LANGUAGE");
     EXPECT_NE(std::string(cp_getOSVersion()).find(','), std::string::npos);
     EXPECT_GT(std::string(cp_getDeviceModel()).size(), 0u);
+}
+
+TEST(Device, TextsAreTheSameOnEveryThread)
+{
+    const std::string model = cp_getDeviceModel();
+    const std::string version = cp_getOSVersion();
+    const std::string language = cp_getLanguage();
+    std::vector<std::thread> threads;
+    std::atomic<int> mismatches{0};
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&] {
+            for (int n = 0; n < 100; ++n)
+                if (model != cp_getDeviceModel() || version != cp_getOSVersion() || language != cp_getLanguage())
+                    ++mismatches;
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(mismatches, 0);
 }

@@ -102,6 +102,37 @@ TEST(CharacterRing, PushesFromAnotherThreadArriveInOrderWhilePopping)
     EXPECT_EQ(cp_getChar(), 0u);
 }
 
+TEST(Touches, PositionsAreNeverReadHalfWritten)
+{
+    // The window writes every touch as (k, k) while the game thread polls: a position read
+    // during a write would mix two of them.
+    constexpr int kWrites = 20000;
+    std::atomic<bool> done{false};
+    std::thread window([&] {
+        CP_POINT positions[CP_MAX_TOUCHES];
+        for (int k = 1; k <= kWrites; ++k) {
+            for (CP_POINT& p : positions)
+                p = {k, k};
+            cp_setTouchPositions(positions, CP_MAX_TOUCHES);
+        }
+        done = true;
+    });
+    bool consistent = true;
+    while (!done) {
+        for (int i : {0, CP_MAX_TOUCHES - 1}) {
+            int x, y;
+            cp_getTouchPos(i, &x, &y);
+            consistent = consistent && x == y;
+        }
+    }
+    window.join();
+    EXPECT_TRUE(consistent);
+    int x, y;
+    cp_getMousePos(&x, &y);
+    EXPECT_EQ(x, kWrites);
+    EXPECT_EQ(y, kWrites);
+}
+
 TEST(RawKeys, HitIsReportedOncePerPressAndKeyZeroNeverAnswers)
 {
     cp_flushInput();

@@ -65,6 +65,16 @@ TEST(Log, LongLinesAreCut)
     EXPECT_EQ(log.size() - colon - 2, 1023u);
 }
 
+TEST(Log, StateHashesHaveOneLineFormTestsCanCompare)
+{
+    TempFolders folders;
+    cp_logStateHash("round 2", 0x00ab12cd0000ff01ull);
+    cp_logStateHash("terrain", 0);
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    EXPECT_NE(log.find(": State hash round 2: 00ab12cd0000ff01\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(": State hash terrain: 0000000000000000\n"), std::string::npos) << log;
+}
+
 TEST(CrashReport, ACrashedChildIsReportedAtTheNextStart)
 {
     TempFolders folders;

@@ -21,13 +21,13 @@ TEST(Path, SeparatorsBecomeSlashes)
         {"", ""},
     };
     for (const Case& c : cases)
-        EXPECT_STREQ(cp_path(c.in), c.out) << c.in;
+        EXPECT_EQ(cp_path(c.in), c.out) << c.in;
 }
 
 TEST(Path, ResultsAreCutToTheBuffer)
 {
     const std::string longPath(5000, 'a');
-    EXPECT_EQ(std::string(cp_path(longPath.c_str())).size(), size_t(CP_PATH_SIZE - 1));
+    EXPECT_EQ(cp_path(longPath.c_str()).size(), size_t(CP_PATH_SIZE - 1));
 }
 
 TEST(SystemPath, KindsAndTheSaveFolder)
@@ -36,8 +36,8 @@ TEST(SystemPath, KindsAndTheSaveFolder)
     EXPECT_EQ(cp_getSystemPath(CP_PATH_NONE, "x"), "");
     EXPECT_EQ(cp_getSystemPath(CP_PATH_ROOT, "x"), "/x");
     EXPECT_EQ(cp_getSystemPath(CP_PATH_DATA, "a\\b"), folders.Data("a/b"));
-    EXPECT_EQ(std::string(cp_homePath("engine.cfg")), folders.Save("engine.cfg"));
-    EXPECT_EQ(std::string(cp_tempPath("cache")), folders.Temp("cache"));
+    EXPECT_EQ(cp_homePath("engine.cfg"), folders.Save("engine.cfg"));
+    EXPECT_EQ(cp_tempPath("cache"), folders.Temp("cache"));
 }
 
 TEST(SystemPath, SaveFolderIsCreatedPrivate)
@@ -56,7 +56,7 @@ TEST(SystemPath, AFileInPlaceOfTheFolderIsReported)
     TempFolders folders;
     writeTextFile(folders.Save("notadir"), "x");
     setenv("KELVADOR_SAVE_DIR", folders.Save("notadir").c_str(), 1);
-    EXPECT_EQ(std::string(cp_homePath("x")), folders.Save("notadir/x"));
+    EXPECT_EQ(cp_homePath("x"), folders.Save("notadir/x"));
 }
 
 TEST(ResourceFolder, MissingFolderIsRefusedWithoutChangingDirectory)

@@ -1,24 +1,13 @@
 // The game built with a test scene, started in it with --scene and driven by an event file,
 // headless: the scene's log lines and the last frame show what the input did.
 #include "platform/cp_png.h"
+#include "support/RunProgram.h"
 #include "support/TempFolders.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
-
-namespace {
-
-int runFlow(const std::string& arguments)
-{
-    const std::string command = "timeout 60 " + std::string(KELVADOR_FLOW_EXE) + " " + arguments + " > /dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-} // namespace
 
 TEST(SceneFlow, TheNamedSceneStartsAndTheEventsDriveIt)
 {
@@ -37,8 +26,12 @@ TEST(SceneFlow, TheNamedSceneStartsAndTheEventsDriveIt)
                           "65 9 257 0 200 150 -20 -10\n"
                           "80 10 257 1 200 150 0 0\n");
     const std::string shot = folders.Temp("flow.png");
-    ASSERT_EQ(runFlow("--headless --frames 120 --size 640x480 --scene FLOWTEST --events " + events +
-                      " --screenshot " + shot),
+    // Headless passes are frames of game time, so the events reach the scene at the frames
+    // they name however slowly the machine starts the game.
+    ASSERT_EQ(runProgram(KELVADOR_FLOW_EXE,
+                         {"--headless", "--frames", "120", "--size", "640x480", "--scene", "FLOWTEST", "--events",
+                          events, "--screenshot", shot},
+                         30),
               0);
     const std::string log = readTextFile(folders.Save("log.txt"));
     const std::vector<std::string> expected = {"Switching to scene FLOWTEST", "FlowTest: started",

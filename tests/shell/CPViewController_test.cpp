@@ -58,7 +58,9 @@ TEST_F(ViewController, LiftingOneOfTwoFingersKeepsTheButton)
     controller.touchesEnded({at(1, 10, 10)}, {at(1, 10, 10), at(2, 50, 60)});
     EXPECT_EQ(d.touchCount, 1u);
     EXPECT_TRUE(d.buttonHit);
-    EXPECT_EQ(d.touchArray[0].x, 50) << "the remaining touch is now the mouse position";
+    int x = 0, y = 0;
+    cp_getMousePos(&x, &y);
+    EXPECT_EQ(x, 50) << "the remaining touch is now the mouse position";
     controller.touchesEnded({at(2, 50, 60)}, {at(2, 50, 60)});
     EXPECT_EQ(d.touchCount, 0u);
     EXPECT_FALSE(d.buttonHit);

@@ -1,23 +1,37 @@
 // The real executable, run as CI runs it: headless, and in a window of SDL's offscreen driver.
 #include "platform/cp_png.h"
+#include "support/RunProgram.h"
 #include "support/TempFolders.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <vector>
-#include <sys/wait.h>
 
 namespace {
 
+// Every run here takes a few seconds at most; one that hangs is killed and fails its test.
+constexpr int kRunTimeoutSeconds = 30;
+
 int runGame(const std::string& arguments)
 {
-    const std::string command = std::string(KELVADOR_EXE) + " " + arguments + " > /dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream words(arguments);
+    std::vector<std::string> argv;
+    for (std::string w; words >> w;)
+        argv.push_back(w);
+    return runProgram(KELVADOR_EXE, argv, kRunTimeoutSeconds);
 }
 
 } // namespace
+
+TEST(RunProgram, GivesTheExitStatusAndKillsWhatRunsTooLong)
+{
+    EXPECT_EQ(runProgram("/bin/sh", {"-c", "exit 7"}, 10), 7);
+    EXPECT_EQ(runProgram("/bin/sh", {"-c", "kill -TERM $$"}, 10), -1);
+    EXPECT_EQ(runProgram("/bin/sleep", {"30"}, 1), -1);
+    EXPECT_EQ(runProgram("/nonexistent/program", {}, 1), -1);
+}
 
 TEST(Headless, RunsFramesAndExitsCleanly)
 {
@@ -132,7 +146,7 @@ TEST(Headless, EngineSettingsAreCreatedKeptInStepAndReadBack)
     unsetenv("KELVADOR_DATA"); // the resource folder beside the executable: languages and GUI modes
     const std::string events = folders.Temp("keys.txt");
     // Pass 1: F5 turns the sound effects off; pass 2: Ctrl-Alt-equals raises the brightness.
-    writeTextFile(events, "1 1 245 0 0 0 0 0\n2 1 61 480 0 0 0 0\n");
+    writeTextFile(events, "1 KEYDOWN F5 0 0 0 0 0\n2 KEYDOWN '=' CONTROL+ALT 0 0 0 0\n");
     ASSERT_EQ(runGame("--headless --frames 300 --events " + events), 0);
     const std::string first = readTextFile(folders.Save("engine.cfg"));
     for (const char* key : {"\"fullscreen\"", "\"desktopRes\"", "\"vsync\"", "\"music\": \"1\"", "\"driver\"",
@@ -161,9 +175,9 @@ TEST(Headless, ATouchInTheCornerShowsTheFrameRatesInTheConsoleFont)
     TempFolders folders;
     unsetenv("KELVADOR_DATA");
     const std::string shot = folders.Temp("rates.png");
-    // Frames run at most every 4 ms of real time: the touch is held over many passes.
-    writeTextFile(folders.Temp("corner.events"), "20 8 256 0 5 5 0 0\n200000 10 256 0 5 5 0 0\n");
-    ASSERT_EQ(runGame("--headless --frames 400000 --size 800x480 --events " + folders.Temp("corner.events") +
+    // A tap held for ten frames; the rates are measured over half a second of game time.
+    writeTextFile(folders.Temp("corner.events"), "20 TOUCHDOWN 256 0 5 5 0 0\n30 TOUCHUP 256 0 5 5 0 0\n");
+    ASSERT_EQ(runGame("--headless --frames 90 --size 800x480 --events " + folders.Temp("corner.events") +
                       " --screenshot " + shot),
               0);
     int w = 0, h = 0, pitch = 0;

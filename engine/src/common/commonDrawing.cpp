@@ -9,6 +9,7 @@
 #include "graphics/SpriteSheet.h"
 
 #include "graphics/cp_3d.h"
+#include "platform/cp_app.h"
 #include "platform/cp_display.h"
 #include "platform/cp_input.h"
 #include "platform/cp_screen.h"
@@ -83,6 +84,7 @@ void drawFrameRates(const CommonFontLinks& fonts)
 
 void doCommonDrawing()
 {
+    cp_assertGameThread("doCommonDrawing");
     cp_3d_setBlendMode(1);
     const CommonFontLinks* fonts = getCommonFontLinks();
     // The scripted interface, pause menu, console, debug windows, spinner and pointer images
@@ -135,14 +137,14 @@ bool isCommonPointerVisible()
 
 void pressCommonPointer()
 {
-    if (commonState().pointer.kind == 0)
-        commonState().pointer.kind = 1;
+    if (commonState().pointer.kind == COMMON_POINTER_ARROW)
+        commonState().pointer.kind = COMMON_POINTER_ARROW_PRESSED;
 }
 
 void releaseCommonPointer()
 {
-    if (commonState().pointer.kind == 1)
-        commonState().pointer.kind = 0;
+    if (commonState().pointer.kind == COMMON_POINTER_ARROW_PRESSED)
+        commonState().pointer.kind = COMMON_POINTER_ARROW;
 }
 
 void getCommonPointerPos(int* x, int* y)

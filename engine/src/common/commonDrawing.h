@@ -6,7 +6,14 @@
 // Called by the frame after the current scene has drawn.
 void doCommonDrawing();
 
-// 0 arrow, 1 arrow pressed, 2 clock, 3 touch crosshairs; any other kind shows the arrow.
+// The pointer kinds; any other kind shows the arrow.
+enum COMMON_POINTER_KIND : int {
+    COMMON_POINTER_ARROW = 0,
+    COMMON_POINTER_ARROW_PRESSED = 1,
+    COMMON_POINTER_CLOCK = 2,
+    COMMON_POINTER_CROSSHAIRS = 3,
+};
+
 void setCommonPointerKind(int kind);
 int getCommonPointerKind();
 void showCommonPointer();

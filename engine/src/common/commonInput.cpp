@@ -189,6 +189,7 @@ bool handleBrightnessKeys(const CP_EVENT& e)
 
 bool handleCommonEvent(const CP_EVENT& e)
 {
+    cp_assertGameThread("handleCommonEvent");
     const CommonSwitches& sw = commonState().switches;
     CommonPointer& p = commonState().pointer;
 

@@ -14,6 +14,7 @@
 #include "core/Translator.h"
 #include "graphics/SpriteSheet.h"
 #include "graphics/cp_3d.h"
+#include "platform/cp_app.h"
 #include "platform/cp_display.h"
 #include "platform/cp_input.h"
 #include "platform/cp_log.h"
@@ -155,7 +156,7 @@ void initTranslator()
 
 void initSaveData()
 {
-    g_saveData.SetFilename(cp_homePath(g_common.config.saveDataFile.c_str()));
+    g_saveData.SetFilename(cp_homePath(g_common.config.saveDataFile.c_str()).c_str());
     g_saveData.SetScrambleSeed(g_common.config.saveDataSeed);
     g_saveData.SetResetOnError(0);
     g_saveData.SetFormat(Preferences::FORMAT_INFO);
@@ -333,6 +334,7 @@ void setCommonGuiChangedCallback(void (*callback)())
 
 void initCommon()
 {
+    cp_assertGameThread("initCommon");
     std::string absent;
     for (const CommonStep& step : kSteps) {
         if (!step.run) {
@@ -349,6 +351,7 @@ void initCommon()
 
 void terminateCommon()
 {
+    cp_assertGameThread("terminateCommon");
     // The stores stay open for the whole process and save on every change. The fonts go
     // before the banks that hold their glyphs.
     freeCommonFonts();
@@ -374,7 +377,7 @@ void resizeCommonGraphics()
 bool openCommonPreferences(const char* name, int colorDepth)
 {
     Preferences::SetEngineSettingsHost(nullptr); // the platform's own display and sound
-    g_engineStore.SetFilename(cp_homePath(name));
+    g_engineStore.SetFilename(cp_homePath(name).c_str());
     g_common.config.colorDepth = colorDepth;
     return g_engineStore.Load();
 }

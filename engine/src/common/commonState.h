@@ -2,6 +2,8 @@
 // the common services: their headers offer the operations.
 #pragma once
 
+#include "commonDrawing.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -75,7 +77,7 @@ struct CommonLastSeen {
 // Pointer state and the display switches of the common drawing.
 struct CommonPointer {
     bool initialised = false; // the pointer is set up once per process
-    int kind = 0;
+    int kind = COMMON_POINTER_ARROW;
     bool visible = true;
     int x = 0;
     int y = 0;

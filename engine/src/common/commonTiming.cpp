@@ -8,6 +8,7 @@
 #include "core/Preferences.h"
 #include "core/Translator.h"
 #include "graphics/cp_3d.h"
+#include "platform/cp_app.h"
 #include "platform/cp_display.h"
 #include "platform/cp_input.h"
 #include "platform/cp_inputstate.h"
@@ -230,6 +231,7 @@ void initCommonTiming()
 
 bool doCommonTiming()
 {
+    cp_assertGameThread("doCommonTiming");
     if (!commonState().config.timingConfigured)
         failCommonStep("doCommonTiming");
     // Unsigned, so that a last tick "ahead" of the clock (0 at start-up on a clock past 2^31)
@@ -254,12 +256,13 @@ void resetCommonTiming()
 
 void doCommonSettings(double delta, double /*step*/)
 {
+    cp_assertGameThread("doCommonSettings");
     saveChangedSettings();
     updatePointerFade(delta);
     checkFpsCorner();
     g_rates.frameUpdated = true;
     measureRates(delta);
-    if (cp_getGraphicsMode() == 3) {
+    if (cp_getGraphicsMode() == CP_GRAPHICS_OPENGL) {
         clipCursorOnFullscreenChange();
         reportGuiAndLanguageChanges();
         applyTimeControl();

@@ -42,7 +42,7 @@ bool loadCommonTranslator(const char* file, bool changed)
     const int index = store.Exists("common.language")
                           ? findLanguage(store.GetString("common.language").c_str(),
                                          &Translator::GetLanguageEnglishName)
-                          : findLanguage(cp_getLanguage(), &Translator::GetLanguageId);
+                          : findLanguage(cp_getLanguage().c_str(), &Translator::GetLanguageId);
     return g_translator.LoadTable(index, changed);
 }
 

@@ -96,7 +96,7 @@ std::string GuiTransformer::TransformFilename(const char* fileName) const
     const std::string folder = getFileDirectory(fileName);
     const std::string candidate = folder + (folder.empty() ? "" : "\\") + getFileStem(fileName) + "-" +
                                   m_ids[size_t(m_currentMode)] + getFileExtension(fileName);
-    if (FILE* file = std::fopen(cp_path(candidate.c_str()), "rb")) {
+    if (FILE* file = std::fopen(cp_path(candidate.c_str()).c_str(), "rb")) {
         std::fclose(file);
         return candidate;
     }

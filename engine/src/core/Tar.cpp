@@ -188,7 +188,7 @@ bool archive::next_entry(char* name, uint64_t* size, int* kind)
 
         char raw[ENTRY_NAME_SIZE] = {};
         std::memcpy(raw, header, ENTRY_NAME_SIZE - 1);
-        std::snprintf(name, ENTRY_NAME_SIZE, "%s", cp_path(raw));
+        std::snprintf(name, ENTRY_NAME_SIZE, "%s", cp_path(raw).c_str());
         const uint64_t entrySize = readOctal(header + 124, 12);
         *size = entrySize;
 

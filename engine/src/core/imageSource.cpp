@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr size_t kBufferSize = 2048;
-
 bool isSeparator(char c)
 {
     return c == '/' || c == '\\';
@@ -64,17 +62,6 @@ bool parseUrl(const char* text, UrlParts* parts)
     return true;
 }
 
-char* clearedBuffer(char (&buffer)[kBufferSize])
-{
-    std::memset(buffer, 0, kBufferSize);
-    return buffer;
-}
-
-void copyRange(char* buffer, const char* from, size_t length)
-{
-    std::snprintf(buffer, kBufferSize, "%.*s", int(length), from);
-}
-
 // Digits with an optional fraction: "150", "62.5".
 bool isDecimalNumber(const std::string& text)
 {
@@ -101,37 +88,22 @@ bool isUrl(const char* text)
     return parseUrl(text, &parts);
 }
 
-const char* getUrlScheme(const char* text)
+std::string getUrlScheme(const char* text)
 {
-    static char buffer[kBufferSize];
     UrlParts parts;
-    if (parseUrl(text, &parts))
-        copyRange(clearedBuffer(buffer), parts.scheme, parts.schemeLength);
-    else
-        clearedBuffer(buffer);
-    return buffer;
+    return parseUrl(text, &parts) ? std::string(parts.scheme, parts.schemeLength) : "";
 }
 
-const char* getUrlHost(const char* text)
+std::string getUrlHost(const char* text)
 {
-    static char buffer[kBufferSize];
     UrlParts parts;
-    if (parseUrl(text, &parts))
-        copyRange(clearedBuffer(buffer), parts.host, parts.hostLength);
-    else
-        clearedBuffer(buffer);
-    return buffer;
+    return parseUrl(text, &parts) ? std::string(parts.host, parts.hostLength) : "";
 }
 
-const char* getUrlPath(const char* text)
+std::string getUrlPath(const char* text)
 {
-    static char buffer[kBufferSize];
     UrlParts parts;
-    if (parseUrl(text, &parts))
-        copyRange(clearedBuffer(buffer), parts.path, std::strlen(parts.path));
-    else
-        clearedBuffer(buffer);
-    return buffer;
+    return parseUrl(text, &parts) ? std::string(parts.path) : "";
 }
 
 std::string getScaledFilename(const char* name, double* scale, double* inverseScale, double wantedScale)
@@ -144,8 +116,8 @@ std::string getScaledFilename(const char* name, double* scale, double* inverseSc
         return cp_path(name);
     }
 
-    const char* folder = getFileDirectory(name);
-    const std::string directory(*folder ? folder : ".");
+    const std::string folder = getFileDirectory(name);
+    const std::string directory = folder.empty() ? std::string(".") : folder;
     struct Candidate {
         std::string path;
         double scale;
@@ -155,7 +127,7 @@ std::string getScaledFilename(const char* name, double* scale, double* inverseSc
     if (CP_DIR* dir = cp_opendir(directory.c_str())) {
         while (CP_DIRENT* entry = cp_readdir(dir)) {
             const std::string entryStem = getFileStem(entry->name);
-            if (strcasecmp(getFileExtension(entry->name), extension.c_str()) != 0 || entryStem.size() < stem.size() ||
+            if (strcasecmp(getFileExtension(entry->name).c_str(), extension.c_str()) != 0 || entryStem.size() < stem.size() ||
                 strncasecmp(entryStem.c_str(), stem.c_str(), stem.size()) != 0)
                 continue;
             const std::string path = directory + "\\" + entry->name;

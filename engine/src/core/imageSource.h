@@ -7,10 +7,10 @@
 
 // "scheme:" (letters, '+', '-', '.'; a letter first) followed by one to three separators.
 bool isUrl(const char* text);
-// Each returns its own static buffer, valid until its next call; empty when text is no URL.
-const char* getUrlScheme(const char* text);
-const char* getUrlHost(const char* text);
-const char* getUrlPath(const char* text);
+// Each is empty when text is no URL.
+std::string getUrlScheme(const char* text);
+std::string getUrlHost(const char* text);
+std::string getUrlPath(const char* text);
 
 // The file that best serves the wanted display scale: the smallest variant at or above it,
 // else the plain file. SVG files serve any scale as they are.

@@ -14,13 +14,6 @@
 
 namespace {
 
-constexpr size_t kBufferSize = 2048;
-
-void copyInto(char* buffer, const char* text)
-{
-    std::snprintf(buffer, kBufferSize, "%s", text);
-}
-
 bool isEmpty(const char* path)
 {
     return !path || !*path;
@@ -44,72 +37,52 @@ bool isPathSeparator(char c)
     return c == '/' || c == ':' || c == '\\';
 }
 
-const char* getFileExtension(const char* path)
+std::string getFileExtension(const char* path)
 {
-    static char buffer[kBufferSize];
-    buffer[0] = '\0';
     if (isEmpty(path))
-        return buffer;
+        return "";
     for (size_t i = std::strlen(path) - 1; i >= 1; --i) {
-        if (path[i] == '.') {
-            copyInto(buffer, path + i);
-            return buffer;
-        }
+        if (path[i] == '.')
+            return path + i;
         if (isPathSeparator(path[i]))
-            return buffer;
+            return "";
     }
-    if (path[0] == '.')
-        copyInto(buffer, path);
-    return buffer;
+    return path[0] == '.' ? path : "";
 }
 
-const char* getFileDirectory(const char* path)
+std::string getFileDirectory(const char* path)
 {
-    static char buffer[kBufferSize];
-    buffer[0] = '\0';
     if (isEmpty(path))
-        return buffer;
-    copyInto(buffer, path);
-    for (size_t i = std::strlen(buffer) - 1; i >= 1; --i) {
-        if (isPathSeparator(buffer[i])) {
-            buffer[i] = '\0';
-            return buffer;
-        }
-    }
-    buffer[0] = '\0';
-    return buffer;
+        return "";
+    for (size_t i = std::strlen(path) - 1; i >= 1; --i)
+        if (isPathSeparator(path[i]))
+            return std::string(path, i);
+    return "";
 }
 
-const char* getFileName(const char* path)
+std::string getFileName(const char* path)
 {
-    static char buffer[kBufferSize];
-    buffer[0] = '\0';
     if (isEmpty(path))
-        return buffer;
+        return "";
     const char* name = path;
     for (const char* p = path; *p; ++p)
         if (isPathSeparator(*p))
             name = p + 1;
-    copyInto(buffer, name);
-    return buffer;
+    return name;
 }
 
-const char* getFileStem(const char* path)
+std::string getFileStem(const char* path)
 {
-    static char buffer[kBufferSize];
-    buffer[0] = '\0';
     if (isEmpty(path))
-        return buffer;
-    copyInto(buffer, path);
-    for (size_t i = std::strlen(buffer) - 1; i >= 1; --i) {
-        if (buffer[i] == '.')
-            buffer[i] = '\0';
-        else if (isPathSeparator(buffer[i]))
-            return buffer + i + 1;
+        return "";
+    std::string stem = path;
+    for (size_t i = stem.size() - 1; i >= 1; --i) {
+        if (stem[i] == '.')
+            stem.resize(i);
+        else if (isPathSeparator(stem[i]))
+            return stem.substr(i + 1);
     }
-    if (isPathSeparator(buffer[0]))
-        return buffer + 1;
-    return buffer;
+    return isPathSeparator(stem[0]) ? stem.substr(1) : stem;
 }
 
 bool isAbsolutePath(const char* path)
@@ -123,17 +96,15 @@ bool isAbsolutePath(const char* path)
 
 void makeDirectories(const char* base, const char* path)
 {
-    char buffer[kBufferSize];
-    copyInto(buffer, path ? path : "");
+    std::string current = path ? path : "";
     std::vector<std::string> prefixes;
-    if (buffer[0])
-        prefixes.push_back(buffer);
+    if (!current.empty())
+        prefixes.push_back(current);
     while (prefixes.size() < 255) {
-        const char* dir = getFileDirectory(buffer);
-        if (!*dir)
+        current = getFileDirectory(current.c_str());
+        if (current.empty())
             break;
-        prefixes.push_back(dir);
-        copyInto(buffer, dir);
+        prefixes.push_back(current);
     }
     if (prefixes.empty())
         prefixes.push_back("");

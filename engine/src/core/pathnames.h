@@ -5,11 +5,10 @@
 
 #include <string>
 
-// Each returns its own static buffer, valid until its next call.
-const char* getFileExtension(const char* path);
-const char* getFileDirectory(const char* path);
-const char* getFileName(const char* path);
-const char* getFileStem(const char* path);
+std::string getFileExtension(const char* path);
+std::string getFileDirectory(const char* path);
+std::string getFileName(const char* path);
+std::string getFileStem(const char* path);
 
 bool isAbsolutePath(const char* path);
 bool isPathSeparator(char c);

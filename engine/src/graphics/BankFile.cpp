@@ -169,7 +169,7 @@ bool BankFile::LoadImageInfo(const char* path)
 {
     Free();
     std::vector<uint8_t> text;
-    if (!readGzipFile(cp_path(path), text, kMaxHeaderBytes))
+    if (!readGzipFile(cp_path(path).c_str(), text, kMaxHeaderBytes))
         return false;
     descrambleBuffer(text.data(), text.size(), path);
     headerPath = path;
@@ -282,7 +282,7 @@ bool BankFile::checkGeometry(const char* path) const
 bool BankFile::LoadImageData(const char* path)
 {
     std::vector<uint8_t> bytes;
-    if (!readGzipFile(cp_path(path), bytes, kMaxDataBytes))
+    if (!readGzipFile(cp_path(path).c_str(), bytes, kMaxDataBytes))
         return false;
     uint64_t needed = 0;
     for (const auto& image : images)
@@ -310,7 +310,7 @@ bool BankFile::FormatLoadImageData(const char* path, const PixelFormat& target)
     if (bytesPerPixel < 1 || bytesPerPixel > 4 || target.bitsPerPixel % 8 != 0)
         return false;
     std::vector<uint8_t> bytes;
-    if (!readGzipFile(cp_path(path), bytes, kMaxDataBytes))
+    if (!readGzipFile(cp_path(path).c_str(), bytes, kMaxDataBytes))
         return false;
     uint64_t stored = 0, needed = 0;
     for (const auto& image : images) {

@@ -24,12 +24,12 @@ constexpr double kMaxSvgSide = 8192;
 
 bool hasExtension(const char* path, const char* extension)
 {
-    return strcasecmp(getFileExtension(path), extension) == 0;
+    return strcasecmp(getFileExtension(path).c_str(), extension) == 0;
 }
 
 bool readWhole(const char* path, std::vector<char>& bytes)
 {
-    return cp_readFile(cp_path(path), bytes);
+    return cp_readFile(cp_path(path).c_str(), bytes);
 }
 
 } // namespace
@@ -59,7 +59,7 @@ bool Image::LoadPNG(const char* path)
     PixelFormat decoded{};
     std::vector<uint8_t> bytes;
     Free();
-    if (!cp_loadPNG(cp_path(path), w, h, sourcePitch, decoded, bytes))
+    if (!cp_loadPNG(cp_path(path).c_str(), w, h, sourcePitch, decoded, bytes))
         return false;
     if (!CreateFromPixels(bytes.data(), sourcePitch, w, h, decoded))
         return false;
@@ -178,7 +178,7 @@ bool Image::SavePNG(const char* path, const Palette* withPalette) const
 {
     if (!path || !pixels)
         return false;
-    return cp_savePNG(cp_path(path), width, height, pitch, format, pixels, withPalette);
+    return cp_savePNG(cp_path(path).c_str(), width, height, pitch, format, pixels, withPalette);
 }
 
 bool Image::SaveBMP(const char* path, const Palette* withPalette) const

@@ -38,7 +38,7 @@ Image* ImageList::Load(const char* path, const PixelFormat* format, BankFile* ba
     if (!path)
         return nullptr;
     if (bank)
-        if (Image* image = bank->GetImage(getFileStem(path)))
+        if (Image* image = bank->GetImage(getFileStem(path).c_str()))
             return image;
     Image* image = LoadPNG(path, format);
     if (!image)
@@ -57,7 +57,7 @@ Image* ImageList::LoadFormatted(const char* path, const PixelFormat& format, Ban
     if (!path)
         return nullptr;
     if (bank)
-        if (Image* image = bank->GetImage(getFileStem(path)))
+        if (Image* image = bank->GetImage(getFileStem(path).c_str()))
             return image;
     Image* image = LoadPNGFormatted(path, format);
     if (!image)

@@ -162,7 +162,7 @@ bool LoadSpriteSheet(SpriteSheet* sheet, const char* path)
 {
     if (!sheet || !path)
         return false;
-    gzFile file = cp_gzopen(cp_path(path), "rb");
+    gzFile file = cp_gzopen(cp_path(path).c_str(), "rb");
     if (!file)
         return false;
     Reader in{file};
@@ -354,10 +354,10 @@ bool RestoreState(SpriteSheet* sheet, const char* name, bool keepPixels)
         return false;
     char path[2048];
     std::snprintf(path, sizeof path, "%s-%ix%i.bin.gz", name, cp_getScreenWidth(), cp_getScreenHeight());
-    gzFile file = cp_gzopen(cp_path(path), "rb");
+    gzFile file = cp_gzopen(cp_path(path).c_str(), "rb");
     if (!file) {
         std::snprintf(path, sizeof path, "%s-%ix%i.bin", name, cp_getScreenWidth(), cp_getScreenHeight());
-        file = cp_gzopen(cp_path(path), "rb");
+        file = cp_gzopen(cp_path(path).c_str(), "rb");
     }
     if (!file)
         return false;

@@ -69,6 +69,7 @@ bool cp_3d_isReady()
 
 void cp_3d_beginFrame()
 {
+    cp_assertGameThread("cp_3d_beginFrame");
     if (!inGL())
         return;
     cp_waitIfSuspended();
@@ -77,6 +78,7 @@ void cp_3d_beginFrame()
 
 bool cp_3d_present()
 {
+    cp_assertGameThread("cp_3d_present");
     if (!inGL())
         return false;
     cp_waitIfSuspended();
@@ -90,6 +92,7 @@ int cp_3d_createTexture(const void* pixels, int size)
 
 int cp_3d_createTexture(const void* pixels, int width, int height)
 {
+    cp_assertGameThread("cp_3d_createTexture");
     cp_waitIfSuspended();
     if (!inGL()) {
         cp_consolePrintf("WARN: cp_3d_createTexture() with invalid graphicsMode\n");
@@ -100,6 +103,7 @@ int cp_3d_createTexture(const void* pixels, int width, int height)
 
 bool cp_3d_updateTexture(int texture, const void* pixels, int width, int height, int x, int y)
 {
+    cp_assertGameThread("cp_3d_updateTexture");
     cp_waitIfSuspended();
     if (!inGL()) {
         cp_consolePrintf("WARN: cp_3d_updateTexture() with invalid graphicsMode\n");
@@ -110,6 +114,7 @@ bool cp_3d_updateTexture(int texture, const void* pixels, int width, int height,
 
 void cp_3d_freeTexture(int texture)
 {
+    cp_assertGameThread("cp_3d_freeTexture");
     cp_waitIfSuspended();
     if (!inGL()) {
         cp_consolePrintf("WARN: cp_3d_freeTexture() with invalid graphicsMode\n");

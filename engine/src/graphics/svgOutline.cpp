@@ -116,7 +116,7 @@ bool loadSVGSegments(DynArray32& segments, const char* path, double* outWidth, d
                      double tolerance)
 {
     std::vector<char> bytes;
-    if (!path || !cp_readFile(cp_path(path), bytes))
+    if (!path || !cp_readFile(cp_path(path).c_str(), bytes))
         return false;
     return parseSVGSegments(segments, bytes.data(), bytes.size(), outWidth, outHeight, tolerance);
 }

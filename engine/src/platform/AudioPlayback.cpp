@@ -52,7 +52,7 @@ void AudioPlayback::applicationDidBecomeActive()
 
 int AudioPlayback::loadWave(const char* path)
 {
-    return engine ? engine->loadWave(cp_path(path)) : -1;
+    return engine ? engine->loadWave(cp_path(path).c_str()) : -1;
 }
 
 bool AudioPlayback::freeWave(int handle)

@@ -5,6 +5,7 @@
 #include "cp_time.h"
 
 #include <condition_variable>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -16,7 +17,16 @@ std::condition_variable g_suspendCondition;
 int32_t g_suspendState = CP_SUSPEND_RUNNING;
 void (*g_parkHook)() = nullptr;
 
+// The suspend handshake: the UI thread polls for the park this often, for this long, and
+// after giving up waits once more before it goes on.
+constexpr int kParkPollMs = 10;
+constexpr uint32_t kParkTimeoutMs = 1000;
+constexpr int kGiveUpWaitMs = 1000;
+
+std::atomic<int> g_exitStatus{0};
+
 std::atomic<std::thread::id> g_uiThread{};
+std::atomic<std::thread::id> g_gameThread{};
 
 } // namespace
 
@@ -28,6 +38,16 @@ cp_AppDelegate& cp_getAppDelegate()
 void cp_quit()
 {
     g_delegate.endGame = true;
+}
+
+void cp_setExitStatus(int status)
+{
+    g_exitStatus = status;
+}
+
+int cp_getExitStatus()
+{
+    return g_exitStatus;
 }
 
 bool cp_isAppActive()
@@ -55,6 +75,32 @@ bool cp_isUiThread()
 {
     return g_uiThread.load() == std::this_thread::get_id();
 }
+
+void cp_markGameThread()
+{
+    g_gameThread = std::this_thread::get_id();
+}
+
+void cp_releaseGameThread()
+{
+    g_gameThread = std::thread::id();
+}
+
+bool cp_isGameThread()
+{
+    const std::thread::id game = g_gameThread;
+    return game == std::thread::id() || game == std::this_thread::get_id();
+}
+
+#ifndef NDEBUG
+void cp_assertGameThread(const char* service)
+{
+    if (cp_isGameThread())
+        return;
+    cp_log("ERROR: %s may only run on the game thread\n", service);
+    std::abort();
+}
+#endif
 
 void cp_setParkHook(void (*hook)())
 {
@@ -92,8 +138,9 @@ void cp_lockGameThread()
         if (g_suspendState == CP_SUSPEND_RUNNING)
             g_suspendState = CP_SUSPEND_REQUESTED;
     }
-    const uint32_t start = cp_getMilliseconds();
-    while (cp_getMilliseconds() - start < 1000) {
+    // Real time: a simulated clock stands still while the game thread is parked.
+    const uint32_t start = cp_getRealMilliseconds();
+    while (cp_getRealMilliseconds() - start < kParkTimeoutMs) {
         {
             std::lock_guard<std::mutex> lock(g_suspendMutex);
             if (g_suspendState == CP_SUSPEND_PARKED) {
@@ -101,13 +148,13 @@ void cp_lockGameThread()
                 return;
             }
         }
-        cp_sleep(10);
+        cp_sleep(kParkPollMs);
     }
     {
         std::lock_guard<std::mutex> lock(g_suspendMutex);
         g_delegate.graphicsMode = CP_GRAPHICS_NONE;
     }
-    cp_sleep(1000);
+    cp_sleep(kGiveUpWaitMs);
     cp_log("AppDelegate: Failed to lock game thread\n");
 }
 

@@ -33,9 +33,11 @@ constexpr int CP_MAX_TOUCHES = 16;
 
 // The application delegate's fields. One instance for the process.
 struct cp_AppDelegate {
-    // Touch state: written by the UI thread, polled by the game thread.
+    // Touch state: written by the UI thread, polled by the game thread. The positions are read
+    // and written only under touchLock (cp_setTouchPositions, cp_getTouchPos).
     std::atomic<bool> buttonHit{false};
     std::atomic<uint64_t> touchCount{0};
+    std::mutex touchLock;
     CP_POINT touchArray[CP_MAX_TOUCHES] = {};
     std::atomic<int32_t> graphicsMode{CP_GRAPHICS_NONE};
     std::atomic<bool> appActiveFlag{false};
@@ -62,6 +64,10 @@ struct cp_AppDelegate {
 cp_AppDelegate& cp_getAppDelegate();
 
 void cp_quit();
+// The outcome of a run, for the tests that start the program: the status the process exits
+// with when the game ends normally. 0 until the game sets another.
+void cp_setExitStatus(int status);
+int cp_getExitStatus();
 bool cp_isAppActive();
 bool cp_isAppInactive();
 int cp_setAppActiveCallback(void (*callback)(int));
@@ -81,6 +87,19 @@ void cp_setParkHook(void (*hook)());
 // The UI thread identifies itself once so cp_waitIfSuspended never blocks it.
 void cp_markUiThread();
 bool cp_isUiThread();
+
+// The shell names its game thread while it runs. Until one is named (unit tests, tools) every
+// thread counts as the game thread.
+void cp_markGameThread();
+void cp_releaseGameThread();
+bool cp_isGameThread();
+// Services that only the game thread may use call this on entry: in debug builds a call from
+// another thread is logged with the service's name and stops the process.
+#ifdef NDEBUG
+inline void cp_assertGameThread(const char*) {}
+#else
+void cp_assertGameThread(const char* service);
+#endif
 
 // Lifecycle entry points the shell calls on the UI thread.
 void cp_applicationWillResignActive();

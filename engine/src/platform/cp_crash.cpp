@@ -195,7 +195,7 @@ void cp_handlePendingCrashReport()
         cp_log("%s", line);
         const std::string text = std::string(line) + "\nBacktrace:\n" + report.backtrace;
         cp_rotateFiles(cp_homePath("crash"));
-        cp_writeFileAtomic(cp_homePath("crash.txt"), text.data(), text.size(), 0600);
+        cp_writeFileAtomic(cp_homePath("crash.txt").c_str(), text.data(), text.size(), 0600);
     }
     ::unlink(path.c_str());
 }

@@ -3,35 +3,47 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
+#include <mutex>
 #include <sys/utsname.h>
+
+namespace {
+
+std::string machineName()
+{
+    utsname u;
+    return uname(&u) == 0 ? std::string(u.machine) : std::string();
+}
+
+std::string systemVersion()
+{
+    utsname u;
+    if (uname(&u) != 0)
+        return "";
+    char version[100];
+    std::snprintf(version, sizeof version, "%.49s,%.49s", u.sysname, u.release);
+    return version;
+}
+
+} // namespace
 
 const char* cp_getDeviceModel()
 {
-    static char model[100];
-    if (!model[0]) {
-        utsname u;
-        if (uname(&u) == 0)
-            std::snprintf(model, sizeof model, "%s", u.machine);
-    }
-    return model;
+    static const std::string model = machineName();
+    return model.c_str();
 }
 
 const char* cp_getOSVersion()
 {
-    static char version[100];
-    if (!version[0]) {
-        utsname u;
-        if (uname(&u) == 0)
-            std::snprintf(version, sizeof version, "%.49s,%.49s", u.sysname, u.release);
-    }
-    return version;
+    static const std::string version = systemVersion();
+    return version.c_str();
 }
 
-const char* cp_getLanguage()
+std::string cp_getLanguage()
 {
-    static char language[3] = "en";
+    // The last two-letter code found; a later tag of another length keeps it.
+    static std::mutex lock;
+    static std::string language = "en";
     // The first preferred language: LANGUAGE is a list, the others single locale names.
     const char* tag = nullptr;
     for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -41,14 +53,13 @@ const char* cp_getLanguage()
             break;
         }
     }
+    std::lock_guard<std::mutex> guard(lock);
     if (!tag)
         return language;
     size_t n = 0;
     while (tag[n] && !std::ispunct((unsigned char)tag[n]))
         ++n;
-    if (n == 2) {
-        language[0] = char(std::tolower((unsigned char)tag[0]));
-        language[1] = char(std::tolower((unsigned char)tag[1]));
-    }
+    if (n == 2)
+        language = {char(std::tolower((unsigned char)tag[0])), char(std::tolower((unsigned char)tag[1]))};
     return language;
 }

@@ -66,7 +66,7 @@ bool cp_isDirEntry(const CP_DIRENT* entry)
 bool cp_isDirectory(const char* path)
 {
     struct stat st;
-    return ::stat(cp_path(path), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::stat(cp_path(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 const char* cp_extraDataPath()
@@ -76,7 +76,7 @@ const char* cp_extraDataPath()
 
 bool cp_makeDirectory(const char* path)
 {
-    return ::mkdir(cp_path(path), 0755) == 0;
+    return ::mkdir(cp_path(path).c_str(), 0755) == 0;
 }
 
 bool cp_deleteFile(const char* path)

@@ -186,11 +186,7 @@ void cp_flushInput()
 
 void cp_getMousePos(int* x, int* y)
 {
-    const cp_AppDelegate& d = cp_getAppDelegate();
-    if (x)
-        *x = d.touchArray[0].x;
-    if (y)
-        *y = d.touchArray[0].y;
+    cp_getTouchPos(0, x, y);
 }
 
 void cp_setMousePos(int, int) {}
@@ -224,11 +220,20 @@ void cp_getTouchPos(int index, int* x, int* y)
 {
     if (index < 0 || index >= CP_MAX_TOUCHES)
         return;
-    const cp_AppDelegate& d = cp_getAppDelegate();
+    cp_AppDelegate& d = cp_getAppDelegate();
+    std::lock_guard<std::mutex> lock(d.touchLock);
     if (x)
         *x = d.touchArray[index].x;
     if (y)
         *y = d.touchArray[index].y;
+}
+
+void cp_setTouchPositions(const CP_POINT* positions, int count)
+{
+    cp_AppDelegate& d = cp_getAppDelegate();
+    std::lock_guard<std::mutex> lock(d.touchLock);
+    for (int i = 0; i < count && i < CP_MAX_TOUCHES; ++i)
+        d.touchArray[i] = positions[i];
 }
 
 bool cp_hasPointerDevices() { return false; }

@@ -2,6 +2,7 @@
 // the raw polled input state beside it: key table, character ring, touches, keyboard.
 #pragma once
 
+#include "cp_app.h"
 #include "cp_event.h"
 
 #include <cstdint>
@@ -42,6 +43,9 @@ int cp_getMouseWheel();
 bool cp_hasTouchScreen();
 int cp_getTouchCount();
 void cp_getTouchPos(int index, int* x, int* y);
+// The producer's side: the positions of the view's touches in pixels, the first at index 0.
+// Further entries than the table holds are left out; the entries after count keep their values.
+void cp_setTouchPositions(const CP_POINT* positions, int count);
 bool cp_hasPointerDevices();
 int cp_getPointerCount();
 bool cp_getPointerButton(int index);

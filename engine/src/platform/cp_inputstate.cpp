@@ -1,6 +1,7 @@
 #include "cp_inputstate.h"
 
 #include "DropOldestRing.h"
+#include "cp_app.h"
 #include "cp_input.h"
 
 #include <algorithm>
@@ -67,6 +68,7 @@ void cp_inputEnable(int flag)
 
 int32_t cp_inputFeedEvent(const CP_EVENT& ev)
 {
+    cp_assertGameThread("cp_inputFeedEvent");
     if (!g_state.enabled)
         return 0;
     const int key = ev.code & 0xFF;
@@ -125,6 +127,7 @@ int32_t cp_inputFeedEvent(const CP_EVENT& ev)
 
 void cp_inputAgeKeys()
 {
+    cp_assertGameThread("cp_inputAgeKeys");
     for (KeyEntry& k : g_state.keys) {
         if (k.state == 0)
             continue;
@@ -136,6 +139,7 @@ void cp_inputAgeKeys()
 
 void cp_inputReset()
 {
+    cp_assertGameThread("cp_inputReset");
     if (g_state.enabled) {
         for (KeyEntry& k : g_state.keys)
             k = KeyEntry{};

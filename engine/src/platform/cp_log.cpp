@@ -124,3 +124,8 @@ void cp_consolePrintf(const char* format, ...)
     va_end(args);
     std::fputs(line, stderr);
 }
+
+void cp_logStateHash(const char* name, uint64_t hash)
+{
+    cp_log("State hash %s: %016llx\n", name ? name : "", static_cast<unsigned long long>(hash));
+}

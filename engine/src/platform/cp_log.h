@@ -2,6 +2,7 @@
 // name, "log.txt" in the save folder, rotated into numbered files at the first line of a run.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 constexpr int CP_LOG_LINE_SIZE = 1024;
@@ -13,6 +14,10 @@ const char* cp_getAppName(); // empty until cp_setAppName
 
 // The system console only: no file.
 void cp_consolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The line "State hash <name>: <16 hex digits>", by which tests compare two runs of the same
+// input (a replay, another build or machine).
+void cp_logStateHash(const char* name, uint64_t hash);
 
 // Renames stem.txt to stem.0.txt, then stem.n.txt to stem.(n+1).txt for n = 19..0.
 // stem is a full path without the ".txt".

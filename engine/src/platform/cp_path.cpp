@@ -14,11 +14,12 @@ namespace {
 
 const char* kFolderName = "kelvador";
 
-void copyCut(char* dst, const std::string& src)
+// Paths keep at most the characters the platform's path buffers hold.
+std::string cutToPathSize(std::string path)
 {
-    size_t n = src.size() < CP_PATH_SIZE - 1 ? src.size() : CP_PATH_SIZE - 1;
-    std::memcpy(dst, src.data(), n);
-    dst[n] = '\0';
+    if (path.size() > size_t(CP_PATH_SIZE - 1))
+        path.resize(CP_PATH_SIZE - 1);
+    return path;
 }
 
 std::string envOr(const char* name, const std::string& fallback)
@@ -94,13 +95,10 @@ std::string executableFolder()
 
 } // namespace
 
-const char* cp_path(const char* path)
+std::string cp_path(const char* path)
 {
-    thread_local char buffer[CP_PATH_SIZE];
-    if (!path) {
-        buffer[0] = '\0';
-        return buffer;
-    }
+    if (!path)
+        return "";
     std::string p(path);
     size_t last = p.find_last_of(":/\\");
     if (last != std::string::npos) {
@@ -119,8 +117,7 @@ const char* cp_path(const char* path)
             if (c == '\\')
                 c = '/';
     }
-    copyCut(buffer, p);
-    return buffer;
+    return cutToPathSize(std::move(p));
 }
 
 std::string cp_getSaveFolder()
@@ -177,18 +174,14 @@ std::string cp_getSystemPath(int kind, const char* name)
     }
 }
 
-const char* cp_homePath(const char* name)
+std::string cp_homePath(const char* name)
 {
-    thread_local char buffer[CP_PATH_SIZE];
-    copyCut(buffer, cp_getSystemPath(CP_PATH_SAVE, name));
-    return buffer;
+    return cutToPathSize(cp_getSystemPath(CP_PATH_SAVE, name));
 }
 
-const char* cp_tempPath(const char* name)
+std::string cp_tempPath(const char* name)
 {
-    thread_local char buffer[CP_PATH_SIZE];
-    copyCut(buffer, cp_getSystemPath(CP_PATH_TEMP, name));
-    return buffer;
+    return cutToPathSize(cp_getSystemPath(CP_PATH_TEMP, name));
 }
 
 const char* cp_getUserDataPath()

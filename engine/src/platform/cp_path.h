@@ -21,10 +21,10 @@ enum CP_PATH_KIND {
     CP_PATH_ROOT = 8,
 };
 
-// Results live in per-thread buffers valid until the next call of the same function.
-const char* cp_path(const char* path);
-const char* cp_homePath(const char* name);
-const char* cp_tempPath(const char* name);
+// Results are cut to CP_PATH_SIZE - 1 characters.
+std::string cp_path(const char* path);
+std::string cp_homePath(const char* name);
+std::string cp_tempPath(const char* name);
 std::string cp_getSystemPath(int kind, const char* name);
 const char* cp_getUserDataPath(); // null: no second data folder here
 

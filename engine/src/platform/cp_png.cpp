@@ -60,7 +60,7 @@ void flushNothing(png_structp) {}
 bool cp_loadPNG(const char* path, int& width, int& height, int& pitch, PixelFormat& format,
                 std::vector<uint8_t>& pixels)
 {
-    FILE* file = std::fopen(cp_path(path), "rb");
+    FILE* file = std::fopen(cp_path(path).c_str(), "rb");
     if (!file)
         return false;
     unsigned char sig[8];
@@ -197,5 +197,5 @@ bool cp_savePNG(const char* path, int width, int height, int pitch, const PixelF
         png_write_row(png, &rgb[size_t(y) * size_t(width) * 3]);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return cp_writeFileAtomic(cp_path(path), encoded.data(), encoded.size());
+    return cp_writeFileAtomic(cp_path(path).c_str(), encoded.data(), encoded.size());
 }

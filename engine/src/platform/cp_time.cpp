@@ -1,17 +1,19 @@
 #include "cp_time.h"
 
+#include <atomic>
 #include <ctime>
 #include <sys/time.h>
 #include <unistd.h>
 
-int64_t cp_getTimeMs()
-{
-    timeval tv;
-    gettimeofday(&tv, nullptr);
-    return int64_t(tv.tv_sec) * 1000 + tv.tv_usec / 1000;
-}
+namespace {
 
-uint64_t cp_getNanoseconds()
+// The wall clock of a simulated run: 2024-01-01 00:00:00 UTC.
+constexpr int64_t kSimulatedEpochMs = 1704067200000;
+
+std::atomic<bool> g_simulated{false};
+std::atomic<uint64_t> g_simulatedMs{0};
+
+uint64_t realNanoseconds()
 {
     timespec ts;
     if (clock_gettime(CLOCK_MONOTONIC, &ts) != 0)
@@ -19,13 +21,59 @@ uint64_t cp_getNanoseconds()
     return uint64_t(ts.tv_sec) * 1000000000ull + uint64_t(ts.tv_nsec);
 }
 
+} // namespace
+
+int64_t cp_getTimeMs()
+{
+    if (g_simulated)
+        return kSimulatedEpochMs + int64_t(g_simulatedMs.load());
+    timeval tv;
+    gettimeofday(&tv, nullptr);
+    return int64_t(tv.tv_sec) * 1000 + tv.tv_usec / 1000;
+}
+
+uint64_t cp_getNanoseconds()
+{
+    if (g_simulated)
+        return g_simulatedMs.load() * 1000000ull;
+    return realNanoseconds();
+}
+
 uint32_t cp_getMilliseconds()
 {
-    return uint32_t(cp_getNanoseconds() / 1000000ull);
+    if (g_simulated)
+        return uint32_t(g_simulatedMs.load());
+    return cp_getRealMilliseconds();
+}
+
+uint32_t cp_getRealMilliseconds()
+{
+    return uint32_t(realNanoseconds() / 1000000ull);
 }
 
 void cp_sleep(int milliseconds)
 {
     if (milliseconds > 0)
         usleep(useconds_t(milliseconds) * 1000);
+}
+
+void cp_startSimulatedClock()
+{
+    g_simulatedMs = 0;
+    g_simulated = true;
+}
+
+void cp_advanceSimulatedClock(uint32_t milliseconds)
+{
+    g_simulatedMs += milliseconds;
+}
+
+void cp_stopSimulatedClock()
+{
+    g_simulated = false;
+}
+
+bool cp_isClockSimulated()
+{
+    return g_simulated;
 }

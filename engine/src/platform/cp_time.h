@@ -7,3 +7,16 @@ int64_t cp_getTimeMs();        // wall clock, milliseconds since the epoch
 uint32_t cp_getMilliseconds(); // monotonic, wraps
 uint64_t cp_getNanoseconds();  // monotonic
 void cp_sleep(int milliseconds);
+
+// Runs with no display are paced by game time, not by the machine: while the simulated clock
+// runs, the three clocks above stand still until the shell advances it, once per loop pass,
+// so a run gives the same result on a fast and a slow machine. It starts at 0 milliseconds;
+// the wall clock reads a fixed date plus the simulated time.
+void cp_startSimulatedClock();
+void cp_advanceSimulatedClock(uint32_t milliseconds);
+void cp_stopSimulatedClock();
+bool cp_isClockSimulated();
+
+// The machine's monotonic milliseconds whatever the clocks above do: for timeouts that must
+// pass in real time, such as the suspend handshake's wait for the game thread.
+uint32_t cp_getRealMilliseconds();

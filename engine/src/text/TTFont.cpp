@@ -63,7 +63,7 @@ double wholePixels(FT_Pos value)
 
 bool readFontFile(const char* path, std::vector<unsigned char>& bytes)
 {
-    FILE* file = std::fopen(cp_path(path), "rb");
+    FILE* file = std::fopen(cp_path(path).c_str(), "rb");
     if (!file)
         return false;
     bool ok = std::fseek(file, 0, SEEK_END) == 0;

@@ -349,7 +349,7 @@ std::string ParticleEmitter::WriteConfig(const char* path, bool separateTexture)
     const std::vector<uint8_t> none;
     const std::vector<uint8_t>& file = texture ? texture->fileBytes : none;
     if (separateTexture && texture) {
-        if (!cp_writeFileAtomic(cp_path(texturePath.c_str()), file.data(), file.size()))
+        if (!cp_writeFileAtomic(cp_path(texturePath.c_str()).c_str(), file.data(), file.size()))
             cp_log("ParticleEmitter: cannot write %s\n", texturePath.c_str());
         textureName = getFileName(texturePath.c_str());
     } else if (!file.empty()) {
@@ -410,5 +410,5 @@ bool ParticleEmitter::SaveToFile(const char* path, bool separateTexture)
         return false;
     fileName = getFileName(path);
     const std::string text = WriteConfig(path, separateTexture);
-    return cp_writeFileAtomic(cp_path(path), text.data(), text.size());
+    return cp_writeFileAtomic(cp_path(path).c_str(), text.data(), text.size());
 }

@@ -123,7 +123,7 @@ bool SGEmitter::LoadFile(SGEmitterList& list, const char* path, const BankFile* 
     if (!path)
         return false;
     std::vector<char> bytes;
-    if (!cp_readFile(cp_path(path), bytes))
+    if (!cp_readFile(cp_path(path).c_str(), bytes))
         return false;
     if (!descrambleBuffer(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), path))
         return false;

@@ -1,0 +1,32 @@
+// The scripted input events of a test run, fed to the game by loop pass.
+//
+// One event per line: "pass type code mods x y dx dy". Blank lines and lines starting with '#'
+// are skipped. Every field may be a number; besides numbers:
+// - type: an event type's name (KEYDOWN, KEYUP, CHAR, POINTERMOVE, BUTTONDOWN, BUTTONUP, WHEEL,
+//   TOUCHDOWN, TOUCHMOVE, TOUCHUP, SYSTEM);
+// - code of a key event: a key's name (RETURN, ESCAPE, F5, LEFT, SPACE, ...) or one quoted
+//   character ('A', '='; letters name their key whatever their case); of a system event:
+//   RESTART_CLOCK or VIDEO_MODE_CHANGED;
+// - mods: modifier names joined by '+' (SHIFT, LSHIFT, RSHIFT, CONTROL, LCONTROL, RCONTROL,
+//   ALT, LALT, RALT, NUMLOCK, CAPSLOCK);
+// - x of a character event: the character quoted ('é'), or its code point; y is unused.
+// Names are matched without regard to case.
+#pragma once
+
+#include "platform/cp_event.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ScheduledEvent {
+    uint64_t frame; // the loop pass, counted from 0, before which the event is queued
+    CP_EVENT event;
+};
+
+// A line that is not an event is logged with its number and skipped; a file that cannot be
+// read gives no events.
+std::vector<ScheduledEvent> loadEventScript(const std::string& path);
+
+// One line that is neither blank nor a comment; false with the reason when it is no event.
+bool parseEventLine(const std::string& line, ScheduledEvent* scheduled, std::string* error);
