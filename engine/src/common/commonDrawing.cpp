@@ -89,7 +89,7 @@ void doCommonDrawing()
     const CommonFontLinks* fonts = getCommonFontLinks();
     // The scripted interface, pause menu, console, debug windows, spinner and pointer images
     // join here as those services arrive.
-    if (cp_getGraphicsMode() == 3) {
+    if (cp_getGraphicsMode() == CP_GRAPHICS_OPENGL) {
         cp_3d_setTextureFilter(0);
         drawCommonParticles(-1);
         if (commonState().switches.letterbox)

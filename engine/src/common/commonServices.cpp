@@ -370,7 +370,7 @@ void reformatCommonGraphics()
 
 void resizeCommonGraphics()
 {
-    if (cp_getGraphicsMode() == 3)
+    if (cp_getGraphicsMode() == CP_GRAPHICS_OPENGL)
         resizeCommonVectorGraphics();
 }
 
