@@ -2,6 +2,7 @@
 #include "common/commonFonts.h"
 #include "graphics/Image.h"
 #include "text/BitFont.h"
+#include "text/SVGGlyphFont.h"
 #include "text/commonFontSet.h"
 
 #include "support/TempFolders.h"
@@ -35,8 +36,19 @@ TEST(CommonFontSet, TheCommonFontsComeFromTheNativeBankThroughTheLinks)
     links.resetConsoleFont();
     EXPECT_DOUBLE_EQ(links.consoleTextWidth("42"), console.StringWidth("42"));
     EXPECT_DOUBLE_EQ(links.consoleLineHeight(), console.MaxCharacterHeight(false));
-    EXPECT_NE(readTextFile(folders.Save("log.txt")).find("the vector font fonts/quorvec/quorvec_ is not available"),
-              std::string::npos);
+    EXPECT_NE(readTextFile(folders.Save("log.txt")).find("the vector font has no glyph file fonts/quorvec/quorvec_065.svg"),
+              std::string::npos)
+        << "the test's resource folder holds no glyph files";
+    EXPECT_EQ(getCommonVectorFont().GetGlyph('A').width, 0);
+
+    // With the built glyph set the notice font has its letters and the configured spacing.
+    const std::string glyphs = std::string(BUILT_DATA) + "/fonts/quorvec/";
+    setCommonFonts(glyphs.c_str(), "quorvec_", 10, "st_sfont_", "profont_");
+    initCommonFonts();
+    SVGGlyphFont& vector = getCommonVectorFont();
+    EXPECT_GT(vector.GetGlyph('A').width, 0);
+    EXPECT_DOUBLE_EQ(vector.GetFixedAdvance(), vector.GetGlyph('A').width);
+    EXPECT_DOUBLE_EQ(vector.StringWidth("AA"), 2 * vector.GetFixedAdvance() + 10);
 
     freeCommonFonts();
     EXPECT_FALSE(console.HasCharacter('A'));

@@ -1,5 +1,7 @@
 #include "AFont.h"
 
+#include "colorCodes.h"
+
 #include "platform/cp_assert.h"
 #include "platform/cp_log.h"
 
@@ -8,19 +10,6 @@
 #include <cstring>
 
 namespace {
-
-// The default colour-code table: '0'..'9' colours, 'a'..'j' greys from dark to light.
-struct DefaultCode {
-    char code;
-    double r, g, b;
-};
-constexpr DefaultCode kDefaultCodes[] = {
-    {'0', 0, 0, 0},         {'1', 1, 1, 1},         {'2', 1, 0, 0},         {'3', 1, 0.549, 0},
-    {'4', 1, 1, 0},         {'5', 0, 1, 0},         {'6', 0, 1, 1},         {'7', 0, 0, 1},
-    {'8', 0.549, 0.235, 1}, {'9', 1, 0, 1},         {'a', 0.082, 0.082, 0.082}, {'b', 0.164, 0.164, 0.164},
-    {'c', 0.247, 0.247, 0.247}, {'d', 0.333, 0.333, 0.333}, {'e', 0.416, 0.416, 0.416}, {'f', 0.5, 0.5, 0.5},
-    {'g', 0.58, 0.58, 0.58}, {'h', 0.667, 0.667, 0.667}, {'i', 0.831, 0.831, 0.831}, {'j', 0.918, 0.918, 0.918},
-};
 
 bool isContinuationByte(char c)
 {
@@ -75,7 +64,7 @@ void AFont::setDefaultDrawState()
     justification = 0;
     clipping = false;
     virtualCoordinates = 1;
-    for (const DefaultCode& d : kDefaultCodes)
+    for (const DefaultColorCode& d : kDefaultColorCodes)
         SetColorCodeColor(d.code, d.r, d.g, d.b);
 }
 

@@ -288,8 +288,10 @@ void TTFont::placeOnSheet(Image* image, bool upload)
 {
     if (!image || !sheet)
         return;
+    // A glyph already placed on this sheet keeps its sprite; attaching again only uploads it.
+    const bool placed = image->sheet == sheet && image->spriteIndex >= 0;
     image->SetPalette(&whitePalette());
-    if (image->AddToSpriteSheet(sheet, false) && upload)
+    if ((placed || image->AddToSpriteSheet(sheet, false)) && upload)
         sheet->UpdateSprite(image->spriteIndex);
 }
 

@@ -51,7 +51,8 @@ public:
     void CacheCharacters(const char* text);
     // Renders the characters of the text not cached yet; with upload they go onto the sheet.
     void CacheString(const char* text, bool upload);
-    // Puts every cached glyph image on the sheet, uploading each sprite when asked.
+    // Puts every cached glyph image on the sheet, uploading each sprite when asked; glyphs
+    // already on that sheet keep their sprites.
     void AttachSpriteSheet(SpriteSheet* sheet, bool upload);
     // Only records the sheet: glyphs go onto it as they are first drawn.
     void SetSpriteSheet(SpriteSheet* target) { sheet = target; }

@@ -1,21 +1,26 @@
 #include "commonFontSet.h"
 
 #include "text/BitFont.h"
+#include "text/SVGGlyphFont.h"
 
 #include "common/commonBanks.h"
 #include "common/commonFonts.h"
+#include "common/commonVector.h"
 #include "platform/cp_log.h"
 
 namespace {
 
+SVGGlyphFont g_vectorFont;
 BitFont g_smallFont;
 BitFont g_consoleFont;
 
 void loadFonts(const CommonFontConfig& config)
 {
-    // The outline font of the stand-by notice is not part of the engine yet.
-    cp_log("Common fonts: the vector font %s%s is not available yet\n", config.vectorDirectory.c_str(),
-           config.vectorPrefix.c_str());
+    g_vectorFont.Load(&getCommonVectorGraphics(), config.vectorDirectory.c_str(), config.vectorPrefix.c_str());
+    g_vectorFont.SetFixedSpacing(config.vectorSpacing);
+    if (g_vectorFont.GetGlyph('A').shape->segments.count <= 0)
+        cp_log("Common fonts: the vector font has no glyph file %s%s065.svg\n", config.vectorDirectory.c_str(),
+               config.vectorPrefix.c_str());
     const BankFile& bank = getCommonNativeBank();
     if (!g_smallFont.LoadFromBank(&bank, config.smallPrefix.c_str()))
         cp_log("Common fonts: the native bank has no glyphs named %s\n", config.smallPrefix.c_str());
@@ -27,6 +32,7 @@ void loadFonts(const CommonFontConfig& config)
 
 void freeFonts()
 {
+    g_vectorFont = SVGGlyphFont();
     g_smallFont.Free();
     g_consoleFont.Free();
 }
@@ -60,6 +66,11 @@ const CommonFontLinks kLinks = {loadFonts, freeFonts, resetConsoleFont, consoleT
 void installCommonFonts()
 {
     setCommonFontLinks(&kLinks);
+}
+
+SVGGlyphFont& getCommonVectorFont()
+{
+    return g_vectorFont;
 }
 
 BitFont& getCommonSmallFont()
