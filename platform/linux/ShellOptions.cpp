@@ -71,6 +71,21 @@ bool parseShellOptions(int argc, char** argv, ShellOptions& options)
                 return false;
             }
             options.scene = v;
+        } else if (arg == "--seed") {
+            const char* v = value("--seed");
+            char* end = nullptr;
+            const unsigned long long n = v && *v != '-' ? std::strtoull(v, &end, 10) : 0;
+            // 0 would be a seed that the game's generator keeps for ever.
+            if (!v || !*v || *end || n == 0 || n > 0xFFFFFFFFull) {
+                std::fprintf(stderr, "kelvador: --seed takes a number from 1 to 4294967295\n");
+                return false;
+            }
+            options.seed = uint32_t(n);
+        } else if (arg == "--match") {
+            const char* v = value("--match");
+            if (!v)
+                return false;
+            options.matchFile = absolutePath(v);
         } else if (arg == "--size") {
             const char* v = value("--size");
             if (!v || std::sscanf(v, "%dx%d", &options.width, &options.height) != 2 || options.width <= 0 ||
@@ -82,7 +97,7 @@ bool parseShellOptions(int argc, char** argv, ShellOptions& options)
             std::fprintf(stderr,
                          "kelvador: unknown option %s\n"
                          "usage: kelvador [--headless] [--frames N] [--frame-ms N] [--events FILE] "
-                         "[--screenshot FILE.png] [--size WxH] [--scene NAME]\n",
+                         "[--screenshot FILE.png] [--size WxH] [--scene NAME] [--seed N] [--match FILE]\n",
                          arg.c_str());
             return false;
         }

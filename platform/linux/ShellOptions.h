@@ -10,6 +10,8 @@ struct ShellOptions {
     std::string eventsFile;
     std::string screenshotFile;
     std::string scene; // the scene to start in place of the first one
+    uint32_t seed = 0; // the seed of local matches in place of the clock; 0: none
+    std::string matchFile; // a match the run plays by itself
     int width = 1280;
     int height = 720;
 };

@@ -13,6 +13,9 @@ int main(int argc, char** argv)
         return 2;
     if (!options.scene.empty())
         setStartScene(options.scene.c_str());
+    setFixedSeed(options.seed);
+    if (!options.matchFile.empty())
+        setTestMatchFile(options.matchFile.c_str());
     AppEntryPoints app;
     app.initApplication = initApplication;
     app.startGame = startGame;

@@ -2,6 +2,7 @@
 
 #include "GameBanks.h"
 #include "GameFonts.h"
+#include "TestMatch.h"
 
 #include "common/commonBanks.h"
 #include "common/commonDrawing.h"
@@ -17,9 +18,14 @@
 #include "core/Preferences.h"
 #include "core/randomNumber.h"
 #include "core/trigTables.h"
-#include "graphics/SpriteSheet.h"
+#include "game/Game.h"
+#include "game/Player.h"
 #include "game/gameEffects.h"
+#include "game/gameGlobals.h"
+#include "game/gameRandom.h"
+#include "graphics/SpriteSheet.h"
 #include "graphics/cp_3d.h"
+#include "objects/weaponObjects.h"
 #include "platform/cp_app.h"
 #include "platform/cp_display.h"
 #include "platform/cp_input.h"
@@ -36,6 +42,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <strings.h>
 
@@ -155,6 +162,22 @@ void retranslateCurrentScene()
 // The scene a test run asked for, else the intro, else the first scene registered.
 std::string g_startScene;
 
+// A match a test run plays by itself.
+std::string g_testMatchFile;
+TestMatch g_testMatch;
+bool g_testMatchSet = false;
+
+// The test match runs at its speed and may end the program when it is over.
+void runTestMatch()
+{
+    if (!g_testMatchSet || std::strcmp(getSceneManager().GetCurrentSceneName(), "GAME") != 0)
+        return;
+    Game& game = getGame();
+    game.SetSpeedFactor(g_testMatch.speed);
+    if (g_testMatch.quitAtEnd && game.GetPhase() == PHASE_GAME_OVER)
+        requestQuit();
+}
+
 void switchToFirstScene()
 {
     SceneManager& scenes = getSceneManager();
@@ -213,6 +236,16 @@ void setStartScene(const char* name)
     g_startScene = name ? name : "";
 }
 
+void setFixedSeed(unsigned seed)
+{
+    setFixedMatchSeed(seed);
+}
+
+void setTestMatchFile(const char* path)
+{
+    g_testMatchFile = path ? path : "";
+}
+
 void requestQuit()
 {
     g_quitRequested = true;
@@ -255,6 +288,7 @@ void startGame()
     setCommonGuiChangedCallback(onGuiModeChanged);
     initTrigTables();
     seedRandomFromTime();
+    seedGameRandomLocally();
     createCommonNativeSheet();
     createGameSheets();
     loadCommonArt();
@@ -268,11 +302,16 @@ void startGame()
     if (!buildIconSheet())
         std::exit(1);
     scaleCommonSmallFont();
+    getGame();
+    resetPlayers();
+    installGameScripting();
+    installWeaponObjects();
     WeapScript& weapons = getWeapScript();
     weapons.Init();
     weapons.SetConsole("weapscriptlog.txt", nullptr);
     weapons.SetConsoleMode(true);
     loadWeaponPacks("weapdata\\");
+    g_testMatchSet = !g_testMatchFile.empty() && applyTestMatchFile(g_testMatchFile, g_testMatch);
     // The "SG " start-up lines wait for the main settings' log switch.
     initGameParticleLists(false);
     loadEmitterFiles(false);
@@ -302,6 +341,7 @@ void doFrame()
     const CommonFrameTimer& timer = getCommonFrameTimer();
     doCommonSettings(timer.frameDelta, timer.frameStep);
     scenes.Update();
+    runTestMatch();
     // The settings step scaled the delta by the time scale and the freeze.
     updateCommonParticles(timer.frameDelta);
 

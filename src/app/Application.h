@@ -11,6 +11,12 @@ void terminateGame();
 // name is logged and the first scene starts instead. Set before startGame.
 void setStartScene(const char* name);
 
+// Test runs: the seed that local matches take in place of the clock (0: none), and a match
+// file (TestMatch.h) that sets the players up before the first scene starts. Set before
+// startGame.
+void setFixedSeed(unsigned seed);
+void setTestMatchFile(const char* path);
+
 // Quit at the end of the next frame through terminateGame (the title's escape key, the
 // window's close button).
 void requestQuit();

@@ -6,7 +6,9 @@
 #include "operatorline.h"
 
 #include "common/SoundCache.h"
+#include "core/StateHash.h"
 #include "core/pathnames.h"
+#include "core/poollinked_list.h"
 #include "lua/LuaStack.h"
 #include "platform/cp_log.h"
 
@@ -15,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -23,46 +24,25 @@ namespace {
 constexpr int POOL_BLOCK = 400;
 constexpr int SOUND_EXPIRY = 60;
 
-// Trigger records come from blocks of 400 and go back for reuse, so a launch allocates
-// nothing while the pool has a free record.
-class TriggerPool {
-public:
-    Trigger* Take()
-    {
-        if (free.empty()) {
-            blocks.push_back(std::make_unique<Trigger[]>(POOL_BLOCK));
-            for (int i = POOL_BLOCK - 1; i >= 0; --i)
-                free.push_back(&blocks.back()[i]);
-        }
-        Trigger* t = free.back();
-        free.pop_back();
-        return t;
-    }
-    void Give(Trigger* t)
-    {
-        // Scripts that kept this Trigger must not reach its next life.
-        t->scriptHandle.Renew();
-        t->prev = t->next = nullptr;
-        t->currentCommand = nullptr;
-        t->definition = nullptr;
-        free.push_back(t);
-    }
+// The running Triggers, from blocks of 400 records that go back for reuse, so a launch
+// allocates nothing while the pool has a free record.
+poollinked_list<Trigger> live(POOL_BLOCK);
 
-private:
-    std::vector<std::unique_ptr<Trigger[]>> blocks;
-    std::vector<Trigger*> free;
-};
-
-TriggerPool pool;
-Trigger* firstLive = nullptr;
-Trigger* lastLive = nullptr;
 // What is left of the work of the current step (MAX_TRIGGER_WORK_PER_STEP at its start).
 int stepWorkLeft = MAX_TRIGGER_WORK_PER_STEP;
 
-void unlink(Trigger* t)
+// Takes the current Trigger off the list; its environment goes with it.
+void removeCurrent()
 {
-    (t->prev ? t->prev->next : firstLive) = t->next;
-    (t->next ? t->next->prev : lastLive) = t->prev;
+    Trigger* t = live.CI;
+    if (t->m_serialNumber)
+        Lua_DeleteObjectENV(&getWeapScript(), t->m_serialNumber);
+    t->m_serialNumber = 0;
+    // Scripts that kept this Trigger must not reach its next life.
+    t->scriptHandle.Renew();
+    t->currentCommand = nullptr;
+    t->definition = nullptr;
+    live.remove_current();
 }
 
 // Delays come out of pack arithmetic and may be infinite, NaN or far out of range: they are
@@ -221,11 +201,7 @@ void launchTrigger(const char* name, double x, double y, double angle, double po
             cp_log("Unable to launch trigger %s in %s:%d\n", name, getFileName(__FILE__).c_str(), __LINE__);
         return;
     }
-    Trigger* t = pool.Take();
-    t->prev = lastLive;
-    t->next = nullptr;
-    (lastLive ? lastLive->next : firstLive) = t;
-    lastLive = t;
+    Trigger* t = live.add_last();
     t->loopStack.clear();
     t->loopCount = 0;
 
@@ -303,7 +279,7 @@ void DoTriggers(int elapsed)
 {
     int runs = 0;
     stepWorkLeft = MAX_TRIGGER_WORK_PER_STEP;
-    for (Trigger* t = firstLive; t; t = t->next) {
+    for (Trigger* t = live.first; t; t = t->next) {
         if (++runs > MAX_TRIGGER_RUNS_PER_STEP) {
             cp_log("ERROR: more than %d Triggers ran in one step; the rest launched in it were ended\n",
                    MAX_TRIGGER_RUNS_PER_STEP);
@@ -321,16 +297,14 @@ void DoTriggers(int elapsed)
             break;
         }
     }
-    for (Trigger* t = firstLive; t;) {
-        Trigger* next = t->next;
-        if (t->m_mode == 1) {
-            if (t->m_serialNumber)
-                Lua_DeleteObjectENV(&getWeapScript(), t->m_serialNumber);
-            unlink(t);
-            pool.Give(t);
-        }
-        t = next;
+    live.CI = live.first;
+    while (live.CI) {
+        if (live.CI->m_mode == 1)
+            removeCurrent();
+        else
+            live.CI = live.CI->next;
     }
+    live.CI = live.first;
 }
 
 void LaunchAction(Trigger* t)
@@ -383,13 +357,9 @@ void LaunchAction(Trigger* t)
 void ResetTriggers()
 {
     // The environments go with the Triggers; left behind they would only fill the state.
-    while (Trigger* t = firstLive) {
-        if (t->m_serialNumber)
-            Lua_DeleteObjectENV(&getWeapScript(), t->m_serialNumber);
-        t->m_serialNumber = 0;
-        unlink(t);
-        pool.Give(t);
-    }
+    live.CI = live.first;
+    while (live.CI)
+        removeCurrent();
 }
 
 void ClearTriggers()
@@ -399,5 +369,21 @@ void ClearTriggers()
 
 bool triggersActive()
 {
-    return firstLive != nullptr;
+    return !live.empty();
+}
+
+void hashTriggers(StateHash& hash)
+{
+    for (const Trigger* t = live.first; t; t = t->next) {
+        hash.AddU32(t->m_serialNumber);
+        hash.AddI32(t->m_mode);
+        hash.AddText(t->definition ? t->definition->name.c_str() : "");
+        for (double v : {t->m_timeDelay, t->m_ax, t->m_bx, t->m_cx, t->m_dx, t->m_x, t->m_y, t->m_x2, t->m_y2,
+                         t->m_angle, t->m_power})
+            hash.AddDouble(v);
+        hash.AddI32(t->m_tankNumber);
+        hash.AddI32(t->m_timeLeft);
+        hash.AddI32(t->loopCount);
+        hash.AddI32(t->programCursor);
+    }
 }

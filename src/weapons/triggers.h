@@ -5,6 +5,9 @@
 
 #include "Trigger.h"
 
+class StateHash;
+struct lua_State;
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -63,12 +66,14 @@ struct TRIGGER_STRUCT {
     TRIGGER_COMMAND* First() const { return commands.empty() ? nullptr : commands.front().get(); }
 };
 
-// The weapon-object classes hand the weapon scripting what it calls on them: the create
-// function of their kind, the walk that loads the sounds of one of their records, the reader
-// of their pack sections (which enters each record with addAction and returns the position
-// after the section), the freeing of every record read, and the test that live objects of
-// the class remain. A kind whose class has not been handed in has none of these: its
-// sections are skipped with a log line and it never has live objects.
+// The weapon-object classes hand the weapon scripting and the game what they call on them:
+// the create function of their kind, the walk that loads the sounds of one of their records,
+// the reader of their pack sections (which enters each record with addAction and returns the
+// position after the section), the freeing of every record read, the test that live objects
+// of the class remain; the class step of the game's fixed step, its reset before a shot and
+// its clear; its Lua classes and its global functions, registered each time the weapon state
+// is built; and the hash of its live objects. A kind whose class has not been handed in has
+// none of these: its sections are skipped with a log line and it never has live objects.
 using ActionCreator = void (*)(int tank, void* record, uint32_t parentSerial, double x, double y, double x2, double y2,
                                double angle, double power, double ax, double bx, double cx, double dx);
 struct ActionClass {
@@ -77,6 +82,12 @@ struct ActionClass {
     const char* (*loadConfig)(const char* text, const char* sectionName) = nullptr;
     void (*freeConfigs)() = nullptr;
     bool (*active)() = nullptr;
+    void (*step)(double deltaTime) = nullptr;
+    void (*reset)() = nullptr;
+    void (*clear)() = nullptr;
+    void (*exportScripting)(lua_State* L) = nullptr;
+    void (*registerGlobals)(lua_State* L) = nullptr;
+    void (*hashState)(StateHash& hash) = nullptr;
 };
 void setActionClass(int kind, const ActionClass& actionClass);
 // The class handed in for a weapon-object kind (2 to 17); an empty one for any other kind.
@@ -103,6 +114,8 @@ void LaunchAction(Trigger* trigger);
 void ResetTriggers();
 void ClearTriggers();
 bool triggersActive();
+// The live Triggers, in list order, for the match's state hash.
+void hashTriggers(StateHash& hash);
 
 // Bounds on one step: commands run by one Trigger, Triggers run by one pass, and the work of
 // all commands of the pass together, counted in plain commands; a command that runs a Lua

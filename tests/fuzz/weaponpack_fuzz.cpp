@@ -14,16 +14,6 @@
 #include <filesystem>
 #include <string>
 
-namespace {
-
-template <size_t N>
-bool ends(const char (&field)[N])
-{
-    return std::memchr(field, '\0', N) != nullptr;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // Packs are found relative to the resource folder; their log lines name the save folder.
@@ -41,17 +31,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     loadWeaponPacks("weapdata\\");
     for (const auto& pack : weaponPacks()) {
-        fuzzRequire(ends(pack->name) && ends(pack->releaseDate) && ends(pack->description) && ends(pack->fileName) &&
-                        ends(pack->luaFile),
+        fuzzRequire(endsInField(pack->name) && endsInField(pack->releaseDate) && endsInField(pack->description) &&
+                        endsInField(pack->fileName) && endsInField(pack->luaFile),
                     "the pack's texts end inside their fields");
         for (const auto& hook : pack->hookFunctions)
-            fuzzRequire(ends(hook), "hook names end inside their fields");
+            fuzzRequire(endsInField(hook), "hook names end inside their fields");
     }
     fuzzRequire(size_t(totalWeapons()) <= size / 8 + 1, "a weapon for every few characters at most");
     for (int i = 0; i < totalWeapons(); ++i) {
         const WEAPLIST_STRUCT* weapon = getWeapon(i);
-        fuzzRequire(ends(weapon->name) && ends(weapon->description) && ends(weapon->triggerName) &&
-                        ends(weapon->luaFunctionName),
+        fuzzRequire(endsInField(weapon->name) && endsInField(weapon->description) &&
+                        endsInField(weapon->triggerName) && endsInField(weapon->luaFunctionName),
                     "a weapon's texts end inside their fields");
     }
     freeWeaponPacks();

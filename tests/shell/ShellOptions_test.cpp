@@ -28,6 +28,11 @@ TEST(ShellOptions, ParsesTheTestRunOptions)
     EXPECT_EQ(o.height, 480);
     EXPECT_EQ(o.scene, "TITLE");
 
+    ShellOptions match;
+    ASSERT_TRUE(parse({"--seed", "4294967295", "--match", "m.json"}, match));
+    EXPECT_EQ(match.seed, 4294967295u);
+    EXPECT_EQ(match.matchFile.front(), '/');
+
     ShellOptions relative;
     ASSERT_TRUE(parse({"--events", "input.txt"}, relative));
     EXPECT_EQ(relative.eventsFile.front(), '/') << "relative paths are fixed before the game changes folder";
@@ -40,6 +45,8 @@ TEST(ShellOptions, RejectsBadOptions)
         {"--size", "big"},  {"--bogus"},         {"--scene"},                {"--scene", ""},
         {"--headless", "--frame-ms", "0"},       {"--headless", "--frame-ms", "1001"},
         {"--frame-ms", "16"}, // a window runs in real time
+        {"--seed", "0"},    {"--seed", "-1"},    {"--seed", "4294967296"},  {"--seed", "7x"},
+        {"--seed"},         {"--match"},
     };
     for (const auto& args : bad) {
         ShellOptions o;

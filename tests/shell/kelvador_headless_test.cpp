@@ -80,6 +80,42 @@ TEST(Headless, TheEngineSettingChoosesOpenALAndNoDeviceMeansSilence)
     EXPECT_NE(log.find("sound effects are silent"), std::string::npos);
 }
 
+// The "match state hash: " lines of a log, one per shot.
+std::vector<std::string> matchHashes(const std::string& log)
+{
+    std::vector<std::string> hashes;
+    const std::string mark = "match state hash: ";
+    for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
+        hashes.push_back(log.substr(at + mark.size(), 16));
+    return hashes;
+}
+
+TEST(Headless, ASeededMatchPlaysTheSameInEveryRun)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string match = folders.Temp("match.json");
+    writeTextFile(match, R"({"mode": 1, "terrainType": 4, "speed": 50, "quitAtEnd": "true",
+                             "player1": {"type": 1}, "player2": {"type": 1, "difficulty": 3}})");
+    const std::string run = "--headless --frames 20000 --scene GAME --match " + match + " --seed ";
+    std::vector<std::string> runs[3];
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(runGame(run + (i < 2 ? "99" : "100")), 0);
+        const std::string log = readTextFile(folders.Save("log.txt"));
+        runs[i] = matchHashes(log);
+        EXPECT_NE(log.find("the match is over"), std::string::npos) << log;
+    }
+    EXPECT_EQ(runs[0].size(), 20u);
+    EXPECT_EQ(runs[0], runs[1]);
+    ASSERT_EQ(runs[2].size(), runs[0].size());
+    EXPECT_NE(runs[2].front(), runs[0].front());
+
+    // A match file that cannot be played is refused with a log line, and the game runs on.
+    writeTextFile(match, R"({"mode": 7})");
+    EXPECT_EQ(runGame("--headless --frames 10 --match " + match), 0);
+    EXPECT_NE(readTextFile(folders.Save("log.txt")).find("mode must be 0, 1 or 3"), std::string::npos);
+}
+
 TEST(Headless, WritesAScreenshotOfTheLastFrame)
 {
     TempFolders folders;
@@ -118,7 +154,8 @@ TEST(Headless, AnUnknownSceneIsLoggedAndStartUpGoesOn)
     EXPECT_EQ(runGame("--headless --frames 3 --scene NOSUCHSCENE"), 0);
     const std::string log = readTextFile(folders.Save("log.txt"));
     EXPECT_NE(log.find("SceneManager: no scene is named \"NOSUCHSCENE\""), std::string::npos) << log;
-    EXPECT_NE(log.find("Start-up: no scene is registered"), std::string::npos) << log;
+    // Start-up goes on with the first scene there is.
+    EXPECT_NE(log.find("Switching to scene "), std::string::npos) << log;
 }
 
 TEST(Headless, BadOptionsExitWithUsage)

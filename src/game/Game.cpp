@@ -1,0 +1,232 @@
+// The Game scene: a match's set-up and teardown, its interface events and its queries.
+#include "Game.h"
+
+#include "ComputerPlayer.h"
+#include "Tank.h"
+#include "Terrain.h"
+#include "gameEffects.h"
+#include "gameRandom.h"
+#include "gameTerrain.h"
+
+#include "common/commonTiming.h"
+#include "platform/cp_file.h"
+#include "platform/cp_inputstate.h"
+#include "platform/cp_log.h"
+#include "platform/cp_path.h"
+#include "platform/cp_sound.h"
+#include "weapons/WeapScript.h"
+#include "weapons/packhooks.h"
+
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+int gameMode = GAME_MODE_COMPUTER;
+int localTerrainType = 0;
+
+// Tanks stand in the outer quarters, 50 pixels from the sides at least.
+constexpr int32_t TANK_SIDE_MARGIN = 50;
+constexpr double TANK_0_ANGLE = 300;
+constexpr double TANK_1_ANGLE = 240;
+constexpr double TANK_POWER = 50;
+constexpr int32_t TANK_MOVES = 4;
+constexpr int32_t TEST_MATCH_TANK_MOVES = 99;
+
+} // namespace
+
+int getGameMode()
+{
+    return gameMode;
+}
+
+void setGameMode(int mode)
+{
+    gameMode = mode;
+}
+
+int getLocalTerrainType()
+{
+    return localTerrainType;
+}
+
+void setLocalTerrainType(int type)
+{
+    localTerrainType = type;
+}
+
+Game& getGame()
+{
+    static Game game;
+    return game;
+}
+
+Game::Game()
+{
+    SetName("GAME");
+}
+
+void Game::Init()
+{
+    cp_stopMusic();
+    cp_log("Starting Game!\n");
+    phase = PHASE_OVERVIEW;
+    paused = false;
+
+    // Every match starts with fresh weapon scripts.
+    getWeapScript().Reset();
+
+    // No online service takes part in a local match.
+    networked = false;
+    liveMoves = false;
+    allowSleepAfter = true;
+
+    savedWaveFlag = cp_getWaveFlag();
+    connectionState = 0;
+    internetHintShown = false;
+    hintApplied = false;
+    std::memset(fireHintId, 0, sizeof fireHintId);
+    fireHintAck = 0;
+    targetRound = -1;
+    speedFactor = 1.0;
+    replaying = 0;
+    discardFrameTime = false;
+
+    cp_makeDirectory(cp_tempPath("terrain").c_str());
+
+    shotRecords[0] = ShotRecord{};
+    shotRecords[1] = ShotRecord{};
+
+    SetUpLocalTerrain();
+
+    if (gameMode == GAME_MODE_TEST) {
+        resetPlayers();
+        std::strcpy(playerRecord(0).name, "PLAYER 1");
+        playerRecord(0).color = 2;
+        std::strcpy(playerRecord(1).name, "PLAYER 2");
+        playerRecord(1).color = 3;
+    }
+    setListMode(gameMode == GAME_MODE_TEST);
+
+    ResetWeapons();
+    moveCount = 0;
+    shotInProgress = false;
+    volley = 0;
+    shotsInVolley = 0;
+    BeginRoundHooks();
+
+    CreateTheTanks();
+
+    winner = -1;
+    lastRound = LAST_ROUND;
+    fireState = FIRE_NONE;
+
+    getComputerPlayer().Reset();
+    computerWait = 0;
+    computerStarted = false;
+
+    // The time spent setting up is not simulated.
+    resetCommonTiming();
+    stepAccumulator = 0;
+}
+
+// Local matches: the terrain of the match settings' type, drawn from where the generator
+// stands, then a new seed for the match itself.
+void Game::SetUpLocalTerrain()
+{
+    if (gameMode == GAME_MODE_LAN || gameMode == GAME_MODE_INTERNET)
+        cp_log("Game: mode %d needs a match model, which this build does not have; the match is set up locally\n",
+               gameMode);
+    generateGameTerrain(GAME_TERRAIN_WIDTH, GAME_TERRAIN_HEIGHT, localTerrainType);
+    seedGameRandomLocally();
+}
+
+void Game::CreateTheTanks()
+{
+    const int32_t width = getTerrain().Width();
+    ClearTanks();
+    createTanks(0, playerRecord(0).color, TANK_SIDE_MARGIN + commonNetRndAt(width / 4, __FILE__, __LINE__));
+    createTanks(1, playerRecord(1).color, width - commonNetRndAt(width / 4, __FILE__, __LINE__) - TANK_SIDE_MARGIN);
+    const int32_t moves = gameMode == GAME_MODE_TEST ? TEST_MATCH_TANK_MOVES : TANK_MOVES;
+    for (int32_t i = 0; i < 2; ++i) {
+        Tank* tank = getTank(i);
+        tank->m_angle = i == 0 ? TANK_0_ANGLE : TANK_1_ANGLE;
+        tank->m_power = TANK_POWER;
+        tank->m_moveUnits = moves;
+        playerRecord(i).score = 0;
+    }
+}
+
+void Game::Terminate()
+{
+    cp_log("Terminating Game!\n");
+    EndGameHooks();
+    ClearTanks();
+    ClearWeapons();
+}
+
+int Game::HandleEvent(const CP_EVENT&)
+{
+    // Input reaches the match through the event-fed input state.
+    return 0;
+}
+
+void Game::OnAlarm(const char* name)
+{
+    char word[64] = {};
+    std::sscanf(name ? name : "", "%63s", word);
+    // Both answers of the script-error dialog drop the shot and start the scripts afresh. No
+    // mail composer exists on this platform, so "send" cannot attach the log.
+    if (strcasecmp(word, "game_scripterror_sendemail") == 0 || strcasecmp(word, "game_scripterror_noemail") == 0) {
+        if (strcasecmp(word, "game_scripterror_sendemail") == 0)
+            cp_log("Game: a support mail cannot be composed on this platform; the log is in log.txt\n");
+        ClearWeapons();
+        getWeapScript().Reset();
+        BeginGameHooks();
+        setCommonFreeze(false);
+    }
+}
+
+void Game::SetPaused(bool pause)
+{
+    if (pause && internetHintShown)
+        return;
+    paused = pause;
+}
+
+int32_t Game::GetCurrentRound() const
+{
+    return currentTank() + 2 * volley + 1;
+}
+
+Player& Game::currentPlayerRecord()
+{
+    return playerRecord(currentTank());
+}
+
+Tank* Game::GetCurrentTank()
+{
+    return currentTankPtr();
+}
+
+int32_t Game::GetCurrentTankIndex()
+{
+    return currentTank();
+}
+
+Tank* Game::GetTank(int32_t n)
+{
+    return getTank(n);
+}
+
+void Game::MarkShotStarted()
+{
+    cp_inputFlushChars();
+    moveCount = 0;
+    shotInProgress = true;
+}
+
+bool Game::AreEffectsRunning() const
+{
+    return areGamePlasmaLayersActive();
+}

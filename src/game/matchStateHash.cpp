@@ -1,0 +1,27 @@
+#include "matchStateHash.h"
+
+#include "Game.h"
+#include "NetRandom.h"
+#include "Player.h"
+#include "Tank.h"
+#include "Terrain.h"
+#include "gameRandom.h"
+#include "gameTerrain.h"
+
+#include "core/StateHash.h"
+#include "weapons/triggers.h"
+
+uint64_t hashMatchState()
+{
+    StateHash hash;
+    getTerrain().Hash(hash);
+    hash.AddU32(getGameRandom().GetState());
+    getGame().HashState(hash);
+    hashPlayers(hash);
+    hashTanks(hash);
+    hashTriggers(hash);
+    for (int kind = ACTION_BULLET; kind <= ACTION_DEBRIS; ++kind)
+        if (auto hashState = getActionClass(kind).hashState)
+            hashState(hash);
+    return hash.Value();
+}

@@ -1,0 +1,35 @@
+#include "weaponObjects.h"
+
+#include "weapons/triggers.h"
+#include "weapons/weapextensions.h"
+
+namespace {
+
+const int kRegistrationOrder[] = {
+    ACTION_BULLET,   ACTION_CRUISER,   ACTION_DEBRIS,    ACTION_DIRTBALL, ACTION_DIRTMOVER,
+    ACTION_DIRTSLINGER, ACTION_EXPLOSION, ACTION_FIRE,   ACTION_FOG,      ACTION_MAGICWALL,
+    ACTION_LIGHTNING, ACTION_SHRAPNEL, ACTION_SUPERBALL, ACTION_TRACER,   ACTION_ZAPPER,
+};
+
+} // namespace
+
+void installWeaponObjects()
+{
+    WeapScriptExtensions& extensions = weapScriptExtensions();
+    extensions.exportObjects = exportWeaponObjects;
+    extensions.objectGlobals = registerWeaponObjectGlobals;
+}
+
+void exportWeaponObjects(lua_State* L)
+{
+    for (int kind : kRegistrationOrder)
+        if (auto exportScripting = getActionClass(kind).exportScripting)
+            exportScripting(L);
+}
+
+void registerWeaponObjectGlobals(lua_State* L)
+{
+    for (int kind : kRegistrationOrder)
+        if (auto registerGlobals = getActionClass(kind).registerGlobals)
+            registerGlobals(L);
+}

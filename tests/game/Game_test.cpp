@@ -1,0 +1,213 @@
+#include "../weapons/WeapScriptFixture.h"
+
+#include "common/commonTiming.h"
+#include "game/Game.h"
+#include "game/Player.h"
+#include "game/Tank.h"
+#include "game/gameGlobals.h"
+#include "game/gameRandom.h"
+#include "weapons/triggers.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+int steps = 0;
+
+class GameTest : public WeapScriptTest {
+protected:
+    void SetUp() override
+    {
+        WeapScriptTest::SetUp();
+        installGameScripting();
+        steps = 0;
+        // A class step that only counts, so the steps can be seen from outside.
+        ActionClass counter;
+        counter.step = [](double) { ++steps; };
+        setActionClass(ACTION_DEBRIS, counter);
+        resetPlayers();
+        setGameMode(GAME_MODE_HOTSEAT);
+        setLocalTerrainType(0);
+        setFixedMatchSeed(4711);
+    }
+    void TearDown() override
+    {
+        game().Terminate();
+        setActionClass(ACTION_DEBRIS, {});
+        setFixedMatchSeed(0);
+        WeapScriptTest::TearDown();
+    }
+
+    static Game& game() { return getGame(); }
+
+    // One frame of that many milliseconds.
+    static void Frame(int32_t milliseconds)
+    {
+        getCommonFrameTimer().elapsed = milliseconds;
+        game().Update();
+    }
+
+    // Plays frames of 4 ms at the speed until the match is over; the hashes the Game logged
+    // at the end of every shot meanwhile.
+    std::vector<std::string> PlayToTheEnd(double speed) const
+    {
+        const size_t start = MainLog().size();
+        game().SetSpeedFactor(speed);
+        for (int frame = 0; frame < 100000 && game().GetPhase() != PHASE_GAME_OVER; ++frame)
+            Frame(4);
+        std::vector<std::string> hashes;
+        const std::string log = MainLog().substr(start);
+        const std::string mark = "match state hash: ";
+        for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
+            hashes.push_back(log.substr(at + mark.size(), 16));
+        return hashes;
+    }
+
+    // A new match as a test run's first one: the program's start seeds the generator, from
+    // which the terrain is drawn before the match takes its own seed.
+    static void Start()
+    {
+        seedGameRandomLocally();
+        game().Init();
+    }
+
+    static void BothComputers()
+    {
+        playerRecord(0).type = PLAYER_COMPUTER;
+        playerRecord(1).type = PLAYER_COMPUTER;
+    }
+};
+
+TEST_F(GameTest, AFrameRunsTheStepsItsTimeHoldsAndCarriesTheRest)
+{
+    Start();
+    Frame(4);
+    EXPECT_EQ(steps, 0) << "exactly one step's time waits for the next frame";
+    Frame(4);
+    EXPECT_EQ(steps, 1);
+    Frame(2);
+    EXPECT_EQ(steps, 2);
+    Frame(21);
+    EXPECT_EQ(steps, 7);
+    game().SetSpeedFactor(10);
+    Frame(4);
+    EXPECT_EQ(steps, 17);
+
+    game().SetPaused(true);
+    Frame(40);
+    EXPECT_EQ(steps, 17) << "a paused match moves nothing";
+}
+
+TEST_F(GameTest, AMatchOfWeaponsThatDoNothingEndsAfterItsShots)
+{
+    BothComputers();
+    Start();
+    EXPECT_EQ(game().GetPhase(), PHASE_OVERVIEW);
+    EXPECT_EQ(game().GetWinner(), -1);
+    const std::vector<std::string> hashes = PlayToTheEnd(100);
+    EXPECT_EQ(game().GetPhase(), PHASE_GAME_OVER);
+    EXPECT_EQ(hashes.size(), 20u);
+    EXPECT_EQ(game().GetVolley(), 10);
+    EXPECT_EQ(game().GetWinner(), NO_WINNER) << "equal scores";
+    EXPECT_FALSE(game().IsWaitingForOpponent());
+
+    // The game-over transition runs once.
+    playerRecord(1).score = 5;
+    Frame(400);
+    EXPECT_EQ(game().GetWinner(), NO_WINNER);
+}
+
+TEST_F(GameTest, TheWinnerIsDecidedByTheScores)
+{
+    BothComputers();
+    Start();
+    playerRecord(1).score = 3;
+    PlayToTheEnd(100);
+    EXPECT_EQ(game().GetWinner(), 1);
+}
+
+TEST_F(GameTest, TheSameSeedPlaysTheSameMatch)
+{
+    BothComputers();
+    Start();
+    const std::vector<std::string> first = PlayToTheEnd(100);
+    game().Terminate();
+
+    resetPlayers();
+    BothComputers();
+    Start();
+    const std::vector<std::string> second = PlayToTheEnd(37);
+    game().Terminate();
+    EXPECT_EQ(first, second) << "the frame rhythm does not change the match";
+
+    setFixedMatchSeed(4712);
+    resetPlayers();
+    BothComputers();
+    Start();
+    const std::vector<std::string> other = PlayToTheEnd(100);
+    ASSERT_EQ(other.size(), first.size());
+    EXPECT_NE(other.front(), first.front());
+}
+
+TEST_F(GameTest, TestMatchesSetTheirPlayersUpAndNeverEnd)
+{
+    setGameMode(GAME_MODE_TEST);
+    Start();
+    EXPECT_STREQ(playerRecord(0).name, "PLAYER 1");
+    EXPECT_STREQ(playerRecord(1).name, "PLAYER 2");
+    EXPECT_EQ(playerRecord(1).color, 3);
+    EXPECT_TRUE(getListMode());
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_EQ(getTank(i)->m_moveUnits, 99);
+    EXPECT_EQ(getTank(0)->m_angle, 300);
+    EXPECT_EQ(getTank(1)->m_angle, 240);
+
+    // The tanks stand in the outer quarters of the terrain.
+    for (uint32_t seed = 1; seed < 30; ++seed) {
+        setFixedMatchSeed(seed);
+        Start();
+        EXPECT_GE(getTank(0)->m_x, 50);
+        EXPECT_LE(getTank(0)->m_x, 249);
+        EXPECT_GE(getTank(1)->m_x, 551);
+        EXPECT_LE(getTank(1)->m_x, 750);
+    }
+}
+
+TEST(Players, UsingASlotClosesTheGapAndMovesTheTank)
+{
+    resetPlayers();
+    ClearTanks();
+    createTanks(0, 2, 100);
+    Player& player = playerRecord(0);
+    player.inventoryCount = 3;
+    player.inventory[0] = 7;
+    player.inventory[1] = 8;
+    player.inventory[2] = 9;
+    getTank(0)->m_weaponNumber = 2;
+    useInventorySlot(player, 0);
+    EXPECT_EQ(player.inventoryCount, 2);
+    EXPECT_EQ(player.inventory[0], 8);
+    EXPECT_EQ(player.inventory[1], 9);
+    EXPECT_EQ(getTank(0)->m_weaponNumber, 1);
+
+    useInventorySlot(player, 1);
+    useInventorySlot(player, 0);
+    EXPECT_EQ(player.inventoryCount, 0);
+    EXPECT_EQ(getTank(0)->m_weaponNumber, -1);
+    EXPECT_EQ(playerWeapon(player, -1), nullptr);
+    EXPECT_EQ(playerWeapon(player, 10), nullptr);
+    useInventorySlot(player, 0);
+    EXPECT_EQ(player.inventoryCount, 0);
+
+    setListMode(true);
+    player.inventoryCount = 1;
+    useInventorySlot(player, 0);
+    EXPECT_EQ(player.inventoryCount, 1) << "list mode uses nothing up";
+    resetPlayers();
+    EXPECT_FALSE(getListMode());
+    EXPECT_EQ(player.inventoryCount, 0);
+    ClearTanks();
+}
+
+} // namespace
