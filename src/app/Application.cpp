@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "GameBanks.h"
 #include "GameFonts.h"
 #include "TestMatch.h"
 
@@ -42,6 +43,7 @@
 #include "zoom/commonZoom.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -129,6 +131,7 @@ void onGuiModeChanged()
 // common services first, the current scene last.
 void reformatGraphics(const PixelFormat&)
 {
+    reformatGameSheets();
     reformatCommonGraphics();
     getSceneManager().ReformatGraphics();
 }
@@ -202,7 +205,7 @@ void switchToFirstScene()
 // Services that later parts of the engine bring in; start-up names them instead of
 // pretending they ran.
 const char* const kAbsentServices =
-    "service keys, main settings, the weapons, icon and HD banks and their sheets";
+    "service keys, main settings";
 
 // The common art at 2.56 times the design resolution, taken from 20 % past a scale of 1.
 const char* const kMultiresBanks[] = {"multires256_art.bbk"};
@@ -297,11 +300,17 @@ void startGame()
     seedRandomFromTime();
     seedGameRandomLocally();
     createCommonNativeSheet();
+    createGameSheets();
     loadCommonArt();
+    loadGameBanks();
     loadGameFonts();
     installCommonFonts();
     initCommon();
+    encodeWeaponBank();
     getCommonNativeSheet().RecreateTextures(false);
+    recreateGameSheetTextures();
+    if (!buildIconSheet())
+        std::exit(1);
     scaleCommonSmallFont();
     getGame();
     resetPlayers();
@@ -369,6 +378,7 @@ void terminateGame()
     cp_stopAllWaves();
     // The common sounds are freed by the common services, once.
     freeGameFonts();
+    freeGameBanks();
     terminateCommon();
     freeCommonNativeSheet();
     cp_log("Game: terminated\n");

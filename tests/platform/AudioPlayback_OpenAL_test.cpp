@@ -114,7 +114,9 @@ void holdFade(int)
         lock.unlock();
         std::this_thread::sleep_for(std::chrono::milliseconds(10)); // the free marks the slot
     } else if (g_held.steps > 2) {
-        g_held.changed.wait_for(lock, std::chrono::milliseconds(100), [] { return g_held.released; });
+        // Held until the test has listened: a loaded machine must not let the fade run ahead.
+        // Should the free still be waiting for this step, it goes on after the time-out.
+        g_held.changed.wait_for(lock, std::chrono::seconds(5), [] { return g_held.released; });
     }
 }
 
