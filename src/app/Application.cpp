@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "GameBanks.h"
 #include "GameFonts.h"
 #include "TestMatch.h"
 
@@ -34,6 +35,7 @@
 #include "platform/cp_input.h"
 #include "platform/cp_inputstate.h"
 #include "platform/cp_log.h"
+#include "platform/cp_path.h"
 #include "platform/cp_screen.h"
 #include "platform/cp_sound.h"
 #include "scene/Scene.h"
@@ -44,8 +46,10 @@
 #include "text/commonFontSet.h"
 #include "weapons/WeapScript.h"
 #include "weapons/weaponpacks.h"
+#include "zoom/commonZoom.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -133,6 +137,7 @@ void onGuiModeChanged()
 // common services first, the current scene last.
 void reformatGraphics(const PixelFormat&)
 {
+    reformatGameSheets();
     reformatCommonGraphics();
     getSceneManager().ReformatGraphics();
 }
@@ -166,6 +171,12 @@ void retranslateCurrentScene()
 }
 
 bool g_developerKeys = false;
+
+// The interface's alarms are the current scene's to answer.
+void onZoomAlarm(const char* text)
+{
+    getSceneManager().OnAlarm(text);
+}
 
 // The scene a test run asked for, else the intro, else the first scene registered.
 std::string g_startScene;
@@ -205,7 +216,7 @@ void switchToFirstScene()
 // Services that later parts of the engine bring in; start-up names them instead of
 // pretending they ran.
 const char* const kAbsentServices =
-    "service keys, main settings, the weapons, icon and HD banks and their sheets, scripted interface";
+    "service keys, main settings";
 
 // The common art at 2.56 times the design resolution, taken from 20 % past a scale of 1.
 const char* const kMultiresBanks[] = {"multires256_art.bbk"};
@@ -299,6 +310,8 @@ void startGame()
     setCommonClipCursor(true);
     setCommonFreezeKeys(false);
     setCommonTimeKeys(false);
+    setCommonZoom("zoom\\default.xml", "default_scene", "zoom.cfg", "zoomlog.txt", CP_PATH_DATA, "zoom",
+                  "fallback_unicode.ttf", false, onZoomAlarm, nullptr);
     cp_inputEnable(1);
     cp_setReformatCallback(reformatGraphics);
     cp_setGraphicsResetCallback(redrawGraphics);
@@ -310,13 +323,19 @@ void startGame()
     seedRandomFromTime();
     seedGameRandomLocally();
     createCommonNativeSheet();
+    createGameSheets();
     loadCommonArt();
+    loadGameBanks();
     loadGameFonts();
     installCommonFonts();
     installCommonConsole();
     installCommonPauseMenu();
     initCommon();
+    encodeWeaponBank();
     getCommonNativeSheet().RecreateTextures(false);
+    recreateGameSheetTextures();
+    if (!buildIconSheet())
+        std::exit(1);
     scaleCommonSmallFont();
     getGame();
     resetPlayers();
@@ -356,6 +375,12 @@ void doFrame()
         cp_inputFeedEvent(event);
     }
 
+    // A reload that the interface asked for restarts the scene and the frame timer.
+    if (getCommonZoom().TakeReloadRequest()) {
+        resetCurrentScene();
+        resetCommonTiming();
+    }
+
     const CommonFrameTimer& timer = getCommonFrameTimer();
     doCommonSettings(timer.frameDelta, timer.frameStep);
     if (!isCommonPauseMenuShown())
@@ -381,6 +406,7 @@ void terminateGame()
     cp_stopAllWaves();
     // The common sounds are freed by the common services, once.
     freeGameFonts();
+    freeGameBanks();
     terminateCommon();
     freeCommonNativeSheet();
     cp_log("Game: terminated\n");

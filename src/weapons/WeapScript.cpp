@@ -21,7 +21,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
@@ -151,16 +150,8 @@ void WeapScript::ApplyConsoleSettings()
 
 int WeapScript::ReadConfig()
 {
-    static const struct {
-        const char* name;
-        int kind;
-    } kinds[] = {{"CP_PATH_SAVE", CP_PATH_SAVE}, {"CP_PATH_DATA", CP_PATH_DATA}, {"CP_PATH_DESKTOP", CP_PATH_DESKTOP},
-                 {"CP_PATH_HOME", CP_PATH_HOME}, {"CP_PATH_ROOT", CP_PATH_ROOT}, {"CP_PATH_DOCS", CP_PATH_DOCS}};
     std::string value = GetSetting("cspath", getSystemPathKindName(consolePathKind, true));
-    for (const auto& k : kinds)
-        if (strcasecmp(value.c_str(), k.name) == 0)
-            return k.kind;
-    return CP_PATH_SAVE;
+    return getSystemPathKindFromName(value.c_str());
 }
 
 std::string WeapScript::GetSetting(const char* key, const char* defaultValue)

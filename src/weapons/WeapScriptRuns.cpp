@@ -3,6 +3,7 @@
 
 #include "core/descramble.h"
 #include "core/pathnames.h"
+#include "lua/scriptRuns.h"
 #include "platform/cp_app.h"
 #include "platform/cp_file.h"
 #include "platform/cp_path.h"
@@ -14,70 +15,6 @@
 #include <cstring>
 #include <new>
 #include <vector>
-
-namespace {
-
-const char* const NIL_PLACEHOLDER = "{NIL_PLACEHOLDER}";
-
-const char* loadStatusText(int status)
-{
-    switch (status) {
-    case LUA_ERRSYNTAX: return "Syntax Error";
-    case LUA_ERRMEM: return "Memory Allocation Error";
-    default: return "Undefined Error";
-    }
-}
-
-const char* callStatusText(int status)
-{
-    switch (status) {
-    case LUA_ERRRUN: return "Runtime Error";
-    case LUA_ERRMEM: return "Memory Allocation Error";
-    case LUA_ERRERR: return "Message Handler Error";
-    default: return "Undefined Error";
-    }
-}
-
-const char* errorText(lua_State* L)
-{
-    const char* text = lua_tostring(L, -1);
-    return text ? text : "(error object is not a string)";
-}
-
-// The upvalue that holds a Lua function's globals, 0 when it has none (a C function, or a
-// function that reads no global). Only that one is ever replaced: another upvalue (a local
-// of the enclosing code) keeps its value.
-int environmentUpvalue(lua_State* L, int function)
-{
-    if (lua_iscfunction(L, function))
-        return 0;
-    for (int i = 1;; ++i) {
-        const char* name = lua_getupvalue(L, function, i);
-        if (!name)
-            return 0;
-        lua_pop(L, 1);
-        if (std::strcmp(name, "_ENV") == 0)
-            return i;
-    }
-}
-
-bool isNilPlaceholder(lua_State* L, int index)
-{
-    if (!lua_istable(L, index))
-        return false;
-    lua_rawgeti(L, index, 1);
-    bool placeholder = lua_type(L, -1) == LUA_TSTRING && std::strcmp(lua_tostring(L, -1), NIL_PLACEHOLDER) == 0;
-    lua_pop(L, 1);
-    return placeholder;
-}
-
-int dumpWriter(lua_State*, const void* data, size_t size, void* target)
-{
-    static_cast<std::string*>(target)->append(static_cast<const char*>(data), size);
-    return 0;
-}
-
-} // namespace
 
 bool WeapScript::IsOwnChunk(const char* buffer) const
 {
@@ -102,7 +39,8 @@ int WeapScript::RunBuffer(int mode, const char* buffer, int length, const char* 
     int code;
     int status = luaL_loadbufferx(state, buffer, size_t(length > 0 ? length : 0), label, loadMode);
     if (status != LUA_OK) {
-        Log("\n** LUA: LOAD SCRIPT ERROR(#%d) '%s' **\n%s\n", status, loadStatusText(status), errorText(state));
+        Log("\n** LUA: LOAD SCRIPT ERROR(#%d) '%s' **\n%s\n", status, kvlua::loadStatusName(status),
+            kvlua::errorText(state));
         if (mode == WEAPSCRIPT_SUSPENDING)
             suspended = true;
         lua_pop(state, 1);
@@ -138,44 +76,9 @@ int WeapScript::Call(const char* envName, const char* argsName, bool* result, bo
     }
     setRunningWeapScript(this);
 
-    int function = lua_gettop(L);
-    int envUpvalue = envName ? environmentUpvalue(L, function) : 0;
-    int saved = 0;
-    if (envUpvalue && !keepEnvironment) {
-        // Keep the function and its current globals below the call, to put them back after
-        // it: functions of one file share that upvalue, so an outer hook of the same file
-        // would otherwise go on with this hook's environment.
-        lua_getupvalue(L, function, envUpvalue);
-        lua_pushvalue(L, function);
-        saved = function;
-        function = lua_gettop(L);
-    }
-    if (envUpvalue) {
-        lua_getglobal(L, envName);
-        lua_setupvalue(L, function, envUpvalue);
-    }
-
-    int argumentCount = 0;
-    if (argsName) {
-        int table = lua_gettop(L) + 1;
-        if (lua_getglobal(L, argsName) == LUA_TTABLE) {
-            lua_pushnil(L);
-            while (lua_next(L, table)) {
-                if (!lua_checkstack(L, 4)) {
-                    lua_pop(L, 2);
-                    break;
-                }
-                if (isNilPlaceholder(L, -1)) {
-                    lua_pop(L, 1);
-                    lua_pushnil(L);
-                }
-                lua_insert(L, table); // the value goes below the table; the key stays on top
-                ++table;
-                ++argumentCount;
-            }
-        }
-        lua_remove(L, table);
-    }
+    const kvlua::EnvironmentSwap swap = kvlua::swapEnvironment(L, envName, !keepEnvironment);
+    const int function = lua_gettop(L);
+    const int argumentCount = argsName ? kvlua::pushArguments(L, argsName) : 0;
 
     int code = WEAPSCRIPT_OK;
     int status = ProtectedCall(argumentCount, LUA_MULTRET);
@@ -187,11 +90,7 @@ int WeapScript::Call(const char* envName, const char* argsName, bool* result, bo
         ReportCallError(status);
         code = WEAPSCRIPT_ERROR;
     }
-    if (saved) {
-        lua_pushvalue(L, saved + 1);
-        lua_setupvalue(L, saved, envUpvalue);
-        lua_settop(L, saved - 1);
-    }
+    kvlua::restoreEnvironment(L, swap);
     return code;
 }
 
@@ -205,7 +104,8 @@ int WeapScript::ProtectedCall(int argumentCount, int resultCount)
 
 void WeapScript::ReportCallError(int status)
 {
-    Log("\n** LUA: CALL FUNCTION ERROR(#%d) '%s' **\n%s\n", status, callStatusText(status), errorText(state));
+    Log("\n** LUA: CALL FUNCTION ERROR(#%d) '%s' **\n%s\n", status, kvlua::callStatusName(status),
+        kvlua::errorText(state));
     lua_pop(state, 1);
 }
 
@@ -249,15 +149,15 @@ std::string WeapScript::CompileBuffer(const char* source, const char* label)
         return {};
     int status = luaL_loadbufferx(state, source, std::strlen(source), label, "t");
     if (status != LUA_OK) {
-        Log("\n** LUA: BYTECODE COMPILE ERROR(#%d) '%s' **\n%s\n", status, loadStatusText(status), errorText(state));
+        Log("\n** LUA: BYTECODE COMPILE ERROR(#%d) '%s' **\n%s\n", status, kvlua::loadStatusName(status),
+            kvlua::errorText(state));
         lua_pop(state, 1);
         if (!suspended)
             LogSuspension();
         suspended = true;
         return {};
     }
-    std::string chunk;
-    lua_dump(state, dumpWriter, &chunk, 0);
+    std::string chunk = kvlua::dumpFunction(state);
     lua_pop(state, 1);
     return chunk;
 }

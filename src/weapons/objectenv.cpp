@@ -4,8 +4,10 @@
 #include "weapscript_chunks.h"
 
 #include "common/commonTiming.h"
+#include "lua/scriptRuns.h"
 #include "platform/cp_assert.h"
 #include "platform/cp_log.h"
+#include "zoom/commonZoom.h"
 
 #include <lua.h>
 
@@ -48,17 +50,6 @@ void makeEnvironment(WeapScript* host, uint32_t serial)
     lua_setglobal(L, "tempENV");
 }
 
-int copyEnvironment(lua_State* L)
-{
-    // (parent environment) -> setobjectenvmetatable(deepcopy(parent))
-    lua_getglobal(L, "setobjectenvmetatable");
-    lua_getglobal(L, "deepcopy");
-    lua_pushvalue(L, 1);
-    lua_call(L, 1, 1);
-    lua_call(L, 1, 1);
-    return 1;
-}
-
 } // namespace
 
 uint32_t Lua_CreateObjectENV(WeapScript* host)
@@ -85,7 +76,7 @@ uint32_t Lua_CopyObjectENV(WeapScript* host, uint32_t parentSerial)
         makeEnvironment(host, serial);
         return serial;
     }
-    lua_pushcfunction(L, copyEnvironment);
+    kvlua::pushEnvironmentCopier(L, "setobjectenvmetatable");
     lua_insert(L, -2);
     // Copying may fail (a table nested too deeply, no memory or instructions left). Inside a
     // running script the error belongs to that script: it leaves here as an exception, which
@@ -170,9 +161,7 @@ bool WeapScript::Lua_ConvertOrderedKwargsToGlobalsVariables(WeapScript* host, co
     lua_Integer i = 1;
     for (const auto& [name, value] : kwargs) {
         if (std::holds_alternative<std::monostate>(value)) {
-            lua_createtable(L, 1, 0);
-            lua_pushliteral(L, "{NIL_PLACEHOLDER}");
-            lua_rawseti(L, -2, 1);
+            kvlua::pushNilPlaceholder(L);
             lua_rawseti(L, -3, i++);
             continue;
         }
@@ -276,7 +265,10 @@ void WeapScript::RunFunctionInObjectENV(WeapScript* host, int mode, uint32_t ser
     int code = host->RunFunction(mode, functionName, "GlobalENV", "ZOBJECT_ENV", "globalArgs", result);
     if (code != WEAPSCRIPT_OK) {
         cp_log("FUNCTION SCRIPTING ERROR IN\n--> %s\n", errorLabel ? errorLabel : "[unknown]");
-        // The interface's confirmation box is not part of this build; the log line stands for it.
+        showCommonZoomConfirmationBox("Internal Error",
+                                      "An error in Kelvador's internal scripts has occurred. Please email tech support.",
+                                      true, "OK", "game_scripterror_sendemail", "Don't Email",
+                                      "game_scripterror_noemail", "game_scripterror_noemail");
         setCommonFreeze(true);
         host->suspended = true;
         return;

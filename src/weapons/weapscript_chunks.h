@@ -2,13 +2,9 @@
 // functions of object environments, the key map, the sandbox and the environments.
 #pragma once
 
-#include <string>
-#include <vector>
+#include "lua/builtinChunks.h"
 
-struct BuiltinChunk {
-    const char* label;
-    std::string source;
-};
+#include <vector>
 
 // "load global functions", "keymap", "setup sandbox", "setup blacklist", in that order.
 const std::vector<BuiltinChunk>& weapScriptSetupChunks();

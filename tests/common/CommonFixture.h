@@ -13,26 +13,11 @@
 #include "platform/cp_screen.h"
 #include "platform/cp_sound.h"
 #include "support/RecordingSfxEngine.h"
+#include "support/SizedGlView.h"
 #include "support/TempFolders.h"
 
 #include <gtest/gtest.h>
 #include <string>
-
-// A GL view of a given size without a context: enough for the screen measure.
-class SizedGlView : public CP_GLVIEW {
-public:
-    SizedGlView(int width, int height) : width(width), height(height) {}
-    bool initializeEAGL() override { return false; }
-    bool createFramebuffer() override { return false; }
-    void destroyFramebuffer() override {}
-    bool present() override { return false; }
-    int backingWidth() const override { return width; }
-    int backingHeight() const override { return height; }
-
-private:
-    int width;
-    int height;
-};
 
 class CommonFixture : public ::testing::Test {
 protected:

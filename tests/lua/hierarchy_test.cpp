@@ -192,6 +192,37 @@ TEST_F(HierarchyTest, RegistrationMistakesAreRefused)
     EXPECT_EQ(Text("Node ~= nil and Button ~= nil"), "true");
 }
 
+TEST_F(HierarchyTest, AMetamethodIsInheritedUnlessTheSubclassDeclaresItsOwn)
+{
+    struct Leaf : Node {};
+    struct Tagged : Node {};
+    lua_State* S = luaL_newstate();
+    luaL_openlibs(S);
+    kvlua::Class<Node>(S, "Node").metamethod("__tostring", [](const Node& n) { return "node#" + std::to_string(n.id); });
+    kvlua::Class<Leaf>(S, "Leaf").base<Node>();
+    kvlua::Class<Tagged>(S, "Tagged").base<Node>().metamethod("__tostring", [](const Tagged&) {
+        return std::string("tagged");
+    });
+    Node node;
+    node.id = 7;
+    Leaf leaf;
+    Tagged tagged;
+    kvlua::Stack<Node*>::Push(S, &node);
+    lua_setglobal(S, "node");
+    kvlua::Stack<Leaf*>::Push(S, &leaf);
+    lua_setglobal(S, "leaf");
+    kvlua::Stack<Tagged*>::Push(S, &tagged);
+    lua_setglobal(S, "tagged");
+    EXPECT_EQ(luaText(S, "node"), "node#7");
+    EXPECT_EQ(luaText(S, "leaf"), "node#1") << "inherited from the base";
+    EXPECT_EQ(luaText(S, "tagged"), "tagged");
+    EXPECT_EQ(luaText(S, "getmetatable(node)"), "protected") << "the metatable stays out of reach";
+
+    EXPECT_THROW(kvlua::Class<Panel>(S, "Panel").metamethod("__index", [](const Panel&) { return 0; }), kvlua::Error)
+        << "the binding layer serves __index itself";
+    lua_close(S);
+}
+
 TEST_F(HierarchyTest, AClassWhoseBaseIsNotRegisteredIsRefused)
 {
     struct Loose : Padding {};

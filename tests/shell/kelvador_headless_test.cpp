@@ -71,6 +71,19 @@ TEST(Headless, RunsFramesAndExitsCleanly)
     EXPECT_EQ(log.find("no audio device"), std::string::npos) << log;
     EXPECT_EQ(log.find("sound effect"), std::string::npos) << log;
     EXPECT_EQ(log.find("Failed to open file"), std::string::npos) << log;
+    // Every bank and folder start-up opens is there, and each sheet was built from its banks
+    // (the window is 1280 pixels wide: the small icons).
+    EXPECT_EQ(log.find("Unable to load BankFile"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Unable to open directory"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Unable to encode a sprite bank"), std::string::npos) << log;
+    for (const char* cache : {"sprite", "hdsprite", "iconssprite"})
+        EXPECT_TRUE(fileExists(folders.Temp(std::string("cache/") + cache + "_1024_1280x720.spritecache"))) << cache;
+    // The scripted interface loads its default document at start-up, scripts and all.
+    const std::string interfaceLog = readTextFile(folders.Save("zoomlog.txt"));
+    EXPECT_NE(interfaceLog.find("Attempting to load config \"zoom\\default.xml\""), std::string::npos)
+        << interfaceLog;
+    EXPECT_NE(interfaceLog.find("Load completed!"), std::string::npos) << interfaceLog;
+    EXPECT_EQ(interfaceLog.find("LUA"), std::string::npos) << interfaceLog;
 }
 
 TEST(Headless, TheEngineSettingChoosesOpenALAndNoDeviceMeansSilence)

@@ -3,7 +3,10 @@
 #include "weapons/objectenv.h"
 
 #include "common/commonTiming.h"
+#include "graphics/Image.h"
+#include "graphics/SpriteSheet.h"
 #include "lua/LuaFunction.h"
+#include "zoom/commonZoom.h"
 
 #include <lua.h>
 
@@ -78,6 +81,34 @@ TEST_F(ObjectEnvTest, VariablesMustBeDeclared)
         EXPECT_TRUE(isCommonFrozen()) << "a failing hook freezes game time";
         setCommonFreeze(false);
     }
+}
+
+TEST_F(ObjectEnvTest, AFailingHookAsksTheInterfaceForItsScriptErrorBox)
+{
+    SpriteSheet view;
+    view.Create(800, 480, 1024);
+    Image brush;
+    brush.CreateDefault(4, 4);
+    Zoom& zoom = getCommonZoom();
+    zoom.Init(&view, &brush, "fallback_unicode.ttf", "", 6, "zoom", nullptr, 1, true);
+    const std::string box = "asked = {} function showCommonZoomConfirmationBox(...) "
+                            "for i = 1, select('#', ...) do asked[i] = tostring((select(i, ...))) end return true end";
+    ASSERT_EQ(zoom.Lua_RunBuffer(ZOOM_RUN_HOST, box.data(), box.size(), "box", "ZGlobalENV"), ZOOM_RUN_OK);
+    ASSERT_EQ(Run("function fails() error('boom') end"), WEAPSCRIPT_OK);
+    Hook(Lua_CreateObjectENV(&host()), "fails");
+    EXPECT_TRUE(isCommonFrozen());
+
+    const std::string read = "answer = table.concat(asked, '|')";
+    zoom.Lua_RunBuffer(ZOOM_RUN_HOST, read.data(), read.size(), "read", "ZGlobalENV");
+    lua_State* Z = zoom.GetLuaState();
+    lua_getglobal(Z, "ZGlobalENV");
+    lua_getfield(Z, -1, "answer");
+    EXPECT_STREQ(lua_tostring(Z, -1), "Internal Error|An error in Kelvador's internal scripts has occurred. Please email "
+                                      "tech support.|true|OK|game_scripterror_sendemail|Don't Email|"
+                                      "game_scripterror_noemail|game_scripterror_noemail");
+    lua_pop(Z, 2);
+    zoom.Free();
+    setCommonFreeze(false);
 }
 
 TEST_F(ObjectEnvTest, ChildIsAnIndependentDeepCopy)

@@ -17,26 +17,26 @@ bool endsWith(const std::string& text, const char* tail)
     return text.size() > n && text.compare(text.size() - n, n, tail) == 0;
 }
 
-bool writeWav(const std::string& path, const SoundFormat& spec, const std::vector<float>& signal)
+bool writeWav(const std::string& path, const SoundFormat& sound, const std::vector<float>& signal)
 {
-    if (spec.bits != 0 && spec.bits != 8 && spec.bits != 16 && spec.bits != 24 && spec.bits != 32)
+    if (sound.bits != 0 && sound.bits != 8 && sound.bits != 16 && sound.bits != 24 && sound.bits != 32)
         return false;
     WavFormat format;
-    format.formatTag = spec.bits == 0 ? WAV_FORMAT_FLOAT : WAV_FORMAT_PCM;
-    format.bitsPerSample = uint16_t(spec.bits == 0 ? 32 : spec.bits);
-    format.channels = uint16_t(spec.channels);
-    format.sampleRate = uint32_t(spec.rate);
+    format.formatTag = sound.bits == 0 ? WAV_FORMAT_FLOAT : WAV_FORMAT_PCM;
+    format.bitsPerSample = uint16_t(sound.bits == 0 ? 32 : sound.bits);
+    format.channels = uint16_t(sound.channels);
+    format.sampleRate = uint32_t(sound.rate);
     std::vector<uint8_t> data;
     const int bytes = format.bitsPerSample / 8;
     for (float v : signal) {
-        for (int c = 0; c < spec.channels; ++c) {
+        for (int c = 0; c < sound.channels; ++c) {
             uint32_t word;
-            if (spec.bits == 0) {
+            if (sound.bits == 0) {
                 std::memcpy(&word, &v, 4);
-            } else if (spec.bits == 8) {
+            } else if (sound.bits == 8) {
                 word = uint32_t(std::lround(v * 127.0) + 128);
             } else {
-                const double full = double((1u << (spec.bits - 1)) - 1);
+                const double full = double((1u << (sound.bits - 1)) - 1);
                 word = uint32_t(int32_t(std::lround(std::clamp(double(v), -1.0, 1.0) * full)));
             }
             for (int b = 0; b < bytes; ++b)
@@ -52,14 +52,14 @@ bool writeWav(const std::string& path, const SoundFormat& spec, const std::vecto
     return (std::fclose(f) == 0) && ok;
 }
 
-bool writeOgg(const std::string& path, const SoundFormat& spec, const std::vector<float>& signal)
+bool writeOgg(const std::string& path, const SoundFormat& sound, const std::vector<float>& signal)
 {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return false;
     vorbis_info vi;
     vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, spec.channels, spec.rate, spec.quality) != 0) {
+    if (vorbis_encode_init_vbr(&vi, sound.channels, sound.rate, sound.quality) != 0) {
         vorbis_info_clear(&vi);
         std::fclose(f);
         return false;
@@ -97,7 +97,7 @@ bool writeOgg(const std::string& path, const SoundFormat& spec, const std::vecto
             vorbis_analysis_wrote(&vd, 0);
         } else {
             float** buffer = vorbis_analysis_buffer(&vd, int(n));
-            for (int c = 0; c < spec.channels; ++c)
+            for (int c = 0; c < sound.channels; ++c)
                 std::memcpy(buffer[c], signal.data() + done, n * sizeof(float));
             vorbis_analysis_wrote(&vd, int(n));
             done += n;

@@ -4,6 +4,7 @@
 #include "commonConsole.h"
 #include "commonFonts.h"
 #include "commonInput.h"
+#include "commonInterface.h"
 #include "commonParticles.h"
 #include "commonPauseMenu.h"
 #include "commonScreenshots.h"
@@ -93,9 +94,10 @@ void doCommonDrawing()
     cp_assertGameThread("doCommonDrawing");
     cp_3d_setBlendMode(1);
     const CommonFontLinks* fonts = getCommonFontLinks();
-    // The scripted interface, the debug windows and the pointer images join here as those
-    // services arrive.
+    // The debug windows and the pointer images join here as those services arrive.
     if (cp_getGraphicsMode() == CP_GRAPHICS_OPENGL) {
+        if (const CommonInterfaceHooks* hooks = getCommonInterfaceHooks())
+            hooks->draw();
         cp_3d_setTextureFilter(0);
         drawCommonParticles(-1);
         if (commonState().switches.letterbox)

@@ -3,6 +3,7 @@
 #include "MTouch.h"
 #include "commonConsole.h"
 #include "commonDisplay.h"
+#include "commonInterface.h"
 #include "commonParticles.h"
 #include "commonPauseMenu.h"
 #include "commonScreenshots.h"
@@ -287,6 +288,8 @@ bool handleCommonEvent(const CP_EVENT& e)
             storeResolution(e);
             fitCommonNativeSheet();
             updateCommonParticleTransform();
+            if (const CommonInterfaceHooks* hooks = getCommonInterfaceHooks())
+                hooks->resize();
         }
         else if (e.code == CP_SYSTEM_RESTART_CLOCK)
             resetCommonTiming();
@@ -303,8 +306,13 @@ bool handleCommonEvent(const CP_EVENT& e)
         p.safeAreaVisualiser = !p.safeAreaVisualiser;
         return true;
     }
-    // The scripted interface takes the event after these, unless the pause menu shows.
-    return handleConsoleAndPause(e);
+    if (handleConsoleAndPause(e))
+        return true;
+    // While the pause menu shows, the scripted interface does not see the event either.
+    if (isCommonPauseMenuShown())
+        return false;
+    const CommonInterfaceHooks* hooks = getCommonInterfaceHooks();
+    return hooks && hooks->handleEvent(e);
 }
 
 void pushCommonResizeEvent()

@@ -5,6 +5,7 @@
 #include "MTouch.h"
 #include "commonConsole.h"
 #include "commonInput.h"
+#include "commonInterface.h"
 #include "commonParticles.h"
 #include "commonPauseMenu.h"
 #include "commonScreenshots.h"
@@ -44,12 +45,19 @@ Preferences g_engineStore;
 Preferences g_saveData;
 
 // A step of initCommon: its name (the one the configuration check reports) and what it does.
-// Steps whose service is not part of the engine yet have no function; start-up names them.
+// Steps whose service is not part of the program have no function; start-up names them.
 struct CommonStep {
     const char* name;
     bool CommonConfig::*configured;
     void (*run)();
 };
+
+// The scripted interface's step: its configuration installs the hooks, so without them it is
+// not part of the program.
+void initZoom()
+{
+    getCommonInterfaceHooks()->init();
+}
 
 bool parseVolume(const std::string& text, int* value)
 {
@@ -234,9 +242,8 @@ const CommonStep kSteps[] = {
     {"initPauseMenu", nullptr, initPauseMenu},
     {"initGuiTransformer", &CommonConfig::guiConfigured, initGuiTransformer},
     {"initTranslator", &CommonConfig::translatorConfigured, initTranslator},
-    {"initZoom", nullptr, nullptr},
-    // The levels are read at the end of the interface root's step; they run on their own
-    // until that step exists.
+    {"initZoom", nullptr, initZoom},
+    // The levels are read at the end of the interface root's step.
     {"levels", nullptr, readLevels},
     {"initSaveData", &CommonConfig::saveDataConfigured, initSaveData},
     {"initSpinner", nullptr, initCommonSpinner},
@@ -390,7 +397,7 @@ void initCommon()
     cp_assertGameThread("initCommon");
     std::string absent;
     for (const CommonStep& step : kSteps) {
-        if (!step.run) {
+        if (!step.run || (step.run == initZoom && !getCommonInterfaceHooks())) {
             absent += absent.empty() ? step.name : std::string(", ") + step.name;
             continue;
         }

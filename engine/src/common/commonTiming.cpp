@@ -5,6 +5,7 @@
 #include "commonInput.h"
 #include "commonPauseMenu.h"
 #include "commonScreenshots.h"
+#include "commonInterface.h"
 #include "commonServices.h"
 #include "commonSpinner.h"
 #include "commonState.h"
@@ -193,6 +194,8 @@ void reportGuiAndLanguageChanges()
     if (translator.TakeLanguageChanged()) {
         printfCommonConsole("language changed to: %s\n",
                             translator.GetLanguageEnglishName(translator.GetCurrentLanguage()));
+        if (const CommonInterfaceHooks* hooks = getCommonInterfaceHooks())
+            hooks->retranslate();
         if (config.languageChangedCallback)
             config.languageChangedCallback();
     }
@@ -284,6 +287,10 @@ void doCommonSettings(double delta, double /*step*/)
         updateCommonSpinner(g_timer.frameDelta);
         doCommonExportScreenshots();
     }
+    // The interface waits behind the pause menu, as the scene does.
+    const CommonInterfaceHooks* hooks = getCommonInterfaceHooks();
+    if (hooks && !isCommonPauseMenuShown())
+        hooks->update(g_timer.frameDelta, g_timer.frameStep);
     cp_inputAgeKeys();
 }
 

@@ -264,6 +264,14 @@ const char* getSystemPathKindName(int kind, bool prefixed)
     }
 }
 
+int getSystemPathKindFromName(const char* name)
+{
+    for (int kind : {CP_PATH_SAVE, CP_PATH_HOME, CP_PATH_DOCS, CP_PATH_DESKTOP, CP_PATH_DATA, CP_PATH_ROOT})
+        if (name && strcasecmp(name, getSystemPathKindName(kind, true)) == 0)
+            return kind;
+    return CP_PATH_SAVE;
+}
+
 bool wildcardMatch(const char* text, const char* pattern, bool caseSensitive)
 {
     static const std::pair<const char*, const char*> escapes[] = {

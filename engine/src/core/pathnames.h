@@ -22,6 +22,8 @@ std::string resolveDirectoryPath(const char* relative, int kind, const std::stri
 bool parseSystemPath(int* kind, std::string* directory, const char* argument, int currentKind,
                      const std::string& currentDirectory, int defaultKind, const std::string& defaultDirectory);
 const char* getSystemPathKindName(int kind, bool prefixed);
+// The kind of a prefixed name ("CP_PATH_DATA"), any letter case; CP_PATH_SAVE for any other text.
+int getSystemPathKindFromName(const char* name);
 
 bool wildcardMatch(const char* text, const char* pattern, bool caseSensitive);
 

@@ -11,11 +11,15 @@ namespace {
 struct Depth {
     int current = 0;
     int deepest = 0;
+    size_t overflowAt = NESTING_OK;
 
-    void open()
+    // `at`: where the opening stands in the text.
+    void open(size_t at)
     {
         if (++current > deepest)
             deepest = current;
+        if (current > MAX_TREE_NESTING && overflowAt == NESTING_OK)
+            overflowAt = at;
     }
     void close()
     {
@@ -47,7 +51,7 @@ struct Text {
 
 // JSON strings end at an unescaped quote; everything outside them that is not a bracket is
 // a word, a number or punctuation, none of which nests.
-int jsonDepth(const Text& text)
+Depth jsonDepth(const Text& text)
 {
     Depth depth;
     for (size_t i = 0; i < text.length; ++i) {
@@ -57,12 +61,12 @@ int jsonDepth(const Text& text)
                 if (text.chars[i] == '\\')
                     ++i;
         } else if (c == '{' || c == '[') {
-            depth.open();
+            depth.open(i);
         } else if (c == '}' || c == ']') {
             depth.close();
         }
     }
-    return depth.deepest;
+    return depth;
 }
 
 // The INFO reader's blanks: ASCII white space only.
@@ -75,7 +79,7 @@ bool infoSpace(char c)
 // a blank, a semicolon or the end of the line, braces included ("a{" is one key); a string
 // runs from a quote to the next unescaped quote on the same line. Keys and braces alternate
 // with data as the reader's three states say.
-int infoDepth(const Text& text)
+Depth infoDepth(const Text& text)
 {
     enum State { KEY, DATA, CONTINUATION } state = KEY;
     Depth depth;
@@ -121,7 +125,7 @@ int infoDepth(const Text& text)
             }
             if (state == CONTINUATION) {
                 if (c != '"' || !(i = string(i)))
-                    return depth.deepest;
+                    return depth;
                 if (continues(i)) {
                     ++i;
                     break;
@@ -129,24 +133,24 @@ int infoDepth(const Text& text)
                 state = KEY;
             } else if (c == '{') {
                 if (state == KEY && !hasKey)
-                    return depth.deepest;
-                depth.open();
+                    return depth;
+                depth.open(size_t(begin - text.chars) + i);
                 hasKey = false;
                 state = KEY;
                 ++i;
             } else if (c == '}') {
                 if (depth.current == 0)
-                    return depth.deepest;
+                    return depth;
                 depth.close();
                 hasKey = false;
                 state = KEY;
                 ++i;
             } else if (c == '"') {
                 if (!(i = string(i)))
-                    return depth.deepest;
+                    return depth;
                 if (state == KEY) {
                     if (continues(i))
-                        return depth.deepest;
+                        return depth;
                     hasKey = true;
                     state = DATA;
                 } else if (continues(i)) {
@@ -164,7 +168,7 @@ int infoDepth(const Text& text)
             }
         }
     }
-    return depth.deepest;
+    return depth;
 }
 
 bool xmlSpace(char c)
@@ -256,7 +260,7 @@ XmlNode scanXmlNode(const Text& text, size_t& i)
     return XmlNode::ERROR;
 }
 
-int xmlDepth(const Text& text)
+Depth xmlDepth(const Text& text)
 {
     Depth depth;
     size_t i = text.startsWith(0, "\xEF\xBB\xBF") ? 3 : 0;
@@ -264,33 +268,33 @@ int xmlDepth(const Text& text)
         if (depth.current == 0) {
             i = skipXmlSpace(text, i);
             if (text.at(i) != '<')
-                return depth.deepest;
+                return depth;
         } else {
             while (text.at(i) != '<' && text.at(i) != '\0')
                 ++i;
             if (text.at(i) == '\0')
-                return depth.deepest;
+                return depth;
             if (text.at(i + 1) == '/') {
                 i += 2;
                 while (xmlNameCharacter(text.at(i)))
                     ++i;
                 i = skipXmlSpace(text, i);
                 if (text.at(i) != '>')
-                    return depth.deepest;
+                    return depth;
                 ++i;
                 depth.close();
                 continue;
             }
         }
-        ++i;
+        const size_t node = i++;
         switch (scanXmlNode(text, i)) {
         case XmlNode::ERROR:
-            return depth.deepest;
+            return depth;
         case XmlNode::OPENED:
-            depth.open();
+            depth.open(node);
             break;
         case XmlNode::EMPTY:
-            depth.open();
+            depth.open(node);
             depth.close();
             break;
         case XmlNode::OTHER:
@@ -299,12 +303,10 @@ int xmlDepth(const Text& text)
     }
 }
 
-} // namespace
-
-int treeNestingDepth(const char* text, size_t length, TreeSyntax syntax)
+Depth scan(const char* text, size_t length, TreeSyntax syntax)
 {
     if (!text)
-        return 0;
+        return {};
     if (syntax == TreeSyntax::JSON)
         return jsonDepth(Text{text, length});
     // The INFO reader takes the text a line at a time, the XML reader up to its first zero.
@@ -314,7 +316,19 @@ int treeNestingDepth(const char* text, size_t length, TreeSyntax syntax)
     return xmlDepth(Text{text, nul ? size_t(static_cast<const char*>(nul) - text) : length});
 }
 
+} // namespace
+
+int treeNestingDepth(const char* text, size_t length, TreeSyntax syntax)
+{
+    return scan(text, length, syntax).deepest;
+}
+
 bool nestsTooDeeply(const char* text, size_t length, TreeSyntax syntax)
 {
     return treeNestingDepth(text, length, syntax) > MAX_TREE_NESTING;
+}
+
+size_t nestingOverflowOffset(const char* text, size_t length, TreeSyntax syntax)
+{
+    return scan(text, length, syntax).overflowAt;
 }

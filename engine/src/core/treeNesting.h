@@ -19,3 +19,6 @@ int treeNestingDepth(const char* text, size_t length, TreeSyntax syntax);
 
 // True when the text nests deeper than MAX_TREE_NESTING.
 bool nestsTooDeeply(const char* text, size_t length, TreeSyntax syntax);
+// Where the first opening deeper than MAX_TREE_NESTING stands, or NESTING_OK.
+constexpr size_t NESTING_OK = size_t(-1);
+size_t nestingOverflowOffset(const char* text, size_t length, TreeSyntax syntax);

@@ -1,4 +1,5 @@
-// A property served by functions: getter (T&) -> value and setter (T&, value).
+// A property served by functions: getter (T&) -> value and setter (T&, value); a getter
+// alone serves a read-only property.
 #pragma once
 
 #include "LuaFunction.h"
@@ -45,6 +46,25 @@ private:
 
     G getter;
     S setter;
+};
+
+template <class T, class G>
+class GetterProperty final : public Property {
+public:
+    GetterProperty(const ClassInfo& owner, const char* name, G getter) : Property(owner, name), getter(std::move(getter))
+    {
+    }
+
+    void Get(lua_State* L, int, void* object) const override
+    {
+        StackOf<std::invoke_result_t<const G&, T&>>::Push(L, getter(*static_cast<T*>(object)));
+    }
+    bool Writable() const override { return false; }
+    bool Set(lua_State*, void*, int) const override { return false; }
+    const char* ValueName(lua_State* L) const override { return StackOf<std::invoke_result_t<const G&, T&>>::Name(L); }
+
+private:
+    G getter;
 };
 
 } // namespace kvlua

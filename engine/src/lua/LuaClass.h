@@ -74,6 +74,17 @@ public:
         return *this;
     }
 
+    // A metamethod of the objects: "__tostring", "__eq", "__lt" ... (the object comes first).
+    template <class F>
+    Class& metamethod(const char* name, F f)
+    {
+        if constexpr (std::is_member_function_pointer_v<F>)
+            addMetamethod(L, cls, name, bindMethod(f));
+        else
+            addMetamethod(L, cls, name, bindFunction(std::move(f)));
+        return *this;
+    }
+
     // A field that scripts read and write.
     template <class M>
     Class& property(const char* name, M T::*member)
@@ -87,6 +98,15 @@ public:
     Class& readonly(const char* name, M T::*member)
     {
         addProperty(L, cls, std::make_unique<MemberProperty<T, M>>(cls, name, member, false));
+        return *this;
+    }
+
+    // A read-only property served by a getter (T&) -> value.
+    template <class G>
+        requires(std::is_invocable_v<G, T&> && !std::is_member_pointer_v<G>)
+    Class& readonly(const char* name, G getter)
+    {
+        addProperty(L, cls, std::make_unique<GetterProperty<T, G>>(cls, name, std::move(getter)));
         return *this;
     }
 

@@ -1,5 +1,7 @@
 #include "LuaObject.h"
 
+#include "LuaFunction.h"
+
 #include "Property.h"
 #include "ScriptHandle.h"
 #include "StateBindings.h"
@@ -7,6 +9,7 @@
 
 #include <lauxlib.h>
 
+#include <cstring>
 #include <string>
 
 namespace kvlua {
@@ -288,6 +291,9 @@ ClassInfo& createClass(lua_State* L, uint32_t typeIndex, const std::type_info& t
     // or change what every object of the class does.
     lua_pushliteral(L, "protected");
     lua_setfield(L, -2, "__metatable");
+    // The names of the metamethods the class declares or inherits (see addMetamethod).
+    lua_newtable(L);
+    lua_setfield(L, -2, "metamethods");
 
     // The global class table: called to construct; its metatable gets __call from constructors.
     lua_newtable(L);
@@ -338,6 +344,43 @@ void inheritClass(lua_State* L, ClassInfo& cls, const ClassInfo& parent, void* (
             lua_pop(L, 2);
         }
     }
+    lua_pop(L, 2);
+
+    // Metamethods are inherited the same way: the parent's unless the class declares its own
+    // (which it can only do after this, since the base comes first).
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cls.Metatable());
+    lua_getfield(L, -1, "metamethods");
+    lua_rawgeti(L, LUA_REGISTRYINDEX, parent.Metatable());
+    lua_getfield(L, -1, "metamethods");
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+        lua_pop(L, 1);
+        lua_pushvalue(L, -1);
+        lua_pushboolean(L, 1);
+        lua_rawset(L, -6); // the class's list
+        lua_pushvalue(L, -1);
+        lua_pushvalue(L, -1);
+        lua_rawget(L, -5); // the parent's metamethod
+        lua_rawset(L, -7); // into the class's metatable
+    }
+    lua_pop(L, 4);
+}
+
+void addMetamethod(lua_State* L, const ClassInfo& cls, const char* name, std::unique_ptr<Callable> callable)
+{
+    static const char* const reserved[] = {"__index", "__newindex", "__gc", "__metatable", "__mode", "__name",
+                                           "__close"};
+    if (std::strncmp(name, "__", 2) != 0)
+        throw Error(std::string(name) + " is not a metamethod name");
+    for (const char* taken : reserved)
+        if (std::strcmp(name, taken) == 0)
+            throw Error(std::string("the binding layer keeps ") + name + " of " + cls.Name() + " for itself");
+    std::string shown = std::string(cls.Name()) + ":" + name;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cls.Metatable());
+    addOverload(L, -1, name, shown.c_str(), std::move(callable), 1, &cls);
+    lua_getfield(L, -1, "metamethods");
+    lua_pushboolean(L, 1);
+    lua_setfield(L, -2, name);
     lua_pop(L, 2);
 }
 

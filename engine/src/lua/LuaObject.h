@@ -14,6 +14,7 @@
 
 namespace kvlua {
 
+class Callable;
 class Property;
 class ScriptHandle;
 
@@ -60,5 +61,9 @@ void pushMembers(lua_State* L, const ClassInfo& cls);
 // Pushes the global class table (called to construct).
 void pushClassTable(lua_State* L, const ClassInfo& cls);
 void addProperty(lua_State* L, ClassInfo& cls, std::unique_ptr<Property> property);
+// Adds a form of a metamethod ("__tostring", "__eq", ...) to the class's metatable; classes
+// derived from it later inherit it. The names the binding layer serves itself (__index,
+// __newindex, __gc, __metatable ...) are refused with Error.
+void addMetamethod(lua_State* L, const ClassInfo& cls, const char* name, std::unique_ptr<Callable> callable);
 
 } // namespace kvlua

@@ -1,0 +1,14 @@
+#include "ZAttributeCatalogue.h"
+
+ZAttributeCatalogue::ZAttributeCatalogue(std::initializer_list<ZAttributeDescriptor> descriptors)
+    : entries(descriptors)
+{
+    for (size_t i = 0; i < entries.size(); ++i)
+        byName.emplace(entries[i].name, i);
+}
+
+const ZAttributeDescriptor* ZAttributeCatalogue::Find(const std::string& name) const
+{
+    auto it = byName.find(name);
+    return it == byName.end() ? nullptr : &entries[it->second];
+}

@@ -1,0 +1,32 @@
+// The declared attributes of one class of scripted object: each name with its index (which
+// selects the class's parse and print case) and its default text. Built once per class.
+#pragma once
+
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct ZAttributeDescriptor {
+    const char* name;
+    int index;
+    const char* defaultText;
+};
+
+// Attributes written to a document: name to text, in byte-wise name order.
+using ZAttributeSet = std::map<std::string, std::string>;
+
+class ZAttributeCatalogue {
+public:
+    ZAttributeCatalogue(std::initializer_list<ZAttributeDescriptor> descriptors);
+
+    // The descriptor of a declared name (letter case counts), or null.
+    const ZAttributeDescriptor* Find(const std::string& name) const;
+    // In index order.
+    const std::vector<ZAttributeDescriptor>& Entries() const { return entries; }
+
+private:
+    std::vector<ZAttributeDescriptor> entries;
+    std::unordered_map<std::string, size_t> byName;
+};

@@ -1,0 +1,22 @@
+#include "ZmlProject.h"
+
+#include "zmlText.h"
+
+void ZmlProject::Set(const std::string& newOriginalFilename, const std::string& newDirectory,
+                     const std::string& newText, double newVersion, const std::string& newDefaultTTFont,
+                     const std::string& newDefaultLuaFile)
+{
+    originalFilename = newOriginalFilename;
+    directory = newDirectory;
+    text = newText;
+    version = newVersion;
+    defaultTTFont = newDefaultTTFont;
+    defaultLuaFile = newDefaultLuaFile;
+}
+
+std::string ZmlProject::AttributeText() const
+{
+    return "originalFilename=\"" + escapeAttribute(originalFilename) + "\" version=\"" +
+           std::to_string(int(version)) + "\" defaultTTFont=\"" + escapeAttribute(defaultTTFont) +
+           "\" defaultLuaFile=\"" + escapeAttribute(defaultLuaFile) + "\"";
+}

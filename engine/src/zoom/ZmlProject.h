@@ -1,0 +1,28 @@
+// The record of one loaded interface document, which each of its objects points to.
+#pragma once
+
+#include <string>
+
+class ZmlProject {
+public:
+    void Set(const std::string& originalFilename, const std::string& directory, const std::string& text,
+             double version, const std::string& defaultTTFont, const std::string& defaultLuaFile);
+
+    const std::string& GetOriginalFilename() const { return originalFilename; }
+    const std::string& GetDirectory() const { return directory; }
+    const std::string& GetText() const { return text; }
+    double GetVersion() const { return version; }
+    const std::string& GetDefaultTTFont() const { return defaultTTFont; }
+    const std::string& GetDefaultLuaFile() const { return defaultLuaFile; }
+
+    // originalFilename="..." version="1" defaultTTFont="..." defaultLuaFile="..."
+    std::string AttributeText() const;
+
+private:
+    std::string originalFilename;
+    std::string directory;
+    std::string text;
+    double version = 1;
+    std::string defaultTTFont;
+    std::string defaultLuaFile;
+};

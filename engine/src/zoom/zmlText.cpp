@@ -1,0 +1,168 @@
+#include "zmlText.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <strings.h>
+
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// digits [. digits] [(e|E) [sign] digits], with at least one digit before the exponent.
+bool isDecimal(const char* p)
+{
+    bool digits = false;
+    while (isDigit(*p)) {
+        ++p;
+        digits = true;
+    }
+    if (*p == '.') {
+        ++p;
+        while (isDigit(*p)) {
+            ++p;
+            digits = true;
+        }
+    }
+    if (!digits)
+        return false;
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        if (*p == '+' || *p == '-')
+            ++p;
+        if (!isDigit(*p))
+            return false;
+        while (isDigit(*p))
+            ++p;
+    }
+    return *p == '\0';
+}
+
+// "nan", "nan(...)", "inf" or "infinity", any letter case.
+bool isSpecial(const char* p)
+{
+    if (strncasecmp(p, "nan", 3) == 0) {
+        p += 3;
+        if (*p == '\0')
+            return true;
+        if (*p != '(')
+            return false;
+        const char* close = p + 1;
+        while (*close && *close != ')')
+            ++close;
+        return *close == ')' && close[1] == '\0';
+    }
+    return strcasecmp(p, "inf") == 0 || strcasecmp(p, "infinity") == 0;
+}
+
+template <class T>
+bool parseInteger(const std::string& text, T* value)
+{
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    T v{};
+    auto result = std::from_chars(begin, end, v);
+    if (begin == end || result.ec != std::errc() || result.ptr != end)
+        return false;
+    *value = v;
+    return true;
+}
+
+} // namespace
+
+std::string formatNumber(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*g", 17, value);
+    return text;
+}
+
+bool parseNumber(const std::string& text, double* value)
+{
+    if (text.empty() || text.find('\0') != std::string::npos)
+        return false;
+    const char* p = text.c_str();
+    const char* body = (*p == '+' || *p == '-') ? p + 1 : p;
+    if (!isDecimal(body) && !isSpecial(body))
+        return false;
+    *value = std::strtod(p, nullptr);
+    return true;
+}
+
+bool parseInt(const std::string& text, int32_t* value)
+{
+    return parseInteger(text, value);
+}
+
+bool parseUnsigned(const std::string& text, uint32_t* value)
+{
+    return parseInteger(text, value);
+}
+
+std::string trimText(const std::string& text)
+{
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && isBlank(text[first]))
+        ++first;
+    while (last > first && isBlank(text[last - 1]))
+        --last;
+    return text.substr(first, last - first);
+}
+
+namespace {
+
+// &, < and, for attributes, " as entities.
+std::string escape(const std::string& text, bool quotes)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '"' && quotes)
+            out += "&quot;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+std::string escapeAttribute(const std::string& text)
+{
+    return escape(text, true);
+}
+
+std::string escapeText(const std::string& text)
+{
+    return escape(text, false);
+}
+
+std::string escapeCdata(const std::string& text)
+{
+    std::string out;
+    size_t from = 0;
+    for (size_t at = text.find("]]>"); at != std::string::npos; at = text.find("]]>", from)) {
+        out.append(text, from, at + 2 - from);
+        out += "]]><![CDATA[";
+        from = at + 2;
+    }
+    out.append(text, from, std::string::npos);
+    return out;
+}

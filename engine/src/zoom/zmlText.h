@@ -1,0 +1,27 @@
+// The text forms of the interface's documents: numbers as "%.17g" and their strict reading,
+// the writer's escaping, and white-space trimming.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// "%.*g" at precision 17; "nan", "-nan", "inf", "-inf" for the special values.
+std::string formatNumber(double value);
+// A whole text that is a decimal number as the C locale reads it (optional sign, digits,
+// fraction, exponent), or "nan", "inf", "infinity" in any letter case with an optional sign
+// ("nan" may be followed by text in parentheses). Spaces, trailing characters, hexadecimal
+// and the empty text fail, leaving *value as it was.
+bool parseNumber(const std::string& text, double* value);
+// A decimal integer with an optional sign, whole, within 32 bits.
+bool parseInt(const std::string& text, int32_t* value);
+bool parseUnsigned(const std::string& text, uint32_t* value);
+
+// Space, tab, line ends, vertical tab and form feed removed at both ends.
+std::string trimText(const std::string& text);
+
+// For an attribute value in double quotes: &, < and " become entities.
+std::string escapeAttribute(const std::string& text);
+// For element text: & and < become entities.
+std::string escapeText(const std::string& text);
+// For a CDATA section: every "]]>" is split across two sections.
+std::string escapeCdata(const std::string& text);

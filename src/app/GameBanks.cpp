@@ -1,0 +1,144 @@
+#include "GameBanks.h"
+
+#include "common/commonSheets.h"
+#include "graphics/BankFile.h"
+#include "graphics/Image.h"
+#include "graphics/SpriteSheet.h"
+#include "platform/cp_log.h"
+#include "platform/cp_screen.h"
+
+namespace {
+
+BankFile g_weaponBank;
+BankFile g_iconBank;
+BankFile g_hdNativeBank;
+BankFile g_hdMultiresBank;
+SpriteSheet g_hdSheet;
+SpriteSheet g_iconSheet;
+double g_iconScale = 1.28;
+bool g_hdMultiresLoaded = false;
+
+constexpr int kLargeIconWidth = 1920;
+
+} // namespace
+
+const char* iconBankFileFor(int screenWidth)
+{
+    return screenWidth < kLargeIconWidth ? "icons128.bbk" : "icons256.bbk";
+}
+
+double iconScaleFor(int screenWidth)
+{
+    return screenWidth < kLargeIconWidth ? 1.28 : 2.56;
+}
+
+bool createGameSheets()
+{
+    if (!g_hdSheet.Create(1920, 1080, 1024))
+        return false;
+    g_hdSheet.ComputeTransform(cp_getScreenWidth(), cp_getScreenHeight());
+    return true;
+}
+
+void loadGameBanks()
+{
+    // There is one HD multi-resolution bank, so it is chosen once.
+    if (!g_hdMultiresLoaded) {
+        g_hdMultiresBank.Free();
+        g_hdMultiresBank.Load("hdmultires_art.bbk", true, cp_getPixelFormat());
+        g_hdMultiresLoaded = true;
+    }
+    g_weaponBank.Load("weapons.bbk", false, cp_getPixelFormat());
+    const int width = cp_getScreenWidth();
+    g_iconScale = iconScaleFor(width);
+    g_iconBank.Load(iconBankFileFor(width), true, cp_getPixelFormat());
+    g_hdNativeBank.Load("hdnative_art.bbk", false, nullptr);
+
+    g_hdSheet.SetContentScale(1.0);
+    g_hdSheet.BeginRecording("hdsprite");
+    g_hdSheet.RecordRestoreEntry(&g_hdMultiresBank, true);
+    g_hdSheet.RecordRestoreEntry(&g_hdNativeBank, false);
+    g_hdSheet.BuildFromBank();
+    // The sheet holds the pictures now.
+    g_hdMultiresBank.FreeImageData();
+}
+
+void encodeWeaponBank()
+{
+    SpriteEncodeBank(&g_weaponBank, &getCommonNativeSheet(), false);
+}
+
+bool buildIconSheet()
+{
+    g_iconSheet.Create(800, 480, 1024);
+    g_iconSheet.SetContentScale(g_iconScale);
+    g_iconSheet.ComputeTransform(cp_getScreenWidth(), cp_getScreenHeight());
+    g_iconSheet.BeginRecording("iconssprite");
+    g_iconSheet.RecordRestoreEntry(&g_iconBank, false);
+    bool ready = RestoreState(&g_iconSheet, "iconssprite", false);
+    if (!ready) {
+        g_iconSheet.BuildFromBank();
+        ready = g_iconSheet.RecreateTextures(false);
+    }
+    g_iconBank.FreeImageData();
+    if (!ready)
+        cp_log("No icon sprite textures loaded, bailing out now\n");
+    return ready;
+}
+
+void reformatGameSheets()
+{
+    g_hdSheet.ConvertToDisplayFormat();
+    g_iconSheet.ConvertToDisplayFormat();
+}
+
+void recreateGameSheetTextures()
+{
+    g_hdSheet.RecreateTextures(false);
+}
+
+void freeGameBanks()
+{
+    g_hdSheet.Free();
+    g_iconSheet.Free();
+    g_weaponBank.Free();
+    g_iconBank.Free();
+    g_hdNativeBank.Free();
+    g_hdMultiresBank.Free();
+    g_hdMultiresLoaded = false;
+}
+
+BankFile& getWeaponBank()
+{
+    return g_weaponBank;
+}
+
+BankFile& getIconBank()
+{
+    return g_iconBank;
+}
+
+BankFile& getHDNativeBank()
+{
+    return g_hdNativeBank;
+}
+
+BankFile& getHDMultiresBank()
+{
+    return g_hdMultiresBank;
+}
+
+SpriteSheet& getHDSheet()
+{
+    return g_hdSheet;
+}
+
+SpriteSheet& getIconSheet()
+{
+    return g_iconSheet;
+}
+
+double getIconScale()
+{
+    return g_iconScale;
+}

@@ -1,0 +1,34 @@
+// The game's banks beside the common ones: the weapon pictures (packed onto the native sheet),
+// the weapon icons at the resolution the screen width calls for (on a sheet of their own) and
+// the HD art (on the HD sheet of the 1920 x 1080 design screen).
+#pragma once
+
+class BankFile;
+class SpriteSheet;
+
+// The icon bank and its scale for a screen width: the larger icons from 1920 pixels up.
+const char* iconBankFileFor(int screenWidth);
+double iconScaleFor(int screenWidth);
+
+// The HD sheet fitted to the screen; made before any bank loads.
+bool createGameSheets();
+// Loads the HD multi-resolution, weapon, icon and HD native banks and builds the HD sheet
+// from its banks (from its sprite cache when they are unchanged).
+void loadGameBanks();
+// Packs the weapon pictures onto the native sheet; after the common services are up.
+void encodeWeaponBank();
+// Builds the icon sheet from the icon bank and uploads its textures. False when no icon
+// texture could be made, which the game cannot run without.
+bool buildIconSheet();
+// Drawing formats changed: the sheets convert their pages.
+void reformatGameSheets();
+void recreateGameSheetTextures();
+void freeGameBanks();
+
+BankFile& getWeaponBank();
+BankFile& getIconBank();
+BankFile& getHDNativeBank();
+BankFile& getHDMultiresBank();
+SpriteSheet& getHDSheet();
+SpriteSheet& getIconSheet();
+double getIconScale();

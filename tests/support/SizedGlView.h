@@ -1,0 +1,19 @@
+// A GL view of a given size without a context: enough for the screen measure.
+#pragma once
+
+#include "platform/cp_glview.h"
+
+class SizedGlView : public CP_GLVIEW {
+public:
+    SizedGlView(int width, int height) : width(width), height(height) {}
+    bool initializeEAGL() override { return false; }
+    bool createFramebuffer() override { return false; }
+    void destroyFramebuffer() override {}
+    bool present() override { return false; }
+    int backingWidth() const override { return width; }
+    int backingHeight() const override { return height; }
+
+private:
+    int width;
+    int height;
+};
