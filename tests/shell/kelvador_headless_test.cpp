@@ -233,7 +233,7 @@ TEST(Headless, EngineSettingsAreCreatedKeptInStepAndReadBack)
     EXPECT_NE(second.find("\"brightness\": \"0.20\""), std::string::npos) << second;
     const std::string log = readTextFile(folders.Save("log.txt"));
     EXPECT_EQ(log.find("resetting engine preferences"), std::string::npos) << log;
-    EXPECT_NE(log.find("Common services: not yet available:"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Common services: not yet available:"), std::string::npos) << log; // every step runs
 }
 
 // A touch held in the top left corner switches the frame-rate display on: the start-up screen
