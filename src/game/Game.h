@@ -75,6 +75,20 @@ public:
     void ClearWeapons();
     // Advances the firing machine (FireState); stage 3 launches the current player's weapon.
     void Fire(int kind);
+    // Aiming and moving the current tank: the inventory slot (kept within the inventory), the
+    // turret angle in whole degrees (0..359, wrapping), the power (0..100 by steps), and one
+    // timed move left or right while the tank has move units.
+    void SetWeapon(int32_t slot);
+    void NextWeapon();
+    void PreviousWeapon();
+    void SetAngle(int32_t degrees);
+    void AngleUp();
+    void AngleDown();
+    void SetPower(double power);
+    void PowerUp();
+    void PowerDown();
+    void MoveTankLeft();
+    void MoveTankRight();
 
     int32_t GetPhase() const { return phase; }
     void SetPhase(int32_t value) { phase = value; }
@@ -109,6 +123,7 @@ private:
     void CreateTheTanks();
     void ComputerTurn();
     void LaunchShot();
+    void MoveTank(int32_t direction);
     void LogStateHash() const;
 
     int32_t phase = PHASE_OVERVIEW;

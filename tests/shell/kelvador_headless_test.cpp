@@ -199,10 +199,11 @@ TEST(Headless, ASeededMatchPlaysTheSameInEveryRun)
     unsetenv("KELVADOR_DATA");
     const std::string match = folders.Temp("match.json");
     const std::string shells = R"("weapons": "Heavy Shell,Pellet,Heavy Shell,Pellet,Heavy Shell,Pellet,Heavy Shell,Pellet,Heavy Shell,Pellet")";
-    writeTextFile(match, R"({"mode": 1, "terrainType": 4, "speed": 50, "quitAtEnd": "true",
+    writeTextFile(match, R"({"mode": 1, "terrainType": 4, "speed": 200, "quitAtEnd": "true",
                              "player1": {"type": 1, )" + shells + R"(},
                              "player2": {"type": 1, "difficulty": 3, )" + shells + "}}");
-    const std::string run = "--headless --frames 20000 --scene GAME --match " + match + " --seed ";
+    // A small screen: the runs are about the simulation, not the drawing.
+    const std::string run = "--headless --frames 20000 --size 160x100 --scene GAME --match " + match + " --seed ";
     std::vector<std::string> runs[3];
     std::string scores[3];
     for (int i = 0; i < 3; ++i) {
@@ -232,13 +233,13 @@ TEST(Headless, AScreenshotAfterTheFirstShotShowsTheCraterAndTheTanks)
     TempFolders folders;
     unsetenv("KELVADOR_DATA");
     const std::string match = folders.Temp("shot.json");
-    writeTextFile(match, R"({"mode": 1, "terrainType": 0, "speed": 20,
+    writeTextFile(match, R"({"mode": 1, "terrainType": 0, "speed": 50,
                              "player1": {"type": 1, "color": 2, "weapons": "Heavy Shell"},
                              "player2": {"type": 0, "color": 6, "weapons": "Heavy Shell"}})");
     const std::string before = folders.Temp("before.png"), after = folders.Temp("after.png");
-    const std::string run = "--headless --scene GAME --seed 7 --match " + match + " --screenshot ";
+    const std::string run = "--headless --size 800x480 --scene GAME --seed 7 --match " + match + " --screenshot ";
     ASSERT_EQ(runGame(run + before + " --frames 3"), 0);
-    ASSERT_EQ(runGame(run + after + " --frames 300"), 0);
+    ASSERT_EQ(runGame(run + after + " --frames 100"), 0);
     EXPECT_EQ(matchHashes(readTextFile(folders.Save("log.txt"))).size(), 1u) << "one shot, and the turn passed";
 
     int w = 0, h = 0, pitch = 0, bw = 0, bh = 0, bpitch = 0;
