@@ -204,10 +204,11 @@ TEST(Headless, ASeededMatchPlaysTheSameInEveryRun)
                              "player2": {"type": 1, "difficulty": 3, )" + shells + "}}");
     // A small screen: the runs are about the simulation, not the drawing.
     const std::string run = "--headless --frames 20000 --size 160x100 --scene GAME --match " + match + " --seed ";
-    std::vector<std::string> runs[3];
-    std::string scores[3];
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ(runGame(run + (i < 2 ? "99" : "100")), 0);
+    std::vector<std::string> runs[2];
+    std::string scores[2];
+    // Another seed giving another match is the unit tests' to show; here two runs of one seed.
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(runGame(run + "99"), 0);
         const std::string log = readTextFile(folders.Save("log.txt"));
         runs[i] = matchHashes(log);
         scores[i] = finalScores(log);
@@ -217,8 +218,6 @@ TEST(Headless, ASeededMatchPlaysTheSameInEveryRun)
     EXPECT_EQ(runs[0].size(), 20u);
     EXPECT_EQ(runs[0], runs[1]);
     EXPECT_EQ(scores[0], scores[1]);
-    ASSERT_EQ(runs[2].size(), runs[0].size());
-    EXPECT_NE(runs[2].front(), runs[0].front());
 
     // A match file that cannot be played is refused with a log line, and the game runs on.
     writeTextFile(match, R"({"mode": 7})");
