@@ -1,7 +1,11 @@
 #include "weaponObjects.h"
 
 #include "Bullet.h"
+#include "Debris.h"
+#include "DirtMover.h"
+#include "DirtSlinger.h"
 #include "Explosion.h"
+#include "MagicWall.h"
 
 #include "weapons/triggers.h"
 #include "weapons/weapextensions.h"
@@ -19,7 +23,11 @@ const int kRegistrationOrder[] = {
 void installWeaponObjects()
 {
     installBullets();
+    installDebris();
+    installDirtMovers();
+    installDirtSlingers();
     installExplosions();
+    installMagicWalls();
     WeapScriptExtensions& extensions = weapScriptExtensions();
     extensions.exportObjects = exportWeaponObjects;
     extensions.objectGlobals = registerWeaponObjectGlobals;
