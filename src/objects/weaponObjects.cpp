@@ -5,7 +5,10 @@
 #include "DirtMover.h"
 #include "DirtSlinger.h"
 #include "Explosion.h"
+#include "Fire.h"
+#include "Fog.h"
 #include "MagicWall.h"
+#include "Zapper.h"
 
 #include "weapons/triggers.h"
 #include "weapons/weapextensions.h"
@@ -27,7 +30,10 @@ void installWeaponObjects()
     installDirtMovers();
     installDirtSlingers();
     installExplosions();
+    installFires();
+    installFogs();
     installMagicWalls();
+    installZappers();
     WeapScriptExtensions& extensions = weapScriptExtensions();
     extensions.exportObjects = exportWeaponObjects;
     extensions.objectGlobals = registerWeaponObjectGlobals;
