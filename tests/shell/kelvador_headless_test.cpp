@@ -150,7 +150,11 @@ TEST(Headless, AFreshRunFindsEveryFileItOpensForALocalMatch)
         EXPECT_FALSE(log.empty()) << name;
         EXPECT_EQ(missingFileLines(log), std::vector<std::string>{}) << name;
     }
-    EXPECT_NE(readTextFile(folders.Save("log.txt")).find("Switching to scene GAME"), std::string::npos);
+    // Every section of the weapon pack has its reader, and every action a trigger names exists.
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    EXPECT_NE(log.find("Switching to scene GAME"), std::string::npos);
+    EXPECT_EQ(log.find("no reader for"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Unable to find action"), std::string::npos) << log;
 }
 
 namespace {
