@@ -240,6 +240,7 @@ public:
     // Appends the descendants (not the object itself) in pre-order.
     void FindAllChildren(std::vector<ZObject*>& list, uint32_t statusMask, int depthLimit);
     // In drawing order; the single finder answers the object drawn on top.
+    ZObject* FindByPointInside(bool useCollider, bool useClip, uint32_t statusMask, int depthLimit, double x, double y);
     ZObject* FindByCenterInRadius(uint32_t statusMask, int depthLimit, double x, double y, double radius);
     void FindAllByCenterInRadius(std::vector<ZObject*>& list, uint32_t statusMask, int depthLimit, double x,
                                  double y, double radius);
@@ -250,6 +251,11 @@ public:
     // --- geometry ---
     void UpdateLayout();
     void UpdateTransform();
+
+    // Hit tests in world coordinates, by the results of the last update.
+    bool IsPointInside(bool useCollider, bool useClip, double x, double y) const;
+    // Maps a point in place by the matrices of the last update; false without a point.
+    bool MapFromWorld(Point2d* point) const;
 
     // Position and size from the attributes, and the geometry the update passes derive.
     double renderX = 0, renderY = 0, renderWidth = 0, renderHeight = 0;

@@ -483,3 +483,12 @@ void ZObject::FindAllByCenterInRadius(std::vector<ZObject*>& list, uint32_t stat
         return distanceF(x, y, o.worldCenter.x, o.worldCenter.y) <= radius;
     });
 }
+
+ZObject* ZObject::FindByPointInside(bool useCollider, bool useClip, uint32_t statusMask, int depthLimit, double x,
+                                    double y)
+{
+    ZObject* found = nullptr;
+    FindTopmost(found, statusMask, depthLimit,
+                [&](const ZObject& o) { return o.IsPointInside(useCollider, useClip, x, y); });
+    return found;
+}
