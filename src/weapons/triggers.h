@@ -5,6 +5,7 @@
 
 #include "Trigger.h"
 
+class CameraInterest;
 class StateHash;
 struct lua_State;
 
@@ -72,7 +73,8 @@ struct TRIGGER_STRUCT {
 // position after the section), the freeing of every record read, the test that live objects
 // of the class remain; the class step of the game's fixed step, its reset before a shot and
 // its clear; its Lua classes and its global functions, registered each time the weapon state
-// is built; and the hash of its live objects. A kind whose class has not been handed in has
+// is built; the hash of its live objects; and the points its live objects offer the game
+// camera. A kind whose class has not been handed in has
 // none of these: its sections are skipped with a log line and it never has live objects.
 using ActionCreator = void (*)(int tank, void* record, uint32_t parentSerial, double x, double y, double x2, double y2,
                                double angle, double power, double ax, double bx, double cx, double dx);
@@ -88,6 +90,7 @@ struct ActionClass {
     void (*exportScripting)(lua_State* L) = nullptr;
     void (*registerGlobals)(lua_State* L) = nullptr;
     void (*hashState)(StateHash& hash) = nullptr;
+    void (*cameraPoints)(CameraInterest& interest) = nullptr;
 };
 void setActionClass(int kind, const ActionClass& actionClass);
 // The class handed in for a weapon-object kind (2 to 17); an empty one for any other kind.
