@@ -1,8 +1,9 @@
 #include "game/notificationOverlay.h"
 
+#include "../text/FakeFont.h"
+
 #include "platform/cp_time.h"
 #include "support/TempFolders.h"
-#include "text/AFont.h"
 #include "text/CommandConsole.h"
 
 #include <gtest/gtest.h>
@@ -41,27 +42,10 @@ TEST(NotificationText, BulletinIsCheckedAfterFifteenMinutesAway)
 }
 
 // Eight pixels a character and sixteen a line: a 320-pixel overlay has 40 columns.
-class CellFont : public AFont {
+class CellFont : public FakeFont {
 public:
-    void Free() override {}
-    void SetCharacterSpacing(int) override {}
-    int GetCharacterSpacing() const override { return 0; }
-    Image* GetLetterImage(int) override { return nullptr; }
-    void ResetDrawState() override {}
-    ClipRect Draw(int, int, const char*) override { return kNoArea; }
-    ClipRect DrawW(int, int, const uint32_t*) override { return kNoArea; }
-    bool HasCharacter(int c) override { return c >= 32; }
     double StringWidth(const char* text) override { return 8.0 * std::char_traits<char>::length(text); }
-    double StringHeight(const char*) override { return 15; }
-    double CharacterWidth(int) override { return 8; }
-    double CharacterSpaceWidth(int) override { return 8; }
-    double MaxCharacterWidth(bool) override { return 8; }
     double MaxCharacterHeight(bool) override { return 15; }
-    double StringWidthW(const uint32_t*) override { return 0; }
-    double GetScale() const override { return 1; }
-    bool IsSpriteSheetReady() override { return false; }
-    SpriteSheet* GetSpriteSheet() override { return nullptr; }
-    bool HasBevelledLetters() const override { return false; }
 };
 
 void run(double seconds)
