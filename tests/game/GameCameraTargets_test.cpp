@@ -5,6 +5,7 @@
 #include "game/Tank.h"
 #include "game/gameGlobals.h"
 #include "game/gameRandom.h"
+#include "game/localSettings.h"
 #include "weapons/CameraInterest.h"
 #include "weapons/triggers.h"
 
@@ -32,7 +33,7 @@ protected:
         setActionClass(ACTION_TRACER, followed);
         resetPlayers();
         setGameMode(GAME_MODE_HOTSEAT);
-        setLocalTerrainType(3);
+        resetLocalSettings();
         setFixedMatchSeed(99);
         seedGameRandomLocally();
         getGame().Init();
