@@ -224,6 +224,7 @@ void ZObject::UpdateSelf(bool runHandlers)
     UpdateLayout();
     UpdateTransform();
     SortChildrenByZOrder();
+    UpdateCollider();
     if (zOrder != lastZOrder && parent)
         parent->SortChildrenByZOrder();
     if (runHandlers)

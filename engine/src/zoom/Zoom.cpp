@@ -433,6 +433,13 @@ void Zoom::DropKeyboardFocus(ZObject* object)
     keyboardFocus = nullptr;
 }
 
+void Zoom::ClearKeyboardFocus()
+{
+    if (keyboardFocus && keyboardFocus->GetTag() == "TEXTEDIT")
+        keyboardFocus->DropTextFocus();
+    keyboardFocus = nullptr;
+}
+
 void Zoom::SetGrab(int button, ZObject* object)
 {
     if (!object)

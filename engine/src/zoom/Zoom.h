@@ -123,6 +123,9 @@ public:
     void SetKeyboardFocus(ZObject* object);
     ZObject* GetKeyboardFocus();
     void DropKeyboardFocus(ZObject* object);
+    // Empties the focus without touching the object's own focus flag; a text field among
+    // them stops editing.
+    void ClearKeyboardFocus();
     void SetGrab(int button, ZObject* object);
     void ReleaseGrab();
     ZObject* GetGrab();
@@ -168,6 +171,9 @@ public:
     // Packs bank `index` into its sheet: only what is new, or (rebuild) everything afresh.
     void EncodeImageCacheListToSprite(bool rebuild, size_t index);
     void RebuildSpriteSheet(bool rebuild);
+    // Empties cache bank `bank`, lets its image objects find their pictures again and packs
+    // it afresh; nothing for a bank without a list and a sheet.
+    void OptimizeImageCacheBankMemory(int bank);
     bool RegisterImageBank(BankFile* bank, const char* name);
     // The bank registered under the name, or null.
     BankFile* FindImageBank(const std::string& name) const;
