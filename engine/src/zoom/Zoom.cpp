@@ -127,6 +127,11 @@ void Zoom::Init(SpriteSheet* newView, Image* newLineBrush, const char* newFallba
 
     rootFillsDesign = newRootFillsDesign;
     alarmCallback = nullptr;
+    replMode = false;
+    replPausedBefore = false;
+    replBuffer.clear();
+    visualDebugFlags = 0;
+    SetConsoleCommands(0);
     Reset();
 }
 
@@ -143,6 +148,7 @@ void Zoom::Reset()
 
     CloseLuaState();
     Lua_CreateState();
+    replBuffer.clear();
 
     nextSerialNumber = FIRST_SERIAL_NUMBER;
     ++queueGeneration;
