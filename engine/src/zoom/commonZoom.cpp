@@ -75,7 +75,6 @@ void initZoom()
     zoom.SetMessageEcho(printCommonConsole);
     zoom.SetConsoleCommands(1);
     setCommonZoomConsoleHandler(executeConsoleLine);
-    setCommonDialogLinks(&kDialogLinks);
     loadCommonDefaultZoomScene();
 }
 
@@ -106,7 +105,6 @@ void draw()
 
 void terminate()
 {
-    setCommonDialogLinks(nullptr);
     setCommonZoomConsoleHandler(nullptr);
     getCommonZoom().SetMessageEcho(nullptr);
     getCommonZoom().SetConsole(nullptr);
@@ -139,6 +137,9 @@ void setCommonZoom(const char* layoutFile, const char* sceneId, const char* sett
 Zoom& getCommonZoom()
 {
     static Zoom zoom;
+    // The boxes ask whichever state the root has; without one they answer false.
+    static const bool linked = (setCommonDialogLinks(&kDialogLinks), true);
+    (void)linked;
     return zoom;
 }
 
