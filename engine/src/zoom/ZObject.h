@@ -176,12 +176,13 @@ public:
     virtual void RetranslateSelf();
     virtual void RefreshSpritesSelf(bool /*spritesRebuilt*/) {}
     virtual void ResizeSelf() {}
-    // An image object finds its picture again (its cache bank was emptied); a text field
-    // stops editing (the root dropped the keyboard focus).
+    // An image object finds its picture again (its cache bank was emptied).
     virtual void ReloadImageSource() {}
-    virtual void DropTextFocus() {}
     // Key and text events of the focus object become "OnKeyDown", "OnKeyUp", "OnTextInput".
     virtual bool HandleInputEventSelf(const CP_EVENT& event);
+    // Told each status event the object is sent ("OnActivate", "OnDeactivate", ...), before
+    // its handlers see it.
+    virtual void OnStatusChange(const std::string& /*name*/) {}
     // Hooks around each event that reaches the object and around each handler run.
     virtual void BeginEvent(const std::string& /*name*/, const Kwargs& /*kwargs*/) {}
     virtual void EndEvent(const std::string& /*name*/, const Kwargs& /*kwargs*/, bool /*handled*/) {}
@@ -348,6 +349,13 @@ public:
 protected:
     // For subclasses that set up their own part before ZObject's.
     void MarkTreeOrderStale();
+    // The handler steps of a subclass's UpdateSelf and DoSelf run with handlers: "OnStart"
+    // once, then the cached "OnUpdate" ("OnDo" with deltaTime); the late ones close them.
+    void RunStartAndUpdateHandlers();
+    void RunLateUpdateHandler();
+    void RunStartAndDoHandlers(double deltaTime);
+    void RunDoHandler(double deltaTime);
+    void RunLateDoHandler(double deltaTime);
 
 private:
     friend class Zoom;

@@ -266,6 +266,7 @@ void ZObject::SendDown(bool origin, const char* name, uint32_t statusMask)
                                       (!(statusMask & STATUS_ENABLED) || enabledFlag));
     if (!qualifies)
         return;
+    OnStatusChange(name);
     SendEvent(name, DispatchMode::UNICAST, 0, 0);
     for (size_t i = 0; i < children.size(); ++i)
         children[i]->SendDown(false, name, statusMask);

@@ -26,6 +26,7 @@
 struct lua_State;
 class BankFile;
 class CommandConsole;
+class FontCache;
 class Image;
 class ImageList;
 class Preferences;
@@ -103,6 +104,9 @@ public:
     double GetLineWidth() const { return lineWidth; }
     Image* GetLineBrush() const { return lineBrush; }
     VGrafx& GetVectorGraphics() { return *vectorGraphics; }
+    // The TrueType fonts of the text widgets and the sheet their glyphs are placed on.
+    FontCache& GetFontCache() { return *fontCache; }
+    SpriteSheet& GetGlyphSheet() { return *glyphSheet; }
 
     // --- serial numbers ---
     uint32_t NewSerialNumber();
@@ -368,6 +372,8 @@ private:
 
     SpriteSheet* view = nullptr;
     std::unique_ptr<VGrafx> vectorGraphics;
+    std::unique_ptr<FontCache> fontCache;
+    std::unique_ptr<SpriteSheet> glyphSheet;
     Image* lineBrush = nullptr;
     std::vector<std::unique_ptr<ImageList>> imageCacheBanks;
     std::vector<std::unique_ptr<SpriteSheet>> imageCacheSheets;
