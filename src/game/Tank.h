@@ -24,10 +24,19 @@ struct Tank {
 
     // Places the tank on the terrain's surface at column x (kept 13 pixels from the edges).
     bool DropTank(int32_t x);
-    // The turret's tip, where a shot leaves the tank, and the turret's angle in the world.
-    double GetTurretX() const { return m_x; }
-    double GetTurretY() const { return m_y; }
+    // The turret's tip for the current m_angle, where a shot leaves the tank, in whole pixels.
+    double GetTurretX() const;
+    double GetTurretY() const;
+    // The turret's angle in the world. Turrets aim in absolute angles, so the conversions
+    // between absolute and turret angles only take whole degrees.
     double GetRelativeAngle() const { return m_angle; }
+    double GetRelativeAngleTo(double absolute) const { return double(int32_t(absolute)); }
+    double GetRelativeAngleFrom(double turret) const { return double(int32_t(turret)); }
+    // 2 when the point lies on the tank's body or turret, else 0.
+    int HitTest(double x, double y) const;
+    // A sideways move of the tank: direction pixels at rate shifts a second for totalTime
+    // seconds. Until tanks step on their own, the whole move is made at once.
+    void ShiftTime(int32_t direction, double rate, double totalTime);
 };
 
 // Appends tank number with its colour and drops it at column x.
