@@ -3,6 +3,7 @@
 #include "support/RunProgram.h"
 #include "support/TempFolders.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -86,6 +87,48 @@ TEST(Headless, RunsFramesAndExitsCleanly)
     EXPECT_EQ(interfaceLog.find("LUA"), std::string::npos) << interfaceLog;
 }
 
+namespace {
+
+// The lines of a log that report a file or folder the program looked for and did not find or
+// could not read, apart from the settings files that a first run has not written yet.
+std::vector<std::string> missingFileLines(const std::string& log)
+{
+    static const char* const failures[] = {"unable to load", "unable to open", "unable to read", "failed to open",
+                                           "failed to read", "failed to load", "not found", "does not exist",
+                                           "cannot find", "could not load", "missing"};
+    static const char* const firstRunSettings[] = {"engine.cfg", "zoom.cfg", "weapscript.cfg", "save.dat"};
+    std::vector<std::string> lines;
+    std::istringstream text(log);
+    for (std::string line; std::getline(text, line);) {
+        std::string lower = line;
+        for (char& c : lower)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        bool failed = false;
+        for (const char* failure : failures)
+            failed = failed || lower.find(failure) != std::string::npos;
+        for (const char* settings : firstRunSettings)
+            failed = failed && lower.find(settings) == std::string::npos;
+        if (failed)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST(Headless, AFreshRunFindsEveryFileItOpensForALocalMatch)
+{
+    TempFolders folders; // nothing saved yet: a first run
+    unsetenv("KELVADOR_DATA");
+    ASSERT_EQ(runGame("--headless --frames 400 --scene GAME --seed 5"), 0);
+    for (const char* name : {"log.txt", "weapscriptlog.txt", "zoomlog.txt"}) {
+        const std::string log = readTextFile(folders.Save(name));
+        EXPECT_FALSE(log.empty()) << name;
+        EXPECT_EQ(missingFileLines(log), std::vector<std::string>{}) << name;
+    }
+    EXPECT_NE(readTextFile(folders.Save("log.txt")).find("Switching to scene GAME"), std::string::npos);
+}
+
 TEST(Headless, TheEngineSettingChoosesOpenALAndNoDeviceMeansSilence)
 {
     TempFolders folders;
@@ -94,7 +137,7 @@ TEST(Headless, TheEngineSettingChoosesOpenALAndNoDeviceMeansSilence)
     EXPECT_EQ(runGame("--headless --frames 30"), 0);
     std::string log = readTextFile(folders.Save("log.txt"));
     EXPECT_NE(log.find("Using OpenAL sfx engine"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Unable to"), std::string::npos) << log;
+    EXPECT_EQ(missingFileLines(log), std::vector<std::string>{}) << log;
 
     // Neither audio back end finds a device: the game still runs, and says so once each.
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
