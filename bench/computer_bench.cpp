@@ -1,5 +1,6 @@
 // The computer player's whole search for a shot: 400 trials over a full-size hilly terrain
 // (800 x 425), from the first trial to the fire request, on one core.
+#include "core/trigTables.h"
 #include "game/ComputerPlayer.h"
 #include "game/Player.h"
 #include "game/Tank.h"
@@ -16,6 +17,7 @@ const PixelFormat kFormat = PixelFormat::Make(32, 0x00FF0000, 0x0000FF00, 0x0000
 
 void BM_ComputerSearch(benchmark::State& state)
 {
+    initTrigTables();
     getGameRandom().SetSeed(uint32_t(state.range(0)));
     if (!getTerrain().Generate(GAME_TERRAIN_WIDTH, GAME_TERRAIN_HEIGHT, 4, kFormat))
         state.SkipWithError("the terrain was refused");

@@ -397,9 +397,13 @@ void ShopView::DrawPanel(int32_t q) const
     if (inventoryImage) {
         cp_3d_setBlendMode(1);
         inventoryImage->Draw(PANEL_CENTRE_X[q], CENTRE_Y, 0, 1, 1, r, g, b, 1);
-        cp_3d_setBlendMode(2);
-        inventoryImage->Draw(PANEL_CENTRE_X[q], CENTRE_Y, 0, 1, 1, 1, 1, 1, panelHighlights[q].GetValue(0));
-        cp_3d_setBlendMode(1);
+        // The glow adds light, so it is drawn in the grey of its strength.
+        const double glow = panelHighlights[q].GetValue(0);
+        if (glow > 0) {
+            cp_3d_setBlendMode(2);
+            inventoryImage->Draw(PANEL_CENTRE_X[q], CENTRE_Y, 0, 1, 1, glow, glow, glow, glow);
+            cp_3d_setBlendMode(1);
+        }
     }
     AFont& font = smallFont();
     font.ResetDrawState();
@@ -411,10 +415,13 @@ void ShopView::DrawPanel(int32_t q) const
     font.Drawf(middle, panel.top - int32_t(font.MaxCharacterHeight(false)) - 8, "^%i%s", int(player.color),
                player.name);
 
-    // The picked weapons, the one in flight only once it has landed.
+    // The picked weapons, the one in flight only once it has landed; their names in white,
+    // whatever colour the title left selected.
     int32_t shown = player.inventoryCount;
     if (pickRow != -1 && picker == q)
         --shown;
+    font.ResetDrawState();
+    font.SetColor(1, 1, 1);
     font.SetJustification(0);
     double y = panel.top + 25;
     for (int32_t i = 0; i < shown; ++i) {
@@ -440,9 +447,9 @@ void ShopView::DrawPickHint() const
             font.ResetDrawState();
             font.SetJustification(2);
             font.SetTransform(0, 1, 1, 0.5 + 0.5 * std::sin(arrowPhase));
-            const int32_t line = int32_t(font.MaxCharacterHeight(false));
-            font.Draw(HINT_X[p], HINT_Y - line + 2, "PICK");
-            font.Draw(HINT_X[p] - 2, HINT_Y - 2, "ONE");
+            const int32_t line = int32_t(font.StringHeight("PICK"));
+            font.Draw(HINT_X[p], HINT_Y - line - line / 2 + 2, "PICK");
+            font.Draw(HINT_X[p] - 2, HINT_Y + line / 2 - 2, "ONE");
             font.SetTransform(0, 1, 1, 1);
         } else if (clockImage && !shop->GetAvailableWeapons().empty()) {
             clockImage->Draw(HINT_X[p], HINT_Y, 0, 1, 1, 1, 1, 1, 1);
