@@ -6,6 +6,7 @@
 #include "Terrain.h"
 #include "gameRandom.h"
 #include "gameTerrain.h"
+#include "wind.h"
 
 #include "core/trigTables.h"
 #include "platform/cp_time.h"

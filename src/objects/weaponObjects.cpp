@@ -1,5 +1,8 @@
 #include "weaponObjects.h"
 
+#include "Bullet.h"
+#include "Explosion.h"
+
 #include "weapons/triggers.h"
 #include "weapons/weapextensions.h"
 
@@ -15,6 +18,8 @@ const int kRegistrationOrder[] = {
 
 void installWeaponObjects()
 {
+    installBullets();
+    installExplosions();
     WeapScriptExtensions& extensions = weapScriptExtensions();
     extensions.exportObjects = exportWeaponObjects;
     extensions.objectGlobals = registerWeaponObjectGlobals;

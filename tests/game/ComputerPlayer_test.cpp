@@ -40,6 +40,7 @@ protected:
     void SetUp() override
     {
         initTrigTables();
+        setGameMode(GAME_MODE_COMPUTER);
         getGameRandom().SetSeed(77);
         ASSERT_TRUE(getTerrain().Generate(800, 425, FLAT_TYPE, kFormat));
         resetPlayers();
@@ -76,6 +77,8 @@ protected:
         createTanks(0, 2, shooterX);
         createTanks(1, 3, targetX);
         getTank(0)->m_moveUnits = moves;
+        // Standing still, as at the start of a shot.
+        ResetTanks();
     }
 
     static void Fill(int32_t left, int32_t top, int32_t right, int32_t bottom, uint8_t value = 128)
@@ -107,11 +110,15 @@ protected:
         return ends;
     }
 
-    // Runs the search to its end: a shot or a move and the search after it.
+    // Runs the search to its end (a shot, or a move and the search after it) as the game's
+    // steps do: the tanks step, then the search goes on.
     static void RunToTheEnd()
     {
-        for (int32_t guard = 0; guard < 10000000 && cpu().IsSearching(); ++guard)
-            cpu().SimulateStep();
+        for (int32_t guard = 0; guard < 1000000 && cpu().IsSearching(); ++guard) {
+            DoTanks(GAME_STEP);
+            for (int32_t i = 0; i < 1000 && cpu().IsSearching(); ++i)
+                cpu().SimulateStep();
+        }
     }
 };
 
@@ -155,6 +162,7 @@ TEST_F(ComputerPlayerTest, ATieWithTheFirstBestKeepsIt)
     // With no opponent every trial ends equally far (nowhere), so the best stays as it began.
     Give(0, {});
     createTanks(0, 2, 150);
+    ResetTanks();
     Search(5, ComputerPlayer::TRIAL_COUNT);
     EXPECT_EQ(cpu().GetBestAngle(), 90);
     EXPECT_EQ(cpu().GetBestPower(), 0);
@@ -225,13 +233,13 @@ TEST_F(ComputerPlayerTest, AWideMissMovesAwayOnceWhereTheGroundAllows)
         int32_t shooterX;
         bool steepLeft;
         int32_t moves;
-        int32_t expectedX; // after the search; the stand-in move shifts 60 pixels at once
+        int32_t direction; // of the move, 0 for none
     };
     const Case cases[] = {
-        {"away from the opponent", 200, false, 4, 140},
-        {"not off the terrain's side, and not the other way instead", 10, false, 4, 10},
-        {"toward the opponent when the ground away is too steep", 30, true, 4, 90},
-        {"not without move units", 200, false, 0, 200},
+        {"away from the opponent", 200, false, 4, -1},
+        {"not off the terrain's side, and not the other way instead", 10, false, 4, 0},
+        {"toward the opponent when the ground away is too steep", 30, true, 4, 1},
+        {"not without move units", 200, false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -252,8 +260,10 @@ TEST_F(ComputerPlayerTest, AWideMissMovesAwayOnceWhereTheGroundAllows)
         cpu().BeginTurn(100);
         RunToTheEnd();
         EXPECT_FALSE(cpu().IsSearching());
-        EXPECT_EQ(int32_t(getTank(0)->m_x), c.expectedX);
-        EXPECT_EQ(cpu().HasMoved(), c.expectedX != c.shooterX);
+        const double moved = getTank(0)->m_x - c.shooterX;
+        EXPECT_EQ(moved > 0 ? 1 : moved < 0 ? -1 : 0, c.direction) << "moved " << moved;
+        EXPECT_EQ(cpu().HasMoved(), c.direction != 0);
+        EXPECT_EQ(getTank(0)->m_moveUnits, c.moves - (c.direction != 0 ? 1 : 0));
         EXPECT_GE(cpu().GetBestMiss(), 100);
         EXPECT_EQ(getGame().GetFireState(), FIRE_REQUESTED) << "it fires after at most one move";
     }

@@ -7,6 +7,7 @@
 #include "game/Player.h"
 #include "game/gameGlobals.h"
 #include "game/gameRandom.h"
+#include "game/localSettings.h"
 #include "scene/SceneManager.h"
 #include "shop/Shop.h"
 #include "weapons/weaponlist.h"
@@ -29,7 +30,7 @@ protected:
         freeWeaponList();
         resetPlayers();
         setGameMode(GAME_MODE_COMPUTER);
-        setLocalTerrainType(4);
+        setMatchSetting(SETTING_TERRAIN_TYPE, 4);
         setFixedMatchSeed(2024);
         getGameRandom().SetSeed(2024);
         getSceneManager().Forget(&getGame());
