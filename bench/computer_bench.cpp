@@ -29,6 +29,8 @@ void BM_ComputerSearch(benchmark::State& state)
     ClearTanks();
     createTanks(0, 2, 120);
     createTanks(1, 3, 680);
+    // Standing still, as at the start of a shot: the search waits while a tank moves.
+    ResetTanks();
     ComputerPlayer& computer = getComputerPlayer();
     computer.Reset();
     uint32_t seed = 1;
