@@ -1,7 +1,14 @@
 #include "weaponObjects.h"
 
 #include "Bullet.h"
+#include "Debris.h"
+#include "DirtMover.h"
+#include "DirtSlinger.h"
 #include "Explosion.h"
+#include "Fire.h"
+#include "Fog.h"
+#include "MagicWall.h"
+#include "Zapper.h"
 
 #include "weapons/triggers.h"
 #include "weapons/weapextensions.h"
@@ -19,7 +26,14 @@ const int kRegistrationOrder[] = {
 void installWeaponObjects()
 {
     installBullets();
+    installDebris();
+    installDirtMovers();
+    installDirtSlingers();
     installExplosions();
+    installFires();
+    installFogs();
+    installMagicWalls();
+    installZappers();
     WeapScriptExtensions& extensions = weapScriptExtensions();
     extensions.exportObjects = exportWeaponObjects;
     extensions.objectGlobals = registerWeaponObjectGlobals;
