@@ -106,6 +106,11 @@ public:
     // Whether a plasma layer is still working, which keeps a shot from ending.
     bool AreEffectsRunning() const;
     const ShotRecord& GetShotRecord(int player) const { return shotRecords[player == 1 ? 1 : 0]; }
+    // The weighted centre of what the camera should watch (terrain pixels, truncated) and the
+    // number of points that made it.
+    int CollectCameraTargets(int out[2]);
+    // The centre to follow while a shot runs; 1 when there is none.
+    int GetCameraTarget(int out[2]);
 
     // The match state that the Game holds, for the match's state hash.
     void HashState(StateHash& hash) const;
