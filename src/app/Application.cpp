@@ -44,6 +44,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 #include "scene/commonPauseMenuView.h"
+#include "shop/Shop.h"
 #include "text/BitFont.h"
 #include "text/commonConsoleOverlay.h"
 #include "text/commonFontSet.h"
@@ -360,6 +361,7 @@ void startGame()
         std::exit(1);
     scaleCommonSmallFont();
     getGame();
+    getShop();
     resetPlayers();
     installGameScripting();
     installWeaponObjects();

@@ -75,6 +75,12 @@ public:
     void ClearWeapons();
     // Advances the firing machine (FireState); stage 3 launches the current player's weapon.
     void Fire(int kind);
+    // One move of the current tank; nothing when it has no move units left. Outside test
+    // matches a move uses up a unit and goes into the player's shot record.
+    // The current player has nothing left to fire: the turn ends as a shot that did nothing.
+    void PassTurn();
+    void MoveTankLeft() { MoveTank(-1); }
+    void MoveTankRight() { MoveTank(1); }
 
     int32_t GetPhase() const { return phase; }
     void SetPhase(int32_t value) { phase = value; }
@@ -113,7 +119,10 @@ private:
     void SetUpLocalTerrain();
     void CreateTheTanks();
     void ComputerTurn();
+    void MoveTank(int32_t direction);
     void LaunchShot();
+    // Both tanks' poses and aims as a shot leaves, into the shot records.
+    void RecordFirePoses();
     void LogStateHash() const;
 
     int32_t phase = PHASE_OVERVIEW;

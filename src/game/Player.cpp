@@ -51,8 +51,10 @@ int playerIndex(const Player& player)
 
 WEAPLIST_STRUCT* playerWeapon(const Player& player, int32_t slot)
 {
+    // A slot past the count is empty, whatever number it held before the weapons moved up.
     if (!listMode)
-        return uint32_t(slot) > uint32_t(INVENTORY_SLOTS - 1) ? nullptr : getWeapon(player.inventory[slot]);
+        return slot < 0 || slot >= player.inventoryCount || slot >= INVENTORY_SLOTS ? nullptr
+                                                                                     : getWeapon(player.inventory[slot]);
     return getActiveWeapon(slot);
 }
 
