@@ -117,6 +117,17 @@ bool SectionReader::ReadName(const char* key, char* field, size_t size)
     return true;
 }
 
+void SectionReader::ReadLine(const char* key, char* field, size_t size)
+{
+    tokenAt = position;
+    position = getLine(position, token, -1, nullptr, sizeof token);
+    if (std::strlen(token) >= size) {
+        Fault("%s \"%s\" is longer than %d characters; it is cut", key, token, int(size) - 1);
+        token[size - 1] = '\0';
+    }
+    std::strcpy(field, token);
+}
+
 void SectionReader::ReadSound(const char* key, bool& flag, int32_t& handle)
 {
     Next();

@@ -37,6 +37,9 @@ public:
     void ReadFlag(const char* key, bool& field);
     // Copies the value unchanged; one longer than the field can hold is refused.
     bool ReadName(const char* key, char* field, size_t size);
+    // The rest of the current line (up to a tab, a comment or the line's end); a line longer
+    // than the field can hold is cut to fit, with a log line.
+    void ReadLine(const char* key, char* field, size_t size);
     // A file of the weapon data folder loaded into the sound cache: "NONE" leaves the flag
     // false, a file the cache takes sets the flag and stores its index.
     void ReadSound(const char* key, bool& flag, int32_t& handle);
@@ -135,6 +138,13 @@ SectionKey<Record> wordKey(const char* key, int32_t Record::*field, std::initial
                     if (r.TokenIs(w.word))
                         record.*field = w.value;
             }};
+}
+
+// A text that takes the rest of its line, blanks and all.
+template <class Record, size_t N>
+SectionKey<Record> lineKey(const char* key, char (Record::*field)[N])
+{
+    return {key, [key, field](SectionReader& r, Record& record) { r.ReadLine(key, record.*field, N); }};
 }
 
 template <class Record>

@@ -44,6 +44,8 @@ std::string formatHookLabel(const char* labelPrefix, const char* recordName, uin
 void runObjectHook(uint32_t serial, const char* function, const std::string& label, const double* deltaTime);
 // The launch sound of a record, through the sound cache with an expiry of 60 seconds.
 void playLaunchSound(bool flag, int32_t handle);
+// The sound-caching walk's step for a record's launch sound: loads it through the sound cache.
+void cacheObjectSound(int32_t handle);
 // Logged when a class step stops moving objects that hooks keep launching.
 void reportRunawayObjectStep(const char* labelPrefix, int moves);
 

@@ -53,6 +53,11 @@ void playLaunchSound(bool flag, int32_t handle)
         getSoundCache().CachePlay(handle, LAUNCH_SOUND_EXPIRY);
 }
 
+void cacheObjectSound(int32_t handle)
+{
+    getSoundCache().CacheLoad(handle);
+}
+
 void reportRunawayObjectStep(const char* labelPrefix, int moves)
 {
     cp_log("ERROR: the %s step moved %d objects and stopped: hooks keep launching more; the rest move in the "
