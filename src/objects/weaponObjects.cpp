@@ -1,5 +1,7 @@
 #include "weaponObjects.h"
 
+#include "Tracer.h"
+
 #include "weapons/triggers.h"
 #include "weapons/weapextensions.h"
 
@@ -8,13 +10,14 @@ namespace {
 const int kRegistrationOrder[] = {
     ACTION_BULLET,   ACTION_CRUISER,   ACTION_DEBRIS,    ACTION_DIRTBALL, ACTION_DIRTMOVER,
     ACTION_DIRTSLINGER, ACTION_EXPLOSION, ACTION_FIRE,   ACTION_FOG,      ACTION_MAGICWALL,
-    ACTION_LIGHTNING, ACTION_SHRAPNEL, ACTION_SUPERBALL, ACTION_TRACER,   ACTION_ZAPPER,
+    ACTION_LIGHTNING, ACTION_SHRAPNEL, ACTION_SUPERBALL, ACTION_TRACER,   ACTION_ZAPPER, ACTION_JUMPJETS,
 };
 
 } // namespace
 
 void installWeaponObjects()
 {
+    installTracers();
     WeapScriptExtensions& extensions = weapScriptExtensions();
     extensions.exportObjects = exportWeaponObjects;
     extensions.objectGlobals = registerWeaponObjectGlobals;
