@@ -53,8 +53,8 @@ Game& readyMatch()
         setenv("KELVADOR_SAVE_DIR", folder.c_str(), 1);
         setenv("KELVADOR_TEMP_DIR", (folder / "temp").c_str(), 1);
         cp_setAppName("Kelvador Bench");
-        installProbes();
         installWeaponObjects();
+        installProbes();
         installGameScripting();
         getWeapScript().Init();
         resetPlayers();

@@ -45,6 +45,7 @@
 #include "text/commonConsoleOverlay.h"
 #include "text/commonFontSet.h"
 #include "weapons/WeapScript.h"
+#include "weapons/weaponImages.h"
 #include "weapons/weaponpacks.h"
 #include "zoom/commonZoom.h"
 
@@ -345,6 +346,7 @@ void startGame()
     weapons.Init();
     weapons.SetConsole("weapscriptlog.txt", &getCommonConsole());
     weapons.SetConsoleMode(true);
+    setWeaponIconBank(&getIconBank());
     loadWeaponPacks("weapdata\\");
     g_testMatchSet = !g_testMatchFile.empty() && applyTestMatchFile(g_testMatchFile, g_testMatch);
     // The "SG " start-up lines wait for the main settings' log switch.
@@ -401,6 +403,7 @@ void terminateGame()
 {
     getSceneManager().Terminate();
     freeWeaponPacks();
+    setWeaponIconBank(nullptr);
     getWeapScript().Shutdown();
     cp_stopMusic();
     cp_stopAllWaves();

@@ -3,6 +3,7 @@
 #include "core/Preferences.h"
 #include "game/Game.h"
 #include "game/Player.h"
+#include "game/localSettings.h"
 #include "platform/cp_log.h"
 #include "weapons/weaponlist.h"
 
@@ -78,7 +79,7 @@ bool applyTestMatchFile(const std::string& path, TestMatch& match)
     if (!readPlayer(file, "player1", playerRecord(0), path) || !readPlayer(file, "player2", playerRecord(1), path))
         return false;
     setGameMode(read.mode);
-    setLocalTerrainType(read.terrainType);
+    setMatchSetting(SETTING_TERRAIN_TYPE, read.terrainType);
     match = read;
     return true;
 }

@@ -4,12 +4,19 @@
 #include "ComputerPlayer.h"
 #include "Tank.h"
 #include "Terrain.h"
+#include "gameApi.h"
+#include "dirtFall.h"
+#include "gamePalette.h"
 #include "gameEffects.h"
 #include "gameRandom.h"
 #include "gameTerrain.h"
+#include "localSettings.h"
+#include "plasmaSettings.h"
+#include "wind.h"
 
 #include "common/commonTiming.h"
 #include "platform/cp_file.h"
+#include "weapons/triggers.h"
 #include "platform/cp_inputstate.h"
 #include "platform/cp_log.h"
 #include "platform/cp_path.h"
@@ -23,7 +30,6 @@
 namespace {
 
 int gameMode = GAME_MODE_COMPUTER;
-int localTerrainType = 0;
 
 // Tanks stand in the outer quarters, 50 pixels from the sides at least.
 constexpr int32_t TANK_SIDE_MARGIN = 50;
@@ -45,16 +51,6 @@ void setGameMode(int mode)
     gameMode = mode;
 }
 
-int getLocalTerrainType()
-{
-    return localTerrainType;
-}
-
-void setLocalTerrainType(int type)
-{
-    localTerrainType = type;
-}
-
 Game& getGame()
 {
     static Game game;
@@ -72,6 +68,8 @@ void Game::Init()
     cp_log("Starting Game!\n");
     phase = PHASE_OVERVIEW;
     paused = false;
+
+    loadGamePalette();
 
     // Every match starts with fresh weapon scripts.
     getWeapScript().Reset();
@@ -119,11 +117,16 @@ void Game::Init()
 
     winner = -1;
     lastRound = LAST_ROUND;
+    initWind();
     fireState = FIRE_NONE;
+    createTerrainTexture();
+    refreshTerrainTexture();
 
     getComputerPlayer().Reset();
     computerWait = 0;
     computerStarted = false;
+    clearDamageNumbers();
+    resetPlasma();
 
     // The time spent setting up is not simulated.
     resetCommonTiming();
@@ -137,14 +140,15 @@ void Game::SetUpLocalTerrain()
     if (gameMode == GAME_MODE_LAN || gameMode == GAME_MODE_INTERNET)
         cp_log("Game: mode %d needs a match model, which this build does not have; the match is set up locally\n",
                gameMode);
-    generateGameTerrain(GAME_TERRAIN_WIDTH, GAME_TERRAIN_HEIGHT, localTerrainType);
+    loadLocalSettings(nullptr);
+    generateGameTerrain(GAME_TERRAIN_WIDTH, GAME_TERRAIN_HEIGHT, matchSetting(SETTING_TERRAIN_TYPE));
     seedGameRandomLocally();
 }
 
 void Game::CreateTheTanks()
 {
     const int32_t width = getTerrain().Width();
-    ClearTanks();
+    loadTankImages();
     createTanks(0, playerRecord(0).color, TANK_SIDE_MARGIN + commonNetRndAt(width / 4, __FILE__, __LINE__));
     createTanks(1, playerRecord(1).color, width - commonNetRndAt(width / 4, __FILE__, __LINE__) - TANK_SIDE_MARGIN);
     const int32_t moves = gameMode == GAME_MODE_TEST ? TEST_MATCH_TANK_MOVES : TANK_MOVES;
@@ -163,6 +167,24 @@ void Game::Terminate()
     EndGameHooks();
     ClearTanks();
     ClearWeapons();
+    freeDamageNumbers();
+    freeTerrainTexture();
+}
+
+// Until the match screen exists the match is drawn as it stands, one terrain pixel to a screen
+// pixel: the terrain, the tanks, the weapon objects and the damage numbers.
+void Game::Draw()
+{
+    refreshTerrainTexture();
+    ClearDirtRefreshFlags();
+    drawTerrainTexture();
+    drawBuriedTanks(0, 0);
+    drawTanks(0, 0);
+    for (int pass : {1, 0, 2})
+        for (int kind = ACTION_BULLET; kind <= ACTION_DEBRIS; ++kind)
+            if (auto draw = getActionClass(kind).draw)
+                draw(pass);
+    drawDamageNumbers();
 }
 
 int Game::HandleEvent(const CP_EVENT&)

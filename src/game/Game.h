@@ -25,10 +25,6 @@ enum GameMode {
 int getGameMode();
 void setGameMode(int mode);
 
-// The terrain type (0..4) of local matches, which the match settings give.
-int getLocalTerrainType();
-void setLocalTerrainType(int type);
-
 // The length of one fixed step of the match, in seconds.
 constexpr double GAME_STEP = 0.004;
 
@@ -64,6 +60,7 @@ public:
     void Init() override;
     void Terminate() override;
     void Update() override;
+    void Draw() override;
     int HandleEvent(const CP_EVENT& event) override;
     void OnAlarm(const char* name) override;
 

@@ -4,9 +4,13 @@
 #include "ComputerPlayer.h"
 #include "Game.h"
 #include "Tank.h"
+#include "dirtFall.h"
+#include "gameApi.h"
 #include "gameEffects.h"
 #include "gameRandom.h"
 #include "matchStateHash.h"
+#include "plasmaSettings.h"
+#include "wind.h"
 
 #include "common/commonTiming.h"
 #include "core/StateHash.h"
@@ -96,7 +100,11 @@ void Game::Step()
         return;
 
     DoGameHooks();
+    DoTanks(GAME_STEP);
     stepClasses(kStepBeforeTriggers);
+    if (!holdDirt)
+        dropAllDirt();
+    DoDirtFall(GAME_STEP);
     DoTriggers(STEP_MILLISECONDS);
     stepClasses(kStepAfterTriggers);
     EndShot();
@@ -109,7 +117,9 @@ void Game::Step()
     LateDoGameHooks();
     getWeapScript().CheckMemory();
 
-    // Until the match screen drives a requested shot, the step drives it as a replay does.
+    // Until the match screen exists, the step does its per-step work: the damage numbers
+    // rise, and a requested shot is driven as a replay drives it.
+    updateDamageNumbers();
     if (fireState == FIRE_READY)
         Fire(FIRE_LAUNCH);
     else if (fireState == FIRE_REQUESTED)
@@ -138,6 +148,11 @@ void Game::EndShot()
 {
     if (!shotInProgress || weaponsActive())
         return;
+    // Dirt held back until the end of the shot falls now; the shot ends once it has settled.
+    if (areDirtZonesHeld()) {
+        dropAllDirt();
+        return;
+    }
 
     EndRoundHooks();
     if (phase != PHASE_CATCHING_UP) {
@@ -172,11 +187,16 @@ void Game::EndShot()
         if (Tank* tank = currentTankPtr())
             tank->m_weaponNumber = int32_t(getComputerPlayer().Random(uint32_t(inventoryCount(next))));
 
+    changeWind();
+
     ++shotsInVolley;
     shotInProgress = false;
     if (phase == PHASE_CATCHING_UP)
         waitingForOpponent = true;
 
+    for (int32_t i = 0; i < totalTanks(); ++i)
+        getTank(i)->ClearCumulativeDamage();
+    resetPlasma();
     BeginRoundHooks();
     LogStateHash();
 }
@@ -208,8 +228,10 @@ void Game::CheckGameOver()
 
 void Game::ResetWeapons()
 {
+    invertDamage(false);
     BeginGameHooks();
     ResetTanks();
+    ResetDirtFall();
     ResetTriggers();
     resetClasses(kResetBeforeParticles);
     clearGameParticles();
@@ -223,6 +245,7 @@ void Game::ResetWeapons()
 
 void Game::ClearWeapons()
 {
+    invertDamage(false);
     clearClasses(kClearBeforeTriggers);
     ClearTriggers();
     clearGameParticles();
@@ -288,6 +311,7 @@ void Game::LaunchShot()
             RunObjectFunctionWithKwargs(&host, WEAPSCRIPT_SUSPENDING, serial, nullptr, weapon->luaFunctionName, label,
                                         nullptr, 0);
         }
+        resetShotDamage(weapon->damageCap);
         launchTrigger(weapon->triggerName, shooter->GetTurretX(), shooter->GetTurretY(), shooter->GetRelativeAngle(),
                       shooter->m_power, currentTank(), REGISTERS{}, serial);
         // The objects the trigger launched took copies of the environment.

@@ -6,7 +6,10 @@
 #include "Tank.h"
 #include "Terrain.h"
 #include "gameRandom.h"
+#include "dirtFall.h"
+#include "gameApi.h"
 #include "gameTerrain.h"
+#include "wind.h"
 
 #include "core/StateHash.h"
 #include "weapons/triggers.h"
@@ -19,6 +22,9 @@ uint64_t hashMatchState()
     getGame().HashState(hash);
     hashPlayers(hash);
     hashTanks(hash);
+    hashWind(hash);
+    hashDirtFall(hash);
+    hashGameApi(hash);
     hashTriggers(hash);
     for (int kind = ACTION_BULLET; kind <= ACTION_DEBRIS; ++kind)
         if (auto hashState = getActionClass(kind).hashState)

@@ -1,5 +1,7 @@
 #include "weaponObjects.h"
 
+#include "Bullet.h"
+#include "Explosion.h"
 #include "Tracer.h"
 
 #include "weapons/triggers.h"
@@ -17,6 +19,8 @@ const int kRegistrationOrder[] = {
 
 void installWeaponObjects()
 {
+    installBullets();
+    installExplosions();
     installTracers();
     WeapScriptExtensions& extensions = weapScriptExtensions();
     extensions.exportObjects = exportWeaponObjects;

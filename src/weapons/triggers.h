@@ -71,8 +71,9 @@ struct TRIGGER_STRUCT {
 // the reader of their pack sections (which enters each record with addAction and returns the
 // position after the section), the freeing of every record read, the test that live objects
 // of the class remain; the class step of the game's fixed step, its reset before a shot and
-// its clear; its Lua classes and its global functions, registered each time the weapon state
-// is built; and the hash of its live objects. A kind whose class has not been handed in has
+// its clear; its drawing (one pass of the match screen; bullets draw by their z-order, the
+// other classes in pass 0); its Lua classes and its global functions, registered each time
+// the weapon state is built; and the hash of its live objects. A kind whose class has not been handed in has
 // none of these: its sections are skipped with a log line and it never has live objects.
 using ActionCreator = void (*)(int tank, void* record, uint32_t parentSerial, double x, double y, double x2, double y2,
                                double angle, double power, double ax, double bx, double cx, double dx);
@@ -85,6 +86,7 @@ struct ActionClass {
     void (*step)(double deltaTime) = nullptr;
     void (*reset)() = nullptr;
     void (*clear)() = nullptr;
+    void (*draw)(int pass) = nullptr;
     void (*exportScripting)(lua_State* L) = nullptr;
     void (*registerGlobals)(lua_State* L) = nullptr;
     void (*hashState)(StateHash& hash) = nullptr;

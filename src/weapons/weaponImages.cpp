@@ -5,13 +5,11 @@
 #include "graphics/ImageList.h"
 #include "platform/cp_screen.h"
 
-ImageList& weaponImageList()
-{
-    static ImageList images;
-    return images;
-}
+namespace {
 
-Image* loadWeaponImage(const char* name)
+BankFile* iconBank = nullptr;
+
+Image* loadFromFolderOrBank(const char* name, BankFile* bank)
 {
     const std::string path = weaponDataPath(name);
     if (path.empty())
@@ -20,6 +18,29 @@ Image* loadWeaponImage(const char* name)
     const PixelFormat& display = *cp_getPixelFormat();
     const std::string file = resolveDataPath(path.c_str());
     if (display.bitsPerPixel == 0)
-        return weaponImageList().Load(file.c_str());
-    return weaponImageList().LoadFormatted(file.c_str(), display);
+        return weaponImageList().Load(file.c_str(), nullptr, bank);
+    return weaponImageList().LoadFormatted(file.c_str(), display, bank);
+}
+
+} // namespace
+
+ImageList& weaponImageList()
+{
+    static ImageList images;
+    return images;
+}
+
+Image* loadWeaponImage(const char* name)
+{
+    return loadFromFolderOrBank(name, nullptr);
+}
+
+void setWeaponIconBank(BankFile* bank)
+{
+    iconBank = bank;
+}
+
+Image* loadWeaponIcon(const char* name)
+{
+    return loadFromFolderOrBank(name, iconBank);
 }

@@ -5,6 +5,7 @@
 // only.
 #pragma once
 
+class BankFile;
 class Image;
 class ImageList;
 
@@ -12,3 +13,8 @@ ImageList& weaponImageList();
 // The picture of a file of the weapon data folder, loaded once per name; null when the name
 // would leave the folder or no loader reads the file (both are logged).
 Image* loadWeaponImage(const char* name);
+
+// Weapon icons come from the icon bank (by the stem of the name: "ico_roller.png" is the bank's
+// "ico_roller") when one is set, else from the folder as above. The bank stays the caller's.
+void setWeaponIconBank(BankFile* bank);
+Image* loadWeaponIcon(const char* name);

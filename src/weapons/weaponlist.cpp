@@ -25,8 +25,23 @@ struct WeaponDefaults {
     int32_t airDirtCount;
 };
 const WeaponDefaults kWeaponDefaults[] = {
-    {"Sniper Beam", 1, 0},  {"Zap Ray", 1, 0},      {"Lightning Rod", 1, 0}, {"Dirt Spray", 0, 1},
-    {"Mud Fountain", 0, 1}, {"Sky Clods", 1, 6},    {"Dust Storm", 1, 255},  {"Rock Rain", 1, 255},
+    // Shots that fly straight: the computer player aims them along its line of sight.
+    {"Rail Slug", 1, 0},
+    {"Laser Bolt", 1, 0},
+    {"Tunnel Borer", 1, 0},
+    // Shots that leave one heap of dirt.
+    {"Dirt Clod", 0, 1},
+    {"Dirt Boulder", 0, 1},
+    {"Mud Pie", 0, 1},
+    {"Burial Mound", 0, 1},
+    {"Sand Stack", 0, 1},
+    {"Dirt Fan", 0, 1},
+    // A straight flight that drops six clods on its way.
+    {"Clod Dropper", 1, 6},
+    // Straight streams of dirt: more heaps than the computer player counts.
+    {"Dirt Jet", 1, 255},
+    {"Sand Blaster", 1, 255},
+    {"Mud Stream", 1, 255},
 };
 
 void applyDefaults(WEAPLIST_STRUCT& weapon)
@@ -115,7 +130,7 @@ const char* loadWeaponConfig(const char* text, const char* weaponName, int id, W
             closed = true;
         } else if (std::strcmp(token, "ICON:") == 0) {
             p = getNextToken(p, value, -1, nullptr, sizeof value);
-            weapon->icon = loadWeaponImage(value);
+            weapon->icon = loadWeaponIcon(value);
         } else {
             bool known = false;
             for (const NumberKey& key : kNumberKeys)

@@ -6,6 +6,7 @@
 #include "game/Tank.h"
 #include "game/gameGlobals.h"
 #include "game/gameRandom.h"
+#include "game/localSettings.h"
 #include "weapons/triggers.h"
 
 #include <string>
@@ -28,7 +29,7 @@ protected:
         setActionClass(ACTION_DEBRIS, counter);
         resetPlayers();
         setGameMode(GAME_MODE_HOTSEAT);
-        setLocalTerrainType(0);
+        resetLocalSettings();
         setFixedMatchSeed(4711);
     }
     void TearDown() override

@@ -18,8 +18,8 @@ protected:
     void SetUp() override
     {
         notes.clear();
-        installProbes();
         installWeaponObjects();
+        installProbes();
         WeapScriptTest::SetUp();
         Bind("note", [](std::string text) { notes.push_back(text); });
     }

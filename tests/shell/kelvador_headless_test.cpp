@@ -3,6 +3,7 @@
 #include "support/RunProgram.h"
 #include "support/TempFolders.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -48,6 +49,28 @@ BrightCount countBright(const std::string& shot, int x1, int y1, int x2, int y2)
     return count;
 }
 
+// The pixels that differ between two screenshots of one size, inside and outside a rectangle:
+// what an overlay added to the screen of the same run without it.
+BrightCount countChanged(const std::string& shot, const std::string& baseline, int x1, int y1, int x2, int y2)
+{
+    int w = 0, h = 0, pitch = 0, bw = 0, bh = 0, bpitch = 0;
+    PixelFormat format, bformat;
+    std::vector<uint8_t> pixels, base;
+    BrightCount count;
+    if (!cp_loadPNG(shot.c_str(), w, h, pitch, format, pixels) ||
+        !cp_loadPNG(baseline.c_str(), bw, bh, bpitch, bformat, base) || w != bw || h != bh || pitch != bpitch ||
+        format.bitsPerPixel != 32)
+        return count;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t at = size_t(y * pitch + x * 4);
+            if (pixels[at] == base[at] && pixels[at + 1] == base[at + 1] && pixels[at + 2] == base[at + 2])
+                continue;
+            (x >= x1 && x <= x2 && y >= y1 && y <= y2 ? count.inside : count.outside)++;
+        }
+    return count;
+}
+
 } // namespace
 
 TEST(RunProgram, GivesTheExitStatusAndKillsWhatRunsTooLong)
@@ -86,6 +109,48 @@ TEST(Headless, RunsFramesAndExitsCleanly)
     EXPECT_EQ(interfaceLog.find("LUA"), std::string::npos) << interfaceLog;
 }
 
+namespace {
+
+// The lines of a log that report a file or folder the program looked for and did not find or
+// could not read, apart from the settings files that a first run has not written yet.
+std::vector<std::string> missingFileLines(const std::string& log)
+{
+    static const char* const failures[] = {"unable to load", "unable to open", "unable to read", "failed to open",
+                                           "failed to read", "failed to load", "not found", "does not exist",
+                                           "cannot find", "could not load", "missing"};
+    static const char* const firstRunSettings[] = {"engine.cfg", "zoom.cfg", "weapscript.cfg", "save.dat"};
+    std::vector<std::string> lines;
+    std::istringstream text(log);
+    for (std::string line; std::getline(text, line);) {
+        std::string lower = line;
+        for (char& c : lower)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        bool failed = false;
+        for (const char* failure : failures)
+            failed = failed || lower.find(failure) != std::string::npos;
+        for (const char* settings : firstRunSettings)
+            failed = failed && lower.find(settings) == std::string::npos;
+        if (failed)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST(Headless, AFreshRunFindsEveryFileItOpensForALocalMatch)
+{
+    TempFolders folders; // nothing saved yet: a first run
+    unsetenv("KELVADOR_DATA");
+    ASSERT_EQ(runGame("--headless --frames 400 --scene GAME --seed 5"), 0);
+    for (const char* name : {"log.txt", "weapscriptlog.txt", "zoomlog.txt"}) {
+        const std::string log = readTextFile(folders.Save(name));
+        EXPECT_FALSE(log.empty()) << name;
+        EXPECT_EQ(missingFileLines(log), std::vector<std::string>{}) << name;
+    }
+    EXPECT_NE(readTextFile(folders.Save("log.txt")).find("Switching to scene GAME"), std::string::npos);
+}
+
 TEST(Headless, TheEngineSettingChoosesOpenALAndNoDeviceMeansSilence)
 {
     TempFolders folders;
@@ -94,7 +159,7 @@ TEST(Headless, TheEngineSettingChoosesOpenALAndNoDeviceMeansSilence)
     EXPECT_EQ(runGame("--headless --frames 30"), 0);
     std::string log = readTextFile(folders.Save("log.txt"));
     EXPECT_NE(log.find("Using OpenAL sfx engine"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Unable to"), std::string::npos) << log;
+    EXPECT_EQ(missingFileLines(log), std::vector<std::string>{}) << log;
 
     // Neither audio back end finds a device: the game still runs, and says so once each.
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
@@ -237,18 +302,18 @@ TEST(Headless, EngineSettingsAreCreatedKeptInStepAndReadBack)
 }
 
 // A touch held in the top left corner switches the frame-rate display on: the start-up screen
-// then shows the two rates in the console font, and nothing else.
+// then shows the two rates in the console font over the corner, and nothing else changes.
 TEST(Headless, ATouchInTheCornerShowsTheFrameRatesInTheConsoleFont)
 {
     TempFolders folders;
     unsetenv("KELVADOR_DATA");
-    const std::string shot = folders.Temp("rates.png");
+    const std::string shot = folders.Temp("rates.png"), baseline = folders.Temp("plain.png");
     // A tap held for ten frames; the rates are measured over half a second of game time.
     writeTextFile(folders.Temp("corner.events"), "20 TOUCHDOWN 256 0 5 5 0 0\n30 TOUCHUP 256 0 5 5 0 0\n");
-    ASSERT_EQ(runGame("--headless --frames 90 --size 800x480 --events " + folders.Temp("corner.events") +
-                      " --screenshot " + shot),
-              0);
-    const BrightCount count = countBright(shot, 0, 0, 59, 19);
+    const std::string run = "--headless --frames 90 --size 800x480 --seed 1 --screenshot ";
+    ASSERT_EQ(runGame(run + baseline), 0);
+    ASSERT_EQ(runGame(run + shot + " --events " + folders.Temp("corner.events")), 0);
+    const BrightCount count = countChanged(shot, baseline, 0, 0, 59, 19);
     EXPECT_GT(count.inside, 10) << "the rates' glyphs";
     EXPECT_EQ(count.outside, 0);
 }
@@ -259,17 +324,18 @@ TEST(Headless, ControlTabOpensTheDebugConsoleWithItsBanner)
 {
     TempFolders folders;
     unsetenv("KELVADOR_DATA");
-    const std::string shot = folders.Temp("console.png");
+    const std::string shot = folders.Temp("console.png"), baseline = folders.Temp("plain.png");
     writeTextFile(folders.Temp("tab.events"), "20 1 9 32 0 0 0 0\n20 3 9 0 9 0 0 0\n");
-    const std::string run = "--headless --frames 60 --size 800x480 --events " + folders.Temp("tab.events") +
+    ASSERT_EQ(runGame("--headless --frames 60 --size 800x480 --seed 1 --screenshot " + baseline), 0);
+    const std::string run = "--headless --frames 60 --size 800x480 --seed 1 --events " + folders.Temp("tab.events") +
                             " --screenshot " + shot;
     ASSERT_EQ(runGame(run + " --debug"), 0);
-    const BrightCount open = countBright(shot, 0, 0, 799, 359);
+    const BrightCount open = countChanged(shot, baseline, 0, 0, 799, 359);
     EXPECT_GT(open.inside, 200) << "the title line, the banner and the prompt";
     EXPECT_EQ(open.outside, 0);
 
     ASSERT_EQ(runGame(run), 0);
-    EXPECT_EQ(countBright(shot, 0, 0, 799, 479).inside, 0);
+    EXPECT_EQ(countChanged(shot, baseline, 0, 0, 799, 479).inside, 0);
 }
 
 // The pause key shows the pause menu: its title in the top quarter and the two buttons' texts

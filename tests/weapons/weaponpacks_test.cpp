@@ -125,12 +125,12 @@ TEST_F(PackTest, WeaponSectionsReadTheirKeysOverTheDefaults)
 {
     WritePack("weapons.wep", R"(Weapons
 1
-WEAPON: Sniper Beam
+WEAPON: Rail Slug
 {
     COST: 300
     LINE_OF_SIGHT: 0
 }
-WEAPON: Dust Storm
+WEAPON: Dirt Jet
 {
 }
 WEAPON: Plain
@@ -217,10 +217,10 @@ TEST_F(PackTest, QueriesOfTheList)
 
 TEST_F(PackTest, ScriptsReadWeaponsButCannotChangeThem)
 {
-    WritePack("one.wep", "One\n1\nWEAPON: Rock Rain\n{\nCOST: 12\nDESCRIPTION: It rains rocks\n}\n");
+    WritePack("one.wep", "One\n1\nWEAPON: Mud Stream\n{\nCOST: 12\nDESCRIPTION: It streams mud\n}\n");
     Load();
-    EXPECT_EQ(Eval("getWeaponByName('Rock Rain').cost"), "12");
-    EXPECT_EQ(Eval("getWeapon(0).description"), "It rains rocks");
+    EXPECT_EQ(Eval("getWeaponByName('Mud Stream').cost"), "12");
+    EXPECT_EQ(Eval("getWeapon(0).description"), "It streams mud");
     EXPECT_EQ(Eval("getActiveWeapon(0).airDirtCount"), "255");
     EXPECT_EQ(Eval("getWeapon(0).dirtFallAtEndFlag"), "true");
     EXPECT_EQ(Eval("getWeapon(1)"), "nil");

@@ -1,0 +1,57 @@
+// What the weapon objects and the weapon scripts reach of the match besides the tanks and the
+// terrain's pixels: damage and scoring with the floating damage numbers, the terrain texture
+// that follows every change of the terrain, and the game's sound effects. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+struct PixelRing;
+class StateHash;
+class ViewScroller;
+
+// Damage to tank n, credited as points to the side whose turn it is (to the other side while
+// damage is inverted), kept within the shot's cap, with a floating number. Nothing for an
+// amount of 0 or less.
+void tankDamage(int32_t n, int32_t amount);
+void invertDamage(bool flag);
+bool isDamageInverted();
+// Both sides' totals of the shot back to 0 and both caps to cap.
+void resetShotDamage(int32_t cap);
+
+// The floating damage numbers: cleared with their sway counter at a game start, freed at its
+// end, risen and swayed once a step, drawn every frame.
+void clearDamageNumbers();
+void freeDamageNumbers();
+void updateDamageNumbers();
+int32_t totalDamageNumbers();
+
+// The terrain texture mirrors the terrain's colour image; every change of the image or the
+// mask is followed by updateTerrainBackground on the changed rectangle, which the next
+// refreshTerrainTexture uploads. Without a texture (no display) the marks are dropped.
+void createTerrainTexture();
+void freeTerrainTexture();
+void refreshTerrainTexture();
+void updateTerrainBackground(int32_t x, int32_t y, int32_t w, int32_t h);
+// The texture's GL index, -1 without one.
+int terrainTextureIndex();
+
+// The view through which terrain pixels reach the screen (the match screen's camera); without
+// one a terrain pixel is a screen pixel.
+void setTerrainView(const ViewScroller* view);
+const ViewScroller* terrainView();
+double terrainToScreenX(double x);
+double terrainToScreenY(double y);
+// A line of squares of side size + 1 into the open point batch, each pixel once while the
+// ring remembers it, in the colour and opacity given.
+void plotThickLine(PixelRing& seen, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t size, double r, double g,
+                   double b, double a);
+// Draws the terrain texture through the terrain view.
+void drawTerrainTexture();
+// Draws the damage numbers with the common bitmap font.
+void drawDamageNumbers();
+
+// Plays a loaded sound effect.
+void playSfx(int handle);
+
+// The shot's damage totals and the inverted flag.
+void hashGameApi(StateHash& hash);

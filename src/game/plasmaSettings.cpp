@@ -1,0 +1,110 @@
+#include "plasmaSettings.h"
+
+#include "PlasmaLayer.h"
+#include "gameEffects.h"
+
+#include "graphics/Image.h"
+#include "graphics/ImageList.h"
+#include "platform/cp_screen.h"
+#include "weapons/weaponImages.h"
+#include "weapons/weaponpacks.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+PlasmaColor palettes[GAME_PLASMA_LAYER_COUNT][256];
+
+const PlasmaColor kLayerColors[GAME_PLASMA_LAYER_COUNT] = {
+    {1.0, 0.666, 0.0, 1}, {0.0, 0.784, 1.0, 1}, {0.784, 0.784, 1.0, 1}, {0.784, 0.0, 0.784, 1}, {0.784, 0.784, 0.0, 1},
+};
+
+int layerIndex(int layer)
+{
+    return layer >= 1 && layer <= 4 ? layer : 0;
+}
+
+double rampOpacity(int i)
+{
+    return std::min(8.0 * i / 255.0, 1.0);
+}
+
+void fillColor(int layer, double r, double g, double b)
+{
+    for (int i = 0; i < 256; ++i)
+        palettes[layer][i] = {r, g, b, rampOpacity(i)};
+}
+
+// The colour table of an 8-bit BMP of the weapon data folder, or null.
+const Palette* loadTable(const char* name)
+{
+    const std::string path = weaponDataPath(name);
+    if (path.empty())
+        return nullptr;
+    const Image* image = weaponImageList().LoadBMP(resolveDataPath(path.c_str()).c_str(), cp_getPixelFormat());
+    if (!image || image->format.bitsPerPixel != 8 || !image->palette)
+        return nullptr;
+    return image->palette;
+}
+
+} // namespace
+
+PlasmaColor* plasmaPalette(int layer)
+{
+    return palettes[layerIndex(layer)];
+}
+
+void resetPlasma()
+{
+    for (int i = 0; i < GAME_PLASMA_LAYER_COUNT; ++i) {
+        PlasmaLayer& layer = getGamePlasmaLayer(i);
+        layer.stepPeriod = 0.01;
+        layer.iterations = 1;
+        layer.kernel = i == 0 ? 2 : 1;
+        fillColor(i, kLayerColors[i].r, kLayerColors[i].g, kLayerColors[i].b);
+    }
+}
+
+void setPlasmaFrameRate(int layer, double rate)
+{
+    getGamePlasmaLayer(layerIndex(layer)).stepPeriod = 1000 / rate / 1000;
+}
+
+void setPlasmaBurnRate(int layer, int passes)
+{
+    getGamePlasmaLayer(layerIndex(layer)).iterations = passes;
+}
+
+void setPlasmaBurnDirection(int layer, int kernel)
+{
+    getGamePlasmaLayer(layerIndex(layer)).kernel = kernel;
+}
+
+void setPlasmaColor(int layer, double r, double g, double b)
+{
+    fillColor(layerIndex(layer), r, g, b);
+}
+
+void loadPlasmaPalette256(int layer, const char* name)
+{
+    const Palette* table = loadTable(name);
+    if (!table)
+        return;
+    PlasmaColor* palette = plasmaPalette(layer);
+    for (int i = 0; i < 256; ++i) {
+        palette[i].r = table->colors[i].r / 255.0;
+        palette[i].g = table->colors[i].g / 255.0;
+        palette[i].b = table->colors[i].b / 255.0;
+    }
+}
+
+void loadPlasmaAlphaMask256(int layer, const char* name)
+{
+    const Palette* table = loadTable(name);
+    if (!table)
+        return;
+    PlasmaColor* palette = plasmaPalette(layer);
+    for (int i = 0; i < 256; ++i)
+        palette[i].a = ((table->colors[i].r + table->colors[i].g + table->colors[i].b) / 3) / 255.0;
+}

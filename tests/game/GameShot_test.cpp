@@ -1,0 +1,184 @@
+// Whole shots of a match with the real classes: a shell from the turret's tip under gravity
+// and wind, its explosion, the crater, the damage and the throw, dirt fall, the inventory and
+// the next turn; and the same match twice from one seed.
+#include "../weapons/WeapScriptFixture.h"
+
+#include "common/commonTiming.h"
+#include "core/trigTables.h"
+#include "game/Game.h"
+#include "game/Player.h"
+#include "game/Tank.h"
+#include "game/Terrain.h"
+#include "game/dirtFall.h"
+#include "game/gameApi.h"
+#include "game/gameGlobals.h"
+#include "game/gameRandom.h"
+#include "game/gameTerrain.h"
+#include "game/localSettings.h"
+#include "game/wind.h"
+#include "objects/weaponObjects.h"
+#include "weapons/triggers.h"
+#include "weapons/weaponlist.h"
+#include "weapons/weaponpacks.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+class GameShotTest : public WeapScriptTest {
+protected:
+    void SetUp() override
+    {
+        WeapScriptTest::SetUp();
+        initTrigTables();
+        installGameScripting();
+        installWeaponObjects();
+        std::filesystem::create_directories(folders.Data("weapdata"));
+        const std::string plain = std::string(GAME_FIXTURES) + "/testpack.wep";
+        const std::string command =
+            std::string(SCRAMBLE_TOOL) + " '" + plain + "' '" + folders.Data("weapdata/weaplist.wep") + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        loadWeaponPacks("weapdata\\");
+        ASSERT_EQ(totalWeapons(), 1);
+        setGameMode(GAME_MODE_HOTSEAT);
+        resetLocalSettings();
+        setFixedMatchSeed(4711);
+    }
+    void TearDown() override
+    {
+        getGame().Terminate();
+        freeWeaponPacks();
+        for (int kind = ACTION_BULLET; kind <= ACTION_DEBRIS; ++kind)
+            setActionClass(kind, {});
+        setFixedMatchSeed(0);
+        WeapScriptTest::TearDown();
+    }
+
+    // Both players are the computer (which fires its current aim) with ten shells each.
+    static void Start()
+    {
+        resetPlayers();
+        for (int i = 0; i < 2; ++i) {
+            Player& player = playerRecord(i);
+            player.type = PLAYER_COMPUTER;
+            player.inventoryCount = 10;
+            for (int32_t& weapon : player.inventory)
+                weapon = 0;
+        }
+        seedGameRandomLocally();
+        getGame().Init();
+    }
+
+    // Frames of 4 ms until the shot in progress has ended; the match state hashes logged.
+    std::vector<std::string> PlayShots(int shots)
+    {
+        const size_t start = MainLog().size();
+        for (int frame = 0; frame < 200000 && Hashes(start).size() < size_t(shots); ++frame) {
+            getCommonFrameTimer().elapsed = 4;
+            getGame().Update();
+            if (frame % 500 == 0 && getGame().GetPhase() == PHASE_GAME_OVER)
+                break;
+        }
+        return Hashes(start);
+    }
+
+    std::vector<std::string> Hashes(size_t start) const
+    {
+        std::vector<std::string> hashes;
+        const std::string log = MainLog().substr(start);
+        const std::string mark = "match state hash: ";
+        for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
+            hashes.push_back(log.substr(at + mark.size(), 16));
+        return hashes;
+    }
+};
+
+// The power at which a shell from the tank's turret at its angle comes down on the target's
+// height nearest to the target's x, in still air (the flight of the shell, step by step).
+double powerToHit(const Tank& shooter, const Tank& target)
+{
+    double best = 50, bestMiss = 1e9;
+    for (double power = 20; power <= 100; power += 0.25) {
+        const double speed = power * 0.11 + 1.1, a = shooter.GetRelativeAngle() * 3.1415927 / 180;
+        double x = shooter.GetTurretX(), y = shooter.GetTurretY(), vx = std::cos(a) * speed, vy = std::sin(a) * speed;
+        for (int step = 0; step < 20000 && !(vy > 0 && y >= target.m_y - 8); ++step) {
+            vy += 5.4 * 0.004;
+            x += vx * 0.004 * 50;
+            y += vy * 0.004 * 50;
+        }
+        if (std::fabs(x - target.m_x) < bestMiss) {
+            bestMiss = std::fabs(x - target.m_x);
+            best = power;
+        }
+    }
+    return best;
+}
+
+TEST_F(GameShotTest, AShellCratersTheGroundHurtsAndThrowsTheTankAndScores)
+{
+    Start();
+    Tank& shooter = *getTank(0);
+    Tank& target = *getTank(1);
+    shooter.m_power = powerToHit(shooter, target);
+    const double targetX = target.m_x, targetY = target.m_y;
+    Terrain& terrain = getTerrain();
+    const uint8_t groundBefore = terrain.MaskAt(int32_t(targetX), int32_t(targetY) + 3);
+    ASSERT_NE(groundBefore, 0);
+
+    ASSERT_EQ(PlayShots(1).size(), 1u);
+    EXPECT_GT(playerRecord(0).score, 0) << "the shooter scores for the hit";
+    EXPECT_EQ(playerRecord(1).score, 0);
+    EXPECT_EQ(playerRecord(0).inventoryCount, 9) << "the slot is used up";
+    EXPECT_EQ(playerRecord(1).inventoryCount, 10);
+    EXPECT_EQ(currentTank(), 1) << "the turn passes";
+    EXPECT_EQ(getGame().GetPhase(), PHASE_TURN);
+    EXPECT_GT(totalDamageNumbers(), 0);
+    // The crater: the ground under where the target stood is gone, and the target was thrown
+    // off its place and has come to rest again.
+    EXPECT_EQ(terrain.MaskAt(int32_t(targetX), int32_t(targetY) + 3), 0);
+    EXPECT_NE(target.m_x, targetX);
+    EXPECT_EQ(target.m_mode, 1);
+    EXPECT_FALSE(tanksActive());
+    EXPECT_FALSE(isDirtFalling());
+}
+
+TEST_F(GameShotTest, TheSameSeedPlaysTheSameShotsInWind)
+{
+    setMatchSetting(SETTING_WIND_SPEED, 2);
+    setMatchSetting(SETTING_WIND_VARIABILITY, 3);
+    setMatchSetting(SETTING_WIND_CHANGE, 1);
+    struct Run {
+        std::vector<std::string> hashes;
+        int32_t scores[2];
+        double wind;
+    };
+    auto play = [this] {
+        Start();
+        Run run;
+        run.hashes = PlayShots(6);
+        run.scores[0] = playerRecord(0).score;
+        run.scores[1] = playerRecord(1).score;
+        run.wind = getWind();
+        getGame().Terminate();
+        return run;
+    };
+    const Run first = play();
+    const Run second = play();
+    ASSERT_EQ(first.hashes.size(), 6u);
+    EXPECT_EQ(first.hashes, second.hashes);
+    EXPECT_EQ(first.scores[0], second.scores[0]);
+    EXPECT_EQ(first.scores[1], second.scores[1]);
+    EXPECT_EQ(first.wind, second.wind);
+    EXPECT_LE(std::fabs(first.wind), 60);
+
+    setFixedMatchSeed(4712);
+    const Run other = play();
+    ASSERT_EQ(other.hashes.size(), 6u);
+    EXPECT_NE(other.hashes.front(), first.hashes.front());
+}
+
+} // namespace

@@ -1,0 +1,264 @@
+// The match's own rules on small fixtures: tank physics and hit test, dirt fall, damage and
+// scoring, the match settings file and the wind.
+#include "core/trigTables.h"
+#include "game/Game.h"
+#include "game/NetRandom.h"
+#include "game/Player.h"
+#include "game/Tank.h"
+#include "game/Terrain.h"
+#include "game/dirtFall.h"
+#include "game/gameApi.h"
+#include "game/gameRandom.h"
+#include "game/gameTerrain.h"
+#include "game/localSettings.h"
+#include "game/wind.h"
+#include "support/TempFolders.h"
+#include "weapons/weaponlist.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// An 800 x 425 terrain: air above row floor, dirt of value 1 from it down.
+Terrain& flatTerrain(int32_t floor)
+{
+    Terrain& terrain = getTerrain();
+    EXPECT_TRUE(terrain.Generate(800, 425, TERRAIN_FLATS,
+                                 PixelFormat::Make(32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000)));
+    Image& mask = terrain.Mask();
+    for (int32_t y = 0; y < terrain.Height(); ++y)
+        std::memset(static_cast<uint8_t*>(mask.pixels) + size_t(y) * size_t(mask.pitch), y >= floor ? 1 : 0,
+                    size_t(terrain.Width()));
+    for (TerrainColumn& column : terrain.Columns())
+        column = TerrainColumn{};
+    return terrain;
+}
+
+uint8_t& cell(Terrain& terrain, int32_t x, int32_t y)
+{
+    return static_cast<uint8_t*>(terrain.Mask().pixels)[size_t(y) * size_t(terrain.Mask().pitch) + size_t(x)];
+}
+
+class MatchRulesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        initTrigTables();
+        resetLocalSettings();
+        ClearTanks();
+        resetPlayers();
+    }
+    void TearDown() override { ClearTanks(); }
+
+    static void Steps(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            DoTanks(0.004);
+    }
+};
+
+TEST_F(MatchRulesTest, ATankStandsMovesAndIsHitOnlyWhereItIs)
+{
+    flatTerrain(300);
+    createTanks(0, 2, 400);
+    Tank& tank = *getTank(0);
+    EXPECT_EQ(tank.m_y, 300);
+    Steps(50);
+    EXPECT_EQ(tank.m_y, 300) << "it stands on the floor";
+    EXPECT_FALSE(tanksActive());
+
+    EXPECT_EQ(tank.HitTest(400, 295), 2);
+    EXPECT_EQ(tank.HitTest(tank.m_shieldX + 20.5, tank.m_shieldY), 0);
+    EXPECT_EQ(tank.HitTest(tank.m_shieldX, tank.m_shieldY - 21), 0);
+
+    // A timed shift of 2 s at 30 a second moves it 59 pixels on flat ground.
+    tank.ShiftTime(1, 30, 2.0);
+    Steps(600);
+    EXPECT_EQ(tank.m_x, 459);
+    EXPECT_FALSE(tank.m_movingFlag);
+
+    // The turret's tip lies 15 pixels along the turret from its base, in whole pixels.
+    tank.m_angle = 270;
+    EXPECT_NEAR(tank.GetTurretBaseY(), 293, 1e-6);
+    EXPECT_EQ(tank.GetTurretX(), 458);
+    EXPECT_EQ(tank.GetTurretY(), 277);
+}
+
+TEST_F(MatchRulesTest, AThrownTankBouncesOffTheSidesAndLandsOnTheBottom)
+{
+    Terrain& terrain = flatTerrain(425); // no ground at all
+    createTanks(0, 2, 700);
+    Tank& tank = *getTank(0);
+    tank.m_y = 100;
+    tank.ThrowTank(0, 20); // hard to the right
+    for (int i = 0; i < 2000 && tank.m_mode == 2; ++i) {
+        DoTanks(0.004);
+        EXPECT_GE(tank.m_x, 15);
+        EXPECT_LE(tank.m_x, terrain.Width() - 15);
+    }
+    EXPECT_EQ(tank.m_mode, 1);
+    EXPECT_EQ(tank.m_y, terrain.Height() - 1) << "past the bottom row it lands on it";
+    EXPECT_LT(tank.m_vx, 1e-9) << "it came back off the right side";
+}
+
+TEST_F(MatchRulesTest, GatheredDamageIsAppliedOnItsPeriodAndTheListTurns)
+{
+    flatTerrain(300);
+    createTanks(0, 2, 200);
+    createTanks(1, 3, 600);
+    resetShotDamage(1000);
+    getTank(1)->AddCumulativeDamage(0.3);
+    Steps(124);
+    EXPECT_EQ(playerRecord(0).score, 0);
+    Steps(1);
+    EXPECT_EQ(playerRecord(0).score, 1) << "0.3 points count as 1 after 0.5 s";
+
+    setCurrentTank(5);
+    EXPECT_EQ(currentTank(), 1);
+    nextTank();
+    EXPECT_EQ(currentTank(), 0);
+    EXPECT_EQ(getTank(2), nullptr);
+}
+
+TEST_F(MatchRulesTest, DamageIsCappedPerShotAndCreditedToTheShooter)
+{
+    flatTerrain(300);
+    createTanks(0, 2, 200);
+    createTanks(1, 3, 600);
+    setCurrentTank(0);
+    clearDamageNumbers();
+    resetShotDamage(100);
+    struct Hit {
+        int32_t tank, amount;
+        int32_t score0, score1;
+        int32_t numbers;
+    };
+    const Hit hits[] = {
+        {1, 70, 70, 0, 1}, {1, 70, 100, 0, 2}, {1, 70, 100, 0, 2}, // the cap: 70, 30, nothing
+        {0, 0, 100, 0, 2},                                        // nothing for 0
+        {0, 30, 70, 0, 3},                                        // a hit on oneself costs
+    };
+    for (const Hit& h : hits) {
+        tankDamage(h.tank, h.amount);
+        EXPECT_EQ(playerRecord(0).score, h.score0);
+        EXPECT_EQ(playerRecord(1).score, h.score1);
+        EXPECT_EQ(totalDamageNumbers(), h.numbers);
+    }
+    // A score never falls below 0; inverted damage takes from the opponent.
+    resetShotDamage(100);
+    playerRecord(0).score = 10;
+    tankDamage(0, 30);
+    EXPECT_EQ(playerRecord(0).score, 0);
+    playerRecord(1).score = 50;
+    invertDamage(true);
+    tankDamage(1, 20);
+    EXPECT_EQ(playerRecord(1).score, 30);
+    invertDamage(false);
+}
+
+TEST_F(MatchRulesTest, HangingDirtFallsOneRowEachThirtiethOfASecond)
+{
+    Terrain& terrain = flatTerrain(300);
+    ResetDirtFall();
+    // A block of 5 rows hanging 10 rows above the floor in columns 100..109.
+    for (int32_t x = 100; x < 110; ++x)
+        for (int32_t y = 285; y < 290; ++y)
+            cell(terrain, x, y) = 7;
+    markDirtZone(100, 280, 109, 299, true);
+    EXPECT_FALSE(isDirtFalling());
+    EXPECT_TRUE(areDirtZonesHeld());
+    dropAllDirt();
+    EXPECT_FALSE(areDirtZonesHeld());
+    EXPECT_TRUE(isDirtFalling());
+    int subSteps = 0;
+    for (int step = 0; step < 1000 && isDirtFalling(); ++step)
+        DoDirtFall(0.004);
+    subSteps = 0;
+    for (int32_t y = 290; y < 300; ++y)
+        subSteps += cell(terrain, 105, y) == 7 ? 1 : 0;
+    EXPECT_EQ(subSteps, 5) << "the block rests on the floor";
+    EXPECT_EQ(cell(terrain, 105, 289), 0);
+    EXPECT_EQ(cell(terrain, 105, 294), 0);
+    EXPECT_EQ(cell(terrain, 105, 295), 7);
+
+    // A zone without an air gap does not fall.
+    markDirtZone(300, 290, 310, 320, false);
+    EXPECT_FALSE(isDirtFalling());
+}
+
+TEST_F(MatchRulesTest, TheMatchSettingsFileRoundTripsAndLimitsItsValues)
+{
+    TempFolders folders;
+    const std::string path = folders.Save("settings.cfg");
+    setMatchSetting(SETTING_TERRAIN_TYPE, 2);
+    setMatchSetting(SETTING_WIND_SPEED, 3);
+    setMatchSetting(SETTING_WIND_CHANGE, 9);
+    EXPECT_EQ(matchSetting(SETTING_WIND_CHANGE), 3);
+    ASSERT_TRUE(saveLocalSettings(path.c_str()));
+    resetLocalSettings();
+    loadLocalSettings(path.c_str());
+    EXPECT_EQ(matchSetting(SETTING_TERRAIN_TYPE), 2);
+    EXPECT_EQ(matchSetting(SETTING_WIND_SPEED), 3);
+    EXPECT_EQ(matchSetting(SETTING_WIND_CHANGE), 3);
+
+    struct Case {
+        const char* text;
+        int32_t terrain, windSpeed, turret;
+    };
+    const Case cases[] = {
+        {"<SETTINGS windSpeed=\"9\" terrainType=\"-2\" turretOrientation=\"1\"/>", 0, 3, 0},
+        {"<SETTINGS/>", 0, 0, 0},
+        {"<SETTINGS terrainType=\"3\"/>", 3, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        setMatchSetting(SETTING_WIND_SPEED, 2);
+        writeTextFile(path, c.text);
+        loadLocalSettings(path.c_str());
+        EXPECT_EQ(matchSetting(SETTING_TERRAIN_TYPE), c.terrain);
+        EXPECT_EQ(matchSetting(SETTING_WIND_SPEED), c.windSpeed);
+        EXPECT_EQ(matchSetting(SETTING_TURRET_ORIENTATION), c.turret);
+    }
+    // A missing file changes nothing.
+    setMatchSetting(SETTING_WIND_SPEED, 1);
+    loadLocalSettings(folders.Save("missing.cfg").c_str());
+    EXPECT_EQ(matchSetting(SETTING_WIND_SPEED), 1);
+}
+
+TEST_F(MatchRulesTest, TheWindStaysWithinItsBounds)
+{
+    NetRandom& random = getGameRandom();
+    const double maxima[] = {0, 30, 60, 100};
+    for (int speed = 0; speed <= 3; ++speed)
+        for (uint32_t seed = 1; seed <= 200; ++seed) {
+            setMatchSetting(SETTING_WIND_SPEED, speed);
+            setMatchSetting(SETTING_WIND_VARIABILITY, 3);
+            setMatchSetting(SETTING_WIND_CHANGE, 3);
+            random.SetSeed(seed);
+            initWind();
+            EXPECT_LE(std::fabs(getWind()), maxima[speed]);
+            for (int shot = 0; shot < 20; ++shot) {
+                changeWind();
+                ASSERT_LE(std::fabs(getWind()), maxima[speed]) << "speed " << speed << " seed " << seed;
+            }
+            if (speed == 0) {
+                EXPECT_EQ(getWind(), 0);
+            }
+        }
+    // A change never takes it past the maximum, and None for variability never changes it.
+    setMatchSetting(SETTING_WIND_SPEED, 2);
+    setMatchSetting(SETTING_WIND_VARIABILITY, 0);
+    setMatchSetting(SETTING_WIND_CHANGE, 1);
+    random.SetSeed(7);
+    initWind();
+    const double before = getWind();
+    for (int shot = 0; shot < 10; ++shot)
+        changeWind();
+    EXPECT_EQ(getWind(), before);
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+// The game's own weapon pack as the build makes it: it reads without faults, every weapon fires
+// a trigger of the pack and shows an icon of the icon bank, every trigger its shells name
+// exists, the default line-of-sight and air-dirt rows name weapons it ships, and its hooks run.
+#include "PackFixture.h"
+
+#include "graphics/BankFile.h"
+#include "graphics/Image.h"
+#include "weapons/packhooks.h"
+#include "weapons/triggers.h"
+#include "weapons/weaponImages.h"
+#include "weapons/weaponlist.h"
+#include "weapons/weaponpacks.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <utility>
+
+namespace {
+
+class ShippedPackTest : public PackTest {
+protected:
+    void SetUp() override
+    {
+        PackTest::SetUp();
+        for (const char* name : {"weaplist.wep", "weaplist.lua"})
+            std::filesystem::copy_file(std::string(BUILT_DATA) + "/weapdata/" + name,
+                                       folders.Data(std::string("weapdata/") + name));
+        const std::string bank = std::string(BUILT_DATA) + "/icons128.bbk";
+        ASSERT_TRUE(icons.Load(bank.c_str(), false, nullptr));
+        setWeaponIconBank(&icons);
+        logStart = MainLog().size();
+        Load();
+        log = LogSince(logStart);
+    }
+    void TearDown() override
+    {
+        setWeaponIconBank(nullptr);
+        PackTest::TearDown();
+    }
+
+    BankFile icons;
+    size_t logStart = 0;
+    std::string log;
+};
+
+// The names that follow "prefix" up to "suffix" on each line of the text.
+std::set<std::string> namesBetween(const std::string& text, const std::string& prefix, const std::string& suffix)
+{
+    std::set<std::string> names;
+    for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
+        const size_t start = at + prefix.size();
+        const size_t end = text.find(suffix, start);
+        if (end != std::string::npos)
+            names.insert(text.substr(start, end - start));
+    }
+    return names;
+}
+
+TEST_F(ShippedPackTest, ReadsWithoutFaults)
+{
+    ASSERT_EQ(weaponPacks().size(), 1u);
+    EXPECT_STREQ(weaponPacks()[0]->name, "Starter") << "shown as \"<weapon> (Starter Pack)\"";
+    EXPECT_GE(totalWeapons(), 12);
+    std::set<std::string> names;
+    for (int i = 0; i < totalWeapons(); ++i)
+        EXPECT_TRUE(names.insert(getWeapon(i)->name).second) << getWeapon(i)->name << " twice";
+    EXPECT_EQ(getWeapon(0)->id, 0) << "the known first id of weaplist.wep";
+
+    EXPECT_EQ(log.find("ERROR: weapon pack"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Unknown trigger subcommand"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Unable to load"), std::string::npos) << log;
+    EXPECT_EQ(log.find("would leave the data folder"), std::string::npos) << log;
+    // A command may only miss its action while the class of that action has no reader in
+    // this build; the name itself must be defined by the pack.
+    const std::set<std::string> skipped = namesBetween(log, "sections in this build; \"", "\" is skipped");
+    for (const std::string& missing : namesBetween(log, "Unable to find action ", " in "))
+        EXPECT_TRUE(skipped.count(missing)) << missing << " is defined nowhere";
+}
+
+TEST_F(ShippedPackTest, EveryWeaponFiresATriggerOfThePackAndShowsABankIcon)
+{
+    for (int i = 0; i < totalWeapons(); ++i) {
+        const WEAPLIST_STRUCT& weapon = *getWeapon(i);
+        SCOPED_TRACE(weapon.name);
+        EXPECT_NE(findTrigger(weapon.triggerName), nullptr) << weapon.triggerName;
+        EXPECT_STRNE(weapon.description, "");
+        ASSERT_NE(weapon.icon, nullptr);
+        EXPECT_EQ(std::string(weapon.icon->name).rfind("ico_", 0), 0u) << weapon.icon->name;
+        EXPECT_EQ(weapon.icon, icons.GetImage(weapon.icon->name)) << "taken from the bank, not a file";
+    }
+}
+
+TEST_F(ShippedPackTest, TriggersNamedByShellsExist)
+{
+    std::ifstream source(PACK_SOURCE);
+    ASSERT_TRUE(source) << PACK_SOURCE;
+    std::string line;
+    int named = 0;
+    while (std::getline(source, line)) {
+        std::istringstream words(line);
+        std::string key, value;
+        words >> key >> value;
+        if (key.size() > 9 && key.compare(key.size() - 9, 9, "_TRIGGER:") == 0 && value != "NONE") {
+            EXPECT_NE(findTrigger(value.c_str()), nullptr) << line;
+            ++named;
+        }
+    }
+    EXPECT_GT(named, 10);
+}
+
+TEST_F(ShippedPackTest, TheDefaultRowsNameWeaponsOfThePack)
+{
+    // Line of sight and air dirt come from the default table by name; the pack sets neither,
+    // so a row whose name the pack does not ship would be missing from these counts.
+    std::map<std::pair<int, int>, int> counts;
+    for (int i = 0; i < totalWeapons(); ++i)
+        ++counts[{getWeapon(i)->lineOfSight, getWeapon(i)->airDirtCount}];
+    counts.erase({0, 0});
+    const std::map<std::pair<int, int>, int> expected{{{0, 1}, 6}, {{1, 0}, 3}, {{1, 6}, 1}, {{1, 255}, 3}};
+    EXPECT_EQ(counts, expected);
+}
+
+TEST_F(ShippedPackTest, HooksAndTriggerScriptsRun)
+{
+    BeginGameHooks();
+    BeginRoundHooks();
+    EndRoundHooks();
+    BeginRoundHooks();
+    EndRoundHooks();
+    EndGameHooks();
+    EXPECT_FALSE(host().IsSuspended()) << ScriptLog();
+    const std::string scriptLog = ScriptLog();
+    const std::string inPlay = "Starter pack: " + std::to_string(totalWeapons()) + " of " +
+                               std::to_string(totalWeapons()) + " weapons in play";
+    EXPECT_NE(scriptLog.find(inPlay), std::string::npos) << scriptLog;
+    EXPECT_NE(scriptLog.find("Starter pack: round 2 over"), std::string::npos) << scriptLog;
+
+    // Every function the pack names, hooks and trigger commands alike, is in its Lua file.
+    for (const std::string& function : namesBetween(readTextFile(PACK_SOURCE), "LUA: ", "\n"))
+        EXPECT_TRUE(host().FunctionExists(function.c_str())) << function;
+}
+
+} // namespace
