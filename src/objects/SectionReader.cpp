@@ -144,6 +144,15 @@ void SectionReader::ReadSound(const char* key, bool& flag, int32_t& handle)
     handle = index;
 }
 
+int32_t SectionReader::Clamped(const char* key, int32_t value, int32_t low, int32_t high)
+{
+    if (value >= low && value <= high)
+        return value;
+    const int32_t kept = value < low ? low : high;
+    Fault("%s %d lies outside %d .. %d; it is taken as %d", key, value, low, high, kept);
+    return kept;
+}
+
 void SectionReader::Fault(const char* format, ...)
 {
     char message[1024];

@@ -44,6 +44,9 @@ public:
     // false, a file the cache takes sets the flag and stores its index.
     void ReadSound(const char* key, bool& flag, int32_t& handle);
 
+    // The value kept inside low .. high; one outside is logged and clamped.
+    int32_t Clamped(const char* key, int32_t value, int32_t low, int32_t high);
+
     // A fault of the section at the last token, with the section named.
     void Fault(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
@@ -71,6 +74,17 @@ template <class Record>
 SectionKey<Record> integerKey(const char* key, int32_t Record::*field)
 {
     return {key, [key, field](SectionReader& r, Record& record) { r.ReadInteger(key, record.*field); }};
+}
+
+// A whole number that must lie inside low .. high: one outside is clamped, with a log line.
+template <class Record>
+SectionKey<Record> clampedIntegerKey(const char* key, int32_t Record::*field, int32_t low, int32_t high)
+{
+    return {key, [key, field, low, high](SectionReader& r, Record& record) {
+                int32_t value = 0;
+                if (r.ReadInteger(key, value))
+                    record.*field = r.Clamped(key, value, low, high);
+            }};
 }
 
 // A real field whose key takes a whole number: any fraction is dropped.
