@@ -1,7 +1,13 @@
 #include "weaponObjects.h"
 
 #include "Bullet.h"
+#include "Cruiser.h"
+#include "Dirtball.h"
 #include "Explosion.h"
+#include "JumpJets.h"
+#include "KVLightning.h"
+#include "Shrapnel.h"
+#include "SuperBall.h"
 #include "Tracer.h"
 
 #include "weapons/triggers.h"
@@ -21,6 +27,12 @@ void installWeaponObjects()
 {
     installBullets();
     installExplosions();
+    installCruisers();
+    installDirtballs();
+    installJumpJets();
+    installLightnings();
+    installShrapnels();
+    installSuperBalls();
     installTracers();
     WeapScriptExtensions& extensions = weapScriptExtensions();
     extensions.exportObjects = exportWeaponObjects;
