@@ -447,6 +447,10 @@ void installCruisers()
     cls.active = [] { return cruisers.Active(); };
     cls.step = DoCruisers;
     cls.reset = ResetCruisers;
+    cls.draw = [](int pass) {
+        if (pass == 0)
+            DrawCruisers();
+    };
     cls.clear = ResetCruisers;
     cls.exportScripting = exportCruiserScripting;
     cls.registerGlobals = registerCruiserGlobals;

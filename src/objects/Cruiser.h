@@ -119,6 +119,9 @@ void CreateCruiser(int tank, CRUISER_STRUCT* record, uint32_t parentSerial, doub
                    double angle, double power, REGISTERS registers);
 void DoCruisers(double deltaTime);
 void ResetCruisers();
+// cruiserDrawing.cpp: the square or the fading trail, then the frame.
+void DrawCruiser(const Cruiser& cruiser);
+void DrawCruisers();
 
 // Hands the class to the weapon scripting and the game (kind 8, "CRUISER:").
 void installCruisers();

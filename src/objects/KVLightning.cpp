@@ -251,6 +251,10 @@ void installLightnings()
     cls.active = [] { return lightnings.Active(); };
     cls.step = DoLightnings;
     cls.reset = ResetLightnings;
+    cls.draw = [](int pass) {
+        if (pass == 0)
+            DrawLightnings();
+    };
     cls.clear = ResetLightnings;
     cls.exportScripting = exportLightningScripting;
     cls.registerGlobals = registerLightningGlobals;

@@ -77,6 +77,9 @@ void CreateLightning(int tank, LIGHTNING_STRUCT* record, uint32_t parentSerial, 
                      double y2, double angle, double power, REGISTERS registers);
 void DoLightnings(double deltaTime);
 void ResetLightnings();
+// lightningDrawing.cpp: every lit pixel of a shown bolt's picture as a point.
+void DrawLightning(const KVLightning& lightning);
+void DrawLightnings();
 // Where the bolt image's top-left corner lies in the terrain.
 POINT lightningImageCorner(const KVLightning& lightning);
 

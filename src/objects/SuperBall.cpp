@@ -330,6 +330,10 @@ void installSuperBalls()
     cls.active = [] { return superBalls.Active(); };
     cls.step = DoSuperBalls;
     cls.reset = ResetSuperBalls;
+    cls.draw = [](int pass) {
+        if (pass == 0)
+            DrawSuperBalls();
+    };
     cls.clear = ResetSuperBalls;
     cls.exportScripting = exportSuperBallScripting;
     cls.registerGlobals = registerSuperBallGlobals;

@@ -88,6 +88,8 @@ void CreateSuperBall(int tank, SUPERBALL_STRUCT* record, uint32_t parentSerial, 
                      double y2, double angle, double power, REGISTERS registers);
 void DoSuperBalls(double deltaTime);
 void ResetSuperBalls();
+// superBallDrawing.cpp: the balls of blit modes 1 and 2; the plasma modes are not drawn here.
+void DrawSuperBalls();
 
 // Hands the class to the weapon scripting and the game (kind 7, "SUPERBALL:").
 void installSuperBalls();
