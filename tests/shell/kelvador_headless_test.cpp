@@ -3,10 +3,12 @@
 #include "support/RunProgram.h"
 #include "support/TempFolders.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -148,7 +150,73 @@ TEST(Headless, AFreshRunFindsEveryFileItOpensForALocalMatch)
         EXPECT_FALSE(log.empty()) << name;
         EXPECT_EQ(missingFileLines(log), std::vector<std::string>{}) << name;
     }
-    EXPECT_NE(readTextFile(folders.Save("log.txt")).find("Switching to scene GAME"), std::string::npos);
+    // Every section of the weapon pack has its reader, and every action a trigger names exists.
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    EXPECT_NE(log.find("Switching to scene GAME"), std::string::npos);
+    EXPECT_EQ(log.find("no reader for"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Unable to find action"), std::string::npos) << log;
+}
+
+namespace {
+
+// What a screenshot of a match shows of its terrain and tanks, which are drawn one terrain
+// pixel to a screen pixel from the top left corner.
+struct MatchPicture {
+    int columnsWithGround = 0; // columns of the terrain whose lower part is painted
+    int groundColours = 0;     // distinct colours of the ground
+    int tankPixels = 0;        // red and orange pixels: the two players' tinted hulls
+    int tankLeft = 1 << 30, tankRight = -1;
+};
+
+MatchPicture readMatchPicture(const std::string& shot, int terrainWidth, int terrainHeight)
+{
+    int w = 0, h = 0, pitch = 0;
+    PixelFormat format;
+    std::vector<uint8_t> pixels;
+    MatchPicture picture;
+    if (!cp_loadPNG(shot.c_str(), w, h, pitch, format, pixels) || format.bitsPerPixel != 32 || w < terrainWidth ||
+        h < terrainHeight)
+        return picture;
+    std::set<uint32_t> colours;
+    for (int x = 0; x < terrainWidth; ++x) {
+        int top = -1, painted = 0;
+        for (int y = 0; y < terrainHeight; ++y) {
+            const uint8_t* p = &pixels[size_t(y * pitch + x * 4)];
+            const int r = p[0], g = p[1], b = p[2];
+            if (r >= 120 && r > g + 40 && r > b + 60) {
+                ++picture.tankPixels;
+                picture.tankLeft = std::min(picture.tankLeft, x);
+                picture.tankRight = std::max(picture.tankRight, x);
+            }
+            if (r + g + b == 0)
+                continue;
+            if (top < 0)
+                top = y;
+            ++painted;
+            colours.insert(uint32_t(r << 16 | g << 8 | b));
+        }
+        // The ground runs from its surface to the bottom with few holes.
+        if (top >= 0 && painted >= (terrainHeight - top) * 9 / 10)
+            ++picture.columnsWithGround;
+    }
+    picture.groundColours = int(colours.size());
+    return picture;
+}
+
+} // namespace
+
+TEST(Headless, ALocalMatchShowsItsTanksOnThePaintedTerrain)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string shot = folders.Temp("match.png");
+    ASSERT_EQ(runGame("--headless --frames 300 --scene GAME --seed 5 --screenshot " + shot), 0);
+    const MatchPicture picture = readMatchPicture(shot, 800, 425);
+    EXPECT_GE(picture.columnsWithGround, 780) << "ground under nearly every column";
+    EXPECT_GE(picture.groundColours, 100) << "the strata are painted, not filled";
+    EXPECT_GT(picture.tankPixels, 40);
+    EXPECT_LT(picture.tankPixels, 3000) << "only the hulls are red";
+    EXPECT_GT(picture.tankRight - picture.tankLeft, 200) << "two tanks, apart";
 }
 
 TEST(Headless, TheEngineSettingChoosesOpenALAndNoDeviceMeansSilence)
