@@ -1,150 +1,132 @@
-// Steps of each weapon-object class of the crawling, bouncing and flashing kind with 50 live
-// objects on a terrain of the game's size: cruisers crawling along flat ground, super balls
-// bouncing on it, dirt balls growing, lightning bolts redrawing their paths, shrapnel carrying
-// nothing, tracers counting down (one core). Objects that end are launched again outside the
-// timing, so every step moves 50.
-#include "game/Tank.h"
-#include "game/gameTerrain.h"
+// Whole shots of the terrain-shaping and burning weapon objects on the game's 800 x 425
+// terrain, stepped at the game's 0.004 s until the last object has ended (one core): a fire
+// storm of 60 fires with 10 fogs, a fan of dirt slingers, a magic wall, tunnels of dirt
+// movers and a debris of a 160-pixel disc of dirt. The plasma stamps of fires and fogs belong
+// to the plasma layers' steps and are not part of these shots.
+#include "core/trigTables.h"
 #include "game/Terrain.h"
+#include "game/gameRandom.h"
+#include "game/NetRandom.h"
+#include "game/gameTerrain.h"
 #include "graphics/Image.h"
-#include "objects/Cruiser.h"
-#include "objects/Dirtball.h"
-#include "objects/KVLightning.h"
-#include "objects/Shrapnel.h"
-#include "objects/SuperBall.h"
-#include "objects/Tracer.h"
+#include "objects/Debris.h"
 #include "objects/weaponObjects.h"
 #include "platform/cp_log.h"
 #include "weapons/WeapScript.h"
+#include "weapons/WeaponTerrain.h"
 #include "weapons/triggers.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
-constexpr int kObjects = 50;
+const PixelFormat kFormat = PixelFormat::Make(32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
 
-void readyWorld()
+struct Launch {
+    int kind;
+    const char* name;
+    const char* body;
+    int count;
+    double x, y, angle, power;
+};
+
+struct Shot {
+    const char* name;
+    std::vector<Launch> launches;
+};
+
+const std::vector<Shot> kShots = {
+    {"fire storm",
+     {{ACTION_FIRE, "Flame",
+       "{ BURN_TIME: 3000 GRAVITY_FLAG: TRUE DAMAGE_PER_SECOND: 20 DAMAGE_RADIUS: 10 DRAW_ANIM_SPEED: 12 "
+       "FLICKER_FLAG: TRUE }",
+       60, 300, 100, 200, 40},
+      {ACTION_FOG, "Haze",
+       "{ BURN_TIME: 3000 GRAVITY_FLAG: TRUE DAMAGE_PER_SECOND: 10 DAMAGE_RADIUS: 30 FOG_SIZE: 30 FOG_DENSITY: 4 }",
+       10, 300, 100, 270, 20}}},
+    {"dirt fan", {{ACTION_DIRTSLINGER, "Fan", "{ WIDTH: 40 HEIGHT: 80 DIRT_INDEX: 7 ANGLE_JITTER_RANGE: 30 }", 8, 350,
+                   150, 0, 0}}},
+    {"magic wall", {{ACTION_MAGICWALL, "Wall", "{ WIDTH: 60 HEIGHT: 120 DIRT_INDEX: 7 }", 1, 400, 300, 0, 0}}},
+    {"tunnels", {{ACTION_DIRTMOVER, "Borer",
+                  "{ MIN_WIDTH: 6 MAX_WIDTH: 20 HEIGHT: 200 THICKNESS: 8 DIRTFALL_FLAG: TRUE }", 6, 380, 300, 30,
+                  0}}},
+    {"debris", {{ACTION_DEBRIS, "Rubble",
+                 "{ RADIUS_FPS: 200 RENDER_FPS: 30 FILL_AIR_FLAG: TRUE FILL_DIRT_FLAG: TRUE MAX_RADIUS_FLAG: TRUE "
+                 "MAX_RADIUS: 90 }",
+                 1, 400, 250, 0, 0}}},
+};
+
+void ready()
 {
     static bool started = false;
     if (started)
         return;
-    auto folder = std::filesystem::temp_directory_path() / "kelvador-objects-bench";
+    auto folder = std::filesystem::temp_directory_path() / "kelvador-bench";
     std::filesystem::create_directories(folder / "temp");
     setenv("KELVADOR_SAVE_DIR", folder.c_str(), 1);
     setenv("KELVADOR_TEMP_DIR", (folder / "temp").c_str(), 1);
     cp_setAppName("Kelvador Bench");
+    initTrigTables();
     installWeaponObjects();
     getWeapScript().Init();
-    generateGameTerrain(GAME_TERRAIN_WIDTH, GAME_TERRAIN_HEIGHT, 0);
-    Image& mask = getTerrain().Mask();
-    for (int y = 0; y < mask.height; ++y)
-        std::memset(mask.pixels + y * mask.pitch, y >= 300 ? 1 : 0, size_t(mask.width));
-    createTanks(0, 0, 100);
-    createTanks(1, 1, 700);
     started = true;
 }
 
-template <class Record>
-Record* section(const char* (*load)(const char*, const char*), const char* name, const char* body)
+bool anyActive()
 {
-    load(body, name);
-    int kind = 0;
-    return static_cast<Record*>(findAction(name, &kind));
+    for (int kind = ACTION_BULLET; kind <= ACTION_DEBRIS; ++kind)
+        if (auto active = getActionClass(kind).active; active && active())
+            return true;
+    return false;
 }
 
-// Steps the class with kObjects live, launching again what ended.
-template <class Count, class Launch, class Step>
-void stepClass(benchmark::State& state, Count count, Launch launch, Step step)
+void BM_WholeShot(benchmark::State& state)
 {
-    for (int i = count(); i < kObjects; ++i)
-        launch(i);
+    ready();
+    const Shot& shot = kShots[size_t(state.range(0))];
+    state.SetLabel(shot.name);
+    for (const Launch& l : shot.launches)
+        getActionClass(l.kind).loadConfig(l.body, l.name);
+    if (int kind = 0; shot.launches[0].kind == ACTION_DEBRIS) {
+        auto* rubble = static_cast<DEBRIS_STRUCT*>(findAction("Rubble", &kind));
+        // A 160 x 160 dirt picture, solid but for its corners.
+        static Image picture;
+        if (!picture.pixels && picture.Create(160, 160))
+            for (int y = 0; y < 160; ++y)
+                for (int x = 0; x < 160; ++x)
+                    picture.pixels[y * picture.pitch + x] = (x - 80) * (x - 80) + (y - 80) * (y - 80) < 6400;
+        rubble->dirtMaskImageFlag = true;
+        rubble->dirtMaskImageList[0] = &picture;
+        rubble->totalDirtMaskImageCount = 1;
+    }
+    int steps = 0;
     for (auto _ : state) {
-        step(0.004);
-        if (count() < kObjects) {
-            state.PauseTiming();
-            for (int i = count(); i < kObjects; ++i)
-                launch(i);
-            state.ResumeTiming();
+        state.PauseTiming();
+        getGameRandom().SetSeed(7);
+        getTerrain().Generate(800, 425, TERRAIN_FLATS, kFormat);
+        weaponTerrain() = {&getTerrain().Mask(), &getTerrain().ColorImage()};
+        for (const Launch& l : shot.launches) {
+            int kind = 0;
+            void* record = findAction(l.name, &kind);
+            for (int i = 0; i < l.count; ++i)
+                getActionCreator(kind)(0, record, 0, l.x + i * 7, l.y, 0, 0, l.angle + i * 11, l.power, 0, 0, 0, 0);
+        }
+        state.ResumeTiming();
+        steps = 0;
+        while (anyActive() && steps < 100000) {
+            for (int kind = ACTION_BULLET; kind <= ACTION_DEBRIS; ++kind)
+                if (auto step = getActionClass(kind).step)
+                    step(0.004);
+            ++steps;
         }
     }
-    state.counters["steps/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["steps"] = steps;
 }
-
-void BM_Cruisers(benchmark::State& state)
-{
-    readyWorld();
-    auto* r = section<CRUISER_STRUCT>(loadCruiserConfig, "BENCH", "{ ACTIVE_TIME: 100000000 FPS_SPEED: 250 }");
-    stepClass(
-        state, [] { return cruiserClass().Count(); },
-        [r](int i) { CreateCruiser(0, r, 0, 150 + i * 10, 300, 0, 0, i % 2 ? 0 : 180, 10, REGISTERS{}); },
-        DoCruisers);
-    ResetCruisers();
-}
-BENCHMARK(BM_Cruisers);
-
-void BM_SuperBalls(benchmark::State& state)
-{
-    readyWorld();
-    auto* r = section<SUPERBALL_STRUCT>(loadSuperBallConfig, "BENCH",
-                                        "{ ACTIVE_TIME: 100000000 DAMAGE_PER_SECOND: 1 DAMAGE_RADIUS: 10 "
-                                        "SPLAT_MODE: RUBBER SPLAT_SIZE: 2 SPLAT_THICKNESS: 2 }");
-    stepClass(
-        state, [] { return superBallClass().Count(); },
-        [r](int i) { CreateSuperBall(0, r, 0, 150 + i * 10, 200, 0, 0, 300 + i % 60, 40, REGISTERS{}); },
-        DoSuperBalls);
-    ResetSuperBalls();
-}
-BENCHMARK(BM_SuperBalls);
-
-void BM_Dirtballs(benchmark::State& state)
-{
-    readyWorld();
-    auto* r = section<DIRTBALL_STRUCT>(loadDirtballConfig, "BENCH",
-                                       "{ RADIUS: 40 SPIKE_COUNT: 720 DIRT_INDEX: 1 DIRTFALL_FLAG: FALSE }");
-    stepClass(
-        state, [] { return dirtballClass().Count(); },
-        [r](int i) { CreateDirtball(0, r, 0, 100 + i * 12, 150, 0, 0, 0, 0, REGISTERS{}); }, DoDirtballs);
-    ResetDirtballs();
-}
-BENCHMARK(BM_Dirtballs);
-
-void BM_Lightnings(benchmark::State& state)
-{
-    readyWorld();
-    auto* r = section<LIGHTNING_STRUCT>(loadLightningConfig, "BENCH", "{ DURATION: 100000000 DAMAGE: 0 }");
-    stepClass(
-        state, [] { return lightningClass().Count(); },
-        [r](int i) { CreateLightning(0, r, 0, 100 + i * 12, 290, 100 + i * 12, 90, 0, 0, REGISTERS{}); },
-        DoLightnings);
-    ResetLightnings();
-}
-BENCHMARK(BM_Lightnings);
-
-void BM_Shrapnels(benchmark::State& state)
-{
-    readyWorld();
-    auto* r = section<SHRAPNEL_STRUCT>(loadShrapnelConfig, "BENCH", "{ RADIUS: 40 DAMAGE: 0 TOTAL_TIME: 100000000 }");
-    stepClass(
-        state, [] { return shrapnelClass().Count(); },
-        [r](int i) { CreateShrapnel(0, r, 0, 100 + i * 12, 250, 0, 0, 0, 0, REGISTERS{}); }, DoShrapnels);
-    ResetShrapnels();
-}
-BENCHMARK(BM_Shrapnels);
-
-void BM_Tracers(benchmark::State& state)
-{
-    readyWorld();
-    auto* r = section<TRACER_STRUCT>(loadTracerConfig, "BENCH", "{\n TEXT: 45\n DISPLAY_TIME: 100000000\n}");
-    stepClass(
-        state, [] { return tracerClass().Count(); },
-        [r](int i) { CreateTracer(0, r, 0, 100 + i * 12, 250, 0, 0, 0, 0, REGISTERS{}); }, DoTracers);
-    ResetTracers();
-}
-BENCHMARK(BM_Tracers);
+BENCHMARK(BM_WholeShot)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -437,8 +437,7 @@ void installCruisers()
         cacheTriggerSounds(r->timeoutTriggerName, depth);
         if (r->proximityFlag)
             cacheTriggerSounds(r->proximityTriggerName, depth);
-        if (r->soundEffectFlag)
-            cacheObjectSound(r->soundEffectHandle);
+        cacheLaunchSound(r->soundEffectFlag, r->soundEffectHandle);
         if (r->repeatTriggerFlag)
             cacheTriggerSounds(r->repeatTriggerName, depth);
     };

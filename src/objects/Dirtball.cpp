@@ -204,8 +204,7 @@ void installDirtballs()
     };
     cls.cacheSounds = [](void* record, int) {
         auto* r = static_cast<DIRTBALL_STRUCT*>(record);
-        if (r->soundEffectFlag)
-            cacheObjectSound(r->soundEffectHandle);
+        cacheLaunchSound(r->soundEffectFlag, r->soundEffectHandle);
     };
     cls.loadConfig = loadDirtballConfig;
     cls.freeConfigs = [] { dirtballs.FreeRecords(); };

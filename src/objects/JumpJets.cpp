@@ -83,8 +83,7 @@ void installJumpJets()
     };
     cls.cacheSounds = [](void* record, int) {
         auto* r = static_cast<JUMPJETS_STRUCT*>(record);
-        if (r->soundEffectFlag)
-            cacheObjectSound(r->soundEffectHandle);
+        cacheLaunchSound(r->soundEffectFlag, r->soundEffectHandle);
     };
     cls.loadConfig = loadJumpJetsConfig;
     cls.freeConfigs = [] { records.clear(); };

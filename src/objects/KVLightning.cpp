@@ -243,8 +243,7 @@ void installLightnings()
     };
     cls.cacheSounds = [](void* record, int) {
         auto* r = static_cast<LIGHTNING_STRUCT*>(record);
-        if (r->soundEffectFlag)
-            cacheObjectSound(r->soundEffectHandle);
+        cacheLaunchSound(r->soundEffectFlag, r->soundEffectHandle);
     };
     cls.loadConfig = loadLightningConfig;
     cls.freeConfigs = [] { lightnings.FreeRecords(); };

@@ -2,6 +2,7 @@
 
 #include "common/SoundCache.h"
 #include "core/tokens.h"
+#include "weapons/weaponImages.h"
 #include "weapons/weaponpacks.h"
 
 #include <cerrno>
@@ -151,6 +152,34 @@ int32_t SectionReader::Clamped(const char* key, int32_t value, int32_t low, int3
     const int32_t kept = value < low ? low : high;
     Fault("%s %d lies outside %d .. %d; it is taken as %d", key, value, low, high, kept);
     return kept;
+}
+
+bool SectionReader::ReadImageList(const char* key, Image** slots, int capacity, int32_t& count)
+{
+    count = 0;
+    for (int i = 0; i < capacity; ++i)
+        slots[i] = nullptr;
+    Next();
+    if (TokenIs("NONE"))
+        return false;
+    bool full = false;
+    while (!TokenIs("DONE")) {
+        if (!token[0]) {
+            Fault("%s has no DONE before the end of the text", key);
+            break;
+        }
+        if (count == capacity) {
+            if (!full)
+                Fault("%s names more than %d images; the rest are passed over", key, capacity);
+            full = true;
+        } else if (Image* image = loadWeaponImage(token)) {
+            slots[count++] = image;
+        } else {
+            Fault("%s \"%s\" does not load; it is passed over", key, token);
+        }
+        Next();
+    }
+    return true;
 }
 
 void SectionReader::Fault(const char* format, ...)

@@ -5,13 +5,18 @@
 // is refused with a log line naming the pack's file and line, and the field keeps its value.
 #pragma once
 
+#include "weapons/weaprecords.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+class Image;
 
 class SectionReader {
 public:
@@ -46,6 +51,10 @@ public:
 
     // The value kept inside low .. high; one outside is logged and clamped.
     int32_t Clamped(const char* key, int32_t value, int32_t low, int32_t high);
+    // Pictures of the weapon data folder up to the word "DONE", into slots[0 .. capacity - 1]
+    // (cleared first) with their count; a name that does not load, and any past the capacity,
+    // are passed over with a log line. False, reading nothing more, for the word "NONE".
+    bool ReadImageList(const char* key, Image** slots, int capacity, int32_t& count);
 
     // A fault of the section at the last token, with the section named.
     void Fault(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -84,6 +93,21 @@ SectionKey<Record> clampedIntegerKey(const char* key, int32_t Record::*field, in
                 int32_t value = 0;
                 if (r.ReadInteger(key, value))
                     record.*field = r.Clamped(key, value, low, high);
+            }};
+}
+
+// An unsigned field (a time in milliseconds): a negative number is refused.
+template <class Record>
+SectionKey<Record> integerKey(const char* key, uint32_t Record::*field)
+{
+    return {key, [key, field](SectionReader& r, Record& record) {
+                int32_t value = 0;
+                if (!r.ReadInteger(key, value))
+                    return;
+                if (value < 0)
+                    r.Fault("%s %d is below 0; the value is kept", key, int(value));
+                else
+                    record.*field = uint32_t(value);
             }};
 }
 
@@ -167,4 +191,95 @@ SectionKey<Record> soundKey(const char* key, bool Record::*flag, int32_t Record:
     return {key, [key, flag, handle](SectionReader& r, Record& record) {
                 r.ReadSound(key, record.*flag, record.*handle);
             }};
+}
+
+// Three integers, red, green and blue, each stored as its low byte; the flags byte is left.
+template <class Record>
+SectionKey<Record> paletteKey(const char* key, PALETTEENTRY Record::*field)
+{
+    return {key, [key, field](SectionReader& r, Record& record) {
+                const PALETTEENTRY old = record.*field;
+                int32_t rgb[3] = {old.peRed, old.peGreen, old.peBlue};
+                for (int32_t& c : rgb)
+                    r.ReadInteger(key, c);
+                (record.*field).peRed = uint8_t(rgb[0]);
+                (record.*field).peGreen = uint8_t(rgb[1]);
+                (record.*field).peBlue = uint8_t(rgb[2]);
+            }};
+}
+
+// Three integers, red, green and blue, packed as 0x00BBGGRR.
+template <class Record>
+SectionKey<Record> packedColorKey(const char* key, uint32_t Record::*field)
+{
+    return {key, [key, field](SectionReader& r, Record& record) {
+                const uint32_t old = record.*field;
+                int32_t rgb[3] = {int32_t(old & 0xff), int32_t(old >> 8 & 0xff), int32_t(old >> 16 & 0xff)};
+                for (int32_t& c : rgb)
+                    r.ReadInteger(key, c);
+                record.*field = uint32_t(rgb[0] & 0xff) | uint32_t(rgb[1] & 0xff) << 8 | uint32_t(rgb[2] & 0xff) << 16;
+            }};
+}
+
+// "EMITTER_TYPE:": the particle list an emitter feeds; another word leaves the field.
+template <class Record>
+SectionKey<Record> emitterTypeKey(int32_t Record::*field)
+{
+    return wordKey("EMITTER_TYPE:", field, {{"NOGRAV_MASK", 0}, {"NOGRAV", 1}, {"GRAV_MASK", 2}, {"GRAV", 3}});
+}
+
+// A flag that only the word "TRUE" sets; any other word leaves it as it was.
+template <class Record>
+SectionKey<Record> setOnlyFlagKey(const char* key, bool Record::*field)
+{
+    return {key, [key, field](SectionReader& r, Record& record) {
+                bool value = false;
+                r.ReadFlag(key, value);
+                if (value)
+                    record.*field = true;
+            }};
+}
+
+// A flag stored inverted: "TRUE" stores false, any other word true.
+template <class Record>
+SectionKey<Record> invertedFlagKey(const char* key, bool Record::*field)
+{
+    return {key, [key, field](SectionReader& r, Record& record) {
+                bool value = false;
+                r.ReadFlag(key, value);
+                record.*field = !value;
+            }};
+}
+
+// A real whose whole part is kept ("BURN_TIME: 1500.7" is 1500); for an unsigned field a
+// negative number is refused.
+template <class Record, class Field>
+    requires std::is_same_v<Field, int32_t> || std::is_same_v<Field, uint32_t>
+SectionKey<Record> wholeRealKey(const char* key, Field Record::*field)
+{
+    return {key, [key, field](SectionReader& r, Record& record) {
+                double value = 0;
+                if (!r.ReadReal(key, value))
+                    return;
+                const double low = std::is_same_v<Field, uint32_t> ? 0.0 : -2147483648.0;
+                const double high = std::is_same_v<Field, uint32_t> ? 4294967295.0 : 2147483647.0;
+                if (value < low || value >= high + 1)
+                    r.Fault("%s %g is out of range; the value is kept", key, value);
+                else
+                    record.*field = Field(value);
+            }};
+}
+
+// "PLASMA_TYPE:": the plasma layer a fire or fog is stamped into; any other word is layer 1.
+template <class Record>
+SectionKey<Record> plasmaTypeKey(int32_t Record::*field)
+{
+    return wordKey("PLASMA_TYPE:", field, {{"FIRE", 0}, {"FOG", 2}, {"CUSTOM1", 3}, {"CUSTOM2", 4}}, 1);
+}
+
+// "BLIT_MODE:": how a frame is stamped; any other word is 0.
+template <class Record>
+SectionKey<Record> blitModeKey(int32_t Record::*field)
+{
+    return wordKey("BLIT_MODE:", field, {{"TRANS", 0}, {"BLIT", 1}, {"SOLID", 2}}, 0);
 }

@@ -219,8 +219,7 @@ void installShrapnels()
     };
     cls.cacheSounds = [](void* record, int) {
         auto* r = static_cast<SHRAPNEL_STRUCT*>(record);
-        if (r->soundEffectFlag)
-            cacheObjectSound(r->soundEffectHandle);
+        cacheLaunchSound(r->soundEffectFlag, r->soundEffectHandle);
     };
     cls.loadConfig = loadShrapnelConfig;
     cls.freeConfigs = [] { shrapnels.FreeRecords(); };

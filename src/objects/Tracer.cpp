@@ -99,8 +99,7 @@ void installTracers()
     };
     cls.cacheSounds = [](void* record, int) {
         auto* r = static_cast<TRACER_STRUCT*>(record);
-        if (r->soundEffectFlag)
-            cacheObjectSound(r->soundEffectHandle);
+        cacheLaunchSound(r->soundEffectFlag, r->soundEffectHandle);
     };
     cls.loadConfig = loadTracerConfig;
     cls.freeConfigs = [] { tracers.FreeRecords(); };

@@ -6,7 +6,8 @@
 //
 // A class is an Object, a Record and one WeaponObjectClass of them. The Record is a plain
 // record with the links next and prev, name[50], soundEffectFlag, soundEffectHandle and the
-// five hook names initLuaFunctionName ... lateDoLuaFunctionName (50 characters each). The
+// five hook names initLuaFunctionName ... lateDoLuaFunctionName (50 characters each); the
+// classes without a launch sound lack soundEffectFlag and soundEffectHandle. The
 // Object has m_serialNumber, the five debug labels m_initLuaDebugString ...
 // m_lateDoLuaDebugString, its own copy of its record, the links next and prev and a
 // kvlua::ScriptHandle scriptHandle, through which scripts hold it: once it has left its list,
@@ -32,6 +33,13 @@ enum WeaponHook {
     WEAPON_HOOK_LATEDO,
 };
 
+// Fire and fog records have no launch sound.
+template <class Record>
+concept RecordHasSound = requires(Record record) {
+    record.soundEffectFlag;
+    record.soundEffectHandle;
+};
+
 // The parts of the family that are not bound to a class (weaponObjectHooks.cpp).
 // A serial number with a fresh Lua environment (parent 0) or a copy of the parent's.
 uint32_t takeObjectEnvironment(uint32_t parentSerial);
@@ -44,8 +52,8 @@ std::string formatHookLabel(const char* labelPrefix, const char* recordName, uin
 void runObjectHook(uint32_t serial, const char* function, const std::string& label, const double* deltaTime);
 // The launch sound of a record, through the sound cache with an expiry of 60 seconds.
 void playLaunchSound(bool flag, int32_t handle);
-// The sound-caching walk's step for a record's launch sound: loads it through the sound cache.
-void cacheObjectSound(int32_t handle);
+// Loads that sound ahead of a shot (the sound-caching walk over a weapon's triggers).
+void cacheLaunchSound(bool flag, int32_t handle);
 // Logged when a class step stops moving objects that hooks keep launching.
 void reportRunawayObjectStep(const char* labelPrefix, int moves);
 
@@ -355,14 +363,7 @@ public:
 private:
     void readKeys(SectionReader& reader, Record& record, const std::vector<SectionKey<Record>>& keys)
     {
-        static const std::vector<SectionKey<Record>> common = {
-            soundKey("SOUND_EFFECT:", &Record::soundEffectFlag, &Record::soundEffectHandle),
-            nameKey("INIT_LUA:", &Record::initLuaFunctionName),
-            nameKey("BEGIN_LUA:", &Record::beginLuaFunctionName),
-            nameKey("END_LUA:", &Record::endLuaFunctionName),
-            nameKey("DO_LUA:", &Record::doLuaFunctionName),
-            nameKey("LATEDO_LUA:", &Record::lateDoLuaFunctionName),
-        };
+        static const std::vector<SectionKey<Record>> common = commonKeys();
         // The opening token's text is not read; the section ends at the first "}" met where a
         // key or a value was expected.
         reader.Next();
@@ -383,6 +384,21 @@ private:
                 reader.Fault("the key %s is unknown and skipped", reader.Token());
             }
         }
+    }
+
+    // The five hooks, and the launch sound of the classes that have one.
+    static std::vector<SectionKey<Record>> commonKeys()
+    {
+        std::vector<SectionKey<Record>> keys = {
+            nameKey("INIT_LUA:", &Record::initLuaFunctionName),
+            nameKey("BEGIN_LUA:", &Record::beginLuaFunctionName),
+            nameKey("END_LUA:", &Record::endLuaFunctionName),
+            nameKey("DO_LUA:", &Record::doLuaFunctionName),
+            nameKey("LATEDO_LUA:", &Record::lateDoLuaFunctionName),
+        };
+        if constexpr (RecordHasSound<Record>)
+            keys.push_back(soundKey("SOUND_EFFECT:", &Record::soundEffectFlag, &Record::soundEffectHandle));
+        return keys;
     }
 
     static const SectionKey<Record>* find(const std::vector<SectionKey<Record>>& keys, const char* token)

@@ -33,15 +33,17 @@ using ObjectCreator = void (*)(int tank, Record* record, uint32_t parentSerial, 
                                double y2, double angle, double power, REGISTERS registers);
 
 // The record's members that every class has: its name (written at most 49 characters long),
-// its launch sound and its five hook names, which scripts only read.
+// its launch sound (for the classes with one) and its five hook names, which scripts only
+// read.
 template <class Record>
 kvlua::Class<Record> bindObjectRecord(lua_State* L, const char* luaName)
 {
     kvlua::Class<Record> cls(L, luaName);
-    cls.property("name", &Record::name)
-        .property("soundEffectFlag", &Record::soundEffectFlag)
-        .property("soundEffectHandle", &Record::soundEffectHandle)
-        .readonly("initLuaFunctionName", &Record::initLuaFunctionName)
+    cls.property("name", &Record::name);
+    if constexpr (RecordHasSound<Record>)
+        cls.property("soundEffectFlag", &Record::soundEffectFlag)
+            .property("soundEffectHandle", &Record::soundEffectHandle);
+    cls.readonly("initLuaFunctionName", &Record::initLuaFunctionName)
         .readonly("beginLuaFunctionName", &Record::beginLuaFunctionName)
         .readonly("endLuaFunctionName", &Record::endLuaFunctionName)
         .readonly("doLuaFunctionName", &Record::doLuaFunctionName)

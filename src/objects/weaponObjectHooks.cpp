@@ -53,9 +53,10 @@ void playLaunchSound(bool flag, int32_t handle)
         getSoundCache().CachePlay(handle, LAUNCH_SOUND_EXPIRY);
 }
 
-void cacheObjectSound(int32_t handle)
+void cacheLaunchSound(bool flag, int32_t handle)
 {
-    getSoundCache().CacheLoad(handle);
+    if (flag)
+        getSoundCache().CacheLoad(handle);
 }
 
 void reportRunawayObjectStep(const char* labelPrefix, int moves)

@@ -2,13 +2,20 @@
 
 #include "Bullet.h"
 #include "Cruiser.h"
+#include "Debris.h"
+#include "DirtMover.h"
+#include "DirtSlinger.h"
 #include "Dirtball.h"
 #include "Explosion.h"
+#include "Fire.h"
+#include "Fog.h"
 #include "JumpJets.h"
 #include "KVLightning.h"
+#include "MagicWall.h"
 #include "Shrapnel.h"
 #include "SuperBall.h"
 #include "Tracer.h"
+#include "Zapper.h"
 
 #include "weapons/triggers.h"
 #include "weapons/weapextensions.h"
@@ -26,6 +33,9 @@ const int kRegistrationOrder[] = {
 void installWeaponObjects()
 {
     installBullets();
+    installDebris();
+    installDirtMovers();
+    installDirtSlingers();
     installExplosions();
     installCruisers();
     installDirtballs();
@@ -34,6 +44,10 @@ void installWeaponObjects()
     installShrapnels();
     installSuperBalls();
     installTracers();
+    installFires();
+    installFogs();
+    installMagicWalls();
+    installZappers();
     WeapScriptExtensions& extensions = weapScriptExtensions();
     extensions.exportObjects = exportWeaponObjects;
     extensions.objectGlobals = registerWeaponObjectGlobals;

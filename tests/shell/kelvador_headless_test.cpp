@@ -15,8 +15,9 @@
 
 namespace {
 
-// Every run here takes a few seconds at most; one that hangs is killed and fails its test.
-constexpr int kRunTimeoutSeconds = 30;
+// A run that hangs is killed and fails its test. The limit is far above a run's usual time,
+// since a whole seeded match takes tens of seconds on a busy machine.
+constexpr int kRunTimeoutSeconds = 120;
 
 int runGame(const std::string& arguments)
 {

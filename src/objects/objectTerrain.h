@@ -1,0 +1,14 @@
+// The match's terrain as the weapon objects touch it: the dirt mask read with its coordinates
+// clamped into the terrain (a terrain without pixels reads air everywhere), and cells written
+// into the mask and the colour image, clipped to the terrain. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+int32_t objectTerrainWidth();
+int32_t objectTerrainHeight();
+// The mask byte at (x, y), each clamped into the terrain; 0 (air) without a terrain.
+uint8_t terrainMaskAt(int32_t x, int32_t y);
+// Writes the mask value and the colour of one cell; nothing outside the terrain.
+void putTerrainMask(int32_t x, int32_t y, uint8_t value);
+void putTerrainColor(int32_t x, int32_t y, uint8_t r, uint8_t g, uint8_t b);
