@@ -1,7 +1,11 @@
 #include "ZAttributeCatalogue.h"
 
 ZAttributeCatalogue::ZAttributeCatalogue(std::initializer_list<ZAttributeDescriptor> descriptors)
-    : entries(descriptors)
+    : ZAttributeCatalogue(std::vector<ZAttributeDescriptor>(descriptors))
+{
+}
+
+ZAttributeCatalogue::ZAttributeCatalogue(std::vector<ZAttributeDescriptor> descriptors) : entries(std::move(descriptors))
 {
     for (size_t i = 0; i < entries.size(); ++i)
         byName.emplace(entries[i].name, i);

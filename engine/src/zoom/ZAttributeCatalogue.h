@@ -20,6 +20,7 @@ using ZAttributeSet = std::map<std::string, std::string>;
 class ZAttributeCatalogue {
 public:
     ZAttributeCatalogue(std::initializer_list<ZAttributeDescriptor> descriptors);
+    explicit ZAttributeCatalogue(std::vector<ZAttributeDescriptor> descriptors);
 
     // The descriptor of a declared name (letter case counts), or null.
     const ZAttributeDescriptor* Find(const std::string& name) const;

@@ -178,6 +178,9 @@ public:
     virtual void ResizeSelf() {}
     // Key and text events of the focus object become "OnKeyDown", "OnKeyUp", "OnTextInput".
     virtual bool HandleInputEventSelf(const CP_EVENT& event);
+    // Told each status event the object is sent ("OnActivate", "OnDeactivate", ...), before
+    // its handlers see it.
+    virtual void OnStatusChange(const std::string& /*name*/) {}
     // Hooks around each event that reaches the object and around each handler run.
     virtual void BeginEvent(const std::string& /*name*/, const Kwargs& /*kwargs*/) {}
     virtual void EndEvent(const std::string& /*name*/, const Kwargs& /*kwargs*/, bool /*handled*/) {}
@@ -240,6 +243,7 @@ public:
     // Appends the descendants (not the object itself) in pre-order.
     void FindAllChildren(std::vector<ZObject*>& list, uint32_t statusMask, int depthLimit);
     // In drawing order; the single finder answers the object drawn on top.
+    ZObject* FindByPointInside(bool useCollider, bool useClip, uint32_t statusMask, int depthLimit, double x, double y);
     ZObject* FindByCenterInRadius(uint32_t statusMask, int depthLimit, double x, double y, double radius);
     void FindAllByCenterInRadius(std::vector<ZObject*>& list, uint32_t statusMask, int depthLimit, double x,
                                  double y, double radius);
@@ -250,6 +254,11 @@ public:
     // --- geometry ---
     void UpdateLayout();
     void UpdateTransform();
+
+    // Hit tests in world coordinates, by the results of the last update.
+    bool IsPointInside(bool useCollider, bool useClip, double x, double y) const;
+    // Maps a point in place by the matrices of the last update; false without a point.
+    bool MapFromWorld(Point2d* point) const;
 
     // Position and size from the attributes, and the geometry the update passes derive.
     double renderX = 0, renderY = 0, renderWidth = 0, renderHeight = 0;
@@ -308,6 +317,13 @@ public:
 protected:
     // For subclasses that set up their own part before ZObject's.
     void MarkTreeOrderStale();
+    // The handler steps of a subclass's UpdateSelf and DoSelf run with handlers: "OnStart"
+    // once, then the cached "OnUpdate" ("OnDo" with deltaTime); the late ones close them.
+    void RunStartAndUpdateHandlers();
+    void RunLateUpdateHandler();
+    void RunStartAndDoHandlers(double deltaTime);
+    void RunDoHandler(double deltaTime);
+    void RunLateDoHandler(double deltaTime);
 
 private:
     friend class Zoom;

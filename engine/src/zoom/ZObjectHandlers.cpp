@@ -197,6 +197,35 @@ void ZObject::SendStart()
     SendEvent("OnStart", DispatchMode::UNICAST, 0, 0);
 }
 
+void ZObject::RunStartAndUpdateHandlers()
+{
+    if (!startedFlag)
+        SendStart();
+    RunCachedHandler(onUpdateHandler, false, 0);
+}
+
+void ZObject::RunLateUpdateHandler()
+{
+    RunCachedHandler(onLateUpdateHandler, false, 0);
+}
+
+void ZObject::RunStartAndDoHandlers(double deltaTime)
+{
+    if (!startedFlag)
+        SendStart();
+    RunDoHandler(deltaTime);
+}
+
+void ZObject::RunDoHandler(double deltaTime)
+{
+    RunCachedHandler(onDoHandler, true, deltaTime);
+}
+
+void ZObject::RunLateDoHandler(double deltaTime)
+{
+    RunCachedHandler(onLateDoHandler, true, deltaTime);
+}
+
 void ZObject::DoSelf(bool runHandlers, double deltaTime)
 {
     if (!runHandlers)

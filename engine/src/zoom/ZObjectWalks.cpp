@@ -266,6 +266,7 @@ void ZObject::SendDown(bool origin, const char* name, uint32_t statusMask)
                                       (!(statusMask & STATUS_ENABLED) || enabledFlag));
     if (!qualifies)
         return;
+    OnStatusChange(name);
     SendEvent(name, DispatchMode::UNICAST, 0, 0);
     for (size_t i = 0; i < children.size(); ++i)
         children[i]->SendDown(false, name, statusMask);
@@ -482,4 +483,13 @@ void ZObject::FindAllByCenterInRadius(std::vector<ZObject*>& list, uint32_t stat
     FindEveryDrawn(list, statusMask, depthLimit, [&](const ZObject& o) {
         return distanceF(x, y, o.worldCenter.x, o.worldCenter.y) <= radius;
     });
+}
+
+ZObject* ZObject::FindByPointInside(bool useCollider, bool useClip, uint32_t statusMask, int depthLimit, double x,
+                                    double y)
+{
+    ZObject* found = nullptr;
+    FindTopmost(found, statusMask, depthLimit,
+                [&](const ZObject& o) { return o.IsPointInside(useCollider, useClip, x, y); });
+    return found;
 }

@@ -1,5 +1,6 @@
 #include "Zoom.h"
 
+#include "ZTextEdit.h"
 #include "ZmlProject.h"
 
 #include "core/Preferences.h"
@@ -8,6 +9,7 @@
 #include "graphics/VGrafx.h"
 #include "platform/cp_assert.h"
 #include "platform/cp_path.h"
+#include "text/FontCache.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -53,6 +55,7 @@ bool byTreeOrder(const ZObject* a, const ZObject* b)
 
 Zoom::Zoom()
     : config(std::make_unique<Preferences>()), vectorGraphics(std::make_unique<VGrafx>()),
+      fontCache(std::make_unique<FontCache>()), glyphSheet(std::make_unique<SpriteSheet>()),
       imageTable(std::make_unique<ImageList>()), spriteSheet(std::make_unique<SpriteSheet>())
 {
 }
@@ -102,6 +105,10 @@ void Zoom::Init(SpriteSheet* newView, Image* newLineBrush, const char* newFallba
     lineWidth = newLineWidth;
     vectorGraphics->SetLineBrush(lineBrush);
     vectorGraphics->SetLineThickness(lineWidth * view->GetScale());
+    // No text object is left to hold a font of the old cache.
+    fontCache = std::make_unique<FontCache>();
+    glyphSheet->Destroy();
+    CreateRootSpriteSheet(*glyphSheet);
     CP_ASSERT(newFallbackFontPath != nullptr);
     fallbackFontPath = newFallbackFontPath;
     translator = newTranslator;
@@ -431,6 +438,16 @@ void Zoom::DropKeyboardFocus(ZObject* object)
     if (object)
         object->SetFocusFlag(false);
     keyboardFocus = nullptr;
+}
+
+void Zoom::ClearKeyboardFocus()
+{
+    if (!keyboardFocus)
+        return;
+    if (keyboardFocus->GetTag() == "TEXTEDIT")
+        if (auto* field = dynamic_cast<ZTextEdit*>(keyboardFocus))
+            field->engine.SetFocus(false);
+    DropKeyboardFocus(keyboardFocus);
 }
 
 void Zoom::SetGrab(int button, ZObject* object)

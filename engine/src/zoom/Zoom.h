@@ -25,6 +25,7 @@
 
 struct lua_State;
 class BankFile;
+class FontCache;
 class Image;
 class ImageList;
 class Preferences;
@@ -83,6 +84,9 @@ public:
     double GetLineWidth() const { return lineWidth; }
     Image* GetLineBrush() const { return lineBrush; }
     VGrafx& GetVectorGraphics() { return *vectorGraphics; }
+    // The TrueType fonts of the text widgets and the sheet their glyphs are placed on.
+    FontCache& GetFontCache() { return *fontCache; }
+    SpriteSheet& GetGlyphSheet() { return *glyphSheet; }
 
     // --- serial numbers ---
     uint32_t NewSerialNumber();
@@ -123,6 +127,8 @@ public:
     void SetKeyboardFocus(ZObject* object);
     ZObject* GetKeyboardFocus();
     void DropKeyboardFocus(ZObject* object);
+    // Ends the editing of a text field that holds the focus, then drops the focus.
+    void ClearKeyboardFocus();
     void SetGrab(int button, ZObject* object);
     void ReleaseGrab();
     ZObject* GetGrab();
@@ -317,6 +323,8 @@ private:
 
     SpriteSheet* view = nullptr;
     std::unique_ptr<VGrafx> vectorGraphics;
+    std::unique_ptr<FontCache> fontCache;
+    std::unique_ptr<SpriteSheet> glyphSheet;
     Image* lineBrush = nullptr;
     std::vector<std::unique_ptr<ImageList>> imageCacheBanks;
     std::vector<std::unique_ptr<SpriteSheet>> imageCacheSheets;

@@ -3,6 +3,7 @@
 #include "Zoom.h"
 
 #include "zoomChunks.h"
+#include "widgetScripting.h"
 #include "zoomScripting.h"
 
 #include "lua/core/tweenScripting.h"
@@ -110,6 +111,7 @@ void Zoom::Lua_CreateState()
     lua_atpanic(luaState, onPanic);
     luaL_openlibs(luaState);
     registerZoomScripting(luaState, *this);
+    registerWidgetScripting(luaState);
     registerTweenScripting(luaState);
     lua_register(luaState, "print", luaPrint);
     lua_register(luaState, "printf", luaPrintf);

@@ -2,6 +2,13 @@
 // once or after a delay; moving them to another parent.
 #include "Zoom.h"
 
+#include "ZLayout.h"
+#include "ZMouseArea.h"
+#include "ZRectangle.h"
+#include "ZScrollBar.h"
+#include "ZShape.h"
+#include "ZText.h"
+#include "ZTextEdit.h"
 #include "ZmlProject.h"
 #include "zmlText.h"
 
@@ -23,8 +30,32 @@ struct ZClass {
     void (*copy)(ZObject& to, const ZObject& from);
 };
 
+// Copies with the class's own Copy when the source is of the class (a tag names the class a
+// duplicate is made of), else as a plain object.
+template <class T>
+void copyAs(ZObject& to, const ZObject& from)
+{
+    if (const auto* source = dynamic_cast<const T*>(&from))
+        static_cast<T&>(to).Copy(*source);
+    else
+        to.Copy(from);
+}
+
+template <class T>
+ZClass classEntry(const char* name)
+{
+    return {name, []() -> ZObject* { return new T(); }, copyAs<T>};
+}
+
 const ZClass kClasses[] = {
-    {"OBJECT", [] { return new ZObject(); }, [](ZObject& to, const ZObject& from) { to.Copy(from); }},
+    classEntry<ZObject>("OBJECT"),
+    classEntry<ZShape>("SHAPE"),
+    classEntry<ZRectangle>("RECTANGLE"),
+    classEntry<ZText>("TEXT"),
+    classEntry<ZTextEdit>("TEXTEDIT"),
+    classEntry<ZMouseArea>("MOUSEAREA"),
+    classEntry<ZScrollBar>("SCROLLBAR"),
+    classEntry<ZLayout>("LAYOUT"),
 };
 
 const ZClass* classNamed(const std::string& name)

@@ -1,0 +1,35 @@
+// The handlers a widget runs for events of its own kind (press, drag, layout change, ...),
+// cached by event so the per-frame and per-input paths never search the handler map.
+#pragma once
+
+#include "Event.h"
+#include "ZObjectEventHandler.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class ZObject;
+
+class WidgetHandlerCache {
+public:
+    WidgetHandlerCache(const char* const* names, int count);
+
+    // The first event name equal to `name` ignoring letter case, or -1.
+    int Match(const std::string& name) const;
+    // The object's handler installed under `name` goes into the slot.
+    void Store(int index, const ZObject& object, const std::string& name);
+    void Clear(int index) { slots[size_t(index)] = nullptr; }
+    void ClearAll();
+    // Every slot from the handler stored under exactly its event name (after a copy).
+    void RefillExact(const ZObject& object);
+    bool Has(int index) const { return slots[size_t(index)] != nullptr; }
+    const char* Name(int index) const { return names[index]; }
+    int Count() const { return int(slots.size()); }
+    // Runs the cached handler on the object; false when none is cached.
+    bool Run(int index, ZObject& object, const Kwargs& kwargs = {}) const;
+
+private:
+    const char* const* names;
+    std::vector<std::shared_ptr<ZObjectEventHandler>> slots;
+};

@@ -1,0 +1,12 @@
+#include "widgetScripting.h"
+
+void registerWidgetScripting(lua_State* L)
+{
+    registerZShapeScripting(L);
+    registerZRectangleScripting(L);
+    registerZTextScripting(L);
+    registerZTextEditScripting(L);
+    registerZMouseAreaScripting(L);
+    registerZScrollBarScripting(L);
+    registerZLayoutScripting(L);
+}

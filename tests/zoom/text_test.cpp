@@ -1,0 +1,86 @@
+// The text widget: its attribute forms, the size it takes from its text, the display text and
+// the match flags.
+#include "TextFixture.h"
+#include "widgetTable.h"
+
+#include "zoom/ZText.h"
+
+namespace {
+
+class TextTest : public TextWidgetTest {
+protected:
+    ZText& Load(const std::string& attributes)
+    {
+        zoom->Reset();
+        DefineRecord();
+        EXPECT_TRUE(LoadText(document("<TEXT id=\"t\" " + attributes + "/>"))) << Log();
+        zoom->Update(0.01, 0.01);
+        return dynamic_cast<ZText&>(Object("t"));
+    }
+};
+
+TEST_F(TextTest, AttributesReadBackInTheirForms)
+{
+    ZText& text = Load("");
+    checkAttributeTable(*this, text,
+                        {
+                            {"horizontalAlignment", "CENTER", "hCenter", false},
+                            {"horizontalAlignment", "Right", "right", false},
+                            {"verticalAlignment", "Center", "vCenter", false},
+                            {"verticalAlignment", "middle", "top", false},
+                            {"blitStyle", "glow", "normal", false},
+                            {"blitStyle", "ADDITIVE", "additive", false},
+                            {"fitMode", "shrink", "none", false},
+                            {"style", "shadow", "normal", false},
+                            {"styleMode", "WORLD", "world", false},
+                            {"texFilterStyle", "bilinear", "auto", false},
+                            {"lineHeightMode", "Fixed", "fixed", false},
+                            {"color", "not a colour", "#FFFFFFFF", false},
+                            {"styleColor", "not a colour", "#000000FF", false},
+                            {"overrideColor", "red", "#FF0000FF", false},
+                            {"textVisualWidth", "5", "0", false},
+                            {"maximumLineCount", "2147483648", "2147483647", true},
+                            {"pointSize", "", "25", true},
+                            {"wordWrapFlag", "TRUE", "TRUE", false},
+                        },
+                        [this] { return NewLog(); });
+}
+
+TEST_F(TextTest, ATextWithoutASizeTakesTheSizeOfItsText)
+{
+    ZText& text = Load("text=\"Hello\"");
+    const double lineHeight = text.renderHeight;
+    EXPECT_GT(text.renderWidth, 40);
+    EXPECT_GT(lineHeight, 20);
+    EXPECT_EQ(text.renderWidth, text.block.naturalWidth);
+
+    ZText& matched = Load("text=\"Hello\" matchWidthToTextVisualWidthFlag=\"TRUE\"");
+    zoom->Update(0.01, 0.01);
+    EXPECT_EQ(matched.renderWidth, matched.block.textVisualWidth);
+
+    ZText& empty = Load("text=\"\"");
+    EXPECT_EQ(empty.renderHeight, lineHeight) << "an empty text is one line";
+    ZText& none = Load("text=\"Hello\" maximumLineCount=\"0\"");
+    EXPECT_EQ(none.renderWidth, 0);
+    EXPECT_EQ(none.renderHeight, 0);
+}
+
+TEST_F(TextTest, TheDisplayTextFollowsTheOverrideAndEndsTheTextMark)
+{
+    ZText& text = Load("text=\"plain\"");
+    EXPECT_EQ(text.GetAttribute("displayText"), std::string("plain") + char(3));
+    text.SetAttribute("overrideText", "over");
+    EXPECT_EQ(Eval("zoom:LookUpById('t').displayText"), "plain") << "the property is the source text";
+    text.UpdateSelf(false);
+    EXPECT_EQ(text.GetAttribute("displayText"), std::string("over") + char(3));
+    ASSERT_EQ(Run("local t = zoom:LookUpById('t') t.overrideText = '' t:ForceUpdateDisplayText()"), ZOOM_RUN_OK);
+    EXPECT_EQ(text.GetAttribute("displayText"), std::string("plain") + char(3));
+}
+
+TEST_F(TextTest, AMissingFontFallsBackWithAMessage)
+{
+    Load("font=\"nowhere.ttf\" text=\"x\"");
+    EXPECT_NE(Log().find("TEXT font - file not found: nowhere.ttf"), std::string::npos) << Log();
+}
+
+} // namespace

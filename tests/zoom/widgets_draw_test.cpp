@@ -1,0 +1,107 @@
+// The demonstration document of the resource folder draws every widget: checked by reading
+// pixels of the headless screen back (KELVADOR_WIDGETS_SHOT=file.png keeps a screenshot).
+#include "GlTestScreen.h"
+
+#include "graphics/Image.h"
+#include "graphics/SpriteSheet.h"
+#include "platform/cp_png.h"
+#include "support/TempFolders.h"
+#include "zoom/Zoom.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+const PixelFormat kWhiteFormat = PixelFormat::Make(32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
+
+class WidgetsDrawTest : public GlScreenTest {
+protected:
+    // The brightest red, green and blue met in a box of the snapshot.
+    static Rgba brightest(const CP_SNAPSHOT& shot, int x1, int y1, int x2, int y2)
+    {
+        Rgba best = {0, 0, 0, 255};
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) {
+                const Rgba p = pixelAt(shot, x, y);
+                for (int c = 0; c < 3; ++c)
+                    best[size_t(c)] = std::max(best[size_t(c)], p[size_t(c)]);
+            }
+        return best;
+    }
+};
+
+Rgba rgb(int r, int g, int b)
+{
+    return {r, g, b, 255};
+}
+
+} // namespace
+
+TEST_F(WidgetsDrawTest, TheDemonstrationDocumentDrawsEveryWidget)
+{
+    TempFolders folders;
+    std::filesystem::current_path(folders.Data());
+    std::filesystem::copy_file(FONT_DEJAVU_SANS, folders.Data("fallback_unicode.ttf"));
+    SpriteSheet view;
+    ASSERT_TRUE(view.Create(kWidth, kHeight, 1024));
+    view.ComputeTransform(kWidth, kHeight);
+    // An opaque white line brush on a sheet of its own, as the game's is.
+    SpriteSheet brushSheet;
+    ASSERT_TRUE(brushSheet.Create(kWidth, kHeight, 64));
+    Image brush;
+    ASSERT_TRUE(brush.Create(8, 8, &kWhiteFormat));
+    std::memset(brush.pixels, 0xFF, size_t(brush.pitch) * 8);
+    ASSERT_TRUE(brush.AddToSpriteSheet(&brushSheet, false));
+    ASSERT_TRUE(brushSheet.RecreateTextures(true));
+    Zoom zoom;
+    zoom.Init(&view, &brush, "fallback_unicode.ttf", "", 6, "zoom", nullptr, 1, true);
+    ASSERT_TRUE(zoom.Load((std::string(DATA_SOURCES) + "/zoom/widgets.xml").c_str(), false, true));
+
+    cp_3d_clear(0, 0, 0, 1);
+    zoom.Update(0.01, 0.01);
+    zoom.Update(0.01, 0.01);
+    zoom.Draw();
+
+    CP_SNAPSHOT shot = {};
+    ASSERT_TRUE(cp_3d_getSnapshot(&shot));
+    struct Case {
+        const char* where;
+        int x, y;
+        Rgba colour;
+    } cases[] = {
+        {"panel", 290, 118, rgb(0x20, 0x40, 0x60)},
+        {"panel's white border", 10, 60, rgb(0xFF, 0xFF, 0xFF)},
+        {"outside the panel's rounded corner", 10, 10, rgb(0, 0, 0)},
+        {"star", 95, 235, rgb(0xFF, 0xD0, 0x00)},
+        {"beside the star", 20, 150, rgb(0, 0, 0)},
+        {"first tile", 40, 320, rgb(0xC0, 0x40, 0x20)},
+        {"third tile", 180, 320, rgb(0x40, 0x40, 0xC0)},
+        {"fifth tile", 110, 370, rgb(0x20, 0xC0, 0xC0)},
+        {"between tiles", 75, 320, rgb(0, 0, 0)},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(nearRgba(pixelAt(shot, c.x, c.y), c.colour, 2)) << c.where;
+
+    // The title in white and the name in light yellow over the panel.
+    EXPECT_TRUE(nearRgba(brightest(shot, 20, 16, 150, 50), rgb(255, 255, 255), 8));
+    const Rgba name = brightest(shot, 20, 70, 200, 105);
+    EXPECT_GT(name[0], 200);
+    EXPECT_GT(name[1], 200);
+    // The scroll bar's translucent background and its brighter bar.
+    const Rgba track = pixelAt(shot, 274, 200);
+    EXPECT_GT(track[0], 40);
+    EXPECT_LT(track[0], 200);
+    // The star's red outline around its yellow fill.
+    bool red = false;
+    for (int y = 165; y < 180; ++y)
+        for (int x = 90; x < 110; ++x) {
+            const Rgba p = pixelAt(shot, x, y);
+            red = red || (p[0] > 200 && p[1] < 80 && p[2] < 80);
+        }
+    EXPECT_TRUE(red);
+
+    if (const char* path = std::getenv("KELVADOR_WIDGETS_SHOT"))
+        cp_savePNG(path, shot.width, shot.height, shot.pitch, shot.format, shot.pixels, nullptr);
+}
