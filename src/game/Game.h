@@ -75,6 +75,12 @@ public:
     void ClearWeapons();
     // Advances the firing machine (FireState); stage 3 launches the current player's weapon.
     void Fire(int kind);
+    // One move of the current tank; nothing when it has no move units left. Outside test
+    // matches a move uses up a unit and goes into the player's shot record.
+    // The current player has nothing left to fire: the turn ends as a shot that did nothing.
+    void PassTurn();
+    void MoveTankLeft() { MoveTank(-1); }
+    void MoveTankRight() { MoveTank(1); }
 
     int32_t GetPhase() const { return phase; }
     void SetPhase(int32_t value) { phase = value; }
@@ -100,6 +106,11 @@ public:
     // Whether a plasma layer is still working, which keeps a shot from ending.
     bool AreEffectsRunning() const;
     const ShotRecord& GetShotRecord(int player) const { return shotRecords[player == 1 ? 1 : 0]; }
+    // The weighted centre of what the camera should watch (terrain pixels, truncated) and the
+    // number of points that made it.
+    int CollectCameraTargets(int out[2]);
+    // The centre to follow while a shot runs; 1 when there is none.
+    int GetCameraTarget(int out[2]);
 
     // The match state that the Game holds, for the match's state hash.
     void HashState(StateHash& hash) const;
@@ -108,7 +119,10 @@ private:
     void SetUpLocalTerrain();
     void CreateTheTanks();
     void ComputerTurn();
+    void MoveTank(int32_t direction);
     void LaunchShot();
+    // Both tanks' poses and aims as a shot leaves, into the shot records.
+    void RecordFirePoses();
     void LogStateHash() const;
 
     int32_t phase = PHASE_OVERVIEW;
