@@ -26,7 +26,10 @@
 #include "game/Player.h"
 #include "game/gameEffects.h"
 #include "game/gameGlobals.h"
+#include "game/gameCamera.h"
 #include "game/gameRandom.h"
+#include "game/mainSettings.h"
+#include "game/notificationOverlay.h"
 #include "graphics/SpriteSheet.h"
 #include "graphics/cp_3d.h"
 #include "objects/weaponObjects.h"
@@ -41,6 +44,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 #include "scene/commonPauseMenuView.h"
+#include "shop/Shop.h"
 #include "text/BitFont.h"
 #include "text/commonConsoleOverlay.h"
 #include "text/commonFontSet.h"
@@ -77,6 +81,7 @@ void drawFrame()
             getSceneManager().Draw();
             if (cp_3d_isReady()) {
                 doCommonDrawing();
+                drawNotificationOverlay();
                 cp_3d_beginFrame();
             }
             g_presentFailed = !cp_3d_present();
@@ -87,6 +92,16 @@ void drawFrame()
     }
     g_lastScreenWidth = cp_getScreenWidth();
     g_lastScreenHeight = cp_getScreenHeight();
+}
+
+// The game camera's two engine settings, when the store has them.
+void readCameraSettings()
+{
+    Preferences& store = getCommonEngineStore();
+    const int mode = store.Exists("game.terrainZoomMode") ? store.GetInt("game.terrainZoomMode") : 0;
+    const bool lock = store.Exists("game.weaponScriptingScreenLockFlag") &&
+                      store.GetBool("game.weaponScriptingScreenLockFlag");
+    setGameCameraSettings(mode, lock);
 }
 
 // Display and sound settings as the previous frame wrote them to the engine store.
@@ -281,6 +296,9 @@ void initApplication()
     cp_setAppName("Kelvador HD");
     openCommonPreferences("engine.cfg", 32);
     applyCommonEngineSettings();
+    loadConfig();
+    // Writes the version of this build back, so the next start knows it ran.
+    saveConfig();
     cp_switchGraphicsMode(CP_GRAPHICS_OPENGL);
     g_quitRequested = false;
 }
@@ -328,6 +346,10 @@ void startGame()
     loadCommonArt();
     loadGameBanks();
     loadGameFonts();
+    loadOverlayAssets();
+    setupNotificationOverlay(&getGameFonts().c64);
+    readCameraSettings();
+    cp_setAppActiveCallback([](int active) { appActivityChanged(active != 0); });
     installCommonFonts();
     installCommonConsole();
     installCommonPauseMenu();
@@ -339,6 +361,7 @@ void startGame()
         std::exit(1);
     scaleCommonSmallFont();
     getGame();
+    getShop();
     resetPlayers();
     installGameScripting();
     installWeaponObjects();
@@ -385,6 +408,7 @@ void doFrame()
 
     const CommonFrameTimer& timer = getCommonFrameTimer();
     doCommonSettings(timer.frameDelta, timer.frameStep);
+    tickNotificationOverlay(timer.frameDelta);
     if (!isCommonPauseMenuShown())
         scenes.Update();
     runTestMatch();
@@ -408,6 +432,7 @@ void terminateGame()
     cp_stopMusic();
     cp_stopAllWaves();
     // The common sounds are freed by the common services, once.
+    freeOverlayAssets();
     freeGameFonts();
     freeGameBanks();
     terminateCommon();

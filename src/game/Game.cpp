@@ -38,6 +38,12 @@ constexpr double TANK_1_ANGLE = 240;
 constexpr double TANK_POWER = 50;
 constexpr int32_t TANK_MOVES = 4;
 constexpr int32_t TEST_MATCH_TANK_MOVES = 99;
+// One move: a pixel a shift, 30 shifts a second for two seconds.
+constexpr double TANK_SHIFT_RATE = 30;
+constexpr double TANK_SHIFT_TIME = 2;
+// How a shot record notes a move.
+constexpr uint8_t MOVE_LEFT = 1;
+constexpr uint8_t MOVE_RIGHT = 2;
 
 } // namespace
 
@@ -239,6 +245,21 @@ int32_t Game::GetCurrentTankIndex()
 Tank* Game::GetTank(int32_t n)
 {
     return getTank(n);
+}
+
+void Game::MoveTank(int32_t direction)
+{
+    Tank* tank = currentTankPtr();
+    if (!tank || tank->m_moveUnits < 1)
+        return;
+    tank->ShiftTime(direction, TANK_SHIFT_RATE, TANK_SHIFT_TIME);
+    if (gameMode == GAME_MODE_TEST)
+        return;
+    --tank->m_moveUnits;
+    ShotRecord& record = shotRecords[currentTank() == 1 ? 1 : 0];
+    if (moveCount < int32_t(sizeof record.moves))
+        record.moves[moveCount] = direction < 0 ? MOVE_LEFT : MOVE_RIGHT;
+    ++moveCount;
 }
 
 void Game::MarkShotStarted()

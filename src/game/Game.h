@@ -75,9 +75,8 @@ public:
     void ClearWeapons();
     // Advances the firing machine (FireState); stage 3 launches the current player's weapon.
     void Fire(int kind);
-    // Aiming and moving the current tank: the inventory slot (kept within the inventory), the
-    // turret angle in whole degrees (0..359, wrapping), the power (0..100 by steps), and one
-    // timed move left or right while the tank has move units.
+    // Aiming the current tank: the inventory slot (kept within the inventory), the turret angle
+    // in whole degrees (0..359, wrapping) and the power (0..100 by steps).
     void SetWeapon(int32_t slot);
     void NextWeapon();
     void PreviousWeapon();
@@ -87,8 +86,12 @@ public:
     void SetPower(double power);
     void PowerUp();
     void PowerDown();
-    void MoveTankLeft();
-    void MoveTankRight();
+    // The current player has nothing left to fire: the turn ends as a shot that did nothing.
+    void PassTurn();
+    // One move of the current tank; nothing when it has no move units left. Outside test
+    // matches a move uses up a unit and goes into the player's shot record.
+    void MoveTankLeft() { MoveTank(-1); }
+    void MoveTankRight() { MoveTank(1); }
 
     int32_t GetPhase() const { return phase; }
     void SetPhase(int32_t value) { phase = value; }
@@ -114,6 +117,11 @@ public:
     // Whether a plasma layer is still working, which keeps a shot from ending.
     bool AreEffectsRunning() const;
     const ShotRecord& GetShotRecord(int player) const { return shotRecords[player == 1 ? 1 : 0]; }
+    // The weighted centre of what the camera should watch (terrain pixels, truncated) and the
+    // number of points that made it.
+    int CollectCameraTargets(int out[2]);
+    // The centre to follow while a shot runs; 1 when there is none.
+    int GetCameraTarget(int out[2]);
 
     // The match state that the Game holds, for the match's state hash.
     void HashState(StateHash& hash) const;
@@ -122,8 +130,10 @@ private:
     void SetUpLocalTerrain();
     void CreateTheTanks();
     void ComputerTurn();
-    void LaunchShot();
     void MoveTank(int32_t direction);
+    void LaunchShot();
+    // Both tanks' poses and aims as a shot leaves, into the shot records.
+    void RecordFirePoses();
     void LogStateHash() const;
 
     int32_t phase = PHASE_OVERVIEW;

@@ -1,5 +1,4 @@
-// The current player's aiming and moving: weapon slot, turret angle, power and timed moves of
-// the current tank.
+// The current player's aiming: weapon slot, turret angle and power of the current tank.
 #include "Game.h"
 #include "Tank.h"
 
@@ -8,9 +7,6 @@
 
 namespace {
 
-// A move shifts the tank one pixel at this rate for this long.
-constexpr double MOVE_RATE = 30.0;
-constexpr double MOVE_TIME = 2.0;
 constexpr int32_t MAX_POWER = 100;
 
 } // namespace
@@ -72,30 +68,4 @@ void Game::PowerDown()
 {
     if (const Tank* tank = currentTankPtr())
         SetPower(std::max(int32_t(tank->m_power) - 1, 0));
-}
-
-void Game::MoveTankLeft()
-{
-    MoveTank(-1);
-}
-
-void Game::MoveTankRight()
-{
-    MoveTank(1);
-}
-
-// Test matches neither spend move units nor record the moves.
-void Game::MoveTank(int32_t direction)
-{
-    Tank* tank = currentTankPtr();
-    if (!tank || tank->m_moveUnits < 1)
-        return;
-    tank->ShiftTime(direction, MOVE_RATE, MOVE_TIME);
-    if (getGameMode() == GAME_MODE_TEST)
-        return;
-    --tank->m_moveUnits;
-    const int32_t player = currentTank() == 1 ? 1 : 0;
-    if (moveCount >= 0 && moveCount < 4)
-        shotRecords[player].moves[moveCount] = uint8_t(direction < 0 ? 1 : 2);
-    ++moveCount;
 }

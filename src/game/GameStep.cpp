@@ -185,7 +185,7 @@ void Game::EndShot()
     const Player& next = currentPlayerRecord();
     if (next.type == PLAYER_COMPUTER)
         if (Tank* tank = currentTankPtr())
-            tank->m_weaponNumber = int32_t(getComputerPlayer().Random(uint32_t(inventoryCount(next))));
+            tank->m_weaponNumber = getComputerPlayer().Random(inventoryCount(next));
 
     changeWind();
 
@@ -288,16 +288,7 @@ void Game::LaunchShot()
     const int32_t slot = shooter ? shooter->m_weaponNumber : -1;
     WEAPLIST_STRUCT* weapon = playerWeapon(player, slot);
     ResetWeapons();
-    for (int32_t i = 0; i < 2; ++i)
-        if (const Tank* tank = getTank(i)) {
-            ShotRecord& record = shotRecords[i];
-            record.fireX = tank->m_x;
-            record.fireY = tank->m_y;
-            record.fireOrientation = tank->m_orientation;
-            record.angle = tank->m_angle;
-            record.power = int32_t(tank->m_power);
-            record.weaponSlot = tank->m_weaponNumber;
-        }
+    RecordFirePoses();
 
     if (weapon && shooter) {
         holdDirt = weapon->dirtFallAtEndFlag;
@@ -323,6 +314,31 @@ void Game::LaunchShot()
     }
     fireState = FIRE_NONE;
     cp_inputFlushChars();
+    moveCount = 0;
+    shotInProgress = true;
+}
+
+void Game::RecordFirePoses()
+{
+    for (int32_t i = 0; i < 2; ++i)
+        if (const Tank* tank = getTank(i)) {
+            ShotRecord& record = shotRecords[i];
+            record.fireX = tank->m_x;
+            record.fireY = tank->m_y;
+            record.fireOrientation = tank->m_orientation;
+            record.angle = tank->m_angle;
+            record.power = int32_t(tank->m_power);
+            record.weaponSlot = tank->m_weaponNumber;
+        }
+}
+
+void Game::PassTurn()
+{
+    cp_log("Game: player %i has no weapon left and passes\n", currentTank());
+    RecordFirePoses();
+    fireState = FIRE_NONE;
+    waitingForOpponent = false;
+    phase = PHASE_FIRING;
     moveCount = 0;
     shotInProgress = true;
 }

@@ -1,6 +1,7 @@
 #include "Player.h"
 
 #include "Tank.h"
+#include "mainSettings.h"
 
 #include "core/StateHash.h"
 #include "weapons/weaponlist.h"
@@ -18,12 +19,14 @@ bool listMode = false;
 void resetPlayers()
 {
     listMode = false;
+    const MainSettings& settings = mainSettings();
     players[0] = Player{};
     players[1] = Player{};
-    std::strcpy(players[0].name, "PLAYER 1");
-    players[0].color = 2;
-    std::strcpy(players[1].name, "PLAYER 2");
-    players[1].color = 3;
+    // A name shows at most 16 characters.
+    settings.player1Name.copy(players[0].name, 16);
+    players[0].color = settings.player1Color;
+    settings.player2Name.copy(players[1].name, 16);
+    players[1].color = settings.player2Color;
 }
 
 void setListMode(bool on)
@@ -48,8 +51,10 @@ int playerIndex(const Player& player)
 
 WEAPLIST_STRUCT* playerWeapon(const Player& player, int32_t slot)
 {
+    // A slot past the count is empty, whatever number it held before the weapons moved up.
     if (!listMode)
-        return uint32_t(slot) > uint32_t(INVENTORY_SLOTS - 1) ? nullptr : getWeapon(player.inventory[slot]);
+        return slot < 0 || slot >= player.inventoryCount || slot >= INVENTORY_SLOTS ? nullptr
+                                                                                     : getWeapon(player.inventory[slot]);
     return getActiveWeapon(slot);
 }
 

@@ -38,8 +38,8 @@ struct ShotRecord {
     int32_t score = 0;
 };
 
-// List mode off; player 0 named "PLAYER 1" in colour 2, player 1 "PLAYER 2" in colour 3 (the
-// main settings' defaults), every other field of both zeroed.
+// List mode off; both players named and coloured from the main settings, every other field of
+// both zeroed.
 void resetPlayers();
 // In list mode every inventory is the weapon list's weapons that are not removed, and nothing
 // is used up (test matches).

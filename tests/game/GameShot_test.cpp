@@ -61,7 +61,7 @@ protected:
         WeapScriptTest::TearDown();
     }
 
-    // Both players are the computer (which fires its current aim) with ten shells each.
+    // Both players are the computer with ten shells each.
     static void Start()
     {
         resetPlayers();
@@ -124,9 +124,12 @@ double powerToHit(const Tank& shooter, const Tank& target)
 TEST_F(GameShotTest, AShellCratersTheGroundHurtsAndThrowsTheTankAndScores)
 {
     Start();
+    // The first player is a person this time, who fires the aim the test gives.
+    playerRecord(0).type = PLAYER_LOCAL;
     Tank& shooter = *getTank(0);
     Tank& target = *getTank(1);
     shooter.m_power = powerToHit(shooter, target);
+    getGame().Fire(FIRE_REQUESTED);
     const double targetX = target.m_x, targetY = target.m_y;
     Terrain& terrain = getTerrain();
     const uint8_t groundBefore = terrain.MaskAt(int32_t(targetX), int32_t(targetY) + 3);

@@ -176,6 +176,8 @@ public:
     virtual void RetranslateSelf();
     virtual void RefreshSpritesSelf(bool /*spritesRebuilt*/) {}
     virtual void ResizeSelf() {}
+    // An image object finds its picture again (its cache bank was emptied).
+    virtual void ReloadImageSource() {}
     // Key and text events of the focus object become "OnKeyDown", "OnKeyUp", "OnTextInput".
     virtual bool HandleInputEventSelf(const CP_EVENT& event);
     // Told each status event the object is sent ("OnActivate", "OnDeactivate", ...), before
@@ -242,8 +244,22 @@ public:
     void FindAll(std::vector<ZObject*>& list, uint32_t statusMask, int depthLimit);
     // Appends the descendants (not the object itself) in pre-order.
     void FindAllChildren(std::vector<ZObject*>& list, uint32_t statusMask, int depthLimit);
-    // In drawing order; the single finder answers the object drawn on top.
+    // In drawing order; the single finders answer the object drawn on top, the all-finders
+    // list it first.
     ZObject* FindByPointInside(bool useCollider, bool useClip, uint32_t statusMask, int depthLimit, double x, double y);
+    void FindAllByPointInside(std::vector<ZObject*>& list, bool useCollider, bool useClip, uint32_t statusMask,
+                              int depthLimit, double x, double y);
+    // Never answers the other object itself.
+    ZObject* FindByTouching(const ZObject& other, bool useCollider, uint32_t statusMask, int depthLimit);
+    void FindAllByTouching(std::vector<ZObject*>& list, const ZObject& other, bool useCollider, uint32_t statusMask,
+                           int depthLimit);
+    ZObject* FindByRaycast(bool useCollider, uint32_t statusMask, int depthLimit, double x, double y, double angle,
+                           double length);
+    void FindAllByRaycast(std::vector<ZObject*>& list, bool useCollider, uint32_t statusMask, int depthLimit, double x,
+                          double y, double angle, double length);
+    // Ancestors nearest first, stopping at the first that does not pass the mask; empty when
+    // the object itself does not pass.
+    void FindAllParents(std::vector<ZObject*>& list, uint32_t statusMask, int depthLimit);
     ZObject* FindByCenterInRadius(uint32_t statusMask, int depthLimit, double x, double y, double radius);
     void FindAllByCenterInRadius(std::vector<ZObject*>& list, uint32_t statusMask, int depthLimit, double x,
                                  double y, double radius);
@@ -252,13 +268,29 @@ public:
     void WriteXml(std::string& text, uint32_t flags) const;
 
     // --- geometry ---
+    // The three passes of UpdateSelf, parent before children: the rectangle in the parent,
+    // the matrices to world and screen with the clip box, and the colliders in the world.
     void UpdateLayout();
     void UpdateTransform();
+    void UpdateCollider();
 
-    // Hit tests in world coordinates, by the results of the last update.
+    // Hit tests in world coordinates, by the results of the last update. Without
+    // useCollider the point and overlap tests take the rectangle and the ray test is false.
     bool IsPointInside(bool useCollider, bool useClip, double x, double y) const;
-    // Maps a point in place by the matrices of the last update; false without a point.
+    bool IsTouching(const ZObject& other, bool useCollider) const;
+    bool IsRayTouching(bool useCollider, double x, double y, double angle, double length) const;
+    bool IsCenterInRadius(double x, double y, double radius) const;
+
+    // Map a point in place by the matrices of the last update; false, and nothing changed,
+    // without a point (or, between objects, without the other object).
+    bool MapToWorld(Point2d* point) const;
     bool MapFromWorld(Point2d* point) const;
+    bool MapToScreen(Point2d* point) const;
+    bool MapFromScreen(Point2d* point) const;
+    bool MapToParent(Point2d* point) const;
+    bool MapFromParent(Point2d* point) const;
+    bool MapToObject(const ZObject* other, Point2d* point) const;
+    bool MapFromObject(const ZObject* other, Point2d* point) const;
 
     // Position and size from the attributes, and the geometry the update passes derive.
     double renderX = 0, renderY = 0, renderWidth = 0, renderHeight = 0;

@@ -385,11 +385,6 @@ bool ZObject::PrintCatalogueAttribute(int index, std::string& text) const
 
 // The shape is read by the vector-graphics loader once the engine has one; until then a
 // polygon collider holds an empty shape, which hits nothing.
-void ZObject::LoadColliderShape()
-{
-    colliderShape.Free();
-}
-
 void ZObject::RetranslateSelf()
 {
     if (!colliderPolygon.empty())

@@ -253,6 +253,7 @@ void ZObject::UpdateSelf(bool runHandlers)
     UpdateLayout();
     UpdateTransform();
     SortChildrenByZOrder();
+    UpdateCollider();
     if (zOrder != lastZOrder && parent)
         parent->SortChildrenByZOrder();
     if (runHandlers)

@@ -493,3 +493,55 @@ ZObject* ZObject::FindByPointInside(bool useCollider, bool useClip, uint32_t sta
                 [&](const ZObject& o) { return o.IsPointInside(useCollider, useClip, x, y); });
     return found;
 }
+
+void ZObject::FindAllByPointInside(std::vector<ZObject*>& list, bool useCollider, bool useClip, uint32_t statusMask,
+                                   int depthLimit, double x, double y)
+{
+    FindEveryDrawn(list, statusMask, depthLimit,
+                   [&](const ZObject& o) { return o.IsPointInside(useCollider, useClip, x, y); });
+}
+
+ZObject* ZObject::FindByTouching(const ZObject& other, bool useCollider, uint32_t statusMask, int depthLimit)
+{
+    ZObject* found = nullptr;
+    FindTopmost(found, statusMask, depthLimit,
+                [&](const ZObject& o) { return &o != &other && o.IsTouching(other, useCollider); });
+    return found;
+}
+
+void ZObject::FindAllByTouching(std::vector<ZObject*>& list, const ZObject& other, bool useCollider,
+                                uint32_t statusMask, int depthLimit)
+{
+    FindEveryDrawn(list, statusMask, depthLimit,
+                   [&](const ZObject& o) { return &o != &other && o.IsTouching(other, useCollider); });
+}
+
+ZObject* ZObject::FindByRaycast(bool useCollider, uint32_t statusMask, int depthLimit, double x, double y,
+                                double angle, double length)
+{
+    ZObject* found = nullptr;
+    FindTopmost(found, statusMask, depthLimit,
+                [&](const ZObject& o) { return o.IsRayTouching(useCollider, x, y, angle, length); });
+    return found;
+}
+
+void ZObject::FindAllByRaycast(std::vector<ZObject*>& list, bool useCollider, uint32_t statusMask, int depthLimit,
+                               double x, double y, double angle, double length)
+{
+    FindEveryDrawn(list, statusMask, depthLimit,
+                   [&](const ZObject& o) { return o.IsRayTouching(useCollider, x, y, angle, length); });
+}
+
+void ZObject::FindAllParents(std::vector<ZObject*>& list, uint32_t statusMask, int depthLimit)
+{
+    if (!IsStatusConfirmedInHierarchy(statusMask))
+        return;
+    int added = 0;
+    for (ZObject* ancestor = parent; ancestor; ancestor = ancestor->parent) {
+        if (!ancestor->IsStatusConfirmedInHierarchy(statusMask))
+            return;
+        list.push_back(ancestor);
+        if (depthLimit > 0 && ++added >= depthLimit)
+            return;
+    }
+}

@@ -134,6 +134,11 @@ void Zoom::Init(SpriteSheet* newView, Image* newLineBrush, const char* newFallba
 
     rootFillsDesign = newRootFillsDesign;
     alarmCallback = nullptr;
+    replMode = false;
+    replPausedBefore = false;
+    replBuffer.clear();
+    visualDebugFlags = 0;
+    SetConsoleCommands(0);
     Reset();
 }
 
@@ -150,6 +155,7 @@ void Zoom::Reset()
 
     CloseLuaState();
     Lua_CreateState();
+    replBuffer.clear();
 
     nextSerialNumber = FIRST_SERIAL_NUMBER;
     ++queueGeneration;
@@ -447,7 +453,7 @@ void Zoom::ClearKeyboardFocus()
     if (keyboardFocus->GetTag() == "TEXTEDIT")
         if (auto* field = dynamic_cast<ZTextEdit*>(keyboardFocus))
             field->engine.SetFocus(false);
-    DropKeyboardFocus(keyboardFocus);
+    keyboardFocus = nullptr;
 }
 
 void Zoom::SetGrab(int button, ZObject* object)

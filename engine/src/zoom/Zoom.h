@@ -25,6 +25,7 @@
 
 struct lua_State;
 class BankFile;
+class CommandConsole;
 class FontCache;
 class Image;
 class ImageList;
@@ -48,6 +49,25 @@ constexpr int ZOOM_RUN_ERROR = 2;
 constexpr int ZOOM_RUN_REFUSED = 4; // scripting is suspended
 
 constexpr uint32_t FIRST_SERIAL_NUMBER = 0xC000;
+
+// Bits of the visual-debug word: each switches one overlay that the objects draw.
+constexpr uint32_t VDEBUG_MOUSE_INFO = 0x1;
+constexpr uint32_t VDEBUG_NAME = 0x2;
+constexpr uint32_t VDEBUG_DIMENSIONS = 0x4;
+constexpr uint32_t VDEBUG_TRANSFORMED_COORDS = 0x8;
+constexpr uint32_t VDEBUG_CHILDREN_RECT = 0x10;
+constexpr uint32_t VDEBUG_CHILDREN_WORLD_RECT = 0x20;
+constexpr uint32_t VDEBUG_WORLD_CENTER = 0x40;
+constexpr uint32_t VDEBUG_TRANSFORM_ORIGIN = 0x80;
+constexpr uint32_t VDEBUG_COLLIDER = 0x100;
+constexpr uint32_t VDEBUG_TRANSLATES = 0x200;
+constexpr uint32_t VDEBUG_MOUSEAREA = 0x400;
+constexpr uint32_t VDEBUG_VIEWER = 0x800;
+constexpr uint32_t VDEBUG_CLIP_RECT = 0x1000;
+constexpr uint32_t VDEBUG_SCROLLBAR = 0x2000;
+constexpr uint32_t VDEBUG_LAYOUT = 0x4000;
+// The overlays for laying out objects (the word the hot key switches on).
+constexpr uint32_t VDEBUG_DESIGN = 0x428F;
 
 class Zoom {
 public:
@@ -127,7 +147,8 @@ public:
     void SetKeyboardFocus(ZObject* object);
     ZObject* GetKeyboardFocus();
     void DropKeyboardFocus(ZObject* object);
-    // Ends the editing of a text field that holds the focus, then drops the focus.
+    // Empties the focus without touching the object's own focus flag; a text field among
+    // them stops editing.
     void ClearKeyboardFocus();
     void SetGrab(int button, ZObject* object);
     void ReleaseGrab();
@@ -174,6 +195,9 @@ public:
     // Packs bank `index` into its sheet: only what is new, or (rebuild) everything afresh.
     void EncodeImageCacheListToSprite(bool rebuild, size_t index);
     void RebuildSpriteSheet(bool rebuild);
+    // Empties cache bank `bank`, lets its image objects find their pictures again and packs
+    // it afresh; nothing for a bank without a list and a sheet.
+    void OptimizeImageCacheBankMemory(int bank);
     bool RegisterImageBank(BankFile* bank, const char* name);
     // The bank registered under the name, or null.
     BankFile* FindImageBank(const std::string& name) const;
@@ -227,6 +251,19 @@ public:
     std::string ReadConsoleDir();
     int ReadConsolePathKind();
     std::string GetReloadFileName();
+
+    // --- console ---
+    // The console that shows the commands (null: none).
+    void SetConsole(CommandConsole* newConsole) { console = newConsole; }
+    // Bit 0 adds the interface's commands to the console, else removes them.
+    void SetConsoleCommands(uint8_t flags);
+    // 1 when the line was the interface's, else 0.
+    int ExecuteConsoleCommand(const char* line);
+    // One line of the Lua command line; the result of its run.
+    int RunConsoleLuaReplCommand(const char* line);
+    bool IsConsoleLuaMode() const { return replMode; }
+    uint32_t GetVisualDebugFlags() const { return visualDebugFlags; }
+    void SetVisualDebugFlags(uint32_t flags) { visualDebugFlags = flags; }
 
     // --- the interface Lua state ---
     lua_State* GetLuaState() const { return luaState; }
@@ -308,6 +345,11 @@ private:
     template <class Walk>
     void RunDeferredPass(std::unordered_set<ZObject*>& set, Walk walk);
     void ReadConfig();
+    // The console's file name in its working folder.
+    std::string ConsolePath(const std::string& fileName);
+    void LoadFromConsole(const std::string& fileName, bool resetFirst);
+    void SaveFromConsole(const std::string& fileName, uint32_t flags, const char* done);
+    void PrintIdTable();
 
     // log and configuration
     char messageBuffer[1024] = {};
@@ -320,6 +362,13 @@ private:
     int defaultPathKind = 0;
     std::string configFileName;
     std::unique_ptr<Preferences> config;
+
+    CommandConsole* console = nullptr;
+    uint8_t consoleCommandsOn = 0;
+    bool replMode = false;
+    bool replPausedBefore = false;
+    std::string replBuffer;
+    uint32_t visualDebugFlags = 0;
 
     SpriteSheet* view = nullptr;
     std::unique_ptr<VGrafx> vectorGraphics;

@@ -103,3 +103,18 @@ BankFile* Zoom::FindImageBank(const std::string& name) const
             return imageBanks[i];
     return nullptr;
 }
+
+void Zoom::OptimizeImageCacheBankMemory(int bank)
+{
+    if (bank < 0 || size_t(bank) >= imageCacheBanks.size() || size_t(bank) >= imageCacheSheets.size() ||
+        !imageCacheBanks[size_t(bank)] || !imageCacheSheets[size_t(bank)])
+        return;
+    imageCacheBanks[size_t(bank)]->Clear();
+    CreateRootSpriteSheet(*imageCacheSheets[size_t(bank)]);
+    std::vector<ZObject*> users;
+    root.FindAllByAttribute(users, "imageCacheBank", std::to_string(bank), 0, 0);
+    for (ZObject* object : users)
+        if (object->GetTag() == "IMAGE")
+            object->ReloadImageSource();
+    EncodeImageCacheListToSprite(true, size_t(bank));
+}

@@ -1,5 +1,6 @@
 #include "commonZoom.h"
 
+#include "common/commonConsole.h"
 #include "common/commonInterface.h"
 #include "common/commonSheets.h"
 #include "common/commonTranslation.h"
@@ -7,6 +8,7 @@
 #include "core/GuiTransformer.h"
 #include "graphics/VGrafx.h"
 #include "platform/cp_assert.h"
+#include "text/commonConsoleOverlay.h"
 
 #include <string>
 
@@ -28,6 +30,36 @@ struct CommonZoomConfig {
 
 CommonZoomConfig g_config;
 
+// The boxes of common/commonDialogs.h reach the interface's Lua functions through these.
+bool isGlobalFunction(const char* name)
+{
+    return getCommonZoom().IsGlobalFunction(name);
+}
+
+bool callWithKeywords(const char* function, const CommonKeywordArgument* arguments, int count)
+{
+    Kwargs kwargs;
+    for (int i = 0; i < count; ++i) {
+        const CommonKeywordArgument& argument = arguments[i];
+        if (argument.isFlag)
+            kwargs.push_back({argument.key, argument.flag});
+        else if (argument.text)
+            kwargs.push_back({argument.key, std::string(argument.text)});
+        else
+            kwargs.push_back({argument.key, std::monostate{}});
+    }
+    bool answer = false;
+    getCommonZoom().RunFunctionWithOrderedKwargs(function, &answer, kwargs);
+    return answer;
+}
+
+const CommonDialogLinks kDialogLinks = {isGlobalFunction, callWithKeywords};
+
+bool executeConsoleLine(const char* line)
+{
+    return getCommonZoom().ExecuteConsoleCommand(line) == 1;
+}
+
 void initZoom()
 {
     CP_ASSERT(g_config.configured);
@@ -39,6 +71,10 @@ void initZoom()
               g_config.consoleRoot.c_str(), &getCommonTranslator(), getCommonLineBrushScale(),
               g_config.rootFillsDesign);
     zoom.SetAlarmCallback(g_config.alarmCallback);
+    zoom.SetConsole(&getCommonConsole());
+    zoom.SetMessageEcho(printCommonConsole);
+    zoom.SetConsoleCommands(1);
+    setCommonZoomConsoleHandler(executeConsoleLine);
     loadCommonDefaultZoomScene();
 }
 
@@ -69,29 +105,13 @@ void draw()
 
 void terminate()
 {
+    setCommonZoomConsoleHandler(nullptr);
+    getCommonZoom().SetMessageEcho(nullptr);
+    getCommonZoom().SetConsole(nullptr);
     getCommonZoom().Free();
 }
 
 const CommonInterfaceHooks kHooks = {initZoom, handleEvent, update, retranslate, resize, draw, terminate};
-
-// A keyword argument of the boxes: the text, or nil for none.
-void addText(Kwargs& kwargs, const char* name, const char* text)
-{
-    if (text)
-        kwargs.push_back({name, std::string(text)});
-    else
-        kwargs.push_back({name, std::monostate{}});
-}
-
-bool callBox(const char* function, Kwargs kwargs)
-{
-    Zoom& zoom = getCommonZoom();
-    if (!zoom.IsGlobalFunction(function))
-        return false;
-    bool answer = false;
-    zoom.RunFunctionWithOrderedKwargs(function, &answer, kwargs);
-    return answer;
-}
 
 } // namespace
 
@@ -117,6 +137,9 @@ void setCommonZoom(const char* layoutFile, const char* sceneId, const char* sett
 Zoom& getCommonZoom()
 {
     static Zoom zoom;
+    // The boxes ask whichever state the root has; without one they answer false.
+    static const bool linked = (setCommonDialogLinks(&kDialogLinks), true);
+    (void)linked;
     return zoom;
 }
 
@@ -130,33 +153,4 @@ ZObject* loadCommonDefaultZoomScene()
     if (!zoom.Load(path, true, true))
         return nullptr;
     return zoom.LookUpById(g_config.sceneId);
-}
-
-bool showCommonZoomMessageBox(const char* title, const char* message, bool blocking, const char* okText,
-                              const char* okAlarm, const char* cancelAlarm)
-{
-    if (!title || !message)
-        return false;
-    Kwargs kwargs = {{"titleText", std::string(title)}, {"messageText", std::string(message)},
-                     {"blockingFlag", blocking}};
-    addText(kwargs, "okText", okText);
-    addText(kwargs, "okAlarm", okAlarm);
-    addText(kwargs, "cancelAlarm", cancelAlarm);
-    return callBox("showCommonZoomMessageBox", std::move(kwargs));
-}
-
-bool showCommonZoomConfirmationBox(const char* title, const char* message, bool blocking, const char* yesText,
-                                   const char* yesAlarm, const char* noText, const char* noAlarm,
-                                   const char* cancelAlarm)
-{
-    if (!title || !message)
-        return false;
-    Kwargs kwargs = {{"titleText", std::string(title)}, {"messageText", std::string(message)},
-                     {"blockingFlag", blocking}};
-    addText(kwargs, "yesText", yesText);
-    addText(kwargs, "yesAlarm", yesAlarm);
-    addText(kwargs, "noText", noText);
-    addText(kwargs, "noAlarm", noAlarm);
-    addText(kwargs, "cancelAlarm", cancelAlarm);
-    return callBox("showCommonZoomConfirmationBox", std::move(kwargs));
 }

@@ -1,9 +1,12 @@
 // The interface root of the common services: the application configures it, initCommon
-// starts it, the common input, frame and drawing steps drive it, and the engine's message
-// and confirmation boxes are two functions of its Lua state.
+// starts it, the common input, frame and drawing steps drive it, its commands join the debug
+// console, and the engine's message and confirmation boxes (common/commonDialogs.h) are two
+// functions of its Lua state.
 #pragma once
 
 #include "Zoom.h"
+
+#include "common/commonDialogs.h"
 
 class SpriteSheet;
 
@@ -19,12 +22,3 @@ Zoom& getCommonZoom();
 // The object of the default scene id; loads the default document (through the current GUI
 // mode) first when there is none. Null when that fails.
 ZObject* loadCommonDefaultZoomScene();
-
-// Calls the interface function of the same name with the texts as keyword arguments (a null
-// text is passed as nil). False without a title or message, without the function, or when it
-// does not answer true.
-bool showCommonZoomMessageBox(const char* title, const char* message, bool blocking, const char* okText,
-                              const char* okAlarm, const char* cancelAlarm);
-bool showCommonZoomConfirmationBox(const char* title, const char* message, bool blocking, const char* yesText,
-                                   const char* yesAlarm, const char* noText, const char* noAlarm,
-                                   const char* cancelAlarm);

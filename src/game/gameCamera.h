@@ -1,0 +1,34 @@
+// The game camera: the one scroller through which the terrain is shown above the instrument
+// panel. Its zoom follows the engine setting "game.terrainZoomMode" (0: a whole multiple of
+// the pixel zoom a little above the fit width, 1: the multiple of the pixel zoom nearest the
+// view's width, 2: the fit width); the screen-lock setting pins every zoom to 1.
+#pragma once
+
+class ViewScroller;
+
+ViewScroller& getGameCamera();
+
+// Read from the engine store at start-up; both default to 0.
+void setGameCameraSettings(int zoomMode, bool screenLock);
+int getTerrainZoomMode();
+
+// Content of the terrain's size, then the layout.
+void setupGameCamera();
+// Fits the view rectangle between the safe area's sides, the top of the screen and the top of
+// the panel; called again whenever the screen or its safe area changes.
+void layoutGameCamera();
+// The zoom of modes 0 and 1, cached until the next layout.
+double computePixelZoom();
+// The zoom the game plays at.
+double cameraZoom();
+// The smallest zoom the layout allows: the whole width (or the whole terrain) in view.
+double overviewZoom();
+void updateGameCamera(double dt);
+// Clips drawing to the camera's rows across the full screen width, or stops clipping.
+void setGameClip(bool on);
+// A locked camera ignores drags, pinches and keys.
+void setGameCameraLocked(bool locked);
+
+// The zoom choice itself, from the pixel zoom p, the fit-width zoom f and the view's width
+// in design units.
+double choosePixelZoom(int mode, double p, double f, double viewWidth);

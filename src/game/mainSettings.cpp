@@ -1,0 +1,204 @@
+#include "mainSettings.h"
+
+#include "core/tokens.h"
+#include "platform/cp_file.h"
+#include "platform/cp_log.h"
+#include "platform/cp_path.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr const char* kFileName = "kv.cfg";
+constexpr size_t kMaxText = 254;
+
+MainSettings g_settings;
+
+// A whole decimal integer (optional sign, digits, nothing else), saturated to 32 bits.
+bool parseInteger(const char* text, int32_t& out)
+{
+    if (!*text)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text, &end, 10);
+    if (*end != '\0' || end == text || text[0] == ' ' || text[0] == '\t')
+        return false;
+    out = value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : int32_t(value);
+    return true;
+}
+
+class ConfigReader {
+public:
+    explicit ConfigReader(const XmlTag& tag) : tag(tag) {}
+
+    void Bool(const char* key, bool& field)
+    {
+        int32_t value = 0;
+        if (Integer(key, value))
+            field = value > 0;
+    }
+
+    void Int(const char* key, int32_t& field, int32_t low, int32_t high)
+    {
+        int32_t value = 0;
+        if (Integer(key, value))
+            field = value < low ? low : value > high ? high : value;
+    }
+
+    void Text(const char* key, std::string& field)
+    {
+        if (const char* value = Find(key))
+            field.assign(value, std::min(std::char_traits<char>::length(value), kMaxText));
+    }
+
+private:
+    const char* Find(const char* key)
+    {
+        const char* value = tag.Attribute(key);
+        if (!value)
+            cp_log("Settings: %s has no %s, keeping its default\n", kFileName, key);
+        return value;
+    }
+
+    bool Integer(const char* key, int32_t& out)
+    {
+        const char* value = Find(key);
+        if (!value)
+            return false;
+        if (parseInteger(value, out))
+            return true;
+        cp_log("Settings: %s has %s=\"%s\", not a whole number; keeping its default\n", kFileName, key, value);
+        return false;
+    }
+
+    const XmlTag& tag;
+};
+
+void readSettings(const XmlTag& tag, MainSettings& s)
+{
+    ConfigReader read(tag);
+    read.Bool("logTxt", s.logTxt);
+    read.Bool("syncLogTxt", s.syncLogTxt);
+    read.Bool("autoCheckSyncLog", s.autoCheckSyncLog);
+    read.Int("networkExeCRC", s.networkExeCRC, 0, INT32_MAX);
+    read.Bool("networkForceToWindow", s.networkForceToWindow);
+    read.Bool("networkIPSupport", s.networkIPSupport);
+    read.Text("networkIP2IPAddress", s.networkIP2IPAddress);
+    read.Text("player1Name", s.player1Name);
+    read.Int("player1Color", s.player1Color, 0, 9);
+    read.Text("player2Name", s.player2Name);
+    read.Int("player2Color", s.player2Color, 0, 9);
+    read.Int("cpuDifficulty", s.cpuDifficulty, 0, 9);
+    read.Text("netPlayerName", s.netPlayerName);
+    read.Bool("startupCheckUpdates", s.startupCheckUpdates);
+    read.Int("musicVolume", s.musicVolume, 0, 100);
+    read.Int("soundVolume", s.soundVolume, 0, 100);
+    read.Bool("fullscreen", s.fullscreen);
+    read.Bool("musicEnabled", s.musicEnabled);
+    read.Bool("soundEnabled", s.soundEnabled);
+    read.Text("versionNumber", s.versionNumber);
+    read.Bool("silenceButtonSfx", s.silenceButtonSfx);
+}
+
+void line(std::string& out, const char* key, const std::string& value)
+{
+    out += "    ";
+    out += key;
+    out += "=\"";
+    // A double quote would end the value early and lose the settings after it on the next read.
+    for (char c : value)
+        out += c == '"' ? '\'' : c;
+    out += "\"\n";
+}
+
+void line(std::string& out, const char* key, int32_t value)
+{
+    line(out, key, std::to_string(value));
+}
+
+} // namespace
+
+MainSettings& mainSettings()
+{
+    return g_settings;
+}
+
+void setConfigDefaults()
+{
+    g_settings = MainSettings{};
+}
+
+std::string formatConfig(const MainSettings& s)
+{
+    std::string out = "<KV_CONFIG\n";
+    if (s.logTxt)
+        line(out, "logTxt", 1);
+    if (s.syncLogTxt)
+        line(out, "syncLogTxt", 1);
+    if (s.autoCheckSyncLog)
+        line(out, "autoCheckSyncLog", 1);
+    if (s.autoPlay)
+        line(out, "autoPlay", s.autoPlay);
+    if (s.warpMode)
+        line(out, "warpMode", s.warpMode);
+    line(out, "networkExeCRC", s.networkExeCRC);
+    line(out, "networkForceToWindow", s.networkForceToWindow);
+    line(out, "networkIPSupport", s.networkIPSupport);
+    line(out, "networkIP2IPAddress", s.networkIP2IPAddress);
+    line(out, "player1Name", s.player1Name);
+    line(out, "player1Color", s.player1Color);
+    line(out, "player2Name", s.player2Name);
+    line(out, "player2Color", s.player2Color);
+    line(out, "cpuDifficulty", s.cpuDifficulty);
+    line(out, "netPlayerName", s.netPlayerName);
+    line(out, "startupCheckUpdates", s.startupCheckUpdates);
+    line(out, "musicVolume", s.musicVolume);
+    line(out, "soundVolume", s.soundVolume);
+    line(out, "fullscreen", s.fullscreen);
+    line(out, "musicEnabled", s.musicEnabled);
+    line(out, "soundEnabled", s.soundEnabled);
+    line(out, "versionNumber", std::string(kMainSettingsVersion));
+    line(out, "silenceButtonSfx", s.silenceButtonSfx);
+    out += "/>\n";
+    return out;
+}
+
+bool saveConfigFile(const std::string& path)
+{
+    const std::string text = formatConfig(g_settings);
+    if (cp_writeFileAtomic(path.c_str(), text.data(), text.size()))
+        return true;
+    cp_log("Settings: unable to write %s\n", path.c_str());
+    return false;
+}
+
+void loadConfigFile(const std::string& path)
+{
+    setConfigDefaults();
+    std::vector<char> data;
+    if (!cp_readFile(path.c_str(), data)) {
+        // Only a missing file is replaced: one that exists but cannot be read is kept.
+        if (errno == ENOENT)
+            saveConfigFile(path);
+        else
+            cp_log("Settings: unable to read %s, using the defaults\n", path.c_str());
+        return;
+    }
+    XmlTag tag;
+    readXmlTag(data.data(), &tag, data.data() + data.size());
+    readSettings(tag, g_settings);
+}
+
+void loadConfig()
+{
+    loadConfigFile(cp_homePath(kFileName));
+}
+
+void saveConfig()
+{
+    saveConfigFile(cp_homePath(kFileName));
+}

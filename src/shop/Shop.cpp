@@ -1,0 +1,213 @@
+#include "Shop.h"
+
+#include "ShopView.h"
+
+#include "common/commonSound.h"
+#include "common/commonTiming.h"
+#include "game/Game.h"
+#include "game/gameRandom.h"
+#include "graphics/cp_3d.h"
+#include "platform/cp_inputstate.h"
+#include "platform/cp_log.h"
+#include "scene/SceneManager.h"
+#include "weapons/weaponlist.h"
+
+#include <string>
+
+namespace {
+
+// The key that leaves the shop, as the back key of the device does.
+constexpr int BACK_KEY = 27;
+// The computer's picks take their time, so a person can follow them.
+constexpr double COMPUTER_SCROLL = 0.8, COMPUTER_FADE = 0.5, COMPUTER_FLIGHT = 1;
+constexpr double AUTO_SCROLL = 0.1, AUTO_FADE = 0.1, AUTO_FLIGHT = 0;
+
+} // namespace
+
+Shop& getShop()
+{
+    static Shop shop;
+    return shop;
+}
+
+Shop::Shop()
+{
+    SetName("SHOP");
+}
+
+Shop::~Shop() = default;
+
+void Shop::Init()
+{
+    for (int32_t p = 0; p < 2; ++p) {
+        Player& player = playerRecord(p);
+        for (int32_t& entry : player.inventory)
+            entry = -1;
+        player.inventoryCount = 0;
+        players[p] = player;
+        autoPick[p] = false;
+    }
+    animating = localIsSecond = quitting = false;
+    state = SHOP_PICKING;
+    picks = 0;
+    availableWeapons.clear();
+    if (getGameMode() == GAME_MODE_LAN || getGameMode() == GAME_MODE_INTERNET)
+        cp_log("Shop: mode %d needs an online service, which this build does not have; the shop is local\n",
+               getGameMode());
+    BuildInventory();
+
+    clearCommonTransitionSound();
+    view = std::make_unique<ShopView>();
+    view->Init(*this);
+    playCommonMusic("music\\kelvador.m4a");
+    // The time spent here is not a frame.
+    resetCommonTiming();
+}
+
+void Shop::BuildInventory()
+{
+    availableWeapons.clear();
+    // Every weapon removed (or none loaded): nothing can be drawn, and the shop ends with
+    // empty inventories.
+    if (totalActiveWeapons() == 0) {
+        cp_log("Shop: the weapon list has no weapon to offer\n");
+        return;
+    }
+    while (int32_t(availableWeapons.size()) < OFFER_SIZE) {
+        const int32_t n = commonNetRndAt(totalWeapons(), __FILE__, __LINE__);
+        const WEAPLIST_STRUCT* weapon = getWeapon(n);
+        if (!weapon)
+            availableWeapons.push_back(0);
+        else if (!weapon->removedFlag)
+            availableWeapons.push_back(n);
+    }
+    std::string offer;
+    for (int32_t n : availableWeapons)
+        offer += " " + std::to_string(n);
+    cp_log("Shop: offer%s\n", offer.c_str());
+}
+
+bool Shop::IsLocal(int32_t p) const
+{
+    return players[p].type == PLAYER_LOCAL;
+}
+
+void Shop::Pick(int32_t index)
+{
+    if (index < 0 || index >= int32_t(availableWeapons.size()) || animating || picks > ALL_PICKED - 1)
+        return;
+    Player& player = players[CurrentPicker()];
+    if (player.inventoryCount < INVENTORY_SLOTS)
+        player.inventory[player.inventoryCount++] = availableWeapons[size_t(index)];
+    const WEAPLIST_STRUCT* weapon = getWeapon(availableWeapons[size_t(index)]);
+    cp_log("Shop: player %d picks %s\n", CurrentPicker(), weapon ? weapon->name : "?");
+    availableWeapons.erase(availableWeapons.begin() + index);
+    animating = true;
+}
+
+void Shop::QuickPick()
+{
+    if (!IsLocal(CurrentPicker()))
+        return;
+    for (int32_t p = 0; p < 2; ++p)
+        if (players[p].type == PLAYER_LOCAL || players[p].type == PLAYER_COMPUTER)
+            autoPick[p] = true;
+}
+
+void Shop::Quit()
+{
+    getSceneManager().SwitchTo(getGameMode() == GAME_MODE_INTERNET ? "ONLINEMENU"
+                               : getGameMode() == GAME_MODE_LAN   ? "LAN"
+                                                                  : "MENU_OLD");
+}
+
+int32_t Shop::HeaviestRow() const
+{
+    int32_t choice = 0;
+    for (int32_t i = 1; i < int32_t(availableWeapons.size()); ++i) {
+        const WEAPLIST_STRUCT* best = getWeapon(availableWeapons[size_t(choice)]);
+        const WEAPLIST_STRUCT* candidate = getWeapon(availableWeapons[size_t(i)]);
+        if (best && candidate && candidate->weight > best->weight)
+            choice = i;
+    }
+    return choice;
+}
+
+void Shop::ComputerPick()
+{
+    const int32_t p = CurrentPicker();
+    if (animating || picks > ALL_PICKED - 1 || autoPick[p] || players[p].type != PLAYER_COMPUTER ||
+        availableWeapons.empty())
+        return;
+    const int32_t row = HeaviestRow();
+    view->StartPickAnimation(row, COMPUTER_SCROLL, COMPUTER_FADE, COMPUTER_FLIGHT);
+    Pick(row);
+}
+
+void Shop::AutoPick()
+{
+    const int32_t p = CurrentPicker();
+    if (animating || view->IsAnimating() || picks >= ALL_PICKED || !autoPick[p] || availableWeapons.empty())
+        return;
+    const int32_t row = HeaviestRow();
+    view->StartPickAnimation(row, AUTO_SCROLL, AUTO_FADE, AUTO_FLIGHT);
+    Pick(row);
+}
+
+void Shop::Update()
+{
+    if (cp_inputGetKeyHit(BACK_KEY)) {
+        Quit();
+        return;
+    }
+    ComputerPick();
+    AutoPick();
+    view->Update(getCommonFrameTimer().elapsed / 1000.0);
+    Advance();
+}
+
+void Shop::Advance()
+{
+    // An offer that ran out (a weapon list with nothing to offer) ends the shop with what
+    // the players have.
+    if (picks < ALL_PICKED && !animating && availableWeapons.empty()) {
+        cp_log("Shop: nothing left to offer after %d picks\n", picks);
+        picks = ALL_PICKED;
+    }
+    if (picks == ALL_PICKED) {
+        for (int32_t p = 0; p < 2; ++p)
+            playerRecord(localIsSecond ? 1 - p : p) = players[p];
+        picks = FINISHED;
+    } else if (picks > ALL_PICKED) {
+        getSceneManager().SwitchTo("GAME");
+    } else if (animating && !view->IsAnimating()) {
+        animating = false;
+        ++picks;
+    }
+}
+
+void Shop::Terminate()
+{
+    if (view) {
+        view->Terminate();
+        view.reset();
+    }
+    stopCommonSounds();
+    if (std::string(getSceneManager().GetNextSceneName()) == "GAME")
+        stopCommonMusic();
+}
+
+void Shop::Draw()
+{
+    if (!cp_3d_isReady() || !view)
+        return;
+    cp_3d_clear(0, 0, 0, 1);
+    view->Draw();
+    cp_3d_beginFrame();
+}
+
+void Shop::Resize()
+{
+    if (view)
+        view->Resize();
+}

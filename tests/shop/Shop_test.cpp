@@ -1,0 +1,243 @@
+#include "../weapons/WeapScriptFixture.h"
+
+#include "common/commonTiming.h"
+#include "core/trigTables.h"
+#include "game/Game.h"
+#include "game/NetRandom.h"
+#include "game/Player.h"
+#include "game/gameGlobals.h"
+#include "game/gameRandom.h"
+#include "game/localSettings.h"
+#include "scene/SceneManager.h"
+#include "shop/Shop.h"
+#include "weapons/weaponlist.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ShopTest : public WeapScriptTest {
+protected:
+    void SetUp() override
+    {
+        WeapScriptTest::SetUp();
+        initTrigTables();
+        installGameScripting();
+        freeWeaponList();
+        resetPlayers();
+        setGameMode(GAME_MODE_COMPUTER);
+        setMatchSetting(SETTING_TERRAIN_TYPE, 4);
+        setFixedMatchSeed(2024);
+        getGameRandom().SetSeed(2024);
+        getSceneManager().Forget(&getGame());
+    }
+    void TearDown() override
+    {
+        shop().Terminate();
+        getGame().Terminate();
+        getSceneManager().Forget(&getGame());
+        freeWeaponList();
+        setFixedMatchSeed(0);
+        WeapScriptTest::TearDown();
+    }
+
+    static Shop& shop() { return getShop(); }
+
+    // Weapons of these weights, numbered in this order.
+    static void Weapons(const std::vector<int32_t>& weights)
+    {
+        for (int32_t weight : weights) {
+            WEAPLIST_STRUCT* added = nullptr;
+            const std::string name = "weapon " + std::to_string(totalWeapons());
+            loadWeaponConfig("}", name.c_str(), totalWeapons(), &added);
+            ASSERT_NE(added, nullptr);
+            added->weight = weight;
+        }
+    }
+
+    static void Types(int32_t first, int32_t second)
+    {
+        playerRecord(0).type = first;
+        playerRecord(1).type = second;
+    }
+
+    // Frames of 16 ms until the shop has switched to the game, or the limit.
+    static void RunShop(int32_t frames = 20000)
+    {
+        for (int32_t i = 0; i < frames && std::string(getSceneManager().GetNextSceneName()) != "GAME"; ++i) {
+            getCommonFrameTimer().elapsed = 16;
+            shop().Update();
+        }
+    }
+
+    static std::vector<int32_t> Inventory(const Player& player)
+    {
+        return std::vector<int32_t>(player.inventory, player.inventory + player.inventoryCount);
+    }
+
+    // The weight of every weapon of the inventory.
+    static std::vector<int32_t> Weights(const Player& player)
+    {
+        std::vector<int32_t> weights;
+        for (int32_t n : Inventory(player))
+            weights.push_back(getWeapon(n)->weight);
+        return weights;
+    }
+};
+
+TEST_F(ShopTest, TheOfferIsTwentyDrawsOfTheSharedGeneratorWithoutRemovedWeapons)
+{
+    Weapons({1, 2, 3, 4, 5, 6, 7});
+    getWeapon(2)->removedFlag = true;
+    getGameRandom().SetSeed(31);
+    shop().Init();
+    const std::vector<int32_t> first = shop().GetAvailableWeapons();
+    ASSERT_EQ(first.size(), 20u) << "fewer weapons than the offer repeat";
+    for (int32_t n : first)
+        EXPECT_NE(n, 2);
+    EXPECT_NE(MainLog().find("Shop: offer"), std::string::npos);
+
+    getGameRandom().SetSeed(31);
+    shop().BuildInventory();
+    EXPECT_EQ(shop().GetAvailableWeapons(), first) << "the same seed, the same offer on both devices";
+}
+
+TEST_F(ShopTest, TheComputerTakesTheHeaviestAfterThePersonAndTiesGoToTheEarlier)
+{
+    Weapons({5, 9, 1, 9, 3, 7, 2, 8, 4, 6});
+    Types(PLAYER_LOCAL, PLAYER_COMPUTER);
+    shop().Init();
+    RunShop(100);
+    EXPECT_EQ(shop().GetPicks(), 0) << "the person picks first";
+
+    for (int32_t pick = 0; pick < 20; pick += 2) {
+        ASSERT_EQ(shop().CurrentPicker(), 0);
+        std::vector<int32_t> left = shop().GetAvailableWeapons();
+        shop().Pick(int32_t(left.size()) - 1);
+        left.pop_back();
+        // The heaviest weapon still offered, the earlier row of equals.
+        size_t heaviest = 0;
+        for (size_t i = 1; i < left.size(); ++i)
+            if (getWeapon(left[i])->weight > getWeapon(left[heaviest])->weight)
+                heaviest = i;
+        // Frames until the person's pick counted and the computer's did too.
+        for (int32_t i = 0; i < 2000 && shop().GetPicks() < pick + 2; ++i) {
+            getCommonFrameTimer().elapsed = 16;
+            shop().Update();
+        }
+        ASSERT_GE(shop().GetPicks(), pick + 2);
+        const Player& computer = shop().GetPlayer(1);
+        EXPECT_EQ(computer.inventory[computer.inventoryCount - 1], left[heaviest]) << "pick " << pick + 1;
+    }
+    RunShop();
+    EXPECT_STREQ(getSceneManager().GetNextSceneName(), "GAME");
+    EXPECT_EQ(playerRecord(0).inventoryCount, 10);
+    EXPECT_EQ(playerRecord(1).inventoryCount, 10);
+    EXPECT_EQ(Inventory(playerRecord(1)), Inventory(shop().GetPlayer(1))) << "the game takes the picks";
+}
+
+TEST_F(ShopTest, QuickPickForBothPersonsMakesEveryPickHeaviestFirst)
+{
+    Weapons({10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120});
+    setGameMode(GAME_MODE_HOTSEAT);
+    Types(PLAYER_LOCAL, PLAYER_LOCAL);
+    shop().Init();
+    shop().QuickPick();
+    EXPECT_TRUE(shop().IsAutoPicking(0));
+    EXPECT_TRUE(shop().IsAutoPicking(1));
+    // The fast animation: twenty picks in a few seconds.
+    RunShop(20 * 40);
+    EXPECT_STREQ(getSceneManager().GetNextSceneName(), "GAME");
+    for (int32_t p = 0; p < 2; ++p) {
+        std::vector<int32_t> weights = Weights(playerRecord(p));
+        EXPECT_EQ(weights.size(), 10u);
+        EXPECT_TRUE(std::is_sorted(weights.rbegin(), weights.rend())) << "player " << p;
+    }
+    EXPECT_GE(Weights(playerRecord(0)).front(), Weights(playerRecord(1)).front());
+}
+
+TEST_F(ShopTest, QuickPickIsOnlyForAPersonsTurn)
+{
+    Weapons({1, 2, 3});
+    Types(PLAYER_COMPUTER, PLAYER_LOCAL);
+    shop().Init();
+    shop().QuickPick();
+    EXPECT_FALSE(shop().IsAutoPicking(0));
+    EXPECT_FALSE(shop().IsAutoPicking(1));
+}
+
+TEST_F(ShopTest, AListWithNothingToOfferEndsTheShopWithEmptyInventories)
+{
+    Weapons({4});
+    getWeapon(0)->removedFlag = true;
+    Types(PLAYER_COMPUTER, PLAYER_COMPUTER);
+    shop().Init();
+    EXPECT_TRUE(shop().GetAvailableWeapons().empty());
+    RunShop(10);
+    EXPECT_STREQ(getSceneManager().GetNextSceneName(), "GAME");
+    EXPECT_EQ(playerRecord(0).inventoryCount, 0);
+    EXPECT_NE(MainLog().find("Shop: the weapon list has no weapon to offer"), std::string::npos);
+}
+
+// From the shop to the end of the match, with no person: the offer, the picks and every
+// shot's state as the log gives them.
+std::vector<std::string> PlayComputerMatch(const std::string& log)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos)
+            end = log.size();
+        const std::string line = log.substr(start, end - start);
+        for (const char* mark : {"Shop: offer", "Shop: player", "match state hash: "}) {
+            const size_t at = line.find(mark);
+            if (at != std::string::npos)
+                lines.push_back(line.substr(at));
+        }
+        start = end + 1;
+    }
+    return lines;
+}
+
+TEST_F(ShopTest, ASeededComputerMatchFromTheShopRepeatsItself)
+{
+    Weapons({3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7});
+    std::vector<std::string> runs[2];
+    for (std::vector<std::string>& run : runs) {
+        const size_t logStart = MainLog().size();
+        resetPlayers();
+        Types(PLAYER_COMPUTER, PLAYER_COMPUTER);
+        playerRecord(0).difficulty = 2;
+        playerRecord(1).difficulty = 8;
+        seedGameRandomLocally();
+        shop().Init();
+        RunShop();
+        ASSERT_STREQ(getSceneManager().GetNextSceneName(), "GAME");
+        shop().Terminate();
+        getSceneManager().Forget(&getGame());
+        getGame().Init();
+        getGame().SetSpeedFactor(20);
+        for (int32_t i = 0; i < 100000 && getGame().GetPhase() != PHASE_GAME_OVER; ++i) {
+            getCommonFrameTimer().elapsed = 16;
+            getGame().Update();
+        }
+        EXPECT_EQ(getGame().GetPhase(), PHASE_GAME_OVER);
+        getGame().Terminate();
+        run = PlayComputerMatch(MainLog().substr(logStart));
+    }
+    EXPECT_EQ(runs[0].size(), 1u + 20u + 20u) << "the offer, twenty picks and twenty shots";
+    EXPECT_EQ(runs[0], runs[1]);
+    // scripts/determinism compares this record between builds of two optimisation levels.
+    if (const char* record = std::getenv("KELVADOR_MATCH_RECORD")) {
+        std::ofstream file(record);
+        for (const std::string& line : runs[0])
+            file << line << '\n';
+    }
+}
+
+} // namespace
