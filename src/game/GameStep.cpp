@@ -8,6 +8,7 @@
 #include "gameApi.h"
 #include "gameEffects.h"
 #include "gameRandom.h"
+#include "mainSettings.h"
 #include "matchStateHash.h"
 #include "plasmaSettings.h"
 #include "wind.h"
@@ -179,11 +180,13 @@ void Game::EndShot()
     shotRecords[1] = ShotRecord{};
     moveCount = 0;
     nextTank();
+    if (mainSettings().logTxt)
+        cp_log("p1:%d p2:%d t:%u\n", playerRecord(0).score, playerRecord(1).score, cp_getMilliseconds());
 
     computerWait = 0;
     computerStarted = false;
     const Player& next = currentPlayerRecord();
-    if (next.type == PLAYER_COMPUTER)
+    if (next.type == PLAYER_COMPUTER || mainSettings().autoPlay == 1)
         if (Tank* tank = currentTankPtr())
             tank->m_weaponNumber = getComputerPlayer().Random(inventoryCount(next));
 

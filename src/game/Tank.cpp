@@ -4,6 +4,7 @@
 #include "gameApi.h"
 #include "gameTerrain.h"
 #include "localSettings.h"
+#include "mainSettings.h"
 
 #include "common/commonBanks.h"
 #include "core/StateHash.h"
@@ -11,6 +12,7 @@
 #include "core/trigTables.h"
 #include "graphics/BankFile.h"
 #include "graphics/primitives8.h"
+#include "platform/cp_log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -295,6 +297,8 @@ void Tank::Update(double dt)
         for (int i = 1; i < TANK_SLIDE_HISTORY - 1; ++i)
             sameRow = sameRow && slideHistoryY[i] == slideHistoryY[0];
         if (before >= TANK_SLIDE_HISTORY && sameRow) {
+            if (mainSettings().logTxt)
+                cp_log("[fixed an eternal sliding repeater]\n");
             Terrain& t = getTerrain();
             Image& mask = t.Mask();
             fillCircle8(mask.pixels, mask.pitch, t.Clip(), int32_t(m_x), int32_t(m_y), 2, 0);

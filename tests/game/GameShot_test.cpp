@@ -17,6 +17,7 @@
 #include "game/PlasmaLayer.h"
 #include "game/gameEffects.h"
 #include "game/localSettings.h"
+#include "game/mainSettings.h"
 #include "game/plasmaSettings.h"
 #include "game/wind.h"
 #include "objects/weaponObjects.h"
@@ -58,6 +59,7 @@ protected:
         for (int kind = ACTION_BULLET; kind <= ACTION_DEBRIS; ++kind)
             setActionClass(kind, {});
         setFixedMatchSeed(0);
+        mainSettings().logTxt = false;
         WeapScriptTest::TearDown();
     }
 
@@ -135,8 +137,12 @@ TEST_F(GameShotTest, AShellCratersTheGroundHurtsAndThrowsTheTankAndScores)
     const uint8_t groundBefore = terrain.MaskAt(int32_t(targetX), int32_t(targetY) + 3);
     ASSERT_NE(groundBefore, 0);
 
+    // With the log switch on, the end of the shot logs both scores.
+    mainSettings().logTxt = true;
+    const size_t logStart = MainLog().size();
     ASSERT_EQ(PlayShots(1).size(), 1u);
     EXPECT_GT(playerRecord(0).score, 0) << "the shooter scores for the hit";
+    EXPECT_NE(MainLog().find("p1:" + std::to_string(playerRecord(0).score) + " p2:0 t:", logStart), std::string::npos);
     EXPECT_EQ(playerRecord(1).score, 0);
     EXPECT_EQ(playerRecord(0).inventoryCount, 9) << "the slot is used up";
     EXPECT_EQ(playerRecord(1).inventoryCount, 10);
