@@ -13,12 +13,14 @@
 #include "graphics/primitives.h"
 #include "platform/cp_log.h"
 #include "platform/cp_sound.h"
+#include "weapons/WeapScript.h"
 #include "weapons/triggers.h"
 #include "weapons/weaponImages.h"
 #include "weapons/weaponpacks.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -340,7 +342,10 @@ void motion(Bullet& b, double dt)
     b.m_timeOut -= dt;
     if (b.m_timeOut <= 0 && b.m_mode == 1) {
         b.m_mode = 2;
-        cp_log("Bullet Time Out: %s\n", r.name);
+        char line[128];
+        std::snprintf(line, sizeof line, "Bullet Time Out: %s\n", r.name);
+        cp_log("%s", line);
+        getWeapScript().ConsolePrint(line);
     }
 }
 

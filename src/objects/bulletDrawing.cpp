@@ -11,6 +11,7 @@
 #include "graphics/cp_3d.h"
 #include "platform/Palette.h"
 #include "platform/cp_log.h"
+#include "weapons/WeapScript.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,7 +109,9 @@ void stampBulletPlasma(PlasmaLayer& layer, int mode)
             continue;
         const Image* image = plasmaFrame(b);
         if (!image) {
-            cp_log("plasma requested by bullet config, but no image found to blit\n");
+            const char* line = "plasma requested by bullet config, but no image found to blit\n";
+            cp_log("%s", line);
+            getWeapScript().ConsolePrint(line);
             continue;
         }
         const int a = -image->width / 2, c = -image->height / 2;

@@ -303,6 +303,12 @@ void WeapScript::Log(const char* format, ...)
     logStarted = true;
 }
 
+void WeapScript::ConsolePrint(const char* line)
+{
+    if (console)
+        console->Print(line);
+}
+
 uint32_t WeapScript::TakeSerial()
 {
     uint32_t serial = nextSerial;

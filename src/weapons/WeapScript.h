@@ -46,6 +46,8 @@ public:
     void Init();
     void SetConsole(const char* logFileName, CommandConsole* console);
     void SetConsoleMode(bool on);
+    // A line for the debug console, when one is set (the weapon objects' own reports).
+    void ConsolePrint(const char* line);
     void ApplyConsoleSettings();
     int ReadConfig();
     std::string GetSetting(const char* key, const char* defaultValue);

@@ -7,6 +7,8 @@
 #include "game/Terrain.h"
 #include "game/gameTerrain.h"
 #include "objects/Bullet.h"
+#include "text/CommandConsole.h"
+#include "weapons/WeapScript.h"
 #include "weapons/triggers.h"
 
 #include <cmath>
@@ -197,6 +199,27 @@ TEST_F(BulletTest, PowerAndAngleAnswerTheLaunch)
     still.SetAnglePower(270, 50);
     EXPECT_NEAR(still.GetAngle(), -90, 1e-4);
     EXPECT_NEAR(still.GetPower(), 50, 1e-9);
+}
+
+TEST_F(BulletTest, ABulletStillFlyingWhenItsTimeRunsOutEndsAndSaysSoOnTheConsole)
+{
+    CommandConsole console;
+    console.Init(0, 0, 320, 160, 8, 16, 80, 1.0, 40, nullptr, false);
+    static std::string printed;
+    printed.clear();
+    console.AddPrintListener([](const char* text) { printed += text; });
+    host().SetConsole("weapscriptlog.txt", &console);
+
+    makeFloor(0);
+    CreateBullet(0, Record(""), 0, 400, 100, 0, 0, 0, 0, REGISTERS{});
+    Bullet& b = *bulletClass().live.last;
+    b.m_timeOut = 0.01;
+    for (int i = 0; i < 3; ++i)
+        MoveBullet(b, 0.004);
+    EXPECT_EQ(b.m_mode, 0);
+    EXPECT_NE(printed.find("Bullet Time Out: Shell\n"), std::string::npos) << printed;
+    EXPECT_NE(MainLog().find("Bullet Time Out: Shell"), std::string::npos);
+    host().SetConsole("weapscriptlog.txt", nullptr);
 }
 
 } // namespace
