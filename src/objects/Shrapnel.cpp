@@ -31,9 +31,6 @@ SectionKey<SHRAPNEL_STRUCT> radiusKey()
             }};
 }
 
-const std::initializer_list<SectionWord> kEmitterTypes = {
-    {"NOGRAV_MASK", 0}, {"NOGRAV", 1}, {"GRAV_MASK", 2}, {"GRAV", 3}};
-
 EmitterAim aimOf(const SHRAPNEL_STRUCT& r)
 {
     return {r.emitterSetPivotAngleFlag, r.emitterSetPivotAngleNode, r.emitterSetPivotAngleOffset,
@@ -158,7 +155,7 @@ const char* loadShrapnelConfig(const char* text, const char* name)
         realKey("THROW_TANK_ANGLE:", &S::throwTankAngle),
         nameKey("EMITTER_NAME:", &S::emitterName),
         realKey("EMITTER_TIME:", &S::emitterTime),
-        wordKey("EMITTER_TYPE:", &S::emitterType, kEmitterTypes),
+        emitterTypeKey(&S::emitterType),
         flagKey("EMITTER_SET_PIVOT_ANGLE_FLAG:", &S::emitterSetPivotAngleFlag),
         integerKey("EMITTER_SET_PIVOT_ANGLE_NODE:", &S::emitterSetPivotAngleNode),
         realKey("EMITTER_SET_PIVOT_ANGLE_OFFSET:", &S::emitterSetPivotAngleOffset),
