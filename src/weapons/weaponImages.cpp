@@ -9,7 +9,10 @@ namespace {
 
 BankFile* iconBank = nullptr;
 
-Image* loadFromFolderOrBank(const char* name, BankFile* bank)
+// Icons are drawn as sprites, so they are converted to the display's format. The weapon
+// objects' pictures keep 8 bits when they have them: plasma frames, fire and fog frames and
+// the explosion's palette images are read as palette indices and colour tables.
+Image* loadFromFolderOrBank(const char* name, BankFile* bank, bool keepPaletted)
 {
     const std::string path = weaponDataPath(name);
     if (path.empty())
@@ -19,6 +22,8 @@ Image* loadFromFolderOrBank(const char* name, BankFile* bank)
     const std::string file = resolveDataPath(path.c_str());
     if (display.bitsPerPixel == 0)
         return weaponImageList().Load(file.c_str(), nullptr, bank);
+    if (keepPaletted)
+        return weaponImageList().Load(file.c_str(), &display, bank);
     return weaponImageList().LoadFormatted(file.c_str(), display, bank);
 }
 
@@ -32,7 +37,7 @@ ImageList& weaponImageList()
 
 Image* loadWeaponImage(const char* name)
 {
-    return loadFromFolderOrBank(name, nullptr);
+    return loadFromFolderOrBank(name, nullptr, true);
 }
 
 void setWeaponIconBank(BankFile* bank)
@@ -42,5 +47,5 @@ void setWeaponIconBank(BankFile* bank)
 
 Image* loadWeaponIcon(const char* name)
 {
-    return loadFromFolderOrBank(name, iconBank);
+    return loadFromFolderOrBank(name, iconBank, false);
 }

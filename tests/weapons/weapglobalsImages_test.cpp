@@ -8,6 +8,7 @@
 #include "graphics/ImageList.h"
 #include "platform/AudioPlayback.h"
 #include "platform/cp_app.h"
+#include "platform/cp_screen.h"
 #include "support/RecordingSfxEngine.h"
 
 #include <cstring>
@@ -69,6 +70,54 @@ TEST_F(ImageGlobalsTest, ImagesAreFoundByTheirPathAndReadAtClampedPoints)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Eval(c.expression), c.value) << c.expression;
+}
+
+// A display of 32 bits (a stand-in back end); the format goes back to none at the end.
+struct ThirtyTwoBitDisplay {
+    static PixelFormat format;
+    static constexpr CP_DISPLAY_BACKEND backend = {[](int, int, int) { return true; }, [] {},
+                                                   [] { return format; }};
+    ThirtyTwoBitDisplay()
+    {
+        cp_getAppDelegate().graphicsMode = CP_GRAPHICS_OPENGL;
+        cp_setDisplayBackend(&backend);
+        format = PixelFormat::Make(32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000);
+        cp_setVideoMode(0, 0, 32, 0);
+    }
+    ~ThirtyTwoBitDisplay()
+    {
+        format = PixelFormat{};
+        cp_setVideoMode(0, 0, 32, 0);
+        cp_setDisplayBackend(nullptr);
+        cp_getAppDelegate().graphicsMode = CP_GRAPHICS_NONE;
+    }
+};
+PixelFormat ThirtyTwoBitDisplay::format;
+
+TEST_F(ImageGlobalsTest, ObjectPicturesKeepTheirPaletteWhileIconsTakeTheDisplayFormat)
+{
+    Image indices, colours;
+    ASSERT_TRUE(indices.Create(4, 4));
+    static_cast<uint8_t*>(indices.pixels)[0] = 7;
+    const PixelFormat rgb = PixelFormat::Make(24, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+    ASSERT_TRUE(colours.Create(4, 4, &rgb));
+    ASSERT_TRUE(indices.SaveBMP("weapdata\\frame8.bmp"));
+    ASSERT_TRUE(indices.SaveBMP("weapdata\\icon8.bmp"));
+    ASSERT_TRUE(colours.SaveBMP("weapdata\\frame24.bmp"));
+
+    ThirtyTwoBitDisplay display;
+    ASSERT_EQ(cp_getPixelFormat()->bitsPerPixel, 32);
+    const Image* frame = loadWeaponImage("frame8.bmp");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->format.bitsPerPixel, 8) << "plasma and fire frames are read as indices";
+    EXPECT_NE(frame->palette, nullptr) << "an explosion's palette image gives its colour table";
+    EXPECT_EQ(static_cast<const uint8_t*>(frame->pixels)[0], 7);
+    const Image* deep = loadWeaponImage("frame24.bmp");
+    ASSERT_NE(deep, nullptr);
+    EXPECT_EQ(deep->format.bitsPerPixel, 32);
+    const Image* icon = loadWeaponIcon("icon8.bmp");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->format.bitsPerPixel, 32) << "icons are drawn as sprites";
 }
 
 TEST_F(ImageGlobalsTest, SoundsAreFoundByNameAndPlayedFromTheCache)
