@@ -407,6 +407,25 @@ TEST(Headless, APersonPicksInTheShopByTouchAndTheGameStartsWithThePicks)
     }
 }
 
+// Quick pick as the person's first touch: both players pick automatically, twenty picks in a
+// few seconds of game time with no other touch, and the game starts with them.
+TEST(Headless, QuickPickAsThePersonsFirstTouchPicksForBothAndStartsTheGame)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string match = folders.Temp("match.json"), events = folders.Temp("quick.events");
+    writeTextFile(match, R"({"mode": 0, "player1": {"type": 0}, "player2": {"type": 1}})");
+    writeTextFile(events, "20 TOUCHDOWN 256 1 400 440 0 0\n23 TOUCHUP 256 1 400 440 0 0\n");
+    ASSERT_EQ(runGame("--headless --size 800x480 --scene SHOP --seed 7 --frames 400 --match " + match +
+                      " --events " + events),
+              0);
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    const std::vector<ShopPick> picks = shopPicks(log);
+    EXPECT_EQ(countPicks(picks, 0), 10) << log;
+    EXPECT_EQ(countPicks(picks, 1), 10) << log;
+    EXPECT_NE(log.find("Game: player 0 has 10 weapons: "), std::string::npos) << log;
+}
+
 TEST(Headless, WritesAScreenshotOfTheLastFrame)
 {
     TempFolders folders;
