@@ -15,6 +15,7 @@
 #include "graphics/Image.h"
 #include "objects/weaponObjects.h"
 #include "platform/AudioPlayback.h"
+#include "support/matchHashes.h"
 #include "support/RecordingSfxEngine.h"
 #include "weapons/triggers.h"
 #include "weapons/weaponImages.h"
@@ -100,15 +101,7 @@ protected:
         return Hashes(start);
     }
 
-    std::vector<std::string> Hashes(size_t start) const
-    {
-        std::vector<std::string> hashes;
-        const std::string log = MainLog().substr(start);
-        const std::string mark = "match state hash: ";
-        for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
-            hashes.push_back(log.substr(at + mark.size(), 16));
-        return hashes;
-    }
+    std::vector<std::string> Hashes(size_t start) const { return matchHashes(MainLog().substr(start)); }
 
     // Every weapon, a match of up to kWeaponsPerMatch at a time; the hashes of all shots.
     std::vector<std::string> PlayEveryWeapon() const
