@@ -9,22 +9,18 @@ namespace {
 
 BankFile* iconBank = nullptr;
 
-// Icons are drawn as sprites, so they are converted to the display's format. The weapon
-// objects' pictures keep 8 bits when they have them: plasma frames, fire and fog frames and
-// the explosion's palette images are read as palette indices and colour tables.
-Image* loadFromFolderOrBank(const char* name, BankFile* bank, bool keepPaletted)
+Image* loadFromFolderOrBank(const char* name, BankFile* bank)
 {
     const std::string path = weaponDataPath(name);
     if (path.empty())
         return nullptr;
-    // Before the display has a format (tools, tests) the picture stays as it was read.
+    // Before the display has a format (tools, tests) the picture stays as it was read. After,
+    // an 8-bit picture (a flame frame, a dirt mask, a palette) still keeps its values.
     const PixelFormat& display = *cp_getPixelFormat();
     const std::string file = resolveDataPath(path.c_str());
     if (display.bitsPerPixel == 0)
         return weaponImageList().Load(file.c_str(), nullptr, bank);
-    if (keepPaletted)
-        return weaponImageList().Load(file.c_str(), &display, bank);
-    return weaponImageList().LoadFormatted(file.c_str(), display, bank);
+    return weaponImageList().LoadKeepingIndexed(file.c_str(), display, bank);
 }
 
 } // namespace
@@ -37,7 +33,7 @@ ImageList& weaponImageList()
 
 Image* loadWeaponImage(const char* name)
 {
-    return loadFromFolderOrBank(name, nullptr, true);
+    return loadFromFolderOrBank(name, nullptr);
 }
 
 void setWeaponIconBank(BankFile* bank)
@@ -47,5 +43,5 @@ void setWeaponIconBank(BankFile* bank)
 
 Image* loadWeaponIcon(const char* name)
 {
-    return loadFromFolderOrBank(name, iconBank, false);
+    return loadFromFolderOrBank(name, iconBank);
 }

@@ -1,6 +1,6 @@
 // The weapon image list: the pictures that the weapon packs name (weapon icons, the images of
 // weapon objects), loaded from files of the weapon data folder in the display's pixel format
-// (as read, while the display has none); the objects' 8-bit pictures stay 8-bit.
+// (as read, while the display has none); 8-bit pictures keep their values and palette.
 // Weapon scripts find them by position and by the path they were loaded under. Game thread
 // only.
 #pragma once
@@ -11,8 +11,7 @@ class ImageList;
 
 ImageList& weaponImageList();
 // The picture of a file of the weapon data folder, loaded once per name; null when the name
-// would leave the folder or no loader reads the file (both are logged). An 8-bit picture keeps
-// its indices and its colour table.
+// would leave the folder or no loader reads the file (both are logged).
 Image* loadWeaponImage(const char* name);
 
 // Weapon icons come from the icon bank (by the stem of the name: "ico_roller.png" is the bank's
