@@ -1,4 +1,5 @@
 #include "Cruiser.h"
+#include "objectCameraPoints.h"
 
 #include "core/StateHash.h"
 #include "core/trigTables.h"
@@ -454,5 +455,6 @@ void installCruisers()
     cls.exportScripting = exportCruiserScripting;
     cls.registerGlobals = registerCruiserGlobals;
     cls.hashState = hashCruisers;
+    cls.cameraPoints = cruiserCameraPoints;
     setActionClass(ACTION_CRUISER, cls);
 }

@@ -1,4 +1,5 @@
 #include "Shrapnel.h"
+#include "objectCameraPoints.h"
 
 #include "core/StateHash.h"
 #include "core/trigTables.h"
@@ -230,5 +231,6 @@ void installShrapnels()
     cls.exportScripting = exportShrapnelScripting;
     cls.registerGlobals = registerShrapnelGlobals;
     cls.hashState = hashShrapnels;
+    cls.cameraPoints = shrapnelCameraPoints;
     setActionClass(ACTION_SHRAPNEL, cls);
 }

@@ -1,4 +1,5 @@
 #include "SuperBall.h"
+#include "objectCameraPoints.h"
 
 #include "dirtMarks.h"
 
@@ -338,5 +339,7 @@ void installSuperBalls()
     cls.exportScripting = exportSuperBallScripting;
     cls.registerGlobals = registerSuperBallGlobals;
     cls.hashState = hashSuperBalls;
+    cls.cameraPoints = superBallCameraPoints;
+    cls.stampPlasma = stampSuperBallPlasma;
     setActionClass(ACTION_SUPERBALL, cls);
 }

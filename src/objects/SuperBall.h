@@ -90,6 +90,8 @@ void DoSuperBalls(double deltaTime);
 void ResetSuperBalls();
 // superBallDrawing.cpp: the balls of blit modes 1 and 2; the plasma modes are not drawn here.
 void DrawSuperBalls();
+// Stamps the current frame of every ball of blit mode 3 + layer into plasma layer 0..4.
+void stampSuperBallPlasma(int layer);
 
 // Hands the class to the weapon scripting and the game (kind 7, "SUPERBALL:").
 void installSuperBalls();

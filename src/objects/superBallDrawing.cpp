@@ -4,7 +4,9 @@
 #include "SuperBall.h"
 
 #include "common/commonSheets.h"
+#include "game/PlasmaLayer.h"
 #include "game/gameApi.h"
+#include "game/gameEffects.h"
 #include "game/gamePalette.h"
 #include "graphics/Image.h"
 #include "graphics/SpriteSheet.h"
@@ -53,6 +55,21 @@ void drawFrame(const SuperBall& b)
 }
 
 } // namespace
+
+// Balls of blit modes 3 to 7 live in plasma layers 0 to 4, whatever their mode.
+void stampSuperBallPlasma(int layer)
+{
+    PlasmaLayer& plasma = getGamePlasmaLayer(layer);
+    superBallClass().ForEachLive([&](const SuperBall& b) {
+        const SUPERBALL_STRUCT& r = b.m_superBallStruct;
+        if (r.blitMode != 3 + layer || b.m_animFrame < 0 || b.m_animFrame >= r.animCount ||
+            b.m_animFrame >= SUPERBALL_MAX_FRAMES)
+            return;
+        if (const Image* image = r.animFrames[b.m_animFrame])
+            stampTerrainImage(plasma, *image, int(b.m_x) - r.xOffset - image->width / 2,
+                              int(b.m_y) - r.yOffset - image->height / 2);
+    });
+}
 
 void DrawSuperBalls()
 {
