@@ -102,6 +102,7 @@ void Game::Init()
     shotRecords[1] = ShotRecord{};
 
     SetUpLocalTerrain();
+    setupGamePlasmaLayers(getTerrain().Width(), getTerrain().Height());
 
     if (gameMode == GAME_MODE_TEST) {
         resetPlayers();
@@ -175,6 +176,7 @@ void Game::Terminate()
     ClearWeapons();
     freeDamageNumbers();
     freeTerrainTexture();
+    setTerrainView(nullptr);
 }
 
 // Until the match screen exists the match is drawn as it stands, one terrain pixel to a screen
