@@ -50,7 +50,7 @@ int GameViewCommon::PanelTop() const
 
 int GameViewCommon::PanelBase() const
 {
-    const int height = panelImage ? int(std::floor(panelImage->height / viewArtScale())) : 0;
+    const int height = int(std::floor(designHeightOf(panelImage)));
     return height + PanelTop() - kReferencePanelHeight;
 }
 

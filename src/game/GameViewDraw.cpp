@@ -86,7 +86,7 @@ double panelStretch(const Image* panel, int extra)
 {
     if (!panel || panel->width <= 0)
         return 1;
-    const double pixels = std::floor(panel->width * sheet().GetScale() / viewArtScale());
+    const double pixels = std::floor(designWidthOf(panel) * sheet().GetScale());
     return pixels > 0 ? (cp_getScreenWidth() + extra) / pixels : 1;
 }
 
@@ -253,7 +253,7 @@ void GameViewCommon::DrawPanel()
     cp_3d_setBlendMode(0);
     cp_3d_fillRect(0, screenY(PanelTop()), cp_getScreenWidth() - 1, cp_getScreenHeight() - 1, 0, 0, 0, 1);
     if (panelImage) {
-        const double height = panelImage->height / viewArtScale();
+        const double height = designHeightOf(panelImage);
         double y = height * 0.5 + PanelTop() - 1;
         if (double(cp_getScreenWidth()) / cp_getScreenHeight() > 1.6)
             y = std::floor(y);
@@ -285,7 +285,7 @@ void GameViewCommon::DrawPanelTexts()
     const Tank* tank = game->GetCurrentTank();
     if (!tank)
         return;
-    const double c = PanelTop() + (panelImage ? panelImage->height / viewArtScale() : 0) / 2;
+    const double c = PanelTop() + designHeightOf(panelImage) / 2;
     AFont& font = getGameFonts().font13;
     if (game->GetPhase() != PHASE_WEAPON_POPUP)
         if (const WEAPLIST_STRUCT* weapon = CurrentWeapon()) {
@@ -424,7 +424,7 @@ void GameViewCommon::DrawTerraforming(Game& owner)
     if (!cp_3d_isReady())
         return;
     drawKVBackdrop();
-    const double height = panelImage ? panelImage->height / viewArtScale() : 0;
+    const double height = designHeightOf(panelImage);
     cp_3d_setBlendMode(0);
     cp_3d_fillRect(0, screenY(PanelTop() + height / 2), cp_getScreenWidth() - 1, cp_getScreenHeight() - 1, 0, 0, 0, 1);
     drawPanelImage(panelImage, PanelTop() + height * 0.5, panelStretch(panelImage, 0));

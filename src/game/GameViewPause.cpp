@@ -11,6 +11,7 @@
 #include "mainSettings.h"
 
 #include "common/commonSound.h"
+#include "graphics/Image.h"
 #include "platform/cp_app.h"
 #include "platform/cp_log.h"
 #include "scene/SceneManager.h"
@@ -210,7 +211,7 @@ void GameViewCommon::BannerStep(double dt)
 
 void GameViewCommon::MarkerStep(double dt)
 {
-    const double gradientWidth = designWidthOf(namesGradientImage) * viewArtScale();
+    const double gradientWidth = namesGradientImage ? namesGradientImage->width : 0;
     namesGradientOffset += kGradientSpeed * dt;
     if (gradientWidth > 0)
         while (namesGradientOffset >= gradientWidth)

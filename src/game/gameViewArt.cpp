@@ -17,12 +17,6 @@ Image* viewNativeArt(const char* name)
     return getCommonNativeBank().GetImage(name);
 }
 
-double viewArtScale()
-{
-    const double scale = loadedCommonMultiresbankfileScaleFactor();
-    return scale > 0 ? scale : 1.0;
-}
-
 namespace {
 
 double contentScaleOf(const Image* image)

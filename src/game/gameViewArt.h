@@ -8,8 +8,6 @@ class ViewButton;
 // A picture of the multi-resolution bank, or of the native bank; null when it is missing.
 Image* viewArt(const char* name);
 Image* viewNativeArt(const char* name);
-// The multi-resolution bank's scale (1 when none is loaded).
-double viewArtScale();
 // A picture's size in design units (0 without one).
 double designWidthOf(const Image* image);
 double designHeightOf(const Image* image);
