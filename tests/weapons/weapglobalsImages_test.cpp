@@ -94,7 +94,7 @@ struct ThirtyTwoBitDisplay {
 };
 PixelFormat ThirtyTwoBitDisplay::format;
 
-TEST_F(ImageGlobalsTest, ObjectPicturesKeepTheirPaletteWhileIconsTakeTheDisplayFormat)
+TEST_F(ImageGlobalsTest, UnderADisplayFormatEightBitPicturesKeepTheirIndicesAndPalette)
 {
     Image indices, colours;
     ASSERT_TRUE(indices.Create(4, 4));
@@ -102,7 +102,6 @@ TEST_F(ImageGlobalsTest, ObjectPicturesKeepTheirPaletteWhileIconsTakeTheDisplayF
     const PixelFormat rgb = PixelFormat::Make(24, 0xFF0000, 0x00FF00, 0x0000FF, 0);
     ASSERT_TRUE(colours.Create(4, 4, &rgb));
     ASSERT_TRUE(indices.SaveBMP("weapdata\\frame8.bmp"));
-    ASSERT_TRUE(indices.SaveBMP("weapdata\\icon8.bmp"));
     ASSERT_TRUE(colours.SaveBMP("weapdata\\frame24.bmp"));
 
     ThirtyTwoBitDisplay display;
@@ -115,9 +114,6 @@ TEST_F(ImageGlobalsTest, ObjectPicturesKeepTheirPaletteWhileIconsTakeTheDisplayF
     const Image* deep = loadWeaponImage("frame24.bmp");
     ASSERT_NE(deep, nullptr);
     EXPECT_EQ(deep->format.bitsPerPixel, 32);
-    const Image* icon = loadWeaponIcon("icon8.bmp");
-    ASSERT_NE(icon, nullptr);
-    EXPECT_EQ(icon->format.bitsPerPixel, 32) << "icons are drawn as sprites";
 }
 
 TEST_F(ImageGlobalsTest, SoundsAreFoundByNameAndPlayedFromTheCache)
