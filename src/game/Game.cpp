@@ -125,6 +125,7 @@ void Game::Init()
     shotRecords[1] = ShotRecord{};
 
     SetUpLocalTerrain();
+    setupGamePlasmaLayers(getTerrain().Width(), getTerrain().Height());
 
     if (gameMode == GAME_MODE_TEST) {
         resetPlayers();
@@ -206,6 +207,7 @@ void Game::Terminate()
     ClearWeapons();
     freeDamageNumbers();
     freeTerrainTexture();
+    setTerrainView(nullptr);
 }
 
 void Game::Draw()

@@ -19,6 +19,7 @@
 #include "scene/ViewButton.h"
 #include "scene/ViewTextList.h"
 
+#include <array>
 #include <cstdint>
 
 class Image;
@@ -122,6 +123,8 @@ protected:
     void DrawWeaponObjects();
     void DrawPlasmaPoints(int layer, uint8_t* pixels, int pitch, int x, int y, int width, int height);
     void DrawMarkers();
+    void DrawThinkingMark();
+    void DrawEndTexts();
     void DrawSideBars();
     void DrawTitleAndNames();
     void DrawOffscreenMarkers();
@@ -146,6 +149,24 @@ protected:
     void PlayAgainStep(double dt);
     void ResultsStep(double dt);
     void RearmGameEnd();
+    bool ReplayBarButtonsStep();
+    void StepConfetti(double dt);
+
+    // Sharing: the target buttons with their platform names, shown or hidden together; the
+    // snapshot of the frame just drawn when one is due, and its hand-over to the platform.
+    struct ShareTargetButton {
+        ViewButton* button;
+        const char* image;
+        const char* target;
+        int side; // beside the share button's x: 1 right, 0 on it, -1 left
+    };
+    std::array<ShareTargetButton, 4> ShareTargetButtons();
+    void BuildShareButtons();
+    void ShowShareTargets(bool on);
+    void StartShare();
+    void TakeDueSnapshot();
+    void FinishShare();
+    void DrawShareOverlay();
 
     Game* game = nullptr;
     Image* panelImage = nullptr;

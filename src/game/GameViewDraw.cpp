@@ -115,11 +115,14 @@ void GameViewCommon::Draw()
     DrawWeaponObjects();
     drawDamageNumbers();
     DrawMarkers();
+    DrawThinkingMark();
+    DrawEndTexts();
     cp_3d_setTextureFilter(0);
     setGameClip(false);
     DrawSideBars();
     DrawTitleAndNames();
     DrawBanners();
+    DrawResultsBox();
     DrawPanel();
     DrawHud(true);
     DrawModeOverlays();
@@ -131,6 +134,7 @@ void GameViewCommon::Draw()
     DrawReplayBar();
     DrawGameOverOverlay();
     DrawConnectionOverlay();
+    TakeDueSnapshot();
     cp_3d_beginFrame();
 }
 

@@ -45,10 +45,7 @@ void GameViewCommon::BuildReplayBar()
         initViewButton(*button, viewArt(art.first), art.second, y, 0, 0);
         setButtonState(*button, false, false);
     }
-    for (ViewButton* button : {&shareSocial1Button, &shareSocial2Button, &shareCameraRollButton, &shareSheetButton}) {
-        initViewButton(*button, nullptr, 161, y, 0, 0);
-        setButtonState(*button, false, false);
-    }
+    BuildShareButtons();
     barFade.Reset();
     barFade.SetValue(0, 1);
     liveTurnPending = true;
@@ -79,65 +76,6 @@ void GameViewCommon::BuildResultsButtons()
     setButtonState(addFriendButton, false, false);
 }
 
-void GameViewCommon::ShowReplayBar(bool on)
-{
-    replayBarShown = on;
-    if (!on) {
-        if (!paused)
-            game->SetReplayView(false);
-        liveTurnPending = false;
-        barFade.Reset();
-        barFade.SetValue(0, 1);
-        for (ViewButton* button : {&backButton, &shareButton, &previousButton, &playButton, &replayButton,
-                                   &pauseButton, &resumeReplayButton, &nextButton, &slowerButton, &fasterButton})
-            setButtonState(*button, false, false);
-        return;
-    }
-    LockHud();
-    barFade.Reset();
-    barFade.SetValue(0, 1);
-    namesGradientShown = true;
-    setButtonState(backButton, true, true);
-}
-
-void GameViewCommon::StartTurnBanner()
-{
-    if (game->GetCurrentRound() > 20)
-        return;
-    turnNumberFade.Reset();
-    turnNumberFade.SetValue(0, 1);
-    turnNumberFade.SetTarget(0, ViewAnimator::kSineIn, 0);
-    turnNumberFade.Start(2);
-}
-
-void GameViewCommon::ReplayBarStep(double dt)
-{
-    barFade.Update(dt);
-    if (!replayBarShown)
-        return;
-    if (escapePressed) {
-        getSceneManager().SwitchTo("ONLINEMENU");
-        return;
-    }
-    backButton.Update();
-    if (backButton.WasClicked()) {
-        transitionSound();
-        getSceneManager().SwitchTo("ONLINEMENU");
-    }
-}
-
-void GameViewCommon::ShareStep(double) {}
-
-void GameViewCommon::LeaveReplay()
-{
-    if (!replayBarShown)
-        return;
-    shareState = 0;
-    game->SetReplayView(false);
-    replayBarFull = false;
-    ShowReplayBar(replayBarShown);
-}
-
 void GameViewCommon::RearmGameEnd()
 {
     winnerPanPending = true;
@@ -165,6 +103,7 @@ void GameViewCommon::CelebrationStep(double dt)
     LockHud();
     turnArrowShown = namesGradientShown = false;
     SetScrollerInputLocked(true);
+    StepConfetti(dt);
     hueTimer += dt;
     while (hueTimer >= hueStep) {
         hueTimer -= hueStep;
@@ -203,22 +142,6 @@ void GameViewCommon::PlayAgainStep(double dt)
     getSceneManager().SwitchTo(next);
 }
 
-void GameViewCommon::ResultsStep(double)
-{
-    if (game->GetPhase() == PHASE_INTERNET_END)
-        return;
-    resultsShown = false;
-    setButtonState(rematchButton, false, false);
-    setButtonState(addFriendButton, false, false);
-}
-
-void GameViewCommon::DrawReplayBar()
-{
-    if (!replayBarShown)
-        return;
-    backButton.Draw(0);
-}
-
 void GameViewCommon::DrawGameOverOverlay()
 {
     if (game->GetPhase() != PHASE_GAME_OVER || getGameMode() == GAME_MODE_TEST || playAgainDelay < kPlayAgainDelay)
@@ -239,5 +162,3 @@ void GameViewCommon::DrawGameOverOverlay()
     playAgainButton.Draw(2);
     noButton.Draw(2);
 }
-
-void GameViewCommon::DrawResultsBox() {}

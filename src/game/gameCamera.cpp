@@ -1,6 +1,7 @@
 #include "gameCamera.h"
 
 #include "Terrain.h"
+#include "gameApi.h"
 #include "gameTerrain.h"
 
 #include "common/commonBanks.h"
@@ -138,6 +139,7 @@ void setupGameCamera()
     g_camera.ZoomToPixels();
     applyInput(true);
     layoutGameCamera();
+    setTerrainView(&g_camera);
 }
 
 void layoutGameCamera()

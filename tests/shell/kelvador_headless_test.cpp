@@ -295,99 +295,6 @@ TEST(Headless, ASeededMatchPlaysTheSameInEveryRun)
 
 namespace {
 
-// A picture's 32-bit pixels; empty when it cannot be read.
-struct Picture {
-    int width = 0, height = 0, pitch = 0;
-    std::vector<uint8_t> pixels;
-    const uint8_t* At(int x, int y) const { return &pixels[size_t(y * pitch + x * 4)]; }
-};
-
-Picture loadPicture(const std::string& path)
-{
-    Picture picture;
-    PixelFormat format;
-    if (!cp_loadPNG(path.c_str(), picture.width, picture.height, picture.pitch, format, picture.pixels) ||
-        format.bitsPerPixel != 32)
-        picture = Picture{};
-    return picture;
-}
-
-// The pixels of a rectangle for which the test holds.
-template <typename Test>
-int countPixels(const Picture& picture, int x1, int y1, int x2, int y2, Test test)
-{
-    int count = 0;
-    for (int y = y1; y <= y2 && y < picture.height; ++y)
-        for (int x = x1; x <= x2 && x < picture.width; ++x)
-            count += test(picture.At(x, y), x, y) ? 1 : 0;
-    return count;
-}
-
-bool isRed(const uint8_t* p)
-{
-    return p[0] > 150 && p[1] < 80 && p[2] < 80;
-}
-
-bool isCyan(const uint8_t* p)
-{
-    return p[0] < 80 && p[1] > 150 && p[2] > 150;
-}
-
-// The first row of ground from the top of the game view in a column.
-int surfaceRow(const Picture& picture, int x)
-{
-    for (int y = kViewTop; y < kPanelTop; ++y)
-        if (!isSky(picture.At(x, y)))
-            return y;
-    return kPanelTop;
-}
-
-// Columns whose surface lies more than 15 pixels below the surface 60 pixels to either side.
-int craterColumns(const Picture& picture)
-{
-    int columns = 0;
-    for (int x = 60; x + 60 < picture.width; ++x) {
-        const int here = surfaceRow(picture, x);
-        columns += here > std::max(surfaceRow(picture, x - 60), surfaceRow(picture, x + 60)) + 15 ? 1 : 0;
-    }
-    return columns;
-}
-
-// A hot-seat match played by touches and keys on a 1280 x 720 screen in frames of 40 ms: the
-// begin button ends the overview; two touches at once press the angle button (the first
-// touch is the pointer), whose mode the arrow keys turn and return closes; the weapon button
-// opens the list, which the arrow keys, escape and return meet; space fires. Player 1's shell
-// and player 2's fly, with space pressed and the fire button touched while they do; then both
-// players, out of shells, fire nothing until the tenth volley ends the match.
-std::string hotSeatEvents()
-{
-    std::string events = "30 TOUCHDOWN 256 1 640 640 0 0\n32 TOUCHUP 256 1 640 640 0 0\n"
-                         "60 TOUCHDOWN 256 1 883 650 0 0\n60 TOUCHDOWN 257 1 1123 650 0 0\n"
-                         "62 TOUCHUP 257 1 1123 650 0 0\n63 TOUCHUP 256 1 883 650 0 0\n"
-                         "66 KEYDOWN LEFT 0 0 0 0 0\n67 KEYUP LEFT 0 0 0 0 0\n"
-                         "68 KEYDOWN RETURN 0 0 0 0 0\n69 KEYUP RETURN 0 0 0 0 0\n"
-                         "72 TOUCHDOWN 256 1 323 650 0 0\n74 TOUCHUP 256 1 323 650 0 0\n";
-    int frame = 78;
-    for (const char* key : {"DOWN", "UP", "ESCAPE", "LEFT", "RETURN"}) {
-        events += std::to_string(frame) + " KEYDOWN " + key + " 0 0 0 0 0\n";
-        events += std::to_string(frame + 1) + " KEYUP " + key + " 0 0 0 0 0\n";
-        frame += 2;
-    }
-    auto space = [&events](int at) {
-        events += std::to_string(at) + " KEYDOWN SPACE 0 0 0 0 0\n" + std::to_string(at + 1) + " KEYUP SPACE 0 0 0 0 0\n";
-    };
-    for (int shot : {92, 272}) {
-        space(shot);
-        space(shot + 10);
-        space(shot + 20);
-        events += std::to_string(shot + 14) + " TOUCHDOWN 256 1 651 650 0 0\n";
-        events += std::to_string(shot + 16) + " TOUCHUP 256 1 651 650 0 0\n";
-    }
-    for (int shot = 0; shot < 18; ++shot)
-        space(452 + 64 * shot);
-    return events;
-}
-
 // A pick the shop logged: "Shop: player P picks NAME (weapon N, row R)", after the time.
 struct ShopPick {
     int player = -1;
@@ -529,6 +436,103 @@ TEST(Headless, QuickPickAsThePersonsFirstTouchPicksForBothAndStartsTheGame)
     EXPECT_EQ(countPicks(picks, 1), 10) << log;
     EXPECT_NE(log.find("Game: player 0 has 10 weapons: "), std::string::npos) << log;
 }
+
+namespace {
+
+// A picture's 32-bit pixels; empty when it cannot be read.
+struct Picture {
+    int width = 0, height = 0, pitch = 0;
+    std::vector<uint8_t> pixels;
+    const uint8_t* At(int x, int y) const { return &pixels[size_t(y * pitch + x * 4)]; }
+};
+
+Picture loadPicture(const std::string& path)
+{
+    Picture picture;
+    PixelFormat format;
+    if (!cp_loadPNG(path.c_str(), picture.width, picture.height, picture.pitch, format, picture.pixels) ||
+        format.bitsPerPixel != 32)
+        picture = Picture{};
+    return picture;
+}
+
+// The pixels of a rectangle for which the test holds.
+template <typename Test>
+int countPixels(const Picture& picture, int x1, int y1, int x2, int y2, Test test)
+{
+    int count = 0;
+    for (int y = y1; y <= y2 && y < picture.height; ++y)
+        for (int x = x1; x <= x2 && x < picture.width; ++x)
+            count += test(picture.At(x, y), x, y) ? 1 : 0;
+    return count;
+}
+
+bool isRed(const uint8_t* p)
+{
+    return p[0] > 150 && p[1] < 80 && p[2] < 80;
+}
+
+bool isCyan(const uint8_t* p)
+{
+    return p[0] < 80 && p[1] > 150 && p[2] > 150;
+}
+
+// The first row of ground from the top of the game view in a column.
+int surfaceRow(const Picture& picture, int x)
+{
+    for (int y = kViewTop; y < kPanelTop; ++y)
+        if (!isSky(picture.At(x, y)))
+            return y;
+    return kPanelTop;
+}
+
+// Columns whose surface lies more than 15 pixels below the surface 60 pixels to either side.
+int craterColumns(const Picture& picture)
+{
+    int columns = 0;
+    for (int x = 60; x + 60 < picture.width; ++x) {
+        const int here = surfaceRow(picture, x);
+        columns += here > std::max(surfaceRow(picture, x - 60), surfaceRow(picture, x + 60)) + 15 ? 1 : 0;
+    }
+    return columns;
+}
+
+// A hot-seat match played by touches and keys on a 1280 x 720 screen in frames of 40 ms: the
+// begin button ends the overview; two touches at once press the angle button (the first
+// touch is the pointer), whose mode the arrow keys turn and return closes; the weapon button
+// opens the list, which the arrow keys, escape and return meet; space fires. Player 1's shell
+// and player 2's fly, with space pressed and the fire button touched while they do; then both
+// players, out of shells, fire nothing until the tenth volley ends the match.
+std::string hotSeatEvents()
+{
+    std::string events = "30 TOUCHDOWN 256 1 640 640 0 0\n32 TOUCHUP 256 1 640 640 0 0\n"
+                         "60 TOUCHDOWN 256 1 883 650 0 0\n60 TOUCHDOWN 257 1 1123 650 0 0\n"
+                         "62 TOUCHUP 257 1 1123 650 0 0\n63 TOUCHUP 256 1 883 650 0 0\n"
+                         "66 KEYDOWN LEFT 0 0 0 0 0\n67 KEYUP LEFT 0 0 0 0 0\n"
+                         "68 KEYDOWN RETURN 0 0 0 0 0\n69 KEYUP RETURN 0 0 0 0 0\n"
+                         "72 TOUCHDOWN 256 1 323 650 0 0\n74 TOUCHUP 256 1 323 650 0 0\n";
+    int frame = 78;
+    for (const char* key : {"DOWN", "UP", "ESCAPE", "LEFT", "RETURN"}) {
+        events += std::to_string(frame) + " KEYDOWN " + key + " 0 0 0 0 0\n";
+        events += std::to_string(frame + 1) + " KEYUP " + key + " 0 0 0 0 0\n";
+        frame += 2;
+    }
+    auto space = [&events](int at) {
+        events += std::to_string(at) + " KEYDOWN SPACE 0 0 0 0 0\n" + std::to_string(at + 1) + " KEYUP SPACE 0 0 0 0 0\n";
+    };
+    for (int shot : {92, 272}) {
+        space(shot);
+        space(shot + 10);
+        space(shot + 20);
+        events += std::to_string(shot + 14) + " TOUCHDOWN 256 1 651 650 0 0\n";
+        events += std::to_string(shot + 16) + " TOUCHUP 256 1 651 650 0 0\n";
+    }
+    for (int shot = 0; shot < 18; ++shot)
+        space(452 + 64 * shot);
+    return events;
+}
+
+} // namespace
 
 // The whole match screen, as a person plays it: screenshots at fixed frames show the panel and
 // both tanks, the crater of the first shot, and the question at the end of the match.
