@@ -9,4 +9,6 @@ void registerWidgetScripting(lua_State* L)
     registerZMouseAreaScripting(L);
     registerZScrollBarScripting(L);
     registerZLayoutScripting(L);
+    registerZGradientScripting(L);
+    registerZSceneScripting(L);
 }
