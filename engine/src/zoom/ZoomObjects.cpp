@@ -3,6 +3,7 @@
 #include "Zoom.h"
 
 #include "ZGradient.h"
+#include "ZImage.h"
 #include "ZLayout.h"
 #include "ZMouseArea.h"
 #include "ZRectangle.h"
@@ -58,6 +59,7 @@ const ZClass kClasses[] = {
     classEntry<ZMouseArea>("MOUSEAREA"),
     classEntry<ZScrollBar>("SCROLLBAR"),
     classEntry<ZLayout>("LAYOUT"),
+    classEntry<ZImage>("IMAGE"),
     classEntry<ZGradient>("GRADIENT"),
     classEntry<ZScene>("SCENE"),
 };
