@@ -9,4 +9,7 @@ void registerWidgetScripting(lua_State* L)
     registerZMouseAreaScripting(L);
     registerZScrollBarScripting(L);
     registerZLayoutScripting(L);
+    registerZImageScripting(L);
+    registerZGradientScripting(L);
+    registerZSceneScripting(L);
 }
