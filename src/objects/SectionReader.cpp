@@ -118,6 +118,17 @@ bool SectionReader::ReadName(const char* key, char* field, size_t size)
     return true;
 }
 
+void SectionReader::ReadLine(const char* key, char* field, size_t size)
+{
+    tokenAt = position;
+    position = getLine(position, token, -1, nullptr, sizeof token);
+    if (std::strlen(token) >= size) {
+        Fault("%s \"%s\" is longer than %d characters; it is cut", key, token, int(size) - 1);
+        token[size - 1] = '\0';
+    }
+    std::strcpy(field, token);
+}
+
 void SectionReader::ReadSound(const char* key, bool& flag, int32_t& handle)
 {
     Next();
@@ -132,6 +143,15 @@ void SectionReader::ReadSound(const char* key, bool& flag, int32_t& handle)
     }
     flag = true;
     handle = index;
+}
+
+int32_t SectionReader::Clamped(const char* key, int32_t value, int32_t low, int32_t high)
+{
+    if (value >= low && value <= high)
+        return value;
+    const int32_t kept = value < low ? low : high;
+    Fault("%s %d lies outside %d .. %d; it is taken as %d", key, value, low, high, kept);
+    return kept;
 }
 
 bool SectionReader::ReadImageList(const char* key, Image** slots, int capacity, int32_t& count)

@@ -42,10 +42,15 @@ public:
     void ReadFlag(const char* key, bool& field);
     // Copies the value unchanged; one longer than the field can hold is refused.
     bool ReadName(const char* key, char* field, size_t size);
+    // The rest of the current line (up to a tab, a comment or the line's end); a line longer
+    // than the field can hold is cut to fit, with a log line.
+    void ReadLine(const char* key, char* field, size_t size);
     // A file of the weapon data folder loaded into the sound cache: "NONE" leaves the flag
     // false, a file the cache takes sets the flag and stores its index.
     void ReadSound(const char* key, bool& flag, int32_t& handle);
 
+    // The value kept inside low .. high; one outside is logged and clamped.
+    int32_t Clamped(const char* key, int32_t value, int32_t low, int32_t high);
     // Pictures of the weapon data folder up to the word "DONE", into slots[0 .. capacity - 1]
     // (cleared first) with their count; a name that does not load, and any past the capacity,
     // are passed over with a log line. False, reading nothing more, for the word "NONE".
@@ -78,6 +83,17 @@ template <class Record>
 SectionKey<Record> integerKey(const char* key, int32_t Record::*field)
 {
     return {key, [key, field](SectionReader& r, Record& record) { r.ReadInteger(key, record.*field); }};
+}
+
+// A whole number that must lie inside low .. high: one outside is clamped, with a log line.
+template <class Record>
+SectionKey<Record> clampedIntegerKey(const char* key, int32_t Record::*field, int32_t low, int32_t high)
+{
+    return {key, [key, field, low, high](SectionReader& r, Record& record) {
+                int32_t value = 0;
+                if (r.ReadInteger(key, value))
+                    record.*field = r.Clamped(key, value, low, high);
+            }};
 }
 
 // An unsigned field (a time in milliseconds): a negative number is refused.
@@ -160,6 +176,13 @@ SectionKey<Record> wordKey(const char* key, int32_t Record::*field, std::initial
                     if (r.TokenIs(w.word))
                         record.*field = w.value;
             }};
+}
+
+// A text that takes the rest of its line, blanks and all.
+template <class Record, size_t N>
+SectionKey<Record> lineKey(const char* key, char (Record::*field)[N])
+{
+    return {key, [key, field](SectionReader& r, Record& record) { r.ReadLine(key, record.*field, N); }};
 }
 
 template <class Record>

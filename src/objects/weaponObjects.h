@@ -13,7 +13,8 @@ void installWeaponObjects();
 
 // The records, point records and live classes of every class handed in, in the order
 // BULLET, CRUISER, DEBRIS, DIRTBALL, DIRTMOVER, DIRTSLINGER, EXPLOSION, FIRE, FOG, MAGICWALL,
-// LIGHTNING, SHRAPNEL, SUPERBALL, TRACER, ZAPPER.
+// LIGHTNING, SHRAPNEL, SUPERBALL, TRACER, ZAPPER and the jump jets (which have only a launch
+// function).
 void exportWeaponObjects(lua_State* L);
 // The list functions of every class handed in, in the same order.
 void registerWeaponObjectGlobals(lua_State* L);

@@ -81,3 +81,21 @@ TEST(PowersOfTwo, NextAndTest)
     EXPECT_TRUE(isPowerOfTwo(1ull << 40));
     EXPECT_FALSE(isPowerOfTwo((1ull << 40) + 1));
 }
+
+TEST(Distances, ToASegmentAndItsEnds)
+{
+    struct Case {
+        int px, py;
+        bool clamp;
+        int distance;
+    } cases[] = {
+        {50, 9, true, 9},    // beside the segment
+        {50, -10, true, 10}, // the other side, without sign
+        {-6, 8, true, 10},   // beyond the first end: measured to it
+        {106, 8, true, 10},  // beyond the second end
+        {106, 8, false, 8},  // unclamped: to the line
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(distanceToSegment(0, 0, 100, 0, c.px, c.py, c.clamp), c.distance) << c.px << "," << c.py;
+    EXPECT_EQ(distanceToSegment(5, 5, 5, 5, 20, 20, false), 0) << "a segment without length";
+}

@@ -59,14 +59,14 @@ protected:
     static ComputerPlayer& cpu() { return getComputerPlayer(); }
 
     // Adds a weapon to the list and gives it to the player.
-    static void Give(int32_t playerIndex, const WeaponSpec& spec)
+    static void Give(int32_t playerIndex, const WeaponSpec& wanted)
     {
         WEAPLIST_STRUCT* added = nullptr;
         loadWeaponConfig("}", "test weapon", totalWeapons(), &added);
         ASSERT_NE(added, nullptr);
-        added->lineOfSight = spec.lineOfSight;
-        added->airDirtCount = spec.airDirtCount;
-        added->dirtRemovalRating = spec.dirtRemovalRating;
+        added->lineOfSight = wanted.lineOfSight;
+        added->airDirtCount = wanted.airDirtCount;
+        added->dirtRemovalRating = wanted.dirtRemovalRating;
         Player& player = playerRecord(playerIndex);
         player.inventory[player.inventoryCount++] = totalWeapons() - 1;
     }

@@ -29,6 +29,9 @@ protected:
     {
         getGameEmitterList().Clear();
         clearGameParticles();
+        // The layers outlive the test, and a callback here may hold the test's locals.
+        for (int k = 0; k < GAME_PLASMA_LAYER_COUNT; ++k)
+            getGamePlasmaLayer(k).stepCallbacks.clear();
     }
 
     // A scrambled emitter file in the resource folder.

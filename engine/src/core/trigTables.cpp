@@ -1,6 +1,7 @@
 #include "trigTables.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -80,6 +81,21 @@ double angleBetweenPointsF(double x1, double y1, double x2, double y2)
 int distanceInt(int x1, int y1, int x2, int y2)
 {
     return int(distanceF(x1, y1, x2, y2));
+}
+
+int distanceToSegment(int x1, int y1, int x2, int y2, int px, int py, bool clampToEnds)
+{
+    if (clampToEnds) {
+        if (int64_t(px - x2) * (x2 - x1) + int64_t(py - y2) * (y2 - y1) > 0)
+            return distanceInt(px, py, x2, y2);
+        if (int64_t(px - x1) * (x1 - x2) + int64_t(py - y1) * (y1 - y2) > 0)
+            return distanceInt(px, py, x1, y1);
+    }
+    const int length = distanceInt(x1, y1, x2, y2);
+    if (length == 0)
+        return 0;
+    const double cross = double(x1 - px) * (y2 - y1) + double(py - y1) * (x2 - x1);
+    return std::abs(int(cross / length));
 }
 
 double distanceF(double x1, double y1, double x2, double y2)

@@ -20,6 +20,10 @@ float angleBetweenPoints(int x1, int y1, int x2, int y2);
 double angleBetweenPointsF(double x1, double y1, double x2, double y2);
 int distanceInt(int x1, int y1, int x2, int y2);
 double distanceF(double x1, double y1, double x2, double y2);
+// The distance of (px, py) from the line through (x1, y1) and (x2, y2), without sign and
+// truncated; 0 for a segment shorter than one pixel. With clampToEnds, a point beyond an end
+// is measured to that end instead.
+int distanceToSegment(int x1, int y1, int x2, int y2, int px, int py, bool clampToEnds);
 double wrapDegrees(double angle);  // [0, 360)
 double wrapRadians(double angle);  // [0, 6.2831854)
 
