@@ -192,6 +192,10 @@ public:
     // Runs a handler with keyword arguments given as count triples (name, KwargType as int,
     // value); the form of Zoom::ConvertVarargsToOrderedKwargs.
     bool RunEventHandler(const ZObjectEventHandler& handler, int kwargCount, ...);
+    // Runs a handler directly, not dispatched (the per-frame phases, a widget's own events).
+    // A Lua handler is refused while Lua code of the interface state runs: such a handler
+    // fired from inside a script would run inside that script's own run. C handlers run.
+    bool RunEventHandler(const ZObjectEventHandler& handler, const Kwargs& kwargs);
     bool SendEvent(const std::string& name, DispatchMode mode, uint32_t statusMask, int kwargCount, ...);
     bool SendEventKwargs(const std::string& name, DispatchMode mode, uint32_t statusMask, const Kwargs& kwargs);
     void PostEventKwargs(const std::string& name, DispatchMode mode, uint32_t statusMask, const Kwargs& kwargs,

@@ -269,6 +269,8 @@ public:
     lua_State* GetLuaState() const { return luaState; }
     bool IsScriptingSuspended() const { return scriptingSuspended; }
     int GetRunDepth() const { return runDepth; }
+    // Whether Lua code of this state is running now (a chunk, a function or a handler).
+    bool IsLuaRunning() const { return luaCallDepth > 0; }
     void Lua_CreateState();
     void CreateEnvironments();
     int Lua_RunBuffer(int mode, const char* buffer, size_t length, const char* label, const char* envName,
@@ -392,6 +394,7 @@ private:
     lua_State* luaState = nullptr;
     bool scriptingSuspended = false;
     int32_t runDepth = 0;
+    int32_t luaCallDepth = 0;
     std::set<std::string> loadedLuaFiles;
     std::unordered_map<std::string, NativeFunction> nativeFunctions;
 
