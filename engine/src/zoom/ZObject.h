@@ -24,6 +24,8 @@
 #include <unordered_map>
 #include <vector>
 
+class AFont;
+class Image;
 class Zoom;
 class ZmlProject;
 
@@ -171,6 +173,8 @@ public:
     virtual void DoSelf(bool runHandlers, double deltaTime);
     virtual void FixedDoSelf(bool runHandlers, double deltaTime);
     virtual void DrawSelf() {}
+    // The overlays the flag word (VDEBUG_*) chooses, over the frame; changes nothing.
+    virtual void DrawVisualDebug(AFont* font, const Image* brush, uint32_t flags, double lineWidth) const;
     virtual void UpdateSelf(bool runHandlers);
     virtual void RestoreGraphicsSelf() {}
     virtual void RetranslateSelf();
@@ -214,6 +218,8 @@ public:
     void Do(double deltaTime);
     void FixedDo(double deltaTime);
     void Draw();
+    // The visual-debug overlays of every active object, visible or not, in drawing order.
+    void DrawVisualDebugTree(AFont* font, const Image* brush, uint32_t flags, double lineWidth) const;
     void Update(bool recomputeChildrenRect, bool includeAncestors);
     void RestoreGraphics();
     void Retranslate();

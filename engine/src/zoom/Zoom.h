@@ -24,6 +24,7 @@
 #include <vector>
 
 struct lua_State;
+class AFont;
 class BankFile;
 class CommandConsole;
 class FontCache;
@@ -217,6 +218,9 @@ public:
     void RunNotifyUpdates();
     void RunNotifyUpdateSelfs();
     void Draw();
+    // The tree's visual-debug overlays and, by the flags, the inspector of the object under
+    // the pointer.
+    void DrawObjectInspector(AFont* font, const Image* brush, uint32_t flags, double lineWidth);
     void RestoreGraphics();
     void OnRetranslate();
     void OnResize();
