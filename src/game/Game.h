@@ -75,10 +75,21 @@ public:
     void ClearWeapons();
     // Advances the firing machine (FireState); stage 3 launches the current player's weapon.
     void Fire(int kind);
-    // One move of the current tank; nothing when it has no move units left. Outside test
-    // matches a move uses up a unit and goes into the player's shot record.
+    // Aiming the current tank: the inventory slot (kept within the inventory), the turret angle
+    // in whole degrees (0..359, wrapping) and the power (0..100 by steps).
+    void SetWeapon(int32_t slot);
+    void NextWeapon();
+    void PreviousWeapon();
+    void SetAngle(int32_t degrees);
+    void AngleUp();
+    void AngleDown();
+    void SetPower(double power);
+    void PowerUp();
+    void PowerDown();
     // The current player has nothing left to fire: the turn ends as a shot that did nothing.
     void PassTurn();
+    // One move of the current tank; nothing when it has no move units left. Outside test
+    // matches a move uses up a unit and goes into the player's shot record.
     void MoveTankLeft() { MoveTank(-1); }
     void MoveTankRight() { MoveTank(1); }
 

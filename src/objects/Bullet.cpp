@@ -471,6 +471,9 @@ void Bullet::SetAnglePower(double angle, double power)
 
 void launchFromBullet(const Bullet& b, const char* trigger)
 {
+    // A record leaves a trigger it does not use empty: nothing to launch, nothing to report.
+    if (!trigger[0])
+        return;
     launchTrigger(trigger, b.m_x, b.m_y, b.GetAngle(), b.GetPower(), b.m_tank, REGISTERS{b.m_ax, b.m_bx, b.m_cx, b.m_dx},
                   b.m_serialNumber);
 }
@@ -481,8 +484,7 @@ void bounceEffects(Bullet& b)
     startEmitter(r.bounceEmitterName, r.bounceEmitterType, b.m_x, b.m_y, r.bounceEmitterTime, b.GetVisualAngle(),
                  r.bounceEmitterSetPivotAngleFlag, r.bounceEmitterSetPivotAngleNode, r.bounceEmitterSetPivotAngleOffset,
                  r.bounceEmitterSetSprayAngleFlag, r.bounceEmitterSetSprayAngleNode, r.bounceEmitterSetSprayAngleOffset);
-    if (r.bounceTriggerName[0])
-        launchFromBullet(b, r.bounceTriggerName);
+    launchFromBullet(b, r.bounceTriggerName);
 }
 
 void CreateBullet(int tank, BULLET_STRUCT* record, uint32_t parentSerial, double x, double y, double x2, double y2,

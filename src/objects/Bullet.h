@@ -204,7 +204,8 @@ void MoveBullet(Bullet& bullet, double deltaTime);
 void DoBullets(double deltaTime);
 void ResetBullets();
 bool bulletsActive();
-// Launches a trigger from the bullet: its tank, serial, position, angle, power and registers.
+// Launches a trigger from the bullet: its tank, serial, position, angle, power and registers;
+// an empty name launches nothing.
 void launchFromBullet(const Bullet& bullet, const char* trigger);
 // Edges, terrain and tanks in one active sub-step (the bullet's collisions).
 void collideBullet(Bullet& bullet, double dt);

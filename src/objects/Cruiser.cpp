@@ -1,5 +1,7 @@
 #include "Cruiser.h"
 
+#include "objectTerrain.h"
+
 #include "core/StateHash.h"
 #include "core/trigTables.h"
 #include "game/Tank.h"
@@ -7,7 +9,6 @@
 #include "weapons/WeaponTerrain.h"
 #include "weapons/terrainSurface.h"
 #include "weapons/triggers.h"
-#include "weapons/weaponImages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,56 +23,16 @@ constexpr int32_t CRAWL_ANGLE_SAMPLES = 3;
 constexpr int32_t TRIGGER_ANGLE_SAMPLES = 5;
 constexpr int MAX_REPEATS_PER_STEP = 100;
 
-const Image& mask()
-{
-    static const Image none;
-    const Image* m = weaponTerrain().mask;
-    return m ? *m : none;
-}
-
-// The mask at a point clamped into the terrain; a terrain without pixels is air.
-uint8_t maskAt(int x, int y)
-{
-    const Image& m = mask();
-    if (!m.pixels || m.width <= 0 || m.height <= 0)
-        return 0;
-    return m.pixels[std::clamp(y, 0, m.height - 1) * m.pitch + std::clamp(x, 0, m.width - 1)];
-}
-
-// "DRAW_ANIM:": "NONE", or frames up to "DONE"; a frame that cannot be loaded is left out.
+// "DRAW_ANIM:": "NONE", or frames up to "DONE"; an animation without a loaded frame has
+// nothing to draw and is off.
 SectionKey<CRUISER_STRUCT> framesKey()
 {
     return {"DRAW_ANIM:", [](SectionReader& r, CRUISER_STRUCT& record) {
-                record.animCount = 0;
-                std::fill(std::begin(record.animFrames), std::end(record.animFrames), nullptr);
-                r.Next();
-                if (r.TokenIs("NONE")) {
-                    record.animFlag = false;
-                    return;
-                }
-                record.animFlag = true;
-                for (; !r.TokenIs("DONE"); r.Next()) {
-                    if (!r.Token()[0] || r.TokenIs("}")) {
-                        r.Fault("DRAW_ANIM: has no DONE");
-                        break;
-                    }
-                    if (record.animCount == CRUISER_MAX_FRAMES) {
-                        r.Fault("DRAW_ANIM: holds more than %d frames; \"%s\" is left out", CRUISER_MAX_FRAMES,
-                                r.Token());
-                        continue;
-                    }
-                    if (Image* frame = loadWeaponImage(r.Token()))
-                        record.animFrames[record.animCount++] = frame;
-                    else
-                        r.Fault("DRAW_ANIM: frame \"%s\" cannot be loaded", r.Token());
-                }
-                // An animation without a frame has nothing to draw.
-                record.animFlag = record.animCount > 0;
+                record.animFlag = r.ReadImageList("DRAW_ANIM:", record.animFrames, CRUISER_MAX_FRAMES,
+                                                  record.animCount) &&
+                                  record.animCount > 0;
             }};
 }
-
-const std::initializer_list<SectionWord> kEmitterTypes = {
-    {"NOGRAV_MASK", 0}, {"NOGRAV", 1}, {"GRAV_MASK", 2}, {"GRAV", 3}};
 
 EmitterAim aimOf(const CRUISER_STRUCT& r)
 {
@@ -87,7 +48,8 @@ double facing(const Cruiser& c)
 
 int airDirection(const Cruiser& c, double x, double y)
 {
-    return c.m_direction == 1 ? airDirectionRight(mask(), x, y) : airDirectionLeft(mask(), x, y);
+    const Image& ground = objectTerrainMask();
+    return c.m_direction == 1 ? airDirectionRight(ground, x, y) : airDirectionLeft(ground, x, y);
 }
 
 bool headingReversed(const Cruiser& c)
@@ -122,15 +84,15 @@ void moveStep(Cruiser& c)
     const int width = weaponTerrain().Width(), height = weaponTerrain().Height();
     const int speed = r.cruiserPixelMoveSpeed;
     bool fell = false;
-    const uint8_t under = maskAt(c.m_pt.x, c.m_pt.y);
+    const uint8_t under = terrainMaskAt(c.m_pt.x, c.m_pt.y);
     if (under != 0) {
         if ((under & GLUE_BIT) && !r.ignoreGlueFlag) {
             c.m_mode = 2;
         } else {
             if (c.m_direction == 1)
-                traceSurfaceRight(mask(), c.m_pt.x, c.m_pt.y, c.m_moveDir, speed);
+                traceSurfaceRight(objectTerrainMask(), c.m_pt.x, c.m_pt.y, c.m_moveDir, speed);
             else
-                traceSurfaceLeft(mask(), c.m_pt.x, c.m_pt.y, c.m_moveDir, speed);
+                traceSurfaceLeft(objectTerrainMask(), c.m_pt.x, c.m_pt.y, c.m_moveDir, speed);
             c.m_angle = c.GetAngle(CRAWL_ANGLE_SAMPLES);
             c.m_x = c.m_pt.x;
             c.m_y = c.m_pt.y;
@@ -169,7 +131,7 @@ void moveStep(Cruiser& c)
     bool buried = true;
     for (int dy = -1; dy <= 1 && buried; ++dy)
         for (int dx = -1; dx <= 1 && buried; ++dx)
-            buried = maskAt(c.m_pt.x + dx, c.m_pt.y + dy) != 0;
+            buried = terrainMaskAt(c.m_pt.x + dx, c.m_pt.y + dy) != 0;
     if (buried)
         c.m_mode = 2;
 
@@ -301,13 +263,14 @@ void hashCruisers(StateHash& hash)
 
 double Cruiser::GetAngle(int32_t samples) const
 {
+    const Image& ground = objectTerrainMask();
     int lx = int(m_x), ly = int(m_y), rx = lx, ry = ly;
-    int left = airDirectionLeft(mask(), m_x, m_y);
-    int right = airDirectionRight(mask(), m_x, m_y);
+    int left = airDirectionLeft(ground, m_x, m_y);
+    int right = airDirectionRight(ground, m_x, m_y);
     double angle = 0;
     for (int32_t i = 1; i <= samples; ++i) {
-        traceSurfaceLeft(mask(), lx, ly, left, i + 2);
-        traceSurfaceRight(mask(), rx, ry, right, i + 2);
+        traceSurfaceLeft(ground, lx, ly, left, i + 2);
+        traceSurfaceRight(ground, rx, ry, right, i + 2);
         angle = std::atan2(double(ry - ly), double(rx - lx)) * 180 / 3.1415927 + 1;
         if (angle < 0)
             angle += 360;
@@ -361,7 +324,7 @@ const char* loadCruiserConfig(const char* text, const char* name)
         wordKey("DIRECTION_MODE:", &C::directionMode, {{"FORWARD", 0}, {"REVERSE", 1}, {"DOWNHILL", 2}}),
         wordKey("DRAW_ANIM_DIRECTION:", &C::animDirection, {{"FACE", 0}, {"NORMAL", 1}}),
         nameOrNoneKey("CRUISER_EMITTER_NAME:", &C::cruiserEmitterName),
-        wordKey("CRUISER_EMITTER_TYPE:", &C::cruiserEmitterType, kEmitterTypes),
+        emitterTypeKey(&C::cruiserEmitterType, "CRUISER_EMITTER_TYPE:"),
         framesKey(),
     };
     return cruisers.ReadSection(text, name, keys, nullptr);
@@ -374,7 +337,7 @@ void CreateCruiser(int tank, CRUISER_STRUCT* record, uint32_t parentSerial, doub
     const double vx = std::cos(radians) * power, vy = std::sin(radians) * power;
     Cruiser* c = cruisers.Create(parentSerial);
     c->m_cruiserAccumulator = 0;
-    shiftToAir(mask(), x, y, vx, vy);
+    shiftToAir(objectTerrainMask(), x, y, vx, vy);
     c->m_mode = 1;
     c->m_x = int32_t(x);
     c->m_y = int32_t(y);

@@ -19,28 +19,6 @@ DirtballClass dirtballs("DIRTBALL", "DIRTBALL:", ACTION_DIRTBALL, &Dirtball::m_d
 
 constexpr double TICK = 1.0 / 30;
 
-SectionKey<DIRTBALL_STRUCT> colourKey(const char* key, PALETTEENTRY DIRTBALL_STRUCT::*field)
-{
-    return {key, [key, field](SectionReader& r, DIRTBALL_STRUCT& record) {
-                int32_t red = 0, green = 0, blue = 0;
-                bool read = r.ReadInteger(key, red);
-                read = r.ReadInteger(key, green) && read;
-                read = r.ReadInteger(key, blue) && read;
-                if (read)
-                    record.*field = PALETTEENTRY{uint8_t(red), uint8_t(green), uint8_t(blue), 0};
-            }};
-}
-
-// "DIRTFALL_FLAG:" says whether the dirt falls; the record keeps the opposite.
-SectionKey<DIRTBALL_STRUCT> dirtFallKey()
-{
-    return {"DIRTFALL_FLAG:", [](SectionReader& r, DIRTBALL_STRUCT& record) {
-                bool falls = false;
-                r.ReadFlag("DIRTFALL_FLAG:", falls);
-                record.dirtNoGravityFlag = !falls;
-            }};
-}
-
 uint8_t shade(uint8_t low, uint8_t high, double f)
 {
     return uint8_t(int(low) + int(f * (int(high) - int(low))));
@@ -148,11 +126,11 @@ const char* loadDirtballConfig(const char* text, const char* name)
     static const std::vector<SectionKey<D>> keys = {
         integerKey("RADIUS:", &D::radius),
         integerKey("SPIKE_COUNT:", &D::spikeCount),
-        colourKey("LOW_COLOR:", &D::lowColor),
-        colourKey("HIGH_COLOR:", &D::highColor),
+        paletteKey("LOW_COLOR:", &D::lowColor),
+        paletteKey("HIGH_COLOR:", &D::highColor),
         integerKey("DIRT_INDEX:", &D::dirtIndex),
         flagKey("FILL_DIRT_FLAG:", &D::fillDirtFlag),
-        dirtFallKey(),
+        invertedFlagKey("DIRTFALL_FLAG:", &D::dirtNoGravityFlag),
         flagKey("EASING_DO_NOT_TRACK:", &D::easingDoNotTrackFlag),
     };
     return dirtballs.ReadSection(text, name, keys, nullptr);

@@ -41,6 +41,24 @@ void setDefaults(EXPLOSION_STRUCT& record)
 
 } // namespace
 
+double blastThrowAngle(int32_t x, int32_t y, const Tank& tank)
+{
+    // In single precision, as the rule was always worked: a double would throw some tanks a
+    // hair differently and change the match.
+    float a = float(std::atan2(float(int32_t(tank.m_y) - y), float(int32_t(tank.m_x) - x)) * 180 / PI);
+    if (a < 0)
+        a += 360;
+    return a < 180 ? 315 - a / 2 : 315 - (360 - a) / 2;
+}
+
+double blastThrowPower(int32_t style, double magnitude, int32_t damage)
+{
+    if (style == 1)
+        return magnitude;
+    const double k = 0.038 * matchSetting(SETTING_EXPLOSION_KICK) + 0.038;
+    return (magnitude == 0 ? k : magnitude * k) * damage;
+}
+
 WeaponObjectClass<Explosion, EXPLOSION_STRUCT>& explosionClass()
 {
     static WeaponObjectClass<Explosion, EXPLOSION_STRUCT> explosions("EXPLOSION", "EXPLOSION:", ACTION_EXPLOSION,
@@ -171,24 +189,12 @@ void hitTanks(Explosion& e, int32_t x, int32_t y, int32_t r)
         const int32_t damage = int32_t(std::trunc(double(s.damage) * share / r));
         tankDamage(i, damage);
         if (s.throwTankFlag) {
-            double angle;
-            if (s.throwTankAngleFlag) {
-                angle = commonNetRndAt(int(std::trunc(s.throwTankAngleSpread)) * 1000, __FILE__, __LINE__) / 1000.0 +
-                        s.throwTankAngle - s.throwTankAngleSpread * 0.5;
-            } else {
-                float a = float(std::atan2(float(int32_t(tank->m_y) - y), float(int32_t(tank->m_x) - x)) * 180 / PI);
-                if (a < 0)
-                    a += 360;
-                angle = a < 180 ? 315 - a / 2 : 315 - (360 - a) / 2;
-            }
-            double power;
-            if (s.throwTankStyle == 1) {
-                power = s.throwTankMagnitude;
-            } else {
-                const double k = 0.038 * matchSetting(SETTING_EXPLOSION_KICK) + 0.038;
-                power = (s.throwTankMagnitude == 0 ? k : s.throwTankMagnitude * k) * damage;
-            }
-            tank->ThrowTank(angle, power);
+            const double angle =
+                s.throwTankAngleFlag
+                    ? commonNetRndAt(int(std::trunc(s.throwTankAngleSpread)) * 1000, __FILE__, __LINE__) / 1000.0 +
+                          s.throwTankAngle - s.throwTankAngleSpread * 0.5
+                    : blastThrowAngle(x, y, *tank);
+            tank->ThrowTank(angle, blastThrowPower(s.throwTankStyle, s.throwTankMagnitude, damage));
         }
         if (s.randomizeAnglePowerFlag) {
             tank->m_angle = commonNetRndAt(359, __FILE__, __LINE__);

@@ -16,6 +16,7 @@
 
 class Image;
 class StateHash;
+class Tank;
 
 struct EXPLOSION_STRUCT {
     EXPLOSION_STRUCT* next;
@@ -88,6 +89,13 @@ struct Explosion {
 // The largest radius an explosion is given after scaling; a larger record is cut to it with a
 // log line, as rings beyond the terrain's diagonal change nothing.
 constexpr int32_t MAX_EXPLOSION_RADIUS = 2048;
+
+// How a blast centred on (x, y) throws a tank, for the explosion and the shrapnel alike: the
+// angle when the record names none (away from the centre, steeper the closer the tank stands
+// below or above it), and the power, the record's magnitude itself (style 1) or grown with the
+// damage dealt and the match's explosion kick.
+double blastThrowAngle(int32_t x, int32_t y, const Tank& tank);
+double blastThrowPower(int32_t style, double magnitude, int32_t damage);
 
 // The class's records, live list and cursors.
 WeaponObjectClass<Explosion, EXPLOSION_STRUCT>& explosionClass();

@@ -10,7 +10,6 @@
 #include "weapons/triggers.h"
 
 #include <cmath>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -42,19 +41,9 @@ const char* loadJumpJetsConfig(const char* text, const char* name)
 {
     SectionReader reader(text, std::string("JUMPJETS: \"") + name + "\"");
     JUMPJETS_STRUCT scratch{};
-    JUMPJETS_STRUCT* record = &scratch;
-    if (std::strlen(name) >= sizeof record->name) {
-        reader.Fault("the name is longer than %d characters; the section is skipped", int(sizeof record->name) - 1);
-    } else {
-        record = records.add_last();
-        JUMPJETS_STRUCT* next = record->next;
-        JUMPJETS_STRUCT* prev = record->prev;
-        *record = JUMPJETS_STRUCT{};
-        record->next = next;
-        record->prev = prev;
-        std::strcpy(record->name, name);
-        addAction(name, record, ACTION_JUMPJETS);
-    }
+    JUMPJETS_STRUCT* record = addSectionRecord(records, reader, name, ACTION_JUMPJETS);
+    if (!record)
+        record = &scratch;
     reader.Next(); // the opening brace
     while (reader.Next() && !reader.TokenIs("}"))
         if (reader.TokenIs("SOUND_EFFECT:"))

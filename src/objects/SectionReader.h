@@ -221,11 +221,12 @@ SectionKey<Record> packedColorKey(const char* key, uint32_t Record::*field)
             }};
 }
 
-// "EMITTER_TYPE:": the particle list an emitter feeds; another word leaves the field.
+// "EMITTER_TYPE:" (or the class's own name for it): the particle list an emitter feeds;
+// another word leaves the field.
 template <class Record>
-SectionKey<Record> emitterTypeKey(int32_t Record::*field)
+SectionKey<Record> emitterTypeKey(int32_t Record::*field, const char* key = "EMITTER_TYPE:")
 {
-    return wordKey("EMITTER_TYPE:", field, {{"NOGRAV_MASK", 0}, {"NOGRAV", 1}, {"GRAV_MASK", 2}, {"GRAV", 3}});
+    return wordKey(key, field, {{"NOGRAV_MASK", 0}, {"NOGRAV", 1}, {"GRAV_MASK", 2}, {"GRAV", 3}});
 }
 
 // A flag that only the word "TRUE" sets; any other word leaves it as it was.

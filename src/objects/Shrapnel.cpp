@@ -1,11 +1,12 @@
 #include "Shrapnel.h"
 
+#include "Explosion.h"
+
 #include "core/StateHash.h"
 #include "core/trigTables.h"
 #include "game/Game.h"
 #include "game/Tank.h"
 #include "game/gameApi.h"
-#include "game/localSettings.h"
 #include "weapons/triggers.h"
 
 #include <algorithm>
@@ -31,9 +32,6 @@ SectionKey<SHRAPNEL_STRUCT> radiusKey()
             }};
 }
 
-const std::initializer_list<SectionWord> kEmitterTypes = {
-    {"NOGRAV_MASK", 0}, {"NOGRAV", 1}, {"GRAV_MASK", 2}, {"GRAV", 3}};
-
 EmitterAim aimOf(const SHRAPNEL_STRUCT& r)
 {
     return {r.emitterSetPivotAngleFlag, r.emitterSetPivotAngleNode, r.emitterSetPivotAngleOffset,
@@ -43,15 +41,6 @@ EmitterAim aimOf(const SHRAPNEL_STRUCT& r)
 double launchDirection(const Shrapnel& s)
 {
     return std::atan2(s.m_vy, s.m_vx) * 180 / 3.1415927;
-}
-
-// Away from the centre, steeper the closer the tank stands below or above it.
-double throwAngle(int32_t x, int32_t y, const Tank& tank)
-{
-    float a = float(std::atan2(float(int32_t(tank.m_y) - y), float(int32_t(tank.m_x) - x)) * 180 / 3.1415927);
-    if (a < 0)
-        a += 360;
-    return a < 180 ? 315 - a / 2 : 315 - (360 - a) / 2;
 }
 
 void blast(Shrapnel& s)
@@ -72,15 +61,8 @@ void blast(Shrapnel& s)
         tankDamage(i, damage);
         if (!r.throwTankFlag)
             continue;
-        const double angle = r.throwTankAngleFlag ? r.throwTankAngle : throwAngle(x, y, *tank);
-        double power;
-        if (r.throwTankStyle == 1) {
-            power = r.throwTankMagnitude;
-        } else {
-            const double k = 0.038 * matchSetting(SETTING_EXPLOSION_KICK) + 0.038;
-            power = (r.throwTankMagnitude == 0 ? k : r.throwTankMagnitude * k) * damage;
-        }
-        tank->ThrowTank(angle, power);
+        const double angle = r.throwTankAngleFlag ? r.throwTankAngle : blastThrowAngle(x, y, *tank);
+        tank->ThrowTank(angle, blastThrowPower(r.throwTankStyle, r.throwTankMagnitude, damage));
     }
 }
 
@@ -158,7 +140,7 @@ const char* loadShrapnelConfig(const char* text, const char* name)
         realKey("THROW_TANK_ANGLE:", &S::throwTankAngle),
         nameKey("EMITTER_NAME:", &S::emitterName),
         realKey("EMITTER_TIME:", &S::emitterTime),
-        wordKey("EMITTER_TYPE:", &S::emitterType, kEmitterTypes),
+        emitterTypeKey(&S::emitterType),
         flagKey("EMITTER_SET_PIVOT_ANGLE_FLAG:", &S::emitterSetPivotAngleFlag),
         integerKey("EMITTER_SET_PIVOT_ANGLE_NODE:", &S::emitterSetPivotAngleNode),
         realKey("EMITTER_SET_PIVOT_ANGLE_OFFSET:", &S::emitterSetPivotAngleOffset),

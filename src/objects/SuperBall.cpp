@@ -1,6 +1,7 @@
 #include "SuperBall.h"
 
 #include "dirtMarks.h"
+#include "objectTerrain.h"
 
 #include "core/StateHash.h"
 #include "core/trigTables.h"
@@ -11,7 +12,6 @@
 #include "weapons/WeaponTerrain.h"
 #include "weapons/terrainSurface.h"
 #include "weapons/triggers.h"
-#include "weapons/weaponImages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,19 +27,9 @@ constexpr double LEAST_SIDEWAYS_SPEED = 0.05;
 constexpr int32_t SPLAT_NO_REFRESH = 128;
 constexpr double TANK_REACH = 14;
 
-const Image& mask()
-{
-    static const Image none;
-    const Image* m = weaponTerrain().mask;
-    return m ? *m : none;
-}
-
 bool solidAt(double x, double y)
 {
-    const Image& m = mask();
-    if (!m.pixels || m.width <= 0 || m.height <= 0)
-        return false;
-    return m.pixels[std::clamp(int(y), 0, m.height - 1) * m.pitch + std::clamp(int(x), 0, m.width - 1)] != 0;
+    return terrainMaskAt(int32_t(x), int32_t(y)) != 0;
 }
 
 void setDefaults(SUPERBALL_STRUCT& r)
@@ -50,21 +40,7 @@ void setDefaults(SUPERBALL_STRUCT& r)
 SectionKey<SUPERBALL_STRUCT> framesKey()
 {
     return {"DRAW_ANIM:", [](SectionReader& r, SUPERBALL_STRUCT& record) {
-                record.animCount = 0;
-                std::fill(std::begin(record.animFrames), std::end(record.animFrames), nullptr);
-                for (r.Next(); !r.TokenIs("NONE") && !r.TokenIs("DONE"); r.Next()) {
-                    if (!r.Token()[0] || r.TokenIs("}")) {
-                        r.Fault("DRAW_ANIM: has no DONE");
-                        break;
-                    }
-                    if (record.animCount == SUPERBALL_MAX_FRAMES)
-                        r.Fault("DRAW_ANIM: holds more than %d frames; \"%s\" is left out", SUPERBALL_MAX_FRAMES,
-                                r.Token());
-                    else if (Image* frame = loadWeaponImage(r.Token()))
-                        record.animFrames[record.animCount++] = frame;
-                    else
-                        r.Fault("DRAW_ANIM: frame \"%s\" cannot be loaded", r.Token());
-                }
+                r.ReadImageList("DRAW_ANIM:", record.animFrames, SUPERBALL_MAX_FRAMES, record.animCount);
             }};
 }
 
@@ -94,6 +70,7 @@ void splat(const SUPERBALL_STRUCT& r, int32_t x, int32_t y)
 
 void bounceOffTerrain(SuperBall& b, double dt)
 {
+    const Image& ground = objectTerrainMask();
     const SUPERBALL_STRUCT& r = b.m_superBallStruct;
     const int32_t tx = int32_t(b.m_x), ty = int32_t(b.m_y);
     b.m_mode = 2;
@@ -103,12 +80,12 @@ void bounceOffTerrain(SuperBall& b, double dt)
         splat(r, tx, ty);
         int heading = 3;
         for (int32_t i = 0; i < r.splatSize; ++i) {
-            traceSurfaceLeft(mask(), lx, ly, heading, 1);
+            traceSurfaceLeft(ground, lx, ly, heading, 1);
             splat(r, lx, ly);
         }
         heading = 1;
         for (int32_t i = 0; i < r.splatSize; ++i) {
-            traceSurfaceRight(mask(), rx, ry, heading, 1);
+            traceSurfaceRight(ground, rx, ry, heading, 1);
             splat(r, rx, ry);
         }
     }
@@ -131,10 +108,10 @@ void bounceOffTerrain(SuperBall& b, double dt)
     double px = b.m_x + b.m_vx / MOTION_SCALE, py = b.m_y + b.m_vy / MOTION_SCALE;
     lx = rx = int(px);
     ly = ry = int(py);
-    shiftToAir(mask(), px, py, b.m_vx, b.m_vy);
-    int leftHeading = airDirectionLeft(mask(), px, py), rightHeading = airDirectionRight(mask(), px, py);
-    traceSurfaceLeft(mask(), lx, ly, leftHeading, 3);
-    traceSurfaceRight(mask(), rx, ry, rightHeading, 3);
+    shiftToAir(ground, px, py, b.m_vx, b.m_vy);
+    int leftHeading = airDirectionLeft(ground, px, py), rightHeading = airDirectionRight(ground, px, py);
+    traceSurfaceLeft(ground, lx, ly, leftHeading, 3);
+    traceSurfaceRight(ground, rx, ry, rightHeading, 3);
 
     const double a = std::atan2(double(ly - ry), double(lx - rx));
     const double v = std::atan2(b.m_vy, b.m_vx);

@@ -17,6 +17,8 @@
 class Image;
 
 constexpr int SUPERBALL_MAX_FRAMES = 30;
+// Blit modes 3 to 7 stamp the ball into plasma layers 0 to 4.
+constexpr int32_t SUPERBALL_FIRST_PLASMA_BLIT = 3;
 
 struct SUPERBALL_STRUCT {
     SUPERBALL_STRUCT* next;
@@ -90,6 +92,9 @@ void DoSuperBalls(double deltaTime);
 void ResetSuperBalls();
 // superBallDrawing.cpp: the balls of blit modes 1 and 2; the plasma modes are not drawn here.
 void DrawSuperBalls();
+// The stamp pass of game plasma layer 0..4, a step callback of that layer: the current frame of
+// every live ball of blit mode 3 + layer, centred on the ball less its offsets.
+void DrawSuperBallsOnPlasma(int layer);
 
 // Hands the class to the weapon scripting and the game (kind 7, "SUPERBALL:").
 void installSuperBalls();

@@ -57,6 +57,27 @@ void cacheLaunchSound(bool flag, int32_t handle);
 // Logged when a class step stops moving objects that hooks keep launching.
 void reportRunawayObjectStep(const char* labelPrefix, int moves);
 
+// Appends a zeroed record called `name` to a record list and enters it in the action map as
+// an action of `kind`. A name too long for the record is a fault of the pack: no record is
+// made and the answer is null.
+template <class Record>
+Record* addSectionRecord(nlinked_list<Record>& records, SectionReader& reader, const char* name, int kind)
+{
+    if (std::strlen(name) >= sizeof Record::name) {
+        reader.Fault("the name is longer than %d characters; the section is skipped", int(sizeof Record::name) - 1);
+        return nullptr;
+    }
+    Record* record = records.add_last();
+    Record* next = record->next;
+    Record* prev = record->prev;
+    *record = Record{};
+    record->next = next;
+    record->prev = prev;
+    std::strcpy(record->name, name);
+    addAction(name, record, kind);
+    return record;
+}
+
 // A pass of a class step moves at most this many objects more than were live when it began,
 // so hooks that launch an object of their own class from every new object cannot hold the
 // game in one step; the objects not moved wait for the next step.
@@ -90,21 +111,11 @@ public:
                             void (*setDefaults)(Record&))
     {
         SectionReader reader(text, std::string(keyword) + " \"" + name + "\"");
+        // A section without a record is still read, into a scratch record, to find its end.
         Record scratch{};
-        Record* record = &scratch;
-        if (std::strlen(name) >= sizeof record->name) {
-            reader.Fault("the name is longer than %d characters; the section is skipped",
-                         int(sizeof record->name) - 1);
-        } else {
-            record = records.add_last();
-            Record* next = record->next;
-            Record* prev = record->prev;
-            *record = Record{};
-            record->next = next;
-            record->prev = prev;
-            std::strcpy(record->name, name);
-            addAction(name, record, kind);
-        }
+        Record* record = addSectionRecord(records, reader, name, kind);
+        if (!record)
+            record = &scratch;
         if (setDefaults)
             setDefaults(*record);
         readKeys(reader, *record, keys);

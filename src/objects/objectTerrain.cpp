@@ -28,6 +28,13 @@ uint8_t terrainMaskAt(int32_t x, int32_t y)
     return terrain.mask->pixels[y * terrain.mask->pitch + x];
 }
 
+const Image& objectTerrainMask()
+{
+    static const Image none;
+    const Image* mask = weaponTerrain().mask;
+    return mask ? *mask : none;
+}
+
 void putTerrainMask(int32_t x, int32_t y, uint8_t value)
 {
     const WeaponTerrain& terrain = weaponTerrain();

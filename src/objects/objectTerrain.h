@@ -5,10 +5,14 @@
 
 #include <cstdint>
 
+class Image;
+
 int32_t objectTerrainWidth();
 int32_t objectTerrainHeight();
 // The mask byte at (x, y), each clamped into the terrain; 0 (air) without a terrain.
 uint8_t terrainMaskAt(int32_t x, int32_t y);
+// The dirt mask for the surface walks; an image without pixels while there is no terrain.
+const Image& objectTerrainMask();
 // Writes the mask value and the colour of one cell; nothing outside the terrain.
 void putTerrainMask(int32_t x, int32_t y, uint8_t value);
 void putTerrainColor(int32_t x, int32_t y, uint8_t r, uint8_t g, uint8_t b);

@@ -1,10 +1,12 @@
 // Super balls on screen: a pixel or a small square in their palette colour, or their current
-// frame; balls stamped into the plasma are drawn by the plasma layers. Neighbouring balls of
-// one kind share a batch.
+// frame; neighbouring balls of one kind share a batch. Balls of the plasma blit modes are
+// stamped into their layer before each of its steps and shown by it.
 #include "SuperBall.h"
 
 #include "common/commonSheets.h"
+#include "game/PlasmaLayer.h"
 #include "game/gameApi.h"
+#include "game/gameEffects.h"
 #include "game/gamePalette.h"
 #include "graphics/Image.h"
 #include "graphics/SpriteSheet.h"
@@ -36,12 +38,19 @@ void openBatch(Batch& open, Batch needed)
     open = needed;
 }
 
-void drawFrame(const SuperBall& b)
+// The frame the ball shows now; none for a frame number a script put outside the animation.
+const Image* currentFrame(const SuperBall& b)
 {
     const SUPERBALL_STRUCT& r = b.m_superBallStruct;
     if (b.m_animFrame < 0 || b.m_animFrame >= r.animCount || b.m_animFrame >= SUPERBALL_MAX_FRAMES)
-        return;
-    const Image* image = r.animFrames[b.m_animFrame];
+        return nullptr;
+    return r.animFrames[b.m_animFrame];
+}
+
+void drawFrame(const SuperBall& b)
+{
+    const SUPERBALL_STRUCT& r = b.m_superBallStruct;
+    const Image* image = currentFrame(b);
     if (!image)
         return;
     const int x = int(b.m_x) + image->xOffset - image->fullWidth / 2 - r.xOffset;
@@ -84,5 +93,22 @@ void DrawSuperBalls()
         }
     }
     closeBatch(open);
+    cls.live.CI = cls.live.first;
+}
+
+void DrawSuperBallsOnPlasma(int layerIndex)
+{
+    SuperBallClass& cls = superBallClass();
+    PlasmaLayer& layer = getGamePlasmaLayer(layerIndex);
+    // A ball that ends in this step is still stamped: the pass does not look at the mode.
+    for (cls.live.CI = cls.live.first; cls.live.CI; cls.live.CI = cls.live.CI->next) {
+        const SuperBall& b = *cls.live.CI;
+        const SUPERBALL_STRUCT& r = b.m_superBallStruct;
+        if (r.blitMode != SUPERBALL_FIRST_PLASMA_BLIT + layerIndex)
+            continue;
+        if (const Image* frame = currentFrame(b))
+            stampTerrainImage(layer, *frame, int(b.m_x) - r.xOffset - frame->width / 2,
+                              int(b.m_y) - r.yOffset - frame->height / 2);
+    }
     cls.live.CI = cls.live.first;
 }

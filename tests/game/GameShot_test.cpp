@@ -14,7 +14,10 @@
 #include "game/gameGlobals.h"
 #include "game/gameRandom.h"
 #include "game/gameTerrain.h"
+#include "game/PlasmaLayer.h"
+#include "game/gameEffects.h"
 #include "game/localSettings.h"
+#include "game/plasmaSettings.h"
 #include "game/wind.h"
 #include "objects/weaponObjects.h"
 #include "weapons/triggers.h"
@@ -182,6 +185,50 @@ TEST_F(GameShotTest, TheSameSeedPlaysTheSameShotsInWind)
     const Run other = play();
     ASSERT_EQ(other.hashes.size(), 6u);
     EXPECT_NE(other.hashes.front(), first.hashes.front());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameShotTest, ScriptsReachTheTanksDamageWindAndPlasma)
+{
+    Start();
+    const Tank& first = *getTank(0);
+    const Tank& second = *getTank(1);
+    EXPECT_EQ(Eval("totalTanks()"), "2");
+    EXPECT_EQ(Eval("currentTank()"), "0");
+    EXPECT_EQ(Eval("getTank(2) == nil"), "true");
+    EXPECT_NEAR(std::stod(Eval("getTank(1).m_x")), second.m_x, 1e-3);
+    EXPECT_NEAR(std::stod(Eval("getOpponentsTankX(0)")), second.GetTurretBaseX(), 1e-3);
+    EXPECT_NEAR(std::stod(Eval("getOpponentsTankX(5)")), first.GetTurretBaseX(), 1e-3);
+    EXPECT_NEAR(std::stod(Eval("getSourceTankTurretY(1)")), second.GetTurretY(), 1e-3);
+    EXPECT_EQ(Eval("getSourceTankGroundX(7)"), "0.0") << "a tank that does not exist answers 0";
+    DoTanks(0.004); // the tanks' centres
+    EXPECT_EQ(Eval("getTank(0):IsTouching(getTank(0).m_x, getTank(0).m_y - 3)"), "2");
+    EXPECT_EQ(std::stod(Eval("getWind()")), getWind());
+
+    resetShotDamage(100);
+    Run("tankDamage(1, 25)");
+    EXPECT_EQ(playerRecord(0).score, 25);
+    Run("getTank(1):ThrowTank(270, 3)");
+    EXPECT_EQ(second.m_mode, 2);
+
+    Run("setPlasmaFrameRate(9, 20) setPlasmaColor(7, 1, 0, 0)");
+    EXPECT_DOUBLE_EQ(getGamePlasmaLayer(0).stepPeriod, 0.05);
+    EXPECT_EQ(plasmaPalette(0)[40].r, 1);
+    EXPECT_EQ(plasmaPalette(0)[40].g, 0);
+    EXPECT_DOUBLE_EQ(plasmaPalette(0)[16].a, 128.0 / 255);
+
+    // A launch by the name of another class's section launches nothing; by its own, one.
+    Run("launchBullet(100, 100, 0, 0, 0, 50, 0, 'TEST_BLAST', REGISTERS(), 0)");
+    EXPECT_EQ(Eval("totalBullets()"), "0");
+    Run("launchBullet(100, 100, 0, 0, 0, 50, 0, 'TEST_SHELL', REGISTERS(), 0)");
+    EXPECT_EQ(Eval("totalBullets()"), "1");
+    EXPECT_EQ(Eval("getBullet(0).m_bulletStruct.bulletSpeed"), "50.0");
+    Run("launchExplosion(300, 100, 0, 0, 0, 0, 1, 'TEST_BLAST', REGISTERS(), 0)");
+    EXPECT_EQ(Eval("getExplosion(0).m_radius"), "30");
+    EXPECT_EQ(Eval("#getExplosion(0).m_colorArray + 1"), "30") << "keys 0 .. radius - 1";
 }
 
 } // namespace

@@ -175,6 +175,48 @@ TEST_F(GameTest, TestMatchesSetTheirPlayersUpAndNeverEnd)
     }
 }
 
+TEST_F(GameTest, AimingWrapsTheAngleAndKeepsPowerAndSlotInRange)
+{
+    Start();
+    Player& player = playerRecord(0);
+    player.inventoryCount = 3;
+    Tank& tank = *game().GetCurrentTank();
+    struct Step {
+        void (Game::*command)();
+        double angle, power;
+        int32_t slot;
+    };
+    game().SetAngle(0);
+    game().SetPower(100);
+    game().SetWeapon(0);
+    const Step steps[] = {
+        {&Game::AngleDown, 359, 100, 0}, {&Game::AngleUp, 0, 100, 0},   {&Game::PowerUp, 0, 100, 0},
+        {&Game::PowerDown, 0, 99, 0},    {&Game::PreviousWeapon, 0, 99, 0}, {&Game::NextWeapon, 0, 99, 1},
+        {&Game::NextWeapon, 0, 99, 2},   {&Game::NextWeapon, 0, 99, 2},
+    };
+    for (const Step& step : steps) {
+        (game().*step.command)();
+        EXPECT_EQ(tank.m_angle, step.angle);
+        EXPECT_EQ(tank.m_power, step.power);
+        EXPECT_EQ(tank.m_weaponNumber, step.slot);
+    }
+    game().SetPower(0);
+    game().PowerDown();
+    EXPECT_EQ(tank.m_power, 0);
+    game().SetAngle(365);
+    EXPECT_EQ(tank.m_angle, 5);
+
+    // Four moves, then none: each spends a unit and is noted in the shot record.
+    for (int i = 0; i < 5; ++i)
+        i % 2 ? game().MoveTankRight() : game().MoveTankLeft();
+    EXPECT_EQ(tank.m_moveUnits, 0);
+    EXPECT_TRUE(tank.m_movingFlag);
+    const ShotRecord& record = game().GetShotRecord(0);
+    EXPECT_EQ(record.moves[0], 1);
+    EXPECT_EQ(record.moves[1], 2);
+    EXPECT_EQ(record.moves[3], 2);
+}
+
 TEST(Players, UsingASlotClosesTheGapAndMovesTheTank)
 {
     resetPlayers();

@@ -223,6 +223,30 @@ TEST_F(MatchRulesTest, TheMatchSettingsFileRoundTripsAndLimitsItsValues)
         EXPECT_EQ(matchSetting(SETTING_WIND_SPEED), c.windSpeed);
         EXPECT_EQ(matchSetting(SETTING_TURRET_ORIENTATION), c.turret);
     }
+    // Weapon names are escaped in the file: a quote in a name cannot start another attribute.
+    for (const char* name : {"Plain", "A \"quoted\" removed=\"0\" <shot> & more", "Last"})
+        loadWeaponConfig("{\n}\n", name, totalWeapons());
+    getWeaponByName("A \"quoted\" removed=\"0\" <shot> & more")->removedFlag = true;
+    getWeaponByName("Plain")->removedFlag = true;
+    ASSERT_TRUE(saveLocalSettings(path.c_str()));
+    EXPECT_NE(readTextFile(path).find("name=\"A &quot;quoted&quot; removed=&quot;0&quot; &lt;shot&gt; &amp; more\""),
+              std::string::npos)
+        << readTextFile(path);
+    resetLocalSettings();
+    EXPECT_EQ(totalActiveWeapons(), 3);
+    loadLocalSettings(path.c_str());
+    EXPECT_TRUE(getWeaponByName("A \"quoted\" removed=\"0\" <shot> & more")->removedFlag);
+    EXPECT_TRUE(getWeaponByName("Plain")->removedFlag);
+    EXPECT_FALSE(getWeaponByName("Last")->removedFlag);
+    // With every weapon removed the first stays in play.
+    writeTextFile(path, "<SETTINGS/>\n<WEAPON_LIST>\n  <WEAPON name=\"Plain\" removed=\"1\"/>\n"
+                        "  <WEAPON name=\"Last\" removed=\"1\"/>\n  <WEAPON name=\"Unknown\" removed=\"0\"/>\n"
+                        "  <WEAPON name=\"A &quot;quoted&quot; removed=&quot;0&quot; &lt;shot&gt; &amp; more\" removed=\"1\"/>\n</WEAPON_LIST>\n");
+    loadLocalSettings(path.c_str());
+    EXPECT_EQ(totalActiveWeapons(), 1);
+    EXPECT_FALSE(getWeapon(0)->removedFlag);
+    freeWeaponList();
+
     // A missing file changes nothing.
     setMatchSetting(SETTING_WIND_SPEED, 1);
     loadLocalSettings(folders.Save("missing.cfg").c_str());

@@ -40,6 +40,19 @@ TEST_F(JumpJetsTest, TheTankIsNudgedAndThrownTheWayTheActionPoints)
     }
 }
 
+TEST_F(JumpJetsTest, ANameTooLongForTheRecordMakesNoRecordButTheSectionIsReadPast)
+{
+    for (const size_t length : {49, 50}) {
+        const std::string name(length, 'J');
+        const char* rest = loadJumpJetsConfig("{ SOUND_EFFECT: NONE }\nJUMPJETS: NEXT", name.c_str());
+        EXPECT_STREQ(rest, "\nJUMPJETS: NEXT") << length;
+        int kind = 0;
+        const void* record = findAction(name.c_str(), &kind);
+        EXPECT_EQ(record != nullptr, length == 49) << length;
+    }
+    EXPECT_NE(MainLog().find("the name is longer than 49 characters; the section is skipped"), std::string::npos);
+}
+
 TEST_F(JumpJetsTest, TwoKicksAddTheirNudgesAndTheLastThrowHolds)
 {
     JUMPJETS_STRUCT* jets = Define("JETS", "{ }");

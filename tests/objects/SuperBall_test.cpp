@@ -1,10 +1,15 @@
 #include "MatchGround.h"
 
+#include "game/PlasmaLayer.h"
 #include "game/Tank.h"
+#include "game/gameEffects.h"
+#include "graphics/Image.h"
 #include "objects/SuperBall.h"
 #include "objects/dirtMarks.h"
 
 #include <cmath>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -153,6 +158,72 @@ TEST_F(SuperBallTest, TanksNearTheBallTakeDamageAndTheHitTriggerNamesTheTankHit)
     RunTriggers();
     EXPECT_EQ(getTank(1)->m_cumulativeDamage, before);
     EXPECT_TRUE(notes.empty()) << "no damage, no hit trigger";
+}
+
+TEST_F(SuperBallTest, PlasmaBallsAreStampedIntoTheirOwnLayerBeforeItsStep)
+{
+    // A frame of 3 x 2 whose first pixel is transparent.
+    Image frame;
+    const PixelFormat eightBit = PixelFormat::Make(8, 0, 0, 0, 0);
+    ASSERT_TRUE(frame.Create(3, 2, &eightBit));
+    const uint8_t values[2][3] = {{0, 50, 60}, {70, 80, 90}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            frame.pixels[y * frame.pitch + x] = values[y][x];
+
+    setupGamePlasmaLayers(GAME_TERRAIN_WIDTH, GAME_TERRAIN_HEIGHT);
+    // What each layer holds right after the stamp pass, before its blur: terrain point -> value.
+    std::map<std::pair<int, int>, int> stamped[GAME_PLASMA_LAYER_COUNT];
+    for (int k = 0; k < GAME_PLASMA_LAYER_COUNT; ++k) {
+        PlasmaLayer& layer = getGamePlasmaLayer(k);
+        layer.AddStepCallback([k] { DrawSuperBallsOnPlasma(k); });
+        layer.AddStepCallback([&layer, &stamped, k] {
+            for (int y = 0; y < layer.pixels.height; ++y)
+                for (int x = 0; x < layer.pixels.width; ++x)
+                    if (const uint8_t v = layer.pixels.pixels[y * layer.pixels.pitch + x])
+                        stamped[k][{x - 1, y - 1}] = v;
+        });
+    }
+
+    const struct {
+        const char* blit;
+        int layer; // -1: in no layer
+    } cases[] = {{"FIRE", 0}, {"GAS", 1}, {"FOG", 2}, {"CUSTOM1", 3}, {"CUSTOM2", 4}, {"SCREEN", -1}, {"PIXEL", -1}};
+    int column = 0;
+    for (const auto& c : cases) {
+        const std::string body = std::string("GRAVITY_MODE: NONE XOFFSET: 2 YOFFSET: -1 BLIT_MODE: ") + c.blit;
+        SUPERBALL_STRUCT* record = Define(body.c_str());
+        record->animFrames[0] = &frame;
+        record->animCount = 1;
+        SuperBall* b = Launch(record, 100.7 + 50 * column++, 200.2, 0, 0);
+        b->m_vx = 0;
+    }
+    // A ball that a script stopped is still stamped; one showing a frame outside its
+    // animation is not.
+    superBallClass().live.first->m_mode = 7;
+    SUPERBALL_STRUCT* lost = Define("GRAVITY_MODE: NONE BLIT_MODE: FIRE");
+    lost->animFrames[0] = &frame;
+    lost->animCount = 1;
+    Launch(lost, 600, 100, 0, 0)->m_animFrame = 1;
+
+    for (int k = 0; k < GAME_PLASMA_LAYER_COUNT; ++k)
+        getGamePlasmaLayer(k).Update(0.0100001);
+
+    for (const auto& c : cases) {
+        if (c.layer < 0)
+            continue;
+        // Centred on the ball less its offsets: left 100 + 50k - 2 - 1, top 200 + 1 - 1.
+        const int left = 97 + 50 * c.layer, top = 200;
+        const std::map<std::pair<int, int>, int> expected = {
+            {{left + 1, top}, 50},     {{left + 2, top}, 60},     {{left, top + 1}, 70},
+            {{left + 1, top + 1}, 80}, {{left + 2, top + 1}, 90}};
+        EXPECT_EQ(stamped[c.layer], expected) << c.blit;
+        EXPECT_TRUE(getGamePlasmaLayer(c.layer).IsActive()) << c.blit;
+    }
+
+    // The layers outlive the test, and the callbacks hold its locals.
+    for (int k = 0; k < GAME_PLASMA_LAYER_COUNT; ++k)
+        getGamePlasmaLayer(k).Init(0, 0, 1, 1, 100);
 }
 
 } // namespace

@@ -255,30 +255,80 @@ std::vector<std::string> matchHashes(const std::string& log)
     return hashes;
 }
 
+// The line the match logs at its end with both scores.
+std::string finalScores(const std::string& log)
+{
+    const size_t at = log.find("the match is over");
+    return at == std::string::npos ? "" : log.substr(at, log.find('\n', at) - at);
+}
+
 TEST(Headless, ASeededMatchPlaysTheSameInEveryRun)
 {
     TempFolders folders;
     unsetenv("KELVADOR_DATA");
     const std::string match = folders.Temp("match.json");
-    writeTextFile(match, R"({"mode": 1, "terrainType": 4, "speed": 50, "quitAtEnd": "true",
-                             "player1": {"type": 1}, "player2": {"type": 1, "difficulty": 3}})");
-    const std::string run = "--headless --frames 20000 --scene GAME --match " + match + " --seed ";
-    std::vector<std::string> runs[3];
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ(runGame(run + (i < 2 ? "99" : "100")), 0);
+    const std::string shells = R"("weapons": "Heavy Shell,Pellet,Heavy Shell,Pellet,Heavy Shell,Pellet,Heavy Shell,Pellet,Heavy Shell,Pellet")";
+    writeTextFile(match, R"({"mode": 1, "terrainType": 4, "speed": 200, "quitAtEnd": "true",
+                             "player1": {"type": 1, )" + shells + R"(},
+                             "player2": {"type": 1, "difficulty": 3, )" + shells + "}}");
+    // A small screen: the runs are about the simulation, not the drawing.
+    const std::string run = "--headless --frames 20000 --size 160x100 --scene GAME --match " + match + " --seed ";
+    std::vector<std::string> runs[2];
+    std::string scores[2];
+    // Another seed giving another match is the unit tests' to show; here two runs of one seed.
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(runGame(run + "99"), 0);
         const std::string log = readTextFile(folders.Save("log.txt"));
         runs[i] = matchHashes(log);
-        EXPECT_NE(log.find("the match is over"), std::string::npos) << log;
+        scores[i] = finalScores(log);
+        EXPECT_NE(scores[i], "") << log;
+        EXPECT_EQ(log.find("fired invalid weapon"), std::string::npos) << "every shot had its shell";
     }
     EXPECT_EQ(runs[0].size(), 20u);
     EXPECT_EQ(runs[0], runs[1]);
-    ASSERT_EQ(runs[2].size(), runs[0].size());
-    EXPECT_NE(runs[2].front(), runs[0].front());
+    EXPECT_EQ(scores[0], scores[1]);
 
     // A match file that cannot be played is refused with a log line, and the game runs on.
     writeTextFile(match, R"({"mode": 7})");
     EXPECT_EQ(runGame("--headless --frames 10 --match " + match), 0);
     EXPECT_NE(readTextFile(folders.Save("log.txt")).find("mode must be 0, 1 or 3"), std::string::npos);
+}
+
+// The first shot of a seeded match, seen on screen: the shell has blown a crater where there
+// was ground, and both tanks stand in their colours (red and cyan against the green hills).
+TEST(Headless, AScreenshotAfterTheFirstShotShowsTheCraterAndTheTanks)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string match = folders.Temp("shot.json");
+    writeTextFile(match, R"({"mode": 1, "terrainType": 0, "speed": 50,
+                             "player1": {"type": 1, "color": 2, "weapons": "Heavy Shell"},
+                             "player2": {"type": 0, "color": 6, "weapons": "Heavy Shell"}})");
+    const std::string before = folders.Temp("before.png"), after = folders.Temp("after.png");
+    const std::string run = "--headless --size 800x480 --scene GAME --seed 7 --match " + match + " --screenshot ";
+    ASSERT_EQ(runGame(run + before + " --frames 3"), 0);
+    ASSERT_EQ(runGame(run + after + " --frames 100"), 0);
+    EXPECT_EQ(matchHashes(readTextFile(folders.Save("log.txt"))).size(), 1u) << "one shot, and the turn passed";
+
+    int w = 0, h = 0, pitch = 0, bw = 0, bh = 0, bpitch = 0;
+    PixelFormat format, bformat;
+    std::vector<uint8_t> shot, base;
+    ASSERT_TRUE(cp_loadPNG(after.c_str(), w, h, pitch, format, shot));
+    ASSERT_TRUE(cp_loadPNG(before.c_str(), bw, bh, bpitch, bformat, base));
+    ASSERT_EQ(format.bitsPerPixel, 32);
+    ASSERT_EQ(pitch, bpitch);
+    int crater = 0, red = 0, cyan = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = &shot[size_t(y * pitch + x * 4)];
+            const uint8_t* b = &base[size_t(y * pitch + x * 4)];
+            crater += b[0] + b[1] + b[2] > 0 && p[0] + p[1] + p[2] == 0 ? 1 : 0;
+            red += p[0] > 150 && p[1] < 80 && p[2] < 80 ? 1 : 0;
+            cyan += p[0] < 80 && p[1] > 150 && p[2] > 150 ? 1 : 0;
+        }
+    EXPECT_GT(crater, 300) << "ground blown away";
+    EXPECT_GT(red, 30) << "the first tank";
+    EXPECT_GT(cyan, 30) << "the second tank";
 }
 
 TEST(Headless, WritesAScreenshotOfTheLastFrame)
