@@ -23,8 +23,10 @@
 #include "platform/cp_sound.h"
 #include "weapons/WeapScript.h"
 #include "weapons/packhooks.h"
+#include "weapons/weaponlist.h"
 
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 namespace {
@@ -44,6 +46,19 @@ constexpr double TANK_SHIFT_TIME = 2;
 // How a shot record notes a move.
 constexpr uint8_t MOVE_LEFT = 1;
 constexpr uint8_t MOVE_RIGHT = 2;
+
+// The weapons a player brings into the match, in the order bought, so that a run shows what
+// the shop handed over.
+void logInventory(int32_t index)
+{
+    const Player& player = playerRecord(index);
+    std::string names;
+    for (int32_t slot = 0; slot < inventoryCount(player); ++slot) {
+        const WEAPLIST_STRUCT* weapon = playerWeapon(player, slot);
+        names += (slot ? ", " : "") + std::string(weapon ? weapon->name : "?");
+    }
+    cp_log("Game: player %d has %d weapons: %s\n", index, int(inventoryCount(player)), names.c_str());
+}
 
 } // namespace
 
@@ -111,6 +126,9 @@ void Game::Init()
         playerRecord(1).color = 3;
     }
     setListMode(gameMode == GAME_MODE_TEST);
+    if (!getListMode())
+        for (int32_t p = 0; p < 2; ++p)
+            logInventory(p);
 
     ResetWeapons();
     moveCount = 0;

@@ -99,8 +99,10 @@ void Shop::Pick(int32_t index)
     Player& player = players[CurrentPicker()];
     if (player.inventoryCount < INVENTORY_SLOTS)
         player.inventory[player.inventoryCount++] = availableWeapons[size_t(index)];
-    const WEAPLIST_STRUCT* weapon = getWeapon(availableWeapons[size_t(index)]);
-    cp_log("Shop: player %d picks %s\n", CurrentPicker(), weapon ? weapon->name : "?");
+    const int32_t number = availableWeapons[size_t(index)];
+    const WEAPLIST_STRUCT* weapon = getWeapon(number);
+    cp_log("Shop: player %d picks %s (weapon %d, row %d)\n", CurrentPicker(), weapon ? weapon->name : "?", number,
+           index);
     availableWeapons.erase(availableWeapons.begin() + index);
     animating = true;
 }

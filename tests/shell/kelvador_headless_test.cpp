@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -292,6 +293,150 @@ TEST(Headless, ASeededMatchPlaysTheSameInEveryRun)
     writeTextFile(match, R"({"mode": 7})");
     EXPECT_EQ(runGame("--headless --frames 10 --match " + match), 0);
     EXPECT_NE(readTextFile(folders.Save("log.txt")).find("mode must be 0, 1 or 3"), std::string::npos);
+}
+
+namespace {
+
+// A pick the shop logged: "Shop: player P picks NAME (weapon N, row R)", after the time.
+struct ShopPick {
+    int player = -1;
+    std::string name;
+    int weapon = -1;
+    int row = -1;
+};
+
+std::vector<ShopPick> shopPicks(const std::string& log)
+{
+    std::vector<ShopPick> picks;
+    std::istringstream text(log);
+    for (std::string line; std::getline(text, line);) {
+        const std::string mark = "Shop: player ";
+        const size_t at = line.find(mark), name = line.find(" picks "), open = line.rfind(" (weapon ");
+        if (at == std::string::npos || name == std::string::npos || open == std::string::npos)
+            continue;
+        ShopPick pick;
+        pick.player = std::atoi(line.c_str() + at + mark.size());
+        pick.name = line.substr(name + 7, open - name - 7);
+        std::sscanf(line.c_str() + open, " (weapon %d, row %d)", &pick.weapon, &pick.row);
+        picks.push_back(pick);
+    }
+    return picks;
+}
+
+// The weapon numbers of the logged offer, in row order.
+std::vector<int> shopOffer(const std::string& log)
+{
+    std::vector<int> offer;
+    const size_t at = log.find("Shop: offer ");
+    if (at == std::string::npos)
+        return offer;
+    std::istringstream numbers(log.substr(at + 12, log.find('\n', at) - at - 12));
+    for (int n; numbers >> n;)
+        offer.push_back(n);
+    return offer;
+}
+
+int countPicks(const std::vector<ShopPick>& picks, int player)
+{
+    return int(std::count_if(picks.begin(), picks.end(), [&](const ShopPick& p) { return p.player == player; }));
+}
+
+} // namespace
+
+// A person (player 0) against the computer picks in the shop by touch, on an 800 x 480 screen
+// where design units are pixels. A tap on the row below the highlight brings that row up and a
+// tap on the highlight takes it; a tap on the computer's panel, and quick pick once a pick has
+// been made, do nothing; the person's own panel and the turn arrow take the highlighted row.
+// The icon reaches the panel only when its flight ends, and the game starts with the weapons
+// picked, in the order picked.
+TEST(Headless, APersonPicksInTheShopByTouchAndTheGameStartsWithThePicks)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string match = folders.Temp("match.json"), events = folders.Temp("shop.events");
+    writeTextFile(match, R"({"mode": 0, "player1": {"name": "ANN", "color": 2, "type": 0},
+                             "player2": {"name": "CPU", "color": 3, "type": 1, "difficulty": 2}})");
+    std::string script;
+    auto tap = [&](int frame, int x, int y) {
+        script += std::to_string(frame) + " TOUCHDOWN 256 1 " + std::to_string(x) + " " + std::to_string(y) + " 0 0\n";
+        script += std::to_string(frame + 3) + " TOUCHUP 256 1 " + std::to_string(x) + " " + std::to_string(y) + " 0 0\n";
+    };
+    tap(20, 400, 295);  // the row below the highlight
+    tap(60, 400, 241);  // the highlight: the first pick
+    tap(320, 695, 240); // the computer's panel, on the person's turn
+    tap(340, 400, 440); // quick pick, after the first pick
+    tap(700, 107, 240); // the person's own panel
+    for (int turn = 0; turn < 8; ++turn)
+        tap(960 + 260 * turn, 246, 240); // the turn arrow
+    writeTextFile(events, script);
+    const std::string run =
+        "--headless --size 800x480 --scene SHOP --seed 7 --match " + match + " --events " + events + " --frames ";
+    // The panels' first and second rows, where a picked weapon's icon and white name go.
+    const int firstRow[2][4] = {{20, 97, 195, 128}, {610, 97, 780, 128}};
+    const int secondRow[4] = {20, 135, 195, 165};
+
+    // While the first pick's icon flies, the panel stays empty.
+    const std::string flying = folders.Temp("flying.png");
+    ASSERT_EQ(runGame(run + "95 --screenshot " + flying), 0);
+    std::string log = readTextFile(folders.Save("log.txt"));
+    const std::vector<int> offer = shopOffer(log);
+    ASSERT_EQ(offer.size(), 20u) << log;
+    std::vector<ShopPick> picks = shopPicks(log);
+    ASSERT_EQ(picks.size(), 1u) << log;
+    EXPECT_EQ(picks[0].player, 0);
+    EXPECT_EQ(picks[0].row, 1);
+    EXPECT_EQ(picks[0].weapon, offer[1]);
+    EXPECT_EQ(countBright(flying, firstRow[0][0], firstRow[0][1], firstRow[0][2], firstRow[0][3]).inside, 0);
+
+    // Once it has landed and the computer has answered, each panel shows one weapon, and the
+    // two taps on the person's next turn took nothing.
+    const std::string landed = folders.Temp("landed.png");
+    ASSERT_EQ(runGame(run + "600 --screenshot " + landed), 0);
+    log = readTextFile(folders.Save("log.txt"));
+    picks = shopPicks(log);
+    EXPECT_EQ(countPicks(picks, 0), 1) << log;
+    EXPECT_EQ(countPicks(picks, 1), 1) << log;
+    for (const auto& row : firstRow)
+        EXPECT_GT(countBright(landed, row[0], row[1], row[2], row[3]).inside, 20) << "a name in the panel at " << row[0];
+    EXPECT_EQ(countBright(landed, secondRow[0], secondRow[1], secondRow[2], secondRow[3]).inside, 0);
+
+    // The whole shop: ten picks each, then the game, whose players hold what they picked.
+    ASSERT_EQ(runGame(run + "3000"), 0);
+    log = readTextFile(folders.Save("log.txt"));
+    picks = shopPicks(log);
+    ASSERT_EQ(countPicks(picks, 0), 10) << log;
+    ASSERT_EQ(countPicks(picks, 1), 10) << log;
+    EXPECT_EQ(picks[0].row, 1);
+    EXPECT_EQ(picks[0].weapon, offer[1]);
+    const size_t game = log.find("Switching to scene GAME");
+    ASSERT_NE(game, std::string::npos) << log;
+    for (int player = 0; player < 2; ++player) {
+        std::string names;
+        for (const ShopPick& pick : picks)
+            if (pick.player == player)
+                names += (names.empty() ? "" : ", ") + pick.name;
+        const std::string line = "Game: player " + std::to_string(player) + " has 10 weapons: " + names + "\n";
+        EXPECT_NE(log.find(line, game), std::string::npos) << line << log;
+    }
+}
+
+// Quick pick as the person's first touch: both players pick automatically, twenty picks in a
+// few seconds of game time with no other touch, and the game starts with them.
+TEST(Headless, QuickPickAsThePersonsFirstTouchPicksForBothAndStartsTheGame)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string match = folders.Temp("match.json"), events = folders.Temp("quick.events");
+    writeTextFile(match, R"({"mode": 0, "player1": {"type": 0}, "player2": {"type": 1}})");
+    writeTextFile(events, "20 TOUCHDOWN 256 1 400 440 0 0\n23 TOUCHUP 256 1 400 440 0 0\n");
+    ASSERT_EQ(runGame("--headless --size 800x480 --scene SHOP --seed 7 --frames 400 --match " + match +
+                      " --events " + events),
+              0);
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    const std::vector<ShopPick> picks = shopPicks(log);
+    EXPECT_EQ(countPicks(picks, 0), 10) << log;
+    EXPECT_EQ(countPicks(picks, 1), 10) << log;
+    EXPECT_NE(log.find("Game: player 0 has 10 weapons: "), std::string::npos) << log;
 }
 
 // The first shot of a seeded match, seen on screen: the shell has blown a crater where there
