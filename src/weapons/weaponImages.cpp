@@ -14,12 +14,13 @@ Image* loadFromFolderOrBank(const char* name, BankFile* bank)
     const std::string path = weaponDataPath(name);
     if (path.empty())
         return nullptr;
-    // Before the display has a format (tools, tests) the picture stays as it was read.
+    // Before the display has a format (tools, tests) the picture stays as it was read. After,
+    // an 8-bit picture (a flame frame, a dirt mask, a palette) still keeps its values.
     const PixelFormat& display = *cp_getPixelFormat();
     const std::string file = resolveDataPath(path.c_str());
     if (display.bitsPerPixel == 0)
         return weaponImageList().Load(file.c_str(), nullptr, bank);
-    return weaponImageList().LoadFormatted(file.c_str(), display, bank);
+    return weaponImageList().LoadKeepingIndexed(file.c_str(), display, bank);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The weapon image list: the pictures that the weapon packs name (weapon icons, the images of
 // weapon objects), loaded from files of the weapon data folder in the display's pixel format
-// (as read, while the display has none).
+// (as read, while the display has none); 8-bit pictures keep their values and palette.
 // Weapon scripts find them by position and by the path they were loaded under. Game thread
 // only.
 #pragma once

@@ -20,6 +20,7 @@
 #include "game/plasmaSettings.h"
 #include "game/wind.h"
 #include "objects/weaponObjects.h"
+#include "support/matchHashes.h"
 #include "weapons/triggers.h"
 #include "weapons/weaponlist.h"
 #include "weapons/weaponpacks.h"
@@ -89,15 +90,7 @@ protected:
         return Hashes(start);
     }
 
-    std::vector<std::string> Hashes(size_t start) const
-    {
-        std::vector<std::string> hashes;
-        const std::string log = MainLog().substr(start);
-        const std::string mark = "match state hash: ";
-        for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
-            hashes.push_back(log.substr(at + mark.size(), 16));
-        return hashes;
-    }
+    std::vector<std::string> Hashes(size_t start) const { return matchHashes(MainLog().substr(start)); }
 };
 
 // The power at which a shell from the tank's turret at its angle comes down on the target's

@@ -7,6 +7,7 @@
 #include "game/gameGlobals.h"
 #include "game/gameRandom.h"
 #include "game/localSettings.h"
+#include "support/matchHashes.h"
 #include "weapons/triggers.h"
 
 #include <string>
@@ -57,12 +58,7 @@ protected:
         game().SetSpeedFactor(speed);
         for (int frame = 0; frame < 100000 && game().GetPhase() != PHASE_GAME_OVER; ++frame)
             Frame(4);
-        std::vector<std::string> hashes;
-        const std::string log = MainLog().substr(start);
-        const std::string mark = "match state hash: ";
-        for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
-            hashes.push_back(log.substr(at + mark.size(), 16));
-        return hashes;
+        return matchHashes(MainLog().substr(start));
     }
 
     // A new match as a test run's first one: the program's start seeds the generator, from

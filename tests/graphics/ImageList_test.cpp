@@ -79,6 +79,32 @@ TEST(ImageList, PalettesDifferingOnlyInTheFourthByteAreShared)
     EXPECT_EQ(a->palette->entries32[1], 7u | 13u << 8 | 254u << 16);
 }
 
+// An 8-bit picture keeps the values it was drawn with; a deeper one is converted, opaque.
+TEST(ImageList, KeepingIndexedLeavesEightBitPicturesTheirBytes)
+{
+    ImageList list;
+    Image asRead;
+    ASSERT_TRUE(asRead.Load(imageFixture("bits8.bmp").c_str()));
+    Image* indexed = list.LoadKeepingIndexed(imageFixture("bits8.bmp").c_str(), kRgba);
+    ASSERT_NE(indexed, nullptr);
+    EXPECT_EQ(indexed->format.bitsPerPixel, 8);
+    ASSERT_NE(indexed->palette, nullptr);
+    for (int y = 0; y < asRead.height; ++y)
+        EXPECT_EQ(std::memcmp(indexed->pixels + y * indexed->pitch, asRead.pixels + y * asRead.pitch,
+                              size_t(asRead.width)),
+                  0)
+            << "row " << y;
+    EXPECT_EQ(list.LoadKeepingIndexed(imageFixture("bits8.bmp").c_str(), kRgba), indexed);
+
+    Image* deep = list.LoadKeepingIndexed(imageFixture("bits24.bmp").c_str(), kRgba);
+    ASSERT_NE(deep, nullptr);
+    EXPECT_TRUE(PixelFormat::Equals(deep->format, kRgba));
+    uint32_t first = 0;
+    std::memcpy(&first, deep->pixels, 4);
+    EXPECT_EQ(first & kRgba.alphaMask, kRgba.alphaMask);
+    EXPECT_EQ(list.GetCount(), 2);
+}
+
 TEST(ImageList, ReformattingReloadsConvertedImagesButNotSvgOnes)
 {
     TempFolders folders;

@@ -1,6 +1,6 @@
 // The game's weapon packs as the build makes them, read with every weapon-object class of the
-// build: they read without faults, every command finds its action and every weapon of the
-// second pack fires a trigger that reaches an object of its own class.
+// build: they read without faults, every command finds its action and every class has a
+// weapon whose trigger reaches an object of that class.
 #include "ObjectClassTest.h"
 
 #include "graphics/BankFile.h"
@@ -22,10 +22,8 @@ protected:
     void SetUp() override
     {
         ObjectClassTest::SetUp();
-        std::filesystem::create_directories(folders.Data("weapdata"));
-        for (const char* name : {"weaplist.wep", "weaplist.lua", "weaplist2.wep"})
-            std::filesystem::copy_file(std::string(BUILT_DATA) + "/weapdata/" + name,
-                                       folders.Data(std::string("weapdata/") + name));
+        std::filesystem::copy(std::string(BUILT_DATA) + "/weapdata", folders.Data("weapdata"),
+                              std::filesystem::copy_options::recursive);
         const std::string bank = std::string(BUILT_DATA) + "/icons128.bbk";
         ASSERT_TRUE(icons.Load(bank.c_str(), false, nullptr));
         setWeaponIconBank(&icons);
@@ -71,13 +69,17 @@ bool reaches(const char* triggerName, int kind, int depth = 4)
     return false;
 }
 
-TEST_F(ObjectPackTest, EachNewClassHasAWeapon)
+TEST_F(ObjectPackTest, EachClassHasAWeapon)
 {
     const std::map<std::string, int> weapons = {
-        {"Crawler", ACTION_CRUISER},     {"Super Ball", ACTION_SUPERBALL}, {"Marker Shell", ACTION_TRACER},
-        {"Dirt Ball", ACTION_DIRTBALL},  {"Jump Jets", ACTION_JUMPJETS},   {"Thunderbolt", ACTION_LIGHTNING},
-        {"Shrapnel Shell", ACTION_SHRAPNEL},
+        {"Pellet", ACTION_BULLET},         {"Heavy Shell", ACTION_EXPLOSION},  {"Crawler", ACTION_CRUISER},
+        {"Super Ball", ACTION_SUPERBALL},  {"Marker Shell", ACTION_TRACER},    {"Dirt Ball", ACTION_DIRTBALL},
+        {"Jump Jets", ACTION_JUMPJETS},    {"Thunderbolt", ACTION_LIGHTNING},  {"Shrapnel Shell", ACTION_SHRAPNEL},
+        {"Napalm", ACTION_FIRE},           {"Toxic Cloud", ACTION_FOG},        {"Rampart", ACTION_MAGICWALL},
+        {"Dirt Fountain", ACTION_DIRTSLINGER}, {"Mole", ACTION_DIRTMOVER},     {"Zap Gun", ACTION_ZAPPER},
+        {"Rock Drop", ACTION_DEBRIS},
     };
+    EXPECT_EQ(weapons.size(), size_t(ACTION_DEBRIS - ACTION_BULLET + 1)) << "one weapon for every class";
     for (const auto& [name, kind] : weapons) {
         const WEAPLIST_STRUCT* weapon = getWeaponByName(name.c_str());
         ASSERT_NE(weapon, nullptr) << name;

@@ -2,6 +2,7 @@
 #include "platform/cp_png.h"
 #include "support/RunProgram.h"
 #include "support/TempFolders.h"
+#include "support/matchHashes.h"
 
 #include <algorithm>
 #include <cctype>
@@ -244,16 +245,6 @@ TEST(Headless, TheEngineSettingChoosesOpenALAndNoDeviceMeansSilence)
     EXPECT_EQ(lines, 2u) << log;
     EXPECT_NE(log.find("music is silent"), std::string::npos);
     EXPECT_NE(log.find("sound effects are silent"), std::string::npos);
-}
-
-// The "match state hash: " lines of a log, one per shot.
-std::vector<std::string> matchHashes(const std::string& log)
-{
-    std::vector<std::string> hashes;
-    const std::string mark = "match state hash: ";
-    for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
-        hashes.push_back(log.substr(at + mark.size(), 16));
-    return hashes;
 }
 
 // The line the match logs at its end with both scores.

@@ -1,6 +1,7 @@
 #include "PixelArt.h"
 #include "StrataTexture.h"
 #include "svgFrames.h"
+#include "weaponArt.h"
 
 #include "graphics/Image.h"
 
@@ -74,6 +75,40 @@ TEST(StrataTexture, EveryStyleIsRepeatableAndStaysAboveBlack)
     EXPECT_FALSE(rock.Generate("marble", 1, 10, 10));
     EXPECT_FALSE(rock.Generate("grass", 1, 0, 10));
     EXPECT_FALSE(rock.Generate("grass", 1, 10, 5000));
+}
+
+// Flame and cloud frames: hot inside, 0 on the picture's border (a stamp leaves no edge), and
+// each seed a frame of its own.
+TEST(WeaponArt, HeatSpotsFadeToNothingAtTheirRim)
+{
+    const int w = 12, h = 18;
+    const std::vector<uint8_t> a = drawHeatSpot(w, h, 250, 0.2, 1);
+    ASSERT_EQ(a.size(), size_t(w * h));
+    EXPECT_EQ(a, drawHeatSpot(w, h, 250, 0.2, 1));
+    EXPECT_NE(a, drawHeatSpot(w, h, 250, 0.2, 2));
+    for (int x = 0; x < w; ++x)
+        EXPECT_EQ(a[size_t(x)] + a[size_t((h - 1) * w + x)], 0) << x;
+    for (int y = 0; y < h; ++y)
+        EXPECT_EQ(a[size_t(y * w)] + a[size_t(y * w + w - 1)], 0) << y;
+    const auto hottest = size_t(std::max_element(a.begin(), a.end()) - a.begin());
+    EXPECT_GT(a[hottest], 150);
+    EXPECT_LT(int(hottest) / w, h / 2) << "a lifted spot is hottest in its upper half";
+}
+
+TEST(WeaponArt, ARockIsOneShapeInMaskAndColour)
+{
+    const RockPicture rock = drawRock(36, 28, 0x8a6a48, 3);
+    ASSERT_EQ(rock.mask.size(), size_t(36 * 28));
+    ASSERT_EQ(rock.rgba.size(), rock.mask.size() * 4);
+    size_t inside = 0;
+    for (size_t i = 0; i < rock.mask.size(); ++i) {
+        ASSERT_LE(rock.mask[i], 1);
+        EXPECT_EQ(rock.rgba[i * 4 + 3], rock.mask[i] ? 255 : 0) << i;
+        inside += rock.mask[i];
+    }
+    EXPECT_GT(inside, rock.mask.size() / 3);
+    EXPECT_LT(inside, rock.mask.size());
+    EXPECT_NE(rock.mask, drawRock(36, 28, 0x8a6a48, 4).mask);
 }
 
 TEST(PixelArt, PicturesReadRowByRowInTheirColours)

@@ -12,9 +12,14 @@
 //       a pixel picture written as text (see PixelArt.h)
 //   artgen palette OUT.bmp
 //       the game's 256 colours as a 16 x 16 8-bit picture whose pixel i is colour i
+//   artgen heat OUT.bmp WIDTH HEIGHT PEAK LIFT SEED
+//       an 8-bit heat spot that flames and clouds stamp into the plasma layers
+//   artgen rock MASK.bmp COLOUR.png WIDTH HEIGHT RRGGBB SEED
+//       a lump of rock for debris: its 8-bit dirt mask and its colour picture
 #include "PixelArt.h"
 #include "StrataTexture.h"
 #include "svgFrames.h"
+#include "weaponArt.h"
 
 #include "rgbaPng.h"
 #include "textFiles.h"
@@ -40,7 +45,9 @@ int usage()
                          "       artgen strata OUT.bmp STYLE SEED WIDTH HEIGHT\n"
                          "       artgen gradient OUT.png WIDTH HEIGHT vertical|horizontal RRGGBB@POSITION ...\n"
                          "       artgen pixels SOURCE.txt OUT.png\n"
-                         "       artgen palette OUT.bmp\n");
+                         "       artgen palette OUT.bmp\n"
+                         "       artgen heat OUT.bmp WIDTH HEIGHT PEAK LIFT SEED\n"
+                         "       artgen rock MASK.bmp COLOUR.png WIDTH HEIGHT RRGGBB SEED\n");
     return 2;
 }
 
@@ -189,6 +196,43 @@ int palette(int argc, char** argv)
     return 0;
 }
 
+bool pictureSize(const char* w, const char* h, double& width, double& height)
+{
+    return number(w, width) && number(h, height) && width >= 1 && height >= 1 && width <= 1024 && height <= 1024;
+}
+
+int heat(int argc, char** argv)
+{
+    double width = 0, height = 0, peak = 0, lift = 0, seed = 0;
+    if (argc != 8 || !pictureSize(argv[3], argv[4], width, height) || !number(argv[5], peak) ||
+        !number(argv[6], lift) || !number(argv[7], seed) || peak < 0 || peak > 255 || seed < 0)
+        return usage();
+    const std::vector<uint8_t> spot = drawHeatSpot(int(width), int(height), int(peak), lift, uint32_t(seed));
+    Image image;
+    if (!image.CreateFromPixels(spot.data(), int(width), int(width), int(height), kIndexed) ||
+        !image.SaveBMP(argv[2]))
+        return fail(std::string("cannot write ") + argv[2]);
+    return 0;
+}
+
+int rock(int argc, char** argv)
+{
+    double width = 0, height = 0, seed = 0;
+    if (argc != 8 || !pictureSize(argv[4], argv[5], width, height) || std::strlen(argv[6]) != 6 ||
+        !number(argv[7], seed) || seed < 0)
+        return usage();
+    const auto rgb = uint32_t(std::strtoul(argv[6], nullptr, 16));
+    const RockPicture picture = drawRock(int(width), int(height), rgb, uint32_t(seed));
+    Image mask, colour;
+    if (!mask.CreateFromPixels(picture.mask.data(), picture.width, picture.width, picture.height, kIndexed) ||
+        !mask.SaveBMP(argv[2]))
+        return fail(std::string("cannot write ") + argv[2]);
+    if (!colour.CreateFromPixels(picture.rgba.data(), picture.width * 4, picture.width, picture.height, kRgba) ||
+        !savePng(colour, argv[3]))
+        return fail(std::string("cannot write ") + argv[3]);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -206,5 +250,9 @@ int main(int argc, char** argv)
         return pixels(argc, argv);
     if (command == "palette")
         return palette(argc, argv);
+    if (command == "heat")
+        return heat(argc, argv);
+    if (command == "rock")
+        return rock(argc, argv);
     return usage();
 }

@@ -71,6 +71,24 @@ Image* ImageList::LoadFormatted(const char* path, const PixelFormat& format, Ban
     return image;
 }
 
+Image* ImageList::LoadKeepingIndexed(const char* path, const PixelFormat& format, BankFile* bank)
+{
+    if (!path)
+        return nullptr;
+    if (bank)
+        if (Image* image = bank->GetImage(getFileStem(path).c_str()))
+            return image;
+    const int32_t existing = Find(path);
+    if (existing >= 0)
+        return GetByIndex(existing);
+    // The depth is known only once the file is read; the loaders below read it again into
+    // the list.
+    Image probe;
+    if ((probe.LoadPNG(path) || probe.LoadBMP(path, nullptr) || probe.LoadTGA(path)) && probe.format.bitsPerPixel == 8)
+        return Load(path, &format);
+    return LoadFormatted(path, format);
+}
+
 Image* ImageList::load(Kind kind, const char* path, const PixelFormat* format, bool formatted, double scale,
                        uint8_t* paletteOut)
 {

@@ -35,6 +35,9 @@ public:
     Image* Load(const char* path, const PixelFormat* format = nullptr, BankFile* bank = nullptr);
     // The same with the converting loaders; such images are reloaded by ReformatAll.
     Image* LoadFormatted(const char* path, const PixelFormat& format, BankFile* bank = nullptr);
+    // As Load for an 8-bit picture, which keeps its bytes and gets a shared palette (stamps and
+    // masks use the values themselves); as LoadFormatted for a deeper one.
+    Image* LoadKeepingIndexed(const char* path, const PixelFormat& format, BankFile* bank = nullptr);
     Image* LoadPNG(const char* path, const PixelFormat* format = nullptr);
     Image* LoadBMP(const char* path, const PixelFormat* format = nullptr);
     Image* LoadTGA(const char* path, const PixelFormat* format = nullptr);
