@@ -2,9 +2,11 @@
 #include "Game.h"
 
 #include "ComputerPlayer.h"
+#include "GameViewCommon.h"
 #include "Tank.h"
 #include "Terrain.h"
 #include "gameApi.h"
+#include "gameCamera.h"
 #include "dirtFall.h"
 #include "gamePalette.h"
 #include "gameEffects.h"
@@ -83,12 +85,18 @@ Game::Game()
     SetName("GAME");
 }
 
+Game::~Game() = default;
+
 void Game::Init()
 {
     cp_stopMusic();
     cp_log("Starting Game!\n");
     phase = PHASE_OVERVIEW;
     paused = false;
+
+    // The match screen shows its cover while the terrain is made.
+    view = std::make_unique<GameViewCommon>();
+    view->DrawTerraforming(*this);
 
     loadGamePalette();
 
@@ -117,6 +125,7 @@ void Game::Init()
     shotRecords[1] = ShotRecord{};
 
     SetUpLocalTerrain();
+    setupGamePlasmaLayers(getTerrain().Width(), getTerrain().Height());
 
     if (gameMode == GAME_MODE_TEST) {
         resetPlayers();
@@ -151,6 +160,7 @@ void Game::Init()
     computerStarted = false;
     clearDamageNumbers();
     resetPlasma();
+    view->Init(*this);
 
     // The time spent setting up is not simulated.
     resetCommonTiming();
@@ -188,27 +198,30 @@ void Game::CreateTheTanks()
 void Game::Terminate()
 {
     cp_log("Terminating Game!\n");
+    if (view) {
+        view->Terminate();
+        view.reset();
+    }
     EndGameHooks();
     ClearTanks();
     ClearWeapons();
     freeDamageNumbers();
     freeTerrainTexture();
+    setTerrainView(nullptr);
 }
 
-// Until the match screen exists the match is drawn as it stands, one terrain pixel to a screen
-// pixel: the terrain, the tanks, the weapon objects and the damage numbers.
 void Game::Draw()
 {
-    refreshTerrainTexture();
-    ClearDirtRefreshFlags();
-    drawTerrainTexture();
-    drawBuriedTanks(0, 0);
-    drawTanks(0, 0);
-    for (int pass : {1, 0, 2})
-        for (int kind = ACTION_BULLET; kind <= ACTION_DEBRIS; ++kind)
-            if (auto draw = getActionClass(kind).draw)
-                draw(pass);
-    drawDamageNumbers();
+    if (view)
+        view->Draw();
+}
+
+void Game::Resize()
+{
+    if (!view)
+        return;
+    layoutGameCamera();
+    view->Relayout();
 }
 
 int Game::HandleEvent(const CP_EVENT&)
@@ -238,6 +251,30 @@ void Game::SetPaused(bool pause)
     if (pause && internetHintShown)
         return;
     paused = pause;
+}
+
+void Game::SetReplayView(bool on)
+{
+    SetPaused(on);
+    if (IsPaused())
+        cp_stopAllWaves();
+}
+
+void Game::PreviousTurn()
+{
+    cp_log("Game: this match stores no turns to replay\n");
+}
+
+void Game::NextTurn()
+{
+    SetReplayView(false);
+}
+
+bool Game::IsOpponentThinking() const
+{
+    if (phase == PHASE_GAME_OVER || phase == PHASE_INTERNET_END)
+        return false;
+    return getComputerPlayer().IsSearching();
 }
 
 int32_t Game::GetCurrentRound() const

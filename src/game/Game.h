@@ -10,7 +10,9 @@
 #include "scene/Scene.h"
 
 #include <cstdint>
+#include <memory>
 
+class GameView;
 class StateHash;
 struct Tank;
 
@@ -36,6 +38,10 @@ constexpr int32_t NO_WINNER = 2147483647;
 enum GamePhase {
     PHASE_TURN = 0,         // the current player aims, moves or fires
     PHASE_FIRING = 1,       // from the fire request to the end of the shot
+    PHASE_ANGLE = 2,        // the angle carousel is open
+    PHASE_POWER = 3,        // the power bar is open
+    PHASE_MOVE = 4,         // the move buttons are open
+    PHASE_WEAPON_POPUP = 5, // the weapon list is open
     PHASE_GAME_OVER = 6,    // a local or local-network match is over
     PHASE_OVERVIEW = 7,     // the camera looks at the whole terrain; a match starts here
     PHASE_CATCHING_UP = 8,  // stored rounds are replayed
@@ -56,11 +62,13 @@ enum FireState {
 class Game : public Scene {
 public:
     Game();
+    ~Game() override;
 
     void Init() override;
     void Terminate() override;
     void Update() override;
     void Draw() override;
+    void Resize() override;
     int HandleEvent(const CP_EVENT& event) override;
     void OnAlarm(const char* name) override;
 
@@ -99,10 +107,26 @@ public:
     bool IsShotInProgress() const { return shotInProgress; }
     bool IsPaused() const { return paused && !replaying; }
     void SetPaused(bool pause);
+    // The frozen viewing mode of the pause menu and the replay bar: the simulation and its
+    // sounds stand still while the view goes on.
+    bool IsReplayView() const { return IsPaused(); }
+    void SetReplayView(bool on);
+    // Stored turns come from a network match's model; a local match stores none, so both
+    // leave the match where it is (NextTurn returns to live play).
+    int32_t GetStoredTurnCount() const { return 0; }
+    void PreviousTurn();
+    void NextTurn();
+    // A computer player is still choosing its shot.
+    bool IsOpponentThinking() const;
+    // The match screen; null outside a match.
+    GameView* GetView() { return view.get(); }
+    // The playback speed: game time per real time.
     double GetSpeedFactor() const { return speedFactor; }
     void SetSpeedFactor(double factor) { speedFactor = factor; }
     int32_t GetVolley() const { return volley; }
+    // The shot number: volley x 2 + current tank + 1.
     int32_t GetCurrentRound() const;
+    // -1 while the match runs, then 0 or 1, or NO_WINNER on a tie.
     int32_t GetWinner() const { return winner; }
     bool IsWaitingForOpponent() const { return waitingForOpponent; }
     int32_t GetConnectionState() const { return connectionState; }
@@ -166,6 +190,7 @@ private:
     bool hintApplied = false;
     // Game time not yet simulated, in seconds.
     double stepAccumulator = 0;
+    std::unique_ptr<GameView> view;
 };
 
 Game& getGame();

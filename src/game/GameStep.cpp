@@ -3,6 +3,7 @@
 // in the same order from the same seeds compute the same match.
 #include "ComputerPlayer.h"
 #include "Game.h"
+#include "GameView.h"
 #include "Tank.h"
 #include "dirtFall.h"
 #include "gameApi.h"
@@ -90,6 +91,8 @@ void Game::Update()
     while (stepAccumulator > GAME_STEP) {
         stepAccumulator -= GAME_STEP;
         Step();
+        if (view)
+            view->Update(GAME_STEP / speedFactor);
     }
 }
 
@@ -117,13 +120,6 @@ void Game::Step()
     LateDoGameHooks();
     getWeapScript().CheckMemory();
 
-    // Until the match screen exists, the step does its per-step work: the damage numbers
-    // rise, and a requested shot is driven as a replay drives it.
-    updateDamageNumbers();
-    if (fireState == FIRE_READY)
-        Fire(FIRE_LAUNCH);
-    else if (fireState == FIRE_REQUESTED)
-        Fire(FIRE_READY);
 }
 
 // The computer begins to aim two seconds into its turn.

@@ -1,6 +1,7 @@
 #include "gameCamera.h"
 
 #include "Terrain.h"
+#include "gameApi.h"
 #include "gameTerrain.h"
 
 #include "common/commonBanks.h"
@@ -37,10 +38,10 @@ double fitWidthZoom()
 int panelHeight()
 {
     const Image* panel = getCommonMultiresBank().GetImage("ipanel");
-    const double scale = loadedCommonMultiresbankfileScaleFactor();
-    if (!panel || scale <= 0)
+    if (!panel)
         return 0;
-    return int(panel->height / scale);
+    const double scale = loadedCommonMultiresbankfileScaleFactor();
+    return scale > 0 ? int(panel->height / scale) : 0;
 }
 
 void applyInput(bool on)
@@ -138,6 +139,7 @@ void setupGameCamera()
     g_camera.ZoomToPixels();
     applyInput(true);
     layoutGameCamera();
+    setTerrainView(&g_camera);
 }
 
 void layoutGameCamera()

@@ -12,7 +12,8 @@ ViewScroller& getGameCamera();
 void setGameCameraSettings(int zoomMode, bool screenLock);
 int getTerrainZoomMode();
 
-// Content of the terrain's size, then the layout.
+// Content of the terrain's size, then the layout; the terrain and every weapon object are then
+// drawn through the camera.
 void setupGameCamera();
 // Fits the view rectangle between the safe area's sides, the top of the screen and the top of
 // the panel; called again whenever the screen or its safe area changes.

@@ -8,8 +8,10 @@
 #include "platform/cp_file.h"
 #include "platform/cp_log.h"
 #include "platform/cp_path.h"
+#include "weapons/triggers.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -107,6 +109,9 @@ void setupGamePlasmaLayers(int width, int height)
         layer.Init(width, height, 1, k == 0 ? 2 : 1, 100);
         layer.SetMode(1);
         layer.SetTileSize(12, 12);
+        for (int kind : {ACTION_FIRE, ACTION_FOG, ACTION_SUPERBALL, ACTION_BULLET})
+            if (auto stamp = getActionClass(kind).stampPlasma)
+                layer.AddStepCallback([stamp, k] { stamp(k); });
     }
 }
 

@@ -1,4 +1,5 @@
 #include "Cruiser.h"
+#include "objectCameraPoints.h"
 
 #include "objectTerrain.h"
 
@@ -417,5 +418,6 @@ void installCruisers()
     cls.exportScripting = exportCruiserScripting;
     cls.registerGlobals = registerCruiserGlobals;
     cls.hashState = hashCruisers;
+    cls.cameraPoints = cruiserCameraPoints;
     setActionClass(ACTION_CRUISER, cls);
 }

@@ -1,4 +1,5 @@
 #include "Debris.h"
+#include "objectCameraPoints.h"
 
 #include "WeaponObjectScripting.h"
 #include "game/dirtFall.h"
@@ -9,6 +10,7 @@
 #include "graphics/quadMap.h"
 #include "platform/cp_log.h"
 #include "weapons/WeaponTerrain.h"
+#include "weapons/CameraInterest.h"
 #include "weapons/triggers.h"
 
 #include <algorithm>
@@ -454,6 +456,14 @@ Debris* getDebris(int n)
     return debris.live.empty() ? nullptr : debris.At(n);
 }
 
+void debrisCameraPoints(CameraInterest& interest)
+{
+    debris.ForEachLive([&](const Debris& d) {
+        if (!d.m_debrisStruct.easingDoNotTrackFlag)
+            interest.Add(d.m_x, d.m_y, 2, 10);
+    });
+}
+
 void installDebris()
 {
     ActionClass cls;
@@ -472,5 +482,6 @@ void installDebris()
     cls.exportScripting = exportDebris;
     cls.registerGlobals = registerDebrisGlobals;
     cls.hashState = hashDebris;
+    cls.cameraPoints = debrisCameraPoints;
     setActionClass(ACTION_DEBRIS, cls);
 }

@@ -1,4 +1,5 @@
 #include "DirtMover.h"
+#include "objectCameraPoints.h"
 
 #include "WeaponObjectScripting.h"
 #include "game/dirtFall.h"
@@ -12,6 +13,7 @@
 #include "lua/LuaRef.h"
 #include "platform/cp_log.h"
 #include "weapons/WeaponTerrain.h"
+#include "weapons/CameraInterest.h"
 #include "weapons/triggers.h"
 
 #include <lua.hpp>
@@ -364,6 +366,17 @@ DirtMover* getDirtMover(int n)
     return movers.live.empty() ? nullptr : movers.At(n);
 }
 
+// The mover is watched at its blade's tip, measured in whole degrees.
+void dirtMoverCameraPoints(CameraInterest& interest)
+{
+    movers.ForEachLive([&](const DirtMover& m) {
+        if (m.m_dirtMoverStruct.easingDoNotTrackFlag)
+            return;
+        const int32_t degrees = int32_t(m.m_angle);
+        interest.Add(m.m_x + m.m_height * cosTable(degrees), m.m_y + m.m_height * sinTable(degrees), 3, 30);
+    });
+}
+
 void installDirtMovers()
 {
     ActionClass cls;
@@ -382,5 +395,10 @@ void installDirtMovers()
     cls.exportScripting = exportDirtMovers;
     cls.registerGlobals = registerDirtMoverGlobals;
     cls.hashState = hashDirtMovers;
+    cls.cameraPoints = dirtMoverCameraPoints;
+    cls.draw = [](int pass) {
+        if (pass == 0)
+            DrawDirtMovers();
+    };
     setActionClass(ACTION_DIRTMOVER, cls);
 }

@@ -1,4 +1,5 @@
 #include "Dirtball.h"
+#include "objectCameraPoints.h"
 
 #include "core/StateHash.h"
 #include "game/dirtFall.h"
@@ -193,5 +194,6 @@ void installDirtballs()
     cls.exportScripting = exportDirtballScripting;
     cls.registerGlobals = registerDirtballGlobals;
     cls.hashState = hashDirtballs;
+    cls.cameraPoints = dirtballCameraPoints;
     setActionClass(ACTION_DIRTBALL, cls);
 }

@@ -1,4 +1,5 @@
 #include "Fire.h"
+#include "objectCameraPoints.h"
 
 #include "WeaponObjectScripting.h"
 #include "flameMotion.h"
@@ -8,6 +9,7 @@
 #include "game/gameEffects.h"
 #include "game/gameRandom.h"
 #include "game/wind.h"
+#include "weapons/CameraInterest.h"
 #include "weapons/triggers.h"
 
 #include <cmath>
@@ -209,6 +211,11 @@ Fire* getFire(int n)
     return fires.live.empty() ? nullptr : fires.At(n);
 }
 
+void fireCameraPoints(CameraInterest& interest)
+{
+    fires.ForEachLive([&](const Fire& f) { interest.Add(f.m_x, f.m_y, 2, 10); });
+}
+
 void installFires()
 {
     ActionClass cls;
@@ -226,5 +233,7 @@ void installFires()
     cls.exportScripting = exportFires;
     cls.registerGlobals = registerFireGlobals;
     cls.hashState = hashFires;
+    cls.cameraPoints = fireCameraPoints;
+    cls.stampPlasma = DrawFiresOnPlasma;
     setActionClass(ACTION_FIRE, cls);
 }

@@ -286,5 +286,6 @@ void installFogs()
     cls.exportScripting = exportFogs;
     cls.registerGlobals = registerFogGlobals;
     cls.hashState = hashFogs;
+    cls.stampPlasma = DrawFogsOnPlasma;
     setActionClass(ACTION_FOG, cls);
 }

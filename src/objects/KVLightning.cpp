@@ -1,4 +1,5 @@
 #include "KVLightning.h"
+#include "objectCameraPoints.h"
 
 #include "core/StateHash.h"
 #include "core/trigTables.h"
@@ -258,5 +259,6 @@ void installLightnings()
     cls.exportScripting = exportLightningScripting;
     cls.registerGlobals = registerLightningGlobals;
     cls.hashState = hashLightnings;
+    cls.cameraPoints = lightningCameraPoints;
     setActionClass(ACTION_LIGHTNING, cls);
 }

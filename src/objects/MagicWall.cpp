@@ -1,4 +1,5 @@
 #include "MagicWall.h"
+#include "objectCameraPoints.h"
 
 #include "WeaponObjectScripting.h"
 #include "objectTerrain.h"
@@ -8,6 +9,7 @@
 #include "game/GameParticleList.h"
 #include "game/gameEffects.h"
 #include "graphics/particles/SGEmitterList.h"
+#include "weapons/CameraInterest.h"
 #include "weapons/triggers.h"
 
 #include <cmath>
@@ -245,6 +247,11 @@ MagicWall* getMagicWall(int n)
     return walls.live.empty() ? nullptr : walls.At(n);
 }
 
+void magicWallCameraPoints(CameraInterest& interest)
+{
+    walls.ForEachLive([&](const MagicWall& w) { interest.Add(w.m_x, w.m_y - w.m_height, 3, 30); });
+}
+
 void installMagicWalls()
 {
     ActionClass cls;
@@ -263,5 +270,10 @@ void installMagicWalls()
     cls.exportScripting = exportMagicWalls;
     cls.registerGlobals = registerMagicWallGlobals;
     cls.hashState = hashMagicWalls;
+    cls.cameraPoints = magicWallCameraPoints;
+    cls.draw = [](int pass) {
+        if (pass == 0)
+            DrawMagicWalls();
+    };
     setActionClass(ACTION_MAGICWALL, cls);
 }

@@ -1,4 +1,5 @@
 #include "Shrapnel.h"
+#include "objectCameraPoints.h"
 
 #include "Explosion.h"
 
@@ -212,5 +213,6 @@ void installShrapnels()
     cls.exportScripting = exportShrapnelScripting;
     cls.registerGlobals = registerShrapnelGlobals;
     cls.hashState = hashShrapnels;
+    cls.cameraPoints = shrapnelCameraPoints;
     setActionClass(ACTION_SHRAPNEL, cls);
 }

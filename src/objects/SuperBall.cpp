@@ -1,4 +1,5 @@
 #include "SuperBall.h"
+#include "objectCameraPoints.h"
 
 #include "dirtMarks.h"
 #include "objectTerrain.h"
@@ -315,5 +316,7 @@ void installSuperBalls()
     cls.exportScripting = exportSuperBallScripting;
     cls.registerGlobals = registerSuperBallGlobals;
     cls.hashState = hashSuperBalls;
+    cls.cameraPoints = superBallCameraPoints;
+    cls.stampPlasma = DrawSuperBallsOnPlasma;
     setActionClass(ACTION_SUPERBALL, cls);
 }

@@ -1,6 +1,11 @@
 #include "Tracer.h"
+#include "objectCameraPoints.h"
 
+#include "app/GameFonts.h"
 #include "core/StateHash.h"
+#include "game/gameApi.h"
+#include "graphics/cp_3d.h"
+#include "text/TTFont.h"
 #include "weapons/triggers.h"
 
 #include <cmath>
@@ -89,6 +94,25 @@ std::string tracerLabel(const Tracer& tracer)
     return std::string(tracer.m_tracerStruct.text) + "\xC2\xB0";
 }
 
+// Each shown label is centred on its point in the 13-point game font, in screen pixels.
+void DrawTracers()
+{
+    TTFont& font = getGameFonts().font13;
+    tracers.ForEachLive([&](const Tracer& t) {
+        if (t.m_mode != 1)
+            return;
+        cp_3d_setBlendMode(1);
+        const std::string label = tracerLabel(t);
+        font.ResetDrawState();
+        font.SetJustification(2);
+        font.SetVirtualCoordinates(0);
+        const double h = font.StringHeight(label.c_str());
+        const double sx = terrainToScreenX(t.m_x), sy = terrainToScreenY(t.m_y);
+        font.Drawf(int(sx), int(sy - h / 2), "%s", label.c_str());
+    });
+    font.SetVirtualCoordinates(1);
+}
+
 void installTracers()
 {
     ActionClass cls;
@@ -110,5 +134,10 @@ void installTracers()
     cls.exportScripting = exportTracerScripting;
     cls.registerGlobals = registerTracerGlobals;
     cls.hashState = hashTracers;
+    cls.cameraPoints = tracerCameraPoints;
+    cls.draw = [](int pass) {
+        if (pass == 0)
+            DrawTracers();
+    };
     setActionClass(ACTION_TRACER, cls);
 }

@@ -51,6 +51,8 @@ void DoTracers(double deltaTime);
 void ResetTracers();
 // The label as it is drawn: the text and the degree sign, in UTF-8.
 std::string tracerLabel(const Tracer& tracer);
+// Every shown label, once a frame, over the terrain.
+void DrawTracers();
 
 // Hands the class to the weapon scripting and the game (kind 13, "TRACER:").
 void installTracers();

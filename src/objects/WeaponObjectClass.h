@@ -245,6 +245,16 @@ public:
         live.CI = live.first;
     }
 
+    // Visits every live object in list order with the list's current item, which is left on
+    // the first object afterwards, as the drawing passes and the camera's walk leave it.
+    template <class Visit>
+    void ForEachLive(Visit visit)
+    {
+        for (live.CI = live.first; live.CI; live.CI = live.CI->next)
+            visit(*live.CI);
+        live.CI = live.first;
+    }
+
     // Every live object leaves at once, without hooks; their environments go with them.
     void RemoveAll()
     {

@@ -1,4 +1,5 @@
 #include "Zapper.h"
+#include "objectCameraPoints.h"
 
 #include "WeaponObjectScripting.h"
 #include "objectTerrain.h"
@@ -11,6 +12,7 @@
 #include "graphics/cp_3d.h"
 #include "graphics/particles/SGEmitterList.h"
 #include "platform/cp_log.h"
+#include "weapons/CameraInterest.h"
 #include "weapons/triggers.h"
 
 #include <cmath>
@@ -295,6 +297,14 @@ Zapper* getZapper(int n)
     return zappers.live.empty() ? nullptr : zappers.At(n);
 }
 
+void zapperCameraPoints(CameraInterest& interest)
+{
+    zappers.ForEachLive([&](const Zapper& z) {
+        if (!z.m_zapperStruct.easingDoNotTrackFlag)
+            interest.Add(z.m_x2, z.m_y2, z.m_x, z.m_y, 3, 30);
+    });
+}
+
 void installZappers()
 {
     ActionClass cls;
@@ -313,5 +323,10 @@ void installZappers()
     cls.exportScripting = exportZappers;
     cls.registerGlobals = registerZapperGlobals;
     cls.hashState = hashZappers;
+    cls.cameraPoints = zapperCameraPoints;
+    cls.draw = [](int pass) {
+        if (pass == 0)
+            DrawZappers();
+    };
     setActionClass(ACTION_ZAPPER, cls);
 }

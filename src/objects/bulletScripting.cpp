@@ -1,6 +1,9 @@
 // The bullet's Lua side and its hand-over to the weapon scripting and the game.
 #include "Bullet.h"
+#include "objectCameraPoints.h"
 #include "WeaponObjectScripting.h"
+
+#include "game/gameEffects.h"
 
 #include <lua.h>
 
@@ -243,5 +246,7 @@ void installBullets()
     cls.exportScripting = exportBullets;
     cls.registerGlobals = registerBulletGlobals;
     cls.hashState = hashBullets;
+    cls.cameraPoints = bulletCameraPoints;
+    cls.stampPlasma = [](int layer) { stampBulletPlasma(getGamePlasmaLayer(layer), layer); };
     setActionClass(ACTION_BULLET, cls);
 }

@@ -1,5 +1,6 @@
 // The explosion's Lua side and its hand-over to the weapon scripting and the game.
 #include "Explosion.h"
+#include "objectCameraPoints.h"
 #include "WeaponObjectScripting.h"
 #include "objectTables.h"
 
@@ -110,5 +111,6 @@ void installExplosions()
     cls.exportScripting = exportExplosions;
     cls.registerGlobals = registerExplosionGlobals;
     cls.hashState = hashExplosions;
+    cls.cameraPoints = explosionCameraPoints;
     setActionClass(ACTION_EXPLOSION, cls);
 }

@@ -74,8 +74,9 @@ struct TRIGGER_STRUCT {
 // of the class remain; the class step of the game's fixed step, its reset before a shot and
 // its clear; its drawing (one pass of the match screen; bullets draw by their z-order, the
 // other classes in pass 0); its Lua classes and its global functions, registered each time
-// the weapon state is built; the hash of its live objects; and the points its live objects
-// offer the game camera. A kind whose class has not been handed in has
+// the weapon state is built; the hash of its live objects; the points its live objects offer
+// the game camera; and its stamp into plasma layer 0..4, run before each of that layer's
+// steps. A kind whose class has not been handed in has
 // none of these: its sections are skipped with a log line and it never has live objects.
 using ActionCreator = void (*)(int tank, void* record, uint32_t parentSerial, double x, double y, double x2, double y2,
                                double angle, double power, double ax, double bx, double cx, double dx);
@@ -93,6 +94,7 @@ struct ActionClass {
     void (*registerGlobals)(lua_State* L) = nullptr;
     void (*hashState)(StateHash& hash) = nullptr;
     void (*cameraPoints)(CameraInterest& interest) = nullptr;
+    void (*stampPlasma)(int layer) = nullptr;
 };
 void setActionClass(int kind, const ActionClass& actionClass);
 // The class handed in for a weapon-object kind (2 to 17); an empty one for any other kind.

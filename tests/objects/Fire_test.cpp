@@ -4,6 +4,7 @@
 #include "objects/Fog.h"
 
 #include "game/PlasmaLayer.h"
+#include "game/gameEffects.h"
 #include "game/Tank.h"
 #include "game/wind.h"
 
@@ -241,6 +242,25 @@ TEST_F(FlameTest, FogStampsScatterOnTheShapeAndNeverInsideDirt)
         EXPECT_LT(y, kGround);
         EXPECT_TRUE(std::abs(x - 80) == 12 || std::abs(y - (kGround - 1)) == 12) << x << "," << y;
     }
+}
+
+TEST_F(FlameTest, TheMatchLayersStampFogsOfTheirOwnTypeAtEachStep)
+{
+    setupGamePlasmaLayers(kWidth, kHeight);
+    Fog* fog = LaunchFog(FogRecord("{ BURN_TIME: 5000 FOG_SIZE: 4 FOG_DENSITY: 50 BLIT_MODE: BLIT }"), 80, 60, 0, 0);
+    fog->m_fogStruct.plasmaType = 2;
+    auto lit = [](const PlasmaLayer& l) {
+        int n = 0;
+        for (int i = 0; i < l.pixels.pitch * l.pixels.height; ++i)
+            n += l.pixels.pixels[i] != 0;
+        return n;
+    };
+    for (int k = 0; k < GAME_PLASMA_LAYER_COUNT; ++k)
+        getGamePlasmaLayer(k).Update(0.011);
+    EXPECT_GT(lit(getGamePlasmaLayer(2)), 0) << "the fog's own layer";
+    for (int k : {0, 1, 3, 4})
+        EXPECT_EQ(lit(getGamePlasmaLayer(k)), 0) << k;
+    setupGamePlasmaLayers(0, 0);
 }
 
 } // namespace

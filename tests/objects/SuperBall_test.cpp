@@ -176,7 +176,6 @@ TEST_F(SuperBallTest, PlasmaBallsAreStampedIntoTheirOwnLayerBeforeItsStep)
     std::map<std::pair<int, int>, int> stamped[GAME_PLASMA_LAYER_COUNT];
     for (int k = 0; k < GAME_PLASMA_LAYER_COUNT; ++k) {
         PlasmaLayer& layer = getGamePlasmaLayer(k);
-        layer.AddStepCallback([k] { DrawSuperBallsOnPlasma(k); });
         layer.AddStepCallback([&layer, &stamped, k] {
             for (int y = 0; y < layer.pixels.height; ++y)
                 for (int x = 0; x < layer.pixels.width; ++x)

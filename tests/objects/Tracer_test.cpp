@@ -2,6 +2,10 @@
 
 #include "objects/Tracer.h"
 
+#include "weapons/CameraInterest.h"
+
+#include <cmath>
+
 namespace {
 
 class TracerTest : public ObjectClassTest {
@@ -77,6 +81,20 @@ TEST_F(TracerTest, HooksChangeTheTimeAndEndTheLabel)
     Launch(Define("B", "{\n TEXT: b\n DISPLAY_TIME: 5\n DO_LUA: stop\n INIT_LUA: longer\n END_LUA: gone\n}"));
     EXPECT_EQ(StepsToTheEnd(), 3) << "a script ends the label by setting its mode to 0";
     EXPECT_EQ(notes, (std::vector<std::string>{"end hi there", "end b"}));
+}
+
+TEST_F(TracerTest, ShownLabelsDrawTheCameraWithTheTracersWeight)
+{
+    TRACER_STRUCT* record = Define("A", "{\n TEXT: 45\n DISPLAY_TIME: 1\n}");
+    Launch(record);
+    CreateTracer(0, record, 0, 120, 1040, 0, 0, 90, 10, REGISTERS{});
+    CameraInterest interest;
+    interest.Begin(120, 40);
+    getActionClass(ACTION_TRACER).cameraPoints(interest);
+    ASSERT_EQ(interest.Count(), 2);
+    EXPECT_NEAR(interest.Points()[0].weight, 3 * std::pow(1.007, 1000) + 30, 1e-6) << "at the focus tank";
+    EXPECT_NEAR(interest.Points()[1].weight, 3 + 30, 1e-9) << "1000 pixels away";
+    EXPECT_EQ(tracerClass().live.CI, tracerClass().live.first) << "the walk leaves the cursor on the first";
 }
 
 } // namespace

@@ -162,28 +162,32 @@ TEST(Headless, AFreshRunFindsEveryFileItOpensForALocalMatch)
 
 namespace {
 
-// What a screenshot of a match shows of its terrain and tanks, which are drawn one terrain
-// pixel to a screen pixel from the top left corner.
+// What a screenshot of a match shows of its terrain and tanks in the rows [top, bottom) of the
+// game view, where the sky is the backdrop's dark blue and violet.
 struct MatchPicture {
-    int columnsWithGround = 0; // columns of the terrain whose lower part is painted
+    int columnsWithGround = 0; // columns whose lower part is painted ground
     int groundColours = 0;     // distinct colours of the ground
     int tankPixels = 0;        // red and orange pixels: the two players' tinted hulls
     int tankLeft = 1 << 30, tankRight = -1;
 };
 
-MatchPicture readMatchPicture(const std::string& shot, int terrainWidth, int terrainHeight)
+bool isSky(const uint8_t* p)
+{
+    return p[2] >= p[0] && p[2] >= p[1];
+}
+
+MatchPicture readMatchPicture(const std::string& shot, int top, int bottom)
 {
     int w = 0, h = 0, pitch = 0;
     PixelFormat format;
     std::vector<uint8_t> pixels;
     MatchPicture picture;
-    if (!cp_loadPNG(shot.c_str(), w, h, pitch, format, pixels) || format.bitsPerPixel != 32 || w < terrainWidth ||
-        h < terrainHeight)
+    if (!cp_loadPNG(shot.c_str(), w, h, pitch, format, pixels) || format.bitsPerPixel != 32 || h < bottom)
         return picture;
     std::set<uint32_t> colours;
-    for (int x = 0; x < terrainWidth; ++x) {
-        int top = -1, painted = 0;
-        for (int y = 0; y < terrainHeight; ++y) {
+    for (int x = 0; x < w; ++x) {
+        int surface = -1, painted = 0;
+        for (int y = top; y < bottom; ++y) {
             const uint8_t* p = &pixels[size_t(y * pitch + x * 4)];
             const int r = p[0], g = p[1], b = p[2];
             if (r >= 120 && r > g + 40 && r > b + 60) {
@@ -191,20 +195,23 @@ MatchPicture readMatchPicture(const std::string& shot, int terrainWidth, int ter
                 picture.tankLeft = std::min(picture.tankLeft, x);
                 picture.tankRight = std::max(picture.tankRight, x);
             }
-            if (r + g + b == 0)
+            if (isSky(p))
                 continue;
-            if (top < 0)
-                top = y;
+            if (surface < 0)
+                surface = y;
             ++painted;
             colours.insert(uint32_t(r << 16 | g << 8 | b));
         }
         // The ground runs from its surface to the bottom with few holes.
-        if (top >= 0 && painted >= (terrainHeight - top) * 9 / 10)
+        if (surface >= 0 && painted >= (bottom - surface) * 9 / 10)
             ++picture.columnsWithGround;
     }
     picture.groundColours = int(colours.size());
     return picture;
 }
+
+// The game view of a 1280 x 720 screen: below the names and scores, above the panel.
+constexpr int kViewTop = 100, kPanelTop = 557;
 
 } // namespace
 
@@ -213,13 +220,13 @@ TEST(Headless, ALocalMatchShowsItsTanksOnThePaintedTerrain)
     TempFolders folders;
     unsetenv("KELVADOR_DATA");
     const std::string shot = folders.Temp("match.png");
-    ASSERT_EQ(runGame("--headless --frames 300 --scene GAME --seed 5 --screenshot " + shot), 0);
-    const MatchPicture picture = readMatchPicture(shot, 800, 425);
-    EXPECT_GE(picture.columnsWithGround, 780) << "ground under nearly every column";
+    ASSERT_EQ(runGame("--headless --frames 300 --size 1280x720 --scene GAME --seed 5 --screenshot " + shot), 0);
+    const MatchPicture picture = readMatchPicture(shot, kViewTop, kPanelTop);
+    EXPECT_GE(picture.columnsWithGround, 1250) << "ground under nearly every column";
     EXPECT_GE(picture.groundColours, 100) << "the strata are painted, not filled";
     EXPECT_GT(picture.tankPixels, 40);
-    EXPECT_LT(picture.tankPixels, 3000) << "only the hulls are red";
-    EXPECT_GT(picture.tankRight - picture.tankLeft, 200) << "two tanks, apart";
+    EXPECT_LT(picture.tankPixels, 8000) << "only the hulls are red";
+    EXPECT_GT(picture.tankRight - picture.tankLeft, 300) << "two tanks, apart";
 }
 
 TEST(Headless, TheEngineSettingChoosesOpenALAndNoDeviceMeansSilence)
@@ -430,64 +437,167 @@ TEST(Headless, QuickPickAsThePersonsFirstTouchPicksForBothAndStartsTheGame)
     EXPECT_NE(log.find("Game: player 0 has 10 weapons: "), std::string::npos) << log;
 }
 
-// The first shot of a seeded match, seen on screen: the shell has blown a crater where there
-// was ground, and both tanks stand in their colours (red and cyan against the green hills).
-TEST(Headless, AScreenshotAfterTheFirstShotShowsTheCraterAndTheTanks)
+namespace {
+
+// A picture's 32-bit pixels; empty when it cannot be read.
+struct Picture {
+    int width = 0, height = 0, pitch = 0;
+    std::vector<uint8_t> pixels;
+    const uint8_t* At(int x, int y) const { return &pixels[size_t(y * pitch + x * 4)]; }
+};
+
+Picture loadPicture(const std::string& path)
+{
+    Picture picture;
+    PixelFormat format;
+    if (!cp_loadPNG(path.c_str(), picture.width, picture.height, picture.pitch, format, picture.pixels) ||
+        format.bitsPerPixel != 32)
+        picture = Picture{};
+    return picture;
+}
+
+// The pixels of a rectangle for which the test holds.
+template <typename Test>
+int countPixels(const Picture& picture, int x1, int y1, int x2, int y2, Test test)
+{
+    int count = 0;
+    for (int y = y1; y <= y2 && y < picture.height; ++y)
+        for (int x = x1; x <= x2 && x < picture.width; ++x)
+            count += test(picture.At(x, y), x, y) ? 1 : 0;
+    return count;
+}
+
+bool isRed(const uint8_t* p)
+{
+    return p[0] > 150 && p[1] < 80 && p[2] < 80;
+}
+
+bool isCyan(const uint8_t* p)
+{
+    return p[0] < 80 && p[1] > 150 && p[2] > 150;
+}
+
+// The first row of ground from the top of the game view in a column.
+int surfaceRow(const Picture& picture, int x)
+{
+    for (int y = kViewTop; y < kPanelTop; ++y)
+        if (!isSky(picture.At(x, y)))
+            return y;
+    return kPanelTop;
+}
+
+// Columns whose surface lies more than 15 pixels below the surface 60 pixels to either side.
+int craterColumns(const Picture& picture)
+{
+    int columns = 0;
+    for (int x = 60; x + 60 < picture.width; ++x) {
+        const int here = surfaceRow(picture, x);
+        columns += here > std::max(surfaceRow(picture, x - 60), surfaceRow(picture, x + 60)) + 15 ? 1 : 0;
+    }
+    return columns;
+}
+
+// A hot-seat match played by touches and keys on a 1280 x 720 screen in frames of 40 ms: the
+// begin button ends the overview; two touches at once press the angle button (the first
+// touch is the pointer), whose mode the arrow keys turn and return closes; the weapon button
+// opens the list, which the arrow keys, escape and return meet; space fires. Player 1's shell
+// and player 2's fly, with space pressed and the fire button touched while they do; then both
+// players, out of shells, fire nothing until the tenth volley ends the match.
+std::string hotSeatEvents()
+{
+    std::string events = "30 TOUCHDOWN 256 1 640 640 0 0\n32 TOUCHUP 256 1 640 640 0 0\n"
+                         "60 TOUCHDOWN 256 1 883 650 0 0\n60 TOUCHDOWN 257 1 1123 650 0 0\n"
+                         "62 TOUCHUP 257 1 1123 650 0 0\n63 TOUCHUP 256 1 883 650 0 0\n"
+                         "66 KEYDOWN LEFT 0 0 0 0 0\n67 KEYUP LEFT 0 0 0 0 0\n"
+                         "68 KEYDOWN RETURN 0 0 0 0 0\n69 KEYUP RETURN 0 0 0 0 0\n"
+                         "72 TOUCHDOWN 256 1 323 650 0 0\n74 TOUCHUP 256 1 323 650 0 0\n";
+    int frame = 78;
+    for (const char* key : {"DOWN", "UP", "ESCAPE", "LEFT", "RETURN"}) {
+        events += std::to_string(frame) + " KEYDOWN " + key + " 0 0 0 0 0\n";
+        events += std::to_string(frame + 1) + " KEYUP " + key + " 0 0 0 0 0\n";
+        frame += 2;
+    }
+    auto space = [&events](int at) {
+        events += std::to_string(at) + " KEYDOWN SPACE 0 0 0 0 0\n" + std::to_string(at + 1) + " KEYUP SPACE 0 0 0 0 0\n";
+    };
+    for (int shot : {92, 272}) {
+        space(shot);
+        space(shot + 10);
+        space(shot + 20);
+        events += std::to_string(shot + 14) + " TOUCHDOWN 256 1 651 650 0 0\n";
+        events += std::to_string(shot + 16) + " TOUCHUP 256 1 651 650 0 0\n";
+    }
+    for (int shot = 0; shot < 18; ++shot)
+        space(452 + 64 * shot);
+    return events;
+}
+
+} // namespace
+
+// The whole match screen, as a person plays it: screenshots at fixed frames show the panel and
+// both tanks, the crater of the first shot, and the question at the end of the match.
+TEST(Headless, AHotSeatMatchIsPlayedFromTheOverviewToItsEnd)
 {
     TempFolders folders;
     unsetenv("KELVADOR_DATA");
-    const std::string match = folders.Temp("shot.json");
-    writeTextFile(match, R"({"mode": 1, "terrainType": 0, "speed": 50,
-                             "player1": {"type": 1, "color": 2, "weapons": "Heavy Shell"},
+    const std::string match = folders.Temp("hotseat.json");
+    writeTextFile(match, R"({"mode": 1, "terrainType": 3,
+                             "player1": {"type": 0, "color": 2, "weapons": "Heavy Shell"},
                              "player2": {"type": 0, "color": 6, "weapons": "Heavy Shell"}})");
-    const std::string before = folders.Temp("before.png"), after = folders.Temp("after.png");
-    const std::string run = "--headless --size 800x480 --scene GAME --seed 7 --match " + match + " --screenshot ";
-    ASSERT_EQ(runGame(run + before + " --frames 3"), 0);
-    ASSERT_EQ(runGame(run + after + " --frames 100"), 0);
-    EXPECT_EQ(matchHashes(readTextFile(folders.Save("log.txt"))).size(), 1u) << "one shot, and the turn passed";
+    const std::string events = folders.Temp("hotseat.events");
+    writeTextFile(events, hotSeatEvents());
+    const std::string run = "--headless --size 1280x720 --frame-ms 40 --scene GAME --seed 7 --match " + match +
+                            " --events " + events + " --screenshot ";
+    const std::string aiming = folders.Temp("aiming.png"), landed = folders.Temp("landed.png"),
+                      end = folders.Temp("end.png");
 
-    int w = 0, h = 0, pitch = 0, bw = 0, bh = 0, bpitch = 0;
-    PixelFormat format, bformat;
-    std::vector<uint8_t> shot, base;
-    ASSERT_TRUE(cp_loadPNG(after.c_str(), w, h, pitch, format, shot));
-    ASSERT_TRUE(cp_loadPNG(before.c_str(), bw, bh, bpitch, bformat, base));
-    ASSERT_EQ(format.bitsPerPixel, 32);
-    ASSERT_EQ(pitch, bpitch);
-    int crater = 0, red = 0, cyan = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint8_t* p = &shot[size_t(y * pitch + x * 4)];
-            const uint8_t* b = &base[size_t(y * pitch + x * 4)];
-            crater += b[0] + b[1] + b[2] > 0 && p[0] + p[1] + p[2] == 0 ? 1 : 0;
-            red += p[0] > 150 && p[1] < 80 && p[2] < 80 ? 1 : 0;
-            cyan += p[0] < 80 && p[1] > 150 && p[2] > 150 ? 1 : 0;
-        }
-    EXPECT_GT(crater, 300) << "ground blown away";
-    EXPECT_GT(red, 30) << "the first tank";
-    EXPECT_GT(cyan, 30) << "the second tank";
+    ASSERT_EQ(runGame(run + aiming + " --frames 59"), 0);
+    const Picture before = loadPicture(aiming);
+    ASSERT_EQ(before.width, 1280);
+    EXPECT_GT(countPixels(before, 540, 590, 760, 700, [](const uint8_t* p, int, int) { return isRed(p); }), 3000)
+        << "the panel's fire button, lit for player 1";
+    EXPECT_GT(countPixels(before, 0, kViewTop, 1279, kPanelTop, [](const uint8_t* p, int, int) { return isRed(p); }),
+              30)
+        << "player 1's tank";
+    EXPECT_GT(countPixels(before, 0, kViewTop, 1279, kPanelTop, [](const uint8_t* p, int, int) { return isCyan(p); }),
+              30)
+        << "player 2's tank";
+
+    ASSERT_EQ(runGame(run + landed + " --frames 261"), 0);
+    EXPECT_EQ(matchHashes(readTextFile(folders.Save("log.txt"))).size(), 1u) << "one shot, and the turn passed";
+    const Picture after = loadPicture(landed);
+    ASSERT_EQ(after.pitch, before.pitch);
+    // Wherever the camera rests, a crater is where the ground's surface dips well below the
+    // surface on both sides of it.
+    EXPECT_LT(craterColumns(before), 5) << "flat land before the shot";
+    const int crater = craterColumns(after);
+    EXPECT_GT(crater, 20) << "ground blown away";
+
+    ASSERT_EQ(runGame(run + end + " --frames 1760"), 0);
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    EXPECT_NE(log.find("the match is over"), std::string::npos) << log;
+    EXPECT_EQ(matchHashes(log).size(), 20u) << "every fire press reached the Game, and none during a shot";
+    const Picture last = loadPicture(end);
+    EXPECT_GT(countPixels(last, 540, 85, 740, 115, [](const uint8_t* p, int, int) { return p[0] + p[1] + p[2] > 300; }),
+              50)
+        << "the question at the end of the match";
 }
 
 TEST(Headless, WritesAScreenshotOfTheLastFrame)
 {
     TempFolders folders;
-    const std::string shot = folders.Temp("shot.png");
+    const std::string shot = folders.Temp("shot.png"), again = folders.Temp("again.png");
     ASSERT_EQ(runGame("--headless --frames 3 --size 64x48 --screenshot " + shot), 0);
     ASSERT_TRUE(fileExists(shot));
     EXPECT_EQ(readTextFile(shot).substr(1, 3), "PNG");
-    // Each frame is cleared and presented through the drawing interface.
-    int w = 0, h = 0, pitch = 0;
-    PixelFormat format;
-    std::vector<uint8_t> pixels;
-    ASSERT_TRUE(cp_loadPNG(shot.c_str(), w, h, pitch, format, pixels));
-    EXPECT_EQ(w, 64);
-    EXPECT_EQ(h, 48);
-    ASSERT_EQ(format.bitsPerPixel, 32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            ASSERT_EQ(pixels[size_t(y * pitch + x * 4)] + pixels[size_t(y * pitch + x * 4) + 1] +
-                          pixels[size_t(y * pitch + x * 4) + 2],
-                      0)
-                << x << ", " << y;
+    const Picture picture = loadPicture(shot);
+    EXPECT_EQ(picture.width, 64);
+    EXPECT_EQ(picture.height, 48);
+    // Each frame is drawn afresh through the drawing interface, so a second run gives the same
+    // picture, opaque throughout.
+    ASSERT_EQ(runGame("--headless --frames 3 --size 64x48 --screenshot " + again), 0);
+    EXPECT_EQ(loadPicture(again).pixels, picture.pixels);
+    EXPECT_EQ(countPixels(picture, 0, 0, 63, 47, [](const uint8_t* p, int, int) { return p[3] != 255; }), 0);
     EXPECT_EQ(readTextFile(folders.Save("log.txt")).find("present renderbuffer FAILED"), std::string::npos);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "lua/LuaFunction.h"
+#include "platform/cp_app.h"
 #include "support/TempFolders.h"
 #include "weapons/WeapScript.h"
 
@@ -16,6 +17,8 @@ protected:
     void SetUp() override
     {
         std::filesystem::current_path(folders.Data());
+        // A match runs in an active application; an inactive one pauses at its next step.
+        cp_getAppDelegate().appActiveFlag = true;
         host().Init();
         host().SetConsole("weapscriptlog.txt", nullptr);
     }

@@ -4,6 +4,7 @@
 #include "cp_log.h"
 
 #include <cerrno>
+#include <fstream>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -182,6 +183,30 @@ std::string cp_homePath(const char* name)
 std::string cp_tempPath(const char* name)
 {
     return cutToPathSize(cp_getSystemPath(CP_PATH_TEMP, name));
+}
+
+// A line of user-dirs.dirs reads XDG_PICTURES_DIR="$HOME/Pictures" (or an absolute path); the
+// file is shell syntax, but only this form is written by the desktop's own tools.
+std::string cp_picturesFolder()
+{
+    const std::string home = homeFolder();
+    std::ifstream file(envOr("XDG_CONFIG_HOME", home + "/.config") + "/user-dirs.dirs");
+    const std::string key = "XDG_PICTURES_DIR=\"";
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.compare(0, key.size(), key) != 0)
+            continue;
+        const size_t end = line.find('"', key.size());
+        if (end == std::string::npos)
+            break;
+        std::string value = line.substr(key.size(), end - key.size());
+        if (value.compare(0, 5, "$HOME") == 0)
+            value = home + value.substr(5);
+        if (!value.empty() && value[0] == '/' && value != home && value != home + "/")
+            return cutToPathSize(value);
+        break;
+    }
+    return cutToPathSize(home + "/Pictures");
 }
 
 const char* cp_getUserDataPath()

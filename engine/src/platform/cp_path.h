@@ -32,6 +32,10 @@ const char* cp_getUserDataPath(); // null: no second data folder here
 // crash reporter can use it before start-up has named the application.
 std::string cp_getSaveFolder();
 
+// The user's pictures folder: XDG_PICTURES_DIR of the user-dirs.dirs file in
+// $XDG_CONFIG_HOME (else ~/.config), with a leading $HOME expanded, else ~/Pictures. Not created.
+std::string cp_picturesFolder();
+
 // The resource folder: the working directory once the platform start-up has run.
 std::string cp_getResourceFolder();
 // Makes the resource folder the working directory; false with the reason when it is missing

@@ -45,6 +45,8 @@ public:
     int GetY() const { return y; }
     void SetEnabled(int value);
     void SetPassive(int value);
+    bool IsEnabled() const { return enabled != 0; }
+    bool IsPassive() const { return passive != 0; }
     bool IsPressed() const { return pressed; }
 
     bool HitTest(int px, int py) const;

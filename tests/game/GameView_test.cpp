@@ -1,0 +1,154 @@
+#include "../weapons/WeapScriptFixture.h"
+
+#include "common/commonTiming.h"
+#include "game/Game.h"
+#include "game/GameViewCommon.h"
+#include "game/Player.h"
+#include "game/Tank.h"
+#include "game/gameGlobals.h"
+#include "game/gameRandom.h"
+#include "game/localSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The match screen's own state, seen from a test.
+class ProbeView : public GameViewCommon {
+public:
+    using GameViewCommon::BannerStep;
+    using GameViewCommon::LockHud;
+    using GameViewCommon::SetAngleMode;
+    using GameViewCommon::SetMoveMode;
+    using GameViewCommon::SetPaused;
+    using GameViewCommon::SetPowerMode;
+    using GameViewCommon::SetWeaponPopup;
+    using GameViewCommon::StartBanner;
+    bool BannerShown() const { return bannerActive && bannerVisible; }
+    bool BannerActive() const { return bannerActive; }
+};
+
+class GameViewTest : public WeapScriptTest {
+protected:
+    void SetUp() override
+    {
+        WeapScriptTest::SetUp();
+        installGameScripting();
+        resetPlayers();
+        setGameMode(GAME_MODE_HOTSEAT);
+        resetLocalSettings();
+        setFixedMatchSeed(4711);
+        seedGameRandomLocally();
+        getGame().Init();
+    }
+    void TearDown() override
+    {
+        view.Terminate();
+        getGame().Terminate();
+        setFixedMatchSeed(0);
+        WeapScriptTest::TearDown();
+    }
+
+    static void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            getCommonFrameTimer().elapsed = 16;
+            getGame().Update();
+        }
+    }
+
+    ProbeView view;
+};
+
+TEST_F(GameViewTest, ARelayoutInAModeReturnsToAimingWithThePanelAsItWas)
+{
+    view.Init(getGame());
+    view.ShowTerrainOverview(false);
+    ASSERT_EQ(getGame().GetPhase(), PHASE_TURN);
+    ASSERT_FALSE(view.IsHudLocked());
+    struct Mode {
+        void (ProbeView::*open)(bool);
+        int32_t phase;
+    };
+    for (const Mode& mode : {Mode{&ProbeView::SetAngleMode, PHASE_ANGLE}, Mode{&ProbeView::SetPowerMode, PHASE_POWER},
+                             Mode{&ProbeView::SetMoveMode, PHASE_MOVE},
+                             Mode{&ProbeView::SetWeaponPopup, PHASE_WEAPON_POPUP}}) {
+        (view.*mode.open)(true);
+        EXPECT_EQ(getGame().GetPhase(), mode.phase);
+        EXPECT_TRUE(view.IsHudLocked()) << "an open mode locks the panel";
+        view.Relayout();
+        EXPECT_EQ(getGame().GetPhase(), PHASE_TURN) << mode.phase;
+        EXPECT_FALSE(view.IsHudLocked()) << mode.phase;
+    }
+    // A panel locked in the aiming state stays locked through a new layout.
+    view.LockHud();
+    view.Relayout();
+    EXPECT_TRUE(view.IsHudLocked());
+}
+
+TEST_F(GameViewTest, PausingFreezesTheMatchAndResumingGivesThePanelBack)
+{
+    view.Init(getGame());
+    view.ShowTerrainOverview(false);
+    view.SetPaused(true);
+    EXPECT_TRUE(view.IsPaused());
+    EXPECT_TRUE(getGame().IsReplayView());
+    EXPECT_TRUE(view.IsHudLocked());
+    view.SetPaused(false);
+    EXPECT_FALSE(getGame().IsReplayView());
+    EXPECT_FALSE(view.IsHudLocked());
+    // A local match stores no turns: stepping back leaves the match as it is, and stepping on
+    // returns to live play.
+    getGame().SetReplayView(true);
+    getGame().PreviousTurn();
+    EXPECT_EQ(getGame().GetCurrentRound(), 1);
+    getGame().NextTurn();
+    EXPECT_FALSE(getGame().IsReplayView());
+}
+
+TEST_F(GameViewTest, TheBannerBlinksThreeTimesAndEnds)
+{
+    view.Init(getGame());
+    view.StartBanner("YOUR TURN");
+    // Visible for 0.75 s, three times, 0.75 s apart.
+    const struct {
+        double time;
+        bool shown;
+    } samples[] = {{0.1, true}, {0.7, true}, {0.8, false}, {1.6, true}, {2.3, false}, {3.1, true}, {3.8, false}};
+    double time = 0;
+    for (const auto& sample : samples) {
+        while (time < sample.time) {
+            view.BannerStep(0.004);
+            time += 0.004;
+        }
+        EXPECT_EQ(view.BannerShown(), sample.shown) << sample.time;
+    }
+    while (time < 4.6) {
+        view.BannerStep(0.004);
+        time += 0.004;
+    }
+    EXPECT_FALSE(view.BannerActive());
+}
+
+// The Game's own screen fires, and a new layout in the middle of the shot neither stops it
+// nor leaves the panel locked for the next player.
+TEST_F(GameViewTest, ANewLayoutMidShotLeavesTheNextTurnPlayable)
+{
+    GameView* screen = getGame().GetView();
+    ASSERT_NE(screen, nullptr);
+    screen->ShowTerrainOverview(false);
+    Frames(100);
+    screen->Fire();
+    EXPECT_EQ(getGame().GetPhase(), PHASE_FIRING);
+    for (int i = 0; i < 200 && currentTank() == 0; ++i) {
+        Frames(5);
+        getGame().Resize();
+    }
+    EXPECT_EQ(currentTank(), 1) << "the shot ended and the turn passed";
+    Frames(200);
+    EXPECT_EQ(getGame().GetPhase(), PHASE_TURN);
+    EXPECT_FALSE(static_cast<GameViewCommon*>(screen)->IsHudLocked());
+    EXPECT_FALSE(getGame().IsOpponentThinking());
+}
+
+} // namespace
