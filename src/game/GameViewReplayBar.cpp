@@ -10,6 +10,7 @@
 #include "gameCamera.h"
 #include "gameViewArt.h"
 #include "mainSettings.h"
+#include "playbackSpeed.h"
 
 #include "app/GameFonts.h"
 #include "common/commonSheets.h"
@@ -21,13 +22,10 @@
 #include "text/TTFont.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 namespace {
 
-constexpr double kSlowestPlayback = 0.25;
-constexpr double kFastestPlayback = 4;
 constexpr int kMaxTurns = 20;
 
 void buttonSound()
@@ -261,10 +259,10 @@ bool GameViewCommon::ReplayBarButtonsStep()
         return true;
     } else if (slowerButton.WasClicked()) {
         buttonSound();
-        game->SetSpeedFactor(std::max(game->GetSpeedFactor() * 0.5, kSlowestPlayback));
+        game->SetSpeedFactor(slowerPlaybackSpeed(game->GetSpeedFactor()));
     } else if (fasterButton.WasClicked()) {
         buttonSound();
-        game->SetSpeedFactor(std::min(game->GetSpeedFactor() * 2, kFastestPlayback));
+        game->SetSpeedFactor(fasterPlaybackSpeed(game->GetSpeedFactor()));
     }
     return false;
 }
@@ -279,18 +277,6 @@ void GameViewCommon::LeaveReplay()
     ShowReplayBar(true);
     if (playerRecord(currentTank()).type == PLAYER_LOCAL)
         setButtonInput(replayButton, false);
-}
-
-// "1/4", "1/2", then whole speeds.
-static std::string playbackSpeedLabel(double speed)
-{
-    if (speed < 0.5)
-        return "1/4";
-    if (speed < 1)
-        return "1/2";
-    char text[32];
-    std::snprintf(text, sizeof text, "%1.0f", speed);
-    return text;
 }
 
 void GameViewCommon::DrawReplayBar()
