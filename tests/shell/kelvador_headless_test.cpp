@@ -583,6 +583,84 @@ TEST(Headless, AHotSeatMatchIsPlayedFromTheOverviewToItsEnd)
         << "the question at the end of the match";
 }
 
+namespace {
+
+// Where the round-start overview's begin button (light green) lies on a screenshot: the centre
+// of its pixels, its width, and how many there are.
+struct BeginButton {
+    double x = 0, y = 0;
+    int left = 1 << 30, right = -1;
+    int pixels = 0;
+};
+
+BeginButton findBeginButton(const Picture& picture)
+{
+    BeginButton button;
+    countPixels(picture, 0, 0, picture.width - 1, picture.height - 1, [&button](const uint8_t* p, int x, int y) {
+        if (p[0] >= 120 || p[1] <= 150 || p[2] <= 90 || p[2] >= 160)
+            return false;
+        button.x += x;
+        button.y += y;
+        button.left = std::min(button.left, x);
+        button.right = std::max(button.right, x);
+        ++button.pixels;
+        return true;
+    });
+    if (button.pixels > 0) {
+        button.x /= button.pixels;
+        button.y /= button.pixels;
+    }
+    return button;
+}
+
+// The button's height above the bottom of the screen in units of its own width.
+double heightAboveBottom(const Picture& picture, const BeginButton& button)
+{
+    return (picture.height - button.y) / std::max(button.right - button.left, 1);
+}
+
+} // namespace
+
+// The panel is laid out from the bottom of the screen on every shape of screen: its begin
+// button stays centred at the same height above the bottom (measured in its own size), and an
+// emulated safe area lifts it by the area's bottom inset.
+TEST(Headless, ThePanelKeepsItsPlaceOnEveryScreenShape)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string shot = folders.Temp("layout.png");
+    const struct {
+        int width, height;
+    } screens[] = {{1280, 720}, {1024, 768}, {2400, 1080}};
+    double reference = 0;
+    for (const auto& screen : screens) {
+        const std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height);
+        ASSERT_EQ(runGame("--headless --frames 40 --scene GAME --seed 5 --size " + size + " --screenshot " + shot), 0);
+        const Picture picture = loadPicture(shot);
+        ASSERT_EQ(picture.width, screen.width);
+        const BeginButton button = findBeginButton(picture);
+        EXPECT_GT(button.pixels, 2000) << size;
+        EXPECT_NEAR(button.x, screen.width / 2.0, 4) << size;
+        const double height = heightAboveBottom(picture, button);
+        if (reference == 0)
+            reference = height;
+        EXPECT_NEAR(height, reference, 0.03) << size;
+    }
+
+    // Control-Alt-E emulates a safe area mid-run; the screen is laid out again above its inset.
+    const std::string events = folders.Temp("safearea.events");
+    writeTextFile(events, "5 KEYDOWN 'E' CONTROL+ALT 0 0 0 0\n");
+    ASSERT_EQ(runGame("--headless --debug --frames 40 --scene GAME --seed 5 --size 1280x720 --events " + events +
+                      " --screenshot " + shot),
+              0);
+    const Picture lifted = loadPicture(shot);
+    const BeginButton button = findBeginButton(lifted);
+    EXPECT_NEAR(button.x, 640, 4);
+    EXPECT_NEAR(heightAboveBottom(lifted, button) - reference, int(720 * 0.056) / double(button.right - button.left),
+                0.03)
+        << "above the safe area's bottom inset";
+}
+
 TEST(Headless, WritesAScreenshotOfTheLastFrame)
 {
     TempFolders folders;

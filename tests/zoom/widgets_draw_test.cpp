@@ -6,6 +6,7 @@
 #include "graphics/SpriteSheet.h"
 #include "platform/cp_png.h"
 #include "support/TempFolders.h"
+#include "zoom/ZScene.h"
 #include "zoom/Zoom.h"
 
 #include <algorithm>
@@ -18,6 +19,20 @@ const PixelFormat kWhiteFormat = PixelFormat::Make(32, 0xFF, 0xFF00, 0xFF0000, 0
 
 class WidgetsDrawTest : public GlScreenTest {
 protected:
+    // A view of the screen's size and an opaque white line brush on a sheet of its own, as
+    // the game's is.
+    void SetUpRoot(Zoom& zoom, SpriteSheet& view, SpriteSheet& brushSheet, Image& brush)
+    {
+        ASSERT_TRUE(view.Create(kWidth, kHeight, 1024));
+        view.ComputeTransform(kWidth, kHeight);
+        ASSERT_TRUE(brushSheet.Create(kWidth, kHeight, 64));
+        ASSERT_TRUE(brush.Create(8, 8, &kWhiteFormat));
+        std::memset(brush.pixels, 0xFF, size_t(brush.pitch) * 8);
+        ASSERT_TRUE(brush.AddToSpriteSheet(&brushSheet, false));
+        ASSERT_TRUE(brushSheet.RecreateTextures(true));
+        zoom.Init(&view, &brush, "fallback_unicode.ttf", "", 6, "zoom", nullptr, 1, true);
+    }
+
     // The brightest red, green and blue met in a box of the snapshot.
     static Rgba brightest(const CP_SNAPSHOT& shot, int x1, int y1, int x2, int y2)
     {
@@ -44,19 +59,10 @@ TEST_F(WidgetsDrawTest, TheDemonstrationDocumentDrawsEveryWidget)
     TempFolders folders;
     std::filesystem::current_path(folders.Data());
     std::filesystem::copy_file(FONT_DEJAVU_SANS, folders.Data("fallback_unicode.ttf"));
-    SpriteSheet view;
-    ASSERT_TRUE(view.Create(kWidth, kHeight, 1024));
-    view.ComputeTransform(kWidth, kHeight);
-    // An opaque white line brush on a sheet of its own, as the game's is.
-    SpriteSheet brushSheet;
-    ASSERT_TRUE(brushSheet.Create(kWidth, kHeight, 64));
+    SpriteSheet view, brushSheet;
     Image brush;
-    ASSERT_TRUE(brush.Create(8, 8, &kWhiteFormat));
-    std::memset(brush.pixels, 0xFF, size_t(brush.pitch) * 8);
-    ASSERT_TRUE(brush.AddToSpriteSheet(&brushSheet, false));
-    ASSERT_TRUE(brushSheet.RecreateTextures(true));
     Zoom zoom;
-    zoom.Init(&view, &brush, "fallback_unicode.ttf", "", 6, "zoom", nullptr, 1, true);
+    SetUpRoot(zoom, view, brushSheet, brush);
     ASSERT_TRUE(zoom.Load((std::string(DATA_SOURCES) + "/zoom/widgets.xml").c_str(), false, true));
 
     cp_3d_clear(0, 0, 0, 1);
@@ -103,5 +109,51 @@ TEST_F(WidgetsDrawTest, TheDemonstrationDocumentDrawsEveryWidget)
     EXPECT_TRUE(red);
 
     if (const char* path = std::getenv("KELVADOR_WIDGETS_SHOT"))
+        cp_savePNG(path, shot.width, shot.height, shot.pitch, shot.format, shot.pixels, nullptr);
+}
+
+TEST_F(WidgetsDrawTest, TheSceneDocumentDrawsAGradientPicturesAndAPlaceholder)
+{
+    TempFolders folders;
+    std::filesystem::current_path(folders.Data());
+    SpriteSheet view, brushSheet;
+    Image brush;
+    Zoom zoom;
+    SetUpRoot(zoom, view, brushSheet, brush);
+    ASSERT_TRUE(zoom.Load((std::string(ZOOM_FIXTURES) + "/pictures.xml").c_str(), false, true));
+    auto* scene = dynamic_cast<ZScene*>(zoom.LookUpById("pictures_demo"));
+    ASSERT_NE(scene, nullptr);
+    scene->Init();
+
+    cp_3d_clear(0, 0, 0, 1);
+    zoom.Update(0.01, 0.01);
+    zoom.Draw();
+    CP_SNAPSHOT shot = {};
+    ASSERT_TRUE(cp_3d_getSnapshot(&shot));
+    struct Case {
+        const char* where;
+        int x, y;
+        Rgba colour;
+        int tolerance;
+    } cases[] = {
+        {"sky at the top", 160, 0, rgb(0, 0, 0x80), 3},
+        {"sky half way", 160, 100, rgb(0x40, 0x60, 0xBF), 4},
+        {"sky at the bottom", 160, 199, rgb(0x80, 0xC0, 0xFF), 4},
+        {"below the sky", 160, 210, rgb(0, 0, 0), 0},
+        {"badge, tinted by the scene's start", 80, 250, rgb(0xFF, 0xD0, 0x00), 2},
+        {"first tile's white square", 165, 225, rgb(255, 255, 255), 2},
+        {"first tile's black square", 175, 225, rgb(0, 0, 0), 2},
+        {"seventh tile's black square", 295, 225, rgb(0, 0, 0), 2},
+        {"eighth tile, clipped at the right", 302, 225, rgb(255, 255, 255), 2},
+        {"past the tiles", 308, 225, rgb(0, 0, 0), 0},
+        {"inside the placeholder, off its diagonals", 70, 340, rgb(0, 0, 0), 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(nearRgba(pixelAt(shot, c.x, c.y), c.colour, c.tolerance)) << c.where;
+    // The missing picture's outline and its two diagonals, in white.
+    EXPECT_TRUE(nearRgba(brightest(shot, 16, 366, 24, 374), rgb(255, 255, 255), 2)) << "left edge";
+    EXPECT_TRUE(nearRgba(brightest(shot, 66, 366, 74, 374), rgb(255, 255, 255), 2)) << "crossing";
+
+    if (const char* path = std::getenv("KELVADOR_PICTURES_SHOT"))
         cp_savePNG(path, shot.width, shot.height, shot.pitch, shot.format, shot.pixels, nullptr);
 }

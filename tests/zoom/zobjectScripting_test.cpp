@@ -190,3 +190,57 @@ TEST_F(ZoomTest, WrongCallsAndObjectsThatAreGoneAreScriptErrors)
     EXPECT_NE(NewLog().find("no longer exists"), std::string::npos);
     EXPECT_EQ(Run("p:Update()"), ZOOM_RUN_ERROR);
 }
+
+namespace {
+
+// The members the image and gradient classes add; i is an image, g a gradient, s a scene.
+const Row kClassRows[] = {
+    {"ZImage.source", "(function() i.source = 'bank://icons/x' return i.source end)()", "bank://icons/x"},
+    {"ZImage.imageCacheBank", "(function() i.imageCacheBank = -2.7 return i.imageCacheBank end)()", "-2"},
+    {"ZImage.mirrorFlag", "(function() i.mirrorFlag = true return i.mirrorFlag end)()", "true"},
+    {"ZImage.flipFlag", "i.flipFlag", "false"},
+    {"ZImage.texFilterStyle", "(function() i.texFilterStyle = 'LINEAR' return i.texFilterStyle end)()", "linear"},
+    {"ZImage.blitStyle", "i.blitStyle", "normal"},
+    {"ZImage.fillMode", "(function() i.fillMode = 'tile' return i.fillMode end)()", "tile"},
+    {"ZImage.color", "(function() i.color = 'blue' return i.color end)()", "#0000FFFF"},
+    {"ZImage.borderHorizontalTileMode", "i.borderHorizontalTileMode", "stretch"},
+    {"ZImage.borderVerticalTileMode", "(function() i.borderVerticalTileMode = 'repeat' return i.borderVerticalTileMode end)()", "repeat"},
+    {"ZImage.borderLeft", "(function() i.borderLeft = '4' return i.borderLeft end)()", "4"},
+    {"ZImage.borderTop", "i.borderTop", ""},
+    {"ZImage.borderRight", "i.borderRight", ""},
+    {"ZImage.borderBottom", "(function() i.borderBottom = 'low' return i.borderBottom end)()", ""},
+    {"ZImage as ZObject", "i.renderWidth", "12.0"},
+    {"ZGradient.color", "(function() g.color = 'red' return g.color end)()", "#FF0000FF"},
+    {"ZGradient.gradient", "(function() g.gradient = \"position:1;color:'lime'\" return g.gradient end)()",
+     "[position:1; color:'#00FF00FF']"},
+    {"ZGradient.orientation", "(function() g.orientation = 2 return g.orientation end)()", "2"},
+    {"ZScene as ZObject", "s:GetAttribute('height')", "7"},
+};
+
+} // namespace
+
+TEST_F(ZoomTest, ScriptsReachEveryMemberOfTheImageGradientAndSceneClasses)
+{
+    ASSERT_TRUE(LoadText(document(R"(<IMAGE id="i" width="12"/><GRADIENT id="g"/><SCENE id="s" height="7"/>)")));
+    zoom->Update(0.004, 0.004);
+    ASSERT_EQ(Run("i = zoom:LookUpById('i') g = zoom:LookUpById('g') s = zoom:LookUpById('s')"), ZOOM_RUN_OK);
+    for (const Row& row : kClassRows)
+        EXPECT_EQ(Eval(std::string("(") + row.expression + ")"), row.expected) << row.member << ": " << row.expression
+                                                                              << "\n" << NewLog();
+
+    const struct {
+        const char* call;
+        const char* message;
+    } wrong[] = {
+        {"i.mirrorFlag = 'yes'", "mirrorFlag"},
+        {"i.imageCacheBank = 'two'", "imageCacheBank"},
+        {"i.source = {}", "source"},
+        {"g.orientation = 'up'", "orientation"},
+        {"g.gradient = 5 > 4", "gradient"},
+    };
+    for (const auto& c : wrong) {
+        NewLog();
+        EXPECT_EQ(Run(c.call), ZOOM_RUN_ERROR) << c.call;
+        EXPECT_NE(NewLog().find(c.message), std::string::npos) << c.call;
+    }
+}

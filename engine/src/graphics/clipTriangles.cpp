@@ -90,8 +90,9 @@ bool clipTrianglesToRect(const Triangle2d* positions, const Triangle2d* texCoord
             outPositions[written] = {kept[0].position, kept[k].position, kept[k + 1].position};
             outTexCoords[written] = {kept[0].texCoord, kept[k].texCoord, kept[k + 1].texCoord};
             outKeys[written] = keys[size_t(i) * size_t(keyStride)];
-            for (int v = 0; v < 3; ++v)
-                outColors[3 * written + v] = colors[3 * i + v];
+            if (colors)
+                for (int v = 0; v < 3; ++v)
+                    outColors[3 * written + v] = colors[3 * i + v];
             ++written;
         }
     }

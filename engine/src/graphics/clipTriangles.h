@@ -15,7 +15,7 @@ int clipOutputCapacity(int count, int power);
 // and the source's three vertex colours in vertex order (four bytes per vertex); its texture
 // coordinates are interpolated within the source triangle. False, writing nothing, when a
 // capacity (in triangles; outColors must hold 3 x keyCapacity colours) is below 16 x count;
-// an empty input gives *outCount 0 and true.
+// an empty input gives *outCount 0 and true. Without colours (null) outColors is not written.
 bool clipTrianglesToRect(const Triangle2d* positions, const Triangle2d* texCoords, const int32_t* keys, int keyStride,
                          const int32_t* colors, int count, int* outCount, Triangle2d* outPositions, double x1,
                          double y1, double x2, double y2, int positionCapacity, Triangle2d* outTexCoords,

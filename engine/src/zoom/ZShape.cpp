@@ -30,25 +30,6 @@ enum Attribute {
 
 const char* const kFillModes[] = {"none", "stretch", "border", "preserveAspectFit", "preserveAspectCrop"};
 
-// The empty text leaves the inset not given; a number gives it; anything else is refused and
-// leaves it not given.
-bool setInset(const std::string& text, ZShapeGeometry::Inset& inset)
-{
-    inset = {};
-    if (text.empty())
-        return true;
-    double value = 0;
-    if (!parseNumber(text, &value))
-        return false;
-    inset = {true, value};
-    return true;
-}
-
-std::string insetText(const ZShapeGeometry::Inset& inset)
-{
-    return inset.flag ? formatNumber(inset.value) : std::string();
-}
-
 } // namespace
 
 const ZAttributeCatalogue& ZShape::widgetCatalogue()
@@ -143,10 +124,10 @@ bool ZShape::SetAttributeValue(const std::string& name, const std::string& text)
     case MIRROR_FLAG: shape.mirror = isTrueText(text); break;
     case FLIP_FLAG: shape.flip = isTrueText(text); break;
     case POLYGON_FILL_MODE: shape.fillMode = enumFromName(text, kFillModes, 5, 0); break;
-    case BORDER_LEFT: parsed = setInset(text, shape.left); break;
-    case BORDER_TOP: parsed = setInset(text, shape.top); break;
-    case BORDER_RIGHT: parsed = setInset(text, shape.right); break;
-    case BORDER_BOTTOM: parsed = setInset(text, shape.bottom); break;
+    case BORDER_LEFT: parsed = setOptionalNumber(text, shape.left.flag, shape.left.value); break;
+    case BORDER_TOP: parsed = setOptionalNumber(text, shape.top.flag, shape.top.value); break;
+    case BORDER_RIGHT: parsed = setOptionalNumber(text, shape.right.flag, shape.right.value); break;
+    case BORDER_BOTTOM: parsed = setOptionalNumber(text, shape.bottom.flag, shape.bottom.value); break;
     }
     if (!parsed)
         printAttributeFailure(*this, name, text);
@@ -170,10 +151,10 @@ bool ZShape::GetAttributeValue(const std::string& name, std::string& text) const
     case MIRROR_FLAG: text = flagText(shape.mirror); break;
     case FLIP_FLAG: text = flagText(shape.flip); break;
     case POLYGON_FILL_MODE: text = enumName(shape.fillMode, kFillModes, 5); break;
-    case BORDER_LEFT: text = insetText(shape.left); break;
-    case BORDER_TOP: text = insetText(shape.top); break;
-    case BORDER_RIGHT: text = insetText(shape.right); break;
-    case BORDER_BOTTOM: text = insetText(shape.bottom); break;
+    case BORDER_LEFT: text = optionalNumberText(shape.left.flag, shape.left.value); break;
+    case BORDER_TOP: text = optionalNumberText(shape.top.flag, shape.top.value); break;
+    case BORDER_RIGHT: text = optionalNumberText(shape.right.flag, shape.right.value); break;
+    case BORDER_BOTTOM: text = optionalNumberText(shape.bottom.flag, shape.bottom.value); break;
     }
     return true;
 }

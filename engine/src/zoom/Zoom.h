@@ -202,6 +202,11 @@ public:
     bool RegisterImageBank(BankFile* bank, const char* name);
     // The bank registered under the name, or null.
     BankFile* FindImageBank(const std::string& name) const;
+    const std::vector<std::string>& ImageBankNames() const { return imageBankNames; }
+    const std::vector<BankFile*>& ImageBanks() const { return imageBanks; }
+    // A new sheet laid out like the view, its transform set for the current screen.
+    void CreateRootSpriteSheet(SpriteSheet& sheet);
+    // A new sheet laid out like the view, its transform set for the current screen.
 
     // --- design and screen ---
     // Design units to screen pixels and back, by the engine's view; the same numbers while
@@ -322,7 +327,6 @@ private:
     std::vector<ZObject*> InTreeOrder(const std::unordered_set<ZObject*>& set);
     ZBox RootRectangle() const;
     void ReleaseImageCaches();
-    void CreateRootSpriteSheet(SpriteSheet& sheet);
     // Rebuilds every sheet of the caches; the walk of the objects that draw from them follows.
     void RebuildAllSprites();
     void TopUpSprites();

@@ -2,9 +2,12 @@
 // once or after a delay; moving them to another parent.
 #include "Zoom.h"
 
+#include "ZGradient.h"
+#include "ZImage.h"
 #include "ZLayout.h"
 #include "ZMouseArea.h"
 #include "ZRectangle.h"
+#include "ZScene.h"
 #include "ZScrollBar.h"
 #include "ZShape.h"
 #include "ZText.h"
@@ -58,6 +61,9 @@ const ZClass kClasses[] = {
     classEntry<ZViewer>("VIEWER"),
     classEntry<ZScrollBar>("SCROLLBAR"),
     classEntry<ZLayout>("LAYOUT"),
+    classEntry<ZImage>("IMAGE"),
+    classEntry<ZGradient>("GRADIENT"),
+    classEntry<ZScene>("SCENE"),
 };
 
 const ZClass* classNamed(const std::string& name)

@@ -2,6 +2,7 @@
 
 #include "ZObject.h"
 #include "Zoom.h"
+#include "zmlText.h"
 
 #include <array>
 #include <cctype>
@@ -52,6 +53,25 @@ void setColor(const std::string& text, Color& color, const Color& fallback)
 {
     Color parsed;
     color = parsed.Parse(text) ? parsed : fallback;
+}
+
+bool setOptionalNumber(const std::string& text, bool& given, double& value)
+{
+    given = false;
+    value = 0;
+    if (text.empty())
+        return true;
+    double parsed = 0;
+    if (!parseNumber(text, &parsed))
+        return false;
+    given = true;
+    value = parsed;
+    return true;
+}
+
+std::string optionalNumberText(bool given, double value)
+{
+    return given ? formatNumber(value) : std::string();
 }
 
 namespace {

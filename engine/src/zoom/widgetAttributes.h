@@ -30,6 +30,11 @@ std::string optionalColorText(bool given, const Color& color);
 // A colour that always has a value: a text Color cannot read sets `fallback`.
 void setColor(const std::string& text, Color& color, const Color& fallback);
 
+// A number that may be not given: the empty text leaves it not given, a number gives it, and
+// any other text is refused (false) and leaves it not given.
+bool setOptionalNumber(const std::string& text, bool& given, double& value);
+std::string optionalNumberText(bool given, double value);
+
 // The pointer buttons: row n is the bit 1 << n, "LEFTBUTTON", "RIGHTBUTTON", "MIDDLEBUTTON",
 // then "EXTRABUTTON1" to "EXTRABUTTON24".
 constexpr int kPointerButtonCount = 27;

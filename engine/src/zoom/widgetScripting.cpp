@@ -10,4 +10,7 @@ void registerWidgetScripting(lua_State* L)
     registerZViewerScripting(L);
     registerZScrollBarScripting(L);
     registerZLayoutScripting(L);
+    registerZImageScripting(L);
+    registerZGradientScripting(L);
+    registerZSceneScripting(L);
 }

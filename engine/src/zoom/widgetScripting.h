@@ -12,6 +12,9 @@ void registerZMouseAreaScripting(lua_State* L);
 void registerZViewerScripting(lua_State* L);
 void registerZScrollBarScripting(lua_State* L);
 void registerZLayoutScripting(lua_State* L);
+void registerZImageScripting(lua_State* L);
+void registerZGradientScripting(lua_State* L);
+void registerZSceneScripting(lua_State* L);
 
 // All of the above, in their order.
 void registerWidgetScripting(lua_State* L);

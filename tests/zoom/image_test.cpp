@@ -1,0 +1,394 @@
+// The image object: its attribute forms, how a source finds its picture (bank URLs, files,
+// their scaled and localised variants), the meshes of each fill mode, and its Lua class.
+#include "ZoomFixture.h"
+#include "widgetTable.h"
+
+#include "BankWriter.h"
+#include "core/Translator.h"
+#include "graphics/BankFile.h"
+#include "graphics/ImageList.h"
+#include "platform/cp_app.h"
+#include "platform/cp_screen.h"
+#include "zoom/ZImage.h"
+#include "zoom/zmlText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+const PixelFormat kRgba = PixelFormat::Make(32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
+
+struct Box {
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+};
+
+Box boundsOf(const ImageMesh& mesh)
+{
+    Box box;
+    for (const Triangle2d& t : mesh.positions)
+        for (const Point2d* p : {&t.a, &t.b, &t.c}) {
+            box.x0 = std::min(box.x0, p->x);
+            box.y0 = std::min(box.y0, p->y);
+            box.x1 = std::max(box.x1, p->x);
+            box.y1 = std::max(box.y1, p->y);
+        }
+    return box;
+}
+
+// The triangle area the mesh covers.
+double areaOf(const ImageMesh& mesh)
+{
+    double area = 0;
+    for (const Triangle2d& t : mesh.positions)
+        area += std::fabs((t.b.x - t.a.x) * (t.c.y - t.a.y) - (t.b.y - t.a.y) * (t.c.x - t.a.x)) / 2;
+    return area;
+}
+
+// The display layout pictures are converted to, without a window or a drawing context.
+const CP_DISPLAY_BACKEND kRgbaDisplay = {
+    [](int, int, int) { return true; },
+    [] {},
+    [] { return kRgba; },
+};
+
+class ImageTest : public ZoomTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        previousDisplay = cp_getDisplayBackend();
+        cp_setDisplayBackend(&kRgbaDisplay);
+        cp_switchGraphicsMode(CP_GRAPHICS_OPENGL);
+        cp_switchGraphicsMode(CP_GRAPHICS_NONE);
+    }
+    static void TearDownTestSuite() { cp_setDisplayBackend(previousDisplay); }
+
+    static inline const CP_DISPLAY_BACKEND* previousDisplay = nullptr;
+
+    void WritePicture(const std::string& name, int width, int height)
+    {
+        Image picture;
+        ASSERT_TRUE(picture.Create(width, height, &kRgba));
+        std::filesystem::create_directories(std::filesystem::path(folders.Data(name)).parent_path());
+        ASSERT_TRUE(picture.SavePNG(folders.Data(name).c_str()));
+    }
+    ZImage& Load(const std::string& attributes)
+    {
+        zoom->Reset();
+        DefineRecord();
+        EXPECT_TRUE(LoadText(document("<IMAGE id=\"i\" " + attributes + "/>"))) << Log();
+        auto* image = dynamic_cast<ZImage*>(&Object("i"));
+        EXPECT_NE(image, nullptr);
+        zoom->Update(0.004, 0.004);
+        return *image;
+    }
+    // A loaded picture of the size in an object of the size.
+    ZImage& Fill(const std::string& fillMode, int pictureWidth, int pictureHeight, double width, double height,
+                 const std::string& more = "")
+    {
+        const std::string name = "p" + std::to_string(pictureWidth) + "x" + std::to_string(pictureHeight) + ".png";
+        WritePicture("zoom/" + name, pictureWidth, pictureHeight);
+        ZImage& image = Load("source=\"" + name + "\" fillMode=\"" + fillMode + "\" width=\"" + formatNumber(width) +
+                             "\" height=\"" + formatNumber(height) + "\" " + more);
+        EXPECT_NE(image.renderer.GetImage(), nullptr) << Log();
+        EXPECT_FALSE(image.renderer.DrawingMesh().Empty()) << fillMode;
+        return image;
+    }
+};
+
+TEST_F(ImageTest, AttributesReadBackInTheirFormsAndRefuseBadNumbers)
+{
+    ZImage& image = Load("");
+    EXPECT_EQ(image.GetTag(), "IMAGE");
+    EXPECT_TRUE(modifiedWidgetAttributes(image, false).empty());
+    checkAttributeTable(*this, image,
+                        {
+                            {"imageCacheBank", "150", "99", false},
+                            {"imageCacheBank", "-3", "0", false},
+                            {"imageCacheBank", "7.9", "7", false},
+                            {"imageCacheBank", "seven", "7", true},
+                            {"imageCacheBank", "nan", "0", false},
+                            {"mirrorFlag", "tRuE", "TRUE", false},
+                            {"mirrorFlag", "yes", "FALSE", false},
+                            {"flipFlag", "TRUE", "TRUE", false},
+                            {"texFilterStyle", "NEAREST", "nearest", false},
+                            {"texFilterStyle", "blurry", "auto", false},
+                            {"blitStyle", "ADDITIVE", "additive", false},
+                            {"blitStyle", "premultipliedalpha", "premultipliedAlpha", false},
+                            {"blitStyle", "glow", "normal", false},
+                            {"fillMode", "tileVertically", "tileVertically", false},
+                            {"fillMode", "", "stretch", false},
+                            {"color", "", "", false},
+                            {"color", "rgb(255, 0, 0)", "#FF0000FF", false},
+                            {"borderHorizontalTileMode", "Round", "round", false},
+                            {"borderVerticalTileMode", "spiral", "stretch", false},
+                            {"borderLeft", "12", "12", false},
+                            {"borderTop", "0.1", "0.10000000000000001", false},
+                            {"borderRight", "", "", false},
+                            {"borderBottom", "word", "", true},
+                            {"source", "bank://icons/arrow", "bank://icons/arrow", false},
+                        },
+                        [this] { return NewLog(); });
+    image.SetAttribute("color", "nothing");
+    EXPECT_EQ(image.renderer.color.r + image.renderer.color.g + image.renderer.color.b + image.renderer.color.a, 4);
+
+    ZImage& tiled = Load("fillMode=\"tile\"");
+    EXPECT_EQ(modifiedWidgetAttributes(tiled, false), std::vector<std::string>{"fillMode=tile"});
+    EXPECT_EQ(modifiedWidgetAttributes(tiled, true).size(), 14u);
+}
+
+TEST_F(ImageTest, BankUrlsNameABankByHostAndAnImageByTheStemOfThePath)
+{
+    BankWriter writer;
+    Image small, large, other;
+    ASSERT_TRUE(small.Create(4, 3, &kRgba));
+    ASSERT_TRUE(large.Create(8, 6, &kRgba));
+    ASSERT_TRUE(writer.AddImage("arrow", small, nullptr));
+    ASSERT_TRUE(writer.Write(folders.Data("first.bbk"), false));
+    BankWriter second;
+    ASSERT_TRUE(second.AddImage("arrow", large, nullptr));
+    ASSERT_TRUE(second.Write(folders.Data("second.bbk"), false));
+    BankFile first, icons;
+    ASSERT_TRUE(first.Load(folders.Data("first.bbk").c_str(), false, nullptr));
+    ASSERT_TRUE(icons.Load(folders.Data("second.bbk").c_str(), false, nullptr));
+
+    ZImage& unbanked = Load("source=\"bank://localhost/arrow\"");
+    EXPECT_EQ(unbanked.renderer.GetImage(), nullptr) << "no bank is registered";
+
+    ASSERT_TRUE(zoom->RegisterImageBank(&first, "First"));
+    ASSERT_TRUE(zoom->RegisterImageBank(&icons, "Icons"));
+    struct Case {
+        const char* source;
+        const BankFile* bank; // null: nothing resolves
+    } cases[] = {
+        {"bank://localhost/arrow", &first},
+        {"bank:///arrow", &first},
+        {"BANK:/arrow", &first},
+        {"bank://icons/some/folder/arrow.png", &icons},
+        {"bank://ICONS/arrow", &icons},
+        {"bank://weapons/arrow", nullptr},
+        {"bank://icons/missing", nullptr},
+        {"file://localhost/arrow", nullptr},
+    };
+    for (const Case& c : cases) {
+        ZImage& image = Load(std::string("source=\"") + c.source + "\"");
+        const Image* expected = c.bank ? c.bank->GetImage("arrow") : nullptr;
+        EXPECT_EQ(image.renderer.GetImage(), expected) << c.source;
+        EXPECT_EQ(image.renderer.implicitWidth, expected ? expected->width : 0) << c.source;
+        EXPECT_EQ(image.renderWidth, expected ? expected->width : 0) << "the picture's size is the object's";
+    }
+    zoom->Reset();
+}
+
+TEST_F(ImageTest, FilesAreFoundBesideTheDocumentAtTheBestScaleAndInTheLanguage)
+{
+    view.ComputeTransform(1600, 960); // design scale 2
+    ASSERT_EQ(view.GetScale(), 2);
+    WritePicture("zoom/pic.png", 4, 4);
+    WritePicture("zoom/pic@150p.png", 6, 6);
+    WritePicture("zoom/pic@300p.png", 12, 12);
+    ZImage& scaled = Load("source=\"pic.png\"");
+    ASSERT_NE(scaled.renderer.GetImage(), nullptr) << Log();
+    EXPECT_NE(scaled.renderer.ResolvedPath().find("pic@300p.png"), std::string::npos);
+    EXPECT_DOUBLE_EQ(scaled.renderer.DisplayScale(), 1.0 / 3);
+    EXPECT_DOUBLE_EQ(scaled.renderer.implicitWidth, 4);
+
+    std::filesystem::remove(folders.Data("zoom/pic@300p.png"));
+    ZImage& plain = Load("source=\"pic.png\" imageCacheBank=\"3\"");
+    ASSERT_NE(plain.renderer.GetImage(), nullptr);
+    EXPECT_EQ(plain.renderer.ResolutionScale(), 1);
+    EXPECT_EQ(plain.renderer.GetImage()->width, 4);
+
+    // An SVG file is drawn at the design scale and keeps its natural size.
+    writeTextFile(folders.Data("zoom/mark.svg"),
+                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"6\">"
+                  "<rect width=\"10\" height=\"6\" fill=\"red\"/></svg>");
+    view.ComputeTransform(1200, 720);
+    ZImage& svg = Load("source=\"mark.svg\"");
+    ASSERT_NE(svg.renderer.GetImage(), nullptr) << Log();
+    EXPECT_EQ(svg.renderer.GetImage()->width, 15);
+    EXPECT_DOUBLE_EQ(svg.renderer.implicitWidth, 10);
+    EXPECT_DOUBLE_EQ(svg.renderer.implicitHeight, 6);
+
+    // A localised file's name is used as the translator gives it.
+    view.ComputeTransform(800, 480);
+    writeTextFile(folders.Data("lang/languages.tr"),
+                  "<TRANSLATOR version=\"1\" dataDirectory=\"tables\">"
+                  "<L id=\"en\" fileDirectory=\"\" lookUpTableFilename=\"en.csv\"/>"
+                  "<L id=\"de\" fileDirectory=\"de\" lookUpTableFilename=\"de.csv\"/></TRANSLATOR>");
+    writeTextFile(folders.Data("lang/tables/de.csv"), "Play,,Spielen\n");
+    WritePicture("lang/tables/de/pic-de.png", 5, 5);
+    Translator translator;
+    ASSERT_TRUE(translator.Load(folders.Data("lang/languages.tr").c_str()));
+    ASSERT_TRUE(translator.LoadTable(1, false));
+    zoom->Init(&view, &brush, "fallback_unicode.ttf", "zoom.cfg", 6, "zoom", &translator, 1, true);
+    ZImage& german = Load("source=\"pic.png\"");
+    ASSERT_NE(german.renderer.GetImage(), nullptr) << Log();
+    EXPECT_EQ(german.renderer.GetImage()->width, 5);
+    zoom.reset();
+}
+
+TEST_F(ImageTest, UnsetBorderSlicesStretchOnlyASliverBetweenTwoWholeHalves)
+{
+    ZImage& image = Fill("border", 100, 40, 300, 40);
+    const ZImageRenderer& r = image.renderer;
+    EXPECT_NEAR(r.DestinationCell(0).width, 49.98999, 1e-5);
+    EXPECT_NEAR(r.DestinationCell(2).width, 49.98999, 1e-5);
+    EXPECT_NEAR(r.DestinationCell(2).x1, 300, 1e-9);
+    EXPECT_NEAR(r.SourceCell(1).width, 0.02002, 1e-5);
+    EXPECT_NEAR(r.DestinationCell(1).width, 200.02002, 1e-5);
+    EXPECT_EQ(image.GetAttribute("borderLeft"), "") << "working values are not attribute values";
+    const Box all = boundsOf(r.DrawingMesh());
+    EXPECT_NEAR(all.x1, 300, 1e-6);
+    EXPECT_NEAR(areaOf(r.DrawingMesh()), 300 * 40, 1e-3);
+}
+
+TEST_F(ImageTest, BorderEdgesStretchRepeatOrRoundAndSlicesStayInsideThePicture)
+{
+    // The centre (80 wide in the picture) over 130: a seam between two copies leaves a column
+    // of vertices inside the cell (repeat at 80, round at 65), a stretched one none.
+    struct Case {
+        const char* mode;
+        bool at65, at80;
+    } cases[] = {{"stretch", false, false}, {"repeat", false, true}, {"round", true, false}};
+    for (const Case& c : cases) {
+        ZImage& image = Fill("border", 100, 10, 150, 10,
+                             std::string("borderLeft=\"10\" borderRight=\"90\" borderHorizontalTileMode=\"") + c.mode +
+                                 "\"");
+        const ZImageRenderer& r = image.renderer;
+        EXPECT_EQ(r.DestinationCell(2).x0, 140) << c.mode;
+        EXPECT_EQ(r.DestinationCell(2).x1, 150) << c.mode;
+        EXPECT_EQ(r.DestinationCell(4).width, 130) << c.mode;
+        EXPECT_NEAR(areaOf(r.DestinationCell(4).mesh), 130 * r.DestinationCell(4).height, 1e-6) << c.mode;
+        std::vector<double> columns;
+        for (const Triangle2d& t : r.DestinationCell(4).mesh.positions)
+            for (const Point2d* p : {&t.a, &t.b, &t.c})
+                columns.push_back(std::round(p->x * 1e6) / 1e6);
+        std::sort(columns.begin(), columns.end());
+        columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+        auto has = [&](double x) { return std::binary_search(columns.begin(), columns.end(), x); };
+        EXPECT_EQ(has(65), c.at65) << c.mode;
+        EXPECT_EQ(has(80), c.at80) << c.mode;
+        EXPECT_EQ(columns.back(), 130) << c.mode << ": the last copy is clipped at the centre's end";
+    }
+    // A slice beyond the picture is held to its last column.
+    ZImage& beyond = Fill("border", 100, 10, 150, 10, "borderLeft=\"10\" borderRight=\"500\"");
+    EXPECT_EQ(beyond.renderer.SourceCell(2).x0, 99);
+}
+
+TEST_F(ImageTest, AspectFitCropAndTilesPlaceThePicture)
+{
+    const Box fit = boundsOf(Fill("preserveAspectFit", 200, 100, 100, 100).renderer.DrawingMesh());
+    EXPECT_EQ(fit.x0, 0);
+    EXPECT_EQ(fit.y0, 25);
+    EXPECT_EQ(fit.x1, 100);
+    EXPECT_EQ(fit.y1, 75);
+
+    const ZImage& crop = Fill("preserveAspectCrop", 200, 100, 100, 100);
+    const Box cropped = boundsOf(crop.renderer.DrawingMesh());
+    EXPECT_EQ(cropped.x0, 0);
+    EXPECT_EQ(cropped.x1, 100);
+    EXPECT_EQ(cropped.y1, 100);
+    // The middle of the picture: texture u runs from a quarter to three quarters of it.
+    double uMin = 1, uMax = 0;
+    for (const Triangle2d& t : crop.renderer.DrawingMesh().texCoords)
+        for (const Point2d* p : {&t.a, &t.b, &t.c}) {
+            uMin = std::min(uMin, p->x);
+            uMax = std::max(uMax, p->x);
+        }
+    const Image& picture = *crop.renderer.GetImage();
+    const double pageWidth = double(picture.sheet->GetPageSize());
+    EXPECT_NEAR((uMax - uMin) * pageWidth, 100, 1e-6);
+
+    ZImage& tiles = Fill("tile", 32, 32, 100, 50);
+    EXPECT_NEAR(areaOf(tiles.renderer.DrawingMesh()), 100 * 50, 1e-6);
+    std::vector<std::pair<double, double>> origins;
+    for (const Triangle2d& t : tiles.renderer.DrawingMesh().positions)
+        origins.push_back({std::floor(std::min({t.a.x, t.b.x, t.c.x}) / 32), std::floor(std::min({t.a.y, t.b.y, t.c.y}) / 32)});
+    std::sort(origins.begin(), origins.end());
+    origins.erase(std::unique(origins.begin(), origins.end()), origins.end());
+    EXPECT_EQ(origins.size(), 8u) << "four columns and two rows";
+    EXPECT_EQ(boundsOf(tiles.renderer.DrawingMesh()).x1, 100);
+
+    // The step snaps to a target within one unit: one column, not two.
+    const ZImage& snapped = Fill("tile", 99, 10, 99.5, 10);
+    EXPECT_EQ(snapped.renderer.DrawingMesh().Count(), 2);
+    EXPECT_EQ(boundsOf(snapped.renderer.DrawingMesh()).x1, 99);
+}
+
+TEST_F(ImageTest, MirroringOrFlippingAloneReordersTheCornersSoTheWindingStays)
+{
+    auto winding = [](const ImageMesh& mesh) {
+        const Triangle2d& t = mesh.positions.at(0);
+        return (t.b.x - t.a.x) * (t.c.y - t.a.y) - (t.b.y - t.a.y) * (t.c.x - t.a.x) > 0;
+    };
+    const bool plain = winding(Fill("none", 20, 10, 20, 10).renderer.DrawingMesh());
+    for (const char* flags : {"mirrorFlag=\"TRUE\"", "flipFlag=\"TRUE\"", "mirrorFlag=\"TRUE\" flipFlag=\"TRUE\""}) {
+        const ZImage& image = Fill("none", 20, 10, 20, 10, flags);
+        EXPECT_EQ(winding(image.renderer.DrawingMesh()), plain) << flags;
+        const Box box = boundsOf(image.renderer.DrawingMesh());
+        EXPECT_EQ(box.x0, 0) << flags;
+        EXPECT_EQ(box.x1, 20) << flags;
+    }
+    // Mirrored, the picture's left edge (u smallest) is drawn at the right.
+    const ZImage& mirrored = Fill("none", 20, 10, 20, 10, "mirrorFlag=\"TRUE\"");
+    const ImageMesh& mesh = mirrored.renderer.DrawingMesh();
+    double uAtRight = 0, uAtLeft = 0;
+    for (size_t i = 0; i < mesh.positions.size(); ++i)
+        for (int v = 0; v < 3; ++v) {
+            const Point2d& p = (&mesh.positions[i].a)[v];
+            const Point2d& uv = (&mesh.texCoords[i].a)[v];
+            (p.x == 20 ? uAtRight : uAtLeft) = uv.x;
+        }
+    EXPECT_LT(uAtRight, uAtLeft);
+}
+
+TEST_F(ImageTest, OnlyChangedInputsRebuildAndTheSourceResolvesAtTheNextUpdate)
+{
+    ZImage& image = Fill("stretch", 16, 16, 32, 32);
+    ZImageRenderer& r = image.renderer;
+    EXPECT_FALSE(r.Build(false, image.objectToScreen)) << "nothing changed";
+    image.SetAttribute("color", "red");
+    EXPECT_FALSE(r.Build(false, image.objectToScreen)) << "a colour is applied when drawing";
+    image.SetAttribute("width", "40");
+    image.UpdateSelf(false);
+    EXPECT_EQ(boundsOf(r.DrawingMesh()).x1, 40);
+
+    // A source set from Lua is looked up at the next update, the bank clamped there too.
+    ASSERT_EQ(Run("local i = zoom:LookUpById('i') i.imageCacheBank = 150 i.source = 'nothing.png' " +
+                  Record("i.imageCacheBank")),
+              ZOOM_RUN_OK);
+    EXPECT_EQ(Seen(), "150");
+    EXPECT_NE(r.GetImage(), nullptr);
+    image.UpdateSelf(false);
+    EXPECT_EQ(image.GetAttribute("imageCacheBank"), "99");
+    EXPECT_EQ(r.GetImage(), nullptr);
+    EXPECT_TRUE(r.DrawingMesh().Empty());
+    EXPECT_EQ(image.renderWidth, 40) << "the explicit width stays";
+}
+
+TEST_F(ImageTest, EmptyingACacheBankLetsItsImagesFindTheirPicturesAgain)
+{
+    WritePicture("zoom/a.png", 8, 8);
+    zoom->Reset();
+    ASSERT_TRUE(LoadText(document("<IMAGE id=\"x\" source=\"a.png\" imageCacheBank=\"2\"/>"
+                                  "<IMAGE id=\"y\" source=\"a.png\" imageCacheBank=\"2\"/>")));
+    zoom->Update(0.004, 0.004);
+    auto& x = dynamic_cast<ZImage&>(Object("x"));
+    auto& y = dynamic_cast<ZImage&>(Object("y"));
+    EXPECT_EQ(x.renderer.GetImage(), y.renderer.GetImage()) << "one file, one image per bank";
+    ASSERT_EQ(Run("zoom:OptimizeImageCacheBankMemory(2)"), ZOOM_RUN_OK) << Log();
+    ASSERT_NE(x.renderer.GetImage(), nullptr);
+    EXPECT_EQ(zoom->ImageCacheBanks()[2]->GetCount(), 1);
+    EXPECT_EQ(zoom->ImageCacheBanks()[2]->GetByIndex(0), x.renderer.GetImage());
+    zoom->Update(0.004, 0.004);
+    EXPECT_FALSE(x.renderer.DrawingMesh().Empty());
+
+    auto* copy = dynamic_cast<ZImage*>(zoom->DuplicateObject(&x, true, true, &zoom->Root(), true));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->renderer.GetImage(), x.renderer.GetImage());
+    EXPECT_EQ(copy->GetAttribute("source"), "a.png");
+}
+
+} // namespace
