@@ -5,6 +5,8 @@
 #include "platform/cp_log.h"
 #include "zoom/Zoom.h"
 
+#include <lua.h>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -114,5 +116,51 @@ void BM_Dispatch10000EventsToNativeHandlers(benchmark::State& state)
     dispatchEvents(state, "<OnPing language=\"c\" function=\"ping\"/>");
 }
 BENCHMARK(BM_Dispatch10000EventsToNativeHandlers)->Unit(benchmark::kMillisecond);
+
+// One protected call from C++ of a Lua function given an interface object: the function does
+// nothing (the bare call), reads a bound property, or calls a bound method.
+void callOnObject(benchmark::State& state, const char* body)
+{
+    Bench bench;
+    write("zoom/one.xml", "<ZOOM version=\"1\"><OBJECT id=\"one\" x=\"3\"/></ZOOM>\n");
+    bench.zoom.Load("zoom/one.xml", false, true);
+    const std::string source = std::string("benchmarked = function(o) ") + body + " end";
+    bench.zoom.Lua_RunBuffer(ZOOM_RUN_HOST, source.data(), source.size(), "bench", nullptr);
+    lua_State* L = bench.zoom.GetLuaState();
+    lua_getglobal(L, "zoom");
+    lua_getfield(L, -1, "LookUpById");
+    lua_insert(L, -2);
+    lua_pushstring(L, "one");
+    lua_call(L, 2, 1);
+    const int object = lua_gettop(L);
+    lua_getglobal(L, "benchmarked");
+    const int function = lua_gettop(L);
+    for (auto _ : state) {
+        lua_pushvalue(L, function);
+        lua_pushvalue(L, object);
+        if (lua_pcall(L, 1, 1, 0) != LUA_OK)
+            state.SkipWithError(lua_tostring(L, -1));
+        lua_pop(L, 1);
+    }
+    lua_settop(L, 0);
+}
+
+void BM_LuaBarePcall(benchmark::State& state)
+{
+    callOnObject(state, "return 0");
+}
+BENCHMARK(BM_LuaBarePcall);
+
+void BM_LuaPropertyRead(benchmark::State& state)
+{
+    callOnObject(state, "return o.renderX");
+}
+BENCHMARK(BM_LuaPropertyRead);
+
+void BM_LuaMethodCall(benchmark::State& state)
+{
+    callOnObject(state, "return o:IsAttribute('x')");
+}
+BENCHMARK(BM_LuaMethodCall);
 
 } // namespace

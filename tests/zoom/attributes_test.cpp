@@ -2,6 +2,12 @@
 // does, custom attributes, and the attribute text of a document element.
 #include "ZoomFixture.h"
 
+#include "zoom/zmlText.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
 TEST_F(ZoomTest, EachAttributeFormReadsAndPrintsItsTexts)
 {
     struct Case {
@@ -111,4 +117,16 @@ TEST_F(ZoomTest, AFreshObjectCarriesEveryDefaultAndPrintsOnlyWhatDiffers)
     ZAttributeSet all;
     object->GetModifiedAttributes(all, true);
     EXPECT_EQ(all.size(), ZObject::attributeCatalogue().Entries().size() - 1) << "every declared name but data";
+}
+
+TEST(ZmlText, NumbersPrintAsSeventeenDigitPrintfDoes)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (double value : {0.0, -0.0, 1.0, -3.0, 0.1, 1.0 / 3, 2.5e-8, 1e21, 123456789012345678.0, 1e300, 5e-324,
+                         -1e-310, 4294967295.0, std::numeric_limits<double>::infinity(),
+                         -std::numeric_limits<double>::infinity(), nan, std::copysign(nan, -1.0)}) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.17g", value);
+        EXPECT_EQ(formatNumber(value), expected);
+    }
 }

@@ -122,3 +122,39 @@ TEST_F(ZoomTest, KeysAndTextReachTheFocusObjectAndClimbToItsAncestors)
     Object("form").SetEnabledFlag(false);
     EXPECT_FALSE(zoom->HandleInputEvent(key)) << "key events go to active and enabled objects only";
 }
+
+TEST_F(ZoomTest, AHandlerRunDirectlyFromInsideAScriptIsRefusedButDispatchedEventsNest)
+{
+    int nativeRuns = 0;
+    zoom->RegisterNativeFunction("native", [&](ZObject&, const Kwargs&) {
+        ++nativeRuns;
+        return true;
+    });
+    ASSERT_TRUE(LoadText(document(R"(<OBJECT id="o"><Scripts>
+        <OnUpdate>record('update')</OnUpdate>
+        <OnLateUpdate language="c" function="native"/>
+        <OnPing>record('ping', kwargs.n)</OnPing>
+    </Scripts></OBJECT>)")));
+    zoom->Update(0.01, 0.004);
+    Seen();
+    const int runsOutside = nativeRuns;
+    NewLog();
+
+    // The per-frame handlers run straight from the object; inside a script the Lua one is
+    // refused with the lock message, the C one still runs.
+    ASSERT_EQ(Run("zoom:LookUpById('o'):UpdateSelf(true)"), ZOOM_RUN_OK) << Log();
+    EXPECT_EQ(Seen(), "");
+    EXPECT_NE(NewLog().find("** (ZOBJECT) LUA: LOCKED ERROR - NESTED LUA SCRIPTING IS NOT ALLOWED!!! **"),
+              std::string::npos);
+    EXPECT_EQ(nativeRuns, runsOutside + 1);
+
+    // An event a script sends is dispatched: its handler runs inside the script's run.
+    ASSERT_EQ(Run("zoom:LookUpById('o'):SendEvent('OnPing', 'UNICAST', 0, {{'n', 'NUMBER', 3}})"), ZOOM_RUN_OK) << Log();
+    EXPECT_EQ(Seen(), "ping 3.0");
+    EXPECT_EQ(NewLog().find("LOCKED"), std::string::npos);
+
+    // Outside any script the same direct runs go ahead.
+    Object("o").UpdateSelf(true);
+    EXPECT_EQ(Seen(), "update");
+    EXPECT_FALSE(zoom->IsLuaRunning());
+}

@@ -106,7 +106,9 @@ TEST_F(ScrollBarTest, StepsStopAtTheEndsAndSnapToTheGrid)
                   " s.snapMode = 'snapAlways' s.position = 0.33 s:Increase() " + Record("s:GetPosition()")),
               ZOOM_RUN_OK)
         << Log();
-    EXPECT_EQ(Seen(), "decrease 0.0 increase 1.0 increase 0.4");
+    // The step handlers would run inside the calling script, so they are refused.
+    EXPECT_EQ(Seen(), "0.0 1.0 0.4");
+    EXPECT_NE(Log().find("NESTED LUA SCRIPTING IS NOT ALLOWED"), std::string::npos);
 }
 
 TEST_F(ScrollBarTest, APositionChangeIsReportedOnceAtTheNextStep)

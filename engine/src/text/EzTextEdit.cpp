@@ -88,6 +88,7 @@ void EzTextEdit::Reset()
     naturalWidth = naturalHeight = 0;
     focus = false;
     reportedCaret = 0;
+    caretPointPosition = -1;
     reportedFocus = false;
     reportedText.clear();
     editingFinished = false;
@@ -181,6 +182,7 @@ bool EzTextEdit::Init(SpriteSheet* designSheet, VGrafx* vectorContext, FontCache
     reportedText = block.text;
     reportedFocus = focus;
     reportedCaret = 0;
+    caretPointPosition = -1;
     editingFinished = false;
     maskTimerRunning = false;
     maskTimerElapsed = 0;
@@ -315,10 +317,14 @@ void EzTextEdit::Process(const CP_EVENT& event, const Matrix4& screenToObject)
     };
     switch (event.code) {
     case 8:
-        if (!readOnlyFlag && cursorPosition > 0) {
+        if (!readOnlyFlag) {
             ClampCaret();
-            RemoveTextBlock(cursorPosition - 1, cursorPosition - 1);
-            cursorPosition = std::max(cursorPosition - 1, 0);
+            // Taken before the removal, which pulls a caret at the end back by itself.
+            const int before = cursorPosition - 1;
+            if (before >= 0) {
+                RemoveTextBlock(before, before);
+                cursorPosition = before;
+            }
         }
         ReportCaret();
         ReportTextEdit();
@@ -387,18 +393,34 @@ void EzTextEdit::MoveToLine(int lineDelta)
     const auto& lineOf = block.GetCharLine();
     const auto& first = block.GetLineFirstChar();
     const auto& last = block.GetLineLastChar();
-    if (cursorPosition < 0 || size_t(cursorPosition) >= lineOf.size() || size_t(cursorPosition) >= boxes.size())
+    const int count = int(std::min(boxes.size(), lineOf.size()));
+    if (count < 1 || first.empty() || last.size() != first.size())
         return;
-    const int line = lineOf[size_t(cursorPosition)] + lineDelta;
-    if (line < 0 || size_t(line) >= first.size() || size_t(line) >= last.size())
-        return;
-    const double remembered = boxes[size_t(cursorPosition)].x1;
+    const int at = std::clamp(cursorPosition, 0, count - 1);
+    // The column is remembered across vertical moves, so passing a short line does not lose it.
+    if (caretPointPosition != cursorPosition) {
+        const Matrix4::Rect& r = boxes[size_t(at)];
+        caretPointX = r.x1 + std::max((r.x2 - r.x1) / 2, 2.0);
+        caretPointY = r.y1 + std::max((r.y2 - r.y1) / 2, 2.0);
+    }
+    // The first and last lines move along themselves.
+    const int line = std::clamp(lineOf[size_t(at)] + lineDelta, 0, int(first.size()) - 1);
     int nearest = first[size_t(line)];
-    for (int i = first[size_t(line)]; i <= last[size_t(line)] && size_t(i) < boxes.size(); ++i)
-        if (std::abs(boxes[size_t(i)].x1 - remembered) < std::abs(boxes[size_t(nearest)].x1 - remembered))
+    double best = std::numeric_limits<double>::infinity();
+    for (int i = first[size_t(line)]; i <= last[size_t(line)] && i < count; ++i) {
+        const Matrix4::Rect& r = boxes[size_t(i)];
+        const double hx = std::max((r.x2 - r.x1) / 2, 2.0);
+        const double hy = std::max((r.y2 - r.y1) / 2, 2.0);
+        const double dx = std::max(std::abs(caretPointX - (r.x1 + hx)) - hx, 0.0);
+        const double dy = std::max(std::abs(caretPointY - (r.y1 + hy)) - hy, 0.0);
+        if (dx * dx + dy * dy < best) {
+            best = dx * dx + dy * dy;
             nearest = i;
+        }
+    }
     cursorPosition = nearest;
     ClampCaret();
+    caretPointPosition = cursorPosition;
 }
 
 bool EzTextEdit::NeedsLayout() const

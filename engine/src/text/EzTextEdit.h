@@ -133,6 +133,9 @@ private:
 
     bool focus = false;
     int32_t reportedCaret = 0;
+    // Where vertical moves aim, and the caret position it was taken at.
+    double caretPointX = 0, caretPointY = 0;
+    int32_t caretPointPosition = -1;
     bool reportedFocus = false;
     std::string reportedText;
     bool editingFinished = false;

@@ -39,5 +39,5 @@ bool WidgetHandlerCache::Run(int index, ZObject& object, const Kwargs& kwargs) c
 {
     // Held while it runs: a handler may remove itself.
     std::shared_ptr<ZObjectEventHandler> handler = slots[size_t(index)];
-    return handler && object.RunInlineScript(*handler, kwargs);
+    return handler && object.RunEventHandler(*handler, kwargs);
 }

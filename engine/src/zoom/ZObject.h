@@ -24,6 +24,8 @@
 #include <unordered_map>
 #include <vector>
 
+class AFont;
+class Image;
 class Zoom;
 class ZmlProject;
 
@@ -171,6 +173,8 @@ public:
     virtual void DoSelf(bool runHandlers, double deltaTime);
     virtual void FixedDoSelf(bool runHandlers, double deltaTime);
     virtual void DrawSelf() {}
+    // The overlays the flag word (VDEBUG_*) chooses, over the frame; changes nothing.
+    virtual void DrawVisualDebug(AFont* font, const Image* brush, uint32_t flags, double lineWidth) const;
     virtual void UpdateSelf(bool runHandlers);
     virtual void RestoreGraphicsSelf() {}
     virtual void RetranslateSelf();
@@ -192,6 +196,10 @@ public:
     // Runs a handler with keyword arguments given as count triples (name, KwargType as int,
     // value); the form of Zoom::ConvertVarargsToOrderedKwargs.
     bool RunEventHandler(const ZObjectEventHandler& handler, int kwargCount, ...);
+    // Runs a handler directly, not dispatched (the per-frame phases, a widget's own events).
+    // A Lua handler is refused while Lua code of the interface state runs: such a handler
+    // fired from inside a script would run inside that script's own run. C handlers run.
+    bool RunEventHandler(const ZObjectEventHandler& handler, const Kwargs& kwargs);
     bool SendEvent(const std::string& name, DispatchMode mode, uint32_t statusMask, int kwargCount, ...);
     bool SendEventKwargs(const std::string& name, DispatchMode mode, uint32_t statusMask, const Kwargs& kwargs);
     void PostEventKwargs(const std::string& name, DispatchMode mode, uint32_t statusMask, const Kwargs& kwargs,
@@ -210,6 +218,8 @@ public:
     void Do(double deltaTime);
     void FixedDo(double deltaTime);
     void Draw();
+    // The visual-debug overlays of every active object, visible or not, in drawing order.
+    void DrawVisualDebugTree(AFont* font, const Image* brush, uint32_t flags, double lineWidth) const;
     void Update(bool recomputeChildrenRect, bool includeAncestors);
     void RestoreGraphics();
     void Retranslate();

@@ -188,7 +188,7 @@ void ZObject::RunCachedHandler(const std::shared_ptr<ZObjectEventHandler>& cache
     Kwargs kwargs;
     if (withDeltaTime)
         kwargs.push_back({"deltaTime", deltaTime});
-    RunInlineScript(*handler, kwargs);
+    RunEventHandler(*handler, kwargs);
 }
 
 void ZObject::SendStart()
@@ -291,6 +291,15 @@ bool ZObject::RunEventHandler(const ZObjectEventHandler& handler, int kwargCount
     va_start(args, kwargCount);
     Zoom::ConvertVarargsToOrderedKwargs(kwargs, kwargCount, args);
     va_end(args);
+    return RunEventHandler(handler, kwargs);
+}
+
+bool ZObject::RunEventHandler(const ZObjectEventHandler& handler, const Kwargs& kwargs)
+{
+    if (handler.language == HANDLER_LANGUAGE_LUA && zoom && zoom->IsLuaRunning()) {
+        zoom->Print("\n** (ZOBJECT) LUA: LOCKED ERROR - NESTED LUA SCRIPTING IS NOT ALLOWED!!! **\n");
+        return false;
+    }
     return RunInlineScript(handler, kwargs);
 }
 

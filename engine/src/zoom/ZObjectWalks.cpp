@@ -60,6 +60,18 @@ bool isBelowZero(double value)
 
 } // namespace
 
+void ZObject::DrawVisualDebugTree(AFont* font, const Image* brush, uint32_t flags, double lineWidth) const
+{
+    if (!activeFlag)
+        return;
+    size_t i = 0;
+    for (; i < children.size() && isBelowZero(children[i]->zOrder); ++i)
+        children[i]->DrawVisualDebugTree(font, brush, flags, lineWidth);
+    DrawVisualDebug(font, brush, flags, lineWidth);
+    for (; i < children.size(); ++i)
+        children[i]->DrawVisualDebugTree(font, brush, flags, lineWidth);
+}
+
 void ZObject::Draw()
 {
     if (!activeFlag || !visibleFlag)

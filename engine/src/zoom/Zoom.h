@@ -24,6 +24,7 @@
 #include <vector>
 
 struct lua_State;
+class AFont;
 class BankFile;
 class CommandConsole;
 class FontCache;
@@ -222,6 +223,9 @@ public:
     void RunNotifyUpdates();
     void RunNotifyUpdateSelfs();
     void Draw();
+    // The tree's visual-debug overlays and, by the flags, the inspector of the object under
+    // the pointer.
+    void DrawObjectInspector(AFont* font, const Image* brush, uint32_t flags, double lineWidth);
     void RestoreGraphics();
     void OnRetranslate();
     void OnResize();
@@ -274,6 +278,8 @@ public:
     lua_State* GetLuaState() const { return luaState; }
     bool IsScriptingSuspended() const { return scriptingSuspended; }
     int GetRunDepth() const { return runDepth; }
+    // Whether Lua code of this state is running now (a chunk, a function or a handler).
+    bool IsLuaRunning() const { return luaCallDepth > 0; }
     void Lua_CreateState();
     void CreateEnvironments();
     int Lua_RunBuffer(int mode, const char* buffer, size_t length, const char* label, const char* envName,
@@ -396,6 +402,7 @@ private:
     lua_State* luaState = nullptr;
     bool scriptingSuspended = false;
     int32_t runDepth = 0;
+    int32_t luaCallDepth = 0;
     std::set<std::string> loadedLuaFiles;
     std::unordered_map<std::string, NativeFunction> nativeFunctions;
 

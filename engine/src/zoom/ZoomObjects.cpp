@@ -12,6 +12,7 @@
 #include "ZShape.h"
 #include "ZText.h"
 #include "ZTextEdit.h"
+#include "ZViewer.h"
 #include "ZmlProject.h"
 #include "zmlText.h"
 
@@ -57,6 +58,7 @@ const ZClass kClasses[] = {
     classEntry<ZText>("TEXT"),
     classEntry<ZTextEdit>("TEXTEDIT"),
     classEntry<ZMouseArea>("MOUSEAREA"),
+    classEntry<ZViewer>("VIEWER"),
     classEntry<ZScrollBar>("SCROLLBAR"),
     classEntry<ZLayout>("LAYOUT"),
     classEntry<ZImage>("IMAGE"),

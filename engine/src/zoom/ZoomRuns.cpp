@@ -144,7 +144,9 @@ int Zoom::Call(int mode, const char* envName, const char* argsName, bool* result
     const int argumentCount = argsName ? kvlua::pushArguments(L, argsName) : 0;
 
     int code = ZOOM_RUN_OK;
+    ++luaCallDepth;
     const int status = lua_pcall(L, argumentCount, LUA_MULTRET, 0);
+    --luaCallDepth;
     if (status == LUA_OK) {
         if (result && lua_gettop(L) >= function && lua_isboolean(L, function))
             *result = lua_toboolean(L, function);

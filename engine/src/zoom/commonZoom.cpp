@@ -8,7 +8,10 @@
 #include "core/GuiTransformer.h"
 #include "graphics/VGrafx.h"
 #include "platform/cp_assert.h"
+#include "graphics/SpriteSheet.h"
+#include "text/BitFont.h"
 #include "text/commonConsoleOverlay.h"
+#include "text/commonFontSet.h"
 
 #include <string>
 
@@ -100,7 +103,13 @@ void resize()
 
 void draw()
 {
-    getCommonZoom().Draw();
+    Zoom& zoom = getCommonZoom();
+    zoom.Draw();
+    // The engine's small bitmap font labels the overlays, drawn one to one.
+    BitFont& font = getCommonSmallFont();
+    const double scale = zoom.GetView() ? zoom.GetView()->GetScale() : 1;
+    zoom.DrawObjectInspector(&font, zoom.GetLineBrush(), zoom.GetVisualDebugFlags(), zoom.GetLineWidth() * scale);
+    font.ResetDrawState();
 }
 
 void terminate()

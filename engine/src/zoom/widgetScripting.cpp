@@ -7,6 +7,7 @@ void registerWidgetScripting(lua_State* L)
     registerZTextScripting(L);
     registerZTextEditScripting(L);
     registerZMouseAreaScripting(L);
+    registerZViewerScripting(L);
     registerZScrollBarScripting(L);
     registerZLayoutScripting(L);
     registerZImageScripting(L);

@@ -9,6 +9,7 @@ void registerZRectangleScripting(lua_State* L);
 void registerZTextScripting(lua_State* L);
 void registerZTextEditScripting(lua_State* L);
 void registerZMouseAreaScripting(lua_State* L);
+void registerZViewerScripting(lua_State* L);
 void registerZScrollBarScripting(lua_State* L);
 void registerZLayoutScripting(lua_State* L);
 void registerZImageScripting(lua_State* L);

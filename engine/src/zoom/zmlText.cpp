@@ -84,9 +84,10 @@ bool parseInteger(const std::string& text, T* value)
 
 std::string formatNumber(double value)
 {
+    // The same text as "%.17g", without printf's cost: scripts print attributes in loops.
     char text[64];
-    std::snprintf(text, sizeof text, "%.*g", 17, value);
-    return text;
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17);
+    return std::string(text, result.ptr);
 }
 
 bool parseNumber(const std::string& text, double* value)

@@ -1,0 +1,136 @@
+// The visual-debug overlays drawn over the frame: checked by reading pixels of the headless
+// screen back (KELVADOR_VDEBUG_SHOT=file.png keeps a screenshot of the design overlays).
+#include "GlTestScreen.h"
+
+#include "graphics/Image.h"
+#include "graphics/SpriteSheet.h"
+#include "platform/cp_input.h"
+#include "platform/cp_png.h"
+#include "support/TempFolders.h"
+#include "text/TTFont.h"
+#include "zoom/Zoom.h"
+
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+const PixelFormat kWhiteFormat = PixelFormat::Make(32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
+
+// A panel at depth 1 holding a button at depth 2, turned and moved off its place.
+const char* const kDocument = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ZOOM version="1"><OBJECT id="panel" x="40" y="60" width="240" height="200" colliderType="object">
+  <OBJECT id="button" x="60" y="80" width="100" height="40" rotation="20" translateX="10" translateY="30"
+          colliderType="circle" colliderCircleRadius="30"/>
+  <OBJECT id="plain" x="20" y="150" width="40" height="30"/>
+</OBJECT></ZOOM>)";
+
+class VisualDebugTest : public GlScreenTest {
+protected:
+    void SetUp() override
+    {
+        GlScreenTest::SetUp();
+        std::filesystem::current_path(folders.Data());
+        std::filesystem::copy_file(FONT_DEJAVU_SANS, folders.Data("fallback_unicode.ttf"));
+        ASSERT_TRUE(view.Create(kWidth, kHeight, 1024));
+        view.ComputeTransform(kWidth, kHeight);
+        ASSERT_TRUE(brushSheet.Create(kWidth, kHeight, 64));
+        ASSERT_TRUE(brush.Create(8, 8, &kWhiteFormat));
+        std::memset(brush.pixels, 0xFF, size_t(brush.pitch) * 8);
+        ASSERT_TRUE(brush.AddToSpriteSheet(&brushSheet, false));
+        ASSERT_TRUE(brushSheet.RecreateTextures(true));
+        zoom.Init(&view, &brush, "fallback_unicode.ttf", "", 6, "zoom", nullptr, 1, true);
+        std::filesystem::create_directories(folders.Data("zoom"));
+        FILE* file = std::fopen(folders.Data("zoom/debug.xml").c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs(kDocument, file);
+        std::fclose(file);
+        ASSERT_TRUE(zoom.Load(folders.Data("zoom/debug.xml").c_str(), false, true));
+        zoom.Update(0.01, 0.01);
+        ASSERT_TRUE(font.Load(FONT_DEJAVU_SANS, 10, 72, nullptr, nullptr));
+        ASSERT_TRUE(fontSheet.Create(kWidth, kHeight, 512));
+        font.AttachSpriteSheet(&fontSheet, false);
+        ASSERT_TRUE(fontSheet.RecreateTextures(true));
+    }
+    CP_SNAPSHOT Overlays(uint32_t flags)
+    {
+        cp_3d_clear(0, 0, 0, 1);
+        zoom.DrawObjectInspector(&font, &brush, flags, 1);
+        CP_SNAPSHOT shot = {};
+        EXPECT_TRUE(cp_3d_getSnapshot(&shot));
+        return shot;
+    }
+    static int litPixels(const CP_SNAPSHOT& shot)
+    {
+        int lit = 0;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x)
+                lit += pixelAt(shot, x, y)[0] > 0 ? 1 : 0;
+        return lit;
+    }
+
+    TempFolders folders;
+    SpriteSheet view, brushSheet, fontSheet;
+    Image brush;
+    TTFont font;
+    Zoom zoom;
+};
+
+} // namespace
+
+TEST_F(VisualDebugTest, TheDesignWordShowsLabelsRectanglesOutlinesOriginsAndTranslations)
+{
+    EXPECT_EQ(litPixels(Overlays(0)), 0) << "no flags, nothing drawn";
+
+    const CP_SNAPSHOT shot = Overlays(VDEBUG_DESIGN);
+    // The panel's layout rectangle, faintly filled; its white outline on the edge.
+    const Rgba inside = pixelAt(shot, 150, 240);
+    EXPECT_GT(inside[0], 10);
+    EXPECT_LT(inside[0], 60);
+    EXPECT_GT(pixelAt(shot, 40, 200)[0], 200) << "outline";
+    // The label above the panel's top-left corner, on its dark box.
+    int labelInk = 0;
+    for (int y = 40; y < 60; ++y)
+        for (int x = 40; x < 120; ++x)
+            labelInk += pixelAt(shot, x, y)[0] > 128 ? 1 : 0;
+    EXPECT_GT(labelInk, 20);
+    // The button's translation draws grey lines from its place to where it went.
+    int grey = 0;
+    for (int y = 140; y < 240; ++y)
+        for (int x = 100; x < 220; ++x) {
+            const Rgba p = pixelAt(shot, x, y);
+            grey += p[0] > 40 && p[0] < 200 && p[0] == p[2] ? 1 : 0;
+        }
+    EXPECT_GT(grey, 0);
+
+    if (const char* path = std::getenv("KELVADOR_VDEBUG_SHOT"))
+        cp_savePNG(path, shot.width, shot.height, shot.pitch, shot.format, shot.pixels, nullptr);
+}
+
+TEST_F(VisualDebugTest, OnlyObjectsWithAColliderDrawOne)
+{
+    const CP_SNAPSHOT shot = Overlays(VDEBUG_COLLIDER);
+    EXPECT_GT(litPixels(shot), 0) << "the panel's outline and the button's circle";
+    // The plain object has no collider: nothing inside or on its edges.
+    int plain = 0;
+    for (int y = 209; y <= 241; ++y)
+        for (int x = 59; x <= 101; ++x)
+            plain += pixelAt(shot, x, y)[0] > 0 ? 1 : 0;
+    EXPECT_EQ(plain, 0);
+}
+
+TEST_F(VisualDebugTest, TheInspectorBoxesTheObjectUnderThePointer)
+{
+    const CP_POINT pointer = {60, 230}; // over the plain object
+    cp_setTouchPositions(&pointer, 1);
+    const CP_SNAPSHOT shot = Overlays(VDEBUG_MOUSE_INFO);
+    // The box of coordinates goes 25 below and right of the pointer.
+    int ink = 0;
+    for (int y = 255; y < 330; ++y)
+        for (int x = 85; x < 300; ++x)
+            ink += pixelAt(shot, x, y)[0] > 128 ? 1 : 0;
+    EXPECT_GT(ink, 50);
+    EXPECT_EQ(pixelAt(shot, 30, 30)[0], 0) << "nothing near the corner";
+    const CP_POINT away = {0, 0};
+    cp_setTouchPositions(&away, 1);
+}
