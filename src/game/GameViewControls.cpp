@@ -443,7 +443,10 @@ void GameViewCommon::AngleModeStep(double dt)
         const ViewScroller& camera = getGameCamera();
         const double a = angleBetweenPointsF(tank->GetTurretBaseX(), tank->GetTurretBaseY(),
                                              camera.DesignToContentX(p.x), camera.DesignToContentY(p.y));
-        angleList.Select(angleRow(a), false, ViewTextList::kTapSelectTime);
+        // A new move only when the aim changes row: one begun afresh every step never gets
+        // past its slow start, and the turret would hardly follow a finger held still.
+        if (angleRow(a) != angleList.GetSelected())
+            angleList.Select(angleRow(a), false, ViewTextList::kTapSelectTime);
     }
     if (angleList.TakeTapped()) {
         buttonSound();

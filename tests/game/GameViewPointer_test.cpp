@@ -3,6 +3,7 @@
 #include "../weapons/WeapScriptFixture.h"
 
 #include "common/commonSheets.h"
+#include "core/trigTables.h"
 #include "game/Game.h"
 #include "game/GameViewCommon.h"
 #include "game/Player.h"
@@ -105,7 +106,7 @@ protected:
     PointerView view;
 };
 
-TEST_F(GameViewPointerTest, APressOnTheCheckButtonNeverStartsTouchAiming)
+TEST_F(GameViewPointerTest, TouchAimingFollowsAPressOnTheGameViewButNeverOneOnCheck)
 {
     view.SetAngleMode(true);
     Steps(100); // the carousel settles on the tank's angle
@@ -125,11 +126,16 @@ TEST_F(GameViewPointerTest, APressOnTheCheckButtonNeverStartsTouchAiming)
     Steps(1);
     EXPECT_FALSE(view.anglePressed);
 
-    // A press that starts in the game view aims the turret at it.
+    // A press that starts in the game view aims the turret at it, which gets there while the
+    // finger is still down.
     Press(sky.x, sky.y);
-    Steps(100);
+    Steps(125);
     EXPECT_TRUE(view.angleTouchAim);
+    const ViewScroller& camera = getGameCamera();
+    const double aim = angleBetweenPointsF(tank().GetTurretBaseX(), tank().GetTurretBaseY(),
+                                           camera.DesignToContentX(sky.x), camera.DesignToContentY(sky.y));
     EXPECT_NE(tank().m_angle, angle);
+    EXPECT_NEAR(std::remainder(tank().m_angle - aim, 360), 0, 1);
     // Over the check button the aiming stops; letting go there clears both flags.
     Press(check.x, check.y);
     Steps(1);
