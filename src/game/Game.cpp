@@ -125,7 +125,6 @@ void Game::Init()
     shotRecords[1] = ShotRecord{};
 
     SetUpLocalTerrain();
-    setupGamePlasmaLayers(getTerrain().Width(), getTerrain().Height());
 
     if (gameMode == GAME_MODE_TEST) {
         resetPlayers();

@@ -34,8 +34,8 @@ void initGameParticleLists(bool logging);
 void loadEmitterFiles(bool logging);
 // The set-up of the five layers for a terrain of that size: kernel 2 for layer 0 (flames rise)
 // and 1 for the others, 100 steps a second, tiles of 12 x 12, and as step callbacks of each
-// layer the fire's, the fog's, the super ball's and the bullet's stamps. The match sets them up
-// when it starts; the game view sets them up again before it adds its tile callback.
+// layer the fire's, the fog's, the super ball's and the bullet's stamps. The match screen sets
+// them up for each match before it adds its tile callback.
 void setupGamePlasmaLayers(int width, int height);
 
 // One fixed step of the match: the particle lists, the emitters, then the plasma layers.
