@@ -7,6 +7,7 @@
 #include "common/commonBanks.h"
 #include "common/commonDrawing.h"
 #include "common/commonSheets.h"
+#include "core/Matrix4.h"
 #include "graphics/BankFile.h"
 #include "graphics/Image.h"
 #include "graphics/SpriteSheet.h"
@@ -27,6 +28,7 @@ int g_zoomMode = 0;
 bool g_screenLock = false;
 double g_pixelZoom = -1;
 double g_overviewZoom = 1;
+Matrix4 g_transform;
 
 double fitWidthZoom()
 {
@@ -171,11 +173,13 @@ void layoutGameCamera()
     }
     g_camera.SetMinZoom(g_overviewZoom);
     g_camera.SetMaxScreenScale(kMaxZoom);
+    gameCameraTransform();
 }
 
 void updateGameCamera(double dt)
 {
     g_camera.Update(dt);
+    gameCameraTransform();
 }
 
 void setGameClip(bool on)
@@ -193,4 +197,10 @@ void setGameCameraLocked(bool locked)
 {
     g_camera.SetLocked(locked);
     applyInput(!locked);
+}
+
+const Matrix4* gameCameraTransform()
+{
+    g_transform = g_camera.GetMatrix();
+    return &g_transform;
 }

@@ -6,6 +6,7 @@
 class GameParticleList;
 class Image;
 class PlasmaLayer;
+class SGEmitterInstance;
 class SGEmitterList;
 
 // The emitter types of the weapon records select a list.
@@ -25,6 +26,11 @@ SGEmitterList& getGameEmitterList();
 PlasmaLayer& getGamePlasmaLayer(int index);
 // The terrain mask that the two masked lists read; the terrain fills it.
 Image& getGameParticleMask();
+
+// A weapon object's emitter: the named definition started at (x, y) for the lifetime (0: until
+// removed), feeding the list of the emitter type, its effects drawn through the game camera.
+// Null for an empty name, a name without a definition or a type outside 0 to 3.
+SGEmitterInstance* startGameEmitter(const char* name, int type, double x, double y, double lifetime);
 
 // Start-up: the four lists of 1000 particles growing by 1000, with their masks, gravities and
 // fade rates.
