@@ -182,13 +182,18 @@ void updateGameCamera(double dt)
     gameCameraTransform();
 }
 
+ClipRect gameClipRect()
+{
+    const SpriteSheet& sheet = getCommonNativeSheet();
+    const ClipRect rect = g_camera.GetViewRect();
+    return {0, int(sheet.ToScreenY(rect.y1) + 0.5), cp_getScreenWidth() - 1, int(sheet.ToScreenY(rect.y2) + 0.5)};
+}
+
 void setGameClip(bool on)
 {
     if (on) {
-        const SpriteSheet& sheet = getCommonNativeSheet();
-        const ClipRect rect = g_camera.GetViewRect();
-        cp_3d_setClipRect(0, int(sheet.ToScreenY(rect.y1) + 0.5), cp_getScreenWidth() - 1,
-                          int(sheet.ToScreenY(rect.y2) + 0.5));
+        const ClipRect clip = gameClipRect();
+        cp_3d_setClipRect(clip.x1, clip.y1, clip.x2, clip.y2);
     }
     cp_3d_enableClipping(on ? 1 : 0);
 }

@@ -4,6 +4,8 @@
 // view's width, 2: the fit width); the screen-lock setting pins every zoom to 1.
 #pragma once
 
+#include "graphics/ClipRect.h"
+
 class Matrix4;
 class ViewScroller;
 
@@ -26,7 +28,9 @@ double cameraZoom();
 // The smallest zoom the layout allows: the whole width (or the whole terrain) in view.
 double overviewZoom();
 void updateGameCamera(double dt);
-// Clips drawing to the camera's rows across the full screen width, or stops clipping.
+// The camera's rows across the full screen width, in screen pixels.
+ClipRect gameClipRect();
+// Clips drawing to gameClipRect, or stops clipping.
 void setGameClip(bool on);
 // A locked camera ignores drags, pinches and keys.
 void setGameCameraLocked(bool locked);
