@@ -619,11 +619,27 @@ double heightAboveBottom(const Picture& picture, const BeginButton& button)
     return (picture.height - button.y) / std::max(button.right - button.left, 1);
 }
 
+// Rows through the button's middle where the panel does not reach an edge of the screen: the
+// first or last column is black, or differs from the panel a few pixels further in.
+int rowsWithBareEdges(const Picture& picture, const BeginButton& button)
+{
+    constexpr int kRows = 10;
+    auto same = [](const uint8_t* a, const uint8_t* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; };
+    auto black = [](const uint8_t* p) { return p[0] == 0 && p[1] == 0 && p[2] == 0; };
+    const int last = picture.width - 1;
+    int rows = 0;
+    for (int y = int(button.y) - kRows; y <= int(button.y) + kRows; ++y) {
+        const uint8_t *left = picture.At(0, y), *right = picture.At(last, y);
+        rows += black(left) || black(right) || !same(left, picture.At(4, y)) || !same(right, picture.At(last - 4, y));
+    }
+    return rows;
+}
+
 } // namespace
 
-// The panel is laid out from the bottom of the screen on every shape of screen: its begin
-// button stays centred at the same height above the bottom (measured in its own size), and an
-// emulated safe area lifts it by the area's bottom inset.
+// The panel is laid out from the bottom of the screen on every shape of screen: it reaches both
+// edges of the screen, its begin button stays centred at the same height above the bottom
+// (measured in its own size), and an emulated safe area lifts it by the area's bottom inset.
 TEST(Headless, ThePanelKeepsItsPlaceOnEveryScreenShape)
 {
     TempFolders folders;
@@ -645,6 +661,7 @@ TEST(Headless, ThePanelKeepsItsPlaceOnEveryScreenShape)
         if (reference == 0)
             reference = height;
         EXPECT_NEAR(height, reference, 0.03) << size;
+        EXPECT_EQ(rowsWithBareEdges(picture, button), 0) << size;
     }
 
     // Control-Alt-E emulates a safe area mid-run; the screen is laid out again above its inset.
@@ -659,6 +676,7 @@ TEST(Headless, ThePanelKeepsItsPlaceOnEveryScreenShape)
     EXPECT_NEAR(heightAboveBottom(lifted, button) - reference, int(720 * 0.056) / double(button.right - button.left),
                 0.03)
         << "above the safe area's bottom inset";
+    EXPECT_EQ(rowsWithBareEdges(lifted, button), 0) << "the panel reaches past the safe area's sides";
 }
 
 TEST(Headless, WritesAScreenshotOfTheLastFrame)
