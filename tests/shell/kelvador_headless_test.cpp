@@ -585,6 +585,113 @@ TEST(Headless, AHotSeatMatchIsPlayedFromTheOverviewToItsEnd)
 
 namespace {
 
+bool isGreen(const uint8_t* p)
+{
+    return p[1] > p[0] + 40 && p[1] > p[2] + 40;
+}
+
+bool isFlame(const uint8_t* p)
+{
+    return p[0] > 200 && p[1] > 100 && p[2] < 120;
+}
+
+// The sky pixels of the game view's upper part that the backdrop lights, and their summed
+// brightness in another picture of the same screen.
+struct SkyLight {
+    int pixels = 0;
+    long lit = 0, other = 0;
+};
+
+SkyLight skyLight(const Picture& picture, const Picture& other)
+{
+    SkyLight light;
+    for (int y = kViewTop; y < kViewTop + 200; y += 4)
+        for (int x = 0; x < picture.width; x += 8) {
+            const uint8_t* p = picture.At(x, y);
+            const int brightness = p[0] + p[1] + p[2];
+            if (!isSky(p) || brightness <= 20)
+                continue;
+            ++light.pixels;
+            light.lit += brightness;
+            const uint8_t* q = other.At(x, y);
+            light.other += q[0] + q[1] + q[2];
+        }
+    return light;
+}
+
+} // namespace
+
+// Each layer of the match screen owns pixels the layers under it would show: the backdrop lights
+// the sky, the terrain covers the backdrop down to the panel, a shell's explosion lies over the
+// ground it hits, the panel hides the terrain below its top, and the pause cover darkens the
+// whole game view. One scripted hot-seat turn: begin, fire, then a tap on the sky to pause.
+TEST(Headless, EachLayerOfTheMatchScreenOwnsItsPixels)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string match = folders.Temp("layers.json");
+    writeTextFile(match, R"({"mode": 1, "terrainType": 3,
+                             "player1": {"type": 0, "color": 2, "weapons": "Heavy Shell"},
+                             "player2": {"type": 0, "color": 6, "weapons": "Heavy Shell"}})");
+    const std::string events = folders.Temp("layers.events");
+    writeTextFile(events, "30 TOUCHDOWN 256 1 640 640 0 0\n32 TOUCHUP 256 1 640 640 0 0\n"
+                          "92 KEYDOWN SPACE 0 0 0 0 0\n93 KEYUP SPACE 0 0 0 0 0\n"
+                          "262 TOUCHDOWN 256 1 640 200 0 0\n264 TOUCHUP 256 1 640 200 0 0\n");
+    const std::string run = "--headless --size 1280x720 --frame-ms 40 --scene GAME --seed 7 --match " + match +
+                            " --events " + events + " --screenshot ";
+    const std::string aimingShot = folders.Temp("aiming.png"), blastShot = folders.Temp("blast.png"),
+                      pausedShot = folders.Temp("paused.png");
+    ASSERT_EQ(runGame(run + aimingShot + " --frames 59"), 0);
+    ASSERT_EQ(runGame(run + blastShot + " --frames 176"), 0);
+    ASSERT_EQ(runGame(run + pausedShot + " --frames 300"), 0);
+    const Picture aiming = loadPicture(aimingShot), blast = loadPicture(blastShot), paused = loadPicture(pausedShot);
+    ASSERT_EQ(aiming.width, 1280);
+    ASSERT_EQ(blast.pitch, aiming.pitch);
+    ASSERT_EQ(paused.pitch, aiming.pitch);
+
+    const SkyLight sky = skyLight(aiming, paused);
+    EXPECT_GT(sky.pixels, 1000) << "the backdrop lights the sky";
+    EXPECT_GT(countPixels(aiming, 0, kPanelTop - 5, 1279, kPanelTop - 5,
+                          [](const uint8_t* p, int, int) { return !isSky(p); }),
+              1200)
+        << "the terrain covers the backdrop down to the panel";
+    EXPECT_GT(countPixels(aiming, 0, kPanelTop - 30, 1279, kPanelTop - 2,
+                          [](const uint8_t* p, int, int) { return isGreen(p); }),
+              10000);
+    EXPECT_EQ(countPixels(aiming, 0, kPanelTop + 2, 1279, kPanelTop + 30,
+                          [](const uint8_t* p, int, int) { return isGreen(p); }),
+              0)
+        << "the panel hides the terrain below its top";
+
+    // The explosion's growing ring, its centre on the surface: beside its lowest row lies
+    // ground, beside its highest the sky. Its lower half reaches past the crater into ground
+    // that is still there, and shows as fully as its upper half in the sky.
+    int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
+    const int flames = countPixels(blast, 0, kViewTop, 1279, kPanelTop - 1, [&](const uint8_t* p, int x, int y) {
+        if (!isFlame(p))
+            return false;
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        return true;
+    });
+    ASSERT_GT(flames, 200) << "the shell's explosion";
+    EXPECT_FALSE(isSky(blast.At(left - 3, bottom)));
+    EXPECT_FALSE(isSky(blast.At(right + 3, bottom)));
+    EXPECT_TRUE(isSky(blast.At(left - 3, top)));
+    EXPECT_TRUE(isSky(blast.At(right + 3, top)));
+    const int centre = top + (right - left) / 2;
+    auto flamesIn = [&](int y1, int y2) {
+        return countPixels(blast, left, y1, right, y2, [](const uint8_t* p, int, int) { return isFlame(p); });
+    };
+    EXPECT_GT(flamesIn(centre, bottom), 0.8 * flamesIn(top, centre - 1))
+        << "the lower half of the ring is drawn over the ground";
+
+    // Paused, the cover lets 35% of the sky through.
+    ASSERT_GT(sky.lit, 0);
+    EXPECT_NEAR(double(sky.other) / double(sky.lit), 0.35, 0.05) << "the pause cover over the game view";
+}
+
+namespace {
+
 // Where the round-start overview's begin button (light green) lies on a screenshot: the centre
 // of its pixels, its width, and how many there are.
 struct BeginButton {
