@@ -281,12 +281,19 @@ void GameViewCommon::DrawMarkers()
 
 void GameViewCommon::DrawSideBars()
 {
+    // Beside the terrain the screen is black, with a grey line 2 to 5 design units off its edge.
+    constexpr double kGrey = 0.15;
     const int left = int(terrainToScreenX(0)), right = int(terrainToScreenX(getTerrain().Width()));
     const int bottom = screenY(PanelTop());
-    if (left > 0)
+    const int near = int(2 * sheet().GetScale()), far = int(5 * sheet().GetScale());
+    if (left >= 0) {
         cp_3d_fillRect(0, 0, left - 1, bottom, 0, 0, 0, 1);
-    if (right < cp_getScreenWidth())
+        cp_3d_fillRect(left - far, 0, left - near, bottom, kGrey, kGrey, kGrey, 1);
+    }
+    if (right < cp_getScreenWidth()) {
         cp_3d_fillRect(right, 0, cp_getScreenWidth() - 1, bottom, 0, 0, 0, 1);
+        cp_3d_fillRect(right + near, 0, right + far, bottom, kGrey, kGrey, kGrey, 1);
+    }
 }
 
 void GameViewCommon::DrawTitleAndNames()

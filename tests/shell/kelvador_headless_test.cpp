@@ -623,8 +623,8 @@ SkyLight skyLight(const Picture& picture, const Picture& other)
 
 // Each layer of the match screen owns pixels the layers under it would show: the backdrop lights
 // the sky, the terrain covers the backdrop down to the panel, a shell's explosion lies over the
-// ground it hits, the panel hides the terrain below its top, and the pause cover darkens the
-// whole game view. One scripted hot-seat turn: begin, fire, then a tap on the sky to pause.
+// ground it hits, the side bars lie beside the terrain, the panel hides the terrain below its
+// top, and the pause cover darkens the whole game view. One scripted hot-seat turn: begin, fire, then a tap on the sky to pause.
 TEST(Headless, EachLayerOfTheMatchScreenOwnsItsPixels)
 {
     TempFolders folders;
@@ -684,6 +684,15 @@ TEST(Headless, EachLayerOfTheMatchScreenOwnsItsPixels)
     };
     EXPECT_GT(flamesIn(centre, bottom), 0.8 * flamesIn(top, centre - 1))
         << "the lower half of the ring is drawn over the ground";
+    // The camera follows the shell to the terrain's right edge: beyond it the screen is black
+    // with a grey line 2 to 5 design units (3 to 8 pixels) off the edge.
+    const uint8_t* corner = blast.At(1279, kViewTop + 100);
+    EXPECT_EQ(corner[0] + corner[1] + corner[2], 0);
+    const int grey = countPixels(blast, 640, kViewTop + 100, 1279, kViewTop + 100, [](const uint8_t* p, int, int) {
+        return p[0] == 38 && p[1] == 38 && p[2] == 38;
+    });
+    EXPECT_GE(grey, 3);
+    EXPECT_LE(grey, 6);
 
     // Paused, the cover lets 35% of the sky through.
     ASSERT_GT(sky.lit, 0);
