@@ -1,15 +1,10 @@
 // The match's layer of the scripted interface: its document loads with the match, its scene
 // starts and stops with it, and its objects cover the areas of the match screen.
-#include "../weapons/WeapScriptFixture.h"
+#include "HotSeatMatchFixture.h"
 
 #include "common/commonInterface.h"
 #include "common/commonVector.h"
-#include "game/Game.h"
-#include "game/Player.h"
-#include "game/gameGlobals.h"
 #include "game/gameInterface.h"
-#include "game/gameRandom.h"
-#include "game/localSettings.h"
 #include "graphics/Image.h"
 #include "graphics/SpriteSheet.h"
 #include "graphics/VGrafx.h"
@@ -21,17 +16,11 @@
 
 namespace {
 
-class GameInterfaceTest : public WeapScriptTest {
+class GameInterfaceTest : public HotSeatMatchTest {
 protected:
     void SetUp() override
     {
-        WeapScriptTest::SetUp();
-        installGameScripting();
-        resetPlayers();
-        setGameMode(GAME_MODE_HOTSEAT);
-        resetLocalSettings();
-        setFixedMatchSeed(4711);
-        seedGameRandomLocally();
+        HotSeatMatchTest::SetUp();
         for (const char* name : {"zoom/default.xml", "zoom/default.lua"})
             WriteScript(name, readTextFile(std::string(DATA_SOURCES) + "/" + name));
         writeTextFile(folders.Data("fallback_unicode.ttf"), "not read here");
@@ -48,8 +37,7 @@ protected:
         getCommonInterfaceHooks()->terminate();
         setCommonInterfaceHooks(nullptr);
         getCommonVectorGraphics().SetLineBrush(nullptr);
-        setFixedMatchSeed(0);
-        WeapScriptTest::TearDown();
+        HotSeatMatchTest::TearDown();
     }
 
     static ZObject& Object(const char* id) { return *getCommonZoom().LookUpById(id); }

@@ -497,6 +497,19 @@ int craterColumns(const Picture& picture)
     return columns;
 }
 
+// The options of a headless hot-seat match on a 1280 x 720 screen in frames of 40 ms, seeded,
+// both players with shells, played by the events given; the screenshot's file name follows.
+std::string hotSeatRun(const TempFolders& folders, const std::string& name, const std::string& events)
+{
+    const std::string match = folders.Temp(name + ".json"), script = folders.Temp(name + ".events");
+    writeTextFile(match, R"({"mode": 1, "terrainType": 3,
+                             "player1": {"type": 0, "color": 2, "weapons": "Heavy Shell"},
+                             "player2": {"type": 0, "color": 6, "weapons": "Heavy Shell"}})");
+    writeTextFile(script, events);
+    return "--headless --size 1280x720 --frame-ms 40 --scene GAME --seed 7 --match " + match + " --events " + script +
+           " --screenshot ";
+}
+
 // A hot-seat match played by touches and keys on a 1280 x 720 screen in frames of 40 ms: the
 // begin button ends the overview; two touches at once press the angle button (the first
 // touch is the pointer), whose mode the arrow keys turn and return closes; the weapon button
@@ -540,14 +553,7 @@ TEST(Headless, AHotSeatMatchIsPlayedFromTheOverviewToItsEnd)
 {
     TempFolders folders;
     unsetenv("KELVADOR_DATA");
-    const std::string match = folders.Temp("hotseat.json");
-    writeTextFile(match, R"({"mode": 1, "terrainType": 3,
-                             "player1": {"type": 0, "color": 2, "weapons": "Heavy Shell"},
-                             "player2": {"type": 0, "color": 6, "weapons": "Heavy Shell"}})");
-    const std::string events = folders.Temp("hotseat.events");
-    writeTextFile(events, hotSeatEvents());
-    const std::string run = "--headless --size 1280x720 --frame-ms 40 --scene GAME --seed 7 --match " + match +
-                            " --events " + events + " --screenshot ";
+    const std::string run = hotSeatRun(folders, "hotseat", hotSeatEvents());
     const std::string aiming = folders.Temp("aiming.png"), landed = folders.Temp("landed.png"),
                       end = folders.Temp("end.png");
 
@@ -624,21 +630,16 @@ SkyLight skyLight(const Picture& picture, const Picture& other)
 // Each layer of the match screen owns pixels the layers under it would show: the backdrop lights
 // the sky, the terrain covers the backdrop down to the panel, a shell's explosion lies over the
 // ground it hits, the side bars lie beside the terrain, the panel hides the terrain below its
-// top, and the pause cover darkens the whole game view. One scripted hot-seat turn: begin, fire, then a tap on the sky to pause.
+// top, and the pause cover darkens the whole game view. One scripted hot-seat turn: begin,
+// fire, then a tap on the sky to pause.
 TEST(Headless, EachLayerOfTheMatchScreenOwnsItsPixels)
 {
     TempFolders folders;
     unsetenv("KELVADOR_DATA");
-    const std::string match = folders.Temp("layers.json");
-    writeTextFile(match, R"({"mode": 1, "terrainType": 3,
-                             "player1": {"type": 0, "color": 2, "weapons": "Heavy Shell"},
-                             "player2": {"type": 0, "color": 6, "weapons": "Heavy Shell"}})");
-    const std::string events = folders.Temp("layers.events");
-    writeTextFile(events, "30 TOUCHDOWN 256 1 640 640 0 0\n32 TOUCHUP 256 1 640 640 0 0\n"
-                          "92 KEYDOWN SPACE 0 0 0 0 0\n93 KEYUP SPACE 0 0 0 0 0\n"
-                          "262 TOUCHDOWN 256 1 640 200 0 0\n264 TOUCHUP 256 1 640 200 0 0\n");
-    const std::string run = "--headless --size 1280x720 --frame-ms 40 --scene GAME --seed 7 --match " + match +
-                            " --events " + events + " --screenshot ";
+    const std::string run = hotSeatRun(folders, "layers",
+                                       "30 TOUCHDOWN 256 1 640 640 0 0\n32 TOUCHUP 256 1 640 640 0 0\n"
+                                       "92 KEYDOWN SPACE 0 0 0 0 0\n93 KEYUP SPACE 0 0 0 0 0\n"
+                                       "262 TOUCHDOWN 256 1 640 200 0 0\n264 TOUCHUP 256 1 640 200 0 0\n");
     const std::string aimingShot = folders.Temp("aiming.png"), blastShot = folders.Temp("blast.png"),
                       pausedShot = folders.Temp("paused.png");
     ASSERT_EQ(runGame(run + aimingShot + " --frames 59"), 0);
