@@ -139,6 +139,11 @@ bool ZLayout::GetAttributeValue(const std::string& name, std::string& text) cons
     return true;
 }
 
+bool ZLayout::DeclaresAttribute(const std::string& name) const
+{
+    return ZObject::DeclaresAttribute(name) || widgetCatalogue().Find(name) != nullptr;
+}
+
 void ZLayout::GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const
 {
     ZObject::GetModifiedAttributes(set, includeAll);

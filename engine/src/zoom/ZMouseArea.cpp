@@ -286,6 +286,11 @@ bool ZMouseArea::GetAttributeValue(const std::string& name, std::string& text) c
     return true;
 }
 
+bool ZMouseArea::DeclaresAttribute(const std::string& name) const
+{
+    return ZObject::DeclaresAttribute(name) || widgetCatalogue().Find(name) != nullptr;
+}
+
 void ZMouseArea::GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const
 {
     ZObject::GetModifiedAttributes(set, includeAll);

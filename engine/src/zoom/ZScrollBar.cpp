@@ -240,6 +240,11 @@ bool ZScrollBar::GetAttributeValue(const std::string& name, std::string& text) c
     return true;
 }
 
+bool ZScrollBar::DeclaresAttribute(const std::string& name) const
+{
+    return ZObject::DeclaresAttribute(name) || widgetCatalogue().Find(name) != nullptr;
+}
+
 void ZScrollBar::GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const
 {
     ZObject::GetModifiedAttributes(set, includeAll);

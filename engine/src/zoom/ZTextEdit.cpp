@@ -300,6 +300,11 @@ bool ZTextEdit::GetAttributeValue(const std::string& name, std::string& text) co
     return true;
 }
 
+bool ZTextEdit::DeclaresAttribute(const std::string& name) const
+{
+    return ZObject::DeclaresAttribute(name) || widgetCatalogue().Find(name) != nullptr;
+}
+
 void ZTextEdit::GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const
 {
     ZObject::GetModifiedAttributes(set, includeAll);
