@@ -220,12 +220,7 @@ bool ZScrollBar::GetAttributeValue(const std::string& name, std::string& text) c
         return false;
     const Entry& entry = kEntries[descriptor->index];
     switch (entry.kind) {
-    case FLAG:
-        text = flagText(bar.*entry.flag);
-        // Reading a press (a save does) hands the grab to the bar, so a restored press has it.
-        if (entry.flag == &F::pressedFlag && bar.pressedFlag && GetZoom())
-            GetZoom()->SetGrab(0, const_cast<ZScrollBar*>(this));
-        break;
+    case FLAG: text = flagText(bar.*entry.flag); break;
     case REAL: text = formatNumber(bar.*entry.real); break;
     case INTEGER: text = std::to_string(bar.*entry.integer); break;
     case BUTTONS: text = buttonListText(uint32_t(bar.*entry.integer)); break;
