@@ -12,8 +12,13 @@ namespace fs = std::filesystem;
 
 TempFolders::TempFolders()
 {
-    std::string pattern = (fs::temp_directory_path() / "kelvador-test-XXXXXX").string();
+    fs::path parent = fs::temp_directory_path();
+    const char* outer = getenv("KELVADOR_TEST_ROOT");
+    if (getenv("KELVADOR_TEST_DEATH_CHILD") && outer && fs::is_directory(outer))
+        parent = outer;
+    std::string pattern = (parent / "kelvador-test-XXXXXX").string();
     root = mkdtemp(pattern.data());
+    setenv("KELVADOR_TEST_ROOT", root.c_str(), 1);
     fs::create_directories(root + "/save");
     fs::create_directories(root + "/temp");
     fs::create_directories(root + "/data");

@@ -10,5 +10,9 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     // Death tests fork; the threadsafe style re-executes the binary so threads are safe.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A death test's child re-runs its fixture and never reaches its destructors: its temporary
+    // folders must live inside the parent's, which the parent removes.
+    if (!GTEST_FLAG_GET(internal_run_death_test).empty())
+        setenv("KELVADOR_TEST_DEATH_CHILD", "1", 1);
     return RUN_ALL_TESTS();
 }
