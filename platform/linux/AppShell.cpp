@@ -102,7 +102,7 @@ void AppShell::runPass()
     cp_AppDelegate& d = cp_getAppDelegate();
     cp_waitIfSuspended();
     if (beforePass)
-        beforePass(passes);
+        beforePass(frames);
 
     std::unique_lock<std::recursive_mutex> keyboard(d.keyboardMonitor);
     if (d.doneEditing) {
@@ -116,8 +116,7 @@ void AppShell::runPass()
         cp_markRawKeyHit(CP_KEY_RETURN);
         d.keyboardIsEditing = false;
         keyboard.unlock();
-        if (app.doFrame)
-            app.doFrame();
+        runFrame();
         CP_EVENT up = {};
         up.type = CP_EVENT_KEYUP;
         up.code = CP_KEY_RETURN;
@@ -128,10 +127,14 @@ void AppShell::runPass()
         d.keyboardDidHideFlag = false;
     } else {
         keyboard.unlock();
-        if (app.doFrame)
-            app.doFrame();
+        runFrame();
     }
-    ++passes;
+}
+
+void AppShell::runFrame()
+{
+    if (app.doFrame && app.doFrame())
+        ++frames;
 }
 
 void AppShell::threadMain()

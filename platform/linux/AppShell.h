@@ -14,7 +14,8 @@ class CP_GLVIEW;
 struct AppEntryPoints {
     void (*initApplication)() = nullptr;
     void (*startGame)() = nullptr;
-    void (*doFrame)() = nullptr;
+    // One pass of the main loop: true when the game's frame timer let a frame through.
+    bool (*doFrame)() = nullptr;
     // Asks the game to quit through its orderly shutdown at the end of the next frame.
     void (*requestQuit)() = nullptr;
 };
@@ -37,9 +38,11 @@ public:
     bool GameThreadEnded() const { return gameThreadEnded; }
     void JoinGameThread();
 
-    // Run on the game thread at the top of every pass, before the frame (the headless
-    // event feed hooks in here). The argument counts passes from 0.
-    std::function<void(uint64_t pass)> beforePass;
+    // Run on the game thread at the top of every pass, before the frame (the scripted
+    // event feed hooks in here). The argument counts the frames the game has run, from 0: a
+    // pass that the game's frame timer turns away (a window loops faster than the game's
+    // frame rate) leaves it as it was, so the feed follows the game's frames, not the loop.
+    std::function<void(uint64_t frame)> beforePass;
     // Run on the game thread when it ends, to wake the UI loop.
     std::function<void()> onGameThreadEnded;
 
@@ -47,6 +50,7 @@ private:
     void threadMain();
     int platformInit();
     void runPass();
+    void runFrame();
 
     AppEntryPoints app;
     CP_GLVIEW* view;
@@ -54,5 +58,5 @@ private:
     bool launchLocked = false;
     std::thread gameThread;
     std::atomic<bool> gameThreadEnded{false};
-    std::atomic<uint64_t> passes{0};
+    std::atomic<uint64_t> frames{0};
 };

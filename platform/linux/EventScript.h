@@ -1,6 +1,6 @@
-// The scripted input events of a test run, fed to the game by loop pass.
+// The scripted input events of a test run, fed to the game by frame.
 //
-// One event per line: "pass type code mods x y dx dy". Blank lines and lines starting with '#'
+// One event per line: "frame type code mods x y dx dy". Blank lines and lines starting with '#'
 // are skipped. Every field may be a number; besides numbers:
 // - type: an event type's name (KEYDOWN, KEYUP, CHAR, POINTERMOVE, BUTTONDOWN, BUTTONUP, WHEEL,
 //   TOUCHDOWN, TOUCHMOVE, TOUCHUP, SYSTEM);
@@ -20,7 +20,7 @@
 #include <vector>
 
 struct ScheduledEvent {
-    uint64_t frame; // the loop pass, counted from 0, before which the event is queued
+    uint64_t frame; // the game's frame, counted from 0, before which the event is queued
     CP_EVENT event;
 };
 

@@ -23,7 +23,7 @@ int runHeadless(const AppEntryPoints& app, const ShellOptions& options)
 
     std::mutex mutex;
     std::condition_variable ended;
-    shell.beforePass = [&](uint64_t pass) { frames.BeforePass(pass); };
+    shell.beforePass = [&](uint64_t frame) { frames.BeforePass(frame); };
     shell.onGameThreadEnded = [&] {
         frames.OnGameThreadEnded();
         std::lock_guard<std::mutex> lock(mutex);

@@ -228,7 +228,12 @@ int runWindowed(const AppEntryPoints& app, const ShellOptions& options)
     AppShell shell(app, &view);
     WindowInput input(view.Window(), keyboard, shell);
     ShellFrames frames(app, options);
-    shell.beforePass = [&](uint64_t pass) { frames.BeforePass(pass); };
+    shell.beforePass = [&](uint64_t frame) { frames.BeforePass(frame); };
+    frames.onLastFrame = [&view] { view.KeepPresentedFrames(); };
+    frames.readLastFrame = [&view](std::vector<uint8_t>& rgba) {
+        rgba = view.PresentedFrame();
+        return !rgba.empty();
+    };
     shell.onGameThreadEnded = [&] {
         frames.OnGameThreadEnded();
         SDL_Event wake = {};

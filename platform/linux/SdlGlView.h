@@ -3,6 +3,9 @@
 
 #include "platform/cp_glview.h"
 
+#include <cstdint>
+#include <vector>
+
 struct SDL_Window;
 
 class SdlGlView : public CP_GLVIEW {
@@ -20,7 +23,14 @@ public:
     int backingWidth() const override;
     int backingHeight() const override;
 
+    // A swap leaves the back buffer undefined, so a picture of the screen is read before it:
+    // once asked, every frame presented after is kept (RGBA rows, top row first). Game thread.
+    void KeepPresentedFrames() { keepFrames = true; }
+    const std::vector<uint8_t>& PresentedFrame() const { return presentedFrame; }
+
 private:
     SDL_Window* window = nullptr;
     void* context = nullptr;
+    bool keepFrames = false;
+    std::vector<uint8_t> presentedFrame;
 };

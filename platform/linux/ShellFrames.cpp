@@ -25,18 +25,20 @@ ShellFrames::~ShellFrames()
         cp_stopSimulatedClock();
 }
 
-void ShellFrames::BeforePass(uint64_t pass)
+void ShellFrames::BeforePass(uint64_t frame)
 {
     if (options.headless)
         cp_advanceSimulatedClock(uint32_t(options.frameMs));
-    while (nextEvent < events.size() && events[nextEvent].frame <= pass) {
+    while (nextEvent < events.size() && events[nextEvent].frame <= frame) {
         const CP_EVENT& event = events[nextEvent++].event;
         mirrorTouch(event);
         cp_pushEvent(&event);
     }
-    if (!quitRequested && options.frames >= 0 && pass + 1 >= uint64_t(options.frames)) {
+    if (!quitRequested && options.frames >= 0 && frame + 1 >= uint64_t(options.frames)) {
         // The last frame: quitting through the game's own path ends the thread after it.
         quitRequested = true;
+        if (onLastFrame)
+            onLastFrame();
         if (app.requestQuit)
             app.requestQuit();
     }
@@ -75,7 +77,8 @@ void ShellFrames::OnGameThreadEnded()
     const int w = view ? view->backingWidth() : 0;
     const int h = view ? view->backingHeight() : 0;
     const PixelFormat format = PixelFormat::Make(32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000);
-    if (!cp_glReadFramebuffer(w, h, rgba) ||
+    const bool read = readLastFrame ? readLastFrame(rgba) : cp_glReadFramebuffer(w, h, rgba);
+    if (!read || rgba.size() != size_t(w) * size_t(h) * 4 ||
         !cp_savePNG(options.screenshotFile.c_str(), w, h, w * 4, format, rgba.data(), nullptr)) {
         cp_log("ERROR: Unable to write the screenshot %s\n", options.screenshotFile.c_str());
         status = 1;

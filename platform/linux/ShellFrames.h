@@ -11,6 +11,7 @@
 #include "platform/cp_app.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class ShellFrames {
@@ -21,10 +22,18 @@ public:
     ShellFrames(const ShellFrames&) = delete;
     ShellFrames& operator=(const ShellFrames&) = delete;
 
-    void BeforePass(uint64_t pass);
+    // At the top of each pass of the game loop, with the number of frames the game has run.
+    void BeforePass(uint64_t frame);
     void OnGameThreadEnded();
     // The status the game set for a test run, else 1 when the screenshot failed, else 0.
     int ExitStatus() const;
+
+    // How the front end reads its last frame back for the screenshot (RGBA rows, top row
+    // first). Without these the current framebuffer is read when the game thread ends, which
+    // holds the last frame only where presenting keeps it (the offscreen surface of a run
+    // with no display). onLastFrame runs on the pass that asks the game to quit.
+    std::function<void()> onLastFrame;
+    std::function<bool(std::vector<uint8_t>& rgba)> readLastFrame;
 
 private:
     // A scripted touch also moves the touch positions and the button the platform polls, as

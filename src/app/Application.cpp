@@ -383,11 +383,11 @@ void startGame()
     onGuiModeChanged();
 }
 
-void doFrame()
+bool doFrame()
 {
     saveChangedSettings();
     if (!doCommonTiming())
-        return;
+        return false;
 
     SceneManager& scenes = getSceneManager();
     CP_EVENT event;
@@ -421,6 +421,7 @@ void doFrame()
         terminateGame();
         cp_quit();
     }
+    return true;
 }
 
 void terminateGame()

@@ -4,7 +4,8 @@
 
 void initApplication();
 void startGame();
-void doFrame();
+// One pass of the main loop; true when the frame timer let a frame through.
+bool doFrame();
 void terminateGame();
 
 // The scene start-up switches to, in place of the first one (test runs name it); an unknown

@@ -46,6 +46,7 @@ struct FakeGame {
             seen.push_back(drainEvents());
             if (++frames == quitAfterFrames)
                 cp_quit();
+            return true;
         };
         return app;
     }
@@ -157,6 +158,7 @@ TEST(AppShell, AQuitAskedForWhileParkedIsCarriedOut)
         ++FakeGame::frames;
         if (quitAsked)
             cp_quit();
+        return true;
     };
     app.requestQuit = [] { quitAsked = true; };
     AppShell shell(app, nullptr);
@@ -171,4 +173,26 @@ TEST(AppShell, AQuitAskedForWhileParkedIsCarriedOut)
     shell.JoinGameThread();
     EXPECT_TRUE(shell.GameThreadEnded());
     EXPECT_EQ(cp_getSuspendState(), CP_SUSPEND_RUNNING);
+}
+
+TEST(AppShell, TheFeedCountsTheFramesTheGameRanNotThePassesOfTheLoop)
+{
+    // A window's loop comes round faster than the game's frame timer lets frames through:
+    // scripted input keyed to frame 2 must reach the game's third frame, not its third pass.
+    TempFolders folders;
+    static std::atomic<int> passes{0};
+    static std::vector<uint64_t> seenFrames;
+    passes = 0;
+    seenFrames.clear();
+    AppEntryPoints app = FakeGame::EntryPoints();
+    app.doFrame = [] {
+        const int pass = ++passes;
+        if (pass == 8)
+            cp_quit();
+        return pass % 2 == 0; // every other pass is turned away by the frame timer
+    };
+    AppShell shell(app, nullptr);
+    shell.beforePass = [](uint64_t frame) { seenFrames.push_back(frame); };
+    runUntilEnded(shell);
+    EXPECT_EQ(seenFrames, (std::vector<uint64_t>{0, 0, 1, 1, 2, 2, 3, 3}));
 }

@@ -36,12 +36,14 @@ struct PacedGame {
         };
         app.doFrame = [] {
             clock.push_back(cp_getMilliseconds());
-            if (doCommonTiming())
+            const bool ran = doCommonTiming();
+            if (ran)
                 frameDeltas.push_back(getCommonFrameTimer().frameDelta);
             if (clock.size() == kPasses) {
                 cp_setExitStatus(3);
                 cp_quit();
             }
+            return ran;
         };
         return app;
     }

@@ -716,6 +716,67 @@ TEST(Windowed, OpensAWindowWithAContextAndShutsDownInOrder)
     EXPECT_NE(log.find("Game: terminated"), std::string::npos) << "the quit went through the game's shutdown";
 }
 
+namespace {
+
+// Runs the game in a window: SDL's offscreen driver, or a virtual X server's real window
+// through xvfb-run.
+int runInWindow(bool virtualX, const std::string& arguments)
+{
+    if (!virtualX)
+        return runGame(arguments);
+    std::istringstream words(arguments);
+    std::vector<std::string> argv = {"-a", "-s", "-screen 0 1280x720x24", KELVADOR_EXE};
+    for (std::string w; words >> w;)
+        argv.push_back(w);
+    const std::string driver = getenv("SDL_VIDEODRIVER") ? getenv("SDL_VIDEODRIVER") : "";
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    const int status = runProgram("/usr/bin/xvfb-run", argv, kRunTimeoutSeconds);
+    setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+    return status;
+}
+
+// A window's loop comes round far faster than the game lets frames through, and its scripted
+// input goes by the game's frames all the same: the shop's back key, pressed and released a
+// frame apart, reaches the check that reads it; a tap on the begin button ends the match's
+// overview, so the last frame shows the fire button lit. That frame is the screenshot, read
+// before it was presented (a swap leaves the window's back buffer undefined).
+void expectScriptedInputDrivesTheWindow(bool virtualX)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string back = folders.Temp("back.events");
+    writeTextFile(back, "10 KEYDOWN ESCAPE 0 0 0 0 0\n11 KEYUP ESCAPE 0 0 0 0 0\n");
+    ASSERT_EQ(runInWindow(virtualX, "--frames 30 --scene SHOP --seed 3 --events " + back), 0);
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    EXPECT_NE(log.find("no scene is named \"MENU_OLD\""), std::string::npos) << "the back key left the shop\n" << log;
+
+    const std::string match = folders.Temp("hotseat.json"), tap = folders.Temp("begin.events"),
+                      shot = folders.Temp("aiming.png");
+    writeTextFile(match, R"({"mode": 1, "player1": {"type": 0, "color": 2}, "player2": {"type": 0, "color": 6}})");
+    writeTextFile(tap, "30 TOUCHDOWN 256 1 640 640 0 0\n32 TOUCHUP 256 1 640 640 0 0\n");
+    ASSERT_EQ(runInWindow(virtualX, "--size 1280x720 --frames 60 --scene GAME --seed 7 --match " + match +
+                                        " --events " + tap + " --screenshot " + shot),
+              0);
+    const Picture picture = loadPicture(shot);
+    ASSERT_EQ(picture.width, 1280);
+    EXPECT_GT(countPixels(picture, 540, 590, 760, 700, [](const uint8_t* p, int, int) { return isRed(p); }), 3000)
+        << "the fire button, lit once the overview ended";
+}
+
+} // namespace
+
+TEST(Windowed, ScriptedInputDrivesAWindowFrameByFrame)
+{
+    expectScriptedInputDrivesTheWindow(false);
+}
+
+TEST(Windowed, ScriptedInputDrivesAWindowOfAVirtualXServer)
+{
+    if (!fileExists("/usr/bin/xvfb-run"))
+        GTEST_SKIP() << "xvfb-run is not installed: no virtual X server to open a window on";
+    expectScriptedInputDrivesTheWindow(true);
+}
+
 TEST(Headless, EngineSettingsAreCreatedKeptInStepAndReadBack)
 {
     TempFolders folders;
