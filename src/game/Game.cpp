@@ -7,6 +7,7 @@
 #include "Terrain.h"
 #include "gameApi.h"
 #include "gameCamera.h"
+#include "gameInterface.h"
 #include "dirtFall.h"
 #include "gamePalette.h"
 #include "gameEffects.h"
@@ -100,6 +101,8 @@ void Game::Init()
 
     loadGamePalette();
 
+    // The interface document places its objects through these as it loads.
+    registerGameInterfaceAreas();
     // Every match starts with fresh weapon scripts.
     getWeapScript().Reset();
 
@@ -125,7 +128,6 @@ void Game::Init()
     shotRecords[1] = ShotRecord{};
 
     SetUpLocalTerrain();
-    setupGamePlasmaLayers(getTerrain().Width(), getTerrain().Height());
 
     if (gameMode == GAME_MODE_TEST) {
         resetPlayers();
@@ -161,6 +163,7 @@ void Game::Init()
     clearDamageNumbers();
     resetPlasma();
     view->Init(*this);
+    Reset();
 
     // The time spent setting up is not simulated.
     resetCommonTiming();
@@ -195,9 +198,15 @@ void Game::CreateTheTanks()
     }
 }
 
+void Game::Reset()
+{
+    loadGameInterface();
+}
+
 void Game::Terminate()
 {
     cp_log("Terminating Game!\n");
+    terminateGameInterface();
     if (view) {
         view->Terminate();
         view.reset();

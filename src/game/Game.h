@@ -65,6 +65,8 @@ public:
     ~Game() override;
 
     void Init() override;
+    // Loads the match's layer of the scripted interface, unless it is there already.
+    void Reset() override;
     void Terminate() override;
     void Update() override;
     void Draw() override;

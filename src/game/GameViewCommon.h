@@ -119,8 +119,15 @@ protected:
     // Drawing.
     void DrawHud(bool withTexts);
     void DrawTerrain(double yOffset);
+    // The weapon objects are drawn only while a shot can fly or the match's end plays.
+    bool ObjectsInPlay() const;
+    // Nearest pixels at the camera's usual zoom, smoothed when it shows more than that.
+    int ViewFilter() const;
     void RenderObjectsTexture();
-    void DrawWeaponObjects();
+    void DrawObjectClass(int kind, int pass);
+    // The objects after the bullets' first layer, in their order over one another: into the
+    // objects texture, or straight onto the screen when there is none.
+    void DrawWeaponObjects(bool intoTexture);
     void DrawPlasmaPoints(int layer, uint8_t* pixels, int pitch, int x, int y, int width, int height);
     void DrawMarkers();
     void DrawThinkingMark();

@@ -7,6 +7,7 @@
 #include "Player.h"
 #include "Tank.h"
 #include "Terrain.h"
+#include "GameParticleList.h"
 #include "dirtFall.h"
 #include "gameApi.h"
 #include "gameCamera.h"
@@ -18,10 +19,12 @@
 #include "plasmaSettings.h"
 
 #include "app/GameFonts.h"
+#include "common/commonParticles.h"
 #include "common/commonSheets.h"
 #include "graphics/Image.h"
 #include "graphics/SpriteSheet.h"
 #include "graphics/cp_3d.h"
+#include "platform/cp_log.h"
 #include "platform/cp_screen.h"
 #include "scene/ViewScroller.h"
 #include "text/AFont.h"
@@ -102,20 +105,34 @@ void GameViewCommon::Draw()
         ClearDirtRefreshFlags();
         terrainRefreshCounter = 0;
     }
+    if (objectsRenderTarget() >= 0 && ObjectsInPlay())
+        RenderObjectsTexture();
     followTargetState = game->GetCameraTarget(followTargetPoint);
     if (!cp_3d_isReady())
         return;
 
+    // The running effects of the weapon objects' emitters follow the camera of this frame.
+    gameCameraTransform();
     drawKVBackdrop();
+    drawCommonParticles(0);
     cp_3d_setBlendMode(1);
     setGameClip(true);
-    drawBuriedTanks(0, 0);
+    const int filter = ViewFilter();
+    cp_3d_setTextureFilter(filter);
+    const bool direct = objectsRenderTarget() < 0;
+    if (direct)
+        DrawObjectClass(ACTION_BULLET, 1);
     drawTanks(0, 0);
     DrawTerrain(0);
-    DrawWeaponObjects();
+    drawBuriedTanks(0, 0);
+    if (direct)
+        DrawWeaponObjects(false);
+    drawCommonParticles(1);
+    DrawObjectClass(ACTION_TRACER, 0);
     drawDamageNumbers();
     DrawMarkers();
     DrawThinkingMark();
+    cp_3d_setTextureFilter(filter);
     DrawEndTexts();
     cp_3d_setTextureFilter(0);
     setGameClip(false);
@@ -138,21 +155,87 @@ void GameViewCommon::Draw()
     cp_3d_beginFrame();
 }
 
-void GameViewCommon::DrawTerrain(double)
+bool GameViewCommon::ObjectsInPlay() const
+{
+    switch (game->GetPhase()) {
+    case PHASE_FIRING:
+    case PHASE_GAME_OVER:
+    case PHASE_CATCHING_UP:
+    case PHASE_INTERNET_END: return true;
+    default: return false;
+    }
+}
+
+int GameViewCommon::ViewFilter() const
+{
+    const double zoom = getGameCamera().GetZoom(), standard = cameraZoom();
+    if (zoom < standard && std::fabs(800 * zoom - 800 * standard) > 1)
+        return 2;
+    if (getTerrainZoomMode() == 2 && zoom == standard)
+        return 2;
+    return 1;
+}
+
+void GameViewCommon::DrawTerrain(double yOffset)
 {
     cp_3d_setBlendMode(1);
     drawTerrainTexture();
+    if (objectsRenderTarget() >= 0 && ObjectsInPlay())
+        drawObjectsTexture(yOffset);
 }
 
-void GameViewCommon::DrawWeaponObjects()
+void GameViewCommon::RenderObjectsTexture()
 {
-    for (int pass : {1, 0, 2})
-        for (int kind = ACTION_BULLET; kind <= ACTION_DEBRIS; ++kind)
-            if (auto draw = getActionClass(kind).draw)
-                draw(pass);
+    cp_3d_enableClipping(false);
+    if (!cp_3d_beginRenderToTexture(objectsRenderTarget())) {
+        cp_log("cp_3d_beginRenderToTexture returned FALSE\n");
+        return;
+    }
+    cp_3d_clear(0, 0, 0, 0);
+    SpriteSheet& design = getCommonNativeSheet();
+    design.SetTransformEnabled(false);
+    cp_3d_setBlendMode(1);
+    cp_3d_setTextureFilter(ViewFilter());
+    setObjectsLayout(true);
+    DrawObjectClass(ACTION_BULLET, 1);
+    DrawWeaponObjects(true);
+    setObjectsLayout(false);
+    cp_3d_setTextureFilter(0);
+    design.SetTransformEnabled(true);
+    cp_3d_endRenderToTexture();
+}
+
+void GameViewCommon::DrawObjectClass(int kind, int pass)
+{
+    if (auto draw = getActionClass(kind).draw)
+        draw(pass);
+}
+
+void GameViewCommon::DrawWeaponObjects(bool intoTexture)
+{
+    for (int kind : {ACTION_ZAPPER, ACTION_EXPLOSION, ACTION_SHRAPNEL, ACTION_DIRTBALL, ACTION_DIRTSLINGER,
+                     ACTION_MAGICWALL, ACTION_DEBRIS, ACTION_DIRTMOVER, ACTION_LIGHTNING})
+        DrawObjectClass(kind, 0);
+    cp_3d_setBlendMode(1);
+    const ClipRect whole = {0, 0, OBJECTS_TEXTURE_SIZE - 1, OBJECTS_TEXTURE_SIZE - 1};
+    for (int type : {PARTICLES_GRAV, PARTICLES_GRAV_MASK, PARTICLES_NOGRAV_MASK, PARTICLES_NOGRAV}) {
+        const GameParticleList& list = getGameParticleList(type);
+        if (intoTexture)
+            list.DrawAt(whole, 0, -OBJECTS_LAYOUT_TOP);
+        else
+            list.Draw(getGameCamera(), gameClipRect(), 0, 0);
+    }
+    // The lists clip for themselves and leave clipping off.
+    if (!intoTexture)
+        setGameClip(true);
+    DrawObjectClass(ACTION_CRUISER, 0);
+    DrawObjectClass(ACTION_BULLET, 0);
     for (int k = 0; k < GAME_PLASMA_LAYER_COUNT; ++k)
         getGamePlasmaLayer(k).Flush();
     cp_3d_setBlendMode(1);
+    DrawObjectClass(ACTION_SUPERBALL, 0);
+    cp_3d_setBlendMode(1);
+    DrawObjectClass(ACTION_BULLET, 2);
 }
 
 void GameViewCommon::RegisterPlasmaLayers()
@@ -198,12 +281,19 @@ void GameViewCommon::DrawMarkers()
 
 void GameViewCommon::DrawSideBars()
 {
+    // Beside the terrain the screen is black, with a grey line 2 to 5 design units off its edge.
+    constexpr double kGrey = 0.15;
     const int left = int(terrainToScreenX(0)), right = int(terrainToScreenX(getTerrain().Width()));
     const int bottom = screenY(PanelTop());
-    if (left > 0)
+    const int near = int(2 * sheet().GetScale()), far = int(5 * sheet().GetScale());
+    if (left >= 0) {
         cp_3d_fillRect(0, 0, left - 1, bottom, 0, 0, 0, 1);
-    if (right < cp_getScreenWidth())
+        cp_3d_fillRect(left - far, 0, left - near, bottom, kGrey, kGrey, kGrey, 1);
+    }
+    if (right < cp_getScreenWidth()) {
         cp_3d_fillRect(right, 0, cp_getScreenWidth() - 1, bottom, 0, 0, 0, 1);
+        cp_3d_fillRect(right + near, 0, right + far, bottom, kGrey, kGrey, kGrey, 1);
+    }
 }
 
 void GameViewCommon::DrawTitleAndNames()

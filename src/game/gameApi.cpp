@@ -43,6 +43,8 @@ nlinked_list<DamageNumber> damageNumbers;
 double swayPhase = 0;
 double decayTimer = 0;
 std::unique_ptr<PixelTexture> terrainTexture;
+int objectsTexture = -1;
+bool objectsLayout = false;
 const ViewScroller* view = nullptr;
 
 constexpr double NUMBER_RISE = 15;
@@ -137,6 +139,8 @@ int32_t totalDamageNumbers()
 
 void createTerrainTexture()
 {
+    if (objectsTexture < 0 && cp_3d_isReady())
+        objectsTexture = cp_3d_createTexture(nullptr, OBJECTS_TEXTURE_SIZE);
     Terrain& terrain = getTerrain();
     auto texture = std::make_unique<PixelTexture>();
     if (terrain.Exists() && texture->Create(&terrain.ColorImage(), &terrain.Mask(), true, 1, 32, 32, 5, 0))
@@ -148,14 +152,20 @@ void createTerrainTexture()
 void freeTerrainTexture()
 {
     terrainTexture.reset();
+    if (objectsTexture >= 0)
+        cp_3d_freeTexture(objectsTexture);
+    objectsTexture = -1;
 }
 
 void refreshTerrainTexture()
 {
     if (!terrainTexture)
         return;
-    if (terrainTexture->GetTexture() < 0)
+    if (terrainTexture->GetTexture() < 0) {
+        // The graphics were rebuilt: both textures are gone with them.
+        objectsTexture = -1;
         createTerrainTexture();
+    }
     else
         terrainTexture->Refresh(false);
 }
@@ -181,26 +191,67 @@ const ViewScroller* terrainView()
     return view;
 }
 
+int objectsRenderTarget()
+{
+    return objectsTexture;
+}
+
+void setObjectsLayout(bool on)
+{
+    objectsLayout = on;
+}
+
 double terrainToScreenX(double x)
 {
+    if (objectsLayout)
+        return x;
     return view ? view->ContentToScreenX(x) : x;
 }
 
 double terrainToScreenY(double y)
 {
+    if (objectsLayout)
+        return y + OBJECTS_LAYOUT_TOP;
     return view ? view->ContentToScreenY(y) : y;
 }
+
+namespace {
+
+// The terrain's centre on the screen and the terrain view's scale.
+void terrainOrigin(double& x, double& y, double& scale)
+{
+    const Terrain& terrain = getTerrain();
+    scale = view ? view->GetScreenScale() : 1.0;
+    x = view ? view->ContentToScreenXF(terrain.Width() / 2.0) : terrain.Width() / 2.0;
+    y = view ? view->ContentToScreenYF(terrain.Height() / 2.0) : terrain.Height() / 2.0;
+}
+
+} // namespace
 
 void drawTerrainTexture()
 {
     if (!terrainTexture || terrainTexture->GetTexture() < 0)
         return;
-    const Terrain& terrain = getTerrain();
-    const double scale = view ? view->GetScreenScale() : 1.0;
-    const double x = view ? view->ContentToScreenXF(terrain.Width() / 2.0) : terrain.Width() / 2.0;
-    const double y = view ? view->ContentToScreenYF(terrain.Height() / 2.0) : terrain.Height() / 2.0;
+    double x = 0, y = 0, scale = 1;
+    terrainOrigin(x, y, scale);
     cp_3d_setBlendMode(1);
     terrainTexture->Draw(x, y, 0, scale, scale, 1, 1, 1, 1);
+}
+
+void drawObjectsTexture(double yOffset)
+{
+    if (objectsTexture < 0)
+        return;
+    const Terrain& terrain = getTerrain();
+    double x = 0, y = 0, scale = 1;
+    terrainOrigin(x, y, scale);
+    // The texture's centre is terrain point (512, 512 - OBJECTS_LAYOUT_TOP).
+    x += (OBJECTS_TEXTURE_SIZE - terrain.Width()) / 2.0 * scale;
+    y += ((OBJECTS_TEXTURE_SIZE - terrain.Height()) / 2.0 - OBJECTS_LAYOUT_TOP) * scale + yOffset;
+    cp_3d_setBlendMode(7);
+    cp_3d_drawTexture(objectsTexture, 0, 0, OBJECTS_TEXTURE_SIZE, OBJECTS_TEXTURE_SIZE, x, y, 0, scale, scale, 1, 1, 1,
+                      1);
+    cp_3d_setBlendMode(1);
 }
 
 void plotThickLine(PixelRing& seen, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t size, double r, double g,

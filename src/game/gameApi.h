@@ -27,13 +27,25 @@ int32_t totalDamageNumbers();
 
 // The terrain texture mirrors the terrain's colour image; every change of the image or the
 // mask is followed by updateTerrainBackground on the changed rectangle, which the next
-// refreshTerrainTexture uploads. Without a texture (no display) the marks are dropped.
+// refreshTerrainTexture uploads. Without a texture (no display) the marks are dropped. The
+// objects texture is made and freed with it.
 void createTerrainTexture();
 void freeTerrainTexture();
 void refreshTerrainTexture();
 void updateTerrainBackground(int32_t x, int32_t y, int32_t w, int32_t h);
 // The texture's GL index, -1 without one.
 int terrainTextureIndex();
+
+// The objects texture: a square the match screen draws the weapon objects into, one texel a
+// terrain pixel, then lays over the terrain through the camera, so objects scale with the
+// terrain. Made with the terrain texture when the display can draw; -1 without one.
+constexpr int OBJECTS_TEXTURE_SIZE = 1024;
+// Where terrain row 0 lies in the objects texture.
+constexpr int OBJECTS_LAYOUT_TOP = 425;
+int objectsRenderTarget();
+// While the objects are drawn into their texture, terrain points map to its fixed layout
+// (x unchanged, y + OBJECTS_LAYOUT_TOP) instead of through the terrain view.
+void setObjectsLayout(bool on);
 
 // The view through which terrain pixels reach the screen (the match screen's camera); without
 // one a terrain pixel is a screen pixel.
@@ -47,6 +59,9 @@ void plotThickLine(PixelRing& seen, int32_t x1, int32_t y1, int32_t x2, int32_t 
                    double b, double a);
 // Draws the terrain texture through the terrain view.
 void drawTerrainTexture();
+// Lays the objects texture over the terrain through the terrain view (premultiplied alpha),
+// lowered by yOffset screen pixels.
+void drawObjectsTexture(double yOffset);
 // Draws the damage numbers with the common bitmap font.
 void drawDamageNumbers();
 

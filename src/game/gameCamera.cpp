@@ -7,6 +7,7 @@
 #include "common/commonBanks.h"
 #include "common/commonDrawing.h"
 #include "common/commonSheets.h"
+#include "core/Matrix4.h"
 #include "graphics/BankFile.h"
 #include "graphics/Image.h"
 #include "graphics/SpriteSheet.h"
@@ -27,6 +28,7 @@ int g_zoomMode = 0;
 bool g_screenLock = false;
 double g_pixelZoom = -1;
 double g_overviewZoom = 1;
+Matrix4 g_transform;
 
 double fitWidthZoom()
 {
@@ -171,20 +173,27 @@ void layoutGameCamera()
     }
     g_camera.SetMinZoom(g_overviewZoom);
     g_camera.SetMaxScreenScale(kMaxZoom);
+    gameCameraTransform();
 }
 
 void updateGameCamera(double dt)
 {
     g_camera.Update(dt);
+    gameCameraTransform();
+}
+
+ClipRect gameClipRect()
+{
+    const SpriteSheet& sheet = getCommonNativeSheet();
+    const ClipRect rect = g_camera.GetViewRect();
+    return {0, int(sheet.ToScreenY(rect.y1) + 0.5), cp_getScreenWidth() - 1, int(sheet.ToScreenY(rect.y2) + 0.5)};
 }
 
 void setGameClip(bool on)
 {
     if (on) {
-        const SpriteSheet& sheet = getCommonNativeSheet();
-        const ClipRect rect = g_camera.GetViewRect();
-        cp_3d_setClipRect(0, int(sheet.ToScreenY(rect.y1) + 0.5), cp_getScreenWidth() - 1,
-                          int(sheet.ToScreenY(rect.y2) + 0.5));
+        const ClipRect clip = gameClipRect();
+        cp_3d_setClipRect(clip.x1, clip.y1, clip.x2, clip.y2);
     }
     cp_3d_enableClipping(on ? 1 : 0);
 }
@@ -193,4 +202,10 @@ void setGameCameraLocked(bool locked)
 {
     g_camera.SetLocked(locked);
     applyInput(!locked);
+}
+
+const Matrix4* gameCameraTransform()
+{
+    g_transform = g_camera.GetMatrix();
+    return &g_transform;
 }

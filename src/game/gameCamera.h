@@ -4,6 +4,9 @@
 // view's width, 2: the fit width); the screen-lock setting pins every zoom to 1.
 #pragma once
 
+#include "graphics/ClipRect.h"
+
+class Matrix4;
 class ViewScroller;
 
 ViewScroller& getGameCamera();
@@ -25,10 +28,16 @@ double cameraZoom();
 // The smallest zoom the layout allows: the whole width (or the whole terrain) in view.
 double overviewZoom();
 void updateGameCamera(double dt);
-// Clips drawing to the camera's rows across the full screen width, or stops clipping.
+// The camera's rows across the full screen width, in screen pixels.
+ClipRect gameClipRect();
+// Clips drawing to gameClipRect, or stops clipping.
 void setGameClip(bool on);
 // A locked camera ignores drags, pinches and keys.
 void setGameCameraLocked(bool locked);
+// The camera's terrain-to-screen transform as the camera stands now. The pointer stays valid
+// for the whole run, so what keeps it (the effects of the weapon objects' emitters) follows
+// the camera as each step and each frame bring the matrix up to date.
+const Matrix4* gameCameraTransform();
 
 // The zoom choice itself, from the pixel zoom p, the fit-width zoom f and the view's width
 // in design units.

@@ -2,6 +2,7 @@
 
 #include "GameParticleList.h"
 #include "PlasmaLayer.h"
+#include "gameCamera.h"
 
 #include "graphics/Image.h"
 #include "graphics/particles/SGEmitterList.h"
@@ -100,6 +101,13 @@ void loadEmitterFiles(bool logging)
             cp_log("SG emitter file (%s) loaded\n", path.c_str());
     }
     cp_closedir(folder);
+}
+
+SGEmitterInstance* startGameEmitter(const char* name, int type, double x, double y, double lifetime)
+{
+    if (!name || !name[0] || type < PARTICLES_NOGRAV_MASK || type > PARTICLES_GRAV)
+        return nullptr;
+    return getGameEmitterList().Add(name, &getGameParticleList(type), gameCameraTransform(), x, y, lifetime);
 }
 
 void setupGamePlasmaLayers(int width, int height)

@@ -6,6 +6,7 @@
 class GameParticleList;
 class Image;
 class PlasmaLayer;
+class SGEmitterInstance;
 class SGEmitterList;
 
 // The emitter types of the weapon records select a list.
@@ -26,6 +27,11 @@ PlasmaLayer& getGamePlasmaLayer(int index);
 // The terrain mask that the two masked lists read; the terrain fills it.
 Image& getGameParticleMask();
 
+// A weapon object's emitter: the named definition started at (x, y) for the lifetime (0: until
+// removed), feeding the list of the emitter type, its effects drawn through the game camera.
+// Null for an empty name, a name without a definition or a type outside 0 to 3.
+SGEmitterInstance* startGameEmitter(const char* name, int type, double x, double y, double lifetime);
+
 // Start-up: the four lists of 1000 particles growing by 1000, with their masks, gravities and
 // fade rates.
 void initGameParticleLists(bool logging);
@@ -34,8 +40,8 @@ void initGameParticleLists(bool logging);
 void loadEmitterFiles(bool logging);
 // The set-up of the five layers for a terrain of that size: kernel 2 for layer 0 (flames rise)
 // and 1 for the others, 100 steps a second, tiles of 12 x 12, and as step callbacks of each
-// layer the fire's, the fog's, the super ball's and the bullet's stamps. The match sets them up
-// when it starts; the game view sets them up again before it adds its tile callback.
+// layer the fire's, the fog's, the super ball's and the bullet's stamps. The match screen sets
+// them up for each match before it adds its tile callback.
 void setupGamePlasmaLayers(int width, int height);
 
 // One fixed step of the match: the particle lists, the emitters, then the plasma layers.

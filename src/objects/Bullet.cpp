@@ -2,7 +2,6 @@
 
 #include "common/SoundCache.h"
 #include "core/trigTables.h"
-#include "game/GameParticleList.h"
 #include "game/Tank.h"
 #include "game/Terrain.h"
 #include "game/gameApi.h"
@@ -61,12 +60,10 @@ SGEmitterInstance* startEmitter(const char* name, int32_t type, double x, double
                                 bool pivot, int32_t pivotNode, double pivotOffset, bool spray, int32_t sprayNode,
                                 double sprayOffset)
 {
-    if (!name[0] || type < 0 || type > 3)
-        return nullptr;
-    SGEmitterList& emitters = getGameEmitterList();
-    SGEmitterInstance* emitter = emitters.Add(name, &getGameParticleList(type), nullptr, x, y, lifetime);
+    SGEmitterInstance* emitter = startGameEmitter(name, type, x, y, lifetime);
     if (!emitter)
         return nullptr;
+    SGEmitterList& emitters = getGameEmitterList();
     if (pivot)
         emitters.SetPivotAngle(emitter, pivotNode, angle + pivotOffset);
     if (spray)

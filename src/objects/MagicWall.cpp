@@ -6,7 +6,6 @@
 #include "game/dirtFall.h"
 #include "game/gameApi.h"
 
-#include "game/GameParticleList.h"
 #include "game/gameEffects.h"
 #include "graphics/particles/SGEmitterList.h"
 #include "weapons/CameraInterest.h"
@@ -27,11 +26,6 @@ WeaponObjectClass<MagicWall, MAGICWALL_STRUCT> walls("MAGICWALL", "MAGICWALL:", 
 int channel(uint32_t colour, int shift)
 {
     return int(colour >> shift & 0xff);
-}
-
-bool emitterTypeValid(int type)
-{
-    return type >= PARTICLES_NOGRAV_MASK && type <= PARTICLES_GRAV;
 }
 
 void dropEmitter(MagicWall& w)
@@ -121,10 +115,7 @@ void InitMagicWall(MagicWall& w, int tank, const MAGICWALL_STRUCT& record, doubl
         w.m_gStep = (channel(copy.highColor, 8) - channel(copy.lowColor, 8)) / copy.height;
         w.m_bStep = (channel(copy.highColor, 16) - channel(copy.lowColor, 16)) / copy.height;
     }
-    w.emitter = nullptr;
-    if (copy.emitterName[0] && emitterTypeValid(copy.emitterType))
-        w.emitter = getGameEmitterList().Add(copy.emitterName, &getGameParticleList(copy.emitterType), nullptr,
-                                             w.m_x, w.m_y, 0);
+    w.emitter = startGameEmitter(copy.emitterName, copy.emitterType, w.m_x, w.m_y, 0);
     walls.CallHook(w, WEAPON_HOOK_BEGIN);
 }
 

@@ -1,16 +1,12 @@
 #include "ObjectEmitter.h"
 
-#include "game/GameParticleList.h"
 #include "game/gameEffects.h"
 #include "graphics/particles/SGEmitterInstance.h"
 #include "graphics/particles/SGEmitterList.h"
 
 void ObjectEmitter::Start(const char* name, int32_t type, double x, double y, double lifetime)
 {
-    instance = nullptr;
-    if (!name[0] || type < PARTICLES_NOGRAV_MASK || type > PARTICLES_GRAV)
-        return;
-    instance = getGameEmitterList().Add(name, &getGameParticleList(type), nullptr, x, y, lifetime);
+    instance = startGameEmitter(name, type, x, y, lifetime);
 }
 
 bool ObjectEmitter::Alive() const

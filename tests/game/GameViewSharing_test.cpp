@@ -1,6 +1,6 @@
 // The replay bar's playback speed, and sharing a snapshot from the match screen on this
 // desktop, where the camera roll is the only target.
-#include "../weapons/WeapScriptFixture.h"
+#include "HotSeatMatchFixture.h"
 
 #include "game/Game.h"
 #include "game/GameViewCommon.h"
@@ -48,23 +48,17 @@ public:
     }
 };
 
-class GameViewSharingTest : public WeapScriptTest {
+class GameViewSharingTest : public HotSeatMatchTest {
 protected:
     void SetUp() override
     {
-        WeapScriptTest::SetUp();
+        HotSeatMatchTest::SetUp();
         if (const char* home = std::getenv("HOME"))
             savedHome = home;
         home = folders.Root() + "/home";
         std::filesystem::create_directories(home);
         setenv("HOME", home.c_str(), 1);
         unsetenv("XDG_CONFIG_HOME");
-        installGameScripting();
-        resetPlayers();
-        setGameMode(GAME_MODE_HOTSEAT);
-        resetLocalSettings();
-        setFixedMatchSeed(4711);
-        seedGameRandomLocally();
         getGame().Init();
         view.Init(getGame());
     }
@@ -72,9 +66,8 @@ protected:
     {
         view.Terminate();
         getGame().Terminate();
-        setFixedMatchSeed(0);
         setenv("HOME", savedHome.c_str(), 1);
-        WeapScriptTest::TearDown();
+        HotSeatMatchTest::TearDown();
     }
     TempFolders folders;
     std::string home, savedHome;

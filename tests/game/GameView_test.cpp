@@ -1,4 +1,4 @@
-#include "../weapons/WeapScriptFixture.h"
+#include "HotSeatMatchFixture.h"
 
 #include "common/commonTiming.h"
 #include "game/Game.h"
@@ -28,25 +28,18 @@ public:
     bool BannerActive() const { return bannerActive; }
 };
 
-class GameViewTest : public WeapScriptTest {
+class GameViewTest : public HotSeatMatchTest {
 protected:
     void SetUp() override
     {
-        WeapScriptTest::SetUp();
-        installGameScripting();
-        resetPlayers();
-        setGameMode(GAME_MODE_HOTSEAT);
-        resetLocalSettings();
-        setFixedMatchSeed(4711);
-        seedGameRandomLocally();
+        HotSeatMatchTest::SetUp();
         getGame().Init();
     }
     void TearDown() override
     {
         view.Terminate();
         getGame().Terminate();
-        setFixedMatchSeed(0);
-        WeapScriptTest::TearDown();
+        HotSeatMatchTest::TearDown();
     }
 
     static void Frames(int count)

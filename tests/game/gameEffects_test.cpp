@@ -2,7 +2,10 @@
 
 #include "game/GameParticleList.h"
 #include "game/PlasmaLayer.h"
+#include "game/gameCamera.h"
+#include "core/Matrix4.h"
 #include "graphics/particles/SGEmitterList.h"
+#include "scene/ViewScroller.h"
 #include "core/descramble.h"
 #include "support/TempFolders.h"
 
@@ -96,6 +99,35 @@ TEST_F(GameEffects, EmitterFilesLoadFromTheDefaultFileAndTheWeaponFolder)
     SGEmitterInstance* e = getGameEmitterList().Add("default", nullptr, nullptr, 0, 0, 0);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->nodes.size(), 1u);
+}
+
+// The effects of a weapon object's emitter follow terrain points, so they are drawn through
+// the camera as it stands when they are drawn, not through the design transform.
+TEST_F(GameEffects, WeaponObjectEmittersDrawThroughTheGameCamera)
+{
+    writeEmitters("default.emi", "<EMITTER name=\"spray\"><NODE /></EMITTER>");
+    loadEmitterFiles(false);
+    ViewScroller& camera = getGameCamera();
+    camera.Init(800, 425, 0, 0, 799, 424, nullptr);
+    SGEmitterInstance* e = startGameEmitter("spray", PARTICLES_GRAV, 30, 20, 0);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->particleList, &getGameParticleList(PARTICLES_GRAV));
+    ASSERT_EQ(e->transform, gameCameraTransform());
+
+    camera.SetZoom(2);
+    updateGameCamera(0);
+    Matrix4::Point p{100, 50};
+    e->transform->TransformPoint(p);
+    EXPECT_NEAR(p.x, camera.ContentToScreenXF(100), 1) << "the camera's zoom reaches a running emitter";
+    EXPECT_NEAR(p.y, camera.ContentToScreenYF(50), 1);
+
+    struct Case {
+        const char* name;
+        int type;
+    };
+    for (const Case& c : {Case{"", PARTICLES_GRAV}, Case{"nosuch", PARTICLES_GRAV}, Case{"spray", -1},
+                          Case{"spray", PARTICLES_GRAV + 1}})
+        EXPECT_EQ(startGameEmitter(c.name, c.type, 0, 0, 0), nullptr) << "'" << c.name << "' " << c.type;
 }
 
 TEST_F(GameEffects, AStepMovesTheListsThenTheEmittersThenThePlasma)

@@ -497,6 +497,19 @@ int craterColumns(const Picture& picture)
     return columns;
 }
 
+// The options of a headless hot-seat match on a 1280 x 720 screen in frames of 40 ms, seeded,
+// both players with shells, played by the events given; the screenshot's file name follows.
+std::string hotSeatRun(const TempFolders& folders, const std::string& name, const std::string& events)
+{
+    const std::string match = folders.Temp(name + ".json"), script = folders.Temp(name + ".events");
+    writeTextFile(match, R"({"mode": 1, "terrainType": 3,
+                             "player1": {"type": 0, "color": 2, "weapons": "Heavy Shell"},
+                             "player2": {"type": 0, "color": 6, "weapons": "Heavy Shell"}})");
+    writeTextFile(script, events);
+    return "--headless --size 1280x720 --frame-ms 40 --scene GAME --seed 7 --match " + match + " --events " + script +
+           " --screenshot ";
+}
+
 // A hot-seat match played by touches and keys on a 1280 x 720 screen in frames of 40 ms: the
 // begin button ends the overview; two touches at once press the angle button (the first
 // touch is the pointer), whose mode the arrow keys turn and return closes; the weapon button
@@ -542,14 +555,7 @@ TEST(Headless, AHotSeatMatchIsPlayedFromTheOverviewToItsEnd)
 {
     TempFolders folders;
     unsetenv("KELVADOR_DATA");
-    const std::string match = folders.Temp("hotseat.json");
-    writeTextFile(match, R"({"mode": 1, "terrainType": 3,
-                             "player1": {"type": 0, "color": 2, "weapons": "Heavy Shell"},
-                             "player2": {"type": 0, "color": 6, "weapons": "Heavy Shell"}})");
-    const std::string events = folders.Temp("hotseat.events");
-    writeTextFile(events, hotSeatEvents());
-    const std::string run = "--headless --size 1280x720 --frame-ms 40 --scene GAME --seed 7 --match " + match +
-                            " --events " + events + " --screenshot ";
+    const std::string run = hotSeatRun(folders, "hotseat", hotSeatEvents());
     const std::string aiming = folders.Temp("aiming.png"), landed = folders.Temp("landed.png"),
                       end = folders.Temp("end.png");
 
@@ -591,6 +597,117 @@ TEST(Headless, AHotSeatMatchIsPlayedFromTheOverviewToItsEnd)
 
 namespace {
 
+bool isGreen(const uint8_t* p)
+{
+    return p[1] > p[0] + 40 && p[1] > p[2] + 40;
+}
+
+bool isFlame(const uint8_t* p)
+{
+    return p[0] > 200 && p[1] > 100 && p[2] < 120;
+}
+
+// The sky pixels of the game view's upper part that the backdrop lights, and their summed
+// brightness in another picture of the same screen.
+struct SkyLight {
+    int pixels = 0;
+    long lit = 0, other = 0;
+};
+
+SkyLight skyLight(const Picture& picture, const Picture& other)
+{
+    SkyLight light;
+    for (int y = kViewTop; y < kViewTop + 200; y += 4)
+        for (int x = 0; x < picture.width; x += 8) {
+            const uint8_t* p = picture.At(x, y);
+            const int brightness = p[0] + p[1] + p[2];
+            if (!isSky(p) || brightness <= 20)
+                continue;
+            ++light.pixels;
+            light.lit += brightness;
+            const uint8_t* q = other.At(x, y);
+            light.other += q[0] + q[1] + q[2];
+        }
+    return light;
+}
+
+} // namespace
+
+// Each layer of the match screen owns pixels the layers under it would show: the backdrop lights
+// the sky, the terrain covers the backdrop down to the panel, a shell's explosion lies over the
+// ground it hits, the side bars lie beside the terrain, the panel hides the terrain below its
+// top, and the pause cover darkens the whole game view. One scripted hot-seat turn: begin,
+// fire, then a tap on the sky to pause.
+TEST(Headless, EachLayerOfTheMatchScreenOwnsItsPixels)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string run = hotSeatRun(folders, "layers",
+                                       "30 TOUCHDOWN 256 1 640 640 0 0\n32 TOUCHUP 256 1 640 640 0 0\n"
+                                       "92 KEYDOWN SPACE 0 0 0 0 0\n93 KEYUP SPACE 0 0 0 0 0\n"
+                                       "262 TOUCHDOWN 256 1 640 200 0 0\n264 TOUCHUP 256 1 640 200 0 0\n");
+    const std::string aimingShot = folders.Temp("aiming.png"), blastShot = folders.Temp("blast.png"),
+                      pausedShot = folders.Temp("paused.png");
+    ASSERT_EQ(runGame(run + aimingShot + " --frames 59"), 0);
+    ASSERT_EQ(runGame(run + blastShot + " --frames 176"), 0);
+    ASSERT_EQ(runGame(run + pausedShot + " --frames 300"), 0);
+    const Picture aiming = loadPicture(aimingShot), blast = loadPicture(blastShot), paused = loadPicture(pausedShot);
+    ASSERT_EQ(aiming.width, 1280);
+    ASSERT_EQ(blast.pitch, aiming.pitch);
+    ASSERT_EQ(paused.pitch, aiming.pitch);
+
+    const SkyLight sky = skyLight(aiming, paused);
+    EXPECT_GT(sky.pixels, 1000) << "the backdrop lights the sky";
+    EXPECT_GT(countPixels(aiming, 0, kPanelTop - 5, 1279, kPanelTop - 5,
+                          [](const uint8_t* p, int, int) { return !isSky(p); }),
+              1200)
+        << "the terrain covers the backdrop down to the panel";
+    EXPECT_GT(countPixels(aiming, 0, kPanelTop - 30, 1279, kPanelTop - 2,
+                          [](const uint8_t* p, int, int) { return isGreen(p); }),
+              10000);
+    EXPECT_EQ(countPixels(aiming, 0, kPanelTop + 2, 1279, kPanelTop + 30,
+                          [](const uint8_t* p, int, int) { return isGreen(p); }),
+              0)
+        << "the panel hides the terrain below its top";
+
+    // The explosion's growing ring, its centre on the surface: beside its lowest row lies
+    // ground, beside its highest the sky. Its lower half reaches past the crater into ground
+    // that is still there, and shows as fully as its upper half in the sky.
+    int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
+    const int flames = countPixels(blast, 0, kViewTop, 1279, kPanelTop - 1, [&](const uint8_t* p, int x, int y) {
+        if (!isFlame(p))
+            return false;
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        return true;
+    });
+    ASSERT_GT(flames, 200) << "the shell's explosion";
+    EXPECT_FALSE(isSky(blast.At(left - 3, bottom)));
+    EXPECT_FALSE(isSky(blast.At(right + 3, bottom)));
+    EXPECT_TRUE(isSky(blast.At(left - 3, top)));
+    EXPECT_TRUE(isSky(blast.At(right + 3, top)));
+    const int centre = top + (right - left) / 2;
+    auto flamesIn = [&](int y1, int y2) {
+        return countPixels(blast, left, y1, right, y2, [](const uint8_t* p, int, int) { return isFlame(p); });
+    };
+    EXPECT_GT(flamesIn(centre, bottom), 0.8 * flamesIn(top, centre - 1))
+        << "the lower half of the ring is drawn over the ground";
+    // The camera follows the shell to the terrain's right edge: beyond it the screen is black
+    // with a grey line 2 to 5 design units (3 to 8 pixels) off the edge.
+    const uint8_t* corner = blast.At(1279, kViewTop + 100);
+    EXPECT_EQ(corner[0] + corner[1] + corner[2], 0);
+    const int grey = countPixels(blast, 640, kViewTop + 100, 1279, kViewTop + 100, [](const uint8_t* p, int, int) {
+        return p[0] == 38 && p[1] == 38 && p[2] == 38;
+    });
+    EXPECT_GE(grey, 3);
+    EXPECT_LE(grey, 6);
+
+    // Paused, the cover lets 35% of the sky through.
+    ASSERT_GT(sky.lit, 0);
+    EXPECT_NEAR(double(sky.other) / double(sky.lit), 0.35, 0.05) << "the pause cover over the game view";
+}
+
+namespace {
+
 // Where the round-start overview's begin button (light green) lies on a screenshot: the centre
 // of its pixels, its width, and how many there are.
 struct BeginButton {
@@ -625,11 +742,27 @@ double heightAboveBottom(const Picture& picture, const BeginButton& button)
     return (picture.height - button.y) / std::max(button.right - button.left, 1);
 }
 
+// Rows through the button's middle where the panel does not reach an edge of the screen: the
+// first or last column is black, or differs from the panel a few pixels further in.
+int rowsWithBareEdges(const Picture& picture, const BeginButton& button)
+{
+    constexpr int kRows = 10;
+    auto same = [](const uint8_t* a, const uint8_t* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; };
+    auto black = [](const uint8_t* p) { return p[0] == 0 && p[1] == 0 && p[2] == 0; };
+    const int last = picture.width - 1;
+    int rows = 0;
+    for (int y = int(button.y) - kRows; y <= int(button.y) + kRows; ++y) {
+        const uint8_t *left = picture.At(0, y), *right = picture.At(last, y);
+        rows += black(left) || black(right) || !same(left, picture.At(4, y)) || !same(right, picture.At(last - 4, y));
+    }
+    return rows;
+}
+
 } // namespace
 
-// The panel is laid out from the bottom of the screen on every shape of screen: its begin
-// button stays centred at the same height above the bottom (measured in its own size), and an
-// emulated safe area lifts it by the area's bottom inset.
+// The panel is laid out from the bottom of the screen on every shape of screen: it reaches both
+// edges of the screen, its begin button stays centred at the same height above the bottom
+// (measured in its own size), and an emulated safe area lifts it by the area's bottom inset.
 TEST(Headless, ThePanelKeepsItsPlaceOnEveryScreenShape)
 {
     TempFolders folders;
@@ -651,6 +784,7 @@ TEST(Headless, ThePanelKeepsItsPlaceOnEveryScreenShape)
         if (reference == 0)
             reference = height;
         EXPECT_NEAR(height, reference, 0.03) << size;
+        EXPECT_EQ(rowsWithBareEdges(picture, button), 0) << size;
     }
 
     // Control-Alt-E emulates a safe area mid-run; the screen is laid out again above its inset.
@@ -665,6 +799,7 @@ TEST(Headless, ThePanelKeepsItsPlaceOnEveryScreenShape)
     EXPECT_NEAR(heightAboveBottom(lifted, button) - reference, int(720 * 0.056) / double(button.right - button.left),
                 0.03)
         << "above the safe area's bottom inset";
+    EXPECT_EQ(rowsWithBareEdges(lifted, button), 0) << "the panel reaches past the safe area's sides";
 }
 
 TEST(Headless, WritesAScreenshotOfTheLastFrame)

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <set>
 
 TEST_F(ZoomTest, EachAttributeFormReadsAndPrintsItsTexts)
 {
@@ -117,6 +118,46 @@ TEST_F(ZoomTest, AFreshObjectCarriesEveryDefaultAndPrintsOnlyWhatDiffers)
     ZAttributeSet all;
     object->GetModifiedAttributes(all, true);
     EXPECT_EQ(all.size(), ZObject::attributeCatalogue().Entries().size() - 1) << "every declared name but data";
+}
+
+// IsAttribute asks the object's classes whether they declare the name; its answers are those
+// of finding the attribute (declared by the class or inherited, else custom), in every class.
+TEST_F(ZoomTest, IsAttributeAnswersAsFindingTheAttributeDoesInEveryClass)
+{
+    const char* const types[] = {"OBJECT",    "SHAPE",     "RECTANGLE", "TEXT",  "TEXTEDIT", "MOUSEAREA",
+                                 "VIEWER",    "SCROLLBAR", "LAYOUT",    "IMAGE", "GRADIENT", "SCENE"};
+    std::string body;
+    for (const char* type : types)
+        body += std::string("<") + type + " id=\"" + type + "\" custom=\"1\"/>\n";
+    ASSERT_TRUE(LoadText(document(body)));
+
+    // Every class is asked every name any class declares, and names none does.
+    std::set<std::string> names = {"data", "implicitWidth", "implicitHeight", "custom", "Custom", "X", "tag", ""};
+    for (const char* type : types) {
+        ZAttributeSet declared;
+        Object(type).GetModifiedAttributes(declared, true);
+        for (const auto& [name, text] : declared)
+            names.insert(name);
+    }
+    for (const char* type : types)
+        for (const std::string& name : names) {
+            std::string text;
+            EXPECT_EQ(Object(type).IsAttribute(name), Object(type).FindAttribute(name, text)) << type << " " << name;
+        }
+
+    const struct {
+        const char* type;
+        const char* name;
+        bool answer;
+    } rows[] = {
+        {"IMAGE", "source", true},          {"IMAGE", "rotation", true},   {"IMAGE", "pointSize", false},
+        {"TEXTEDIT", "pointSize", true},    {"TEXTEDIT", "echoMode", true}, {"TEXT", "echoMode", false},
+        {"VIEWER", "contentX", true},       {"SCROLLBAR", "contentX", false}, {"SCENE", "source", false},
+        {"GRADIENT", "Gradient", false},    {"OBJECT", "custom", true},    {"SCROLLBAR", "custom", true},
+        {"OBJECT", "tag", false},           {"OBJECT", "", false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(Object(row.type).IsAttribute(row.name), row.answer) << row.type << " " << row.name;
 }
 
 TEST(ZmlText, NumbersPrintAsSeventeenDigitPrintfDoes)

@@ -106,6 +106,26 @@ TEST_F(RectangleTest, TheOutlineHasFourEdgesOrRoundedCornersOfTheGivenSteps)
     EXPECT_NEAR(bottom - top, 41, 1e-9);
 }
 
+TEST_F(RectangleTest, OnlyTheBoxRadiusAndStepsRebuildTheOutline)
+{
+    ZRectangle& rect = Load("width=\"30\" height=\"20\" radius=\"4\" cornerSteps=\"2\"");
+    zoom->Update(0.004, 0.004);
+    const struct {
+        const char* name;
+        const char* text;
+        bool rebuilds;
+    } cases[] = {
+        {"color", "red", false},     {"borderColor", "blue", false}, {"borderWidth", "3", false},
+        {"cornerSteps", "3", true},  {"radius", "5", true},          {"width", "31", true},
+    };
+    for (const auto& c : cases) {
+        rect.SetAttribute(c.name, c.text);
+        rect.ZObject::UpdateSelf(false);
+        rect.geometry.width = rect.renderWidth;
+        EXPECT_EQ(rect.geometry.Update(), c.rebuilds) << c.name;
+    }
+}
+
 TEST_F(RectangleTest, LuaSeesTheRectangleClassAndTruncatesIntegerWrites)
 {
     ZRectangle& rect = Load("");

@@ -182,4 +182,23 @@ TEST_F(ScrollBarTest, DraggingTheBarHoldsTheGrabAndEndsOnRelease)
     EXPECT_FALSE(bar.HandleInputEventSelf(Event(CP_EVENT_WHEEL, 20, 200, wheel(1))));
 }
 
+// Reading or saving the press state never takes the grab; a press set from outside (a restored
+// document) takes it at the bar's next step and gives it back with the button.
+TEST_F(ScrollBarTest, ReadingThePressNeverTakesTheGrab)
+{
+    ZScrollBar& bar = Load("");
+    bar.bar.pressedFlag = true;
+    EXPECT_EQ(bar.GetAttribute("pressedFlag"), "TRUE");
+    std::string text;
+    bar.PrintAttributes(text, 0);
+    EXPECT_NE(text.find("pressedFlag=\"TRUE\""), std::string::npos) << text;
+    EXPECT_FALSE(zoom->IsGrabbing());
+
+    Step();
+    EXPECT_EQ(zoom->GetGrab(), &bar);
+    Send(CP_EVENT_BUTTONUP, 20, 75);
+    EXPECT_FALSE(bar.bar.pressedFlag);
+    EXPECT_FALSE(zoom->IsGrabbing());
+}
+
 } // namespace

@@ -35,6 +35,32 @@ void WidgetHandlerCache::RefillExact(const ZObject& object)
         Store(i, object, names[i]);
 }
 
+bool WidgetHandlerCache::Install(ZObject& object, const std::string& name, const std::string& language,
+                                 const std::string& file, const std::string& function, const std::string& code,
+                                 const std::function<void(int)>& changed)
+{
+    const bool installed = object.ZObject::SetEventHandler(name, language, file, function, code);
+    if (installed)
+        if (int index = Match(name); index >= 0) {
+            Store(index, object, name);
+            if (changed)
+                changed(index);
+        }
+    return installed;
+}
+
+bool WidgetHandlerCache::Remove(ZObject& object, const std::string& name, const std::function<void(int)>& changed)
+{
+    const bool removed = object.ZObject::RemoveEventHandler(name);
+    if (removed)
+        if (int index = Match(name); index >= 0) {
+            Clear(index);
+            if (changed)
+                changed(index);
+        }
+    return removed;
+}
+
 bool WidgetHandlerCache::Run(int index, ZObject& object, const Kwargs& kwargs) const
 {
     // Held while it runs: a handler may remove itself.

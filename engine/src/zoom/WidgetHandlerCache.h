@@ -5,6 +5,7 @@
 #include "Event.h"
 #include "ZObjectEventHandler.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,14 @@ public:
     bool Has(int index) const { return slots[size_t(index)] != nullptr; }
     const char* Name(int index) const { return names[index]; }
     int Count() const { return int(slots.size()); }
+    // Installs the handler on the object as ZObject does; when it is for one of the cache's
+    // events, caches it and calls `changed` (if given) with the event's index.
+    bool Install(ZObject& object, const std::string& name, const std::string& language, const std::string& file,
+                 const std::string& function, const std::string& code,
+                 const std::function<void(int)>& changed = nullptr);
+    // Removes the object's handler as ZObject does; when it was for one of the cache's events,
+    // empties its slot and calls `changed` (if given) with the event's index.
+    bool Remove(ZObject& object, const std::string& name, const std::function<void(int)>& changed = nullptr);
     // Runs the cached handler on the object; false when none is cached.
     bool Run(int index, ZObject& object, const Kwargs& kwargs = {}) const;
 

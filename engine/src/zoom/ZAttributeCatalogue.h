@@ -2,10 +2,11 @@
 // selects the class's parse and print case) and its default text. Built once per class.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 struct ZAttributeDescriptor {
@@ -28,6 +29,14 @@ public:
     const std::vector<ZAttributeDescriptor>& Entries() const { return entries; }
 
 private:
+    // Open addressing over a power-of-two table: scripts ask for names on every generic
+    // attribute call, and this keeps a look-up to one short hash and usually one comparison.
+    struct Slot {
+        uint32_t hash;
+        int32_t entry; // -1: empty
+    };
+    static uint32_t Hash(std::string_view name);
+
     std::vector<ZAttributeDescriptor> entries;
-    std::unordered_map<std::string, size_t> byName;
+    std::vector<Slot> slots;
 };

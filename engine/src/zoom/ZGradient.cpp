@@ -150,6 +150,11 @@ bool ZGradient::GetAttributeValue(const std::string& name, std::string& text) co
     return true;
 }
 
+bool ZGradient::DeclaresAttribute(const std::string& name) const
+{
+    return ZObject::DeclaresAttribute(name) || gradientCatalogue().Find(name) != nullptr;
+}
+
 void ZGradient::GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const
 {
     ZObject::GetModifiedAttributes(set, includeAll);

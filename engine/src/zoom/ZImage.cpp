@@ -180,6 +180,11 @@ bool ZImage::GetAttributeValue(const std::string& name, std::string& text) const
     return true;
 }
 
+bool ZImage::DeclaresAttribute(const std::string& name) const
+{
+    return ZObject::DeclaresAttribute(name) || imageCatalogue().Find(name) != nullptr;
+}
+
 void ZImage::GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const
 {
     ZObject::GetModifiedAttributes(set, includeAll);

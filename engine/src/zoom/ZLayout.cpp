@@ -139,6 +139,11 @@ bool ZLayout::GetAttributeValue(const std::string& name, std::string& text) cons
     return true;
 }
 
+bool ZLayout::DeclaresAttribute(const std::string& name) const
+{
+    return ZObject::DeclaresAttribute(name) || widgetCatalogue().Find(name) != nullptr;
+}
+
 void ZLayout::GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const
 {
     ZObject::GetModifiedAttributes(set, includeAll);
@@ -165,22 +170,12 @@ void ZLayout::InstallCallback()
 bool ZLayout::SetEventHandler(const std::string& name, const std::string& language, const std::string& file,
                               const std::string& function, const std::string& code)
 {
-    const bool installed = ZObject::SetEventHandler(name, language, file, function, code);
-    if (installed && handlers.Match(name) == 0) {
-        handlers.Store(0, *this, name);
-        InstallCallback();
-    }
-    return installed;
+    return handlers.Install(*this, name, language, file, function, code, [this](int) { InstallCallback(); });
 }
 
 bool ZLayout::RemoveEventHandler(const std::string& name)
 {
-    const bool removed = ZObject::RemoveEventHandler(name);
-    if (removed && handlers.Match(name) == 0) {
-        handlers.Clear(0);
-        InstallCallback();
-    }
-    return removed;
+    return handlers.Remove(*this, name, [this](int) { InstallCallback(); });
 }
 
 bool ZLayout::TakesPart(const ZObject& child)

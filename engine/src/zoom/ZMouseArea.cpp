@@ -286,6 +286,11 @@ bool ZMouseArea::GetAttributeValue(const std::string& name, std::string& text) c
     return true;
 }
 
+bool ZMouseArea::DeclaresAttribute(const std::string& name) const
+{
+    return ZObject::DeclaresAttribute(name) || widgetCatalogue().Find(name) != nullptr;
+}
+
 void ZMouseArea::GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const
 {
     ZObject::GetModifiedAttributes(set, includeAll);
@@ -304,20 +309,12 @@ void ZMouseArea::ExportThisToScripting(int kind, const char* name)
 bool ZMouseArea::SetEventHandler(const std::string& name, const std::string& language, const std::string& file,
                                  const std::string& function, const std::string& code)
 {
-    const bool installed = ZObject::SetEventHandler(name, language, file, function, code);
-    if (installed)
-        if (int index = handlers.Match(name); index >= 0)
-            handlers.Store(index, *this, name);
-    return installed;
+    return handlers.Install(*this, name, language, file, function, code);
 }
 
 bool ZMouseArea::RemoveEventHandler(const std::string& name)
 {
-    const bool removed = ZObject::RemoveEventHandler(name);
-    if (removed)
-        if (int index = handlers.Match(name); index >= 0)
-            handlers.Clear(index);
-    return removed;
+    return handlers.Remove(*this, name);
 }
 
 void ZMouseArea::Copy(const ZMouseArea& other)

@@ -146,6 +146,8 @@ public:
     // Parse and print a declared attribute; false when no class of the object declares it.
     virtual bool SetAttributeValue(const std::string& name, const std::string& text);
     virtual bool GetAttributeValue(const std::string& name, std::string& text) const;
+    // GetAttributeValue's answer without printing the value.
+    virtual bool DeclaresAttribute(const std::string& name) const;
     // Adds the declared attributes whose print form differs from the default (all of them
     // with includeAll).
     virtual void GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const;

@@ -164,6 +164,11 @@ bool ZObject::GetAttributeValue(const std::string& name, std::string& text) cons
     return entry && PrintCatalogueAttribute(entry->index, text);
 }
 
+bool ZObject::DeclaresAttribute(const std::string& name) const
+{
+    return attributeCatalogue().Find(name) != nullptr;
+}
+
 // False when the text does not read; the attribute then keeps its value, or stays cleared
 // for the optional forms.
 bool ZObject::ApplyCatalogueAttribute(int index, const std::string& text)
@@ -434,8 +439,7 @@ std::string ZObject::GetAttribute(const std::string& name) const
 
 bool ZObject::IsAttribute(const std::string& name) const
 {
-    std::string text;
-    return FindAttribute(name, text);
+    return DeclaresAttribute(name) || customAttributes.contains(name);
 }
 
 void ZObject::PrintAttributes(std::string& text, uint32_t flags) const

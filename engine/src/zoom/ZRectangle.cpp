@@ -110,6 +110,11 @@ bool ZRectangle::GetAttributeValue(const std::string& name, std::string& text) c
     return true;
 }
 
+bool ZRectangle::DeclaresAttribute(const std::string& name) const
+{
+    return ZObject::DeclaresAttribute(name) || widgetCatalogue().Find(name) != nullptr;
+}
+
 void ZRectangle::GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const
 {
     ZObject::GetModifiedAttributes(set, includeAll);

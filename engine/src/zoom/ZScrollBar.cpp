@@ -220,12 +220,7 @@ bool ZScrollBar::GetAttributeValue(const std::string& name, std::string& text) c
         return false;
     const Entry& entry = kEntries[descriptor->index];
     switch (entry.kind) {
-    case FLAG:
-        text = flagText(bar.*entry.flag);
-        // Reading a press (a save does) hands the grab to the bar, so a restored press has it.
-        if (entry.flag == &F::pressedFlag && bar.pressedFlag && GetZoom())
-            GetZoom()->SetGrab(0, const_cast<ZScrollBar*>(this));
-        break;
+    case FLAG: text = flagText(bar.*entry.flag); break;
     case REAL: text = formatNumber(bar.*entry.real); break;
     case INTEGER: text = std::to_string(bar.*entry.integer); break;
     case BUTTONS: text = buttonListText(uint32_t(bar.*entry.integer)); break;
@@ -238,6 +233,11 @@ bool ZScrollBar::GetAttributeValue(const std::string& name, std::string& text) c
     case COLOR: text = optionalColorText(bar.*entry.flag, bar.*entry.color); break;
     }
     return true;
+}
+
+bool ZScrollBar::DeclaresAttribute(const std::string& name) const
+{
+    return ZObject::DeclaresAttribute(name) || widgetCatalogue().Find(name) != nullptr;
 }
 
 void ZScrollBar::GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const
@@ -292,24 +292,12 @@ void ZScrollBar::InstallCallback(int index)
 bool ZScrollBar::SetEventHandler(const std::string& name, const std::string& language, const std::string& file,
                                  const std::string& function, const std::string& code)
 {
-    const bool installed = ZObject::SetEventHandler(name, language, file, function, code);
-    if (installed)
-        if (int index = handlers.Match(name); index >= 0) {
-            handlers.Store(index, *this, name);
-            InstallCallback(index);
-        }
-    return installed;
+    return handlers.Install(*this, name, language, file, function, code, [this](int index) { InstallCallback(index); });
 }
 
 bool ZScrollBar::RemoveEventHandler(const std::string& name)
 {
-    const bool removed = ZObject::RemoveEventHandler(name);
-    if (removed)
-        if (int index = handlers.Match(name); index >= 0) {
-            handlers.Clear(index);
-            InstallCallback(index);
-        }
-    return removed;
+    return handlers.Remove(*this, name, [this](int index) { InstallCallback(index); });
 }
 
 void ZScrollBar::Copy(const ZScrollBar& other)

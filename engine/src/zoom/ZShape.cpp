@@ -159,6 +159,11 @@ bool ZShape::GetAttributeValue(const std::string& name, std::string& text) const
     return true;
 }
 
+bool ZShape::DeclaresAttribute(const std::string& name) const
+{
+    return ZObject::DeclaresAttribute(name) || widgetCatalogue().Find(name) != nullptr;
+}
+
 void ZShape::GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const
 {
     ZObject::GetModifiedAttributes(set, includeAll);

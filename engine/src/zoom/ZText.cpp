@@ -150,6 +150,11 @@ bool ZText::GetAttributeValue(const std::string& name, std::string& text) const
     return true;
 }
 
+bool ZText::DeclaresAttribute(const std::string& name) const
+{
+    return ZObject::DeclaresAttribute(name) || widgetCatalogue().Find(name) != nullptr;
+}
+
 void ZText::GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const
 {
     ZObject::GetModifiedAttributes(set, includeAll);

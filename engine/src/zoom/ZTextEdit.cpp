@@ -300,6 +300,11 @@ bool ZTextEdit::GetAttributeValue(const std::string& name, std::string& text) co
     return true;
 }
 
+bool ZTextEdit::DeclaresAttribute(const std::string& name) const
+{
+    return ZObject::DeclaresAttribute(name) || widgetCatalogue().Find(name) != nullptr;
+}
+
 void ZTextEdit::GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const
 {
     ZObject::GetModifiedAttributes(set, includeAll);
@@ -330,24 +335,12 @@ void ZTextEdit::InstallCallback(int index)
 bool ZTextEdit::SetEventHandler(const std::string& name, const std::string& language, const std::string& file,
                                 const std::string& function, const std::string& code)
 {
-    const bool installed = ZObject::SetEventHandler(name, language, file, function, code);
-    if (installed)
-        if (int index = handlers.Match(name); index >= 0) {
-            handlers.Store(index, *this, name);
-            InstallCallback(index);
-        }
-    return installed;
+    return handlers.Install(*this, name, language, file, function, code, [this](int index) { InstallCallback(index); });
 }
 
 bool ZTextEdit::RemoveEventHandler(const std::string& name)
 {
-    const bool removed = ZObject::RemoveEventHandler(name);
-    if (removed)
-        if (int index = handlers.Match(name); index >= 0) {
-            handlers.Clear(index);
-            InstallCallback(index);
-        }
-    return removed;
+    return handlers.Remove(*this, name, [this](int index) { InstallCallback(index); });
 }
 
 void ZTextEdit::Copy(const ZTextEdit& other)

@@ -194,24 +194,12 @@ void ZViewer::InstallCallback(int index)
 bool ZViewer::SetEventHandler(const std::string& name, const std::string& language, const std::string& file,
                               const std::string& function, const std::string& code)
 {
-    const bool installed = ZObject::SetEventHandler(name, language, file, function, code);
-    if (installed)
-        if (int index = handlers.Match(name); index >= 0) {
-            handlers.Store(index, *this, name);
-            InstallCallback(index);
-        }
-    return installed;
+    return handlers.Install(*this, name, language, file, function, code, [this](int index) { InstallCallback(index); });
 }
 
 bool ZViewer::RemoveEventHandler(const std::string& name)
 {
-    const bool removed = ZObject::RemoveEventHandler(name);
-    if (removed)
-        if (int index = handlers.Match(name); index >= 0) {
-            handlers.Clear(index);
-            InstallCallback(index);
-        }
-    return removed;
+    return handlers.Remove(*this, name, [this](int index) { InstallCallback(index); });
 }
 
 bool ZViewer::IsForwarding(int handler) const

@@ -349,6 +349,11 @@ bool ZViewer::GetAttributeValue(const std::string& name, std::string& text) cons
     return true;
 }
 
+bool ZViewer::DeclaresAttribute(const std::string& name) const
+{
+    return ZObject::DeclaresAttribute(name) || widgetCatalogue().Find(name) != nullptr;
+}
+
 void ZViewer::GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const
 {
     ZObject::GetModifiedAttributes(set, includeAll);

@@ -1,0 +1,30 @@
+// A weapon host with the game's scripting, ready for a hot-seat match on a fixed seed: both
+// players reset, the match settings at their defaults. The test starts the match itself.
+#pragma once
+
+#include "../weapons/WeapScriptFixture.h"
+
+#include "game/Game.h"
+#include "game/Player.h"
+#include "game/gameGlobals.h"
+#include "game/gameRandom.h"
+#include "game/localSettings.h"
+
+class HotSeatMatchTest : public WeapScriptTest {
+protected:
+    void SetUp() override
+    {
+        WeapScriptTest::SetUp();
+        installGameScripting();
+        resetPlayers();
+        setGameMode(GAME_MODE_HOTSEAT);
+        resetLocalSettings();
+        setFixedMatchSeed(4711);
+        seedGameRandomLocally();
+    }
+    void TearDown() override
+    {
+        setFixedMatchSeed(0);
+        WeapScriptTest::TearDown();
+    }
+};
