@@ -1,17 +1,12 @@
 // The in-game controls driven by the pointer itself, step by step: touch-aiming in angle mode,
 // the power bar's drag and its quick tap, and the tap that pauses the match.
-#include "../weapons/WeapScriptFixture.h"
+#include "HotSeatMatchFixture.h"
 
 #include "common/commonSheets.h"
 #include "core/trigTables.h"
-#include "game/Game.h"
 #include "game/GameViewCommon.h"
-#include "game/Player.h"
 #include "game/Tank.h"
 #include "game/gameCamera.h"
-#include "game/gameGlobals.h"
-#include "game/gameRandom.h"
-#include "game/localSettings.h"
 #include "graphics/SpriteSheet.h"
 #include "platform/cp_app.h"
 #include "platform/cp_glview.h"
@@ -37,21 +32,15 @@ public:
     using GameViewCommon::checkButton;
 };
 
-class GameViewPointerTest : public WeapScriptTest {
+class GameViewPointerTest : public HotSeatMatchTest {
 protected:
     void SetUp() override
     {
-        WeapScriptTest::SetUp();
+        HotSeatMatchTest::SetUp();
         // A screen of 1280 x 720 pixels, which the design area and the game view are fitted to.
         cp_setGLView(&screen);
         cp_measureScreen();
         ASSERT_TRUE(createCommonNativeSheet());
-        installGameScripting();
-        resetPlayers();
-        setGameMode(GAME_MODE_HOTSEAT);
-        resetLocalSettings();
-        setFixedMatchSeed(4711);
-        seedGameRandomLocally();
         getGame().Init();
         view.Init(getGame());
         view.ShowTerrainOverview(false);
@@ -63,11 +52,10 @@ protected:
         Release();
         view.Terminate();
         getGame().Terminate();
-        setFixedMatchSeed(0);
         freeCommonNativeSheet();
         cp_setGLView(nullptr);
         cp_measureScreen();
-        WeapScriptTest::TearDown();
+        HotSeatMatchTest::TearDown();
     }
 
     // The pointer at a point of the design area, held down.
