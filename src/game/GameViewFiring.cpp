@@ -187,8 +187,9 @@ void GameViewCommon::ShotFollowStep(double dt)
     const double zoom = camera.GetZoom() + (WeaponZoom(CurrentWeapon()) - camera.GetZoom()) / kZoomEase * dt;
     camera.SetZoom(zoom);
     // The follow point of a shot between the tanks lies low; the view stops at the terrain's
-    // edges instead of showing the backdrop under it.
-    camera.SetPosition(camera.LimitX(cameraTarget[0], zoom), camera.LimitY(cameraTarget[1], zoom));
+    // bottom instead of showing the backdrop under the ground. Above the terrain and beside it
+    // (behind the side bars) it follows the shell.
+    camera.SetPosition(cameraTarget[0], std::min(cameraTarget[1], camera.LimitY(cameraTarget[1], zoom)));
 }
 
 void GameViewCommon::ShotEndStep()
