@@ -218,12 +218,15 @@ void GameViewCommon::DrawWeaponObjects(bool intoTexture)
         DrawObjectClass(kind, 0);
     cp_3d_setBlendMode(1);
     const ClipRect whole = {0, 0, OBJECTS_TEXTURE_SIZE - 1, OBJECTS_TEXTURE_SIZE - 1};
+    // The lists map through the camera alone; the terrain's drop, in terrain pixels, moves them
+    // with the terrain.
+    const int drop = int(std::lround(terrainViewDrop() / getGameCamera().GetScreenScale()));
     for (int type : {PARTICLES_GRAV, PARTICLES_GRAV_MASK, PARTICLES_NOGRAV_MASK, PARTICLES_NOGRAV}) {
         const GameParticleList& list = getGameParticleList(type);
         if (intoTexture)
             list.DrawAt(whole, 0, -OBJECTS_LAYOUT_TOP);
         else
-            list.Draw(getGameCamera(), gameClipRect(), 0, 0);
+            list.Draw(getGameCamera(), gameClipRect(), 0, -drop);
     }
     // The lists clip for themselves and leave clipping off.
     if (!intoTexture)

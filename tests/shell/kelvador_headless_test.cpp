@@ -685,6 +685,11 @@ TEST(Headless, EachLayerOfTheMatchScreenOwnsItsPixels)
     };
     EXPECT_GT(flamesIn(centre, bottom), 0.8 * flamesIn(top, centre - 1))
         << "the lower half of the ring is drawn over the ground";
+    // Zoomed out to follow the shell, the camera would show the terrain's bottom edge above the
+    // panel; the terrain is lowered onto it, so no backdrop shows under the ground.
+    EXPECT_EQ(countPixels(blast, 0, kPanelTop - 30, 1279, kPanelTop - 2,
+                          [](const uint8_t* p, int, int) { return p[2] > 60 && p[2] > p[1] + 40 && p[2] > p[0]; }),
+              0);
     // The camera follows the shell to the terrain's right edge: beyond it the screen is black
     // with a grey line 2 to 5 design units (3 to 8 pixels) off the edge.
     const uint8_t* corner = blast.At(1279, kViewTop + 100);
