@@ -700,9 +700,16 @@ TEST(Headless, EachLayerOfTheMatchScreenOwnsItsPixels)
     EXPECT_GE(grey, 3);
     EXPECT_LE(grey, 6);
 
-    // Paused, the cover lets 35% of the sky through.
+    // Paused, the cover lets 35% of the sky through; over it, the title's box is edged in
+    // yellow (two rows of yellow as wide as the box, 180 design units).
     ASSERT_GT(sky.lit, 0);
     EXPECT_NEAR(double(sky.other) / double(sky.lit), 0.35, 0.05) << "the pause cover over the game view";
+    int edges = 0;
+    for (int y = 0; y < kViewTop + 20; ++y)
+        edges += countPixels(paused, 0, y, 1279, y, [](const uint8_t* p, int, int) {
+                     return p[0] > 200 && p[1] > 200 && p[2] < 80;
+                 }) >= 250;
+    EXPECT_EQ(edges, 2) << "the top and bottom of the box";
 }
 
 namespace {
