@@ -143,6 +143,10 @@ protected:
     void DrawModeOverlays();
     void DrawAngleRow(int row, int x, int y);
     void DrawWeaponRow(int row, int x, int y);
+    // The cover over the game view with its yellow-edged title box, shared by the pause and
+    // the connection overlays; the quit button with its label under it.
+    void DrawCoverBox(const char* title, double fade);
+    void DrawQuitButton(double fade);
     void DrawPauseOverlay();
     void DrawConnectionOverlay();
     void DrawReplayBar();

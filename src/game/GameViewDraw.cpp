@@ -218,12 +218,15 @@ void GameViewCommon::DrawWeaponObjects(bool intoTexture)
         DrawObjectClass(kind, 0);
     cp_3d_setBlendMode(1);
     const ClipRect whole = {0, 0, OBJECTS_TEXTURE_SIZE - 1, OBJECTS_TEXTURE_SIZE - 1};
+    // The lists map through the camera alone; the terrain's drop, in terrain pixels, moves them
+    // with the terrain.
+    const int drop = int(std::lround(terrainViewDrop() / getGameCamera().GetScreenScale()));
     for (int type : {PARTICLES_GRAV, PARTICLES_GRAV_MASK, PARTICLES_NOGRAV_MASK, PARTICLES_NOGRAV}) {
         const GameParticleList& list = getGameParticleList(type);
         if (intoTexture)
             list.DrawAt(whole, 0, -OBJECTS_LAYOUT_TOP);
         else
-            list.Draw(getGameCamera(), gameClipRect(), 0, 0);
+            list.Draw(getGameCamera(), gameClipRect(), 0, -drop);
     }
     // The lists clip for themselves and leave clipping off.
     if (!intoTexture)
@@ -484,27 +487,70 @@ void GameViewCommon::DrawWeaponRow(int row, int, int y)
     font.Draw(168, int(y + 1 - font.StringHeight("M") * 2 / 3), weapon->name);
 }
 
+void GameViewCommon::DrawCoverBox(const char* title, double fade)
+{
+    constexpr double kLeft = 310, kRight = 490, kHeight = 23;
+    cp_3d_setBlendMode(1);
+    cp_3d_fillRect(0, 0, cp_getScreenWidth() - 1, screenY(PanelTop()), 0, 0, 0, 0.65 * fade);
+    const double top = sheet().GetVisibleDesignRect().y1 + 45;
+    const int x1 = int(sheet().ToScreenX(kLeft)), x2 = int(sheet().ToScreenX(kRight));
+    const int y1 = screenY(top), y2 = screenY(top + kHeight);
+    cp_3d_fillRect(x1, y1, x2, y2, 1, 1, 0, fade);
+    cp_3d_fillRect(x1 + 1, y1 + 1, x2 - 1, y2 - 1, 0, 0, 0, fade);
+    AFont& font = getGameFonts().font13;
+    font.ResetDrawState();
+    font.SetColorCodes(true);
+    font.SetJustification(2);
+    font.SetTransform(0, 1, 1, fade);
+    char text[64];
+    std::snprintf(text, sizeof text, "^4%s", title);
+    drawCentredOn(font, 400, top + kHeight / 2, text);
+    font.ResetDrawState();
+}
+
+void GameViewCommon::DrawQuitButton(double fade)
+{
+    AFont& font = getGameFonts().font11;
+    font.ResetDrawState();
+    font.SetJustification(2);
+    font.SetTransform(0, 1, 1, fade);
+    font.Draw(quitButton.GetX(), quitButton.GetY() + 40,
+              getGameMode() == GAME_MODE_LAN ? "Quit to Lobby" : "Quit to Title");
+    font.ResetDrawState();
+    quitButton.Draw(0);
+}
+
 void GameViewCommon::DrawPauseOverlay()
 {
     if (!paused)
         return;
     const double fade = pauseFade.GetValue(0);
-    cp_3d_setBlendMode(1);
-    cp_3d_fillRect(0, 0, cp_getScreenWidth() - 1, screenY(PanelTop()), 0, 0, 0, 0.65 * fade);
-    AFont& font = getGameFonts().font13;
-    font.ResetDrawState();
-    font.SetColorCodes(true);
-    font.SetJustification(2);
-    const Matrix4::Rect visible = sheet().GetVisibleDesignRect();
-    drawCentredOn(font, 400, visible.y1 + 45 + 11.5, "^4Game Paused");
-    quitButton.Draw(0);
+    DrawCoverBox("Game Paused", fade);
+    if (!backButton.IsEnabled())
+        DrawQuitButton(fade);
     resumeButton.Draw(0);
+    // Until the fade ends the two buttons take no touches; their pictures fade in with it.
+    if (!resumeShown)
+        for (const ViewButton* button : {&resumeButton, &quitButton})
+            if (Image* image = button->GetImage(); image && (button == &resumeButton || !backButton.IsEnabled()))
+                image->Draw(button->GetX(), button->GetY(), 0, 1, 1, 1, 1, 1, fade);
 }
 
 void GameViewCommon::DrawConnectionOverlay()
 {
-    if (reconnecting)
-        quitButton.Draw(0);
+    if (!reconnecting)
+        return;
+    const double fade = coverFade.GetValue(0);
+    DrawCoverBox("Reconnecting...", fade);
+    DrawQuitButton(fade);
+    const int32_t state = game->GetConnectionState();
+    if (state < 1 || state > 3)
+        return;
+    BitFont& font = getGameFonts().c64;
+    font.ResetDrawState();
+    font.SetJustification(2);
+    font.Draw(400, int(sheet().GetVisibleDesignRect().y1 + 45 + 23 + 10),
+              state == 1 ? "(waiting for opponent)" : "(trying to reconnect)");
 }
 
 void GameViewCommon::DrawTerraforming(Game& owner)

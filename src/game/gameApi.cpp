@@ -208,11 +208,20 @@ double terrainToScreenX(double x)
     return view ? view->ContentToScreenX(x) : x;
 }
 
+double terrainViewDrop()
+{
+    if (!view)
+        return 0;
+    const double terrainBottom = int(view->ContentToScreenY(getTerrain().Height()));
+    const double viewBottom = view->ContentToScreenYF(view->DesignToContentY(view->GetViewRect().y2));
+    return viewBottom > terrainBottom ? viewBottom - terrainBottom : 0;
+}
+
 double terrainToScreenY(double y)
 {
     if (objectsLayout)
         return y + OBJECTS_LAYOUT_TOP;
-    return view ? view->ContentToScreenY(y) : y;
+    return view ? view->ContentToScreenY(y) + terrainViewDrop() : y;
 }
 
 namespace {
@@ -223,7 +232,7 @@ void terrainOrigin(double& x, double& y, double& scale)
     const Terrain& terrain = getTerrain();
     scale = view ? view->GetScreenScale() : 1.0;
     x = view ? view->ContentToScreenXF(terrain.Width() / 2.0) : terrain.Width() / 2.0;
-    y = view ? view->ContentToScreenYF(terrain.Height() / 2.0) : terrain.Height() / 2.0;
+    y = view ? view->ContentToScreenYF(terrain.Height() / 2.0) + terrainViewDrop() : terrain.Height() / 2.0;
 }
 
 } // namespace

@@ -53,6 +53,9 @@ void setTerrainView(const ViewScroller* view);
 const ViewScroller* terrainView();
 double terrainToScreenX(double x);
 double terrainToScreenY(double y);
+// When the view shows the terrain's bottom edge above its own bottom, the terrain and all on it
+// are lowered to sit on the view's bottom: by this many screen pixels (0 otherwise).
+double terrainViewDrop();
 // A line of squares of side size + 1 into the open point batch, each pixel once while the
 // ring remembers it, in the colour and opacity given.
 void plotThickLine(PixelRing& seen, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t size, double r, double g,

@@ -207,5 +207,7 @@ void setGameCameraLocked(bool locked)
 const Matrix4* gameCameraTransform()
 {
     g_transform = g_camera.GetMatrix();
+    if (terrainView() == &g_camera)
+        g_transform.Translate(0, terrainViewDrop(), 0);
     return &g_transform;
 }

@@ -2,6 +2,7 @@
 
 #include "game/GameParticleList.h"
 #include "game/PlasmaLayer.h"
+#include "game/gameApi.h"
 #include "game/gameCamera.h"
 #include "core/Matrix4.h"
 #include "graphics/particles/SGEmitterList.h"
@@ -109,6 +110,7 @@ TEST_F(GameEffects, WeaponObjectEmittersDrawThroughTheGameCamera)
     loadEmitterFiles(false);
     ViewScroller& camera = getGameCamera();
     camera.Init(800, 425, 0, 0, 799, 424, nullptr);
+    setTerrainView(&camera);
     SGEmitterInstance* e = startGameEmitter("spray", PARTICLES_GRAV, 30, 20, 0);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->particleList, &getGameParticleList(PARTICLES_GRAV));
@@ -119,7 +121,8 @@ TEST_F(GameEffects, WeaponObjectEmittersDrawThroughTheGameCamera)
     Matrix4::Point p{100, 50};
     e->transform->TransformPoint(p);
     EXPECT_NEAR(p.x, camera.ContentToScreenXF(100), 1) << "the camera's zoom reaches a running emitter";
-    EXPECT_NEAR(p.y, camera.ContentToScreenYF(50), 1);
+    EXPECT_NEAR(p.y, camera.ContentToScreenYF(50) + terrainViewDrop(), 1) << "and the terrain's drop";
+    setTerrainView(nullptr);
 
     struct Case {
         const char* name;

@@ -691,6 +691,11 @@ TEST(Headless, EachLayerOfTheMatchScreenOwnsItsPixels)
     };
     EXPECT_GT(flamesIn(centre, bottom), 0.8 * flamesIn(top, centre - 1))
         << "the lower half of the ring is drawn over the ground";
+    // Zoomed out to follow the shell, the camera would show the terrain's bottom edge above the
+    // panel; the terrain is lowered onto it, so no backdrop shows under the ground.
+    EXPECT_EQ(countPixels(blast, 0, kPanelTop - 30, 1279, kPanelTop - 2,
+                          [](const uint8_t* p, int, int) { return p[2] > 60 && p[2] > p[1] + 40 && p[2] > p[0]; }),
+              0);
     // The camera follows the shell to the terrain's right edge: beyond it the screen is black
     // with a grey line 2 to 5 design units (3 to 8 pixels) off the edge.
     const uint8_t* corner = blast.At(1279, kViewTop + 100);
@@ -701,9 +706,16 @@ TEST(Headless, EachLayerOfTheMatchScreenOwnsItsPixels)
     EXPECT_GE(grey, 3);
     EXPECT_LE(grey, 6);
 
-    // Paused, the cover lets 35% of the sky through.
+    // Paused, the cover lets 35% of the sky through; over it, the title's box is edged in
+    // yellow (two rows of yellow as wide as the box, 180 design units).
     ASSERT_GT(sky.lit, 0);
     EXPECT_NEAR(double(sky.other) / double(sky.lit), 0.35, 0.05) << "the pause cover over the game view";
+    int edges = 0;
+    for (int y = 0; y < kViewTop + 20; ++y)
+        edges += countPixels(paused, 0, y, 1279, y, [](const uint8_t* p, int, int) {
+                     return p[0] > 200 && p[1] > 200 && p[2] < 80;
+                 }) >= 250;
+    EXPECT_EQ(edges, 2) << "the top and bottom of the box";
 }
 
 namespace {
