@@ -277,9 +277,14 @@ void GameViewCommon::DrawMarkers()
         return;
     const uint8_t* c = kTankColours[std::clamp(tank->m_color, 0, 9)];
     const double scale = getGameCamera().GetScreenScale();
+    // Placed in screen pixels over the tank, not in design units.
+    SpriteSheet& design = getCommonNativeSheet();
+    const bool transform = design.IsTransformEnabled();
+    design.SetTransformEnabled(false);
     cp_3d_setBlendMode(1);
     turnArrowImage->Draw(terrainToScreenX(tank->m_x), terrainToScreenY(tank->m_y - 40 + turnArrowOffset), 0, scale, scale,
                          c[0] / 255.0, c[1] / 255.0, c[2] / 255.0, 1);
+    design.SetTransformEnabled(transform);
 }
 
 void GameViewCommon::DrawSideBars()

@@ -567,6 +567,13 @@ TEST(Headless, AHotSeatMatchIsPlayedFromTheOverviewToItsEnd)
     EXPECT_GT(countPixels(before, 0, kViewTop, 1279, kPanelTop, [](const uint8_t* p, int, int) { return isRed(p); }),
               30)
         << "player 1's tank";
+    int redTop = kPanelTop, redBottom = kViewTop;
+    countPixels(before, 0, kViewTop, 1279, kPanelTop, [&](const uint8_t* p, int, int y) {
+        if (isRed(p))
+            redTop = std::min(redTop, y), redBottom = std::max(redBottom, y);
+        return false;
+    });
+    EXPECT_GT(redBottom - redTop, 50) << "the turn arrow in player 1's colour floats over the tank";
     EXPECT_GT(countPixels(before, 0, kViewTop, 1279, kPanelTop, [](const uint8_t* p, int, int) { return isCyan(p); }),
               30)
         << "player 2's tank";
