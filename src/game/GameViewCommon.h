@@ -132,6 +132,8 @@ protected:
     void DrawMarkers();
     void DrawThinkingMark();
     void DrawEndTexts();
+    // Angle mode's aim over the terrain: the crosshair along the turret and the turning arrow.
+    void DrawAimingMarks();
     void DrawSideBars();
     void DrawTitleAndNames();
     void DrawOffscreenMarkers();

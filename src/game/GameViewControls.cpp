@@ -427,21 +427,26 @@ void GameViewCommon::AngleModeStep(double dt)
         arrowPulse.SetTarget(0, ViewAnimator::kSineIn, 0);
         arrowPulse.Start(0.5);
     }
+    // A press aims only when it begins on the game view; one that began on check, or went
+    // over it, stays check's press until it is let go, wherever it slides.
     const bool down = cp_inputGetMouseButton();
-    if (down && !overCheck) {
+    if (down && !anglePressed) {
         const ClipRect view = getGameCamera().GetViewRect();
-        if (!anglePressed) {
-            anglePressed = true;
-            angleTouchAim = p.x >= view.x1 && p.x <= view.x2 && p.y >= view.y1 && p.y <= view.y2;
-        }
-        if (angleTouchAim) {
-            const ViewScroller& camera = getGameCamera();
-            const double a = angleBetweenPointsF(tank->GetTurretBaseX(), tank->GetTurretBaseY(),
-                                                 camera.DesignToContentX(p.x), camera.DesignToContentY(p.y));
+        anglePressed = true;
+        angleTouchAim = !overCheck && p.x >= view.x1 && p.x <= view.x2 && p.y >= view.y1 && p.y <= view.y2;
+    }
+    if (!down)
+        anglePressed = false;
+    if (!down || overCheck)
+        angleTouchAim = false;
+    if (angleTouchAim) {
+        const ViewScroller& camera = getGameCamera();
+        const double a = angleBetweenPointsF(tank->GetTurretBaseX(), tank->GetTurretBaseY(),
+                                             camera.DesignToContentX(p.x), camera.DesignToContentY(p.y));
+        // A new move only when the aim changes row: one begun afresh every step never gets
+        // past its slow start, and the turret would hardly follow a finger held still.
+        if (angleRow(a) != angleList.GetSelected())
             angleList.Select(angleRow(a), false, ViewTextList::kTapSelectTime);
-        }
-    } else {
-        anglePressed = angleTouchAim = false;
     }
     if (angleList.TakeTapped()) {
         buttonSound();

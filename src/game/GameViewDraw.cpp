@@ -430,6 +430,7 @@ void GameViewCommon::DrawModeOverlays()
             std::snprintf(text, sizeof text, "^1%d", (360 - int(tank->m_angle)) % 360);
             drawCentredOn(font, 551, base + 452, text);
         }
+        DrawAimingMarks();
         break;
     case PHASE_POWER:
         if (powerBarImage)

@@ -184,9 +184,12 @@ void GameViewCommon::ShotFollowStep(double dt)
             return;
         }
     }
-    const double zoom = camera.GetZoom();
-    camera.SetZoom(zoom + (WeaponZoom(CurrentWeapon()) - zoom) / kZoomEase * dt);
-    camera.SetPosition(cameraTarget[0], cameraTarget[1]);
+    const double zoom = camera.GetZoom() + (WeaponZoom(CurrentWeapon()) - camera.GetZoom()) / kZoomEase * dt;
+    camera.SetZoom(zoom);
+    // The follow point of a shot between the tanks lies low; the view stops at the terrain's
+    // bottom instead of showing the backdrop under the ground. Above the terrain and beside it
+    // (behind the side bars) it follows the shell.
+    camera.SetPosition(cameraTarget[0], std::min(cameraTarget[1], camera.LimitY(cameraTarget[1], zoom)));
 }
 
 void GameViewCommon::ShotEndStep()

@@ -1,6 +1,6 @@
 // What the match screen marks over the terrain besides the turn arrow: the thinking mark over a
-// computer or remote player choosing its shot, and the end of the match's "Winner!" wave over
-// the winning tank or its tie text.
+// computer or remote player choosing its shot, the aim in angle mode, and the end of the
+// match's "Winner!" wave over the winning tank or its tie text.
 #include "GameViewCommon.h"
 
 #include "Game.h"
@@ -17,6 +17,7 @@
 #include "text/BitFont.h"
 #include "text/TTFont.h"
 
+#include <cmath>
 #include <cstring>
 
 void GameViewCommon::DrawThinkingMark()
@@ -34,6 +35,34 @@ void GameViewCommon::DrawThinkingMark()
                         thinkingPulse.GetValue(0));
     cp_3d_setTextureFilter(0);
     sheet.SetTransformEnabled(transform);
+}
+
+void GameViewCommon::DrawAimingMarks()
+{
+    const Tank* tank = game->GetCurrentTank();
+    if (!tank)
+        return;
+    constexpr double kReach = 65; // terrain units from the turret's base to the crosshair
+    const double a = tank->m_angle * M_PI / 180;
+    const double px = tank->GetTurretBaseX() + kReach * std::cos(a), py = tank->GetTurretBaseY() + kReach * std::sin(a);
+    const double scale = getGameCamera().GetScreenScale();
+    SpriteSheet& sheet = getCommonNativeSheet();
+    const bool transform = sheet.IsTransformEnabled();
+    sheet.SetTransformEnabled(false);
+    cp_3d_setBlendMode(1);
+    setGameClip(true);
+    if (panelArrowImage) {
+        // Beside the crosshair on the side the angle last turned to, pointing that way.
+        const double side = arrowSide == 0 ? 1 : -1;
+        const double ax = px - side * kReach / 3 * std::sin(a), ay = py + side * kReach / 3 * std::cos(a);
+        panelArrowImage->Draw(terrainToScreenX(ax), terrainToScreenY(ay), arrowSide == 0 ? tank->m_angle : tank->m_angle - 180,
+                              0.75 * scale, 0.75 * scale, 1, 1, 1, arrowPulse.GetValue(0));
+    }
+    if (crosshairImage)
+        crosshairImage->Draw(terrainToScreenX(px), terrainToScreenY(py), 0, scale, scale, 1, 1, 1, 1);
+    setGameClip(false);
+    sheet.SetTransformEnabled(transform);
+    cp_3d_setTextureFilter(0);
 }
 
 void GameViewCommon::DrawEndTexts()

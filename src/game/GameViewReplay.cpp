@@ -13,6 +13,7 @@
 
 #include "app/GameFonts.h"
 #include "common/commonSound.h"
+#include "graphics/Image.h"
 #include "scene/SceneManager.h"
 #include "scene/ViewScroller.h"
 #include "text/BitFont.h"
@@ -53,8 +54,12 @@ void GameViewCommon::BuildReplayBar()
 
 void GameViewCommon::BuildGameEndButtons()
 {
-    playAgainButton.InitRect(nullptr, viewArt("halo"), nullptr, 300, 152, 215, 107, 385, 197);
-    noButton.InitRect(nullptr, viewArt("halo"), nullptr, 500, 152, 415, 107, 585, 197);
+    // Drawn as text, the two buttons have only the halo; its sheet places their rectangles in
+    // design units, where the pointer is read.
+    Image* halo = viewArt("halo");
+    const SpriteSheet* sheet = halo ? halo->sheet : nullptr;
+    playAgainButton.InitRect(nullptr, halo, sheet, 300, 152, 215, 107, 385, 197);
+    noButton.InitRect(nullptr, halo, sheet, 500, 152, 415, 107, 585, 197);
     for (ViewButton* button : {&playAgainButton, &noButton}) {
         button->SetPressedParams(0, 0, 0, 1.5, 1, 1, 1, 1, 0.5);
         setButtonState(*button, false, false);

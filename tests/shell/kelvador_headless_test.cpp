@@ -515,7 +515,8 @@ std::string hotSeatRun(const TempFolders& folders, const std::string& name, cons
 // touch is the pointer), whose mode the arrow keys turn and return closes; the weapon button
 // opens the list, which the arrow keys, escape and return meet; space fires. Player 1's shell
 // and player 2's fly, with space pressed and the fire button touched while they do; then both
-// players, out of shells, fire nothing until the tenth volley ends the match.
+// players, out of shells, fire nothing until the tenth volley ends the match, and YES asks for
+// another.
 std::string hotSeatEvents()
 {
     std::string events = "30 TOUCHDOWN 256 1 640 640 0 0\n32 TOUCHUP 256 1 640 640 0 0\n"
@@ -542,6 +543,7 @@ std::string hotSeatEvents()
     }
     for (int shot = 0; shot < 18; ++shot)
         space(452 + 64 * shot);
+    events += "1800 TOUCHDOWN 256 1 491 219 0 0\n1802 TOUCHUP 256 1 491 219 0 0\n"; // YES, play again
     return events;
 }
 
@@ -587,6 +589,10 @@ TEST(Headless, AHotSeatMatchIsPlayedFromTheOverviewToItsEnd)
     EXPECT_GT(countPixels(last, 540, 85, 740, 115, [](const uint8_t* p, int, int) { return p[0] + p[1] + p[2] > 300; }),
               50)
         << "the question at the end of the match";
+
+    // YES, the text under the question, takes a touch and the players go to the shop.
+    ASSERT_EQ(runGame(run + end + " --frames 1810"), 0);
+    EXPECT_NE(readTextFile(folders.Save("log.txt")).find("Switching to scene SHOP"), std::string::npos);
 }
 
 namespace {
