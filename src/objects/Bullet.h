@@ -18,7 +18,7 @@
 
 class Image;
 class PlasmaLayer;
-struct SGEmitterInstance;
+class SGEmitterInstance;
 
 constexpr int BULLET_ANIM_FRAMES = 32;
 constexpr int BULLET_TRAIL_POINTS = 100;

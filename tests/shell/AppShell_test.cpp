@@ -180,6 +180,7 @@ TEST(AppShell, TheFeedCountsTheFramesTheGameRanNotThePassesOfTheLoop)
     // A window's loop comes round faster than the game's frame timer lets frames through:
     // scripted input keyed to frame 2 must reach the game's third frame, not its third pass.
     TempFolders folders;
+    FakeGame::Reset();
     static std::atomic<int> passes{0};
     static std::vector<uint64_t> seenFrames;
     passes = 0;
