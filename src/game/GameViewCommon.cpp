@@ -213,6 +213,8 @@ void GameViewCommon::LeaveOpenMode()
 void GameViewCommon::Terminate()
 {
     freeTerrainTexture();
+    for (PlasmaTexture& texture : plasmaTextures)
+        texture.Free();
     cp_stopMusic();
     getSoundCache().CacheFreeAll();
     stopCommonSounds();

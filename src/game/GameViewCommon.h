@@ -11,6 +11,8 @@
 #pragma once
 
 #include "GameView.h"
+#include "PlasmaTexture.h"
+#include "gameEffects.h"
 
 #include "core/rects.h"
 #include "graphics/ClipRect.h"
@@ -68,7 +70,7 @@ protected:
     // Where check and the arrows stand for the mode (GamePhase of angle, power, move or popup).
     void PlaceCheckAndArrows(int32_t mode);
     void DropCameraIn();
-    // The terrain's five plasma layers for this match, drawn through DrawPlasmaPoints.
+    // The terrain's five plasma layers for this match, drawn through plasmaTextures.
     void RegisterPlasmaLayers();
 
     // The panel lock: the five main buttons disabled and the panel covered.
@@ -128,7 +130,9 @@ protected:
     // The objects after the bullets' first layer, in their order over one another: into the
     // objects texture, or straight onto the screen when there is none.
     void DrawWeaponObjects(bool intoTexture);
-    void DrawPlasmaPoints(int layer, uint8_t* pixels, int pitch, int x, int y, int width, int height);
+    // Each layer's active tiles in its palette's colours: layers 0 and 1 add their light
+    // (blend 3), the others are laid over (blend 1).
+    void DrawPlasmaLayers();
     void DrawMarkers();
     void DrawThinkingMark();
     void DrawEndTexts();
@@ -251,6 +255,8 @@ protected:
     char turnNumberText[32] = {};
     ViewAnimator weaponBanner;
     const WEAPLIST_STRUCT* bannerWeapon = nullptr;
+
+    std::array<PlasmaTexture, GAME_PLASMA_LAYER_COUNT> plasmaTextures;
 
     bool turnArrowShown = false;
     Image* turnArrowImage = nullptr;

@@ -233,8 +233,7 @@ void GameViewCommon::DrawWeaponObjects(bool intoTexture)
         setGameClip(true);
     DrawObjectClass(ACTION_CRUISER, 0);
     DrawObjectClass(ACTION_BULLET, 0);
-    for (int k = 0; k < GAME_PLASMA_LAYER_COUNT; ++k)
-        getGamePlasmaLayer(k).Flush();
+    DrawPlasmaLayers();
     cp_3d_setBlendMode(1);
     DrawObjectClass(ACTION_SUPERBALL, 0);
     cp_3d_setBlendMode(1);
@@ -247,27 +246,19 @@ void GameViewCommon::RegisterPlasmaLayers()
     setupGamePlasmaLayers(terrain.Width(), terrain.Height());
     for (int k = 0; k < GAME_PLASMA_LAYER_COUNT; ++k)
         getGamePlasmaLayer(k).AddTileCallback([this, k](uint8_t* pixels, int pitch, int x, int y, int w, int h) {
-            DrawPlasmaPoints(k, pixels, pitch, x, y, w, h);
+            plasmaTextures[size_t(k)].AddTile(pixels, pitch, x, y, w, h, int(terrainToScreenX(x)), int(terrainToScreenY(y)));
         });
 }
 
-void GameViewCommon::DrawPlasmaPoints(int layer, uint8_t* pixels, int pitch, int x, int y, int width, int height)
+void GameViewCommon::DrawPlasmaLayers()
 {
-    const PlasmaColor* palette = plasmaPalette(layer);
-    if (!palette || !pixels)
-        return;
-    cp_3d_setBlendMode(layer < 2 ? 3 : 1);
-    const int left = int(terrainToScreenX(x)), top = int(terrainToScreenY(y));
-    cp_3d_beginPixelBatch();
-    for (int j = 0; j < height; ++j) {
-        const uint8_t* row = pixels + size_t(y + 1 + j) * size_t(pitch) + size_t(x + 1);
-        for (int i = 0; i < width; ++i)
-            if (const uint8_t v = row[i]) {
-                const PlasmaColor& c = palette[v];
-                cp_3d_batchPixel(left + i, top + j, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
-            }
+    const Terrain& terrain = getTerrain();
+    for (int k = 0; k < GAME_PLASMA_LAYER_COUNT; ++k) {
+        PlasmaTexture& texture = plasmaTextures[size_t(k)];
+        texture.Begin(plasmaPalette(k), terrain.Width(), terrain.Height());
+        getGamePlasmaLayer(k).Flush();
+        texture.Draw(k < 2 ? 3 : 1);
     }
-    cp_3d_endPixelBatch();
 }
 
 void GameViewCommon::DrawMarkers()

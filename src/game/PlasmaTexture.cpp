@@ -1,0 +1,130 @@
+#include "PlasmaTexture.h"
+
+#include "plasmaSettings.h"
+
+#include "graphics/cp_3d.h"
+#include "platform/cp_log.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The same bytes the drawing back end makes of a colour channel.
+uint8_t channelByte(double v)
+{
+    if (!(v > 0))
+        return 0;
+    if (v >= 1)
+        return 255;
+    return uint8_t(v * 255);
+}
+
+int powerOfTwoAtLeast(int n)
+{
+    int size = 1;
+    while (size < n)
+        size *= 2;
+    return size;
+}
+
+} // namespace
+
+PlasmaTexture::~PlasmaTexture()
+{
+    Free();
+}
+
+void PlasmaTexture::Free()
+{
+    if (texture >= 0)
+        cp_3d_freeTexture(texture);
+    texture = -1;
+    textureWidth = textureHeight = 0;
+}
+
+bool PlasmaTexture::ensureTexture(int width, int height)
+{
+    const int w = powerOfTwoAtLeast(width), h = powerOfTwoAtLeast(height);
+    if (texture >= 0 && w == textureWidth && h == textureHeight)
+        return true;
+    Free();
+    if (!cp_3d_isReady())
+        return false;
+    texture = cp_3d_createTexture(nullptr, w, h);
+    if (texture < 0) {
+        cp_log("PlasmaTexture: no texture of %i x %i for a plasma layer; it is not drawn\n", w, h);
+        return false;
+    }
+    textureWidth = w;
+    textureHeight = h;
+    return true;
+}
+
+void PlasmaTexture::Begin(const PlasmaColor* palette, int width, int height)
+{
+    tiles.clear();
+    runW = 0;
+    usable = palette && width > 0 && height > 0 && ensureTexture(width, height);
+    if (!usable)
+        return;
+    colours[0] = 0;
+    for (int v = 1; v < 256; ++v) {
+        const PlasmaColor& c = palette[v];
+        const uint8_t bytes[4] = {channelByte(c.r), channelByte(c.g), channelByte(c.b), channelByte(c.a)};
+        std::memcpy(&colours[v], bytes, 4);
+    }
+    strip.assign(size_t(textureWidth) * 16, 0);
+}
+
+void PlasmaTexture::AddTile(const uint8_t* pixels, int pitch, int x, int y, int w, int h, int screenX, int screenY)
+{
+    if (!usable || !pixels || w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > textureWidth || y + h > textureHeight)
+        return;
+    if (runW > 0 && (y != runY || h != runH || x != runX + runW))
+        sendRun();
+    if (runW == 0) {
+        runX = x;
+        runY = y;
+        runH = h;
+        if (strip.size() < size_t(textureWidth) * size_t(h))
+            strip.resize(size_t(textureWidth) * size_t(h));
+    }
+    runW += w;
+    for (int j = 0; j < h; ++j) {
+        const uint8_t* row = pixels + size_t(y + 1 + j) * size_t(pitch) + size_t(x + 1);
+        uint32_t* out = strip.data() + size_t(j) * size_t(textureWidth) + size_t(x);
+        for (int i = 0; i < w; ++i)
+            out[i] = colours[row[i]];
+    }
+    tiles.push_back({x, y, w, h, screenX, screenY});
+}
+
+void PlasmaTexture::sendRun()
+{
+    if (runW == 0)
+        return;
+    packed.resize(size_t(runW) * size_t(runH));
+    for (int j = 0; j < runH; ++j)
+        std::memcpy(packed.data() + size_t(j) * size_t(runW), strip.data() + size_t(j) * size_t(textureWidth) + size_t(runX),
+                    size_t(runW) * sizeof(uint32_t));
+    cp_3d_updateTexture(texture, packed.data(), runW, runH, runX, runY);
+    runW = 0;
+}
+
+void PlasmaTexture::Draw(int blendMode)
+{
+    if (!usable || tiles.empty())
+        return;
+    sendRun();
+    cp_3d_setBlendMode(blendMode);
+    // One texel to one target pixel, never a blend of two.
+    const int filter = cp_3d_getTextureFilter();
+    cp_3d_setTextureFilter(1);
+    cp_3d_beginTextureBatch(texture);
+    for (const Tile& t : tiles)
+        cp_3d_batchTexture(t.x, t.y, t.x + t.w, t.y + t.h, t.screenX + t.w / 2, t.screenY + t.h / 2, 1, 1, 1, 1);
+    cp_3d_endTextureBatch();
+    cp_3d_setTextureFilter(filter);
+    tiles.clear();
+}
