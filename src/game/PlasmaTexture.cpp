@@ -74,29 +74,22 @@ void PlasmaTexture::Begin(const PlasmaColor* palette, int width, int height)
         const uint8_t bytes[4] = {channelByte(c.r), channelByte(c.g), channelByte(c.b), channelByte(c.a)};
         std::memcpy(&colours[v], bytes, 4);
     }
-    strip.assign(size_t(textureWidth) * 16, 0);
 }
 
 void PlasmaTexture::AddTile(const uint8_t* pixels, int pitch, int x, int y, int w, int h, int screenX, int screenY)
 {
     if (!usable || !pixels || w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > textureWidth || y + h > textureHeight)
         return;
-    if (runW > 0 && (y != runY || h != runH || x != runX + runW))
+    if (runW > 0 && (pixels != runPixels || pitch != runPitch || y != runY || h != runH || x != runX + runW))
         sendRun();
     if (runW == 0) {
+        runPixels = pixels;
+        runPitch = pitch;
         runX = x;
         runY = y;
         runH = h;
-        if (strip.size() < size_t(textureWidth) * size_t(h))
-            strip.resize(size_t(textureWidth) * size_t(h));
     }
     runW += w;
-    for (int j = 0; j < h; ++j) {
-        const uint8_t* row = pixels + size_t(y + 1 + j) * size_t(pitch) + size_t(x + 1);
-        uint32_t* out = strip.data() + size_t(j) * size_t(textureWidth) + size_t(x);
-        for (int i = 0; i < w; ++i)
-            out[i] = colours[row[i]];
-    }
     tiles.push_back({x, y, w, h, screenX, screenY});
 }
 
@@ -105,9 +98,12 @@ void PlasmaTexture::sendRun()
     if (runW == 0)
         return;
     packed.resize(size_t(runW) * size_t(runH));
-    for (int j = 0; j < runH; ++j)
-        std::memcpy(packed.data() + size_t(j) * size_t(runW), strip.data() + size_t(j) * size_t(textureWidth) + size_t(runX),
-                    size_t(runW) * sizeof(uint32_t));
+    for (int j = 0; j < runH; ++j) {
+        const uint8_t* row = runPixels + size_t(runY + 1 + j) * size_t(runPitch) + size_t(runX + 1);
+        uint32_t* out = packed.data() + size_t(j) * size_t(runW);
+        for (int i = 0; i < runW; ++i)
+            out[i] = colours[row[i]];
+    }
     cp_3d_updateTexture(texture, packed.data(), runW, runH, runX, runY);
     runW = 0;
 }

@@ -28,7 +28,6 @@ public:
     // Sends the pass's last tiles and draws them all in one blend mode.
     void Draw(int blendMode);
     void Free();
-    int GetTexture() const { return texture; }
 
 private:
     struct Tile {
@@ -36,7 +35,7 @@ private:
     };
 
     bool ensureTexture(int width, int height);
-    // Sends the run of neighbouring tiles converted into the strip.
+    // Converts the run of neighbouring tiles and sends it to the texture.
     void sendRun();
 
     int texture = -1;
@@ -45,7 +44,8 @@ private:
     uint32_t colours[256] = {};
     std::vector<Tile> tiles;
     // Tiles side by side in one tile row go to the texture in one upload.
+    const uint8_t* runPixels = nullptr;
+    int runPitch = 0;
     int runX = 0, runY = 0, runW = 0, runH = 0;
-    std::vector<uint32_t> strip;
     std::vector<uint32_t> packed;
 };

@@ -499,12 +499,13 @@ int craterColumns(const Picture& picture)
 
 // The options of a headless hot-seat match on a 1280 x 720 screen in frames of 40 ms, seeded,
 // both players with shells, played by the events given; the screenshot's file name follows.
-std::string hotSeatRun(const TempFolders& folders, const std::string& name, const std::string& events)
+std::string hotSeatRun(const TempFolders& folders, const std::string& name, const std::string& events,
+                       const std::string& weapon = "Heavy Shell")
 {
     const std::string match = folders.Temp(name + ".json"), script = folders.Temp(name + ".events");
     writeTextFile(match, R"({"mode": 1, "terrainType": 3,
-                             "player1": {"type": 0, "color": 2, "weapons": "Heavy Shell"},
-                             "player2": {"type": 0, "color": 6, "weapons": "Heavy Shell"}})");
+                             "player1": {"type": 0, "color": 2, "weapons": ")" +
+                             weapon + R"("}, "player2": {"type": 0, "color": 6, "weapons": ")" + weapon + R"("}})");
     writeTextFile(script, events);
     return "--headless --size 1280x720 --frame-ms 40 --scene GAME --seed 7 --match " + match + " --events " + script +
            " --screenshot ";
@@ -639,6 +640,24 @@ SkyLight skyLight(const Picture& picture, const Picture& other)
 }
 
 } // namespace
+
+// Napalm's flames exist only as glow in the fire layer: where the shell lands they burn in
+// that layer's orange over the ground.
+TEST(Headless, NapalmFlamesGlowInTheFireLayersColour)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string run = hotSeatRun(folders, "napalm",
+                                       "30 TOUCHDOWN 256 1 640 640 0 0\n32 TOUCHUP 256 1 640 640 0 0\n"
+                                       "92 KEYDOWN SPACE 0 0 0 0 0\n93 KEYUP SPACE 0 0 0 0 0\n",
+                                       "Napalm");
+    const std::string burning = folders.Temp("burning.png");
+    ASSERT_EQ(runGame(run + burning + " --frames 190"), 0);
+    const Picture picture = loadPicture(burning);
+    EXPECT_GT(countPixels(picture, 0, kViewTop, 1279, kPanelTop - 1,
+                          [](const uint8_t* p, int, int) { return isFlame(p); }),
+              300);
+}
 
 // Each layer of the match screen owns pixels the layers under it would show: the backdrop lights
 // the sky, the terrain covers the backdrop down to the panel, a shell's explosion lies over the
