@@ -2,33 +2,12 @@
 
 #include "plasmaSettings.h"
 
+#include "core/trigTables.h"
+#include "graphics/H3DOpenGL.h"
 #include "graphics/cp_3d.h"
 #include "platform/cp_log.h"
 
-#include <algorithm>
 #include <cstring>
-
-namespace {
-
-// The same bytes the drawing back end makes of a colour channel.
-uint8_t channelByte(double v)
-{
-    if (!(v > 0))
-        return 0;
-    if (v >= 1)
-        return 255;
-    return uint8_t(v * 255);
-}
-
-int powerOfTwoAtLeast(int n)
-{
-    int size = 1;
-    while (size < n)
-        size *= 2;
-    return size;
-}
-
-} // namespace
 
 PlasmaTexture::~PlasmaTexture()
 {
@@ -41,18 +20,20 @@ void PlasmaTexture::Free()
         cp_3d_freeTexture(texture);
     texture = -1;
     textureWidth = textureHeight = 0;
+    refused = false;
 }
 
 bool PlasmaTexture::ensureTexture(int width, int height)
 {
-    const int w = powerOfTwoAtLeast(width), h = powerOfTwoAtLeast(height);
+    const int w = int(nextPowerOfTwo(uint32_t(width))), h = int(nextPowerOfTwo(uint32_t(height)));
     if (texture >= 0 && w == textureWidth && h == textureHeight)
         return true;
-    Free();
-    if (!cp_3d_isReady())
+    if (refused || !cp_3d_isReady())
         return false;
+    Free();
     texture = cp_3d_createTexture(nullptr, w, h);
     if (texture < 0) {
+        refused = true;
         cp_log("PlasmaTexture: no texture of %i x %i for a plasma layer; it is not drawn\n", w, h);
         return false;
     }
@@ -71,7 +52,7 @@ void PlasmaTexture::Begin(const PlasmaColor* palette, int width, int height)
     colours[0] = 0;
     for (int v = 1; v < 256; ++v) {
         const PlasmaColor& c = palette[v];
-        const uint8_t bytes[4] = {channelByte(c.r), channelByte(c.g), channelByte(c.b), channelByte(c.a)};
+        const uint8_t bytes[4] = {H3DOpenGL::ColorByte(c.r), H3DOpenGL::ColorByte(c.g), H3DOpenGL::ColorByte(c.b), H3DOpenGL::ColorByte(c.a)};
         std::memcpy(&colours[v], bytes, 4);
     }
 }

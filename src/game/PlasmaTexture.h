@@ -27,6 +27,7 @@ public:
     void AddTile(const uint8_t* pixels, int pitch, int x, int y, int w, int h, int screenX, int screenY);
     // Sends the pass's last tiles and draws them all in one blend mode.
     void Draw(int blendMode);
+    // Gives the texture back; the next pass makes a new one.
     void Free();
 
 private:
@@ -41,6 +42,7 @@ private:
     int texture = -1;
     int textureWidth = 0, textureHeight = 0;
     bool usable = false;
+    bool refused = false; // until Free: the back end would not make the texture
     uint32_t colours[256] = {};
     std::vector<Tile> tiles;
     // Tiles side by side in one tile row go to the texture in one upload.

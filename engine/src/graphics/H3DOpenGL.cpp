@@ -27,22 +27,12 @@ bool g_extLoaded = false;
 bool g_factorReported = false;
 bool g_equationReported = false;
 
-uint8_t toByte(double v)
-{
-    // Out-of-range values would be undefined in the conversion; callers keep them in 0..1.
-    if (!(v > 0))
-        return 0;
-    if (v >= 1)
-        return 255;
-    return uint8_t(v * 255);
-}
-
 void toBytes(uint8_t out[4], double r, double g, double b, double a)
 {
-    out[0] = toByte(r);
-    out[1] = toByte(g);
-    out[2] = toByte(b);
-    out[3] = toByte(a);
+    out[0] = H3DOpenGL::ColorByte(r);
+    out[1] = H3DOpenGL::ColorByte(g);
+    out[2] = H3DOpenGL::ColorByte(b);
+    out[3] = H3DOpenGL::ColorByte(a);
 }
 
 int16_t toShort(int v)
@@ -127,6 +117,16 @@ H3DOpenGL g_instance;
 H3DOpenGL& H3DOpenGL::Get()
 {
     return g_instance;
+}
+
+uint8_t H3DOpenGL::ColorByte(double v)
+{
+    // Out-of-range values would be undefined in the conversion; callers keep them in 0..1.
+    if (!(v > 0))
+        return 0;
+    if (v >= 1)
+        return 255;
+    return uint8_t(v * 255);
 }
 
 H3DOpenGL::H3DOpenGL()

@@ -37,6 +37,9 @@ public:
     static constexpr int32_t kFactorUnset = 0xFFFF;
 
     static H3DOpenGL& Get();
+    // The byte a colour channel of 0..1 becomes in the vertex colours, so that a texture can
+    // carry the same colour.
+    static uint8_t ColorByte(double v);
 
     H3DOpenGL();
     ~H3DOpenGL();
