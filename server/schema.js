@@ -18,6 +18,16 @@ function permissions(allowed) {
 
 const pointer = targetClass => ({ type: 'Pointer', targetClass });
 
+// A row that links the signed-in user to another user (a friend, an ignored player): created
+// by the game for its own user (checked by a trigger), read and removed only through the cloud
+// functions.
+const userRelation = (className, field) => ({
+  className,
+  fields: { theUser: pointer('_User'), [field]: pointer('_User') },
+  indexes: { theUser_1: { theUser: 1 } },
+  classLevelPermissions: permissions({ create: SIGNED_IN }),
+});
+
 const schemaDefinitions = [
   {
     // Sign-up is open; a user changes only his own record (the default user ACL), and nobody
@@ -66,26 +76,8 @@ const schemaDefinitions = [
     },
     classLevelPermissions: permissions({ get: SIGNED_IN, create: SIGNED_IN }),
   },
-  {
-    // Created by the game for the signed-in user (checked by the trigger); read and removed
-    // only through the cloud functions.
-    className: 'Friends',
-    fields: {
-      theUser: pointer('_User'),
-      theFriend: pointer('_User'),
-    },
-    indexes: { theUser_1: { theUser: 1 } },
-    classLevelPermissions: permissions({ create: SIGNED_IN }),
-  },
-  {
-    className: 'Ignore',
-    fields: {
-      theUser: pointer('_User'),
-      theIgnored: pointer('_User'),
-    },
-    indexes: { theUser_1: { theUser: 1 } },
-    classLevelPermissions: permissions({ create: SIGNED_IN }),
-  },
+  userRelation('Friends', 'theFriend'),
+  userRelation('Ignore', 'theIgnored'),
 ];
 
 module.exports = { schemaDefinitions };
