@@ -43,6 +43,9 @@ public:
         return std::static_pointer_cast<T>(payload);
     }
 
+protected:
+    void setId(const CommandId& newId) { id = newId; }
+
 private:
     int32_t type;
     CommandId id;

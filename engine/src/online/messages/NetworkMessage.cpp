@@ -66,6 +66,11 @@ uint16_t NetworkMessage::getPayloadLength() const
     return getBigEndian16(&bytes[1]);
 }
 
+void NetworkMessage::renewId()
+{
+    setId(idForType(getMessageType()));
+}
+
 void NetworkMessage::setScore(uint32_t slot, int32_t value)
 {
     if (slot >= 2) {

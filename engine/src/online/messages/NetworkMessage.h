@@ -55,6 +55,10 @@ public:
     const uint8_t* payloadBytes() const { return bytes.data() + HEADER_SIZE; }
     uint8_t* payloadBytes() { return bytes.data() + HEADER_SIZE; }
 
+    // A fresh id (none for an untracked type), for a message object that its only holder fills
+    // and sends again.
+    void renewId();
+
     // Slots 0 and 1; any other slot changes nothing and is logged.
     void setScore(uint32_t slot, int32_t value);
     int32_t getScore(uint32_t slot) const { return slot < 2 ? score[slot] : 0; }
