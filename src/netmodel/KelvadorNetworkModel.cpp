@@ -2,9 +2,9 @@
 
 #include "netmodel/modelWire.h"
 
-#include "game/Player.h"
-#include "game/Tank.h"
-#include "game/localSettings.h"
+#include "game/tanks/Player.h"
+#include "game/tanks/Tank.h"
+#include "game/settings/localSettings.h"
 #include "online/messages/NetworkMessage.h"
 #include "online/messages/jsonText.h"
 #include "platform/cp_box.h"

@@ -4,7 +4,7 @@
 // match keep the same record; it travels as the model message.
 #pragma once
 
-#include "game/Player.h"
+#include "game/tanks/Player.h"
 
 #include <cstddef>
 #include <cstdint>

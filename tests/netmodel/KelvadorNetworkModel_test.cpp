@@ -1,8 +1,8 @@
 #include "netmodel/KelvadorNetworkModel.h"
 #include "netmodel/modelWire.h"
 
-#include "game/Player.h"
-#include "game/Tank.h"
+#include "game/tanks/Player.h"
+#include "game/tanks/Tank.h"
 #include "online/messages/NetworkMessage.h"
 #include "support/TempFolders.h"
 
