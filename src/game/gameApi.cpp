@@ -4,9 +4,11 @@
 #include "Tank.h"
 #include "Terrain.h"
 #include "gameTerrain.h"
+#include "mainSettings.h"
 
 #include "core/StateHash.h"
 #include "core/nlinked_list.h"
+#include "common/commonSound.h"
 #include "core/trigTables.h"
 #include "graphics/PixelRing.h"
 #include "graphics/PixelTexture.h"
@@ -326,6 +328,8 @@ void drawDamageNumbers()
 
 void playSfx(int handle)
 {
+    if (handle == getCommonSound(COMMON_SOUND_BUTTON) && mainSettings().silenceButtonSfx)
+        return;
     cp_playWave(handle, 0);
 }
 
