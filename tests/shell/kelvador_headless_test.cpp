@@ -954,7 +954,7 @@ TEST(Headless, ATouchInTheCornerShowsTheFrameRatesInTheConsoleFont)
     const std::string shot = folders.Temp("rates.png"), baseline = folders.Temp("plain.png");
     // A tap held for ten frames; the rates are measured over half a second of game time.
     writeTextFile(folders.Temp("corner.events"), "20 TOUCHDOWN 256 0 5 5 0 0\n30 TOUCHUP 256 0 5 5 0 0\n");
-    const std::string run = "--headless --frames 90 --size 800x480 --seed 1 --screenshot ";
+    const std::string run = "--headless --frames 90 --size 800x480 --scene GAME --seed 1 --screenshot ";
     ASSERT_EQ(runGame(run + baseline), 0);
     ASSERT_EQ(runGame(run + shot + " --events " + folders.Temp("corner.events")), 0);
     const BrightCount count = countChanged(shot, baseline, 0, 0, 59, 19);

@@ -299,17 +299,26 @@ GlobePictures drawGlobe(int width, int height, const TextCoverage& text)
                 mask[size_t(py) * size_t(width) + size_t(px)] = text.coverage[size_t(y) * size_t(text.width) + size_t(x)];
         }
     const std::vector<uint8_t> rim = dilate(mask, width, height, 4);
-    // The stencil is opaque black around the planet, so the bars behind it show only through
-    // the letters.
+    // Within the planet's box the stencil is opaque black around the planet, so the bars
+    // behind it (which the intro clips to that box) show only through the letters.
+    int boxX1 = width, boxY1 = height, boxX2 = -1, boxY2 = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (out.globe.pixels[(size_t(y) * size_t(width) + size_t(x)) * 4 + 3]) {
+                boxX1 = std::min(boxX1, x), boxX2 = std::max(boxX2, x);
+                boxY1 = std::min(boxY1, y), boxY2 = std::max(boxY2, y);
+            }
     out.stencil = blank(width, height);
     for (size_t i = 0; i < mask.size(); ++i) {
+        const int x = int(i % size_t(width)), y = int(i / size_t(width));
         uint8_t* p = &out.stencil.pixels[i * 4];
         const uint8_t* g = &out.globe.pixels[i * 4];
         for (int c = 0; c < 3; ++c)
             p[c] = uint8_t(g[c] * g[3] / 255);
-        p[3] = uint8_t(255 - mask[i]);
+        const bool inBox = x >= boxX1 && x <= boxX2 && y >= boxY1 && y <= boxY2;
+        p[3] = inBox ? uint8_t(255 - mask[i]) : 0;
         const double ring = std::max(0.0, rim[i] / 255.0 - mask[i] / 255.0);
-        blendOver(out.letters, int(i % size_t(width)), int(i / size_t(width)), rimColour, ring);
+        blendOver(out.letters, x, y, rimColour, ring);
     }
     return out;
 }
