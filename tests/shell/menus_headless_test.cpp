@@ -99,7 +99,7 @@ TEST(Menus, TheTitleLaysItselfOutOnEveryScreenShape)
     for (const Size size : {Size{800, 600}, Size{1280, 720}, Size{1920, 1080}}) {
         const std::string dimensions = std::to_string(size.width) + "x" + std::to_string(size.height);
         const std::string shot = folders.Temp("title" + dimensions + ".png");
-        ASSERT_EQ(runGame("--headless --scene TITLE --frames 400 --size " + dimensions + " --screenshot " + shot), 0);
+        ASSERT_EQ(runGame("--headless --scene TITLE --frames 300 --size " + dimensions + " --screenshot " + shot), 0);
         const Picture picture = loadPicture(shot);
         ASSERT_EQ(picture.width, size.width);
         const int gold = countPixels(picture, 0, 0, size.width - 1, size.height - 1,
