@@ -9,7 +9,7 @@
 #include "common/commonSound.h"
 #include "common/commonSpinner.h"
 #include "common/commonTiming.h"
-#include "game/gameViewArt.h"
+#include "game/view/gameViewArt.h"
 #include "graphics/SpriteSheet.h"
 #include "platform/cp_inputstate.h"
 #include "platform/cp_path.h"

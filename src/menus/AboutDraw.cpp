@@ -5,8 +5,8 @@
 
 #include "app/GameFonts.h"
 #include "common/commonSheets.h"
-#include "game/gameViewArt.h"
-#include "game/interfaceDrawing.h"
+#include "game/view/gameViewArt.h"
+#include "game/view/interfaceDrawing.h"
 #include "graphics/Image.h"
 #include "graphics/SpriteSheet.h"
 #include "graphics/cp_3d.h"

@@ -5,7 +5,7 @@
 #include "menuCommon.h"
 
 #include "app/GameFonts.h"
-#include "game/interfaceDrawing.h"
+#include "game/view/interfaceDrawing.h"
 #include "graphics/Image.h"
 #include "graphics/cp_3d.h"
 #include "platform/cp_push.h"

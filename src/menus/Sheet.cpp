@@ -6,7 +6,7 @@
 #include "common/commonSheets.h"
 #include "common/commonSound.h"
 #include "common/commonTiming.h"
-#include "game/mainSettings.h"
+#include "game/settings/mainSettings.h"
 #include "graphics/SpriteSheet.h"
 #include "platform/cp_app.h"
 #include "platform/cp_inputstate.h"

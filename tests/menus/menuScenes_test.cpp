@@ -11,9 +11,9 @@
 #include "menus/options/Options_Old.h"
 #include "menus/title/Title.h"
 
-#include "game/Game.h"
-#include "game/Player.h"
-#include "game/mainSettings.h"
+#include "game/match/Game.h"
+#include "game/tanks/Player.h"
+#include "game/settings/mainSettings.h"
 #include "platform/cp_event.h"
 #include "platform/cp_inputstate.h"
 #include "scene/SceneManager.h"

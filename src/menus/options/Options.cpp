@@ -11,7 +11,7 @@
 #include "core/GuiTransformer.h"
 #include "core/Preferences.h"
 #include "core/Translator.h"
-#include "game/interfaceDrawing.h"
+#include "game/view/interfaceDrawing.h"
 #include "graphics/cp_3d.h"
 #include "platform/cp_display.h"
 #include "platform/cp_input.h"
