@@ -83,6 +83,9 @@ public:
     // failed (without hooks).
     void ResetWeapons();
     void ClearWeapons();
+    // The shot just played goes into the match model as its next round (in a network match,
+    // after every shot; a local match keeps no model).
+    void UpdateModel();
     // Advances the firing machine (FireState); stage 3 launches the current player's weapon.
     void Fire(int kind);
     // Aiming the current tank: the inventory slot (kept within the inventory), the turret angle

@@ -13,6 +13,8 @@
 #include "game/tanks/Tank.h"
 #include "game/terrain/dirtFall.h"
 #include "game/view/GameView.h"
+#include "netmodel/KelvadorNetworkModel.h"
+#include "netmodel/matchModelState.h"
 
 #include "common/commonTiming.h"
 #include "core/StateHash.h"
@@ -167,6 +169,10 @@ void Game::EndShot()
         }
         if (Tank* tank = currentTankPtr())
             useInventorySlot(currentPlayerRecord(), tank->m_weaponNumber);
+        // The other device's shot in a local-network match: this device keeps the model in
+        // step too.
+        if (getGameMode() == GAME_MODE_LAN && currentPlayerRecord().type != PLAYER_LOCAL)
+            UpdateModel();
         phase = PHASE_TURN;
     }
     if (collectGarbage)
@@ -198,6 +204,11 @@ void Game::EndShot()
     resetPlasma();
     BeginRoundHooks();
     LogStateHash();
+}
+
+void Game::UpdateModel()
+{
+    storeMatchInModel(KelvadorNetworkModel::instance());
 }
 
 void Game::CheckGameOver()
