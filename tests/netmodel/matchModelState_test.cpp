@@ -3,18 +3,15 @@
 // the round, writes the same bytes after a trip through the wire, and a model read back from
 // those bytes brings a match whose players, tanks, terrain and generator were disturbed back to
 // the state hash of the match it was written from.
-#include "../weapons/WeapScriptFixture.h"
+#include "../game/TestPackMatchFixture.h"
 
 #include "netmodel/KelvadorNetworkModel.h"
 #include "netmodel/matchModelState.h"
 #include "netmodel/modelWire.h"
 
-#include "core/trigTables.h"
 #include "common/commonTiming.h"
 #include "game/match/Game.h"
 #include "game/match/NetRandom.h"
-#include "game/match/gameApi.h"
-#include "game/match/gameGlobals.h"
 #include "game/match/gameRandom.h"
 #include "game/match/matchStateHash.h"
 #include "game/settings/localSettings.h"
@@ -22,17 +19,11 @@
 #include "game/tanks/Tank.h"
 #include "game/terrain/Terrain.h"
 #include "game/terrain/gameTerrain.h"
-#include "objects/weaponObjects.h"
 #include "online/messages/NetworkMessage.h"
 #include "support/matchHashes.h"
-#include "weapons/triggers.h"
-#include "weapons/weaponlist.h"
-#include "weapons/weaponpacks.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,23 +72,13 @@ void takeTanksAsTheModelCarriesThem()
     }
 }
 
-class MatchModelStateTest : public WeapScriptTest {
+class MatchModelStateTest : public TestPackMatchTest {
 protected:
     KelvadorNetworkModel& model = KelvadorNetworkModel::instance();
 
     void SetUp() override
     {
-        WeapScriptTest::SetUp();
-        initTrigTables();
-        installGameScripting();
-        installWeaponObjects();
-        std::filesystem::create_directories(folders.Data("weapdata"));
-        const std::string plain = std::string(GAME_FIXTURES) + "/testpack.wep";
-        const std::string command =
-            std::string(SCRAMBLE_TOOL) + " '" + plain + "' '" + folders.Data("weapdata/weaplist.wep") + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        loadWeaponPacks("weapdata\\");
-        ASSERT_EQ(totalWeapons(), 1);
+        TestPackMatchTest::SetUp();
         setGameMode(GAME_MODE_LAN);
         resetLocalSettings();
         setMatchSetting(SETTING_WIND_SPEED, 2);
@@ -112,12 +93,8 @@ protected:
         getGame().Terminate();
         clearRandomSeedListeners();
         model.setIncludeTerrainData(false);
-        freeWeaponPacks();
-        for (int kind = ACTION_BULLET; kind <= ACTION_DEBRIS; ++kind)
-            setActionClass(kind, {});
-        setFixedMatchSeed(0);
         setGameMode(GAME_MODE_COMPUTER);
-        WeapScriptTest::TearDown();
+        TestPackMatchTest::TearDown();
     }
 
     // Both players are on the other device with ten shells each; the lobby has named them in

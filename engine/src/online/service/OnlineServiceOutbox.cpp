@@ -81,14 +81,17 @@ void OnlineService::message_retry(const std::shared_ptr<NetworkMessage>& message
     keepInOutbox(*message);
     int count = 0;
     for (;;) {
+        // The row goes before the game hears of it: a process that ends in between has not
+        // kept a message it already delivered, and whoever reads the outbox after the update
+        // finds it gone.
         switch (doSendMessage(message)) {
         case SEND_OK:
-            pushUpdate(OnlineServiceUpdate::MessageSendSuccess, id);
             database->remove(id);
+            pushUpdate(OnlineServiceUpdate::MessageSendSuccess, id);
             return;
         case SEND_REFUSED:
-            pushUpdate(OnlineServiceUpdate::MessageSendFailure, id);
             database->remove(id);
+            pushUpdate(OnlineServiceUpdate::MessageSendFailure, id);
             return;
         case SEND_NOT_TRACKED:
             cp_log("not tracked msg\n");
