@@ -11,6 +11,7 @@
 #include "platform/cp_path.h"
 #include "platform/cp_screen.h"
 #include "platform/cp_sound.h"
+#include "platform/net/cp_http.h"
 
 #include <csignal>
 #include <pthread.h>
@@ -150,6 +151,9 @@ void AppShell::threadMain()
     cp_AppDelegate& d = cp_getAppDelegate();
     while (!d.endGame)
         runPass();
+    // HTTP requests still running end with the game within a bound: a server that never
+    // answers does not hold the exit up.
+    cp_httpShutdown();
     cp_releaseGameThread();
     gameThreadEnded = true;
     if (onGameThreadEnded)
