@@ -41,6 +41,8 @@
 #include "platform/cp_path.h"
 #include "platform/cp_screen.h"
 #include "platform/cp_sound.h"
+#include "platform/net/cp_serviceKeys.h"
+#include "platform/net/serviceKeys.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 #include "scene/commonPauseMenuView.h"
@@ -188,6 +190,20 @@ void retranslateCurrentScene()
 
 bool g_developerKeys = false;
 
+// The five registrations of start-up, in their order: the server address is kept before the
+// backend client that uses it starts.
+void registerServiceKeys(const ServiceKeys& keys)
+{
+    auto text = [](const std::string& key) { return key.empty() ? nullptr : key.c_str(); };
+    cp_setServiceKeys("parse.url", text(keys.backendAppId), text(keys.backendUrl));
+    cp_setServiceKeys("parse.rest", text(keys.backendAppId), text(keys.backendRestKey));
+    const bool backend = cp_setServiceKeys("parse", text(keys.backendAppId), text(keys.backendClientKey));
+    cp_setServiceKeys("facebook", text(keys.socialAppId), nullptr);
+    cp_setServiceKeys("twitter", text(keys.microblogKey), text(keys.microblogSecret));
+    cp_log(backend ? "Start-up: service keys registered\n"
+                   : "Start-up: no backend keys are configured (services.cfg or KELVADOR_BACKEND_*)\n");
+}
+
 // The interface's alarms are the current scene's to answer.
 void onZoomAlarm(const char* text)
 {
@@ -231,8 +247,7 @@ void switchToFirstScene()
 
 // Services that later parts of the engine bring in; start-up names them instead of
 // pretending they ran.
-const char* const kAbsentServices =
-    "service keys, main settings";
+const char* const kAbsentServices = "main settings";
 
 // The common art at 2.56 times the design resolution, taken from 20 % past a scale of 1.
 const char* const kMultiresBanks[] = {"multires256_art.bbk"};
@@ -296,6 +311,8 @@ void initApplication()
     cp_setAppName("Kelvador HD");
     openCommonPreferences("engine.cfg", 32);
     applyCommonEngineSettings();
+    registerServiceKeys(readServiceKeys());
+    cp_setGameActive(1);
     loadConfig();
     // Writes the version of this build back, so the next start knows it ran.
     saveConfig();
