@@ -11,6 +11,8 @@
 #include "platform/cp_path.h"
 #include "platform/cp_screen.h"
 #include "platform/cp_sound.h"
+#include "platform/net/EventForwarder.h"
+#include "platform/net/EventListener.h"
 #include "platform/net/cp_http.h"
 
 #include <csignal>
@@ -151,8 +153,10 @@ void AppShell::threadMain()
     cp_AppDelegate& d = cp_getAppDelegate();
     while (!d.endGame)
         runPass();
-    // HTTP requests still running end with the game within a bound: a server that never
-    // answers does not hold the exit up.
+    // The network threads end with the game: remote input at once, HTTP requests still
+    // running within a bound (a server that never answers does not hold the exit up).
+    getEventForwarder().Stop();
+    getEventListener().Stop();
     cp_httpShutdown();
     cp_releaseGameThread();
     gameThreadEnded = true;

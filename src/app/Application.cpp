@@ -41,6 +41,8 @@
 #include "platform/cp_path.h"
 #include "platform/cp_screen.h"
 #include "platform/cp_sound.h"
+#include "platform/net/EventForwarder.h"
+#include "platform/net/EventListener.h"
 #include "platform/net/cp_serviceKeys.h"
 #include "platform/net/serviceKeys.h"
 #include "scene/Scene.h"
@@ -50,6 +52,7 @@
 #include "text/BitFont.h"
 #include "text/commonConsoleOverlay.h"
 #include "text/commonFontSet.h"
+#include "text/passwordFields.h"
 #include "weapons/WeapScript.h"
 #include "weapons/weaponImages.h"
 #include "weapons/weaponpacks.h"
@@ -190,6 +193,26 @@ void retranslateCurrentScene()
 
 bool g_developerKeys = false;
 
+struct RemoteInputAddress {
+    std::string host, port;
+};
+RemoteInputAddress g_forwardTo;
+RemoteInputAddress g_listenOn;
+
+// Developer runs only: whoever is at the other end sees every keystroke, or types into this
+// game. While this game listens, the console keeps files and scripts away from typed lines.
+void startRemoteInput()
+{
+    if (!g_developerKeys)
+        return;
+    EventForwarder& forwarder = getEventForwarder();
+    forwarder.SetPasswordQuery(isPasswordFieldFocused);
+    if (!g_forwardTo.host.empty() && forwarder.Connect(g_forwardTo.host.c_str(), g_forwardTo.port.c_str()))
+        cp_log("Remote input: forwarding events to %s:%s\n", g_forwardTo.host.c_str(), g_forwardTo.port.c_str());
+    if (!g_listenOn.host.empty() && getEventListener().Listen(g_listenOn.host.c_str(), g_listenOn.port.c_str()))
+        setCommonConsoleRemoteInput(true);
+}
+
 // The five registrations of start-up, in their order: the server address is kept before the
 // backend client that uses it starts.
 void registerServiceKeys(const ServiceKeys& keys)
@@ -286,6 +309,16 @@ void setDeveloperKeys(bool on)
     g_developerKeys = on;
 }
 
+void setRemoteInputForwarding(const char* host, const char* port)
+{
+    g_forwardTo = {host ? host : "", port ? port : ""};
+}
+
+void setRemoteInputListening(const char* address, const char* port)
+{
+    g_listenOn = {address ? address : "", port ? port : ""};
+}
+
 void setStartScene(const char* name)
 {
     g_startScene = name ? name : "";
@@ -371,6 +404,7 @@ void startGame()
     installCommonConsole();
     installCommonPauseMenu();
     initCommon();
+    startRemoteInput();
     encodeWeaponBank();
     getCommonNativeSheet().RecreateTextures(false);
     recreateGameSheetTextures();
@@ -408,7 +442,10 @@ bool doFrame()
 
     SceneManager& scenes = getSceneManager();
     CP_EVENT event;
+    while (pollCommonEventListener(&event))
+        cp_pushEvent(&event);
     while (cp_getEvent(&event)) {
+        forwardCommonEvent(event);
         if (handleCommonEvent(event))
             continue;
         // The pause menu's buttons read the input state; the scene waits behind the menu.
