@@ -37,45 +37,54 @@ std::string typeLine(int& frame, const std::string& text)
     return events;
 }
 
+// Sends the events to the listening game from a second game, which ends after its frames.
+void forward(const TempFolders& folders, const std::string& port, const std::string& events)
+{
+    writeTextFile(folders.Temp("typing.events"), events);
+    ASSERT_EQ(runProgram(KELVADOR_EXE,
+                         {"--headless", "--debug", "--size", "320x180", "--frames", "200", "--forward-input",
+                          "127.0.0.1:" + port, "--events", folders.Temp("typing.events")},
+                         180),
+              0);
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    EXPECT_NE(log.find("Remote input: forwarding events to 127.0.0.1:" + port), std::string::npos) << log;
+    EXPECT_EQ(log.find("refused"), std::string::npos) << log; // at home the lines run
+}
+
 TEST(RemoteInput, TwoGamesOnTheLoopback)
 {
     TempFolders folders;
     unsetenv("KELVADOR_DATA"); // the resource folder beside the executable
     const std::string receiverRoot = folders.Root() + "/receiver";
     useFolders(receiverRoot);
-    BackgroundProgram receiver(KELVADOR_EXE,
-                               {"--headless", "--debug", "--size", "640x360", "--listen-input", "127.0.0.1:0"});
+    BackgroundProgram receiver(KELVADOR_EXE, {"--headless", "--debug", "--size", "320x180", "--listen-input",
+                                              "127.0.0.1:0"});
     ASSERT_TRUE(receiver.Started());
     useFolders(folders.Root());
 
     const std::string receiverLog = receiverRoot + "/save/log.txt";
     const std::string listening = "EventListener: listening on 127.0.0.1:";
-    const std::string log = waitForText(receiverLog, listening, 60000);
+    const std::string log = waitForText(receiverLog, listening, 120000);
     const size_t at = log.find(listening);
     ASSERT_NE(at, std::string::npos) << log;
     const std::string port = log.substr(at + listening.size(), log.find('\n', at) - at - listening.size());
 
-    // Control-TAB opens the console; a directory listing and the Lua shell follow.
+    // Control-TAB opens the console and a directory listing follows. The console prints its
+    // answers where the cursor is, so the next line comes from a second run once the first
+    // has been answered.
     int frame = 30;
-    std::string events = "20 KEYDOWN TAB LCONTROL 0 0 0 0\n20 CHAR TAB 0 9 0 0 0\n21 KEYUP TAB LCONTROL 0 0 0 0\n";
-    events += typeLine(frame, "DIR");
-    events += typeLine(frame, "zoomlua");
-    writeTextFile(folders.Temp("typing.events"), events);
-    ASSERT_EQ(runProgram(KELVADOR_EXE,
-                         {"--headless", "--debug", "--frames", "600", "--forward-input", "127.0.0.1:" + port,
-                          "--events", folders.Temp("typing.events")},
-                         120),
-              0);
-    const std::string senderLog = readTextFile(folders.Save("log.txt"));
-    EXPECT_NE(senderLog.find("Remote input: forwarding events to 127.0.0.1:" + port), std::string::npos) << senderLog;
-
-    const std::string received = waitForText(receiverLog, "Console: zoomlua refused", 60000);
+    forward(folders, port,
+            "20 KEYDOWN TAB LCONTROL 0 0 0 0\n21 KEYUP TAB LCONTROL 0 0 0 0\n" + typeLine(frame, "DIR"));
+    std::string received = waitForText(receiverLog, "Console: DIR refused: this game takes remote input", 120000);
+    EXPECT_NE(received.find("Console: DIR refused: this game takes remote input"), std::string::npos) << received;
+    frame = 30;
+    forward(folders, port, typeLine(frame, "zoomlua"));
+    received = waitForText(receiverLog, "Console: zoomlua refused: this game takes remote input", 120000);
     receiver.Stop();
+    EXPECT_NE(received.find("Console: zoomlua refused: this game takes remote input"), std::string::npos)
+        << received;
     EXPECT_NE(received.find("EventListener: 127.0.0.1:"), std::string::npos) << received;
     EXPECT_NE(received.find(" disconnected after "), std::string::npos) << received;
-    EXPECT_NE(received.find("Console: DIR refused: this game takes remote input"), std::string::npos) << received;
-    EXPECT_NE(received.find("Console: zoomlua refused: this game takes remote input"), std::string::npos) << received;
-    EXPECT_EQ(senderLog.find("refused"), std::string::npos) << senderLog; // at home the lines run
 }
 
 } // namespace

@@ -10,9 +10,17 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+// Debian's own interpreter where there is one: a version manager's shim on the PATH can take
+// seconds to start on a busy machine.
+std::string python()
+{
+    return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+}
 
 struct Answer {
     int status = -1;
@@ -59,8 +67,8 @@ protected:
         // The requests go straight to the loopback server, whatever proxy the machine names.
         for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
             unsetenv(name);
-        server = new BackgroundProgram("python3", {HTTP_TEST_SERVER});
-        port = server->FirstLine(10000);
+        server = new BackgroundProgram(python(), {HTTP_TEST_SERVER});
+        port = server->FirstLine(60000);
     }
     static void TearDownTestSuite()
     {
@@ -275,9 +283,9 @@ TEST_F(Http, TransportFailuresKeepWhatArrived)
     EXPECT_EQ(cut.code, 200);
     EXPECT_EQ(cut.body, "short");
     // Nobody listens on the port the server had before it: refused.
-    BackgroundProgram closed("python3", {"-c", "import socket; s = socket.socket(); s.bind(('127.0.0.1', 0)); "
+    BackgroundProgram closed(python(), {"-c", "import socket; s = socket.socket(); s.bind(('127.0.0.1', 0)); "
                                                "print(s.getsockname()[1], flush=True)"});
-    const std::string unused = closed.FirstLine(10000);
+    const std::string unused = closed.FirstLine(60000);
     ASSERT_FALSE(unused.empty());
     closed.Wait(10);
     const Answer refused = finish(cp_httpGet(("http://127.0.0.1:" + unused + "/").c_str(), nullptr));
