@@ -1,17 +1,17 @@
 // The match's own rules on small fixtures: tank physics and hit test, dirt fall, damage and
 // scoring, the match settings file and the wind.
 #include "core/trigTables.h"
-#include "game/Game.h"
-#include "game/NetRandom.h"
-#include "game/Player.h"
-#include "game/Tank.h"
-#include "game/Terrain.h"
-#include "game/dirtFall.h"
-#include "game/gameApi.h"
-#include "game/gameRandom.h"
-#include "game/gameTerrain.h"
-#include "game/localSettings.h"
-#include "game/wind.h"
+#include "game/match/Game.h"
+#include "game/match/NetRandom.h"
+#include "game/tanks/Player.h"
+#include "game/tanks/Tank.h"
+#include "game/terrain/Terrain.h"
+#include "game/terrain/dirtFall.h"
+#include "game/match/gameApi.h"
+#include "game/match/gameRandom.h"
+#include "game/terrain/gameTerrain.h"
+#include "game/settings/localSettings.h"
+#include "game/match/wind.h"
 #include "support/TempFolders.h"
 #include "weapons/weaponlist.h"
 
@@ -213,6 +213,8 @@ TEST_F(MatchRulesTest, TheMatchSettingsFileRoundTripsAndLimitsItsValues)
         {"<SETTINGS windSpeed=\"9\" terrainType=\"-2\" turretOrientation=\"1\"/>", 0, 3, 0},
         {"<SETTINGS/>", 0, 0, 0},
         {"<SETTINGS terrainType=\"3\"/>", 3, 0, 0},
+        // A broken file: the defaults, with a log line.
+        {"\x1f\x8b garbage <<", 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -223,6 +225,7 @@ TEST_F(MatchRulesTest, TheMatchSettingsFileRoundTripsAndLimitsItsValues)
         EXPECT_EQ(matchSetting(SETTING_WIND_SPEED), c.windSpeed);
         EXPECT_EQ(matchSetting(SETTING_TURRET_ORIENTATION), c.turret);
     }
+    EXPECT_NE(readTextFile(folders.Save("log.txt")).find("settings.cfg holds no settings"), std::string::npos);
     // Weapon names are escaped in the file: a quote in a name cannot start another attribute.
     for (const char* name : {"Plain", "A \"quoted\" removed=\"0\" <shot> & more", "Last"})
         loadWeaponConfig("{\n}\n", name, totalWeapons());
