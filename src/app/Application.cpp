@@ -6,6 +6,7 @@
 
 #include "common/commonBanks.h"
 #include "common/commonConsole.h"
+#include "common/commonDebugTools.h"
 #include "common/commonDrawing.h"
 #include "common/commonFonts.h"
 #include "common/commonInput.h"
@@ -22,6 +23,8 @@
 #include "core/Preferences.h"
 #include "core/randomNumber.h"
 #include "core/trigTables.h"
+#include "debug/commonImGui.h"
+#include "debug/installDebugTools.h"
 #include "game/Game.h"
 #include "game/Player.h"
 #include "game/gameEffects.h"
@@ -78,6 +81,7 @@ void drawFrame()
             if (cp_3d_getTextureCount() == 0)
                 cp_reformatGraphics();
             cp_3d_clear(0, 0, 0, 1);
+            startCommonImGuiFrame();
             getSceneManager().Draw();
             if (cp_3d_isReady()) {
                 doCommonDrawing();
@@ -327,8 +331,12 @@ void startGame()
     setCommonExportScreenshotsEnabled(false);
     setCommonLetterbox(false);
     setCommonClipCursor(true);
-    setCommonFreezeKeys(false);
-    setCommonTimeKeys(false);
+    setCommonFreezeEnabled(false);
+    setCommonTimeControlEnabled(false);
+    // The developers' tool windows are built in; only a developers' run opens them.
+    setCommonDebugMode(g_developerKeys);
+    setCommonDBToolsOptions(true, true);
+    setCommonDBToolsEnabled(g_developerKeys);
     setCommonZoom("zoom\\default.xml", "default_scene", "zoom.cfg", "zoomlog.txt", CP_PATH_DATA, "zoom",
                   "fallback_unicode.ttf", false, onZoomAlarm, nullptr);
     cp_inputEnable(1);
@@ -353,6 +361,7 @@ void startGame()
     installCommonFonts();
     installCommonConsole();
     installCommonPauseMenu();
+    installCommonDebugTools();
     initCommon();
     encodeWeaponBank();
     getCommonNativeSheet().RecreateTextures(false);

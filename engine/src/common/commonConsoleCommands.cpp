@@ -1,5 +1,6 @@
 #include "commonConsole.h"
 
+#include "commonDebugTools.h"
 #include "commonInput.h"
 #include "commonScreenshots.h"
 #include "commonServices.h"
@@ -349,12 +350,14 @@ bool showFps(const std::vector<std::string>& a)
     return true;
 }
 
-// In the order the handler tries them; the scripted interface's commands come between the
-// languages and the levels.
+// In the order the handler tries them: the debug tools' command comes right after the screen
+// size, the scripted interface's commands between the languages and the levels.
+const Command kScreenSizeCommand[] = {
+    {"SETSCREENSIZE", 2, 2, setScreenSize},
+};
 const Command kBeforeInterface[] = {
-    {"SETSCREENSIZE", 2, 2, setScreenSize}, {"GETGUIS", 0, 0, getGuis},         {"GETGUI", 0, 0, getGui},
-    {"SETGUI", 1, 1, setGui},           {"GETLANGUAGES", 0, 0, getLanguages},
-    {"GETLANGUAGE", 0, 0, getLanguage}, {"SETLANGUAGE", 1, 1, setLanguage},
+    {"GETGUIS", 0, 0, getGuis},         {"GETGUI", 0, 0, getGui},           {"SETGUI", 1, 1, setGui},
+    {"GETLANGUAGES", 0, 0, getLanguages}, {"GETLANGUAGE", 0, 0, getLanguage}, {"SETLANGUAGE", 1, 1, setLanguage},
 };
 const Command kAfterInterface[] = {
     {"GETBRIGHTNESS", 0, 0, getBrightness},
@@ -434,9 +437,13 @@ bool executeCommonConsoleCommand(const char* line)
     const std::vector<std::string> words = splitWords(line ? line : "");
     if (words.empty())
         return false;
-    // The debug-tool registry's command would come after the screen size; this build has no
-    // debug tools.
-    int result = runFrom(kBeforeInterface, words);
+    int result = runFrom(kScreenSizeCommand, words);
+    if (result >= 0)
+        return result == 1;
+    const CommonDebugToolHooks* tools = getCommonDebugToolHooks();
+    if (tools && tools->consoleCommand(line))
+        return true;
+    result = runFrom(kBeforeInterface, words);
     if (result >= 0)
         return result == 1;
     if (g_zoomHandler && g_zoomHandler(line))

@@ -2,6 +2,7 @@
 
 #include "MTouch.h"
 #include "commonConsole.h"
+#include "commonDebugTools.h"
 #include "commonDisplay.h"
 #include "commonInterface.h"
 #include "commonParticles.h"
@@ -306,6 +307,10 @@ bool handleCommonEvent(const CP_EVENT& e)
         p.safeAreaVisualiser = !p.safeAreaVisualiser;
         return true;
     }
+    // The developers' windows take what they want ahead of the console.
+    const CommonDebugToolHooks* tools = getCommonDebugToolHooks();
+    if (tools && tools->handleEvent(e))
+        return true;
     if (handleConsoleAndPause(e))
         return true;
     // While the pause menu shows, the scripted interface does not see the event either.
