@@ -307,6 +307,10 @@ TEST_F(GlueDrawingTest, ThePointerOverAWindowIsCapturedKeysAreNot)
     translateCommonImGuiEvent(makeEvent(CP_EVENT_POINTERMOVE, 0, 0, 300, 300));
     drawRedWindow();
     EXPECT_FALSE(isCommonImGuiCapturing(move));
+    // A touch has no hover before it: one that lands on the window is taken at once.
+    EXPECT_TRUE(isCommonImGuiCapturing(makeEvent(CP_EVENT_TOUCHDOWN, 256, 0, 100, 100)));
+    EXPECT_FALSE(isCommonImGuiCapturing(makeEvent(CP_EVENT_TOUCHDOWN, 256, 0, 200, 300)));
+    EXPECT_FALSE(isCommonImGuiCapturing(makeEvent(CP_EVENT_TOUCHMOVE, 256, 0, 100, 100)));
 }
 
 } // namespace

@@ -124,18 +124,6 @@ struct Command {
     bool (*run)(const std::vector<std::string>& arguments);
 };
 
-void queueResize(int width, int height)
-{
-    CP_EVENT e = {};
-    e.type = CP_EVENT_SYSTEM;
-    e.code = CP_SYSTEM_VIDEO_MODE_CHANGED;
-    cp_setEventWindowPos(e, int16_t(cp_getDesktopWidth() / 2 - width / 2),
-                         int16_t(cp_getDesktopHeight() / 2 - height / 2));
-    e.x = int16_t(width);
-    e.y = int16_t(height);
-    cp_pushEvent(&e);
-}
-
 bool setScreenSize(const std::vector<std::string>& a)
 {
     int width = 0, height = 0;
@@ -152,7 +140,7 @@ bool setScreenSize(const std::vector<std::string>& a)
         return true;
     }
     if (width != cp_getScreenWidth() || height != cp_getScreenHeight()) {
-        queueResize(width, height);
+        pushCommonVideoModeEvent(width, height);
         cp_setVideoMode(width, height, commonState().config.colorDepth, -1);
     }
     return true;

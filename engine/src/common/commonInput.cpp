@@ -322,11 +322,14 @@ bool handleCommonEvent(const CP_EVENT& e)
 
 void pushCommonResizeEvent()
 {
+    pushCommonVideoModeEvent(cp_getScreenWidth(), cp_getScreenHeight());
+}
+
+void pushCommonVideoModeEvent(int width, int height)
+{
     CP_EVENT e = {};
     e.type = CP_EVENT_SYSTEM;
     e.code = CP_SYSTEM_VIDEO_MODE_CHANGED;
-    const int width = cp_getScreenWidth();
-    const int height = cp_getScreenHeight();
     cp_setEventWindowPos(e, int16_t(cp_getDesktopWidth() / 2 - width / 2),
                          int16_t(cp_getDesktopHeight() / 2 - height / 2));
     e.x = int16_t(width);

@@ -15,3 +15,5 @@ MTouch& getCommonTouchTracker();
 void setCommonTouchTracking(bool on);
 // Queues a resize event describing the current screen.
 void pushCommonResizeEvent();
+// Queues the event of a new video mode of that size, its window centred on the desktop.
+void pushCommonVideoModeEvent(int width, int height);

@@ -8,17 +8,6 @@
 
 namespace {
 
-size_t charLength(unsigned char lead)
-{
-    if ((lead & 0xE0) == 0xC0)
-        return 2;
-    if ((lead & 0xF0) == 0xE0)
-        return 3;
-    if ((lead & 0xF8) == 0xF0)
-        return 4;
-    return 1;
-}
-
 enum class CharClass { Word, Blank, Other };
 
 CharClass classOf(unsigned char c)
@@ -56,6 +45,17 @@ std::string upperCase(std::string text)
 }
 
 } // namespace
+
+size_t TextEditor::CharBytes(unsigned char lead)
+{
+    if ((lead & 0xE0) == 0xC0)
+        return 2;
+    if ((lead & 0xF0) == 0xE0)
+        return 3;
+    if ((lead & 0xF8) == 0xF0)
+        return 4;
+    return 1;
+}
 
 TextEditor::TextEditor() : lines(1), palette(GetDarkPalette()) {}
 
@@ -104,7 +104,7 @@ size_t TextEditor::byteIndex(int line, int column) const
     const std::string& text = lines[size_t(line)];
     size_t at = 0;
     for (int c = 0; c < column && at < text.size(); ++c)
-        at += charLength(static_cast<unsigned char>(text[at]));
+        at += CharBytes(static_cast<unsigned char>(text[at]));
     return std::min(at, text.size());
 }
 
@@ -112,7 +112,7 @@ int TextEditor::columnOf(int line, size_t index) const
 {
     const std::string& text = lines[size_t(line)];
     int column = 0;
-    for (size_t at = 0; at < index && at < text.size(); at += charLength(static_cast<unsigned char>(text[at])))
+    for (size_t at = 0; at < index && at < text.size(); at += CharBytes(static_cast<unsigned char>(text[at])))
         ++column;
     return column;
 }
@@ -282,23 +282,13 @@ void TextEditor::EnterCharacter(uint32_t character)
     record(std::move(change));
 }
 
-void TextEditor::Backspace()
+void TextEditor::removeSelectionOr(Coordinates start, Coordinates end)
 {
-    if (readOnly)
-        return;
     UndoRecord change;
     change.before = state;
     if (HasSelection()) {
         deleteSelectionInto(change);
     } else {
-        const Coordinates end = state.cursor;
-        Coordinates start = end;
-        if (end.column > 0)
-            start.column -= 1;
-        else if (end.line > 0)
-            start = {end.line - 1, lineLength(end.line - 1)};
-        else
-            return;
         change.removed = textBetween(start, end);
         change.removedStart = start;
         change.removedEnd = end;
@@ -308,30 +298,34 @@ void TextEditor::Backspace()
     record(std::move(change));
 }
 
+void TextEditor::Backspace()
+{
+    if (readOnly)
+        return;
+    const Coordinates end = state.cursor;
+    Coordinates start = end;
+    if (end.column > 0)
+        start.column -= 1;
+    else if (end.line > 0)
+        start = {end.line - 1, lineLength(end.line - 1)};
+    else if (!HasSelection())
+        return;
+    removeSelectionOr(start, end);
+}
+
 void TextEditor::Delete()
 {
     if (readOnly)
         return;
-    UndoRecord change;
-    change.before = state;
-    if (HasSelection()) {
-        deleteSelectionInto(change);
-    } else {
-        const Coordinates start = state.cursor;
-        Coordinates end = start;
-        if (start.column < lineLength(start.line))
-            end.column += 1;
-        else if (start.line + 1 < GetTotalLines())
-            end = {start.line + 1, 0};
-        else
-            return;
-        change.removed = textBetween(start, end);
-        change.removedStart = start;
-        change.removedEnd = end;
-        deleteRange(start, end);
-        setCursorAndSelection(start, start);
-    }
-    record(std::move(change));
+    const Coordinates start = state.cursor;
+    Coordinates end = start;
+    if (start.column < lineLength(start.line))
+        end.column += 1;
+    else if (start.line + 1 < GetTotalLines())
+        end = {start.line + 1, 0};
+    else if (!HasSelection())
+        return;
+    removeSelectionOr(start, end);
 }
 
 void TextEditor::Copy() const
@@ -475,7 +469,7 @@ void TextEditor::colorize()
                     mark(p, std::min(tokenEnd, end), color);
                     p = std::min(tokenEnd, end);
                 } else {
-                    p += charLength(static_cast<unsigned char>(*p));
+                    p += CharBytes(static_cast<unsigned char>(*p));
                 }
             }
         }

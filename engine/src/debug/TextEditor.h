@@ -74,6 +74,8 @@ public:
     static const Palette& GetRetroBluePalette();
 
     static constexpr int kTabSize = 4;
+    // The bytes of the UTF-8 character that starts with the byte (1 for a stray one).
+    static size_t CharBytes(unsigned char lead);
     static constexpr size_t kUndoLimit = 4096;
 
     TextEditor();
@@ -146,6 +148,8 @@ private:
     void deleteRange(Coordinates start, Coordinates end);
     std::string textBetween(Coordinates start, Coordinates end) const;
     void deleteSelectionInto(UndoRecord& record);
+    // Backspace and Delete: the selection, else the range, as one undo step.
+    void removeSelectionOr(Coordinates start, Coordinates end);
     void record(UndoRecord record);
     void setCursorAndSelection(Coordinates cursor, Coordinates anchor);
     void colorize();

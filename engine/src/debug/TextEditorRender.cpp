@@ -12,17 +12,6 @@
 
 namespace {
 
-size_t charBytes(unsigned char lead)
-{
-    if ((lead & 0xE0) == 0xC0)
-        return 2;
-    if ((lead & 0xF0) == 0xE0)
-        return 3;
-    if ((lead & 0xF8) == 0xF0)
-        return 4;
-    return 1;
-}
-
 constexpr float kGutterSpace = 10;
 
 bool keyPressed(ImGuiKey key)
@@ -44,7 +33,7 @@ float TextEditor::columnToX(int line, int column) const
     float x = 0;
     size_t at = 0;
     for (int c = 0; c < column && at < text.size(); ++c) {
-        const size_t length = charBytes(static_cast<unsigned char>(text[at]));
+        const size_t length = CharBytes(static_cast<unsigned char>(text[at]));
         if (text[at] == '\t')
             x = (std::floor(x / tabWidth) + 1) * tabWidth;
         else
@@ -61,7 +50,7 @@ int TextEditor::xToColumn(int line, float x) const
     float position = 0;
     int column = 0;
     for (size_t at = 0; at < text.size(); ++column) {
-        const size_t length = charBytes(static_cast<unsigned char>(text[at]));
+        const size_t length = CharBytes(static_cast<unsigned char>(text[at]));
         const float next = text[at] == '\t' ? (std::floor(position / tabWidth) + 1) * tabWidth
                                             : position + glyphWidth(&text[at], &text[std::min(at + length, text.size())]);
         if (x < (position + next) / 2)
@@ -228,7 +217,7 @@ void TextEditor::Render(const char* id, float width, float height, bool border)
         const float tabWidth = kTabSize * charAdvance;
         float x = 0;
         for (size_t at = 0; at < text.size();) {
-            const size_t length = std::min(charBytes(static_cast<unsigned char>(text[at])), text.size() - at);
+            const size_t length = std::min(CharBytes(static_cast<unsigned char>(text[at])), text.size() - at);
             const ImVec2 glyphAt(textAt.x + x, textAt.y);
             if (text[at] == '\t') {
                 const float next = (std::floor(x / tabWidth) + 1) * tabWidth;

@@ -8,6 +8,7 @@
 #include "platform/cp_screen.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cstdint>
 #include <string>
@@ -109,6 +110,17 @@ void copyVertices(const ImDrawList& list)
         for (int byte = 0; byte < 4; ++byte)
             g_glue.colors[4 * i + size_t(byte)] = uint8_t(v.col >> (8 * byte));
     }
+}
+
+// A window the library drew in the last frame covers the point.
+bool overWindow(int16_t x, int16_t y)
+{
+    const ImVec2 point{float(x), float(y)};
+    for (const ImGuiWindow* window : GImGui->Windows)
+        if (window->Active && !window->Hidden && !(window->Flags & ImGuiWindowFlags_NoMouseInputs) &&
+            window->OuterRectClipped.Contains(point))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -287,7 +299,11 @@ bool isCommonImGuiCapturing(const CP_EVENT& event)
     const ImGuiIO& io = ImGui::GetIO();
     const bool pointer = event.type >= CP_EVENT_POINTERMOVE && event.type <= CP_EVENT_TOUCHUP;
     const bool keys = event.type >= CP_EVENT_KEYDOWN && event.type <= CP_EVENT_CHAR;
-    return (io.WantCaptureMouse && pointer) || (io.WantCaptureKeyboard && keys);
+    // A touch has no hover before it: the library learns where it is only at the next frame,
+    // so a press that lands on a window is the library's already.
+    const bool press = event.type == CP_EVENT_TOUCHDOWN || event.type == CP_EVENT_BUTTONDOWN;
+    return (io.WantCaptureMouse && pointer) || (io.WantCaptureKeyboard && keys) ||
+           (press && overWindow(event.x, event.y));
 }
 
 void renderCommonImGuiDrawData(ImDrawData* data)

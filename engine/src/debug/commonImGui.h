@@ -37,7 +37,7 @@ void endCommonImGuiFrame();
 // One input event; answers whether it is of a kind the library takes.
 bool translateCommonImGuiEvent(const CP_EVENT& event);
 // A taken event is consumed when the library wants the mouse (types 4 to 10) or the keyboard
-// (types 1 to 3).
+// (types 1 to 3), and a touch or button press is when it lands on a window of the last frame.
 bool isCommonImGuiCapturing(const CP_EVENT& event);
 
 void renderCommonImGuiDrawData(ImDrawData* data);

@@ -1,15 +1,13 @@
 // Push-button switching between the screen sizes of common devices, for layout testing.
 #include "serviceTools.h"
 
+#include "common/commonInput.h"
 #include "common/commonSound.h"
-#include "platform/cp_event.h"
-#include "platform/cp_input.h"
 #include "platform/cp_screen.h"
 #include "platform/cp_sound.h"
 
 #include <imgui.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <iterator>
 
@@ -90,14 +88,7 @@ const DeviceResolution* getDeviceResolutions(size_t* count)
 
 void chooseDeviceResolution(int width, int height)
 {
-    CP_EVENT event = {};
-    event.type = CP_EVENT_SYSTEM;
-    event.code = CP_SYSTEM_VIDEO_MODE_CHANGED;
-    cp_setEventWindowPos(event, int16_t(cp_getDesktopWidth() / 2 - width / 2),
-                         int16_t(cp_getDesktopHeight() / 2 - height / 2));
-    event.x = int16_t(width);
-    event.y = int16_t(height);
-    cp_pushEvent(&event);
+    pushCommonVideoModeEvent(width, height);
     cp_setVideoMode(width, height, 32, -1);
 }
 

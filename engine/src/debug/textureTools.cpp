@@ -1,8 +1,10 @@
 // The video-memory counter and the browser of live textures.
 #include "serviceTools.h"
 
+#include "common/commonSound.h"
 #include "graphics/cp_3d.h"
 #include "platform/cp_assert.h"
+#include "platform/cp_sound.h"
 
 #include <imgui.h>
 
@@ -91,8 +93,10 @@ void texBrowserDBToolCallback(bool* open)
         for (const auto& button : kButtons) {
             if (button.step != TextureStep::First)
                 ImGui::SameLine();
-            if (ImGui::Button(button.label))
+            if (ImGui::Button(button.label)) {
+                cp_playWave(getCommonSound(COMMON_SOUND_BUTTON), 0);
                 g_selection = moveTextureSelection(g_selection, count, button.step);
+            }
         }
         ImGui::Separator();
         if (count > 0) {
