@@ -2,6 +2,7 @@
 
 #include "GameBanks.h"
 #include "GameFonts.h"
+#include "gameConsoleCommands.h"
 #include "TestMatch.h"
 
 #include "common/commonBanks.h"
@@ -35,6 +36,8 @@
 #include "game/view/notificationOverlay.h"
 #include "graphics/SpriteSheet.h"
 #include "graphics/cp_3d.h"
+#include "menus/intro/introTargets.h"
+#include "menus/menuScenes.h"
 #include "objects/weaponObjects.h"
 #include "platform/cp_app.h"
 #include "platform/cp_display.h"
@@ -98,10 +101,10 @@ void drawFrame()
     g_lastScreenHeight = cp_getScreenHeight();
 }
 
-// The game camera's two engine settings, when the store has them.
+// The game camera's two settings of the save data, when it has them.
 void readCameraSettings()
 {
-    Preferences& store = getCommonEngineStore();
+    Preferences& store = getCommonSaveData();
     const int mode = store.Exists("game.terrainZoomMode") ? store.GetInt("game.terrainZoomMode") : 0;
     const bool lock = store.Exists("game.weaponScriptingScreenLockFlag") &&
                       store.GetBool("game.weaponScriptingScreenLockFlag");
@@ -159,6 +162,7 @@ void reformatGraphics(const PixelFormat&)
 {
     reformatGameSheets();
     reformatCommonGraphics();
+    rebuildIntroRenderTargets();
     getSceneManager().ReformatGraphics();
 }
 
@@ -174,6 +178,8 @@ void resizeGraphics()
     WeapScript& weapons = getWeapScript();
     weapons.ApplyConsoleSettings();
     weapons.SetConsoleMode(true);
+    registerGameConsoleCommands();
+    resizeIntroRenderTargets();
     SceneManager& scenes = getSceneManager();
     scenes.Resize();
     scenes.RedrawGraphics();
@@ -268,6 +274,18 @@ void scaleCommonSmallFont()
         font.SetScale(2);
 }
 
+// The banks the scripted layouts name in their pictures ("bank://hdMultiresArt/logo").
+void registerInterfaceBanks()
+{
+    Zoom& zoom = getCommonZoom();
+    zoom.RegisterImageBank(&getCommonMultiresBank(), "multiresArt");
+    zoom.RegisterImageBank(&getCommonNativeBank(), "nativeArt");
+    zoom.RegisterImageBank(&getWeaponBank(), "weapons");
+    zoom.RegisterImageBank(&getIconBank(), "icons");
+    zoom.RegisterImageBank(&getHDNativeBank(), "hdNativeArt");
+    zoom.RegisterImageBank(&getHDMultiresBank(), "hdMultiresArt");
+}
+
 } // namespace
 
 void setDeveloperKeys(bool on)
@@ -356,13 +374,13 @@ void startGame()
     loadGameFonts();
     loadOverlayAssets();
     setupNotificationOverlay(&getGameFonts().c64);
-    readCameraSettings();
     cp_setAppActiveCallback([](int active) { appActivityChanged(active != 0); });
     installCommonFonts();
     installCommonConsole();
     installCommonPauseMenu();
     installCommonDebugTools();
     initCommon();
+    readCameraSettings();
     encodeWeaponBank();
     getCommonNativeSheet().RecreateTextures(false);
     recreateGameSheetTextures();
@@ -371,6 +389,7 @@ void startGame()
     scaleCommonSmallFont();
     getGame();
     getShop();
+    installMenuScenes();
     resetPlayers();
     installGameScripting();
     installWeaponObjects();
@@ -379,13 +398,16 @@ void startGame()
     weapons.SetConsole("weapscriptlog.txt", &getCommonConsole());
     weapons.SetConsoleMode(true);
     setWeaponIconBank(&getIconBank());
+    registerGameConsoleCommands();
     loadWeaponPacks("weapdata\\");
     g_testMatchSet = !g_testMatchFile.empty() && applyTestMatchFile(g_testMatchFile, g_testMatch);
     // The "SG " start-up lines wait for the main settings' log switch.
     initGameParticleLists(false);
     loadEmitterFiles(false);
+    registerInterfaceBanks();
     // The first scene's Init runs in the first frame's update.
     switchToFirstScene();
+    createIntroRenderTargets();
     // The loads above must not count as the first frame's time.
     resetCommonTiming();
     cp_flushInput();
@@ -446,6 +468,7 @@ void terminateGame()
     freeGameFonts();
     freeGameBanks();
     terminateCommon();
+    freeIntroRenderTargets();
     freeCommonNativeSheet();
     cp_log("Game: terminated\n");
 }
