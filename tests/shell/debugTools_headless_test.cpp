@@ -1,11 +1,12 @@
 // The developers' tool windows in the real game, driven by scripted input on a 1280 x 720
 // screen with no display: a run with --debug opens, draws and closes them and they take the
 // pointer and the keys; a normal run reaches none of them.
+#include "gameRuns.h"
+
 #include "graphics/particles/ParticleEmitter.h"
-#include "platform/cp_png.h"
-#include "support/RunProgram.h"
 #include "support/TempFolders.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -16,8 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kRunTimeoutSeconds = 120;
 
 // Scripted input, built frame by frame.
 class Script {
@@ -77,20 +76,6 @@ Script& openTool(Script& script, int frame, MenuItem item)
     return script.Key(frame, "F1").Click(frame + 4, kMenuX, menuItemY(item));
 }
 
-struct Picture {
-    int width = 0, height = 0, pitch = 0;
-    std::vector<uint8_t> pixels;
-};
-
-Picture loadPicture(const std::string& path)
-{
-    Picture p;
-    PixelFormat format;
-    if (!cp_loadPNG(path.c_str(), p.width, p.height, p.pitch, format, p.pixels) || format.bitsPerPixel != 32)
-        p = Picture();
-    return p;
-}
-
 struct Changed {
     int inside = 0;
     int outside = 0;
@@ -106,8 +91,7 @@ Changed countChanged(const Picture& shot, const Picture& baseline, int x1, int y
     }
     for (int y = 0; y < shot.height; ++y)
         for (int x = 0; x < shot.width; ++x) {
-            const size_t at = size_t(y * shot.pitch + x * 4);
-            if (std::equal(&shot.pixels[at], &shot.pixels[at + 3], &baseline.pixels[at]))
+            if (std::equal(shot.At(x, y), shot.At(x, y) + 3, baseline.At(x, y)))
                 continue;
             (x >= x1 && x <= x2 && y >= y1 && y <= y2 ? count.inside : count.outside)++;
         }
@@ -143,17 +127,16 @@ protected:
         }
     }
 
-    // A run of the frames with the script; its last frame as a picture.
+    // A run of the frames with the script in a match; its last frame as a picture.
     Picture run(const Script& script, int frames, bool debug, const std::string& name)
     {
         const std::string events = folders.Temp(name + ".events");
         const std::string shot = folders.Temp(name + ".png");
         writeTextFile(events, script.Text());
-        std::vector<std::string> argv = {"--headless", "--frames", std::to_string(frames), "--size", "1280x720",
-                                         "--seed", "3", "--events", events, "--screenshot", shot};
-        if (debug)
-            argv.push_back("--debug");
-        EXPECT_EQ(runProgram(KELVADOR_EXE, argv, kRunTimeoutSeconds), 0) << name;
+        EXPECT_EQ(runGame("--headless --scene GAME --size 1280x720 --seed 3 --frames " + std::to_string(frames) +
+                          " --events " + events + " --screenshot " + shot + (debug ? " --debug" : "")),
+                  0)
+            << name;
         return loadPicture(shot);
     }
 
