@@ -204,6 +204,33 @@ TEST_F(DebugToolsRun, TheConsoleWindowShowsTheConsolesLinesAndTypesIntoIt)
     EXPECT_GT(log.inside, 200) << "\"# dbtools hotkeys\" and the console's answer";
 }
 
+// A new screen size rebuilds the console and drops the interface's font texture: the tools
+// must put their command and the console window's listeners back, and draw their text again.
+TEST_F(DebugToolsRun, AfterAScreenSizeChangeTheCommandTheTextAndTheConsoleLogStillWork)
+{
+    const auto script = [](bool resized) {
+        Script s;
+        if (resized)
+            s.Line("18 SYSTEM VIDEO_MODE_CHANGED 0 1280 720 0 0");
+        s.ConsoleKey(20).Type(24, "dbtools about").Key(25, "RETURN");
+        s.Type(28, "dbtools debug_console").Key(29, "RETURN").ConsoleKey(32);
+        return s;
+    };
+    const Picture plain = run(Script(), 50, true, "plain");
+    const Picture unchanged = run(script(false), 50, true, "unchanged");
+    const Picture resized = run(script(true), 50, true, "resized");
+
+    // The about window's three lines of text, below its title bar.
+    const int textTop = kAboutTop + 25, textBottom = kAboutTop + 75;
+    EXPECT_GT(countChanged(resized, plain, kAboutLeft, textTop, kAboutRight, textBottom).inside, 3000)
+        << "\"dbtools about\" opened the window after the change";
+    EXPECT_EQ(countChanged(resized, unchanged, kAboutLeft, textTop, kAboutRight, textBottom).inside, 0)
+        << "its text drawn as before the change";
+    // The console window's log, left of the about window, holds the echoes of both commands.
+    EXPECT_EQ(countChanged(resized, unchanged, 62, 130, kAboutLeft - 2, 290).inside, 0)
+        << "the console window still mirrors the console";
+}
+
 TEST_F(DebugToolsRun, TheTextEditorTakesKeysAndSavesThroughTheFileDialog)
 {
     Script script;
