@@ -26,6 +26,8 @@
 #include "platform/cp_path.h"
 #include "platform/cp_screen.h"
 #include "platform/cp_sound.h"
+#include "platform/net/EventForwarder.h"
+#include "platform/net/EventListener.h"
 
 #include <algorithm>
 #include <cstring>
@@ -354,4 +356,14 @@ void pushCommonVideoModeEvent(int width, int height)
     e.x = int16_t(width);
     e.y = int16_t(height);
     cp_pushEvent(&e);
+}
+
+bool pollCommonEventListener(CP_EVENT* event)
+{
+    return getEventListener().Poll(event);
+}
+
+void forwardCommonEvent(const CP_EVENT& event)
+{
+    getEventForwarder().Send(event);
 }

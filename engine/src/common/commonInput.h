@@ -17,3 +17,9 @@ void setCommonTouchTracking(bool on);
 void pushCommonResizeEvent();
 // Queues the event of a new video mode of that size, its window centred on the desktop.
 void pushCommonVideoModeEvent(int width, int height);
+
+// Remote input (the frame loop's two hooks): the next event the remote-input listener
+// received (false when none waits), and every local event handed to the remote-input
+// forwarder, which sends it only while a developer has it connected.
+bool pollCommonEventListener(CP_EVENT* event);
+void forwardCommonEvent(const CP_EVENT& event);
