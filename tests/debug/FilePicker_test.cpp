@@ -1,6 +1,7 @@
 #include "ImGuiFrame.h"
 #include "support/TempFolders.h"
 
+#include "common/commonConsole.h"
 #include "debug/FilePicker.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,21 @@ TEST_F(FilePickerTest, AcceptWantsAnExistingFileOnlyWhenToldTo)
         EXPECT_TRUE(picker.Accept()) << name;
     }
     EXPECT_EQ(accepted, 3);
+}
+
+TEST_F(FilePickerTest, NothingIsAcceptedWhileTheGameTakesRemoteInput)
+{
+    int accepted = 0;
+    picker.onAccept = [&] { ++accepted; };
+    picker.SetFileName("abc.txt");
+    setCommonConsoleRemoteInput(true);
+    const bool whileRemote = picker.Accept();
+    const std::string error = picker.GetError();
+    setCommonConsoleRemoteInput(false);
+    EXPECT_FALSE(whileRemote);
+    EXPECT_EQ(error, "Error: Files are closed while this game takes remote input.");
+    EXPECT_EQ(accepted, 0);
+    EXPECT_TRUE(picker.Accept());
 }
 
 TEST_F(FilePickerTest, ADoubleClickOnAFileAcceptsItASingleClickOnlyChoosesIt)

@@ -1,7 +1,9 @@
 #include "FilePicker.h"
 
+#include "common/commonConsole.h"
 #include "core/pathnames.h"
 #include "platform/cp_file.h"
+#include "platform/cp_log.h"
 #include "platform/cp_path.h"
 
 #include <imgui.h>
@@ -16,6 +18,7 @@ namespace {
 
 constexpr const char* kNotFound = "Error: File not found.";
 constexpr const char* kOutside = "Error: Outside the folders this dialog may use.";
+constexpr const char* kRemote = "Error: Files are closed while this game takes remote input.";
 
 // The path as it is on disk, links followed; empty when it does not exist.
 std::string realPath(const std::string& path)
@@ -166,6 +169,13 @@ bool FilePicker::Accept()
 {
     const std::string path = cp_path(GetFullPath().c_str());
     acceptFailed = true;
+    // Whoever sends this game its input could otherwise read and write files through the
+    // editors, as the consoles keep them from doing.
+    if (isCommonConsoleRemoteInput()) {
+        error = kRemote;
+        cp_log("File dialog: %s refused: this game takes remote input\n", path.c_str());
+        return false;
+    }
     if (!IsInside(path, true) || std::strchr(fileName, '/') || std::strchr(fileName, '\\')) {
         error = kOutside;
         return false;

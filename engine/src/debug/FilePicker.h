@@ -6,7 +6,8 @@
 // The picker stays inside the folders it is given (by default the system folders its buttons
 // name): a folder outside them, also through a symbolic link or "..", lists nothing, ".." is
 // not offered at the top of a given folder, and a file is accepted only when it lies directly
-// in a folder inside them. Game thread only.
+// in a folder inside them. While the game takes remote input it accepts nothing. Game thread
+// only.
 #pragma once
 
 #include <functional>
@@ -27,8 +28,9 @@ public:
     // 0: the pop-up is not shown; 1: shown, nothing accepted in this frame; 2: a file was
     // accepted in this frame.
     int Draw();
-    // Checks the file (it must exist when mustExist is set, and lie inside the given folders),
-    // closes the pop-up and runs onAccept; false when refused.
+    // Checks the file (it must exist when mustExist is set, and lie inside the given folders,
+    // and the game must not take remote input), closes the pop-up and runs onAccept; false
+    // when refused.
     bool Accept();
     std::string GetFullPath() const;
 
