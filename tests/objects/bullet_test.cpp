@@ -148,15 +148,16 @@ TEST_F(BulletTest, KeysTakeTheirValuesDefaultsAndLimits)
     // Out-of-range values are held or refused with a log line; the field keeps its value.
     const size_t start = MainLog().size();
     BULLET_STRUCT* bad = Record("COLLISION_LOCATION: OUTSIDE TRAIL_LENGTH: 500 BULLET_SPEED: nan "
-                                "MOVEMENT_TIME_SCALAR: inf BOUNCE_COUNT: 99999999999");
+                                "MOVEMENT_TIME_SCALAR: inf BOUNCE_COUNT: 99999999999 DRAW_SIZE: 2147483647");
     const std::string log = MainLog().substr(start);
     EXPECT_FALSE(bad->collisionLocation);
     EXPECT_EQ(bad->trailLength, MAX_TRAIL_LENGTH);
     EXPECT_EQ(bad->bulletSpeed, 50);
     EXPECT_EQ(bad->movementTimeScalar, 1);
     EXPECT_EQ(bad->bounceCount, 0);
+    EXPECT_EQ(bad->drawSize, MAX_DRAW_SIZE);
     for (const char* key : {"COLLISION_LOCATION:", "TRAIL_LENGTH:", "BULLET_SPEED:", "MOVEMENT_TIME_SCALAR:",
-                            "BOUNCE_COUNT:"})
+                            "BOUNCE_COUNT:", "DRAW_SIZE:"})
         EXPECT_NE(log.find(key), std::string::npos) << key << "\n" << log;
 }
 
