@@ -392,12 +392,22 @@ void startGame()
     registerGameConsoleCommands();
     loadWeaponPacks("weapdata\\");
     g_testMatchSet = !g_testMatchFile.empty() && applyTestMatchFile(g_testMatchFile, g_testMatch);
+    // A match file that cannot be played ends the run as a bad option does: the run was
+    // asked for that match, and another one would answer a question nobody asked.
+    const bool matchRefused = !g_testMatchFile.empty() && !g_testMatchSet;
+    if (matchRefused) {
+        cp_log("ERROR: the match file %s is refused (see above); the run ends with status 2\n",
+               g_testMatchFile.c_str());
+        cp_setExitStatus(2);
+        requestQuit();
+    }
     // The "SG " start-up lines wait for the main settings' log switch.
     initGameParticleLists(false);
     loadEmitterFiles(false);
     registerInterfaceBanks();
     // The first scene's Init runs in the first frame's update.
-    switchToFirstScene();
+    if (!matchRefused)
+        switchToFirstScene();
     createIntroRenderTargets();
     // The loads above must not count as the first frame's time.
     resetCommonTiming();

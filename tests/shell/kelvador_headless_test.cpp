@@ -286,11 +286,34 @@ TEST(Headless, ASeededMatchPlaysTheSameInEveryRun)
     EXPECT_EQ(runs[0].size(), 20u);
     EXPECT_EQ(runs[0], runs[1]);
     EXPECT_EQ(scores[0], scores[1]);
+}
 
-    // A match file that cannot be played is refused with a log line, and the game runs on.
-    writeTextFile(match, R"({"mode": 7})");
-    EXPECT_EQ(runGame("--headless --frames 10 --match " + match), 0);
-    EXPECT_NE(readTextFile(folders.Save("log.txt")).find("mode must be 0, 1 or 3"), std::string::npos);
+// A match file that cannot be played ends the run at once, as a bad option does: a line
+// saying why, no match, and exit status 2.
+TEST(Headless, ARefusedMatchFileEndsTheRunWithStatus2)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string match = folders.Temp("match.json");
+    const struct {
+        const char* file;
+        const char* why;
+    } cases[] = {
+        {R"({"mode": 7})", "mode must be 0, 1 or 3"},
+        {R"({"player1": {"weapons": "Pellet,No Such Gun"}})", "player1 cannot take the weapon \"No Such Gun\""},
+        {R"({"player2": {"color": 12}})", "player2 needs a colour 0..9"},
+        {"{not json", "the file cannot be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        writeTextFile(match, c.file);
+        EXPECT_EQ(runGame("--headless --frames 1000 --scene GAME --match " + match), 2);
+        const std::string log = readTextFile(folders.Save("log.txt"));
+        EXPECT_NE(log.find(c.why), std::string::npos) << log;
+        EXPECT_NE(log.find("the match file " + match + " is refused"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Starting Game!"), std::string::npos) << "no other match is played instead";
+        EXPECT_NE(log.find("Game: terminated"), std::string::npos);
+    }
 }
 
 namespace {
