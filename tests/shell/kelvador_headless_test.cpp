@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -869,6 +870,27 @@ TEST(Headless, AnUnknownSceneIsLoggedAndStartUpGoesOn)
     EXPECT_NE(log.find("SceneManager: no scene is named \"NOSUCHSCENE\""), std::string::npos) << log;
     // Start-up goes on with the first scene there is.
     EXPECT_NE(log.find("Switching to scene "), std::string::npos) << log;
+}
+
+// SIGTERM and SIGINT end a run that would otherwise go on for ever (no --frames), headless
+// and in a window, through the game's shutdown: the engine settings are written and the log
+// says the game terminated. The signal is sent once the first scene has started.
+TEST(Headless, SigtermAndSigintEndEveryRunThroughTheNormalShutdown)
+{
+    const struct {
+        std::vector<std::string> options;
+        int signal;
+    } cases[] = {{{"--headless"}, SIGTERM}, {{"--headless"}, SIGINT}, {{"--size", "320x200"}, SIGTERM}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.front() + " signal " + std::to_string(c.signal));
+        TempFolders folders;
+        const std::string logFile = folders.Save("log.txt");
+        auto started = [&] { return readTextFile(logFile).find("Switching to scene") != std::string::npos; };
+        EXPECT_EQ(runProgram(KELVADOR_EXE, c.options, kRunTimeoutSeconds, started, c.signal), 0);
+        const std::string log = readTextFile(logFile);
+        EXPECT_NE(log.find("Game: terminated"), std::string::npos) << log;
+        EXPECT_TRUE(fileExists(folders.Save("engine.cfg")));
+    }
 }
 
 TEST(Headless, BadOptionsExitWithUsage)
