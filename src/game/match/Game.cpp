@@ -17,6 +17,8 @@
 #include "game/view/gameCamera.h"
 #include "game/view/gameInterface.h"
 
+#include "common/commonParticles.h"
+#include "common/commonSound.h"
 #include "common/commonTiming.h"
 #include "platform/cp_file.h"
 #include "weapons/triggers.h"
@@ -90,7 +92,8 @@ Game::~Game() = default;
 
 void Game::Init()
 {
-    cp_stopMusic();
+    // Forgets the track too, so that the match's own music starts from its beginning below.
+    stopCommonMusic();
     cp_log("Starting Game!\n");
     phase = PHASE_OVERVIEW;
     paused = false;
@@ -163,6 +166,7 @@ void Game::Init()
     clearDamageNumbers();
     resetPlasma();
     view->Init(*this);
+    playCommonMusic("music\\ingame.m4a");
     Reset();
 
     // The time spent setting up is not simulated.
@@ -217,6 +221,8 @@ void Game::Terminate()
     freeDamageNumbers();
     freeTerrainTexture();
     setTerrainView(nullptr);
+    // The match's effects end with it; none may go on in the next scene.
+    stopAllCommonParticles();
 }
 
 void Game::Draw()
@@ -259,6 +265,9 @@ void Game::SetPaused(bool pause)
 {
     if (pause && internetHintShown)
         return;
+    // The effects of the match (groups 0 and 1) stand still under the pause cover with it.
+    pauseCommonParticles(0, pause);
+    pauseCommonParticles(1, pause);
     paused = pause;
 }
 
