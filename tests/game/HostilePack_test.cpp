@@ -183,3 +183,39 @@ TEST_F(HostilePackTest, ValuesBeyondTheirRangeAreHeldAndTheMatchPlaysToItsEnd)
 }
 
 } // namespace
+
+namespace {
+
+// A hook that never returns is stopped by the instruction budget. The scripts stay stopped for
+// the rest of the match, the shot they were part of is dropped, and the match goes on to its
+// end with game time running: nobody has to answer the error's dialog.
+TEST_F(HostilePackTest, AScriptThatNeverReturnsStopsTheScriptsAndTheMatchGoesOn)
+{
+    const struct {
+        const char* what;
+        const char* shellKeys;
+        const char* roundHook;
+    } cases[] = {
+        {"a round hook, before the first shot", "", "while true do end"},
+        {"a shell's script in flight", "DO_LUA: hostileForever", ""},
+    };
+    int index = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t start = MainLog().size();
+        LoadPack(index++, c.shellKeys,
+                 std::string("function hostileRound() ") + c.roundHook +
+                     " end\nfunction hostileForever() while true do end end\n");
+        PlayMatch();
+        const std::string log = MainLog().substr(start);
+        EXPECT_EQ(getGame().GetPhase(), PHASE_GAME_OVER);
+        EXPECT_FALSE(isCommonFrozen());
+        EXPECT_NE(log.find("FUNCTION SCRIPTING ERROR IN"), std::string::npos) << log.substr(0, 4000);
+        const std::string stopped = "the weapon scripts stopped after an error";
+        EXPECT_NE(log.find(stopped), std::string::npos);
+        EXPECT_EQ(log.find(stopped), log.rfind(stopped)) << "once a match";
+        getGame().Terminate();
+    }
+}
+
+} // namespace

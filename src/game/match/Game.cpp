@@ -108,6 +108,7 @@ void Game::Init()
     registerGameInterfaceAreas();
     // Every match starts with fresh weapon scripts.
     getWeapScript().Reset();
+    scriptsStopped = false;
 
     // No online service takes part in a local match.
     networked = false;
@@ -249,16 +250,12 @@ void Game::OnAlarm(const char* name)
 {
     char word[64] = {};
     std::sscanf(name ? name : "", "%63s", word);
-    // Both answers of the script-error dialog drop the shot and start the scripts afresh. No
-    // mail composer exists on this platform, so "send" cannot attach the log.
-    if (strcasecmp(word, "game_scripterror_sendemail") == 0 || strcasecmp(word, "game_scripterror_noemail") == 0) {
-        if (strcasecmp(word, "game_scripterror_sendemail") == 0)
-            cp_log("Game: a support mail cannot be composed on this platform; the log is in log.txt\n");
-        ClearWeapons();
-        getWeapScript().Reset();
-        BeginGameHooks();
-        setCommonFreeze(false);
-    }
+    // The script-error dialog only tells the player: the scripts stay stopped until the match
+    // ends (Step drops the shot they were part of), since starting them again would run the
+    // failing code again. No mail composer exists on this platform, so "send" cannot attach
+    // the log.
+    if (strcasecmp(word, "game_scripterror_sendemail") == 0)
+        cp_log("Game: a support mail cannot be composed on this platform; the log is in log.txt\n");
 }
 
 void Game::SetPaused(bool pause)
