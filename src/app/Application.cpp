@@ -41,6 +41,7 @@
 #include "platform/cp_input.h"
 #include "platform/cp_inputstate.h"
 #include "platform/cp_log.h"
+#include "platform/cp_file.h"
 #include "platform/cp_path.h"
 #include "platform/cp_screen.h"
 #include "platform/cp_sound.h"
@@ -238,7 +239,36 @@ void switchToFirstScene()
 // Services that later parts of the engine bring in; start-up names them instead of
 // pretending they ran.
 const char* const kAbsentServices =
-    "service keys, main settings";
+    "service keys";
+
+// The sprite caches in the temporary folder, made from another build's art.
+void deleteSpriteCaches()
+{
+    const std::string folder = cp_tempPath("cache");
+    CP_DIR* dir = cp_opendir(folder.c_str());
+    if (!dir)
+        return;
+    const std::string suffix = ".spritecache";
+    while (const CP_DIRENT* entry = cp_readdir(dir)) {
+        const std::string name = entry->name;
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            cp_deleteFile(cp_path((folder + "/" + name).c_str()).c_str());
+    }
+    cp_closedir(dir);
+}
+
+// The main settings over their defaults. A file of another version, or none (the very first
+// start), marks an update, after which the old sprite caches are made again. The file is
+// written back with this build's version, so that the next start knows it ran.
+void startMainSettings()
+{
+    loadConfig();
+    if (mainSettings().versionNumber != kMainSettingsVersion) {
+        cp_log("Version changed!\n");
+        deleteSpriteCaches();
+    }
+    saveConfig();
+}
 
 // The common art at 2.56 times the design resolution, taken from 20 % past a scale of 1.
 const char* const kMultiresBanks[] = {"multires256_art.bbk"};
@@ -314,9 +344,7 @@ void initApplication()
     cp_setAppName("Kelvador HD");
     openCommonPreferences("engine.cfg", 32);
     applyCommonEngineSettings();
-    loadConfig();
-    // Writes the version of this build back, so the next start knows it ran.
-    saveConfig();
+    startMainSettings();
     cp_switchGraphicsMode(CP_GRAPHICS_OPENGL);
     g_quitRequested = false;
 }

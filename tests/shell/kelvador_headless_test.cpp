@@ -973,6 +973,26 @@ TEST(Windowed, ScriptedInputDrivesAWindowOfAVirtualXServer)
     expectScriptedInputDrivesTheWindow(true);
 }
 
+// The main settings' start-up step: the first start, like the first after an update, throws
+// the sprite caches of the temporary folder away and writes the version of this build; the
+// next start keeps them.
+TEST(Headless, AStartAfterAnUpdateMakesTheSpriteCachesAgain)
+{
+    TempFolders folders;
+    const std::string stale = folders.Temp("cache/old_1024_800x480.spritecache");
+    for (const char* version : {"v1.0", "v2.7.3"}) {
+        SCOPED_TRACE(version);
+        writeTextFile(stale, "art of another build");
+        ASSERT_EQ(runGame("--headless --frames 1"), 0);
+        const std::string log = readTextFile(folders.Save("log.txt"));
+        const bool updated = std::string(version) != "v2.7.3";
+        EXPECT_EQ(log.find("Version changed!") != std::string::npos, updated) << log;
+        EXPECT_EQ(fileExists(stale), !updated);
+        EXPECT_NE(readTextFile(folders.Save("kv.cfg")).find("v2.7.3"), std::string::npos);
+        EXPECT_EQ(log.find("not yet available: service keys, main settings"), std::string::npos) << log;
+    }
+}
+
 TEST(Headless, EngineSettingsAreCreatedKeptInStepAndReadBack)
 {
     TempFolders folders;
