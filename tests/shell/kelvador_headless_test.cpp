@@ -989,7 +989,7 @@ TEST(Headless, AStartAfterAnUpdateMakesTheSpriteCachesAgain)
         EXPECT_EQ(log.find("Version changed!") != std::string::npos, updated) << log;
         EXPECT_EQ(fileExists(stale), !updated);
         EXPECT_NE(readTextFile(folders.Save("kv.cfg")).find("v2.7.3"), std::string::npos);
-        EXPECT_EQ(log.find("not yet available: service keys, main settings"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Start-up: not yet available"), std::string::npos) << log;
     }
 }
 
