@@ -122,28 +122,6 @@ TEST_F(GameTest, AMatchOfWeaponsThatDoNothingEndsAfterItsShots)
     EXPECT_EQ(game().GetWinner(), NO_WINNER);
 }
 
-// People with no weapon pass their turns as the computer does, so a match of empty
-// inventories ends after its shots; one with a weapon left keeps the turn until it fires.
-TEST_F(GameTest, PeopleWithNoWeaponPassAndTheMatchEnds)
-{
-    Start();
-    game().SetPhase(PHASE_TURN);
-    const size_t start = MainLog().size();
-    EXPECT_EQ(PlayToTheEnd(100).size(), 20u);
-    EXPECT_EQ(game().GetPhase(), PHASE_GAME_OVER);
-    EXPECT_NE(MainLog().find("Game: player 1 has no weapon left and passes", start), std::string::npos);
-    game().Terminate();
-
-    resetPlayers();
-    playerRecord(0).inventoryCount = 1;
-    Start();
-    game().SetPhase(PHASE_TURN);
-    for (int frame = 0; frame < 1000; ++frame)
-        Frame(4);
-    EXPECT_EQ(game().GetCurrentTankIndex(), 0) << "the turn waits for the player's shot";
-    EXPECT_EQ(game().GetPhase(), PHASE_TURN);
-}
-
 TEST_F(GameTest, TheWinnerIsDecidedByTheScores)
 {
     BothComputers();

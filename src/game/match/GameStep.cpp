@@ -118,7 +118,6 @@ void Game::Step()
     getComputerPlayer().Think();
 
     ComputerTurn();
-    PassEmptyHandedTurn();
 
     LateDoGameHooks();
     getWeapScript().CheckMemory();
@@ -136,18 +135,6 @@ void Game::DropShotOfStoppedScripts()
     cp_log("Game: the weapon scripts stopped after an error; the shot is dropped and the match goes on without "
            "them\n");
     ClearWeapons();
-}
-
-// A person on this device with no weapon left has nothing to fire: once the turn is theirs
-// (past the overview) it passes, as the computer's does, so that a match of empty inventories
-// ends as one whose weapons ran out does.
-void Game::PassEmptyHandedTurn()
-{
-    if (phase != PHASE_TURN || shotInProgress)
-        return;
-    const Player& player = currentPlayerRecord();
-    if (player.type == PLAYER_LOCAL && inventoryCount(player) == 0)
-        PassTurn();
 }
 
 // The computer begins to aim two seconds into its turn.
