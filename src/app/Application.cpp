@@ -279,6 +279,9 @@ void switchToFirstScene()
 void deleteSpriteCaches()
 {
     const std::string folder = cp_tempPath("cache");
+    // No folder yet on the very first start: nothing to throw away.
+    if (!cp_isDirectory(folder.c_str()))
+        return;
     CP_DIR* dir = cp_opendir(folder.c_str());
     if (!dir)
         return;

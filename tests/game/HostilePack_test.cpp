@@ -144,43 +144,49 @@ protected:
     }
 };
 
-TEST_F(HostilePackTest, ValuesBeyondTheirRangeAreHeldAndTheMatchPlaysToItsEnd)
+// A value beyond its range, given by the shell's section or by the pack's BEGINROUND hook, and
+// the log line that holds it.
+struct HostileValue {
+    const char* what;
+    const char* shellKeys;
+    const char* roundHook;
+    const char* logged;
+};
+
+const HostileValue kHostileValues[] = {
+    {"plasma stepped a billion times a second", "", "setPlasmaFrameRate(0, 1e9)",
+     "setPlasmaFrameRate: a rate of 1e+09 is outside 10..1000 and is held to 1000"},
+    {"a plasma rate that is not a number", "", "setPlasmaFrameRate(0, 0/0)", "is held to 10\n"},
+    {"two billion blur passes a step", "", "setPlasmaBurnRate(0, 2000000000)",
+     "setPlasmaBurnRate: 2000000000 passes are outside 1..16 and are held to 16"},
+    {"no blur pass, so the glow would never fade", "", "setPlasmaBurnRate(0, 0)",
+     "setPlasmaBurnRate: 0 passes are outside 1..16 and are held to 1"},
+    {"a blur direction that puts no tile to sleep", "", "setPlasmaBurnDirection(0, 9)",
+     "setPlasmaBurnDirection: there is no direction 9 (1..5); the layer keeps its own"},
+    {"a trail and a burnt background trail as thick as the int range", "DRAW_SIZE: 2147483647\n    DIM_TRAIL_LEVEL: 100",
+     "", "DRAW_SIZE: 2147483647 lies outside 0 .. 32; it is taken as 32"},
+    {"a script that makes the trail that thick in flight", "DIM_TRAIL_LEVEL: 100\n    DO_LUA: hostileThick", "", ""},
+};
+
+class HostileValueTest : public HostilePackTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(HostileValueTest, IsHeldAndTheMatchPlaysToItsEnd)
 {
-    const struct {
-        const char* what;
-        const char* shellKeys;
-        const char* roundHook; // the body of the pack's BEGINROUND hook
-        const char* logged;
-    } cases[] = {
-        {"plasma stepped a billion times a second", "", "setPlasmaFrameRate(0, 1e9)",
-         "setPlasmaFrameRate: a rate of 1e+09 is outside 10..1000 and is held to 1000"},
-        {"a plasma rate that is not a number", "", "setPlasmaFrameRate(0, 0/0)", "is held to 10\n"},
-        {"two billion blur passes a step", "", "setPlasmaBurnRate(0, 2000000000)",
-         "setPlasmaBurnRate: 2000000000 passes are outside 1..16 and are held to 16"},
-        {"no blur pass, so the glow would never fade", "", "setPlasmaBurnRate(0, 0)",
-         "setPlasmaBurnRate: 0 passes are outside 1..16 and are held to 1"},
-        {"a blur direction that puts no tile to sleep", "", "setPlasmaBurnDirection(0, 9)",
-         "setPlasmaBurnDirection: there is no direction 9 (1..5); the layer keeps its own"},
-        {"a trail and a burnt background trail as thick as the int range",
-         "DRAW_SIZE: 2147483647\n    DIM_TRAIL_LEVEL: 100", "",
-         "DRAW_SIZE: 2147483647 lies outside 0 .. 32; it is taken as 32"},
-        {"a script that makes the trail that thick in flight", "DIM_TRAIL_LEVEL: 100\n    DO_LUA: hostileThick", "",
-         ""},
-    };
-    int index = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const size_t start = MainLog().size();
-        LoadPack(index++, c.shellKeys, std::string("function hostileRound() ") + c.roundHook +
-                                  " end\nfunction hostileThick() self.m_bulletStruct.drawSize = 2147483647 end\n");
-        PlayMatch();
-        const std::string log = MainLog().substr(start);
-        EXPECT_EQ(getGame().GetPhase(), PHASE_GAME_OVER);
-        EXPECT_NE(log.find(c.logged), std::string::npos) << log.substr(0, 4000);
-        EXPECT_EQ(log.find("SCRIPTING ERROR"), std::string::npos) << ScriptLog();
-        getGame().Terminate();
-    }
+    const HostileValue& c = kHostileValues[GetParam()];
+    SCOPED_TRACE(c.what);
+    const size_t start = MainLog().size();
+    LoadPack(GetParam(), c.shellKeys,
+             std::string("function hostileRound() ") + c.roundHook +
+                 " end\nfunction hostileThick() self.m_bulletStruct.drawSize = 2147483647 end\n");
+    PlayMatch();
+    const std::string log = MainLog().substr(start);
+    EXPECT_EQ(getGame().GetPhase(), PHASE_GAME_OVER);
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log.substr(0, 4000);
+    EXPECT_EQ(log.find("SCRIPTING ERROR"), std::string::npos) << ScriptLog();
 }
+
+INSTANTIATE_TEST_SUITE_P(Hostile, HostileValueTest,
+                         ::testing::Range(0, int(sizeof kHostileValues / sizeof kHostileValues[0])));
 
 } // namespace
 
