@@ -1,6 +1,7 @@
 #include "FakeFont.h"
 #include "support/TempFolders.h"
 
+#include "graphics/SpriteSheet.h"
 #include "platform/cp_clipboard.h"
 #include "platform/cp_display.h"
 #include "platform/cp_path.h"
@@ -49,11 +50,11 @@ protected:
         return e;
     }
 
+    // As the platform sends a typed character: code 0, the character in place of x and y.
     static CP_EVENT character(uint32_t c)
     {
         CP_EVENT e = {};
         e.type = CP_EVENT_CHAR;
-        e.code = c < 128 ? std::toupper(int(c)) : 0;
         cp_setEventChar(e, c);
         return e;
     }
@@ -257,6 +258,34 @@ TEST_F(ConsoleTest, CharactersTheFontsLackAreNotTypedNorConsumed)
     EXPECT_EQ(console.GetBufferLine(console.GetCursorRow()), "xab");
     CP_EVENT escape = key(CP_KEY_ESCAPE);
     EXPECT_FALSE(console.HandleEvent(escape));
+}
+
+TEST_F(ConsoleTest, TypedSpacesSeparateACommandsArguments)
+{
+    type("SAVE out.xml");
+    EXPECT_EQ(console.GetBufferLine(console.GetCursorRow()), "SAVE out.xml");
+    console.HandleEvent(key(CP_KEY_RETURN));
+    console.Update(0.016);
+    console.SetSystemCommands(true);
+    EXPECT_EQ(enter("ECHO a b"), "a b" + kReady);
+    console.TypeText("x y");
+    EXPECT_EQ(console.GetBufferLine(console.GetCursorRow()), "x y");
+}
+
+TEST_F(ConsoleTest, TheToggleKeysCharacterNeverTypes)
+{
+    SpriteSheet sheet;
+    ASSERT_TRUE(sheet.Create(320, 240, 64));
+    console.InitOverlay(sheet, 0, 0, 320, 240, &font, nullptr, 1.0, 10, 40, CP_KEY_TAB, CP_KEY_TAB, "Test");
+    for (bool open : {false, true}) {
+        SCOPED_TRACE(open ? "open" : "closed");
+        console.SetOpen(open);
+        const int row = console.GetCursorRow();
+        const std::string before = console.GetBufferLine(row);
+        EXPECT_TRUE(console.HandleOverlayEvent(character('\t')));
+        EXPECT_EQ(console.GetBufferLine(row), before);
+        EXPECT_EQ(console.GetCursorColumn(), int(before.size()));
+    }
 }
 
 // ---- directories ----

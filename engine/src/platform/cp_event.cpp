@@ -15,6 +15,12 @@ void cp_setEventChar(CP_EVENT& ev, uint32_t ch)
     std::memcpy(reinterpret_cast<char*>(&ev) + 12, &ch, 4);
 }
 
+bool cp_isTypedChar(const CP_EVENT& ev)
+{
+    auto isControl = [](uint32_t c) { return c < 32 || c == 127; };
+    return ev.type == CP_EVENT_CHAR && !isControl(cp_eventChar(ev)) && !(ev.code > 0 && isControl(uint32_t(ev.code)));
+}
+
 int16_t cp_eventWheel(const CP_EVENT& ev)
 {
     int16_t d;

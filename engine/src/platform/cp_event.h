@@ -39,6 +39,12 @@ static_assert(sizeof(CP_EVENT) == 20, "CP_EVENT must stay 20 bytes");
 // Character events carry a 32-bit code point in place of x and y.
 uint32_t cp_eventChar(const CP_EVENT& ev);
 void cp_setEventChar(CP_EVENT& ev, uint32_t ch);
+// Whether a character event is a character to type. The platform sends one for every key
+// press, the key's code as its character and 0 as its code; the control characters among
+// them (Backspace, Tab, Enter, Escape, Delete, an on-screen keyboard's Shift) come as
+// key-down events too, which do their work. An event whose code names such a key is none
+// either.
+bool cp_isTypedChar(const CP_EVENT& ev);
 // Wheel events carry the delta in bytes 10-11 (the high half of mods).
 int16_t cp_eventWheel(const CP_EVENT& ev);
 void cp_setEventWheel(CP_EVENT& ev, int16_t delta);

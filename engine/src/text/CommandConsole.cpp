@@ -459,6 +459,9 @@ std::string CommandConsole::GetBufferLine(int row) const
 
 bool CommandConsole::fontHas(uint32_t codePoint) const
 {
+    // A space needs no glyph: its cell stays blank, as a bitmap font advances over it.
+    if (codePoint == ' ')
+        return true;
     return (font && font->HasCharacter(int(codePoint))) || (fallbackFont && fallbackFont->HasCharacter(int(codePoint)));
 }
 
