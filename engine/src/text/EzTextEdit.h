@@ -128,6 +128,12 @@ private:
     int CharacterCount() const;
     void ClampCaret();
     void MoveToLine(int lineDelta);
+    // The position between first and last (last -1: the end) nearest a point in box
+    // coordinates; first when the range is empty.
+    int PositionNearest(int first, int last, double px, double py) const;
+    // The caret where a press in box coordinates points: the nearest line, then the nearest
+    // position on it.
+    void PlaceCaretAt(double px, double py);
     int LaidOutCount() const;
     LayoutInputs CurrentLayoutInputs() const;
 
