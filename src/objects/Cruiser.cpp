@@ -5,7 +5,7 @@
 
 #include "core/StateHash.h"
 #include "core/trigTables.h"
-#include "game/Tank.h"
+#include "game/tanks/Tank.h"
 #include "graphics/Image.h"
 #include "weapons/WeaponTerrain.h"
 #include "weapons/terrainSurface.h"

@@ -2,8 +2,8 @@
 #include "objectCameraPoints.h"
 
 #include "WeaponObjectScripting.h"
-#include "game/dirtFall.h"
-#include "game/gameApi.h"
+#include "game/terrain/dirtFall.h"
+#include "game/match/gameApi.h"
 
 #include "core/trigTables.h"
 #include "graphics/primitives8.h"

@@ -2,8 +2,8 @@
 #include "objectCameraPoints.h"
 
 #include "core/StateHash.h"
-#include "game/dirtFall.h"
-#include "game/gameApi.h"
+#include "game/terrain/dirtFall.h"
+#include "game/match/gameApi.h"
 #include "graphics/ClipRect.h"
 #include "graphics/Image.h"
 #include "graphics/drawingSurface.h"

@@ -7,8 +7,8 @@
 #include "core/randomNumber.h"
 #include "core/rects.h"
 #include "core/trigTables.h"
-#include "game/Tank.h"
-#include "game/gameEffects.h"
+#include "game/tanks/Tank.h"
+#include "game/effects/gameEffects.h"
 #include "weapons/triggers.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "WeaponObjectClass.h"
 
 #include "core/trigTables.h"
-#include "game/Tank.h"
+#include "game/tanks/Tank.h"
 #include "lua/LuaFunction.h"
 #include "weapons/Trigger.h"
 #include "weapons/triggers.h"

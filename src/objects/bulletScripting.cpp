@@ -3,7 +3,7 @@
 #include "objectCameraPoints.h"
 #include "WeaponObjectScripting.h"
 
-#include "game/gameEffects.h"
+#include "game/effects/gameEffects.h"
 
 #include <lua.h>
 

@@ -3,8 +3,8 @@
 #include "Cruiser.h"
 
 #include "common/commonSheets.h"
-#include "game/gameApi.h"
-#include "game/gamePalette.h"
+#include "game/match/gameApi.h"
+#include "game/terrain/gamePalette.h"
 #include "graphics/Image.h"
 #include "graphics/PixelRing.h"
 #include "graphics/SpriteSheet.h"

@@ -2,8 +2,8 @@
 // points blended through a palette mask, or as circles.
 #include "Explosion.h"
 
-#include "game/gameApi.h"
-#include "game/gamePalette.h"
+#include "game/match/gameApi.h"
+#include "game/terrain/gamePalette.h"
 #include "graphics/Image.h"
 #include "graphics/cp_3d.h"
 #include "platform/Palette.h"

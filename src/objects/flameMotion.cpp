@@ -2,7 +2,7 @@
 
 #include "objectTerrain.h"
 
-#include "game/PlasmaLayer.h"
+#include "game/effects/PlasmaLayer.h"
 #include "graphics/Image.h"
 
 #include <algorithm>

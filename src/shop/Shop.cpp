@@ -4,8 +4,8 @@
 
 #include "common/commonSound.h"
 #include "common/commonTiming.h"
-#include "game/Game.h"
-#include "game/gameRandom.h"
+#include "game/match/Game.h"
+#include "game/match/gameRandom.h"
 #include "graphics/cp_3d.h"
 #include "platform/cp_inputstate.h"
 #include "platform/cp_log.h"

@@ -4,9 +4,9 @@
 
 #include "common/commonSheets.h"
 #include "core/trigTables.h"
-#include "game/GameViewCommon.h"
-#include "game/Tank.h"
-#include "game/gameCamera.h"
+#include "game/view/GameViewCommon.h"
+#include "game/tanks/Tank.h"
+#include "game/view/gameCamera.h"
 #include "graphics/SpriteSheet.h"
 #include "platform/cp_app.h"
 #include "platform/cp_glview.h"

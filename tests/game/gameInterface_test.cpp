@@ -4,7 +4,7 @@
 
 #include "common/commonInterface.h"
 #include "common/commonVector.h"
-#include "game/gameInterface.h"
+#include "game/view/gameInterface.h"
 #include "graphics/Image.h"
 #include "graphics/SpriteSheet.h"
 #include "graphics/VGrafx.h"

@@ -3,9 +3,9 @@
 #include "../weapons/WeapScriptFixture.h"
 
 #include "core/trigTables.h"
-#include "game/Tank.h"
-#include "game/Terrain.h"
-#include "game/gameTerrain.h"
+#include "game/tanks/Tank.h"
+#include "game/terrain/Terrain.h"
+#include "game/terrain/gameTerrain.h"
 #include "objects/Bullet.h"
 #include "text/CommandConsole.h"
 #include "weapons/WeapScript.h"
