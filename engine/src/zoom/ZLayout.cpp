@@ -227,6 +227,13 @@ void ZLayout::DoSelf(bool runHandlers, double deltaTime)
         RunLateDoHandler(deltaTime);
 }
 
+void ZLayout::DrawVisualDebug(AFont* font, const Image* brush, uint32_t flags, double lineWidth) const
+{
+    ZObject::DrawVisualDebug(font, brush, flags, lineWidth);
+    if (flags & VDEBUG_LAYOUT)
+        engine.DrawDebug(font, &objectToScreen, true, 1, 1, 1, 0.25);
+}
+
 void ZLayout::UpdateSelf(bool runHandlers)
 {
     if (runHandlers)

@@ -28,6 +28,7 @@ public:
     bool RemoveEventHandler(const std::string& name) override;
     void DoSelf(bool runHandlers, double deltaTime) override;
     void UpdateSelf(bool runHandlers) override;
+    void DrawVisualDebug(AFont* font, const Image* brush, uint32_t flags, double lineWidth) const override;
     virtual void Copy(const ZLayout& other);
     using ZObject::Copy;
 

@@ -9,6 +9,7 @@
 #include "platform/cp_input.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
 #include <strings.h>
 
@@ -592,6 +593,17 @@ void ZMouseArea::DoSelf(bool runHandlers, double deltaTime)
     ZObject::DoSelf(false, deltaTime);
     if (runHandlers)
         RunLateDoHandler(deltaTime);
+}
+
+void ZMouseArea::DrawVisualDebug(AFont* font, const Image* brush, uint32_t flags, double lineWidth) const
+{
+    ZObject::DrawVisualDebug(font, brush, flags, lineWidth);
+    if (!(flags & VDEBUG_MOUSEAREA))
+        return;
+    // Steel blue, its alpha drawn anew each frame so the area shows apart from what lies under it.
+    const double alpha = 0.66 + double(std::rand() % 330) / 1000;
+    const ZObject& target = useParentForInputFlag && GetParent() ? *GetParent() : static_cast<const ZObject&>(*this);
+    target.DrawColliderOverlay(brush, lineWidth, true, 70 / 256.0, 130 / 256.0, 180 / 256.0, alpha);
 }
 
 void ZMouseArea::UpdateSelf(bool runHandlers)

@@ -53,6 +53,7 @@ public:
     bool RemoveEventHandler(const std::string& name) override;
     void DoSelf(bool runHandlers, double deltaTime) override;
     void UpdateSelf(bool runHandlers) override;
+    void DrawVisualDebug(AFont* font, const Image* brush, uint32_t flags, double lineWidth) const override;
     bool HandleInputEventSelf(const CP_EVENT& event) override;
     void OnStatusChange(const std::string& name) override;
     virtual void Copy(const ZMouseArea& other);

@@ -177,11 +177,17 @@ public:
     virtual void DrawSelf() {}
     // The overlays the flag word (VDEBUG_*) chooses, over the frame; changes nothing.
     virtual void DrawVisualDebug(AFont* font, const Image* brush, uint32_t flags, double lineWidth) const;
+    // The object's collider by its type, on the screen in the colour given; with fill, its
+    // area too, at half the alpha.
+    void DrawColliderOverlay(const Image* brush, double lineWidth, bool fill, double r, double g, double b,
+                             double a) const;
     virtual void UpdateSelf(bool runHandlers);
     virtual void RestoreGraphicsSelf() {}
     virtual void RetranslateSelf();
     virtual void RefreshSpritesSelf(bool /*spritesRebuilt*/) {}
     virtual void ResizeSelf() {}
+    // The visual-debug word changed: objects that build their drawing ahead rebuild it.
+    virtual void SetVisualDebugSelf() {}
     // An image object finds its picture again (its cache bank was emptied).
     virtual void ReloadImageSource() {}
     // Key and text events of the focus object become "OnKeyDown", "OnKeyUp", "OnTextInput".
@@ -227,6 +233,7 @@ public:
     void Retranslate();
     void RefreshSprites(bool spritesRebuilt);
     void Resize();
+    void SetVisualDebug();
     bool HandleInputEvent(const CP_EVENT& event);
 
     void NotifyUpdate();

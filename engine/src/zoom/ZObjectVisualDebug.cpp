@@ -119,37 +119,51 @@ void ZObject::DrawVisualDebug(AFont* font, const Image* brush, uint32_t flags, d
         const double grey = IsCollidableInHierarchy() ? 1 : 0.2;
         // A fresh alpha each frame makes the collider flicker, apart from what lies under it.
         const double alpha = double(std::rand() % 255) / 255;
-        switch (colliderType) {
-        case ColliderType::Object: {
-            const Point2d corners[4] = {screen(M, 0, 0), screen(M, W, 0), screen(M, W, H), screen(M, 0, H)};
-            outlineQuad(brush, lineWidth, corners, grey, grey, grey, alpha);
-            break;
-        }
-        case ColliderType::Polygon:
-            if (zoom)
-                zoom->GetVectorGraphics().DrawPath(&worldColliderPolygon, 0, 0, 0, 0, 1, 1, grey, grey, grey, alpha);
-            break;
-        case ColliderType::Circle: {
-            const Point2d c = screen(worldCenter);
-            const double radius = zoom && zoom->GetView() ? zoom->GetView()->ScaleX(worldColliderRadius)
-                                                          : worldColliderRadius;
-            drawArc(brush, 16, false, true, false, false, lineWidth, c.x, c.y, radius, 0, 360, grey, grey, grey,
-                    alpha, grey, grey, grey, alpha);
-            break;
-        }
-        case ColliderType::Aabb: {
-            const double l = worldColliderBox[0], t = worldColliderBox[1];
-            const double r = worldColliderBox[2], b = worldColliderBox[3];
-            const Point2d corners[4] = {screen({l, t}), screen({r, t}), screen({r, b}), screen({l, b})};
-            outlineQuad(brush, lineWidth, corners, grey, grey, grey, alpha);
-            break;
-        }
-        case ColliderType::Obb:
-            if (zoom && worldColliderBoxCorners.count > 0)
-                zoom->GetVectorGraphics().DrawPoints(worldColliderBoxCorners.data, worldColliderBoxCorners.count, 0, 0,
-                                                     0, 0, 0, 0, 1, 1, grey, grey, grey, alpha);
-            break;
-        case ColliderType::None: break;
-        }
+        DrawColliderOverlay(brush, lineWidth, false, grey, grey, grey, alpha);
+    }
+}
+
+void ZObject::DrawColliderOverlay(const Image* brush, double lineWidth, bool fill, double r, double g, double b,
+                                  double a) const
+{
+    const ScreenMapper screen{zoom ? zoom->GetView() : nullptr};
+    auto quad = [&](const Point2d (&corners)[4]) {
+        if (fill)
+            fillQuad(corners, r, g, b, a / 2);
+        outlineQuad(brush, lineWidth, corners, r, g, b, a);
+    };
+    switch (colliderType) {
+    case ColliderType::Object: {
+        const double W = renderWidth, H = renderHeight;
+        const Matrix4& M = objectToWorld;
+        quad({screen(M, 0, 0), screen(M, W, 0), screen(M, W, H), screen(M, 0, H)});
+        break;
+    }
+    case ColliderType::Polygon:
+        if (zoom)
+            zoom->GetVectorGraphics().DrawPath(&worldColliderPolygon, 0, 0, 0, 0, 1, 1, r, g, b, a);
+        break;
+    case ColliderType::Circle: {
+        const Point2d c = screen(worldCenter);
+        const double radius = zoom && zoom->GetView() ? zoom->GetView()->ScaleX(worldColliderRadius)
+                                                      : worldColliderRadius;
+        if (fill)
+            drawArc(brush, 16, true, false, false, false, lineWidth, c.x, c.y, radius, 0, 360, r, g, b, a / 2, r, g,
+                    b, a / 2);
+        drawArc(brush, 16, false, true, false, false, lineWidth, c.x, c.y, radius, 0, 360, r, g, b, a, r, g, b, a);
+        break;
+    }
+    case ColliderType::Aabb: {
+        const double left = worldColliderBox[0], top = worldColliderBox[1];
+        const double right = worldColliderBox[2], bottom = worldColliderBox[3];
+        quad({screen({left, top}), screen({right, top}), screen({right, bottom}), screen({left, bottom})});
+        break;
+    }
+    case ColliderType::Obb:
+        if (zoom && worldColliderBoxCorners.count > 0)
+            zoom->GetVectorGraphics().DrawPoints(worldColliderBoxCorners.data, worldColliderBoxCorners.count, 0, 0, 0,
+                                                 0, 0, 0, 1, 1, r, g, b, a);
+        break;
+    case ColliderType::None: break;
     }
 }

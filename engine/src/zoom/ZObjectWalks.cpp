@@ -149,6 +149,13 @@ void ZObject::Resize()
         children[i]->Resize();
 }
 
+void ZObject::SetVisualDebug()
+{
+    SetVisualDebugSelf();
+    for (size_t i = 0; i < children.size(); ++i)
+        children[i]->SetVisualDebug();
+}
+
 bool ZObject::HandleInputEvent(const CP_EVENT& event)
 {
     if (!activeFlag)

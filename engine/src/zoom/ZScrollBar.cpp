@@ -364,6 +364,13 @@ void ZScrollBar::DrawSelf()
     bar.Draw(zoom->GetLineBrush(), &objectToScreen, r, g, b, a, zoom->GetLineWidth() * scale);
 }
 
+void ZScrollBar::DrawVisualDebug(AFont* font, const Image* brush, uint32_t flags, double lineWidth) const
+{
+    ZObject::DrawVisualDebug(font, brush, flags, lineWidth);
+    if (flags & VDEBUG_SCROLLBAR)
+        bar.DrawVisualDebug(font, brush, &objectToScreen, true, 1, 1, 1, 0.25, lineWidth);
+}
+
 bool ZScrollBar::HandleInputEventSelf(const CP_EVENT& event)
 {
     Zoom* zoom = GetZoom();

@@ -232,6 +232,12 @@ void ZText::ResizeSelf()
     printTextMessages(*this, messages);
 }
 
+void ZText::SetVisualDebugSelf()
+{
+    ZObject::SetVisualDebugSelf();
+    block.OnVisualDebugChanged(objectToScreen);
+}
+
 void ZText::Copy(const ZText& other)
 {
     block = other.block;

@@ -27,6 +27,7 @@ public:
     void RestoreGraphicsSelf() override;
     void RetranslateSelf() override;
     void ResizeSelf() override;
+    void SetVisualDebugSelf() override;
     virtual void Copy(const ZText& other);
     using ZObject::Copy;
 

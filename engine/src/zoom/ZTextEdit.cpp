@@ -414,6 +414,12 @@ void ZTextEdit::ResizeSelf()
     printTextMessages(*this, messages);
 }
 
+void ZTextEdit::SetVisualDebugSelf()
+{
+    ZObject::SetVisualDebugSelf();
+    engine.block.OnVisualDebugChanged(objectToScreen);
+}
+
 bool ZTextEdit::HandleInputEventSelf(const CP_EVENT& event)
 {
     Zoom* zoom = GetZoom();

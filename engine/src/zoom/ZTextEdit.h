@@ -32,6 +32,7 @@ public:
     void UpdateSelf(bool runHandlers) override;
     void RestoreGraphicsSelf() override;
     void ResizeSelf() override;
+    void SetVisualDebugSelf() override;
     bool HandleInputEventSelf(const CP_EVENT& event) override;
     void OnStatusChange(const std::string& name) override;
     virtual void Copy(const ZTextEdit& other);

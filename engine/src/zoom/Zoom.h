@@ -272,7 +272,8 @@ public:
     int RunConsoleLuaReplCommand(const char* line);
     bool IsConsoleLuaMode() const { return replMode; }
     uint32_t GetVisualDebugFlags() const { return visualDebugFlags; }
-    void SetVisualDebugFlags(uint32_t flags) { visualDebugFlags = flags; }
+    // A new word reaches every object (SetVisualDebug walk).
+    void SetVisualDebugFlags(uint32_t flags);
 
     // --- the interface Lua state ---
     lua_State* GetLuaState() const { return luaState; }

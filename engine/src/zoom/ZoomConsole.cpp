@@ -121,6 +121,14 @@ bool same(const std::string& a, const char* b)
 
 } // namespace
 
+void Zoom::SetVisualDebugFlags(uint32_t flags)
+{
+    if (flags == visualDebugFlags)
+        return;
+    visualDebugFlags = flags;
+    root.SetVisualDebug();
+}
+
 void Zoom::SetConsoleCommands(uint8_t flags)
 {
     consoleCommandsOn = flags;
@@ -237,7 +245,7 @@ int Zoom::ExecuteConsoleCommand(const char* lineText)
             return 0;
         for (const VisualDebugWord& word : kVisualDebugWords)
             if (same(parameters[0], word.name)) {
-                visualDebugFlags = word.adds ? visualDebugFlags | word.value : word.value;
+                SetVisualDebugFlags(word.adds ? visualDebugFlags | word.value : word.value);
                 return 1;
             }
         Print("UNKNOWN VDEBUG PARAMETER\n");
