@@ -4,7 +4,7 @@ namespace {
 
 const char* const kSerializer = R"LUA(
 local type, tostring, next, pcall, rawget, ipairs = type, tostring, next, pcall, rawget, ipairs
-local format, find, gsub, rep = string.format, string.find, string.gsub, string.rep
+local format, find, gsub, match, rep, sub = string.format, string.find, string.gsub, string.match, string.rep, string.sub
 local sort, concat = table.sort, table.concat
 local mathType, huge, minInteger = math.type, math.huge, math.mininteger
 local loadChunk = load
@@ -41,6 +41,56 @@ local function keyLiteral(k)
     return nil
 end
 
+-- A long comment that the text inside it cannot end early: of a level that no "]=*]" of the
+-- text has, and with a space before its end, so a text ending in "]" does not close it.
+local function longComment(text)
+    local level = ""
+    while find(text, "]" .. level .. "]", 1, true) do
+        level = level .. "="
+    end
+    return "--[" .. level .. "[" .. text .. " ]" .. level .. "]"
+end
+
+-- Whether a text holds the keyword function outside its strings and comments. The scan only
+-- needs to agree with Lua's own for texts that Lua reads: any other text fails to load.
+local function holdsCode(text)
+    local at = 1
+    while true do
+        local start, _, c = find(text, "([%a_\"'%-%[])", at)
+        if not start then return false end
+        if c == '"' or c == "'" then
+            local i = start + 1
+            while true do
+                local q = find(text, c == '"' and '[\\"]' or "[\\']", i)
+                if not q then return false end
+                if sub(text, q, q) ~= "\\" then
+                    at = q + 1
+                    break
+                end
+                i = q + 2
+            end
+        elseif c == "-" or c == "[" then
+            local open = c == "-" and start + 2 or start
+            local level = (c == "[" or sub(text, start + 1, start + 1) == "-") and match(text, "^%[(=*)%[", open)
+            if level then
+                local _, e = find(text, "]" .. level .. "]", open, true)
+                if not e then return false end
+                at = e + 1
+            elseif c == "-" and sub(text, start + 1, start + 1) == "-" then
+                local e = find(text, "\n", start + 2, true)
+                if not e then return false end
+                at = e + 1
+            else
+                at = start + 1
+            end
+        else
+            local word = match(text, "^[%a_][%w_]*", start)
+            if word == "function" then return true end
+            at = start + #word
+        end
+    end
+end
+
 local rank = {number = 1, string = 2, boolean = 3}
 local function keyLess(a, b)
     local ra, rb = rank[type(a)], rank[type(b)]
@@ -66,7 +116,7 @@ local function serialize(root, style)
         if kind ~= "table" then return nil end -- functions and threads are not data
         if seen[v] then
             if compact then return nil, seen[v] end
-            return "nil --[[ref " .. seen[v] .. "]]"
+            return "nil " .. longComment("ref " .. seen[v])
         end
         seen[v] = path
         local keys = {}
@@ -102,10 +152,10 @@ end
 
 -- Reads what dump, line or block wrote. The text runs as text only, in an empty
 -- environment, so it can reach no function; with the option safe (the default) a text that
--- names the keyword function is refused before it runs.
+-- uses the keyword function is refused before it runs (the word inside a string is data).
 local function load(text, opts)
     if type(text) ~= "string" then return false, "not a text" end
-    if not (opts and opts.safe == false) and find(text, "%f[%w_]function%f[^%w_]") then
+    if not (opts and opts.safe == false) and holdsCode(text) then
         return false, "a serialized value holds code"
     end
     local chunk, err = loadChunk("return " .. text, "=serialized", "t", {})
