@@ -17,7 +17,6 @@
 
 #include <lauxlib.h>
 #include <lua.h>
-#include <lualib.h>
 
 #include <cstdio>
 #include <cstring>
@@ -174,7 +173,7 @@ void WeapScript::RegisterAll()
     state = limits.NewState();
     if (!state)
         return;
-    luaL_openlibs(state);
+    kvlua::ScriptLimits::OpenLibraries(state);
     lua_gc(state, LUA_GCGEN, GC_MINOR_MULTIPLIER, GC_MAJOR_MULTIPLIER);
 
     const WeapScriptExtensions& extensions = weapScriptExtensions();

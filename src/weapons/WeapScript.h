@@ -3,7 +3,7 @@
 // Game thread only.
 #pragma once
 
-#include "WeapScriptLimits.h"
+#include "lua/ScriptLimits.h"
 
 #include <cstdarg>
 #include <cstdint>
@@ -38,6 +38,11 @@ using OrderedKwargs = std::vector<std::pair<std::string, ScriptValue>>;
 
 class WeapScript {
 public:
+    // The bounds of the state: weapon scripts come from packs, and packs can be downloaded.
+    static constexpr size_t MEMORY_CAP = size_t(64) << 20;
+    static constexpr int INSTRUCTION_BUDGET = 10'000'000;
+    static constexpr int64_t MATCH_STEP_BUDGET = 50'000'000;
+
     WeapScript();
     ~WeapScript();
     WeapScript(const WeapScript&) = delete;
@@ -117,7 +122,7 @@ private:
     std::string settingsFileName;
     std::unique_ptr<Preferences> settings;
     uint32_t nextSerial = 0;
-    WeapScriptLimits limits;
+    kvlua::ScriptLimits limits{MEMORY_CAP, INSTRUCTION_BUDGET, MATCH_STEP_BUDGET};
     lua_State* state = nullptr;
     bool suspended = false;
     int32_t runDepth = 0;

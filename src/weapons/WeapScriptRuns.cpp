@@ -96,10 +96,7 @@ int WeapScript::Call(const char* envName, const char* argsName, bool* result, bo
 
 int WeapScript::ProtectedCall(int argumentCount, int resultCount)
 {
-    limits.Enter(state);
-    int status = lua_pcall(state, argumentCount, resultCount, 0);
-    limits.Leave(state);
-    return status;
+    return kvlua::limitedCall(limits, state, argumentCount, resultCount);
 }
 
 void WeapScript::ReportCallError(int status)

@@ -11,50 +11,12 @@ const char* const kScriptGlobals[] = {
 };
 
 const char* const kSandboxBody = R"LUA(
-local function pick(source, names)
-    local t = {}
-    for _, name in ipairs(names) do
-        t[name] = source[name]
-    end
-    return t
-end
-
--- Every pack shares the library tables, so scripts get them read-only: a pack cannot change
--- math.floor or string.upper under another. deepcopy shares such a view instead of copying
--- it into a plain table without its functions.
-local function readOnly(name, t)
-    local view = setmetatable({}, {
-        __index = t,
-        __newindex = function(_, key)
-            error("attempt to change the read-only table " .. name .. " (field " .. tostring(key) .. ")", 2)
-        end,
-        __pairs = function() return next, t, nil end,
-        __metatable = "none of your business",
-    })
-    readOnlyViews[view] = true
-    return view
-end
-
 local env = pick(_G, {"assert", "error", "ipairs", "next", "pairs", "pcall", "select", "tonumber",
                       "tostring", "type", "xpcall"})
 for _, name in ipairs(scriptGlobals) do
     env[name] = _G[name]
 end
--- Lua runs a message handler with its hooks held off, out of reach of the instruction budget,
--- so a handler that never returned would hang the game. The scripts' xpcall calls the handler
--- once the failed call has returned instead; without the debug library a handler sees the
--- same error either way.
-do
-    local pcall, pack, unpack = pcall, table.pack, table.unpack
-    env.xpcall = function(f, handler, ...)
-        local results = pack(pcall(f, ...))
-        if results[1] then
-            return unpack(results, 1, results.n)
-        end
-        local _, handled = pcall(handler, results[2])
-        return false, handled
-    end
-end
+env.xpcall = boundedXpcall
 env.string = readOnly("string", pick(string, {"byte", "char", "find", "format", "len", "lower", "reverse", "sub",
                                               "upper"}))
 -- Methods called on strings look in the same short list, so ("").rep or ("").dump is no way
@@ -88,7 +50,7 @@ std::string sandboxSource()
         source += std::string("\"") + name + "\", ";
     for (const std::string& name : weaponScriptGlobalNames())
         source += "\"" + name + "\", ";
-    return source + "}\n" + kSandboxBody;
+    return source + "}\n" + sandboxHelpersSource() + kSandboxBody;
 }
 
 } // namespace

@@ -109,7 +109,7 @@ void ZObject::Lua_CopyVariableENV(const ZObject& source)
     lua_rawgeti(L, -2, lua_Integer(source.serialNumber));
     // A copy that fails (no memory, a table nested too deeply) leaves the copy without an
     // environment; it gets a fresh one at its first handler.
-    if (lua_pcall(L, 1, 1, 0) != LUA_OK) {
+    if (zoom->ProtectedCall(1, 1) != LUA_OK) {
         zoom->Print("\n** LUA: ENVIRONMENT COPY ERROR '%s' **\n", lua_tostring(L, -1) ? lua_tostring(L, -1) : "");
         lua_pop(L, 2);
         return;

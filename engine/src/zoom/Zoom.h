@@ -10,6 +10,7 @@
 #include "ZObjectEventHandler.h"
 
 #include "lua/ScriptHandle.h"
+#include "lua/ScriptLimits.h"
 #include "platform/cp_event.h"
 
 #include <cstdarg>
@@ -276,7 +277,16 @@ public:
     void SetVisualDebugFlags(uint32_t flags);
 
     // --- the interface Lua state ---
+    // Its bounds: a document, and its scripts, can come with downloaded content.
+    static constexpr size_t LUA_MEMORY_CAP = size_t(64) << 20;
+    static constexpr int LUA_INSTRUCTION_BUDGET = 10'000'000;
+    static constexpr int64_t LUA_MATCH_STEP_BUDGET = 50'000'000;
+
     lua_State* GetLuaState() const { return luaState; }
+    size_t LuaMemoryInUse() const { return luaLimits.BytesInUse(); }
+    // Calls the function below the top argumentCount values in protected mode, within the
+    // state's memory cap and budgets: lua_pcall's status.
+    int ProtectedCall(int argumentCount, int resultCount);
     bool IsScriptingSuspended() const { return scriptingSuspended; }
     int GetRunDepth() const { return runDepth; }
     // Whether Lua code of this state is running now (a chunk, a function or a handler).
@@ -400,6 +410,7 @@ private:
 
     std::vector<std::unique_ptr<ZmlProject>> projects;
 
+    kvlua::ScriptLimits luaLimits{LUA_MEMORY_CAP, LUA_INSTRUCTION_BUDGET, LUA_MATCH_STEP_BUDGET};
     lua_State* luaState = nullptr;
     bool scriptingSuspended = false;
     int32_t runDepth = 0;

@@ -7,24 +7,15 @@
 #include "zoomScripting.h"
 
 #include "lua/core/tweenScripting.h"
-#include "platform/cp_log.h"
 
 #include <lauxlib.h>
 #include <lua.h>
-#include <lualib.h>
 
 #include <string>
 
 namespace {
 
 Zoom* currentRoot = nullptr;
-
-int onPanic(lua_State* L)
-{
-    const char* message = lua_tostring(L, -1);
-    cp_log("PANIC: unprotected error in call to Lua API (%s)\n", message ? message : "error object is not a string");
-    return 0; // the library aborts
-}
 
 std::string shownValue(lua_State* L, int index, bool quoteTexts)
 {
@@ -105,11 +96,10 @@ void Zoom::SetCurrent(Zoom* zoom)
 
 void Zoom::Lua_CreateState()
 {
-    luaState = luaL_newstate();
+    luaState = luaLimits.NewState();
     if (!luaState)
         return;
-    lua_atpanic(luaState, onPanic);
-    luaL_openlibs(luaState);
+    kvlua::ScriptLimits::OpenLibraries(luaState);
     registerZoomScripting(luaState, *this);
     registerWidgetScripting(luaState);
     registerTweenScripting(luaState);

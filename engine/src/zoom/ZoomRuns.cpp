@@ -145,7 +145,7 @@ int Zoom::Call(int mode, const char* envName, const char* argsName, bool* result
 
     int code = ZOOM_RUN_OK;
     ++luaCallDepth;
-    const int status = lua_pcall(L, argumentCount, LUA_MULTRET, 0);
+    const int status = ProtectedCall(argumentCount, LUA_MULTRET);
     --luaCallDepth;
     if (status == LUA_OK) {
         if (result && lua_gettop(L) >= function && lua_isboolean(L, function))
@@ -165,6 +165,11 @@ int Zoom::Call(int mode, const char* envName, const char* argsName, bool* result
     }
     kvlua::restoreEnvironment(L, swap);
     return code;
+}
+
+int Zoom::ProtectedCall(int argumentCount, int resultCount)
+{
+    return kvlua::limitedCall(luaLimits, luaState, argumentCount, resultCount);
 }
 
 int Zoom::RunFunction(int mode, const char* functionName, const char* tableName, const char* envName,

@@ -2,18 +2,10 @@
 
 namespace {
 
-// Globals of the interface that scripts may see besides the standard functions below;
-// names the state does not define are simply absent.
-const char* const kSandbox = R"LUA(
-local function pick(source, names)
-    local t = {}
-    for _, name in ipairs(names) do
-        t[name] = source[name]
-    end
-    return t
-end
-
-local env = pick(_G, {"zoom", "keymap", "stackdump", "print", "printf", "version", "getglobal", "setglobal",
+// Globals of the interface that scripts may see besides the standard functions below; names
+// the state does not define are simply absent.
+const char* const kSandboxBody = R"LUA(
+local env = pick(_G, {"zoom", "stackdump", "print", "printf", "version", "getglobal", "setglobal",
                       "pollmousex", "pollmousey", "pollmousebutton", "pollkeydown", "grab", "statusconfirm_active",
                       "statusconfirm_visible", "statusconfirm_collidable", "statusconfirm_enabled", "split", "getos",
                       "osname", "getsafearea", "getsafeareamargins", "normalpointer", "clickpointer", "getgui",
@@ -22,12 +14,15 @@ local env = pick(_G, {"zoom", "keymap", "stackdump", "print", "printf", "version
                       "setmusicflag", "getmusicflag", "wavevolume", "modvolume", "getassetpath", "Tween",
                       "assert", "error", "ipairs", "next", "pairs", "pcall", "select", "tonumber", "tostring",
                       "type", "xpcall"})
-env.string = pick(string, {"byte", "char", "find", "format", "len", "lower", "reverse", "sub", "upper"})
-env.table = pick(table, {"concat", "insert", "pack", "remove", "unpack"})
-env.math = pick(math, {"abs", "acos", "asin", "atan", "ceil", "cos", "deg", "exp", "floor", "fmod", "huge", "log",
-                       "max", "maxinteger", "min", "mininteger", "modf", "pi", "pow", "rad", "random", "randomseed",
-                       "sin", "sqrt", "tan", "tointeger", "ult"})
-env.os = pick(os, {"clock", "difftime", "time"})
+env.xpcall = boundedXpcall
+env.keymap = readOnly("keymap", keymap)
+env.string = readOnly("string", pick(string, {"byte", "char", "find", "format", "len", "lower", "reverse", "sub",
+                                              "upper"}))
+env.table = readOnly("table", pick(table, {"concat", "insert", "pack", "remove", "unpack"}))
+env.math = readOnly("math", pick(math, {"abs", "acos", "asin", "atan", "ceil", "cos", "deg", "exp", "floor", "fmod",
+                                        "huge", "log", "max", "maxinteger", "min", "mininteger", "modf", "pi", "pow",
+                                        "rad", "random", "randomseed", "sin", "sqrt", "tan", "tointeger", "ult"}))
+env.os = readOnly("os", pick(os, {"clock", "difftime", "time"}))
 -- Methods called on strings look in the same short list, so ("").rep or ("").dump is no way
 -- round it.
 getmetatable("").__index = env.string
@@ -155,7 +150,7 @@ const std::vector<BuiltinChunk>& zoomSetupChunks()
          deepcopySource() + objectEnvironmentFunctionSource("setzobjectenvmetatable", "ZGlobalENV", true)},
         keymapChunk(),
         serializerChunk(),
-        {"setup sandbox", kSandbox},
+        {"setup sandbox", sandboxHelpersSource() + kSandboxBody},
         blacklistChunk(),
     };
     return chunks;

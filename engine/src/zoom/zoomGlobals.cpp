@@ -7,10 +7,13 @@
 #include "common/commonDrawing.h"
 #include "common/commonTranslation.h"
 #include "core/GuiTransformer.h"
+#include "core/pathnames.h"
 #include "graphics/SpriteSheet.h"
+#include "lua/Error.h"
 #include "lua/LuaFunction.h"
 #include "lua/scriptGlobals.h"
 #include "platform/cp_input.h"
+#include "platform/cp_path.h"
 #include "platform/cp_screen.h"
 #include "platform/cp_sound.h"
 
@@ -184,13 +187,24 @@ void registerPolling(lua_State* L)
     kvlua::def(L, "c_assert", &cAssert);
 }
 
+// A sound named by a script, as the path to open. Scripts can come with downloaded documents,
+// so a name that climbs out of the resource folder, or an absolute one, is an error of the
+// script.
+std::string soundPath(const char* function, const std::string& name)
+{
+    std::string path = cp_path(name.c_str());
+    if (!isContainedPath(path.c_str()))
+        throw kvlua::Error(std::string(function) + ": the path '" + name + "' leaves the resource folder");
+    return path;
+}
+
 void registerSound(lua_State* L)
 {
-    kvlua::def(L, "loadwave", [](const std::string& path) { return cp_loadWave(path.c_str()); });
+    kvlua::def(L, "loadwave", [](const std::string& name) { return cp_loadWave(soundPath("loadwave", name).c_str()); });
     kvlua::def(L, "freewave", [](int handle) { return cp_freeWave(handle); });
     kvlua::def(L, "playwave", [](int handle) { return cp_playWave(handle, -101); });
     kvlua::def(L, "stopallwaves", [] { return cp_stopAllWaves(); });
-    kvlua::def(L, "loadmod", [](const std::string& path) { return cp_loadMusic(path.c_str()); });
+    kvlua::def(L, "loadmod", [](const std::string& name) { return cp_loadMusic(soundPath("loadmod", name).c_str()); });
     kvlua::def(L, "freemod", [] { return cp_freeMusic() != 0; });
     kvlua::def(L, "playmod", [] { return cp_playMusic(); });
     kvlua::def(L, "stopmod", [] { return cp_stopMusic() != 0; });
