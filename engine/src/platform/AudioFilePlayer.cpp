@@ -1,11 +1,14 @@
 #include "AudioFilePlayer.h"
 
 #include "cp_file.h"
+#include "cp_log.h"
+#include "oggPages.h"
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -18,11 +21,20 @@ std::unique_ptr<AudioFilePlayer> AudioFilePlayer::Create(const char* path)
     std::unique_ptr<AudioFilePlayer> player(new AudioFilePlayer);
     if (!path || !cp_readFile(path, player->file) || player->file.empty())
         return nullptr;
-    int error = 0;
-    player->vorbis = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(player->file.data()),
-                                            int(player->file.size()), &error, nullptr);
-    if (!player->vorbis)
+    // The decoder skips damaged pages, or trips over them, without saying so: only a whole
+    // stream is handed to it.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(player->file.data());
+    std::string why;
+    if (!checkOggPages(bytes, player->file.size(), &why)) {
+        cp_log("Music: %s is refused: %s\n", path, why.c_str());
         return nullptr;
+    }
+    int error = 0;
+    player->vorbis = stb_vorbis_open_memory(bytes, int(player->file.size()), &error, nullptr);
+    if (!player->vorbis) {
+        cp_log("Music: %s cannot be decoded (error %d)\n", path, error);
+        return nullptr;
+    }
     const stb_vorbis_info info = stb_vorbis_get_info(player->vorbis);
     if (info.channels < 1 || info.sample_rate == 0)
         return nullptr;
