@@ -3,6 +3,7 @@
 #include "graphics/Image.h"
 #include "platform/cp_log.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -117,11 +118,15 @@ bool decodeBMP(const uint8_t* data, size_t size, const char* name, Image& image,
 
     uint8_t palette[1024] = {};
     if (depth == 8) {
-        uint32_t entries = colorsUsed == 0 ? 256 : colorsUsed;
+        // Without a count the file holds a whole palette of its depth; either way no more
+        // entries than lie between the header and the pixels.
+        uint32_t entries = colorsUsed == 0 ? 1u << bits : colorsUsed;
         if (entries > 256)
             entries = 256;
         const size_t entrySize = core ? 3 : 4;
         const size_t at = kFileHeader + infoSize;
+        if (dataOffset > at)
+            entries = uint32_t(std::min<size_t>(entries, (dataOffset - at) / entrySize));
         if (at + entries * entrySize > size)
             return refuse(name, "the palette is cut short");
         for (uint32_t i = 0; i < entries; ++i) {

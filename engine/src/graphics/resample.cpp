@@ -147,6 +147,12 @@ std::vector<Contribution> contributions(int j, double scale, int n, const Kernel
 
 using Channels = std::array<int32_t, 4>;
 
+// A filtered channel: the sum of value x 16-bit weight, back to the value's scale.
+int32_t filtered(int64_t accumulator)
+{
+    return int32_t(std::clamp<int64_t>(accumulator / 65535, 0, 255));
+}
+
 // The separable filter both resamplers share: for every destination column, each source row
 // filtered horizontally into a column buffer, then the column filtered vertically. Sums start
 // at 0x7fff; read(x, y) gives a source pixel's four channels, settleColumn(sum, channel) what
@@ -206,15 +212,14 @@ void resampleRect32(void* dst, int dstPitch, int dx1, int dy1, int dx2, int dy2,
     if ((S <= 2 && T <= 2) || S == 1 || T == 1)
         return;
 
-    // Each byte is a channel; sums are shifted down by 16 bits.
-    const auto settle = [](int64_t sum) { return int32_t(std::clamp<int64_t>(sum >> 16, 0, 255)); };
+    // Each byte is a channel.
     filterSeparable(
         D, E, S, T, kernelOf(kernelNumber),
         [&](int x, int y) {
             const uint32_t p = loadPixel<4>(srcPixel(sx1 + x, sy1 + y));
             return Channels{int32_t(p & 0xFF), int32_t(p >> 8 & 0xFF), int32_t(p >> 16 & 0xFF), int32_t(p >> 24)};
         },
-        [&](int64_t sum, size_t) { return settle(sum); }, settle,
+        [&](int64_t sum, size_t) { return filtered(sum); }, filtered,
         [&](int x, int y, const Channels& c) {
             const uint32_t p = uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16 | uint32_t(c[3]) << 24;
             storePixel<4>(dstPixel(dx1 + x, dy1 + y), p);
@@ -239,11 +244,6 @@ std::array<Channel, 4> channelsOf(const PixelFormat& f)
         out[c] = {uint32_t(masks[c]), shift, uint32_t(masks[c]) >> shift};
     }
     return out;
-}
-
-int32_t filtered(int64_t accumulator)
-{
-    return int32_t(std::clamp<int64_t>(accumulator / 65535, 0, 255));
 }
 
 template <int SrcBytes, int DstBytes>
