@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -336,15 +337,55 @@ void ZObject::UpdateCollider()
 }
 
 // A selection sort by zOrder: each position takes the smallest of the rest (the earliest of
-// equal ones).
+// equal ones). Its order is what the drawing and the finders see, ties included, so it is
+// kept; but an interface can hold thousands of siblings, so the same order is found without
+// the sort's n x n comparisons: nothing to do when the children are in order already, and
+// otherwise a tournament over the positions gives the earliest smallest of the rest at each
+// step in log n comparisons.
 void ZObject::SortChildrenByZOrder()
 {
-    for (size_t i = 0; i < children.size(); ++i) {
-        size_t smallest = i;
-        for (size_t j = i + 1; j < children.size(); ++j)
-            if (children[j]->zOrder < children[smallest]->zOrder)
-                smallest = j;
-        if (smallest != i)
-            std::swap(children[i], children[smallest]);
+    const size_t n = children.size();
+    bool inOrder = true;
+    for (size_t i = 0; i < n; ++i) {
+        if (std::isnan(children[i]->zOrder)) {
+            // Without an order among all of them, only the sort itself gives its result.
+            for (size_t k = 0; k < n; ++k) {
+                size_t smallest = k;
+                for (size_t j = k + 1; j < n; ++j)
+                    if (children[j]->zOrder < children[smallest]->zOrder)
+                        smallest = j;
+                std::swap(children[k], children[smallest]);
+            }
+            return;
+        }
+        inOrder = inOrder && (i == 0 || !(children[i]->zOrder < children[i - 1]->zOrder));
+    }
+    if (inOrder)
+        return;
+    // tree[leaves + p] is position p (or n once p is placed); each node holds the winner of
+    // its two: the smaller, and the earlier of equal ones.
+    size_t leaves = 1;
+    while (leaves < n)
+        leaves *= 2;
+    std::vector<size_t> tree(2 * leaves, n);
+    auto winner = [&](size_t a, size_t b) {
+        if (a == n || b == n)
+            return a == n ? b : a;
+        return children[b]->zOrder < children[a]->zOrder ? b : a;
+    };
+    auto replay = [&](size_t position) {
+        for (size_t node = (leaves + position) / 2; node > 0; node /= 2)
+            tree[node] = winner(tree[2 * node], tree[2 * node + 1]);
+    };
+    for (size_t p = 0; p < n; ++p)
+        tree[leaves + p] = p;
+    for (size_t node = leaves - 1; node > 0; --node)
+        tree[node] = winner(tree[2 * node], tree[2 * node + 1]);
+    for (size_t i = 0; i < n; ++i) {
+        const size_t smallest = tree[1];
+        std::swap(children[i], children[smallest]);
+        tree[leaves + i] = n;
+        replay(i);
+        replay(smallest);
     }
 }
