@@ -283,9 +283,8 @@ void WeapScript::Log(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(formatBuffer, sizeof formatBuffer, format, args);
+    cp_formatLine(formatBuffer, sizeof formatBuffer, format, args);
     va_end(args);
-    formatBuffer[sizeof formatBuffer - 1] = '\0';
 
     if (!logFileName.empty()) {
         std::string path = cp_homePath(logFileName.c_str());

@@ -3,6 +3,7 @@
 
 #include "core/Preferences.h"
 #include "core/pathnames.h"
+#include "platform/cp_log.h"
 #include "platform/cp_path.h"
 
 #include <cstdarg>
@@ -18,7 +19,7 @@ void Zoom::Print(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(messageBuffer, sizeof messageBuffer, format, args);
+    cp_formatLine(messageBuffer, sizeof messageBuffer, format, args);
     va_end(args);
     WriteLogLine(messageBuffer);
 }
