@@ -3,7 +3,7 @@
 #include "graphics/Image.h"
 #include "graphics/SpriteSheet.h"
 #include "platform/cp_log.h"
-#include "zoom/Zoom.h"
+#include "zoom/model/Zoom.h"
 
 #include <lua.h>
 

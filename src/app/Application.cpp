@@ -51,7 +51,7 @@
 #include "weapons/WeapScript.h"
 #include "weapons/weaponImages.h"
 #include "weapons/weaponpacks.h"
-#include "zoom/commonZoom.h"
+#include "zoom/model/commonZoom.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -12,8 +12,8 @@
 #include "graphics/SpriteSheet.h"
 #include "platform/cp_log.h"
 #include "scene/ViewScroller.h"
-#include "zoom/ZScene.h"
-#include "zoom/commonZoom.h"
+#include "zoom/model/ZScene.h"
+#include "zoom/model/commonZoom.h"
 
 namespace {
 

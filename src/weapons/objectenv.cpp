@@ -7,7 +7,7 @@
 #include "lua/scriptRuns.h"
 #include "platform/cp_assert.h"
 #include "platform/cp_log.h"
-#include "zoom/commonZoom.h"
+#include "zoom/model/commonZoom.h"
 
 #include <lua.h>
 

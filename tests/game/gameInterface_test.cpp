@@ -8,8 +8,8 @@
 #include "graphics/Image.h"
 #include "graphics/SpriteSheet.h"
 #include "graphics/VGrafx.h"
-#include "zoom/ZScene.h"
-#include "zoom/commonZoom.h"
+#include "zoom/model/ZScene.h"
+#include "zoom/model/commonZoom.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

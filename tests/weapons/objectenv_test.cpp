@@ -6,7 +6,7 @@
 #include "graphics/Image.h"
 #include "graphics/SpriteSheet.h"
 #include "lua/LuaFunction.h"
-#include "zoom/commonZoom.h"
+#include "zoom/model/commonZoom.h"
 
 #include <lua.h>
 

@@ -5,7 +5,7 @@
 #include "graphics/Image.h"
 #include "graphics/SpriteSheet.h"
 #include "support/TempFolders.h"
-#include "zoom/Zoom.h"
+#include "zoom/model/Zoom.h"
 
 #include <gtest/gtest.h>
 

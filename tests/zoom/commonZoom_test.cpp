@@ -5,7 +5,7 @@
 #include "common/commonInterface.h"
 #include "common/commonVector.h"
 #include "graphics/VGrafx.h"
-#include "zoom/commonZoom.h"
+#include "zoom/model/commonZoom.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "graphics/SpriteSheet.h"
 #include "platform/cp_png.h"
 #include "support/TempFolders.h"
-#include "zoom/Zoom.h"
+#include "zoom/model/Zoom.h"
 
 #include <filesystem>
 

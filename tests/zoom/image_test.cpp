@@ -9,8 +9,8 @@
 #include "graphics/ImageList.h"
 #include "platform/cp_app.h"
 #include "platform/cp_screen.h"
-#include "zoom/ZImage.h"
-#include "zoom/zmlText.h"
+#include "zoom/widgets/ZImage.h"
+#include "zoom/model/zmlText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "widgetTable.h"
 
 #include "platform/cp_input.h"
-#include "zoom/ZMouseArea.h"
+#include "zoom/widgets/ZMouseArea.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "widgetTable.h"
 
 #include "platform/cp_input.h"
-#include "zoom/ZScrollBar.h"
+#include "zoom/widgets/ZScrollBar.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "widgetTable.h"
 
 #include "platform/cp_input.h"
-#include "zoom/ZTextEdit.h"
+#include "zoom/widgets/ZTextEdit.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "widgetTable.h"
 
 #include "platform/cp_input.h"
-#include "zoom/ZViewer.h"
-#include "zoom/zmlText.h"
+#include "zoom/widgets/ZViewer.h"
+#include "zoom/model/zmlText.h"
 
 #include <cmath>
 

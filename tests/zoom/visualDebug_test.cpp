@@ -8,7 +8,7 @@
 #include "platform/cp_png.h"
 #include "support/TempFolders.h"
 #include "text/TTFont.h"
-#include "zoom/Zoom.h"
+#include "zoom/model/Zoom.h"
 
 #include <cstring>
 #include <filesystem>

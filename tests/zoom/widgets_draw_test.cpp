@@ -6,8 +6,8 @@
 #include "graphics/SpriteSheet.h"
 #include "platform/cp_png.h"
 #include "support/TempFolders.h"
-#include "zoom/ZScene.h"
-#include "zoom/Zoom.h"
+#include "zoom/model/ZScene.h"
+#include "zoom/model/Zoom.h"
 
 #include <algorithm>
 #include <cstring>
