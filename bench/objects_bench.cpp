@@ -8,7 +8,7 @@
 #include "game/gameRandom.h"
 #include "game/NetRandom.h"
 #include "game/gameTerrain.h"
-#include "graphics/Image.h"
+#include "graphics/images/Image.h"
 #include "objects/Debris.h"
 #include "objects/weaponObjects.h"
 #include "platform/cp_log.h"

@@ -6,7 +6,7 @@
 #include "game/Tank.h"
 #include "game/gameTerrain.h"
 #include "game/Terrain.h"
-#include "graphics/Image.h"
+#include "graphics/images/Image.h"
 #include "objects/Cruiser.h"
 #include "objects/Dirtball.h"
 #include "objects/KVLightning.h"

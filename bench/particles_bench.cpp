@@ -4,7 +4,7 @@
 #include "HeadlessGlView.h"
 #include "game/GameParticleList.h"
 #include "game/PlasmaLayer.h"
-#include "graphics/cp_3d.h"
+#include "graphics/gles/cp_3d.h"
 #include "graphics/particles/ParticleEmitter.h"
 #include "platform/cp_app.h"
 #include "platform/cp_png.h"

@@ -2,7 +2,7 @@
 
 #include "common/commonBanks.h"
 #include "common/commonSheets.h"
-#include "graphics/SpriteSheet.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_log.h"
 #include "platform/cp_path.h"
 #include "platform/cp_screen.h"

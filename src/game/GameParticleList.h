@@ -7,7 +7,7 @@
 
 #include "core/ParticleList.h"
 #include "core/rects.h"
-#include "graphics/ClipRect.h"
+#include "graphics/raster/ClipRect.h"
 
 #include <cstdint>
 

@@ -15,8 +15,8 @@
 #include "gameEffects.h"
 
 #include "core/rects.h"
-#include "graphics/ClipRect.h"
-#include "graphics/cp_3d.h"
+#include "graphics/raster/ClipRect.h"
+#include "graphics/gles/cp_3d.h"
 #include "scene/ViewAnimator.h"
 #include "scene/ViewButton.h"
 #include "scene/ViewTextList.h"

@@ -14,7 +14,7 @@
 #include "common/commonSheets.h"
 #include "common/commonSound.h"
 #include "core/randomNumber.h"
-#include "graphics/SpriteSheet.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "graphics/particles/SGEmitterList.h"
 #include "platform/cp_log.h"
 #include "scene/SceneManager.h"

@@ -9,7 +9,7 @@
 
 #include "common/commonSheets.h"
 #include "common/commonSound.h"
-#include "graphics/Image.h"
+#include "graphics/images/Image.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "mainSettings.h"
 
 #include "common/commonSound.h"
-#include "graphics/Image.h"
+#include "graphics/images/Image.h"
 #include "platform/cp_app.h"
 #include "platform/cp_log.h"
 #include "scene/SceneManager.h"

@@ -13,7 +13,7 @@
 
 #include "app/GameFonts.h"
 #include "common/commonSound.h"
-#include "graphics/Image.h"
+#include "graphics/images/Image.h"
 #include "scene/SceneManager.h"
 #include "scene/ViewScroller.h"
 #include "text/BitFont.h"

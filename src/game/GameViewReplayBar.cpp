@@ -15,7 +15,7 @@
 #include "app/GameFonts.h"
 #include "common/commonSheets.h"
 #include "common/commonSound.h"
-#include "graphics/SpriteSheet.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_inputstate.h"
 #include "scene/SceneManager.h"
 #include "scene/ViewScroller.h"

@@ -11,7 +11,7 @@
 
 #include "common/commonSheets.h"
 #include "common/commonSound.h"
-#include "graphics/SpriteSheet.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_inputstate.h"
 #include "platform/cp_screen.h"
 #include "platform/cp_share.h"

@@ -3,8 +3,8 @@
 #include "plasmaSettings.h"
 
 #include "core/trigTables.h"
-#include "graphics/H3DOpenGL.h"
-#include "graphics/cp_3d.h"
+#include "graphics/gles/H3DOpenGL.h"
+#include "graphics/gles/cp_3d.h"
 #include "platform/cp_log.h"
 
 #include <cstring>

@@ -10,8 +10,8 @@
 #include "core/StateHash.h"
 #include "core/nlinked_list.h"
 #include "core/trigTables.h"
-#include "graphics/BankFile.h"
-#include "graphics/primitives8.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/raster/primitives8.h"
 #include "platform/cp_log.h"
 
 #include <algorithm>

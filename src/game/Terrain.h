@@ -6,8 +6,8 @@
 // Game thread only.
 #pragma once
 
-#include "graphics/ClipRect.h"
-#include "graphics/Image.h"
+#include "graphics/raster/ClipRect.h"
+#include "graphics/images/Image.h"
 #include "platform/PixelFormat.h"
 
 #include <cstdint>

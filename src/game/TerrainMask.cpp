@@ -3,7 +3,7 @@
 #include "Terrain.h"
 
 #include "core/StateHash.h"
-#include "graphics/primitives.h"
+#include "graphics/raster/primitives.h"
 #include "platform/cp_gzip.h"
 #include "platform/cp_log.h"
 

@@ -4,7 +4,7 @@
 #include "PlasmaLayer.h"
 #include "gameCamera.h"
 
-#include "graphics/Image.h"
+#include "graphics/images/Image.h"
 #include "graphics/particles/SGEmitterList.h"
 #include "platform/cp_file.h"
 #include "platform/cp_log.h"

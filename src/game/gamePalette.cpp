@@ -1,8 +1,8 @@
 #include "gamePalette.h"
 
 #include "common/commonBanks.h"
-#include "graphics/BankFile.h"
-#include "graphics/Image.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/images/Image.h"
 #include "platform/Palette.h"
 
 Palette& getGamePalette()

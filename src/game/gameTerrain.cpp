@@ -5,7 +5,7 @@
 
 #include "common/commonBanks.h"
 
-#include "graphics/Image.h"
+#include "graphics/images/Image.h"
 #include "platform/cp_screen.h"
 #include "weapons/WeaponTerrain.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/shapes2d.h"
-#include "graphics/ClipRect.h"
+#include "graphics/raster/ClipRect.h"
 
 #include <cstdint>
 #include <vector>

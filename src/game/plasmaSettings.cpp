@@ -3,8 +3,8 @@
 #include "PlasmaLayer.h"
 #include "gameEffects.h"
 
-#include "graphics/Image.h"
-#include "graphics/ImageList.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/ImageList.h"
 #include "platform/cp_screen.h"
 #include "weapons/weaponImages.h"
 #include "weapons/weaponpacks.h"

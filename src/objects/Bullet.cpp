@@ -9,7 +9,7 @@
 #include "game/gameTerrain.h"
 #include "game/wind.h"
 #include "graphics/particles/SGEmitterList.h"
-#include "graphics/primitives.h"
+#include "graphics/raster/primitives.h"
 #include "platform/cp_log.h"
 #include "platform/cp_sound.h"
 #include "weapons/WeapScript.h"

@@ -8,7 +8,7 @@
 #include "WeaponObjectClass.h"
 
 #include "core/poollinked_list.h"
-#include "graphics/PixelRing.h"
+#include "graphics/raster/PixelRing.h"
 #include "lua/ScriptHandle.h"
 #include "weapons/Trigger.h"
 

@@ -6,7 +6,7 @@
 #include "core/StateHash.h"
 #include "core/trigTables.h"
 #include "game/Tank.h"
-#include "graphics/Image.h"
+#include "graphics/images/Image.h"
 #include "weapons/WeaponTerrain.h"
 #include "weapons/terrainSurface.h"
 #include "weapons/triggers.h"

@@ -6,8 +6,8 @@
 #include "game/gameApi.h"
 
 #include "core/trigTables.h"
-#include "graphics/primitives8.h"
-#include "graphics/quadMap.h"
+#include "graphics/raster/primitives8.h"
+#include "graphics/raster/quadMap.h"
 #include "platform/cp_log.h"
 #include "weapons/WeaponTerrain.h"
 #include "weapons/CameraInterest.h"

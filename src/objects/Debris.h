@@ -9,7 +9,7 @@
 
 #include "core/Color.h"
 #include "core/rects.h"
-#include "graphics/Image.h"
+#include "graphics/images/Image.h"
 #include "lua/ScriptHandle.h"
 #include "weapons/Trigger.h"
 #include "weapons/weaprecords.h"

@@ -8,7 +8,7 @@
 #include "LightningBolt.h"
 #include "WeaponObjectClass.h"
 
-#include "graphics/Image.h"
+#include "graphics/images/Image.h"
 #include "lua/ScriptHandle.h"
 #include "weapons/Trigger.h"
 #include "weapons/weaprecords.h"

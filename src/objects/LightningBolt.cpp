@@ -3,9 +3,9 @@
 #include "core/colorSpans.h"
 #include "core/randomNumber.h"
 #include "core/trigTables.h"
-#include "graphics/Image.h"
-#include "graphics/convolve8.h"
-#include "graphics/primitives8.h"
+#include "graphics/images/Image.h"
+#include "graphics/images/convolve8.h"
+#include "graphics/raster/primitives8.h"
 
 #include <algorithm>
 #include <cmath>

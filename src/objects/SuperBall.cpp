@@ -9,7 +9,7 @@
 #include "game/Game.h"
 #include "game/Tank.h"
 #include "game/gameApi.h"
-#include "graphics/Image.h"
+#include "graphics/images/Image.h"
 #include "weapons/WeaponTerrain.h"
 #include "weapons/terrainSurface.h"
 #include "weapons/triggers.h"

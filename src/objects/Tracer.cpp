@@ -4,7 +4,7 @@
 #include "app/GameFonts.h"
 #include "core/StateHash.h"
 #include "game/gameApi.h"
-#include "graphics/cp_3d.h"
+#include "graphics/gles/cp_3d.h"
 #include "text/TTFont.h"
 #include "weapons/triggers.h"
 

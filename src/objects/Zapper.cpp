@@ -9,7 +9,7 @@
 #include "game/Tank.h"
 #include "game/gameApi.h"
 #include "game/gameEffects.h"
-#include "graphics/cp_3d.h"
+#include "graphics/gles/cp_3d.h"
 #include "graphics/particles/SGEmitterList.h"
 #include "platform/cp_log.h"
 #include "weapons/CameraInterest.h"

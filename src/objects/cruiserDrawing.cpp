@@ -5,10 +5,10 @@
 #include "common/commonSheets.h"
 #include "game/gameApi.h"
 #include "game/gamePalette.h"
-#include "graphics/Image.h"
-#include "graphics/PixelRing.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/cp_3d.h"
+#include "graphics/images/Image.h"
+#include "graphics/raster/PixelRing.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/gles/cp_3d.h"
 #include "platform/Palette.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "dirtMarks.h"
 
-#include "graphics/Image.h"
-#include "graphics/drawingSurface.h"
+#include "graphics/images/Image.h"
+#include "graphics/raster/drawingSurface.h"
 #include "weapons/WeaponTerrain.h"
 
 namespace {

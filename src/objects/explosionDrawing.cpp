@@ -4,8 +4,8 @@
 
 #include "game/gameApi.h"
 #include "game/gamePalette.h"
-#include "graphics/Image.h"
-#include "graphics/cp_3d.h"
+#include "graphics/images/Image.h"
+#include "graphics/gles/cp_3d.h"
 #include "platform/Palette.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "objectTerrain.h"
 
 #include "game/PlasmaLayer.h"
-#include "graphics/Image.h"
+#include "graphics/images/Image.h"
 
 #include <algorithm>
 

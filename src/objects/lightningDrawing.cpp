@@ -3,7 +3,7 @@
 #include "KVLightning.h"
 
 #include "game/gameApi.h"
-#include "graphics/cp_3d.h"
+#include "graphics/gles/cp_3d.h"
 
 void DrawLightning(const KVLightning& l)
 {

@@ -8,9 +8,9 @@
 #include "game/gameApi.h"
 #include "game/gameEffects.h"
 #include "game/gamePalette.h"
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/cp_3d.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/gles/cp_3d.h"
 #include "platform/Palette.h"
 
 namespace {

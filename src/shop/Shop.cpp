@@ -6,7 +6,7 @@
 #include "common/commonTiming.h"
 #include "game/Game.h"
 #include "game/gameRandom.h"
-#include "graphics/cp_3d.h"
+#include "graphics/gles/cp_3d.h"
 #include "platform/cp_inputstate.h"
 #include "platform/cp_log.h"
 #include "scene/SceneManager.h"

@@ -5,7 +5,7 @@
 
 #include "common/commonSheets.h"
 #include "common/commonTiming.h"
-#include "graphics/SpriteSheet.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "lua/LuaFunction.h"
 #include "lua/scriptGlobals.h"
 #include "platform/cp_input.h"

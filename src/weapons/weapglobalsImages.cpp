@@ -7,8 +7,8 @@
 #include "weaponImages.h"
 
 #include "common/SoundCache.h"
-#include "graphics/Image.h"
-#include "graphics/ImageList.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/ImageList.h"
 #include "lua/LuaFunction.h"
 
 #include <string>

@@ -4,7 +4,7 @@
 #include "terrainSurface.h"
 #include "weapglobals.h"
 
-#include "graphics/Image.h"
+#include "graphics/images/Image.h"
 #include "lua/LuaFunction.h"
 
 #include <tuple>

@@ -2,7 +2,7 @@
 
 #include "weaponpacks.h"
 
-#include "graphics/ImageList.h"
+#include "graphics/banks/ImageList.h"
 #include "platform/cp_screen.h"
 
 namespace {

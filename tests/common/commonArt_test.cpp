@@ -4,10 +4,10 @@
 #include "common/commonBanks.h"
 #include "common/commonSheets.h"
 #include "common/commonVector.h"
-#include "graphics/BankFile.h"
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/VGrafx.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/vector/VGrafx.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 // steps run on shapes of up to 1024 segments: larger ones only spend the triangulation's work
 // budget (the unit tests time that), which would hide everything else behind timeouts.
 #include "core/ArraySet4.h"
-#include "graphics/VGrafx.h"
-#include "graphics/svgOutline.h"
+#include "graphics/vector/VGrafx.h"
+#include "graphics/svg/svgOutline.h"
 
 #include "fuzz/fuzzing.h"
 

@@ -7,7 +7,7 @@
 #include "game/GameViewCommon.h"
 #include "game/Tank.h"
 #include "game/gameCamera.h"
-#include "graphics/SpriteSheet.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_app.h"
 #include "platform/cp_glview.h"
 #include "platform/cp_input.h"

@@ -5,7 +5,7 @@
 #include "game/PlasmaLayer.h"
 #include "game/PlasmaTexture.h"
 #include "game/plasmaSettings.h"
-#include "graphics/Image.h"
+#include "graphics/images/Image.h"
 
 #include <gtest/gtest.h>
 

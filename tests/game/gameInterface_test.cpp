@@ -5,9 +5,9 @@
 #include "common/commonInterface.h"
 #include "common/commonVector.h"
 #include "game/gameInterface.h"
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/VGrafx.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/vector/VGrafx.h"
 #include "zoom/model/ZScene.h"
 #include "zoom/model/commonZoom.h"
 

@@ -1,6 +1,6 @@
 #include "game/interfaceDrawing.h"
 
-#include "graphics/Image.h"
+#include "graphics/images/Image.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "GlTestScreen.h"
 
-#include "graphics/Image.h"
-#include "graphics/PixelTexture.h"
+#include "graphics/images/Image.h"
+#include "graphics/gles/PixelTexture.h"
 #include "platform/cp_screen.h"
 
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "GlTestScreen.h"
 
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/safeArea.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/banks/safeArea.h"
 #include "platform/cp_screen.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "MatchGround.h"
 
 #include "game/dirtFall.h"
-#include "graphics/Image.h"
+#include "graphics/images/Image.h"
 #include "objects/Dirtball.h"
 #include "weapons/imagePixels.h"
 

@@ -5,7 +5,7 @@
 #include "game/Tank.h"
 #include "game/gameApi.h"
 #include "game/gameTerrain.h"
-#include "graphics/Image.h"
+#include "graphics/images/Image.h"
 
 #include <cstring>
 

@@ -3,8 +3,8 @@
 // weapon whose trigger reaches an object of that class.
 #include "ObjectClassTest.h"
 
-#include "graphics/BankFile.h"
-#include "graphics/Image.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/images/Image.h"
 #include "objects/Bullet.h"
 #include "weapons/triggers.h"
 #include "weapons/weaponImages.h"

@@ -3,7 +3,7 @@
 #include "game/PlasmaLayer.h"
 #include "game/Tank.h"
 #include "game/gameEffects.h"
-#include "graphics/Image.h"
+#include "graphics/images/Image.h"
 #include "objects/SuperBall.h"
 #include "objects/dirtMarks.h"
 

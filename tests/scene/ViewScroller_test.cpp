@@ -2,7 +2,7 @@
 #include "scene/ViewAnimator.h"
 #include "scene/ViewScroller.h"
 
-#include "graphics/SpriteSheet.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_inputstate.h"
 
 #include <cmath>

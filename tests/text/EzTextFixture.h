@@ -7,8 +7,8 @@
 #include "support/TempFolders.h"
 
 #include "core/Matrix4.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/VGrafx.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/vector/VGrafx.h"
 #include "text/EzText.h"
 #include "text/FontCache.h"
 #include "text/TTFont.h"

@@ -2,8 +2,8 @@
 #include "InputRig.h"
 #include "support/TempFolders.h"
 
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_inputstate.h"
 #include "text/ScrollTextView.h"
 #include "text/TTFont.h"

@@ -2,7 +2,7 @@
 #include "InputRig.h"
 #include "KeyboardField.h"
 
-#include "graphics/SpriteSheet.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_app.h"
 #include "platform/cp_input.h"
 #include "platform/cp_inputstate.h"

@@ -1,6 +1,6 @@
 #include "common/commonBanks.h"
 #include "common/commonFonts.h"
-#include "graphics/Image.h"
+#include "graphics/images/Image.h"
 #include "text/BitFont.h"
 #include "text/SVGGlyphFont.h"
 #include "text/commonFontSet.h"

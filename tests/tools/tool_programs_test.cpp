@@ -1,6 +1,6 @@
 // The content tools as the build runs them: their command lines, files and failures.
-#include "graphics/BankFile.h"
-#include "graphics/Image.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/images/Image.h"
 #include "platform/WavFile.h"
 #include "support/TempFolders.h"
 

@@ -3,8 +3,8 @@
 #include "weapons/objectenv.h"
 
 #include "common/commonTiming.h"
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "lua/LuaFunction.h"
 #include "zoom/model/commonZoom.h"
 

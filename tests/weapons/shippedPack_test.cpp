@@ -3,8 +3,8 @@
 // exists, the default line-of-sight and air-dirt rows name weapons it ships, and its hooks run.
 #include "PackFixture.h"
 
-#include "graphics/BankFile.h"
-#include "graphics/Image.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/images/Image.h"
 #include "weapons/packhooks.h"
 #include "weapons/triggers.h"
 #include "weapons/weaponImages.h"

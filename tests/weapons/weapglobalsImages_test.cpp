@@ -4,8 +4,8 @@
 #include "weapons/weaponImages.h"
 
 #include "common/SoundCache.h"
-#include "graphics/Image.h"
-#include "graphics/ImageList.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/ImageList.h"
 #include "platform/AudioPlayback.h"
 #include "platform/cp_app.h"
 #include "platform/cp_screen.h"

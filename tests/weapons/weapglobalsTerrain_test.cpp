@@ -12,8 +12,8 @@
 #include "weapons/WeaponTerrain.h"
 #include "weapons/weaponImages.h"
 
-#include "graphics/Image.h"
-#include "graphics/ImageList.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/ImageList.h"
 
 #include <cstring>
 #include <filesystem>

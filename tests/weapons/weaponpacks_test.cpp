@@ -7,8 +7,8 @@
 #include "weapons/weaponpacks.h"
 
 #include "core/descramble.h"
-#include "graphics/Image.h"
-#include "graphics/ImageList.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/ImageList.h"
 
 #include <lauxlib.h>
 #include <lua.h>

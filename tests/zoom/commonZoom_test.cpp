@@ -4,7 +4,7 @@
 
 #include "common/commonInterface.h"
 #include "common/commonVector.h"
-#include "graphics/VGrafx.h"
+#include "graphics/vector/VGrafx.h"
 #include "zoom/model/commonZoom.h"
 
 namespace {

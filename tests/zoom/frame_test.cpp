@@ -2,7 +2,7 @@
 // and the new root rectangle after a resize.
 #include "ZoomFixture.h"
 
-#include "graphics/VGrafx.h"
+#include "graphics/vector/VGrafx.h"
 #include "platform/cp_glview.h"
 #include "support/SizedGlView.h"
 

@@ -2,8 +2,8 @@
 // screen back (KELVADOR_VDEBUG_SHOT=file.png keeps a screenshot of the design overlays).
 #include "GlTestScreen.h"
 
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_input.h"
 #include "platform/cp_png.h"
 #include "support/TempFolders.h"

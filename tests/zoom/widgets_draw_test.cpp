@@ -2,8 +2,8 @@
 // pixels of the headless screen back (KELVADOR_WIDGETS_SHOT=file.png keeps a screenshot).
 #include "GlTestScreen.h"
 
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_png.h"
 #include "support/TempFolders.h"
 #include "zoom/model/ZScene.h"

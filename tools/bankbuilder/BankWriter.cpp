@@ -1,6 +1,6 @@
 #include "BankWriter.h"
 
-#include "graphics/Image.h"
+#include "graphics/images/Image.h"
 #include "core/descramble.h"
 #include "platform/cp_file.h"
 

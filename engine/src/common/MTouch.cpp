@@ -3,8 +3,8 @@
 #include "commonFonts.h"
 
 #include "core/randomNumber.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/cp_3d.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/gles/cp_3d.h"
 
 #include <algorithm>
 #include <climits>

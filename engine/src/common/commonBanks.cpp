@@ -4,9 +4,9 @@
 #include "commonSheets.h"
 #include "commonState.h"
 
-#include "graphics/BankFile.h"
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_screen.h"
 
 namespace {

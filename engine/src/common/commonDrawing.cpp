@@ -13,9 +13,9 @@
 #include "commonState.h"
 #include "commonTiming.h"
 
-#include "graphics/SpriteSheet.h"
+#include "graphics/banks/SpriteSheet.h"
 
-#include "graphics/cp_3d.h"
+#include "graphics/gles/cp_3d.h"
 #include "platform/cp_app.h"
 #include "platform/cp_display.h"
 #include "platform/cp_input.h"

@@ -15,8 +15,8 @@
 
 #include "core/Preferences.h"
 #include "core/Translator.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/cp_3d.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/gles/cp_3d.h"
 #include "platform/cp_app.h"
 #include "platform/cp_display.h"
 #include "platform/cp_input.h"

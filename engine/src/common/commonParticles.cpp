@@ -5,8 +5,8 @@
 
 #include "core/Color.h"
 #include "core/Matrix4.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/cp_3d.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/gles/cp_3d.h"
 #include "graphics/particles/particleEffectLinks.h"
 #include "platform/cp_log.h"
 #include "platform/cp_path.h"

@@ -7,7 +7,7 @@
 #include "commonTiming.h"
 
 #include "core/pathnames.h"
-#include "graphics/cp_3d.h"
+#include "graphics/gles/cp_3d.h"
 #include "platform/cp_display.h"
 #include "platform/cp_file.h"
 #include "platform/cp_input.h"

@@ -2,8 +2,8 @@
 
 #include "commonDrawing.h"
 
-#include "graphics/SpriteSheet.h"
-#include "graphics/safeArea.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/banks/safeArea.h"
 #include "platform/cp_screen.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "core/GuiTransformer.h"
 #include "core/Preferences.h"
 #include "core/Translator.h"
-#include "graphics/cp_3d.h"
+#include "graphics/gles/cp_3d.h"
 #include "platform/cp_app.h"
 #include "platform/cp_display.h"
 #include "platform/cp_input.h"

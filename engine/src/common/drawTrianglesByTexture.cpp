@@ -1,6 +1,6 @@
 #include "drawTrianglesByTexture.h"
 
-#include "graphics/cp_3d.h"
+#include "graphics/gles/cp_3d.h"
 
 bool drawTrianglesByTexture(const int* keys, const double* positions, const double* texCoords, int count, double r,
                             double g, double b, double a)

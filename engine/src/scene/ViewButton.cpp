@@ -2,9 +2,9 @@
 
 #include "designPointer.h"
 
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/cp_3d.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/gles/cp_3d.h"
 #include "platform/cp_inputstate.h"
 
 void ViewButton::InitRect(Image* newImage, Image* newPressedImage, const SpriteSheet* newSheet, int newX, int newY,

@@ -13,7 +13,7 @@
 
 #include "ViewAnimator.h"
 #include "core/Matrix4.h"
-#include "graphics/ClipRect.h"
+#include "graphics/raster/ClipRect.h"
 
 #include <cstdint>
 

@@ -3,9 +3,9 @@
 #include "designPointer.h"
 
 #include "core/trigTables.h"
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/cp_3d.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/gles/cp_3d.h"
 #include "platform/cp_inputstate.h"
 #include "platform/cp_sound.h"
 #include "text/AFont.h"

@@ -1,6 +1,6 @@
 #include "designPointer.h"
 
-#include "graphics/SpriteSheet.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_inputstate.h"
 
 IntPoint getDesignPointer(const SpriteSheet* sheet)

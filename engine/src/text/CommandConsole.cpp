@@ -3,7 +3,7 @@
 #include "text/AFont.h"
 
 #include "core/utf8Text.h"
-#include "graphics/SpriteSheet.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_clipboard.h"
 #include "platform/cp_inputstate.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/pathnames.h"
 #include "core/tokens.h"
-#include "graphics/cp_3d.h"
+#include "graphics/gles/cp_3d.h"
 #include "platform/PixelFormat.h"
 #include "platform/cp_display.h"
 #include "platform/cp_file.h"

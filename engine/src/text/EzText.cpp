@@ -5,7 +5,7 @@
 
 #include "core/Translator.h"
 #include "core/pathnames.h"
-#include "graphics/SpriteSheet.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_log.h"
 #include "platform/cp_path.h"
 

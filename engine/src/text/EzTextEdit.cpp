@@ -1,8 +1,8 @@
 #include "EzTextEdit.h"
 
 #include "core/utf8Text.h"
-#include "graphics/cp_3d.h"
-#include "graphics/vprimitives.h"
+#include "graphics/gles/cp_3d.h"
+#include "graphics/vector/vprimitives.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,10 +3,10 @@
 #include "EzText.h"
 
 #include "core/sortByKey.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/VGrafx.h"
-#include "graphics/clipTriangles.h"
-#include "graphics/cp_3d.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/vector/VGrafx.h"
+#include "graphics/vector/clipTriangles.h"
+#include "graphics/gles/cp_3d.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 
 #include "core/sortByKey.h"
 #include "core/utf8Text.h"
-#include "graphics/polygonMeasures.h"
+#include "graphics/vector/polygonMeasures.h"
 
 #include <algorithm>
 #include <cstring>

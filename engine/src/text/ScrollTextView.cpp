@@ -3,8 +3,8 @@
 #include "AFont.h"
 
 #include "core/rects.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/cp_3d.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/gles/cp_3d.h"
 #include "platform/cp_inputstate.h"
 #include "platform/cp_path.h"
 

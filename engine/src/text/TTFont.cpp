@@ -1,9 +1,9 @@
 #include "TTFont.h"
 
 #include "core/utf8Text.h"
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/cp_3d.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/gles/cp_3d.h"
 #include "platform/Palette.h"
 #include "platform/cp_log.h"
 #include "platform/cp_path.h"

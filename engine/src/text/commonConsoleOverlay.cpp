@@ -6,7 +6,7 @@
 
 #include "common/commonConsole.h"
 #include "common/commonSheets.h"
-#include "graphics/SpriteSheet.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_event.h"
 
 #include <algorithm>

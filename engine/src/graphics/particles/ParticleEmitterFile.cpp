@@ -4,7 +4,7 @@
 #include "core/base64.h"
 #include "core/pathnames.h"
 #include "core/treeNesting.h"
-#include "graphics/svgXml.h"
+#include "graphics/svg/svgXml.h"
 #include "platform/cp_file.h"
 #include "platform/cp_gzip.h"
 #include "platform/cp_log.h"

@@ -1,7 +1,7 @@
 #include "SGEmitter.h"
 
-#include "graphics/BankFile.h"
-#include "graphics/Image.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/images/Image.h"
 #include "graphics/particles/SGEmitterList.h"
 #include "graphics/particles/particleEffectLinks.h"
 #include "core/descramble.h"

@@ -7,7 +7,7 @@
 #include "Zoom.h"
 #include "ZmlProject.h"
 
-#include "graphics/VGrafx.h"
+#include "graphics/vector/VGrafx.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,11 +5,11 @@
 
 #include "Zoom.h"
 
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/VGrafx.h"
-#include "graphics/cp_3d.h"
-#include "graphics/vprimitives.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/vector/VGrafx.h"
+#include "graphics/gles/cp_3d.h"
+#include "graphics/vector/vprimitives.h"
 #include "text/AFont.h"
 
 #include <cmath>

@@ -9,7 +9,7 @@
 
 #include "core/trigTables.h"
 #include "core/rects.h"
-#include "graphics/cp_3d.h"
+#include "graphics/gles/cp_3d.h"
 
 #include <cmath>
 #include <limits>

@@ -4,9 +4,9 @@
 #include "ZmlProject.h"
 
 #include "core/Preferences.h"
-#include "graphics/ImageList.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/VGrafx.h"
+#include "graphics/banks/ImageList.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/vector/VGrafx.h"
 #include "platform/cp_assert.h"
 #include "platform/cp_path.h"
 #include "text/FontCache.h"

@@ -2,9 +2,9 @@
 // inspector of the object under the pointer (its children's boxes and a box of coordinates).
 #include "Zoom.h"
 
-#include "graphics/SpriteSheet.h"
-#include "graphics/cp_3d.h"
-#include "graphics/vprimitives.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/gles/cp_3d.h"
+#include "graphics/vector/vprimitives.h"
 #include "platform/cp_input.h"
 #include "text/AFont.h"
 

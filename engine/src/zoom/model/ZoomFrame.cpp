@@ -3,8 +3,8 @@
 // for input.
 #include "Zoom.h"
 
-#include "graphics/SpriteSheet.h"
-#include "graphics/VGrafx.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/vector/VGrafx.h"
 
 #include <algorithm>
 

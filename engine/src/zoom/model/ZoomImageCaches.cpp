@@ -2,8 +2,8 @@
 // root's own pictures, the sprite sheets they are packed into, and the engine's named banks.
 #include "Zoom.h"
 
-#include "graphics/ImageList.h"
-#include "graphics/SpriteSheet.h"
+#include "graphics/banks/ImageList.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_assert.h"
 #include "platform/cp_screen.h"
 

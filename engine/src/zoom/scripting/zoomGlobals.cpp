@@ -7,7 +7,7 @@
 #include "common/commonDrawing.h"
 #include "common/commonTranslation.h"
 #include "core/GuiTransformer.h"
-#include "graphics/SpriteSheet.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "lua/LuaFunction.h"
 #include "lua/scriptGlobals.h"
 #include "platform/cp_input.h"

@@ -8,7 +8,7 @@
 #include "zoomGlobals.h"
 #include "zoomLuaValues.h"
 
-#include "graphics/SpriteSheet.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "lua/LuaClass.h"
 
 #include <lua.h>

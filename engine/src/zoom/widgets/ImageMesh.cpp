@@ -1,6 +1,6 @@
 #include "ImageMesh.h"
 
-#include "graphics/clipTriangles.h"
+#include "graphics/vector/clipTriangles.h"
 
 #include <cstddef>
 #include <utility>

@@ -3,7 +3,7 @@
 #include "widgetAttributes.h"
 #include "zoom/model/zmlText.h"
 
-#include "graphics/cp_3d.h"
+#include "graphics/gles/cp_3d.h"
 #include "platform/cp_assert.h"
 
 #include <algorithm>

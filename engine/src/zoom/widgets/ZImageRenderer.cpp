@@ -5,10 +5,10 @@
 #include "core/Translator.h"
 #include "core/imageSource.h"
 #include "core/pathnames.h"
-#include "graphics/BankFile.h"
-#include "graphics/Image.h"
-#include "graphics/ImageList.h"
-#include "graphics/SpriteSheet.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/ImageList.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_screen.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 #include "ZImageRenderer.h"
 
 #include "core/Matrix4.h"
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/cp_3d.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/gles/cp_3d.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "widgetAttributes.h"
 #include "zoom/model/zmlText.h"
 
-#include "graphics/SpriteSheet.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_assert.h"
 #include "platform/cp_input.h"
 

@@ -2,9 +2,9 @@
 
 #include "drawVectorShape.h"
 
-#include "graphics/SpriteSheet.h"
-#include "graphics/VGrafx.h"
-#include "graphics/vprimitives.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/vector/VGrafx.h"
+#include "graphics/vector/vprimitives.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "zoom/model/zmlText.h"
 
 #include "core/Tween.h"
-#include "graphics/SpriteSheet.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_assert.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "widgetAttributes.h"
 #include "zoom/model/zmlText.h"
 
-#include "graphics/SpriteSheet.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_assert.h"
 
 #include <algorithm>

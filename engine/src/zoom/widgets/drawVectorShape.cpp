@@ -1,8 +1,8 @@
 #include "drawVectorShape.h"
 
-#include "graphics/SpriteSheet.h"
-#include "graphics/VGrafx.h"
-#include "graphics/cp_3d.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/vector/VGrafx.h"
+#include "graphics/gles/cp_3d.h"
 
 void drawVectorShape(VGrafx& context, const SpriteSheet& view, const ArraySet4& shape, const VectorShapeStyle& style,
                      Image* lineBrush, const Matrix4& objectToScreen, double r, double g, double b, double a,

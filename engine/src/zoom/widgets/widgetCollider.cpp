@@ -3,7 +3,7 @@
 #include "zoom/model/ZObject.h"
 #include "zoom/model/Zoom.h"
 
-#include "graphics/VGrafx.h"
+#include "graphics/vector/VGrafx.h"
 
 void setColliderFromOutline(ZObject& object, const ArraySet4& outline)
 {
