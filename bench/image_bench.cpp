@@ -11,7 +11,7 @@
 #include "graphics/svg/SvgRasterizer.h"
 #include "platform/cp_app.h"
 #include "platform/cp_log.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

@@ -7,8 +7,8 @@
 #include "graphics/gles/cp_3d.h"
 #include "graphics/particles/ParticleEmitter.h"
 #include "platform/cp_app.h"
-#include "platform/cp_png.h"
-#include "platform/cp_screen.h"
+#include "platform/files/cp_png.h"
+#include "platform/display/cp_screen.h"
 
 #include <GLES/gl.h>
 #include <benchmark/benchmark.h>

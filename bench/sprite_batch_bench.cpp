@@ -3,7 +3,7 @@
 #include "HeadlessGlView.h"
 #include "graphics/gles/cp_3d.h"
 #include "platform/cp_app.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 
 #include <GLES/gl.h>
 #include <benchmark/benchmark.h>

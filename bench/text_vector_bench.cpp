@@ -6,7 +6,7 @@
 #include "graphics/vector/VGrafx.h"
 #include "graphics/gles/cp_3d.h"
 #include "platform/cp_app.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 #include "text/TTFont.h"
 
 #include <GLES/gl.h>

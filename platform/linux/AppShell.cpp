@@ -4,13 +4,13 @@
 
 #include "platform/cp_app.h"
 #include "platform/cp_crash.h"
-#include "platform/cp_event.h"
-#include "platform/cp_glview.h"
-#include "platform/cp_input.h"
+#include "platform/input/cp_event.h"
+#include "platform/display/cp_glview.h"
+#include "platform/input/cp_input.h"
 #include "platform/cp_log.h"
-#include "platform/cp_path.h"
-#include "platform/cp_screen.h"
-#include "platform/cp_sound.h"
+#include "platform/files/cp_path.h"
+#include "platform/display/cp_screen.h"
+#include "platform/audio/cp_sound.h"
 
 #include <csignal>
 #include <pthread.h>

@@ -5,7 +5,7 @@
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_log.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 
 namespace {
 

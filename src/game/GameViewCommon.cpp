@@ -12,7 +12,7 @@
 #include "common/SoundCache.h"
 #include "common/commonSound.h"
 #include "graphics/images/Image.h"
-#include "platform/cp_sound.h"
+#include "platform/audio/cp_sound.h"
 #include "scene/ViewScroller.h"
 #include "weapons/weaponpacks.h"
 

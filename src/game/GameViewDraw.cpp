@@ -25,7 +25,7 @@
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"
 #include "platform/cp_log.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 #include "scene/ViewScroller.h"
 #include "text/AFont.h"
 #include "text/BitFont.h"

@@ -17,7 +17,7 @@
 #include "common/commonSound.h"
 #include "common/commonSpinner.h"
 #include "common/SoundCache.h"
-#include "platform/cp_inputstate.h"
+#include "platform/input/cp_inputstate.h"
 #include "scene/SceneManager.h"
 #include "scene/ViewScroller.h"
 #include "scene/designPointer.h"

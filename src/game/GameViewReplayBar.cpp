@@ -16,7 +16,7 @@
 #include "common/commonSheets.h"
 #include "common/commonSound.h"
 #include "graphics/banks/SpriteSheet.h"
-#include "platform/cp_inputstate.h"
+#include "platform/input/cp_inputstate.h"
 #include "scene/SceneManager.h"
 #include "scene/ViewScroller.h"
 #include "text/TTFont.h"

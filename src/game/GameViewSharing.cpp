@@ -12,8 +12,8 @@
 #include "common/commonSheets.h"
 #include "common/commonSound.h"
 #include "graphics/banks/SpriteSheet.h"
-#include "platform/cp_inputstate.h"
-#include "platform/cp_screen.h"
+#include "platform/input/cp_inputstate.h"
+#include "platform/display/cp_screen.h"
 #include "platform/cp_share.h"
 #include "scene/designPointer.h"
 

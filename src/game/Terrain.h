@@ -8,7 +8,7 @@
 
 #include "graphics/raster/ClipRect.h"
 #include "graphics/images/Image.h"
-#include "platform/PixelFormat.h"
+#include "platform/display/PixelFormat.h"
 
 #include <cstdint>
 #include <vector>

@@ -4,7 +4,7 @@
 
 #include "core/StateHash.h"
 #include "graphics/raster/primitives.h"
-#include "platform/cp_gzip.h"
+#include "platform/files/cp_gzip.h"
 #include "platform/cp_log.h"
 
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "graphics/banks/BankFile.h"
 #include "graphics/images/pixelFilters.h"
 #include "graphics/raster/primitives.h"
-#include "platform/Palette.h"
+#include "platform/display/Palette.h"
 
 #include <algorithm>
 #include <cmath>

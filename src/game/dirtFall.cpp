@@ -6,7 +6,7 @@
 
 #include "core/StateHash.h"
 #include "core/nlinked_list.h"
-#include "platform/cp_sound.h"
+#include "platform/audio/cp_sound.h"
 #include "weapons/weaponpacks.h"
 
 #include <algorithm>

@@ -14,7 +14,7 @@
 #include "scene/ViewScroller.h"
 #include "text/BitFont.h"
 #include "text/commonFontSet.h"
-#include "platform/cp_sound.h"
+#include "platform/audio/cp_sound.h"
 
 #include <algorithm>
 #include <cmath>

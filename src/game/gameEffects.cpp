@@ -6,9 +6,9 @@
 
 #include "graphics/images/Image.h"
 #include "graphics/particles/SGEmitterList.h"
-#include "platform/cp_file.h"
+#include "platform/files/cp_file.h"
 #include "platform/cp_log.h"
-#include "platform/cp_path.h"
+#include "platform/files/cp_path.h"
 #include "weapons/triggers.h"
 
 #include <cstring>

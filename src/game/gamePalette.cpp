@@ -3,7 +3,7 @@
 #include "common/commonBanks.h"
 #include "graphics/banks/BankFile.h"
 #include "graphics/images/Image.h"
-#include "platform/Palette.h"
+#include "platform/display/Palette.h"
 
 Palette& getGamePalette()
 {

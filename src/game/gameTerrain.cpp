@@ -6,7 +6,7 @@
 #include "common/commonBanks.h"
 
 #include "graphics/images/Image.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 #include "weapons/WeaponTerrain.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 #include "text/AFont.h"
 #include "text/BitFont.h"
 

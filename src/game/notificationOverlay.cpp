@@ -2,9 +2,9 @@
 
 #include "common/SoundCache.h"
 #include "platform/cp_app.h"
-#include "platform/cp_display.h"
+#include "platform/display/cp_display.h"
 #include "platform/cp_log.h"
-#include "platform/cp_sound.h"
+#include "platform/audio/cp_sound.h"
 #include "platform/cp_time.h"
 #include "scene/SceneManager.h"
 #include "text/AFont.h"

@@ -5,7 +5,7 @@
 
 #include "graphics/images/Image.h"
 #include "graphics/banks/ImageList.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 #include "weapons/weaponImages.h"
 #include "weapons/weaponpacks.h"
 

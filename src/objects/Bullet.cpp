@@ -11,7 +11,7 @@
 #include "graphics/particles/SGEmitterList.h"
 #include "graphics/raster/primitives.h"
 #include "platform/cp_log.h"
-#include "platform/cp_sound.h"
+#include "platform/audio/cp_sound.h"
 #include "weapons/WeapScript.h"
 #include "weapons/triggers.h"
 #include "weapons/weaponImages.h"

@@ -13,7 +13,7 @@
 #include "game/localSettings.h"
 #include "graphics/raster/drawingSurface.h"
 #include "graphics/raster/primitives8.h"
-#include "platform/Palette.h"
+#include "platform/display/Palette.h"
 #include "platform/cp_log.h"
 #include "weapons/weaponImages.h"
 

@@ -5,7 +5,7 @@
 // own generator: the shape is only shown and never decides a match.
 #pragma once
 
-#include "platform/Palette.h"
+#include "platform/display/Palette.h"
 
 #include <cstdint>
 #include <vector>

@@ -9,7 +9,7 @@
 #include "graphics/raster/PixelRing.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"
-#include "platform/Palette.h"
+#include "platform/display/Palette.h"
 
 #include <algorithm>
 #include <vector>

@@ -6,7 +6,7 @@
 #include "game/gamePalette.h"
 #include "graphics/images/Image.h"
 #include "graphics/gles/cp_3d.h"
-#include "platform/Palette.h"
+#include "platform/display/Palette.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"
-#include "platform/Palette.h"
+#include "platform/display/Palette.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "game/Game.h"
 #include "game/gameRandom.h"
 #include "graphics/gles/cp_3d.h"
-#include "platform/cp_inputstate.h"
+#include "platform/input/cp_inputstate.h"
 #include "platform/cp_log.h"
 #include "scene/SceneManager.h"
 #include "weapons/weaponlist.h"

@@ -12,7 +12,7 @@
 #include "lua/core/tweenScripting.h"
 #include "platform/cp_app.h"
 #include "platform/cp_log.h"
-#include "platform/cp_path.h"
+#include "platform/files/cp_path.h"
 #include "text/CommandConsole.h"
 
 #include <lauxlib.h>

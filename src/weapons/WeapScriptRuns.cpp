@@ -5,8 +5,8 @@
 #include "core/pathnames.h"
 #include "lua/scriptRuns.h"
 #include "platform/cp_app.h"
-#include "platform/cp_file.h"
-#include "platform/cp_path.h"
+#include "platform/files/cp_file.h"
+#include "platform/files/cp_path.h"
 
 #include <lauxlib.h>
 #include <lua.h>

@@ -8,7 +8,7 @@
 #include "graphics/banks/SpriteSheet.h"
 #include "lua/LuaFunction.h"
 #include "lua/scriptGlobals.h"
-#include "platform/cp_input.h"
+#include "platform/input/cp_input.h"
 
 #include <lauxlib.h>
 #include <lua.h>

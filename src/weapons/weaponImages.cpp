@@ -3,7 +3,7 @@
 #include "weaponpacks.h"
 
 #include "graphics/banks/ImageList.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 
 namespace {
 

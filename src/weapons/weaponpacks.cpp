@@ -7,9 +7,9 @@
 #include "core/descramble.h"
 #include "core/pathnames.h"
 #include "core/tokens.h"
-#include "platform/cp_file.h"
+#include "platform/files/cp_file.h"
 #include "platform/cp_log.h"
-#include "platform/cp_path.h"
+#include "platform/files/cp_path.h"
 
 #include <algorithm>
 #include <climits>

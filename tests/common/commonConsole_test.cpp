@@ -6,7 +6,7 @@
 #include "common/commonScreenshots.h"
 #include "common/commonTranslation.h"
 #include "core/Translator.h"
-#include "platform/cp_input.h"
+#include "platform/input/cp_input.h"
 
 #include <map>
 #include <vector>

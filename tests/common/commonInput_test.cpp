@@ -4,8 +4,8 @@
 #include "common/commonDrawing.h"
 #include "common/commonInput.h"
 #include "common/commonSheets.h"
-#include "platform/cp_display.h"
-#include "platform/cp_input.h"
+#include "platform/display/cp_display.h"
+#include "platform/input/cp_input.h"
 
 namespace {
 

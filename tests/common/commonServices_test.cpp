@@ -9,7 +9,7 @@
 #include "common/commonTranslation.h"
 #include "common/commonVector.h"
 #include "core/Translator.h"
-#include "platform/cp_display.h"
+#include "platform/display/cp_display.h"
 
 #include <cstdlib>
 

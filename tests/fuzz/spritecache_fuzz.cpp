@@ -5,7 +5,7 @@
 // takes a new sprite onto those pages, and frees everything it made.
 #include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_app.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 
 #include "fuzz/fuzzing.h"
 

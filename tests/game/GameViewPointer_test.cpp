@@ -9,9 +9,9 @@
 #include "game/gameCamera.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_app.h"
-#include "platform/cp_glview.h"
-#include "platform/cp_input.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_glview.h"
+#include "platform/input/cp_input.h"
+#include "platform/display/cp_screen.h"
 #include "scene/ViewScroller.h"
 #include "support/SizedGlView.h"
 

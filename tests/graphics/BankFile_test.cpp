@@ -7,7 +7,7 @@
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/banks/safeArea.h"
 #include "core/descramble.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 #include "support/TempFolders.h"
 
 #include <cstring>

@@ -7,7 +7,7 @@
 #include "graphics/banks/ImageList.h"
 #include "graphics/gles/RenderTarget.h"
 #include "graphics/banks/SpriteSheet.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 #include "support/TempFolders.h"
 
 #include <cstring>

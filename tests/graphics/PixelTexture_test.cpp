@@ -2,7 +2,7 @@
 
 #include "graphics/images/Image.h"
 #include "graphics/gles/PixelTexture.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 
 #include <cstring>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/banks/safeArea.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -14,7 +14,7 @@
 #include "graphics/banks/BankFile.h"
 #include "graphics/images/Image.h"
 #include "objects/weaponObjects.h"
-#include "platform/AudioPlayback.h"
+#include "platform/audio/AudioPlayback.h"
 #include "support/matchHashes.h"
 #include "support/RecordingSfxEngine.h"
 #include "weapons/triggers.h"

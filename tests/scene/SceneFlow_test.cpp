@@ -1,6 +1,6 @@
 // The game built with a test scene, started in it with --scene and driven by an event file,
 // headless: the scene's log lines and the last frame show what the input did.
-#include "platform/cp_png.h"
+#include "platform/files/cp_png.h"
 #include "support/RunProgram.h"
 #include "support/TempFolders.h"
 

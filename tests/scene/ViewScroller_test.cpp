@@ -3,7 +3,7 @@
 #include "scene/ViewScroller.h"
 
 #include "graphics/banks/SpriteSheet.h"
-#include "platform/cp_inputstate.h"
+#include "platform/input/cp_inputstate.h"
 
 #include <cmath>
 

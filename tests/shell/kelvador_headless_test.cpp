@@ -1,5 +1,5 @@
 // The real executable, run as CI runs it: headless, and in a window of SDL's offscreen driver.
-#include "platform/cp_png.h"
+#include "platform/files/cp_png.h"
 #include "support/RunProgram.h"
 #include "support/TempFolders.h"
 #include "support/matchHashes.h"

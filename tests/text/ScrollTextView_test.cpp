@@ -4,7 +4,7 @@
 
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"
-#include "platform/cp_inputstate.h"
+#include "platform/input/cp_inputstate.h"
 #include "text/ScrollTextView.h"
 #include "text/TTFont.h"
 

@@ -4,8 +4,8 @@
 
 #include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_app.h"
-#include "platform/cp_input.h"
-#include "platform/cp_inputstate.h"
+#include "platform/input/cp_input.h"
+#include "platform/input/cp_inputstate.h"
 #include "text/TTFont.h"
 #include "text/TextEntryField.h"
 

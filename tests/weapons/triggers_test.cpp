@@ -5,7 +5,7 @@
 #include "weapons/triggers.h"
 
 #include "common/SoundCache.h"
-#include "platform/AudioPlayback.h"
+#include "platform/audio/AudioPlayback.h"
 #include "support/RecordingSfxEngine.h"
 
 #include <lauxlib.h>

@@ -6,9 +6,9 @@
 #include "common/SoundCache.h"
 #include "graphics/images/Image.h"
 #include "graphics/banks/ImageList.h"
-#include "platform/AudioPlayback.h"
+#include "platform/audio/AudioPlayback.h"
 #include "platform/cp_app.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 #include "support/RecordingSfxEngine.h"
 
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "common/commonTiming.h"
 #include "lua/LuaClass.h"
 #include "platform/cp_app.h"
-#include "platform/cp_input.h"
+#include "platform/input/cp_input.h"
 
 #include <lauxlib.h>
 #include <lua.h>

@@ -1,6 +1,6 @@
 #include "WeapScriptFixture.h"
 
-#include "platform/cp_path.h"
+#include "platform/files/cp_path.h"
 #include "text/CommandConsole.h"
 #include "weapons/objectenv.h"
 

@@ -6,7 +6,7 @@
 #include "core/Color.h"
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"
-#include "platform/cp_png.h"
+#include "platform/files/cp_png.h"
 #include "support/TempFolders.h"
 #include "zoom/model/Zoom.h"
 

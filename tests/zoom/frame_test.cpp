@@ -3,7 +3,7 @@
 #include "ZoomFixture.h"
 
 #include "graphics/vector/VGrafx.h"
-#include "platform/cp_glview.h"
+#include "platform/display/cp_glview.h"
 #include "support/SizedGlView.h"
 
 

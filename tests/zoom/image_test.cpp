@@ -8,7 +8,7 @@
 #include "graphics/banks/BankFile.h"
 #include "graphics/banks/ImageList.h"
 #include "platform/cp_app.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 #include "zoom/widgets/ZImage.h"
 #include "zoom/model/zmlText.h"
 

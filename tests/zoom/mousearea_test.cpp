@@ -3,7 +3,7 @@
 #include "ZoomFixture.h"
 #include "widgetTable.h"
 
-#include "platform/cp_input.h"
+#include "platform/input/cp_input.h"
 #include "zoom/widgets/ZMouseArea.h"
 
 namespace {

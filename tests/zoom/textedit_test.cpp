@@ -3,7 +3,7 @@
 #include "TextFixture.h"
 #include "widgetTable.h"
 
-#include "platform/cp_input.h"
+#include "platform/input/cp_input.h"
 #include "zoom/widgets/ZTextEdit.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "ZoomFixture.h"
 #include "widgetTable.h"
 
-#include "platform/cp_input.h"
+#include "platform/input/cp_input.h"
 #include "zoom/widgets/ZViewer.h"
 #include "zoom/model/zmlText.h"
 

@@ -4,8 +4,8 @@
 
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"
-#include "platform/cp_input.h"
-#include "platform/cp_png.h"
+#include "platform/input/cp_input.h"
+#include "platform/files/cp_png.h"
 #include "support/TempFolders.h"
 #include "text/TTFont.h"
 #include "zoom/model/Zoom.h"

@@ -4,7 +4,7 @@
 
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"
-#include "platform/cp_png.h"
+#include "platform/files/cp_png.h"
 #include "support/TempFolders.h"
 #include "zoom/model/ZScene.h"
 #include "zoom/model/Zoom.h"

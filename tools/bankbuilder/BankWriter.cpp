@@ -2,7 +2,7 @@
 
 #include "graphics/images/Image.h"
 #include "core/descramble.h"
-#include "platform/cp_file.h"
+#include "platform/files/cp_file.h"
 
 #include <cstdio>
 #include <cstring>

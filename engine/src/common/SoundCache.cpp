@@ -1,7 +1,7 @@
 #include "SoundCache.h"
 
 #include "platform/cp_log.h"
-#include "platform/cp_sound.h"
+#include "platform/audio/cp_sound.h"
 
 #include <cstring>
 

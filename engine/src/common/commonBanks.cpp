@@ -7,7 +7,7 @@
 #include "graphics/banks/BankFile.h"
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "core/GuiTransformer.h"
 #include "core/Translator.h"
-#include "platform/cp_display.h"
-#include "platform/cp_input.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_display.h"
+#include "platform/input/cp_input.h"
+#include "platform/display/cp_screen.h"
 
 #include <algorithm>
 #include <cmath>

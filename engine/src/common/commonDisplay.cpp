@@ -4,7 +4,7 @@
 #include "commonState.h"
 
 #include "core/Preferences.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 
 #include <vector>
 

@@ -17,9 +17,9 @@
 
 #include "graphics/gles/cp_3d.h"
 #include "platform/cp_app.h"
-#include "platform/cp_display.h"
-#include "platform/cp_input.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_display.h"
+#include "platform/input/cp_input.h"
+#include "platform/display/cp_screen.h"
 
 #include <GLES/gl.h>
 #include <algorithm>

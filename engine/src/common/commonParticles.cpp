@@ -9,8 +9,8 @@
 #include "graphics/gles/cp_3d.h"
 #include "graphics/particles/particleEffectLinks.h"
 #include "platform/cp_log.h"
-#include "platform/cp_path.h"
-#include "platform/cp_screen.h"
+#include "platform/files/cp_path.h"
+#include "platform/display/cp_screen.h"
 
 #include <algorithm>
 #include <list>

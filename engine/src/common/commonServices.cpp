@@ -22,12 +22,12 @@
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"
 #include "platform/cp_app.h"
-#include "platform/cp_display.h"
-#include "platform/cp_input.h"
+#include "platform/display/cp_display.h"
+#include "platform/input/cp_input.h"
 #include "platform/cp_log.h"
-#include "platform/cp_path.h"
-#include "platform/cp_screen.h"
-#include "platform/cp_sound.h"
+#include "platform/files/cp_path.h"
+#include "platform/display/cp_screen.h"
+#include "platform/audio/cp_sound.h"
 
 #include <algorithm>
 #include <charconv>

@@ -4,7 +4,7 @@
 
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/banks/safeArea.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "commonState.h"
 
 #include "core/pathnames.h"
-#include "platform/cp_path.h"
-#include "platform/cp_sound.h"
+#include "platform/files/cp_path.h"
+#include "platform/audio/cp_sound.h"
 
 #include <algorithm>
 #include <strings.h>

@@ -16,12 +16,12 @@
 #include "core/Translator.h"
 #include "graphics/gles/cp_3d.h"
 #include "platform/cp_app.h"
-#include "platform/cp_display.h"
-#include "platform/cp_input.h"
-#include "platform/cp_inputstate.h"
+#include "platform/display/cp_display.h"
+#include "platform/input/cp_input.h"
+#include "platform/input/cp_inputstate.h"
 #include "platform/cp_log.h"
-#include "platform/cp_screen.h"
-#include "platform/cp_sound.h"
+#include "platform/display/cp_screen.h"
+#include "platform/audio/cp_sound.h"
 #include "platform/cp_time.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "core/treeNesting.h"
 #include "core/xmlEntries.h"
 #include "platform/cp_log.h"
-#include "platform/cp_path.h"
+#include "platform/files/cp_path.h"
 
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>

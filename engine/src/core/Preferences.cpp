@@ -3,11 +3,11 @@
 #include "core/descramble.h"
 #include "core/infoSettingsText.h"
 #include "core/treeNesting.h"
-#include "platform/cp_display.h"
-#include "platform/cp_file.h"
+#include "platform/display/cp_display.h"
+#include "platform/files/cp_file.h"
 #include "platform/cp_log.h"
-#include "platform/cp_screen.h"
-#include "platform/cp_sound.h"
+#include "platform/display/cp_screen.h"
+#include "platform/audio/cp_sound.h"
 
 #include <boost/property_tree/info_parser.hpp>
 #include <boost/property_tree/json_parser.hpp>

@@ -1,7 +1,7 @@
 #include "descramble.h"
 
-#include "platform/cp_file.h"
-#include "platform/cp_path.h"
+#include "platform/files/cp_file.h"
+#include "platform/files/cp_path.h"
 
 #include <algorithm>
 #include <cstdio>

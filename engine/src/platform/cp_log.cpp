@@ -1,6 +1,6 @@
 #include "cp_log.h"
 
-#include "cp_path.h"
+#include "platform/files/cp_path.h"
 
 #include <atomic>
 #include <cstdarg>

@@ -10,7 +10,7 @@
 #include "core/ArraySet4.h"
 #include "core/Color.h"
 #include "core/Tween.h"
-#include "platform/cp_event.h"
+#include "platform/input/cp_event.h"
 
 #include <functional>
 #include <string>

@@ -5,8 +5,8 @@
 #include "core/trigTables.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"
-#include "platform/cp_input.h"
-#include "platform/cp_inputstate.h"
+#include "platform/input/cp_input.h"
+#include "platform/input/cp_inputstate.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,8 +6,8 @@
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"
-#include "platform/cp_inputstate.h"
-#include "platform/cp_sound.h"
+#include "platform/input/cp_inputstate.h"
+#include "platform/audio/cp_sound.h"
 #include "text/AFont.h"
 
 #include <algorithm>

@@ -8,8 +8,8 @@
 #include "common/commonSound.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"
-#include "platform/cp_screen.h"
-#include "platform/cp_sound.h"
+#include "platform/display/cp_screen.h"
+#include "platform/audio/cp_sound.h"
 #include "text/BitFont.h"
 #include "text/commonFontSet.h"
 

@@ -4,8 +4,8 @@
 
 #include "core/utf8Text.h"
 #include "graphics/banks/SpriteSheet.h"
-#include "platform/cp_clipboard.h"
-#include "platform/cp_inputstate.h"
+#include "platform/input/cp_clipboard.h"
+#include "platform/input/cp_inputstate.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -11,7 +11,7 @@
 #include "core/Color.h"
 #include "core/Matrix4.h"
 #include "core/Tween.h"
-#include "platform/cp_event.h"
+#include "platform/input/cp_event.h"
 
 #include <deque>
 #include <functional>

@@ -5,8 +5,8 @@
 #include "core/rects.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"
-#include "platform/cp_inputstate.h"
-#include "platform/cp_path.h"
+#include "platform/input/cp_inputstate.h"
+#include "platform/files/cp_path.h"
 
 #include <algorithm>
 #include <climits>

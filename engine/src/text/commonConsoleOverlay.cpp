@@ -7,7 +7,7 @@
 #include "common/commonConsole.h"
 #include "common/commonSheets.h"
 #include "graphics/banks/SpriteSheet.h"
-#include "platform/cp_event.h"
+#include "platform/input/cp_event.h"
 
 #include <algorithm>
 #include <string>

@@ -10,11 +10,11 @@
 #include "core/pathnames.h"
 #include "core/tokens.h"
 #include "graphics/banks/safeArea.h"
-#include "platform/cp_file.h"
-#include "platform/cp_gzip.h"
+#include "platform/files/cp_file.h"
+#include "platform/files/cp_gzip.h"
 #include "platform/cp_log.h"
-#include "platform/cp_path.h"
-#include "platform/cp_screen.h"
+#include "platform/files/cp_path.h"
+#include "platform/display/cp_screen.h"
 
 #include <algorithm>
 #include <cstdio>

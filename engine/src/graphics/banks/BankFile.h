@@ -12,8 +12,8 @@
 // images would reach past its data, or whose sizes are out of range, is refused with a log line.
 #pragma once
 
-#include "platform/Palette.h"
-#include "platform/PixelFormat.h"
+#include "platform/display/Palette.h"
+#include "platform/display/PixelFormat.h"
 
 #include <array>
 #include <cstdint>

@@ -5,8 +5,8 @@
 // colours are the same.
 #pragma once
 
-#include "platform/Palette.h"
-#include "platform/PixelFormat.h"
+#include "platform/display/Palette.h"
+#include "platform/display/PixelFormat.h"
 
 #include <cstdint>
 #include <memory>

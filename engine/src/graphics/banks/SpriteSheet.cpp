@@ -5,7 +5,7 @@
 #include "graphics/images/resample.h"
 #include "graphics/banks/safeArea.h"
 #include "platform/cp_log.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,8 +14,8 @@
 #include "core/Matrix4.h"
 #include "core/rects.h"
 #include "graphics/raster/ClipRect.h"
-#include "platform/PixelFormat.h"
-#include "platform/cp_gzip.h"
+#include "platform/display/PixelFormat.h"
+#include "platform/files/cp_gzip.h"
 
 #include <cstdint>
 #include <memory>

@@ -5,10 +5,10 @@
 #include "graphics/gles/cp_3d.h"
 #include "graphics/banks/safeArea.h"
 #include "core/pathnames.h"
-#include "platform/cp_file.h"
+#include "platform/files/cp_file.h"
 #include "platform/cp_log.h"
-#include "platform/cp_path.h"
-#include "platform/cp_screen.h"
+#include "platform/files/cp_path.h"
+#include "platform/display/cp_screen.h"
 
 #include <cstdio>
 #include <cstring>

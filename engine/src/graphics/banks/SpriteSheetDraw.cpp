@@ -4,7 +4,7 @@
 
 #include "graphics/gles/cp_3d.h"
 #include "graphics/images/pixelConvert.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 
 #include <algorithm>
 #include <cmath>

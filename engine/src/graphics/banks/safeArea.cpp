@@ -1,7 +1,7 @@
 #include "safeArea.h"
 
-#include "platform/cp_display.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_display.h"
+#include "platform/display/cp_screen.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
 #include "H3DOpenGL.h"
 
 #include "core/Matrix4.h"
-#include "platform/GlesExtensions.h"
+#include "platform/display/GlesExtensions.h"
 #include "graphics/gles/cp_3d.h"
 #include "platform/cp_app.h"
-#include "platform/cp_glview.h"
+#include "platform/display/cp_glview.h"
 #include "platform/cp_log.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 
 #include <GLES/gl.h>
 #include <GLES/glext.h>

@@ -4,7 +4,7 @@
 // and shuts it down.
 #pragma once
 
-#include "platform/PixelFormat.h"
+#include "platform/display/PixelFormat.h"
 
 #include <cstdint>
 #include <vector>

@@ -5,7 +5,7 @@
 #include "graphics/raster/blit.h"
 #include "graphics/gles/cp_3d.h"
 #include "platform/cp_log.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 
 #include <algorithm>
 #include <cstring>

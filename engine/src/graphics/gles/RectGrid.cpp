@@ -1,7 +1,7 @@
 #include "RectGrid.h"
 
 #include "core/rects.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "platform/cp_app.h"
 #include "platform/cp_log.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 
 #include <GLES/gl.h>
 #include <algorithm>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "graphics/gles/H3DOpenGL.h"
-#include "platform/PixelFormat.h"
+#include "platform/display/PixelFormat.h"
 
 #include <cstdint>
 #include <vector>

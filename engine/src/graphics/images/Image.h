@@ -12,8 +12,8 @@
 
 #include "core/rects.h"
 #include "graphics/raster/ClipRect.h"
-#include "platform/Palette.h"
-#include "platform/PixelFormat.h"
+#include "platform/display/Palette.h"
+#include "platform/display/PixelFormat.h"
 
 #include <cstdint>
 

@@ -6,10 +6,10 @@
 #include "graphics/images/imageCodecs.h"
 #include "graphics/images/pixelFilters.h"
 #include "core/pathnames.h"
-#include "platform/cp_file.h"
+#include "platform/files/cp_file.h"
 #include "platform/cp_log.h"
-#include "platform/cp_path.h"
-#include "platform/cp_png.h"
+#include "platform/files/cp_path.h"
+#include "platform/files/cp_png.h"
 
 #include <cmath>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/images/pixelFilters.h"
 #include "platform/cp_log.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 
 bool Image::AddToSpriteSheet(SpriteSheet* target, bool scaleToDesign)
 {

@@ -5,8 +5,8 @@
 // damaged format record cannot shift by the word size.
 #pragma once
 
-#include "platform/Palette.h"
-#include "platform/PixelFormat.h"
+#include "platform/display/Palette.h"
+#include "platform/display/PixelFormat.h"
 
 #include <cstdint>
 

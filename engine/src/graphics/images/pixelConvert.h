@@ -5,8 +5,8 @@
 // destinations have no room for it.
 #pragma once
 
-#include "platform/Palette.h"
-#include "platform/PixelFormat.h"
+#include "platform/display/Palette.h"
+#include "platform/display/PixelFormat.h"
 
 // An 8-bit source reads its colours from the 256 palette entries; without a palette, or when
 // either depth is not 8, 16, 24 or 32, or the destination is 8-bit (no palette quantisation

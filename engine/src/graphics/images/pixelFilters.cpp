@@ -1,7 +1,7 @@
 #include "pixelFilters.h"
 
 #include "graphics/images/pixelAccess.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 
 #include <array>
 #include <cmath>

@@ -3,7 +3,7 @@
 // bytes of a pixel are filtered alike, whatever colours they hold. Corners are inclusive.
 #pragma once
 
-#include "platform/PixelFormat.h"
+#include "platform/display/PixelFormat.h"
 
 // Kernels: 1 triangle, 2 bell, 3 B-spline, 4 Hermite, 5 Lanczos3, 6 Mitchell, anything else box.
 void resampleRect32(void* dst, int dstPitch, int dx1, int dy1, int dx2, int dy2, const void* src, int srcPitch,

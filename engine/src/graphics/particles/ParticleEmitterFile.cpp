@@ -5,10 +5,10 @@
 #include "core/pathnames.h"
 #include "core/treeNesting.h"
 #include "graphics/svg/svgXml.h"
-#include "platform/cp_file.h"
-#include "platform/cp_gzip.h"
+#include "platform/files/cp_file.h"
+#include "platform/files/cp_gzip.h"
 #include "platform/cp_log.h"
-#include "platform/cp_path.h"
+#include "platform/files/cp_path.h"
 
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>

@@ -6,7 +6,7 @@
 #include "graphics/images/pixelConvert.h"
 #include "graphics/images/pixelFilters.h"
 #include "platform/cp_log.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 
 #include <climits>
 #include <cstring>

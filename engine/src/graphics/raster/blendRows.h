@@ -9,7 +9,7 @@
 #pragma once
 
 #include "graphics/raster/Fields16.h"
-#include "platform/PixelFormat.h"
+#include "platform/display/PixelFormat.h"
 
 #include <cstdint>
 

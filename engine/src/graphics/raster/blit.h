@@ -11,8 +11,8 @@
 // image: they read the source from its first pixel.
 #pragma once
 
-#include "platform/Palette.h"
-#include "platform/PixelFormat.h"
+#include "platform/display/Palette.h"
+#include "platform/display/PixelFormat.h"
 
 #include <cstdint>
 

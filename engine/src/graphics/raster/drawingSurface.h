@@ -9,7 +9,7 @@
 // inside the surface, whatever its coordinates.
 #pragma once
 
-#include "platform/PixelFormat.h"
+#include "platform/display/PixelFormat.h"
 
 #include <cstdint>
 

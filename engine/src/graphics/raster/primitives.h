@@ -13,7 +13,7 @@
 
 #include "graphics/raster/ClipRect.h"
 #include "graphics/raster/PixelRing.h"
-#include "platform/PixelFormat.h"
+#include "platform/display/PixelFormat.h"
 
 #include <cstdint>
 

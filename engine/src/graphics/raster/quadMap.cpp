@@ -1,6 +1,6 @@
 #include "quadMap.h"
 
-#include "platform/PixelFormat.h"
+#include "platform/display/PixelFormat.h"
 
 #include <algorithm>
 #include <cstring>

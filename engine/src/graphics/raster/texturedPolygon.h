@@ -12,7 +12,7 @@
 
 #include "core/rects.h"
 #include "graphics/raster/ClipRect.h"
-#include "platform/PixelFormat.h"
+#include "platform/display/PixelFormat.h"
 
 #include <cstdint>
 

@@ -13,7 +13,7 @@
 #include "core/DynArray.h"
 #include "core/Matrix4.h"
 #include "lua/ScriptHandle.h"
-#include "platform/cp_event.h"
+#include "platform/input/cp_event.h"
 
 #include <boost/property_tree/ptree_fwd.hpp>
 

@@ -8,7 +8,7 @@
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/vector/VGrafx.h"
 #include "platform/cp_assert.h"
-#include "platform/cp_path.h"
+#include "platform/files/cp_path.h"
 #include "text/FontCache.h"
 
 #include <algorithm>

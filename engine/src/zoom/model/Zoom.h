@@ -10,7 +10,7 @@
 #include "ZObjectEventHandler.h"
 
 #include "lua/ScriptHandle.h"
-#include "platform/cp_event.h"
+#include "platform/input/cp_event.h"
 
 #include <cstdarg>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "Zoom.h"
 
 #include "core/pathnames.h"
-#include "platform/cp_path.h"
+#include "platform/files/cp_path.h"
 #include "text/CommandConsole.h"
 
 #include <cstring>

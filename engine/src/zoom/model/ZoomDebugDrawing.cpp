@@ -5,7 +5,7 @@
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"
 #include "graphics/vector/vprimitives.h"
-#include "platform/cp_input.h"
+#include "platform/input/cp_input.h"
 #include "text/AFont.h"
 
 #include <algorithm>

@@ -10,8 +10,8 @@
 #include "core/descramble.h"
 #include "core/pathnames.h"
 #include "core/treeNesting.h"
-#include "platform/cp_input.h"
-#include "platform/cp_path.h"
+#include "platform/input/cp_input.h"
+#include "platform/files/cp_path.h"
 
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>

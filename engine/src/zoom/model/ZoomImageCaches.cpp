@@ -5,7 +5,7 @@
 #include "graphics/banks/ImageList.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_assert.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 
 void Zoom::CreateRootSpriteSheet(SpriteSheet& sheet)
 {

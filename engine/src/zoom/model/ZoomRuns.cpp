@@ -7,8 +7,8 @@
 #include "lua/LuaStack.h"
 #include "lua/scriptRuns.h"
 #include "platform/cp_assert.h"
-#include "platform/cp_file.h"
-#include "platform/cp_path.h"
+#include "platform/files/cp_file.h"
+#include "platform/files/cp_path.h"
 
 #include <lauxlib.h>
 #include <lua.h>

@@ -3,7 +3,7 @@
 
 #include "core/Preferences.h"
 #include "core/pathnames.h"
-#include "platform/cp_path.h"
+#include "platform/files/cp_path.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -10,9 +10,9 @@
 #include "graphics/banks/SpriteSheet.h"
 #include "lua/LuaFunction.h"
 #include "lua/scriptGlobals.h"
-#include "platform/cp_input.h"
-#include "platform/cp_screen.h"
-#include "platform/cp_sound.h"
+#include "platform/input/cp_input.h"
+#include "platform/display/cp_screen.h"
+#include "platform/audio/cp_sound.h"
 
 #include <lauxlib.h>
 #include <lua.h>

@@ -9,7 +9,7 @@
 #include "graphics/images/Image.h"
 #include "graphics/banks/ImageList.h"
 #include "graphics/banks/SpriteSheet.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 
 #include <algorithm>
 #include <strings.h>

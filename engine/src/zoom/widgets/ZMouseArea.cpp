@@ -6,7 +6,7 @@
 
 #include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_assert.h"
-#include "platform/cp_input.h"
+#include "platform/input/cp_input.h"
 
 #include <cmath>
 #include <iterator>

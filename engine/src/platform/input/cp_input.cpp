@@ -1,8 +1,8 @@
 #include "cp_input.h"
 
 #include "DropOldestRing.h"
-#include "cp_app.h"
-#include "cp_ui.h"
+#include "platform/cp_app.h"
+#include "platform/cp_ui.h"
 
 #include <atomic>
 #include <cctype>

@@ -1,6 +1,6 @@
 #include "PcmBuffer.h"
 
-#include "AudioSource.h"
+#include "platform/audio/AudioSource.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "AlStream.h"
 
 #include "alErrors.h"
-#include "cp_log.h"
+#include "platform/cp_log.h"
 
 #include <algorithm>
 #include <chrono>

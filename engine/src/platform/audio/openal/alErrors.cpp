@@ -1,6 +1,6 @@
 #include "alErrors.h"
 
-#include "cp_log.h"
+#include "platform/cp_log.h"
 
 #include <AL/al.h>
 

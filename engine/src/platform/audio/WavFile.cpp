@@ -1,6 +1,6 @@
 #include "WavFile.h"
 
-#include "cp_file.h"
+#include "platform/files/cp_file.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "cp_clipboard.h"
 
-#include "cp_ui.h"
+#include "platform/cp_ui.h"
 
 #include <SDL.h>
 #include <mutex>

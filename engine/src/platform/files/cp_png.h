@@ -1,7 +1,7 @@
 // PNG files in and out.
 #pragma once
 
-#include "PixelFormat.h"
+#include "platform/display/PixelFormat.h"
 
 #include <cstdint>
 #include <vector>

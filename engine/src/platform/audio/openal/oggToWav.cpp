@@ -1,9 +1,9 @@
 #include "oggToWav.h"
 
-#include "WavHeader.h"
-#include "cp_file.h"
-#include "cp_log.h"
-#include "oggPages.h"
+#include "platform/audio/WavHeader.h"
+#include "platform/files/cp_file.h"
+#include "platform/cp_log.h"
+#include "platform/audio/oggPages.h"
 
 #include <algorithm>
 #include <cstdio>

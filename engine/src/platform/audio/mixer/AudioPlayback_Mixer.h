@@ -5,9 +5,9 @@
 // effects; the game thread never waits for the audio thread.
 #pragma once
 
-#include "AudioPlaybackEngine.h"
+#include "platform/audio/AudioPlaybackEngine.h"
 #include "PcmBuffer.h"
-#include "SerialQueue.h"
+#include "platform/SerialQueue.h"
 #include "VoiceMixer.h"
 
 #include <map>

@@ -1,12 +1,12 @@
 #include "AudioPlayback_OpenAL.h"
 
 #include "AlStream.h"
-#include "WavFile.h"
+#include "platform/audio/WavFile.h"
 #include "alErrors.h"
-#include "cp_log.h"
-#include "cp_path.h"
+#include "platform/cp_log.h"
+#include "platform/files/cp_path.h"
 #include "oggToWav.h"
-#include "soundFiles.h"
+#include "platform/audio/soundFiles.h"
 
 #include <AL/alext.h>
 #include <chrono>

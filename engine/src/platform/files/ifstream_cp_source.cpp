@@ -1,6 +1,6 @@
 #include "ifstream_cp_source.h"
 
-#include "cp_assert.h"
+#include "platform/cp_assert.h"
 
 ifstream_cp_source::SharedFile::~SharedFile()
 {

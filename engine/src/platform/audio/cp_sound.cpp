@@ -2,9 +2,9 @@
 
 #include "AudioOutput.h"
 #include "AudioPlayback.h"
-#include "AudioPlayback_Mixer.h"
-#include "AudioPlayback_OpenAL.h"
-#include "cp_log.h"
+#include "platform/audio/mixer/AudioPlayback_Mixer.h"
+#include "platform/audio/openal/AudioPlayback_OpenAL.h"
+#include "platform/cp_log.h"
 
 #include <cstring>
 #include <string>

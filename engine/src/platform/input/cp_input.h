@@ -2,7 +2,7 @@
 // the raw polled input state beside it: key table, character ring, touches, keyboard.
 #pragma once
 
-#include "cp_app.h"
+#include "platform/cp_app.h"
 #include "cp_event.h"
 
 #include <cstdint>

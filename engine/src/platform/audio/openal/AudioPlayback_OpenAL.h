@@ -5,7 +5,7 @@
 // short-lived thread. The streaming device keeps four buffers filled from a callback.
 #pragma once
 
-#include "AudioPlaybackEngine.h"
+#include "platform/audio/AudioPlaybackEngine.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>

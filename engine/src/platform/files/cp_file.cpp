@@ -1,6 +1,6 @@
 #include "cp_file.h"
 
-#include "cp_log.h"
+#include "platform/cp_log.h"
 #include "cp_path.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "AudioPlayback_Mixer.h"
 
-#include "AudioOutput.h"
-#include "WavFile.h"
-#include "cp_file.h"
-#include "cp_log.h"
-#include "oggPages.h"
-#include "soundFiles.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/WavFile.h"
+#include "platform/files/cp_file.h"
+#include "platform/cp_log.h"
+#include "platform/audio/oggPages.h"
+#include "platform/audio/soundFiles.h"
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>

@@ -1,9 +1,9 @@
 #include "cp_screen.h"
 
-#include "cp_app.h"
+#include "platform/cp_app.h"
 #include "cp_glview.h"
-#include "cp_log.h"
-#include "cp_ui.h"
+#include "platform/cp_log.h"
+#include "platform/cp_ui.h"
 
 #include <cstdlib>
 

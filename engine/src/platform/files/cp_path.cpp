@@ -1,7 +1,7 @@
 #include "cp_path.h"
 
-#include "cp_assert.h"
-#include "cp_log.h"
+#include "platform/cp_assert.h"
+#include "platform/cp_log.h"
 
 #include <cerrno>
 #include <fstream>

@@ -1,7 +1,7 @@
 #include "cp_png.h"
 
 #include "cp_file.h"
-#include "cp_log.h"
+#include "platform/cp_log.h"
 #include "cp_path.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "AudioFilePlayer.h"
 
-#include "cp_file.h"
+#include "platform/files/cp_file.h"
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>

@@ -3,7 +3,7 @@
 // queue schedules; the audio output renders.
 #pragma once
 
-#include "AudioSource.h"
+#include "platform/audio/AudioSource.h"
 #include "PcmBuffer.h"
 
 #include <memory>

@@ -4,7 +4,7 @@
 // the thread.
 #pragma once
 
-#include "AudioPlaybackEngine.h"
+#include "platform/audio/AudioPlaybackEngine.h"
 
 #include <AL/al.h>
 #include <condition_variable>

@@ -1,6 +1,6 @@
 #include "cp_gzip.h"
 
-#include "cp_log.h"
+#include "platform/cp_log.h"
 
 #include <zlib.h>
 

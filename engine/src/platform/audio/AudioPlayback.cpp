@@ -2,7 +2,7 @@
 
 #include "AudioFilePlayer.h"
 #include "AudioOutput.h"
-#include "cp_path.h"
+#include "platform/files/cp_path.h"
 #include "soundFiles.h"
 
 AudioPlayback& AudioPlayback::sharedInstance()

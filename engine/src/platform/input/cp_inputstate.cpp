@@ -1,7 +1,7 @@
 #include "cp_inputstate.h"
 
 #include "DropOldestRing.h"
-#include "cp_app.h"
+#include "platform/cp_app.h"
 #include "cp_input.h"
 
 #include <algorithm>
