@@ -1,6 +1,6 @@
 // The computer player's whole search for a shot: 400 trials over a full-size hilly terrain
 // (800 x 425), from the first trial to the fire request, on one core.
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/ComputerPlayer.h"
 #include "game/Player.h"
 #include "game/Tank.h"

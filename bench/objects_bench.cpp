@@ -3,7 +3,7 @@
 // storm of 60 fires with 10 fogs, a fan of dirt slingers, a magic wall, tunnels of dirt
 // movers and a debris of a 160-pixel disc of dirt. The plasma stamps of fires and fogs belong
 // to the plasma layers' steps and are not part of these shots.
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/Terrain.h"
 #include "game/gameRandom.h"
 #include "game/NetRandom.h"

@@ -2,7 +2,7 @@
 // (the step must stay far below its 4 ms, so a network catch-up can run 50 times faster than
 // real time with room to spare), and the terrain work of a crater and of falling dirt per
 // pixel touched, beside a memcpy of the same bytes.
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/Game.h"
 #include "game/NetRandom.h"
 #include "game/Player.h"

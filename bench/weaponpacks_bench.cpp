@@ -5,7 +5,7 @@
 #include "weapons/weaponlist.h"
 #include "weapons/weaponpacks.h"
 
-#include "core/descramble.h"
+#include "core/formats/descramble.h"
 #include "platform/cp_log.h"
 
 #include <benchmark/benchmark.h>

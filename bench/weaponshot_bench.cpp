@@ -4,7 +4,7 @@
 // bouncing fire bombs, each bursting into a blast, four flames and a cloud of smoke (36
 // weapon objects). The terrain has its colour image (the match would have none without a
 // display), so the shot paints as it would in the game.
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/Game.h"
 #include "game/NetRandom.h"
 #include "game/Player.h"

@@ -1,6 +1,6 @@
 #include "TestMatch.h"
 
-#include "core/Preferences.h"
+#include "core/formats/Preferences.h"
 #include "game/Game.h"
 #include "game/Player.h"
 #include "game/localSettings.h"

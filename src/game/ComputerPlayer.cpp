@@ -8,7 +8,7 @@
 #include "gameTerrain.h"
 #include "wind.h"
 
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "platform/cp_time.h"
 #include "weapons/weaponlist.h"
 

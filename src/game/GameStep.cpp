@@ -16,7 +16,7 @@
 
 #include "common/commonTiming.h"
 #include "core/StateHash.h"
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "platform/input/cp_inputstate.h"
 #include "platform/cp_log.h"
 #include "platform/audio/cp_sound.h"

@@ -14,7 +14,7 @@
 #include "PlasmaTexture.h"
 #include "gameEffects.h"
 
-#include "core/rects.h"
+#include "core/math/rects.h"
 #include "graphics/raster/ClipRect.h"
 #include "graphics/gles/cp_3d.h"
 #include "scene/ViewAnimator.h"

@@ -12,7 +12,7 @@
 
 #include "common/commonSheets.h"
 #include "common/commonSound.h"
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "platform/cp_app.h"
 #include "platform/input/cp_event.h"
 #include "platform/input/cp_inputstate.h"

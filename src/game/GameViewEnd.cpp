@@ -13,7 +13,7 @@
 #include "app/GameFonts.h"
 #include "common/commonSheets.h"
 #include "common/commonSound.h"
-#include "core/randomNumber.h"
+#include "core/math/randomNumber.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/particles/SGEmitterList.h"
 #include "platform/cp_log.h"

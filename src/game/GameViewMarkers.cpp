@@ -10,7 +10,7 @@
 
 #include "app/GameFonts.h"
 #include "common/commonSheets.h"
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "scene/ViewScroller.h"

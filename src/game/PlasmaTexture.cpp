@@ -2,7 +2,7 @@
 
 #include "plasmaSettings.h"
 
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "graphics/gles/H3DOpenGL.h"
 #include "graphics/gles/cp_3d.h"
 #include "platform/cp_log.h"

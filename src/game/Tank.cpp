@@ -8,8 +8,8 @@
 
 #include "common/commonBanks.h"
 #include "core/StateHash.h"
-#include "core/nlinked_list.h"
-#include "core/trigTables.h"
+#include "core/containers/nlinked_list.h"
+#include "core/math/trigTables.h"
 #include "graphics/banks/BankFile.h"
 #include "graphics/raster/primitives8.h"
 #include "platform/cp_log.h"

@@ -5,7 +5,7 @@
 #include "gameTerrain.h"
 
 #include "core/StateHash.h"
-#include "core/nlinked_list.h"
+#include "core/containers/nlinked_list.h"
 #include "platform/audio/cp_sound.h"
 #include "weapons/weaponpacks.h"
 

@@ -6,8 +6,8 @@
 #include "gameTerrain.h"
 
 #include "core/StateHash.h"
-#include "core/nlinked_list.h"
-#include "core/trigTables.h"
+#include "core/containers/nlinked_list.h"
+#include "core/math/trigTables.h"
 #include "graphics/raster/PixelRing.h"
 #include "graphics/gles/PixelTexture.h"
 #include "graphics/gles/cp_3d.h"

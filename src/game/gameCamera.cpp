@@ -7,7 +7,7 @@
 #include "common/commonBanks.h"
 #include "common/commonDrawing.h"
 #include "common/commonSheets.h"
-#include "core/Matrix4.h"
+#include "core/math/Matrix4.h"
 #include "graphics/banks/BankFile.h"
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"

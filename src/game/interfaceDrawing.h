@@ -2,7 +2,7 @@
 // common native sheet, turned into screen pixels here.
 #pragma once
 
-#include "core/shapes2d.h"
+#include "core/math/shapes2d.h"
 #include "graphics/raster/ClipRect.h"
 
 #include <cstdint>

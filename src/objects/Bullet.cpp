@@ -1,7 +1,7 @@
 #include "Bullet.h"
 
 #include "common/SoundCache.h"
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/Tank.h"
 #include "game/Terrain.h"
 #include "game/gameApi.h"

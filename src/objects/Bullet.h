@@ -7,7 +7,7 @@
 
 #include "WeaponObjectClass.h"
 
-#include "core/poollinked_list.h"
+#include "core/containers/poollinked_list.h"
 #include "graphics/raster/PixelRing.h"
 #include "lua/ScriptHandle.h"
 #include "weapons/Trigger.h"

@@ -4,7 +4,7 @@
 #include "objectTerrain.h"
 
 #include "core/StateHash.h"
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/Tank.h"
 #include "graphics/images/Image.h"
 #include "weapons/WeaponTerrain.h"

@@ -5,7 +5,7 @@
 #include "game/dirtFall.h"
 #include "game/gameApi.h"
 
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "graphics/raster/primitives8.h"
 #include "graphics/raster/quadMap.h"
 #include "platform/cp_log.h"

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "core/Color.h"
-#include "core/rects.h"
+#include "core/math/rects.h"
 #include "graphics/images/Image.h"
 #include "lua/ScriptHandle.h"
 #include "weapons/Trigger.h"

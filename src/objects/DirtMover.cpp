@@ -5,7 +5,7 @@
 #include "game/dirtFall.h"
 #include "game/gameApi.h"
 
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "graphics/images/Image.h"
 #include "graphics/gles/cp_3d.h"
 #include "graphics/raster/drawingSurface.h"

@@ -5,7 +5,7 @@
 #include "game/dirtFall.h"
 #include "game/gameApi.h"
 
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/gameRandom.h"
 #include "platform/cp_log.h"
 #include "weapons/WeaponTerrain.h"

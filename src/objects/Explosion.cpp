@@ -2,7 +2,7 @@
 
 #include "WeaponObjectClass.h"
 
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/Tank.h"
 #include "game/Terrain.h"
 #include "game/dirtFall.h"

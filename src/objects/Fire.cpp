@@ -4,7 +4,7 @@
 #include "WeaponObjectScripting.h"
 #include "flameMotion.h"
 
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/Tank.h"
 #include "game/gameEffects.h"
 #include "game/gameRandom.h"

@@ -4,9 +4,9 @@
 #include "flameMotion.h"
 #include "objectTerrain.h"
 
-#include "core/randomNumber.h"
-#include "core/rects.h"
-#include "core/trigTables.h"
+#include "core/math/randomNumber.h"
+#include "core/math/rects.h"
+#include "core/math/trigTables.h"
 #include "game/Tank.h"
 #include "game/gameEffects.h"
 #include "weapons/triggers.h"

@@ -3,7 +3,7 @@
 #include "SectionReader.h"
 #include "WeaponObjectClass.h"
 
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/Tank.h"
 #include "lua/LuaFunction.h"
 #include "weapons/Trigger.h"

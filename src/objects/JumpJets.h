@@ -3,7 +3,7 @@
 // the tank's own flight takes over from there. Game thread only.
 #pragma once
 
-#include "core/nlinked_list.h"
+#include "core/containers/nlinked_list.h"
 
 #include <cstdint>
 

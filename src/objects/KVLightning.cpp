@@ -2,7 +2,7 @@
 #include "objectCameraPoints.h"
 
 #include "core/StateHash.h"
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/Tank.h"
 #include "game/gameApi.h"
 #include "weapons/triggers.h"

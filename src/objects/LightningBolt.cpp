@@ -1,8 +1,8 @@
 #include "LightningBolt.h"
 
 #include "core/colorSpans.h"
-#include "core/randomNumber.h"
-#include "core/trigTables.h"
+#include "core/math/randomNumber.h"
+#include "core/math/trigTables.h"
 #include "graphics/images/Image.h"
 #include "graphics/images/convolve8.h"
 #include "graphics/raster/primitives8.h"

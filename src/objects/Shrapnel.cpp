@@ -4,7 +4,7 @@
 #include "Explosion.h"
 
 #include "core/StateHash.h"
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/Game.h"
 #include "game/Tank.h"
 #include "game/gameApi.h"

@@ -5,7 +5,7 @@
 #include "objectTerrain.h"
 
 #include "core/StateHash.h"
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/Game.h"
 #include "game/Tank.h"
 #include "game/gameApi.h"

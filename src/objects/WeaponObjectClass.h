@@ -17,7 +17,7 @@
 #include "SectionReader.h"
 
 #include "core/StateHash.h"
-#include "core/nlinked_list.h"
+#include "core/containers/nlinked_list.h"
 #include "weapons/triggers.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "WeaponObjectScripting.h"
 #include "objectTerrain.h"
 
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/GameParticleList.h"
 #include "game/Tank.h"
 #include "game/gameApi.h"

@@ -7,7 +7,7 @@
 #include "weaprecords.h"
 #include "weapscript_chunks.h"
 
-#include "core/Preferences.h"
+#include "core/formats/Preferences.h"
 #include "core/pathnames.h"
 #include "lua/core/tweenScripting.h"
 #include "platform/cp_app.h"

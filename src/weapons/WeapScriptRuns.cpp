@@ -1,7 +1,7 @@
 // Running code in the weapon state and reporting its failures.
 #include "WeapScript.h"
 
-#include "core/descramble.h"
+#include "core/formats/descramble.h"
 #include "core/pathnames.h"
 #include "lua/scriptRuns.h"
 #include "platform/cp_app.h"

@@ -8,7 +8,7 @@
 #include "common/SoundCache.h"
 #include "core/StateHash.h"
 #include "core/pathnames.h"
-#include "core/poollinked_list.h"
+#include "core/containers/poollinked_list.h"
 #include "lua/LuaStack.h"
 #include "platform/cp_log.h"
 

@@ -4,7 +4,7 @@
 #include "triggers.h"
 #include "weaponlist.h"
 
-#include "core/descramble.h"
+#include "core/formats/descramble.h"
 #include "core/pathnames.h"
 #include "core/tokens.h"
 #include "platform/files/cp_file.h"

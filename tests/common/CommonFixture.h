@@ -6,7 +6,7 @@
 #include "common/commonServices.h"
 #include "common/commonState.h"
 #include "common/commonTiming.h"
-#include "core/Preferences.h"
+#include "core/formats/Preferences.h"
 #include "platform/audio/AudioPlayback.h"
 #include "platform/cp_app.h"
 #include "platform/display/cp_glview.h"

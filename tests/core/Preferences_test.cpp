@@ -1,4 +1,4 @@
-#include "core/Preferences.h"
+#include "core/formats/Preferences.h"
 
 #include "platform/audio/cp_sound.h"
 #include "support/TempFolders.h"

@@ -6,7 +6,7 @@
 // bank's data is caught under the sanitizers), raw and formatted alike.
 #include "graphics/banks/BankFile.h"
 #include "graphics/images/Image.h"
-#include "core/descramble.h"
+#include "core/formats/descramble.h"
 #include "platform/cp_log.h"
 
 #include "fuzz/fuzzing.h"

@@ -7,7 +7,7 @@
 #include "game/gameRandom.h"
 #include "game/gameTerrain.h"
 
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "weapons/weaponlist.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "../weapons/WeapScriptFixture.h"
 
 #include "common/commonTiming.h"
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/Game.h"
 #include "game/Player.h"
 #include "game/Tank.h"

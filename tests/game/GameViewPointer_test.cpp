@@ -3,7 +3,7 @@
 #include "HotSeatMatchFixture.h"
 
 #include "common/commonSheets.h"
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/GameViewCommon.h"
 #include "game/Tank.h"
 #include "game/gameCamera.h"

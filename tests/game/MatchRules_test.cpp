@@ -1,6 +1,6 @@
 // The match's own rules on small fixtures: tank physics and hit test, dirt fall, damage and
 // scoring, the match settings file and the wind.
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/Game.h"
 #include "game/NetRandom.h"
 #include "game/Player.h"

@@ -6,7 +6,7 @@
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/banks/safeArea.h"
-#include "core/descramble.h"
+#include "core/formats/descramble.h"
 #include "platform/display/cp_screen.h"
 #include "support/TempFolders.h"
 

@@ -1,6 +1,6 @@
 #include "particleConfigs.h"
 
-#include "core/base64.h"
+#include "core/formats/base64.h"
 #include "platform/files/cp_gzip.h"
 #include "platform/files/cp_png.h"
 

@@ -5,7 +5,7 @@
 
 #include "common/SoundCache.h"
 #include "common/commonTiming.h"
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/Game.h"
 #include "game/Player.h"
 #include "game/gameGlobals.h"

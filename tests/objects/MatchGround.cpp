@@ -1,6 +1,6 @@
 #include "MatchGround.h"
 
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/Player.h"
 #include "game/Tank.h"
 #include "game/gameApi.h"

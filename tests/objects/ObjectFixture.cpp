@@ -1,6 +1,6 @@
 #include "ObjectFixture.h"
 
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/Terrain.h"
 #include "game/dirtFall.h"
 #include "game/gameTerrain.h"

@@ -2,7 +2,7 @@
 // reader's integer-only keys and limits; leaving the field.
 #include "../weapons/WeapScriptFixture.h"
 
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/Tank.h"
 #include "game/Terrain.h"
 #include "game/gameTerrain.h"

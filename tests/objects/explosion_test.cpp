@@ -2,7 +2,7 @@
 // the crater, and the damage they deal once per tank with its fall-off by distance.
 #include "../weapons/WeapScriptFixture.h"
 
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/Player.h"
 #include "game/Tank.h"
 #include "game/Terrain.h"

@@ -1,7 +1,7 @@
 #include "../weapons/WeapScriptFixture.h"
 
 #include "common/commonTiming.h"
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/Game.h"
 #include "game/NetRandom.h"
 #include "game/Player.h"

@@ -6,7 +6,7 @@
 #include "GlTestScreen.h"
 #include "support/TempFolders.h"
 
-#include "core/Matrix4.h"
+#include "core/math/Matrix4.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/vector/VGrafx.h"
 #include "text/EzText.h"

@@ -6,7 +6,7 @@
 #include "weapons/weaponlist.h"
 #include "weapons/weaponpacks.h"
 
-#include "core/descramble.h"
+#include "core/formats/descramble.h"
 #include "graphics/images/Image.h"
 #include "graphics/banks/ImageList.h"
 

@@ -1,6 +1,6 @@
 #include "ZoomFixture.h"
 
-#include "core/descramble.h"
+#include "core/formats/descramble.h"
 #include "zoom/model/ZmlProject.h"
 
 #include <boost/property_tree/ptree.hpp>

@@ -1,7 +1,7 @@
 #include "BankWriter.h"
 
 #include "graphics/images/Image.h"
-#include "core/descramble.h"
+#include "core/formats/descramble.h"
 #include "platform/files/cp_file.h"
 
 #include <cstdio>

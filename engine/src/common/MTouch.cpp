@@ -2,7 +2,7 @@
 
 #include "commonFonts.h"
 
-#include "core/randomNumber.h"
+#include "core/math/randomNumber.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"
 

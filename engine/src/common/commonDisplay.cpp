@@ -3,7 +3,7 @@
 #include "commonServices.h"
 #include "commonState.h"
 
-#include "core/Preferences.h"
+#include "core/formats/Preferences.h"
 #include "platform/display/cp_screen.h"
 
 #include <vector>

@@ -13,7 +13,7 @@
 #include "commonTiming.h"
 #include "commonTranslation.h"
 
-#include "core/Preferences.h"
+#include "core/formats/Preferences.h"
 #include "core/Translator.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"

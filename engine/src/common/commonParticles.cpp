@@ -4,7 +4,7 @@
 #include "commonState.h"
 
 #include "core/Color.h"
-#include "core/Matrix4.h"
+#include "core/math/Matrix4.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"
 #include "graphics/particles/particleEffectLinks.h"

@@ -17,7 +17,7 @@
 #include "commonVector.h"
 
 #include "core/GuiTransformer.h"
-#include "core/Preferences.h"
+#include "core/formats/Preferences.h"
 #include "core/Translator.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"

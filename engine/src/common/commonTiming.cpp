@@ -12,7 +12,7 @@
 #include "commonTranslation.h"
 
 #include "core/GuiTransformer.h"
-#include "core/Preferences.h"
+#include "core/formats/Preferences.h"
 #include "core/Translator.h"
 #include "graphics/gles/cp_3d.h"
 #include "platform/cp_app.h"

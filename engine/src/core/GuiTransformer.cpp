@@ -1,9 +1,9 @@
 #include "GuiTransformer.h"
 
-#include "core/descramble.h"
+#include "core/formats/descramble.h"
 #include "core/pathnames.h"
-#include "core/treeNesting.h"
-#include "core/xmlEntries.h"
+#include "core/formats/treeNesting.h"
+#include "core/formats/xmlEntries.h"
 #include "platform/cp_log.h"
 #include "platform/files/cp_path.h"
 

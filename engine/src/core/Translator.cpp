@@ -1,8 +1,8 @@
 #include "Translator.h"
 
 #include "core/pathnames.h"
-#include "core/treeNesting.h"
-#include "core/xmlEntries.h"
+#include "core/formats/treeNesting.h"
+#include "core/formats/xmlEntries.h"
 #include "platform/cp_log.h"
 #include "platform/files/cp_path.h"
 

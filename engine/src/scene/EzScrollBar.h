@@ -7,7 +7,7 @@
 #pragma once
 
 #include "EzPointerInput.h"
-#include "core/ArraySet4.h"
+#include "core/containers/ArraySet4.h"
 #include "core/Color.h"
 #include "core/Tween.h"
 #include "platform/input/cp_event.h"

@@ -2,7 +2,7 @@
 
 #include "designPointer.h"
 
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"
 #include "platform/input/cp_input.h"

@@ -12,7 +12,7 @@
 #pragma once
 
 #include "ViewAnimator.h"
-#include "core/Matrix4.h"
+#include "core/math/Matrix4.h"
 #include "graphics/raster/ClipRect.h"
 
 #include <cstdint>

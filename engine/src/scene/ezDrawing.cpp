@@ -1,6 +1,6 @@
 #include "ezDrawing.h"
 
-#include "core/Matrix4.h"
+#include "core/math/Matrix4.h"
 #include "graphics/gles/cp_3d.h"
 #include "graphics/vector/vprimitives.h"
 #include "text/AFont.h"

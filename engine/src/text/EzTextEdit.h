@@ -9,7 +9,7 @@
 #include "EzText.h"
 
 #include "core/Color.h"
-#include "core/Matrix4.h"
+#include "core/math/Matrix4.h"
 #include "core/Tween.h"
 #include "platform/input/cp_event.h"
 

@@ -2,7 +2,7 @@
 // visual bounds, tint and screen projection) and the drawing of the result.
 #include "EzText.h"
 
-#include "core/sortByKey.h"
+#include "core/containers/sortByKey.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/vector/VGrafx.h"
 #include "graphics/vector/clipTriangles.h"

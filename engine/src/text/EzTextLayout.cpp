@@ -4,7 +4,7 @@
 
 #include "TTFont.h"
 
-#include "core/sortByKey.h"
+#include "core/containers/sortByKey.h"
 #include "core/utf8Text.h"
 #include "graphics/vector/polygonMeasures.h"
 

@@ -2,7 +2,7 @@
 
 #include "AFont.h"
 
-#include "core/rects.h"
+#include "core/math/rects.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"
 #include "platform/input/cp_input.h"

@@ -10,9 +10,9 @@
 // equal size, drawn as triangles.
 #pragma once
 
-#include "core/DynArray.h"
-#include "core/Matrix4.h"
-#include "core/rects.h"
+#include "core/containers/DynArray.h"
+#include "core/math/Matrix4.h"
+#include "core/math/rects.h"
 #include "graphics/raster/ClipRect.h"
 #include "platform/display/PixelFormat.h"
 #include "platform/files/cp_gzip.h"

@@ -1,6 +1,6 @@
 #include "H3DOpenGL.h"
 
-#include "core/Matrix4.h"
+#include "core/math/Matrix4.h"
 #include "platform/display/GlesExtensions.h"
 #include "graphics/gles/cp_3d.h"
 #include "platform/cp_app.h"

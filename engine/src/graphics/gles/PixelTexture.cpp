@@ -1,6 +1,6 @@
 #include "PixelTexture.h"
 
-#include "core/rects.h"
+#include "core/math/rects.h"
 #include "graphics/images/Image.h"
 #include "graphics/raster/blit.h"
 #include "graphics/gles/cp_3d.h"

@@ -1,6 +1,6 @@
 #include "RectGrid.h"
 
-#include "core/rects.h"
+#include "core/math/rects.h"
 #include "platform/display/cp_screen.h"
 
 #include <algorithm>

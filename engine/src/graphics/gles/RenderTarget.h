@@ -4,7 +4,7 @@
 // resize or a graphics reset) shows nothing until its owner renders it again.
 #pragma once
 
-#include "core/DynArray.h"
+#include "core/containers/DynArray.h"
 
 #include <cstdint>
 

@@ -10,7 +10,7 @@
 // the pixels explicitly.
 #pragma once
 
-#include "core/rects.h"
+#include "core/math/rects.h"
 #include "graphics/raster/ClipRect.h"
 #include "platform/display/Palette.h"
 #include "platform/display/PixelFormat.h"

@@ -1,9 +1,9 @@
 // The file side of ParticleEmitter: the particleEmitterConfig reader and writer.
 #include "ParticleEmitter.h"
 
-#include "core/base64.h"
+#include "core/formats/base64.h"
 #include "core/pathnames.h"
-#include "core/treeNesting.h"
+#include "core/formats/treeNesting.h"
 #include "graphics/svg/svgXml.h"
 #include "platform/files/cp_file.h"
 #include "platform/files/cp_gzip.h"

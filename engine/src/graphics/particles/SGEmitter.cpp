@@ -4,7 +4,7 @@
 #include "graphics/images/Image.h"
 #include "graphics/particles/SGEmitterList.h"
 #include "graphics/particles/particleEffectLinks.h"
-#include "core/descramble.h"
+#include "core/formats/descramble.h"
 #include "core/pathnames.h"
 #include "core/tokens.h"
 #include "platform/files/cp_file.h"

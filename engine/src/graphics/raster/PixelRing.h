@@ -4,7 +4,7 @@
 // owns the storage and zero-fills it before first use.
 #pragma once
 
-#include "core/rects.h"
+#include "core/math/rects.h"
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 // written. Integer-exact, so both devices of a match write the same bytes.
 #pragma once
 
-#include "core/rects.h"
+#include "core/math/rects.h"
 #include "graphics/raster/ClipRect.h"
 
 #include <cstdint>

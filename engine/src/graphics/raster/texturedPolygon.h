@@ -10,7 +10,7 @@
 // clamped to their planes, so coordinates of any size read inside them.
 #pragma once
 
-#include "core/rects.h"
+#include "core/math/rects.h"
 #include "graphics/raster/ClipRect.h"
 #include "platform/display/PixelFormat.h"
 

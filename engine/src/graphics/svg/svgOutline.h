@@ -3,7 +3,7 @@
 // bare path data (a path's d attribute) read the same way by wrapping it in a document.
 #pragma once
 
-#include "core/DynArray.h"
+#include "core/containers/DynArray.h"
 #include "graphics/svg/SvgDocument.h"
 
 #include <cstddef>

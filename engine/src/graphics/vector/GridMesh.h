@@ -4,8 +4,8 @@
 // eight vertices and four centres, and drawing is one triangle call. Game thread only.
 #pragma once
 
-#include "core/DynArray.h"
-#include "core/shapes2d.h"
+#include "core/containers/DynArray.h"
+#include "core/math/shapes2d.h"
 
 #include <vector>
 

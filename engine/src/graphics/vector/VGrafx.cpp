@@ -1,9 +1,9 @@
 #include "VGrafx.h"
 
 #include "core/Translator.h"
-#include "core/geometry.h"
+#include "core/math/geometry.h"
 #include "core/pathnames.h"
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/vector/earClipping.h"
 #include "graphics/vector/polygonChains.h"

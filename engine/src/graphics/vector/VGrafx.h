@@ -10,9 +10,9 @@
 // allocates nothing. Game thread only.
 #pragma once
 
-#include "core/ArraySet4.h"
-#include "core/DynArray.h"
-#include "core/Matrix4.h"
+#include "core/containers/ArraySet4.h"
+#include "core/containers/DynArray.h"
+#include "core/math/Matrix4.h"
 
 class Image;
 class SpriteSheet;

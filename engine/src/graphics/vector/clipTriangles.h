@@ -2,7 +2,7 @@
 // text and shapes that must not draw outside their box.
 #pragma once
 
-#include "core/shapes2d.h"
+#include "core/math/shapes2d.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "earClipping.h"
 
-#include "core/geometry.h"
+#include "core/math/geometry.h"
 #include "platform/cp_log.h"
 
 #include <cstdint>

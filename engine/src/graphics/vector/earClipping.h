@@ -10,7 +10,7 @@
 // a hang.
 #pragma once
 
-#include "core/shapes2d.h"
+#include "core/math/shapes2d.h"
 
 // Twice the signed area of the triangle: (Q - P) x (R - P); positive is clockwise as drawn.
 double area2(const Point2d& p, const Point2d& q, const Point2d& r);

@@ -1,6 +1,6 @@
 #include "polygonChains.h"
 
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 
 #include <cmath>
 #include <utility>

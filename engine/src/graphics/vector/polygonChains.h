@@ -2,7 +2,7 @@
 // start, each chain starting at its lowest point, and straight runs merged.
 #pragma once
 
-#include "core/shapes2d.h"
+#include "core/math/shapes2d.h"
 
 // Reorders and re-orients the segments in place so that each one starts where the one before
 // it ended. A chain starts at the point with the largest y (then the largest x) among the

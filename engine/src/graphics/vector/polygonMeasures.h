@@ -1,7 +1,7 @@
 // Centroids, areas and winding of polygons and triangle lists.
 #pragma once
 
-#include "core/shapes2d.h"
+#include "core/math/shapes2d.h"
 
 // The centroid of the fan from the first point; not a number for fewer than three points.
 Point2d fanCentroid(const Point2d* points, int count);

@@ -1,7 +1,7 @@
 #include "vprimitives.h"
 
-#include "core/Matrix4.h"
-#include "core/trigTables.h"
+#include "core/math/Matrix4.h"
+#include "core/math/trigTables.h"
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"

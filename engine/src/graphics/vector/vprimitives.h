@@ -11,7 +11,7 @@
 // Lines without a brush (or of no thickness) are one-pixel lines. Game thread only.
 #pragma once
 
-#include "core/shapes2d.h"
+#include "core/math/shapes2d.h"
 
 class Image;
 

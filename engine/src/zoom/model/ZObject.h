@@ -9,9 +9,9 @@
 #include "ZAttributeCatalogue.h"
 #include "ZObjectEventHandler.h"
 
-#include "core/ArraySet4.h"
-#include "core/DynArray.h"
-#include "core/Matrix4.h"
+#include "core/containers/ArraySet4.h"
+#include "core/containers/DynArray.h"
+#include "core/math/Matrix4.h"
 #include "lua/ScriptHandle.h"
 #include "platform/input/cp_event.h"
 

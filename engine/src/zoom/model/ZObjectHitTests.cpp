@@ -3,8 +3,8 @@
 // object, parent, world and screen.
 #include "ZObject.h"
 
-#include "core/geometry.h"
-#include "core/trigTables.h"
+#include "core/math/geometry.h"
+#include "core/math/trigTables.h"
 
 #include <cmath>
 

@@ -7,8 +7,8 @@
 
 #include "Zoom.h"
 
-#include "core/trigTables.h"
-#include "core/rects.h"
+#include "core/math/trigTables.h"
+#include "core/math/rects.h"
 #include "graphics/gles/cp_3d.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "zoom/widgets/ZTextEdit.h"
 #include "ZmlProject.h"
 
-#include "core/Preferences.h"
+#include "core/formats/Preferences.h"
 #include "graphics/banks/ImageList.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/vector/VGrafx.h"

@@ -6,10 +6,10 @@
 #include "zmlText.h"
 #include "zoom/scripting/zoomChunks.h"
 
-#include "core/base64.h"
-#include "core/descramble.h"
+#include "core/formats/base64.h"
+#include "core/formats/descramble.h"
 #include "core/pathnames.h"
-#include "core/treeNesting.h"
+#include "core/formats/treeNesting.h"
 #include "platform/input/cp_input.h"
 #include "platform/files/cp_path.h"
 

@@ -2,7 +2,7 @@
 // levels, their keyword arguments and their error reports.
 #include "Zoom.h"
 
-#include "core/descramble.h"
+#include "core/formats/descramble.h"
 #include "core/pathnames.h"
 #include "lua/LuaStack.h"
 #include "lua/scriptRuns.h"

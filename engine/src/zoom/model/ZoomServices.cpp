@@ -1,7 +1,7 @@
 // The root's message log and its small configuration store.
 #include "Zoom.h"
 
-#include "core/Preferences.h"
+#include "core/formats/Preferences.h"
 #include "core/pathnames.h"
 #include "platform/files/cp_path.h"
 

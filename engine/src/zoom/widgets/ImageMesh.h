@@ -2,7 +2,7 @@
 // texture coordinates on the sheet page and the page's texture.
 #pragma once
 
-#include "core/shapes2d.h"
+#include "core/math/shapes2d.h"
 
 #include <cstdint>
 #include <vector>

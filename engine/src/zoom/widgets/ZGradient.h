@@ -6,7 +6,7 @@
 #include "zoom/model/ZObject.h"
 
 #include "core/Color.h"
-#include "core/DynArray.h"
+#include "core/containers/DynArray.h"
 #include "scene/GradientGeometry.h"
 
 #include <vector>

@@ -1,7 +1,7 @@
 // Building the meshes of an image object's picture for its fill mode, and drawing them.
 #include "ZImageRenderer.h"
 
-#include "core/Matrix4.h"
+#include "core/math/Matrix4.h"
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"

@@ -4,7 +4,7 @@
 // each draw.
 #pragma once
 
-#include "core/ArraySet4.h"
+#include "core/containers/ArraySet4.h"
 #include "core/Color.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // text or tolerance changed, fitting only when a fitting input changed.
 #pragma once
 
-#include "core/ArraySet4.h"
+#include "core/containers/ArraySet4.h"
 #include "core/Color.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // the root's line brush, each only when its colour is given, every colour times the object's.
 #pragma once
 
-#include "core/ArraySet4.h"
+#include "core/containers/ArraySet4.h"
 #include "core/Color.h"
 
 class Image;

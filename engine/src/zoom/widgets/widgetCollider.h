@@ -1,7 +1,7 @@
 // The collider polygon of a widget that can follow its own drawn outline.
 #pragma once
 
-#include "core/ArraySet4.h"
+#include "core/containers/ArraySet4.h"
 
 class ZObject;
 

@@ -1,7 +1,7 @@
 // Places a source picture centred in a box with margins, keeping its aspect ratio.
 #pragma once
 
-#include "core/Matrix4.h"
+#include "core/math/Matrix4.h"
 
 struct AspectFitLayout {
     double availableWidth, availableHeight, availableAspect;

@@ -1,8 +1,8 @@
 #include "Preferences.h"
 
-#include "core/descramble.h"
-#include "core/infoSettingsText.h"
-#include "core/treeNesting.h"
+#include "core/formats/descramble.h"
+#include "core/formats/infoSettingsText.h"
+#include "core/formats/treeNesting.h"
 #include "platform/display/cp_display.h"
 #include "platform/files/cp_file.h"
 #include "platform/cp_log.h"

@@ -3,7 +3,7 @@
 // The owner may lower `count` below `capacity` to mark how many elements are in use.
 #pragma once
 
-#include "shapes2d.h"
+#include "core/math/shapes2d.h"
 
 #include <algorithm>
 #include <cstdint>
