@@ -1,6 +1,6 @@
 #include "GameBanks.h"
 
-#include "common/commonSheets.h"
+#include "common/art/commonSheets.h"
 #include "graphics/banks/BankFile.h"
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"

@@ -1,7 +1,7 @@
 #include "GameFonts.h"
 
-#include "common/commonBanks.h"
-#include "common/commonSheets.h"
+#include "common/art/commonBanks.h"
+#include "common/art/commonSheets.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_log.h"
 #include "platform/files/cp_path.h"

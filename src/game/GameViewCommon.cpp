@@ -9,8 +9,8 @@
 #include "gameCamera.h"
 #include "gameViewArt.h"
 
-#include "common/SoundCache.h"
-#include "common/commonSound.h"
+#include "common/sound/SoundCache.h"
+#include "common/sound/commonSound.h"
 #include "graphics/images/Image.h"
 #include "platform/audio/cp_sound.h"
 #include "scene/ViewScroller.h"

@@ -10,8 +10,8 @@
 #include "gameCamera.h"
 #include "gameViewArt.h"
 
-#include "common/commonSheets.h"
-#include "common/commonSound.h"
+#include "common/art/commonSheets.h"
+#include "common/sound/commonSound.h"
 #include "core/math/trigTables.h"
 #include "platform/cp_app.h"
 #include "platform/input/cp_event.h"

@@ -19,8 +19,8 @@
 #include "plasmaSettings.h"
 
 #include "app/GameFonts.h"
-#include "common/commonParticles.h"
-#include "common/commonSheets.h"
+#include "common/art/commonParticles.h"
+#include "common/art/commonSheets.h"
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"

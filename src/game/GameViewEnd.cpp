@@ -11,8 +11,8 @@
 #include "gameViewArt.h"
 
 #include "app/GameFonts.h"
-#include "common/commonSheets.h"
-#include "common/commonSound.h"
+#include "common/art/commonSheets.h"
+#include "common/sound/commonSound.h"
 #include "core/math/randomNumber.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/particles/SGEmitterList.h"

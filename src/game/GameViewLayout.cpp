@@ -7,8 +7,8 @@
 #include "Player.h"
 #include "gameViewArt.h"
 
-#include "common/commonSheets.h"
-#include "common/commonSound.h"
+#include "common/art/commonSheets.h"
+#include "common/sound/commonSound.h"
 #include "graphics/images/Image.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "gameCamera.h"
 
 #include "app/GameFonts.h"
-#include "common/commonSheets.h"
+#include "common/art/commonSheets.h"
 #include "core/math/trigTables.h"
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"

@@ -10,7 +10,7 @@
 #include "gameViewArt.h"
 #include "mainSettings.h"
 
-#include "common/commonSound.h"
+#include "common/sound/commonSound.h"
 #include "graphics/images/Image.h"
 #include "platform/cp_app.h"
 #include "platform/cp_log.h"

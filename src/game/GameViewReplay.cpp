@@ -12,7 +12,7 @@
 #include "mainSettings.h"
 
 #include "app/GameFonts.h"
-#include "common/commonSound.h"
+#include "common/sound/commonSound.h"
 #include "graphics/images/Image.h"
 #include "scene/SceneManager.h"
 #include "scene/ViewScroller.h"

@@ -13,8 +13,8 @@
 #include "playbackSpeed.h"
 
 #include "app/GameFonts.h"
-#include "common/commonSheets.h"
-#include "common/commonSound.h"
+#include "common/art/commonSheets.h"
+#include "common/sound/commonSound.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "platform/input/cp_inputstate.h"
 #include "scene/SceneManager.h"

@@ -9,8 +9,8 @@
 #include "gameViewArt.h"
 #include "notificationOverlay.h"
 
-#include "common/commonSheets.h"
-#include "common/commonSound.h"
+#include "common/art/commonSheets.h"
+#include "common/sound/commonSound.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "platform/input/cp_inputstate.h"
 #include "platform/display/cp_screen.h"

@@ -6,7 +6,7 @@
 #include "localSettings.h"
 #include "mainSettings.h"
 
-#include "common/commonBanks.h"
+#include "common/art/commonBanks.h"
 #include "core/StateHash.h"
 #include "core/containers/nlinked_list.h"
 #include "core/math/trigTables.h"

@@ -4,9 +4,9 @@
 #include "gameApi.h"
 #include "gameTerrain.h"
 
-#include "common/commonBanks.h"
-#include "common/commonDrawing.h"
-#include "common/commonSheets.h"
+#include "common/art/commonBanks.h"
+#include "common/art/commonDrawing.h"
+#include "common/art/commonSheets.h"
 #include "core/math/Matrix4.h"
 #include "graphics/banks/BankFile.h"
 #include "graphics/images/Image.h"

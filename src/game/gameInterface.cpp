@@ -2,8 +2,8 @@
 
 #include "gameCamera.h"
 
-#include "common/commonBanks.h"
-#include "common/commonSheets.h"
+#include "common/art/commonBanks.h"
+#include "common/art/commonSheets.h"
 #include "common/commonTranslation.h"
 #include "core/GuiTransformer.h"
 #include "graphics/banks/BankFile.h"

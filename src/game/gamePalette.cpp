@@ -1,6 +1,6 @@
 #include "gamePalette.h"
 
-#include "common/commonBanks.h"
+#include "common/art/commonBanks.h"
 #include "graphics/banks/BankFile.h"
 #include "graphics/images/Image.h"
 #include "platform/display/Palette.h"

@@ -3,7 +3,7 @@
 #include "Terrain.h"
 #include "gameEffects.h"
 
-#include "common/commonBanks.h"
+#include "common/art/commonBanks.h"
 
 #include "graphics/images/Image.h"
 #include "platform/display/cp_screen.h"

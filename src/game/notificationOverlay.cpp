@@ -1,6 +1,6 @@
 #include "notificationOverlay.h"
 
-#include "common/SoundCache.h"
+#include "common/sound/SoundCache.h"
 #include "platform/cp_app.h"
 #include "platform/display/cp_display.h"
 #include "platform/cp_log.h"

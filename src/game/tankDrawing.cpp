@@ -4,8 +4,8 @@
 
 #include "gameApi.h"
 
-#include "common/commonBanks.h"
-#include "common/commonSheets.h"
+#include "common/art/commonBanks.h"
+#include "common/art/commonSheets.h"
 #include "graphics/banks/BankFile.h"
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"

@@ -1,6 +1,6 @@
 #include "Bullet.h"
 
-#include "common/SoundCache.h"
+#include "common/sound/SoundCache.h"
 #include "core/math/trigTables.h"
 #include "game/Tank.h"
 #include "game/Terrain.h"

@@ -1,6 +1,6 @@
 #include "SectionReader.h"
 
-#include "common/SoundCache.h"
+#include "common/sound/SoundCache.h"
 #include "core/tokens.h"
 #include "weapons/weaponImages.h"
 #include "weapons/weaponpacks.h"

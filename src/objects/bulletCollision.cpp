@@ -3,7 +3,7 @@
 // bounce off the surface it hit.
 #include "Bullet.h"
 
-#include "common/SoundCache.h"
+#include "common/sound/SoundCache.h"
 #include "game/Tank.h"
 #include "game/Terrain.h"
 #include "game/gameApi.h"

@@ -2,7 +2,7 @@
 // frame, turned with the flight or not; and the plasma they stamp into the plasma layers.
 #include "Bullet.h"
 
-#include "common/commonSheets.h"
+#include "common/art/commonSheets.h"
 #include "game/PlasmaLayer.h"
 #include "game/gameApi.h"
 #include "game/gamePalette.h"

@@ -2,7 +2,7 @@
 // frame. The trail blends each pixel once through a ring of the pixels it has plotted.
 #include "Cruiser.h"
 
-#include "common/commonSheets.h"
+#include "common/art/commonSheets.h"
 #include "game/gameApi.h"
 #include "game/gamePalette.h"
 #include "graphics/images/Image.h"

@@ -3,7 +3,7 @@
 // stamped into their layer before each of its steps and shown by it.
 #include "SuperBall.h"
 
-#include "common/commonSheets.h"
+#include "common/art/commonSheets.h"
 #include "game/PlasmaLayer.h"
 #include "game/gameApi.h"
 #include "game/gameEffects.h"

@@ -2,7 +2,7 @@
 // labels, hook runs and launch sounds.
 #include "WeaponObjectClass.h"
 
-#include "common/SoundCache.h"
+#include "common/sound/SoundCache.h"
 #include "platform/cp_log.h"
 #include "weapons/WeapScript.h"
 #include "weapons/objectenv.h"

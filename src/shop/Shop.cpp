@@ -2,7 +2,7 @@
 
 #include "ShopView.h"
 
-#include "common/commonSound.h"
+#include "common/sound/commonSound.h"
 #include "common/commonTiming.h"
 #include "game/Game.h"
 #include "game/gameRandom.h"

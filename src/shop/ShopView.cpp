@@ -4,9 +4,9 @@
 
 #include "app/GameBanks.h"
 #include "app/GameFonts.h"
-#include "common/commonBanks.h"
-#include "common/commonSheets.h"
-#include "common/commonSound.h"
+#include "common/art/commonBanks.h"
+#include "common/art/commonSheets.h"
+#include "common/sound/commonSound.h"
 #include "graphics/banks/BankFile.h"
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"

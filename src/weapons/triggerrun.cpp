@@ -5,7 +5,7 @@
 #include "objectenv.h"
 #include "operatorline.h"
 
-#include "common/SoundCache.h"
+#include "common/sound/SoundCache.h"
 #include "core/StateHash.h"
 #include "core/pathnames.h"
 #include "core/containers/poollinked_list.h"

@@ -5,7 +5,7 @@
 #include "triggergame.h"
 #include "weaponpacks.h"
 
-#include "common/SoundCache.h"
+#include "common/sound/SoundCache.h"
 #include "core/pathnames.h"
 #include "core/tokens.h"
 #include "platform/cp_box.h"

@@ -3,7 +3,7 @@
 #include "WeapScript.h"
 #include "weapglobals.h"
 
-#include "common/commonSheets.h"
+#include "common/art/commonSheets.h"
 #include "common/commonTiming.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "lua/LuaFunction.h"

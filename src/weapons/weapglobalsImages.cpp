@@ -6,7 +6,7 @@
 #include "weapglobals.h"
 #include "weaponImages.h"
 
-#include "common/SoundCache.h"
+#include "common/sound/SoundCache.h"
 #include "graphics/images/Image.h"
 #include "graphics/banks/ImageList.h"
 #include "lua/LuaFunction.h"

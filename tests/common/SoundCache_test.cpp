@@ -1,4 +1,4 @@
-#include "common/SoundCache.h"
+#include "common/sound/SoundCache.h"
 #include "platform/audio/AudioPlayback.h"
 #include "support/RecordingSfxEngine.h"
 #include "support/TempFolders.h"

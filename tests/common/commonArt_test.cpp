@@ -1,9 +1,9 @@
 #include "CommonFixture.h"
 
 #include "BankWriter.h"
-#include "common/commonBanks.h"
-#include "common/commonSheets.h"
-#include "common/commonVector.h"
+#include "common/art/commonBanks.h"
+#include "common/art/commonSheets.h"
+#include "common/art/commonVector.h"
 #include "graphics/banks/BankFile.h"
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"

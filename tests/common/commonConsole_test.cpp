@@ -1,7 +1,7 @@
 #include "CommonFixture.h"
 
 #include "common/commonConsole.h"
-#include "common/commonDrawing.h"
+#include "common/art/commonDrawing.h"
 #include "common/commonInput.h"
 #include "common/commonScreenshots.h"
 #include "common/commonTranslation.h"

@@ -1,6 +1,6 @@
 #include "CommonFixture.h"
 
-#include "common/commonParticles.h"
+#include "common/art/commonParticles.h"
 #include "core/containers/ParticleList.h"
 #include "graphics/particles/SGEmitterList.h"
 #include "particleConfigs.h"

@@ -2,7 +2,7 @@
 // the power bar's drag and its quick tap, and the tap that pauses the match.
 #include "HotSeatMatchFixture.h"
 
-#include "common/commonSheets.h"
+#include "common/art/commonSheets.h"
 #include "core/math/trigTables.h"
 #include "game/GameViewCommon.h"
 #include "game/Tank.h"

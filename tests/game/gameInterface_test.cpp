@@ -3,7 +3,7 @@
 #include "HotSeatMatchFixture.h"
 
 #include "common/commonInterface.h"
-#include "common/commonVector.h"
+#include "common/art/commonVector.h"
 #include "game/gameInterface.h"
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"

@@ -3,7 +3,7 @@
 // is missing, every shot ends, and two runs from one seed log the same match state hashes.
 #include "../weapons/WeapScriptFixture.h"
 
-#include "common/SoundCache.h"
+#include "common/sound/SoundCache.h"
 #include "common/commonTiming.h"
 #include "core/math/trigTables.h"
 #include "game/Game.h"

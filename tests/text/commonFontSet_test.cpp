@@ -1,5 +1,5 @@
-#include "common/commonBanks.h"
-#include "common/commonFonts.h"
+#include "common/art/commonBanks.h"
+#include "common/art/commonFonts.h"
 #include "graphics/images/Image.h"
 #include "text/BitFont.h"
 #include "text/SVGGlyphFont.h"

@@ -4,7 +4,7 @@
 #include "weapons/triggergame.h"
 #include "weapons/triggers.h"
 
-#include "common/SoundCache.h"
+#include "common/sound/SoundCache.h"
 #include "platform/audio/AudioPlayback.h"
 #include "support/RecordingSfxEngine.h"
 

@@ -3,7 +3,7 @@
 
 #include "weapons/weaponImages.h"
 
-#include "common/SoundCache.h"
+#include "common/sound/SoundCache.h"
 #include "graphics/images/Image.h"
 #include "graphics/banks/ImageList.h"
 #include "platform/audio/AudioPlayback.h"

@@ -3,7 +3,7 @@
 #include "ZoomFixture.h"
 
 #include "common/commonInterface.h"
-#include "common/commonVector.h"
+#include "common/art/commonVector.h"
 #include "graphics/vector/VGrafx.h"
 #include "zoom/model/commonZoom.h"
 

@@ -1,6 +1,6 @@
 #include "MTouch.h"
 
-#include "commonFonts.h"
+#include "common/art/commonFonts.h"
 
 #include "core/math/randomNumber.h"
 #include "graphics/banks/SpriteSheet.h"

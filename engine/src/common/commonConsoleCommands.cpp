@@ -3,7 +3,7 @@
 #include "commonInput.h"
 #include "commonScreenshots.h"
 #include "commonServices.h"
-#include "commonSound.h"
+#include "common/sound/commonSound.h"
 #include "commonState.h"
 #include "commonTiming.h"
 #include "commonTranslation.h"

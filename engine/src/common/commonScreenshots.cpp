@@ -1,7 +1,7 @@
 #include "commonScreenshots.h"
 
 #include "commonConsole.h"
-#include "commonDrawing.h"
+#include "common/art/commonDrawing.h"
 #include "commonInput.h"
 #include "commonState.h"
 #include "commonTiming.h"

@@ -7,7 +7,7 @@
 #include "commonScreenshots.h"
 #include "commonInterface.h"
 #include "commonServices.h"
-#include "commonSpinner.h"
+#include "common/art/commonSpinner.h"
 #include "commonState.h"
 #include "commonTranslation.h"
 

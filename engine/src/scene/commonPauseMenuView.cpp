@@ -4,8 +4,8 @@
 #include "ViewButton.h"
 
 #include "common/commonPauseMenu.h"
-#include "common/commonSheets.h"
-#include "common/commonSound.h"
+#include "common/art/commonSheets.h"
+#include "common/sound/commonSound.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"
 #include "platform/display/cp_screen.h"

@@ -5,7 +5,7 @@
 #include "text/commonFontSet.h"
 
 #include "common/commonConsole.h"
-#include "common/commonSheets.h"
+#include "common/art/commonSheets.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "platform/input/cp_event.h"
 

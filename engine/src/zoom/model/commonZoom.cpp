@@ -2,9 +2,9 @@
 
 #include "common/commonConsole.h"
 #include "common/commonInterface.h"
-#include "common/commonSheets.h"
+#include "common/art/commonSheets.h"
 #include "common/commonTranslation.h"
-#include "common/commonVector.h"
+#include "common/art/commonVector.h"
 #include "core/GuiTransformer.h"
 #include "graphics/vector/VGrafx.h"
 #include "platform/cp_assert.h"

@@ -4,7 +4,7 @@
 #include "zoom/model/ZmlProject.h"
 #include "zoomLuaValues.h"
 
-#include "common/commonDrawing.h"
+#include "common/art/commonDrawing.h"
 #include "common/commonTranslation.h"
 #include "core/GuiTransformer.h"
 #include "graphics/banks/SpriteSheet.h"

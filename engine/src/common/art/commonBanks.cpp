@@ -1,8 +1,8 @@
 #include "commonBanks.h"
 
-#include "commonServices.h"
+#include "common/commonServices.h"
 #include "commonSheets.h"
-#include "commonState.h"
+#include "common/commonState.h"
 
 #include "graphics/banks/BankFile.h"
 #include "graphics/images/Image.h"

@@ -1,6 +1,6 @@
 #include "commonFonts.h"
 
-#include "commonState.h"
+#include "common/commonState.h"
 
 #include "platform/cp_log.h"
 

@@ -2,7 +2,7 @@
 
 #include "commonBanks.h"
 #include "commonSheets.h"
-#include "commonState.h"
+#include "common/commonState.h"
 
 #include "graphics/banks/BankFile.h"
 #include "graphics/images/Image.h"

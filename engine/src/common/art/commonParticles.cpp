@@ -1,7 +1,7 @@
 #include "commonParticles.h"
 
 #include "commonSheets.h"
-#include "commonState.h"
+#include "common/commonState.h"
 
 #include "core/Color.h"
 #include "core/math/Matrix4.h"

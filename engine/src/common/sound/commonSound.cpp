@@ -1,6 +1,6 @@
 #include "commonSound.h"
 
-#include "commonState.h"
+#include "common/commonState.h"
 
 #include "core/pathnames.h"
 #include "platform/files/cp_path.h"
