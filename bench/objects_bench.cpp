@@ -9,7 +9,7 @@
 #include "game/NetRandom.h"
 #include "game/gameTerrain.h"
 #include "graphics/images/Image.h"
-#include "objects/Debris.h"
+#include "objects/dirt/Debris.h"
 #include "objects/weaponObjects.h"
 #include "platform/cp_log.h"
 #include "weapons/WeapScript.h"

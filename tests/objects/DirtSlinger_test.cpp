@@ -1,6 +1,6 @@
 #include "ObjectFixture.h"
 
-#include "objects/DirtSlinger.h"
+#include "objects/dirt/DirtSlinger.h"
 #include "game/dirtFall.h"
 
 #include "game/NetRandom.h"

@@ -2,7 +2,7 @@
 
 #include "game/dirtFall.h"
 #include "graphics/images/Image.h"
-#include "objects/Dirtball.h"
+#include "objects/dirt/Dirtball.h"
 #include "weapons/imagePixels.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "MatchGround.h"
 
 #include "game/Player.h"
-#include "objects/KVLightning.h"
+#include "objects/blasts/KVLightning.h"
 
 namespace {
 

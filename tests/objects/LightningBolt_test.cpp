@@ -1,4 +1,4 @@
-#include "objects/LightningBolt.h"
+#include "objects/blasts/LightningBolt.h"
 
 #include "graphics/images/Image.h"
 

@@ -5,7 +5,7 @@
 
 #include "graphics/banks/BankFile.h"
 #include "graphics/images/Image.h"
-#include "objects/Bullet.h"
+#include "objects/projectiles/Bullet.h"
 #include "weapons/triggers.h"
 #include "weapons/weaponImages.h"
 #include "weapons/weaponlist.h"

@@ -2,7 +2,7 @@
 
 #include "game/Player.h"
 #include "game/Tank.h"
-#include "objects/Shrapnel.h"
+#include "objects/blasts/Shrapnel.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "game/Tank.h"
 #include "game/gameEffects.h"
 #include "graphics/images/Image.h"
-#include "objects/SuperBall.h"
-#include "objects/dirtMarks.h"
+#include "objects/projectiles/SuperBall.h"
+#include "objects/dirt/dirtMarks.h"
 
 #include <cmath>
 #include <map>

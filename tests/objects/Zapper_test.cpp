@@ -1,6 +1,6 @@
 #include "ObjectFixture.h"
 
-#include "objects/Zapper.h"
+#include "objects/blasts/Zapper.h"
 
 #include "game/Tank.h"
 #include "game/gameApi.h"

@@ -6,7 +6,7 @@
 #include "game/Tank.h"
 #include "game/Terrain.h"
 #include "game/gameTerrain.h"
-#include "objects/Bullet.h"
+#include "objects/projectiles/Bullet.h"
 #include "text/CommandConsole.h"
 #include "weapons/WeapScript.h"
 #include "weapons/triggers.h"

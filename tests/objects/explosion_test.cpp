@@ -10,7 +10,7 @@
 #include "game/gameApi.h"
 #include "game/gameTerrain.h"
 #include "game/localSettings.h"
-#include "objects/Explosion.h"
+#include "objects/blasts/Explosion.h"
 #include "weapons/triggers.h"
 
 #include <cstring>
