@@ -7,7 +7,7 @@
 #include "game/Terrain.h"
 #include "game/gameRandom.h"
 #include "game/gameTerrain.h"
-#include "weapons/weaponlist.h"
+#include "weapons/packs/weaponlist.h"
 
 #include <benchmark/benchmark.h>
 

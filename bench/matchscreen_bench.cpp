@@ -23,7 +23,7 @@
 #include "platform/display/cp_screen.h"
 #include "platform/audio/cp_sound.h"
 #include "platform/cp_time.h"
-#include "weapons/triggers.h"
+#include "weapons/triggers/triggers.h"
 
 #include <GLES/gl.h>
 #include <benchmark/benchmark.h>

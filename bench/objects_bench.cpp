@@ -12,9 +12,9 @@
 #include "objects/dirt/Debris.h"
 #include "objects/weaponObjects.h"
 #include "platform/cp_log.h"
-#include "weapons/WeapScript.h"
+#include "weapons/script/WeapScript.h"
 #include "weapons/WeaponTerrain.h"
-#include "weapons/triggers.h"
+#include "weapons/triggers/triggers.h"
 
 #include <benchmark/benchmark.h>
 

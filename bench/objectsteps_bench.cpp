@@ -15,8 +15,8 @@
 #include "objects/projectiles/Tracer.h"
 #include "objects/weaponObjects.h"
 #include "platform/cp_log.h"
-#include "weapons/WeapScript.h"
-#include "weapons/triggers.h"
+#include "weapons/script/WeapScript.h"
+#include "weapons/triggers/triggers.h"
 
 #include <benchmark/benchmark.h>
 

@@ -20,9 +20,9 @@
 #include "objects/weaponObjects.h"
 #include "platform/cp_app.h"
 #include "platform/cp_log.h"
-#include "weapons/WeapScript.h"
-#include "weapons/weaponlist.h"
-#include "weapons/weaponpacks.h"
+#include "weapons/script/WeapScript.h"
+#include "weapons/packs/weaponlist.h"
+#include "weapons/packs/weaponpacks.h"
 
 #include <benchmark/benchmark.h>
 

@@ -48,9 +48,9 @@
 #include "text/BitFont.h"
 #include "text/commonConsoleOverlay.h"
 #include "text/commonFontSet.h"
-#include "weapons/WeapScript.h"
-#include "weapons/weaponImages.h"
-#include "weapons/weaponpacks.h"
+#include "weapons/script/WeapScript.h"
+#include "weapons/packs/weaponImages.h"
+#include "weapons/packs/weaponpacks.h"
 #include "zoom/model/commonZoom.h"
 
 #include <atomic>

@@ -5,7 +5,7 @@
 #include "game/Player.h"
 #include "game/localSettings.h"
 #include "platform/cp_log.h"
-#include "weapons/weaponlist.h"
+#include "weapons/packs/weaponlist.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -10,7 +10,7 @@
 
 #include "core/math/trigTables.h"
 #include "platform/cp_time.h"
-#include "weapons/weaponlist.h"
+#include "weapons/packs/weaponlist.h"
 
 #include <cmath>
 

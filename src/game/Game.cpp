@@ -19,14 +19,14 @@
 
 #include "common/commonTiming.h"
 #include "platform/files/cp_file.h"
-#include "weapons/triggers.h"
+#include "weapons/triggers/triggers.h"
 #include "platform/input/cp_inputstate.h"
 #include "platform/cp_log.h"
 #include "platform/files/cp_path.h"
 #include "platform/audio/cp_sound.h"
-#include "weapons/WeapScript.h"
-#include "weapons/packhooks.h"
-#include "weapons/weaponlist.h"
+#include "weapons/script/WeapScript.h"
+#include "weapons/packs/packhooks.h"
+#include "weapons/packs/weaponlist.h"
 
 #include <cstring>
 #include <string>

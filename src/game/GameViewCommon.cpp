@@ -14,7 +14,7 @@
 #include "graphics/images/Image.h"
 #include "platform/audio/cp_sound.h"
 #include "scene/ViewScroller.h"
-#include "weapons/weaponpacks.h"
+#include "weapons/packs/weaponpacks.h"
 
 #include <cmath>
 

@@ -19,7 +19,7 @@
 #include "platform/audio/cp_sound.h"
 #include "scene/ViewScroller.h"
 #include "scene/designPointer.h"
-#include "weapons/weaponlist.h"
+#include "weapons/packs/weaponlist.h"
 
 #include <algorithm>
 #include <cmath>

@@ -30,8 +30,8 @@
 #include "text/AFont.h"
 #include "text/BitFont.h"
 #include "text/TTFont.h"
-#include "weapons/triggers.h"
-#include "weapons/weaponlist.h"
+#include "weapons/triggers/triggers.h"
+#include "weapons/packs/weaponlist.h"
 
 #include <algorithm>
 #include <cctype>

@@ -20,8 +20,8 @@
 #include "scene/SceneManager.h"
 #include "text/BitFont.h"
 #include "text/TTFont.h"
-#include "weapons/weaponlist.h"
-#include "weapons/weaponpacks.h"
+#include "weapons/packs/weaponlist.h"
+#include "weapons/packs/weaponpacks.h"
 
 #include <cctype>
 #include <cmath>

@@ -21,8 +21,8 @@
 #include "scene/SceneManager.h"
 #include "scene/ViewScroller.h"
 #include "scene/designPointer.h"
-#include "weapons/triggers.h"
-#include "weapons/weaponlist.h"
+#include "weapons/triggers/triggers.h"
+#include "weapons/packs/weaponlist.h"
 
 #include <algorithm>
 #include <cmath>

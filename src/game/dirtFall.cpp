@@ -7,7 +7,7 @@
 #include "core/StateHash.h"
 #include "core/containers/nlinked_list.h"
 #include "platform/audio/cp_sound.h"
-#include "weapons/weaponpacks.h"
+#include "weapons/packs/weaponpacks.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -9,7 +9,7 @@
 #include "platform/files/cp_file.h"
 #include "platform/cp_log.h"
 #include "platform/files/cp_path.h"
-#include "weapons/triggers.h"
+#include "weapons/triggers/triggers.h"
 
 #include <cstring>
 #include <initializer_list>

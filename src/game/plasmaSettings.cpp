@@ -6,8 +6,8 @@
 #include "graphics/images/Image.h"
 #include "graphics/banks/ImageList.h"
 #include "platform/display/cp_screen.h"
-#include "weapons/weaponImages.h"
-#include "weapons/weaponpacks.h"
+#include "weapons/packs/weaponImages.h"
+#include "weapons/packs/weaponpacks.h"
 
 #include <algorithm>
 #include <string>

@@ -2,8 +2,8 @@
 
 #include "common/sound/SoundCache.h"
 #include "core/tokens.h"
-#include "weapons/weaponImages.h"
-#include "weapons/weaponpacks.h"
+#include "weapons/packs/weaponImages.h"
+#include "weapons/packs/weaponpacks.h"
 
 #include <cerrno>
 #include <climits>

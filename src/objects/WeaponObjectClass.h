@@ -18,7 +18,7 @@
 
 #include "core/StateHash.h"
 #include "core/containers/nlinked_list.h"
-#include "weapons/triggers.h"
+#include "weapons/triggers/triggers.h"
 
 #include <cstdint>
 #include <cstring>

@@ -4,8 +4,8 @@
 
 #include "common/sound/SoundCache.h"
 #include "platform/cp_log.h"
-#include "weapons/WeapScript.h"
-#include "weapons/objectenv.h"
+#include "weapons/script/WeapScript.h"
+#include "weapons/script/objectenv.h"
 
 #include <cstdio>
 

@@ -17,8 +17,8 @@
 #include "objects/projectiles/Tracer.h"
 #include "objects/blasts/Zapper.h"
 
-#include "weapons/triggers.h"
-#include "weapons/weapextensions.h"
+#include "weapons/triggers/triggers.h"
+#include "weapons/script/weapextensions.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/input/cp_inputstate.h"
 #include "platform/cp_log.h"
 #include "scene/SceneManager.h"
-#include "weapons/weaponlist.h"
+#include "weapons/packs/weaponlist.h"
 
 #include <string>
 

@@ -19,7 +19,7 @@
 #include "text/AFont.h"
 #include "text/BitFont.h"
 #include "text/TTFont.h"
-#include "weapons/weaponlist.h"
+#include "weapons/packs/weaponlist.h"
 
 #include <algorithm>
 #include <cmath>

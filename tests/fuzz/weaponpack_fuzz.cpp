@@ -4,9 +4,9 @@
 // the text, and freeing the packs leaves nothing loaded.
 #include "core/formats/descramble.h"
 #include "platform/cp_log.h"
-#include "weapons/triggers.h"
-#include "weapons/weaponlist.h"
-#include "weapons/weaponpacks.h"
+#include "weapons/triggers/triggers.h"
+#include "weapons/packs/weaponlist.h"
+#include "weapons/packs/weaponpacks.h"
 
 #include "fuzz/fuzzing.h"
 

@@ -8,7 +8,7 @@
 #include "game/gameTerrain.h"
 
 #include "core/math/trigTables.h"
-#include "weapons/weaponlist.h"
+#include "weapons/packs/weaponlist.h"
 
 #include <gtest/gtest.h>
 

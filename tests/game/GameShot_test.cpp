@@ -22,9 +22,9 @@
 #include "game/wind.h"
 #include "objects/weaponObjects.h"
 #include "support/matchHashes.h"
-#include "weapons/triggers.h"
-#include "weapons/weaponlist.h"
-#include "weapons/weaponpacks.h"
+#include "weapons/triggers/triggers.h"
+#include "weapons/packs/weaponlist.h"
+#include "weapons/packs/weaponpacks.h"
 
 #include <cmath>
 #include <cstdlib>

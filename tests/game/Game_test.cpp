@@ -8,7 +8,7 @@
 #include "game/gameRandom.h"
 #include "game/localSettings.h"
 #include "support/matchHashes.h"
-#include "weapons/triggers.h"
+#include "weapons/triggers/triggers.h"
 
 #include <string>
 #include <vector>

@@ -13,7 +13,7 @@
 #include "game/localSettings.h"
 #include "game/wind.h"
 #include "support/TempFolders.h"
-#include "weapons/weaponlist.h"
+#include "weapons/packs/weaponlist.h"
 
 #include <gtest/gtest.h>
 

@@ -17,10 +17,10 @@
 #include "platform/audio/AudioPlayback.h"
 #include "support/matchHashes.h"
 #include "support/RecordingSfxEngine.h"
-#include "weapons/triggers.h"
-#include "weapons/weaponImages.h"
-#include "weapons/weaponlist.h"
-#include "weapons/weaponpacks.h"
+#include "weapons/triggers/triggers.h"
+#include "weapons/packs/weaponImages.h"
+#include "weapons/packs/weaponlist.h"
+#include "weapons/packs/weaponpacks.h"
 
 #include <algorithm>
 #include <filesystem>

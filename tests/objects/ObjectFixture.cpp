@@ -6,8 +6,8 @@
 #include "game/gameTerrain.h"
 #include "objects/weaponObjects.h"
 #include "weapons/WeaponTerrain.h"
-#include "weapons/triggers.h"
-#include "weapons/weapextensions.h"
+#include "weapons/triggers/triggers.h"
+#include "weapons/script/weapextensions.h"
 
 #include <cstring>
 

@@ -6,10 +6,10 @@
 #include "graphics/banks/BankFile.h"
 #include "graphics/images/Image.h"
 #include "objects/projectiles/Bullet.h"
-#include "weapons/triggers.h"
-#include "weapons/weaponImages.h"
-#include "weapons/weaponlist.h"
-#include "weapons/weaponpacks.h"
+#include "weapons/triggers/triggers.h"
+#include "weapons/packs/weaponImages.h"
+#include "weapons/packs/weaponlist.h"
+#include "weapons/packs/weaponpacks.h"
 
 #include <filesystem>
 #include <map>

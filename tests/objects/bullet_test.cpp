@@ -8,8 +8,8 @@
 #include "game/gameTerrain.h"
 #include "objects/projectiles/Bullet.h"
 #include "text/CommandConsole.h"
-#include "weapons/WeapScript.h"
-#include "weapons/triggers.h"
+#include "weapons/script/WeapScript.h"
+#include "weapons/triggers/triggers.h"
 
 #include <cmath>
 #include <cstring>

@@ -11,7 +11,7 @@
 #include "game/gameTerrain.h"
 #include "game/localSettings.h"
 #include "objects/blasts/Explosion.h"
-#include "weapons/triggers.h"
+#include "weapons/triggers/triggers.h"
 
 #include <cstring>
 #include <string>

@@ -7,7 +7,7 @@
 #include "game/NetRandom.h"
 #include "game/Tank.h"
 #include "game/gameRandom.h"
-#include "weapons/triggers.h"
+#include "weapons/triggers/triggers.h"
 
 #include <cstring>
 #include <vector>

@@ -10,7 +10,7 @@
 #include "game/localSettings.h"
 #include "scene/SceneManager.h"
 #include "shop/Shop.h"
-#include "weapons/weaponlist.h"
+#include "weapons/packs/weaponlist.h"
 
 #include <algorithm>
 #include <cstdlib>

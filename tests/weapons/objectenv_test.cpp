@@ -1,6 +1,6 @@
 #include "WeapScriptFixture.h"
 
-#include "weapons/objectenv.h"
+#include "weapons/script/objectenv.h"
 
 #include "common/commonTiming.h"
 #include "graphics/images/Image.h"

@@ -1,8 +1,8 @@
 #include "WeapScriptFixture.h"
 
-#include "weapons/objectenv.h"
-#include "weapons/triggergame.h"
-#include "weapons/triggers.h"
+#include "weapons/script/objectenv.h"
+#include "weapons/triggers/triggergame.h"
+#include "weapons/triggers/triggers.h"
 
 #include "common/sound/SoundCache.h"
 #include "platform/audio/AudioPlayback.h"

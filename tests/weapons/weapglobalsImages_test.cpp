@@ -1,7 +1,7 @@
 // The weapon images, the sound cache and the pointer, as weapon scripts see them.
 #include "WeapScriptFixture.h"
 
-#include "weapons/weaponImages.h"
+#include "weapons/packs/weaponImages.h"
 
 #include "common/sound/SoundCache.h"
 #include "graphics/images/Image.h"

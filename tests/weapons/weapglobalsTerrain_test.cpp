@@ -10,7 +10,7 @@
 
 #include "weapons/ScratchBank.h"
 #include "weapons/WeaponTerrain.h"
-#include "weapons/weaponImages.h"
+#include "weapons/packs/weaponImages.h"
 
 #include "graphics/images/Image.h"
 #include "graphics/banks/ImageList.h"

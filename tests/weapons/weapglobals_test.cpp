@@ -1,7 +1,7 @@
 #include "WeapScriptFixture.h"
 
-#include "weapons/weapextensions.h"
-#include "weapons/weapglobals.h"
+#include "weapons/script/weapextensions.h"
+#include "weapons/script/weapglobals.h"
 
 #include "common/commonTiming.h"
 #include "lua/LuaClass.h"

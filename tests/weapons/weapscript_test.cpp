@@ -2,7 +2,7 @@
 
 #include "platform/files/cp_path.h"
 #include "text/CommandConsole.h"
-#include "weapons/objectenv.h"
+#include "weapons/script/objectenv.h"
 
 #include <lauxlib.h>
 #include <lua.h>

@@ -15,7 +15,7 @@
 #include "graphics/raster/primitives8.h"
 #include "platform/display/Palette.h"
 #include "platform/cp_log.h"
-#include "weapons/weaponImages.h"
+#include "weapons/packs/weaponImages.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "objects/WeaponObjectClass.h"
 
 #include "lua/ScriptHandle.h"
-#include "weapons/Trigger.h"
+#include "weapons/triggers/Trigger.h"
 
 #include <cstdint>
 #include <string>

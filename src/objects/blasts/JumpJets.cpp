@@ -6,8 +6,8 @@
 #include "core/math/trigTables.h"
 #include "game/Tank.h"
 #include "lua/LuaFunction.h"
-#include "weapons/Trigger.h"
-#include "weapons/triggers.h"
+#include "weapons/triggers/Trigger.h"
+#include "weapons/triggers/triggers.h"
 
 #include <cmath>
 #include <string>

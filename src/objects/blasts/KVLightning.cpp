@@ -5,7 +5,7 @@
 #include "core/math/trigTables.h"
 #include "game/Tank.h"
 #include "game/gameApi.h"
-#include "weapons/triggers.h"
+#include "weapons/triggers/triggers.h"
 
 #include <algorithm>
 #include <cmath>

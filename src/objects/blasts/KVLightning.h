@@ -10,7 +10,7 @@
 
 #include "graphics/images/Image.h"
 #include "lua/ScriptHandle.h"
-#include "weapons/Trigger.h"
+#include "weapons/triggers/Trigger.h"
 #include "weapons/weaprecords.h"
 
 #include <cstdint>

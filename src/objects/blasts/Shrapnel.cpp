@@ -8,7 +8,7 @@
 #include "game/Game.h"
 #include "game/Tank.h"
 #include "game/gameApi.h"
-#include "weapons/triggers.h"
+#include "weapons/triggers/triggers.h"
 
 #include <algorithm>
 #include <cmath>

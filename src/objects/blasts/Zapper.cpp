@@ -13,7 +13,7 @@
 #include "graphics/particles/SGEmitterList.h"
 #include "platform/cp_log.h"
 #include "weapons/CameraInterest.h"
-#include "weapons/triggers.h"
+#include "weapons/triggers/triggers.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -11,7 +11,7 @@
 #include "platform/cp_log.h"
 #include "weapons/WeaponTerrain.h"
 #include "weapons/CameraInterest.h"
-#include "weapons/triggers.h"
+#include "weapons/triggers/triggers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,7 +14,7 @@
 #include "platform/cp_log.h"
 #include "weapons/WeaponTerrain.h"
 #include "weapons/CameraInterest.h"
-#include "weapons/triggers.h"
+#include "weapons/triggers/triggers.h"
 
 #include <lua.hpp>
 

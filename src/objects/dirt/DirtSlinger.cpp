@@ -10,7 +10,7 @@
 #include "platform/cp_log.h"
 #include "weapons/WeaponTerrain.h"
 #include "weapons/terrainSurface.h"
-#include "weapons/triggers.h"
+#include "weapons/triggers/triggers.h"
 
 #include <algorithm>
 #include <cmath>

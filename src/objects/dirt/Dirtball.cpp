@@ -9,7 +9,7 @@
 #include "graphics/raster/drawingSurface.h"
 #include "graphics/raster/primitives8.h"
 #include "weapons/WeaponTerrain.h"
-#include "weapons/triggers.h"
+#include "weapons/triggers/triggers.h"
 
 #include <algorithm>
 #include <cmath>

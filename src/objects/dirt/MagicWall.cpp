@@ -9,7 +9,7 @@
 #include "game/gameEffects.h"
 #include "graphics/particles/SGEmitterList.h"
 #include "weapons/CameraInterest.h"
-#include "weapons/triggers.h"
+#include "weapons/triggers/triggers.h"
 
 #include <cmath>
 

@@ -10,7 +10,7 @@
 #include "game/gameRandom.h"
 #include "game/wind.h"
 #include "weapons/CameraInterest.h"
-#include "weapons/triggers.h"
+#include "weapons/triggers/triggers.h"
 
 #include <cmath>
 

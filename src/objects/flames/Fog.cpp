@@ -9,7 +9,7 @@
 #include "core/math/trigTables.h"
 #include "game/Tank.h"
 #include "game/gameEffects.h"
-#include "weapons/triggers.h"
+#include "weapons/triggers/triggers.h"
 
 #include <cmath>
 

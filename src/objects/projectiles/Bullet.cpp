@@ -12,10 +12,10 @@
 #include "graphics/raster/primitives.h"
 #include "platform/cp_log.h"
 #include "platform/audio/cp_sound.h"
-#include "weapons/WeapScript.h"
-#include "weapons/triggers.h"
-#include "weapons/weaponImages.h"
-#include "weapons/weaponpacks.h"
+#include "weapons/script/WeapScript.h"
+#include "weapons/triggers/triggers.h"
+#include "weapons/packs/weaponImages.h"
+#include "weapons/packs/weaponpacks.h"
 
 #include <algorithm>
 #include <cmath>

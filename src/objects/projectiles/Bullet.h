@@ -10,7 +10,7 @@
 #include "core/containers/poollinked_list.h"
 #include "graphics/raster/PixelRing.h"
 #include "lua/ScriptHandle.h"
-#include "weapons/Trigger.h"
+#include "weapons/triggers/Trigger.h"
 
 #include <cstdint>
 #include <string>

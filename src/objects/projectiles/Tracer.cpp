@@ -6,7 +6,7 @@
 #include "game/gameApi.h"
 #include "graphics/gles/cp_3d.h"
 #include "text/TTFont.h"
-#include "weapons/triggers.h"
+#include "weapons/triggers/triggers.h"
 
 #include <cmath>
 

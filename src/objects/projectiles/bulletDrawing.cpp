@@ -11,7 +11,7 @@
 #include "graphics/gles/cp_3d.h"
 #include "platform/display/Palette.h"
 #include "platform/cp_log.h"
-#include "weapons/WeapScript.h"
+#include "weapons/script/WeapScript.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "WeapScript.h"
 
-#include "ScratchBank.h"
-#include "Trigger.h"
+#include "weapons/ScratchBank.h"
+#include "weapons/triggers/Trigger.h"
 #include "weapextensions.h"
-#include "weaponlist.h"
-#include "weaprecords.h"
+#include "weapons/packs/weaponlist.h"
+#include "weapons/weaprecords.h"
 #include "weapscript_chunks.h"
 
 #include "core/formats/Preferences.h"

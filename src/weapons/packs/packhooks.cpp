@@ -1,7 +1,7 @@
 #include "packhooks.h"
 
-#include "WeapScript.h"
-#include "objectenv.h"
+#include "weapons/script/WeapScript.h"
+#include "weapons/script/objectenv.h"
 #include "weaponpacks.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "operatorline.h"
 #include "triggergame.h"
-#include "weaponpacks.h"
+#include "weapons/packs/weaponpacks.h"
 
 #include "common/sound/SoundCache.h"
 #include "core/pathnames.h"

@@ -1,8 +1,8 @@
 // The weapon list and the triggers, as the weapon scripts reach them.
-#include "Trigger.h"
-#include "triggers.h"
+#include "weapons/triggers/Trigger.h"
+#include "weapons/triggers/triggers.h"
 #include "weapglobals.h"
-#include "weaponlist.h"
+#include "weapons/packs/weaponlist.h"
 
 #include "lua/LuaClass.h"
 

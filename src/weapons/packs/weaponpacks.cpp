@@ -1,7 +1,7 @@
 #include "weaponpacks.h"
 
-#include "WeapScript.h"
-#include "triggers.h"
+#include "weapons/script/WeapScript.h"
+#include "weapons/triggers/triggers.h"
 #include "weaponlist.h"
 
 #include "core/formats/descramble.h"

@@ -1,10 +1,10 @@
 // The weapon images, the scratch bank of terrain blocks and the sound cache, as the weapon
 // scripts reach them.
-#include "ScratchBank.h"
-#include "WeaponTerrain.h"
-#include "imagePixels.h"
+#include "weapons/ScratchBank.h"
+#include "weapons/WeaponTerrain.h"
+#include "weapons/imagePixels.h"
 #include "weapglobals.h"
-#include "weaponImages.h"
+#include "weapons/packs/weaponImages.h"
 
 #include "common/sound/SoundCache.h"
 #include "graphics/images/Image.h"

@@ -1,8 +1,8 @@
 // Running Triggers: launching, the per-step pass and the execution of commands.
 #include "triggers.h"
 
-#include "WeapScript.h"
-#include "objectenv.h"
+#include "weapons/script/WeapScript.h"
+#include "weapons/script/objectenv.h"
 #include "operatorline.h"
 
 #include "common/sound/SoundCache.h"

@@ -1,7 +1,7 @@
 #include "weaponlist.h"
 
-#include "triggergame.h"
-#include "triggers.h"
+#include "weapons/triggers/triggergame.h"
+#include "weapons/triggers/triggers.h"
 #include "weaponImages.h"
 #include "weaponpacks.h"
 

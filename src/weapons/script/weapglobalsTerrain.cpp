@@ -1,7 +1,7 @@
 // Reading and changing the terrain pixel by pixel, its size, and walks along its surface.
-#include "WeaponTerrain.h"
-#include "imagePixels.h"
-#include "terrainSurface.h"
+#include "weapons/WeaponTerrain.h"
+#include "weapons/imagePixels.h"
+#include "weapons/terrainSurface.h"
 #include "weapglobals.h"
 
 #include "graphics/images/Image.h"
