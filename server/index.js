@@ -1,0 +1,120 @@
+'use strict';
+// The Kelvador backend: parse-server on PostgreSQL with our cloud code and the status service,
+// listening on the loopback interface only.
+//
+//   node server/index.js CONFIG.json
+//
+// CONFIG.json (written by scripts/backend, mode 0600) holds the keys, the database's socket
+// folder and the run folder. The chosen port is written to RUN_DIR/server.port once the server
+// answers requests, so a caller waits for that file rather than for a fixed delay.
+
+const fs = require('fs');
+const path = require('path');
+const http = require('http');
+const express = require('express');
+const { ParseServer } = require('parse-server');
+const { PostgresStorageAdapter } = require('parse-server/lib/Adapters/Storage/Postgres/PostgresStorageAdapter');
+const { schemaDefinitions } = require('./schema');
+const { statusRouter } = require('./status');
+const serviceStatus = require('./serviceStatus');
+const { FileMailAdapter } = require('./FileMailAdapter');
+const { NoFilesAdapter } = require('./NoFilesAdapter');
+
+const KEY_PATTERN = /^[A-Za-z0-9]{40}$/;
+
+function readConfig(file) {
+  const config = JSON.parse(fs.readFileSync(file, 'utf8'));
+  for (const key of ['appId', 'restKey', 'masterKey']) {
+    if (!KEY_PATTERN.test(config[key] || '')) {
+      throw new Error(`${key} must be 40 letters and digits`);
+    }
+  }
+  for (const key of ['runDir', 'dbSocketDir', 'dbName', 'dbUser']) {
+    if (typeof config[key] !== 'string' || config[key] === '') {
+      throw new Error(`${key} is missing`);
+    }
+  }
+  return config;
+}
+
+function listen(app, port) {
+  return new Promise((resolve, reject) => {
+    const server = http.createServer(app);
+    server.once('error', reject);
+    server.listen(port, '127.0.0.1', () => resolve(server));
+  });
+}
+
+async function main() {
+  const config = readConfig(process.argv[2]);
+  // The starter detaches this process and finds it by this file.
+  fs.writeFileSync(path.join(config.runDir, 'server.pid'), `${process.pid}\n`);
+  const app = express();
+  app.disable('x-powered-by');
+  // The port is known only once we listen, and parse-server needs its own address up front.
+  const httpServer = await listen(app, config.port || 0);
+  const port = httpServer.address().port;
+  const serverURL = `http://127.0.0.1:${port}/parse`;
+
+  serviceStatus.configure(path.join(config.runDir, 'status.json'));
+  const parse = new ParseServer({
+    appId: config.appId,
+    restAPIKey: config.restKey,
+    masterKey: config.masterKey,
+    masterKeyIps: ['127.0.0.1', '::1'],
+    serverURL,
+    publicServerURL: serverURL,
+    appName: 'Kelvador',
+    // A socket folder instead of a TCP port: nothing to collide with when several runs share
+    // the machine, and nothing reachable from outside.
+    databaseAdapter: new PostgresStorageAdapter({
+      uri: `postgres://${encodeURIComponent(config.dbUser)}@localhost/${encodeURIComponent(config.dbName)}`,
+      databaseOptions: { host: config.dbSocketDir, port: 5432 },
+    }),
+    filesAdapter: new NoFilesAdapter(),
+    fileUpload: { enableForPublic: false, enableForAnonymousUser: false, enableForAuthenticatedUser: false },
+    cloud: path.join(__dirname, 'cloud', 'main.js'),
+    schema: { definitions: schemaDefinitions, lockSchemas: true, strict: true },
+    allowClientClassCreation: false,
+    enforcePrivateUsers: true,
+    // Password changes revoke sessions in our own trigger, which keeps the session that made
+    // the change (see cloud/accounts.js).
+    revokeSessionOnPasswordReset: false,
+    emailAdapter: new FileMailAdapter(path.join(config.runDir, 'mail')),
+    logLevel: process.env.KELVADOR_BACKEND_LOG_LEVEL || 'warn',
+    logsFolder: path.join(config.runDir, 'logs'),
+    verifyServerUrl: false,
+    encodeParseObjectInCloudFunction: true,
+    enableInsecureAuthAdapters: false,
+  });
+  await parse.start();
+  app.use('/status', statusRouter());
+  app.use('/parse', parse.app);
+  await checkSchema(config.appId);
+
+  const portFile = path.join(config.runDir, 'server.port');
+  fs.writeFileSync(portFile + '.tmp', `${port}\n`);
+  fs.renameSync(portFile + '.tmp', portFile);
+  console.log(`Kelvador backend listening on ${serverURL}`);
+
+  const stop = () => httpServer.close(() => process.exit(0));
+  process.on('SIGTERM', stop);
+  process.on('SIGINT', stop);
+}
+
+// parse-server logs a failed migration and carries on; a server without its classes would
+// answer every game request with an error, so it must not start.
+async function checkSchema(appId) {
+  const Config = require('parse-server/lib/Config');
+  const schema = await Config.get(appId).database.loadSchema({ clearCache: true });
+  const names = new Set((await schema.getAllClasses()).map(c => c.className));
+  const missing = schemaDefinitions.map(d => d.className).filter(n => !names.has(n));
+  if (missing.length) {
+    throw new Error(`classes missing after start: ${missing.join(', ')}`);
+  }
+}
+
+main().catch(error => {
+  console.error(`Kelvador backend failed to start: ${error && error.stack ? error.stack : error}`);
+  process.exit(1);
+});

@@ -1,0 +1,36 @@
+// The status service, and the lowest version it names holding for the match functions. It
+// changes what the whole server answers, so ctest runs this file with no other test.
+
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  GAME, VERSION, env, request, call, assertRefused, signUp, setStatus,
+} from './backend.mjs';
+
+const status = (game = GAME, query = `version=${VERSION}&platform=ios&extra=login`) =>
+  request('GET', `${game}/status?${query}`, { base: env.KELVADOR_BACKEND_STATUS_URL, headers: {} });
+
+after(() => setStatus(null));
+
+test('the status answers texts: lowest version, open, terrain data in match models', async () => {
+  const answer = await status();
+  assert.equal(answer.status, 200, answer.text);
+  assert.deepEqual(answer.body, { ver: VERSION, open: '1', incTData: '1' });
+  assert.deepEqual((await status(GAME, `version=${VERSION}&platform=ios`)).body, answer.body);
+  assert.equal((await status('another_game')).status, 404);
+});
+
+test('an operator closes the service or raises the version while it runs', async () => {
+  setStatus({ open: '0', errorMessage: 'Back at noon.' });
+  assert.deepEqual((await status()).body, { ver: VERSION, open: '0', incTData: '1', errorMessage: 'Back at noon.' });
+
+  setStatus({ ver: '2.8', incTData: '0', open: 7, extra: 'ignored' });
+  assert.deepEqual((await status()).body, { ver: '2.8', open: '1', incTData: '0' });
+  const ann = await signUp();
+  assertRefused(await call('requestMatch', { game: GAME, game_version: VERSION }, ann.token),
+    400, 142, 'Old version.');
+
+  setStatus('not json');
+  assert.deepEqual((await status()).body, { ver: VERSION, open: '1', incTData: '1' });
+  setStatus(null);
+});
