@@ -3,12 +3,12 @@
 // only fly (one core).
 #include "Probe.h"
 
-#include "game/Game.h"
-#include "game/NetRandom.h"
-#include "game/Player.h"
-#include "game/Terrain.h"
-#include "game/gameGlobals.h"
-#include "game/gameRandom.h"
+#include "game/match/Game.h"
+#include "game/match/NetRandom.h"
+#include "game/tanks/Player.h"
+#include "game/terrain/Terrain.h"
+#include "game/match/gameGlobals.h"
+#include "game/match/gameRandom.h"
 #include "objects/weaponObjects.h"
 #include "platform/cp_log.h"
 #include "weapons/script/WeapScript.h"

@@ -4,10 +4,10 @@
 // movers and a debris of a 160-pixel disc of dirt. The plasma stamps of fires and fogs belong
 // to the plasma layers' steps and are not part of these shots.
 #include "core/math/trigTables.h"
-#include "game/Terrain.h"
-#include "game/gameRandom.h"
-#include "game/NetRandom.h"
-#include "game/gameTerrain.h"
+#include "game/terrain/Terrain.h"
+#include "game/match/gameRandom.h"
+#include "game/match/NetRandom.h"
+#include "game/terrain/gameTerrain.h"
 #include "graphics/images/Image.h"
 #include "objects/dirt/Debris.h"
 #include "objects/weaponObjects.h"

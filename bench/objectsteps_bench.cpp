@@ -3,9 +3,9 @@
 // bouncing on it, dirt balls growing, lightning bolts redrawing their paths, shrapnel carrying
 // nothing, tracers counting down (one core). Objects that end are launched again outside the
 // timing, so every step moves 50.
-#include "game/Tank.h"
-#include "game/gameTerrain.h"
-#include "game/Terrain.h"
+#include "game/tanks/Tank.h"
+#include "game/terrain/gameTerrain.h"
+#include "game/terrain/Terrain.h"
 #include "graphics/images/Image.h"
 #include "objects/projectiles/Cruiser.h"
 #include "objects/dirt/Dirtball.h"

@@ -2,8 +2,8 @@
 // of a match's list, one frame can step and draw at 60 frames per second. And the plasma
 // layers' update step over a megapixel of active tiles, beside a plain copy of a megapixel.
 #include "HeadlessGlView.h"
-#include "game/GameParticleList.h"
-#include "game/PlasmaLayer.h"
+#include "game/effects/GameParticleList.h"
+#include "game/effects/PlasmaLayer.h"
 #include "graphics/gles/cp_3d.h"
 #include "graphics/particles/ParticleEmitter.h"
 #include "platform/cp_app.h"

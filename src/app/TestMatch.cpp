@@ -1,9 +1,9 @@
 #include "TestMatch.h"
 
 #include "core/formats/Preferences.h"
-#include "game/Game.h"
-#include "game/Player.h"
-#include "game/localSettings.h"
+#include "game/match/Game.h"
+#include "game/tanks/Player.h"
+#include "game/settings/localSettings.h"
 #include "platform/cp_log.h"
 #include "weapons/packs/weaponlist.h"
 

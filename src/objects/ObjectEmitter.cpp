@@ -1,6 +1,6 @@
 #include "ObjectEmitter.h"
 
-#include "game/gameEffects.h"
+#include "game/effects/gameEffects.h"
 #include "graphics/particles/SGEmitterInstance.h"
 #include "graphics/particles/SGEmitterList.h"
 

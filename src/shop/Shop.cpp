@@ -4,8 +4,8 @@
 
 #include "common/sound/commonSound.h"
 #include "common/commonTiming.h"
-#include "game/Game.h"
-#include "game/gameRandom.h"
+#include "game/match/Game.h"
+#include "game/match/gameRandom.h"
 #include "graphics/gles/cp_3d.h"
 #include "platform/input/cp_inputstate.h"
 #include "platform/cp_log.h"

@@ -12,7 +12,7 @@
 // a network mode shops locally with a log line. Game thread only.
 #pragma once
 
-#include "game/Player.h"
+#include "game/tanks/Player.h"
 
 #include "scene/Scene.h"
 

@@ -1,6 +1,6 @@
 // The match settings file "local.cfg". Properties: every setting stays within its choices,
 // and a file written from what was read reads back to the same settings.
-#include "game/localSettings.h"
+#include "game/settings/localSettings.h"
 
 #include "platform/cp_log.h"
 

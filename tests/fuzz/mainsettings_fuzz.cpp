@@ -3,7 +3,7 @@
 // Properties: every setting read lies within its limits and every text within 254
 // characters; what is saved reads back to the same settings, so saving again gives the same
 // text.
-#include "game/mainSettings.h"
+#include "game/settings/mainSettings.h"
 
 #include "fuzz/fuzzing.h"
 

@@ -2,9 +2,9 @@
 // a small generated terrain. Properties: a restore succeeds only with a mask of exactly the
 // terrain's size, which the terrain then compares equal to; a refused one leaves the mask as
 // it was; a comparison never claims a snapshot that does not restore.
-#include "game/Terrain.h"
-#include "game/gameRandom.h"
-#include "game/NetRandom.h"
+#include "game/terrain/Terrain.h"
+#include "game/match/gameRandom.h"
+#include "game/match/NetRandom.h"
 
 #include "fuzz/fuzzing.h"
 

@@ -1,11 +1,11 @@
 #include "../weapons/WeapScriptFixture.h"
 
-#include "game/Game.h"
-#include "game/Player.h"
-#include "game/Tank.h"
-#include "game/gameGlobals.h"
-#include "game/gameRandom.h"
-#include "game/localSettings.h"
+#include "game/match/Game.h"
+#include "game/tanks/Player.h"
+#include "game/tanks/Tank.h"
+#include "game/match/gameGlobals.h"
+#include "game/match/gameRandom.h"
+#include "game/settings/localSettings.h"
 #include "weapons/CameraInterest.h"
 #include "weapons/triggers/triggers.h"
 

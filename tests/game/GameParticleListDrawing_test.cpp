@@ -1,6 +1,6 @@
 #include "GlTestScreen.h"
 
-#include "game/GameParticleList.h"
+#include "game/effects/GameParticleList.h"
 #include "graphics/images/Image.h"
 #include "scene/ViewScroller.h"
 

@@ -1,4 +1,4 @@
-#include "game/GameParticleList.h"
+#include "game/effects/GameParticleList.h"
 
 #include "graphics/images/Image.h"
 #include "support/TempFolders.h"

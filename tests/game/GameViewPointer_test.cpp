@@ -4,9 +4,9 @@
 
 #include "common/art/commonSheets.h"
 #include "core/math/trigTables.h"
-#include "game/GameViewCommon.h"
-#include "game/Tank.h"
-#include "game/gameCamera.h"
+#include "game/view/GameViewCommon.h"
+#include "game/tanks/Tank.h"
+#include "game/view/gameCamera.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_app.h"
 #include "platform/display/cp_glview.h"

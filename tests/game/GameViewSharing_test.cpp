@@ -2,13 +2,13 @@
 // desktop, where the camera roll is the only target.
 #include "HotSeatMatchFixture.h"
 
-#include "game/Game.h"
-#include "game/GameViewCommon.h"
-#include "game/Player.h"
-#include "game/gameGlobals.h"
-#include "game/gameRandom.h"
-#include "game/localSettings.h"
-#include "game/playbackSpeed.h"
+#include "game/match/Game.h"
+#include "game/view/GameViewCommon.h"
+#include "game/tanks/Player.h"
+#include "game/match/gameGlobals.h"
+#include "game/match/gameRandom.h"
+#include "game/settings/localSettings.h"
+#include "game/view/playbackSpeed.h"
 
 #include "platform/cp_share.h"
 #include "support/TempFolders.h"

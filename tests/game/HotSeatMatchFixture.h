@@ -4,11 +4,11 @@
 
 #include "../weapons/WeapScriptFixture.h"
 
-#include "game/Game.h"
-#include "game/Player.h"
-#include "game/gameGlobals.h"
-#include "game/gameRandom.h"
-#include "game/localSettings.h"
+#include "game/match/Game.h"
+#include "game/tanks/Player.h"
+#include "game/match/gameGlobals.h"
+#include "game/match/gameRandom.h"
+#include "game/settings/localSettings.h"
 
 class HotSeatMatchTest : public WeapScriptTest {
 protected:

@@ -1,5 +1,5 @@
-#include "game/NetRandom.h"
-#include "game/gameRandom.h"
+#include "game/match/NetRandom.h"
+#include "game/match/gameRandom.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/PlasmaLayer.h"
+#include "game/effects/PlasmaLayer.h"
 
 #include <gtest/gtest.h>
 #include <utility>

@@ -2,9 +2,9 @@
 // pixel in its palette colour shows: same place, same colour and blending, zeros transparent.
 #include "GlTestScreen.h"
 
-#include "game/PlasmaLayer.h"
-#include "game/PlasmaTexture.h"
-#include "game/plasmaSettings.h"
+#include "game/effects/PlasmaLayer.h"
+#include "game/view/PlasmaTexture.h"
+#include "game/effects/plasmaSettings.h"
 #include "graphics/images/Image.h"
 
 #include <gtest/gtest.h>

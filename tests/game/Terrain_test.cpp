@@ -1,6 +1,6 @@
-#include "game/NetRandom.h"
-#include "game/Terrain.h"
-#include "game/gameRandom.h"
+#include "game/match/NetRandom.h"
+#include "game/terrain/Terrain.h"
+#include "game/match/gameRandom.h"
 
 #include "weapons/terrainSurface.h"
 

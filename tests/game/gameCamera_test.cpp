@@ -1,4 +1,4 @@
-#include "game/gameCamera.h"
+#include "game/view/gameCamera.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "common/commonInterface.h"
 #include "common/art/commonVector.h"
-#include "game/gameInterface.h"
+#include "game/view/gameInterface.h"
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/vector/VGrafx.h"

@@ -1,4 +1,4 @@
-#include "game/interfaceDrawing.h"
+#include "game/view/interfaceDrawing.h"
 
 #include "graphics/images/Image.h"
 

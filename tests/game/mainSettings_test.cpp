@@ -1,6 +1,6 @@
-#include "game/mainSettings.h"
+#include "game/settings/mainSettings.h"
 
-#include "game/Player.h"
+#include "game/tanks/Player.h"
 #include "support/TempFolders.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "game/notificationOverlay.h"
+#include "game/view/notificationOverlay.h"
 
 #include "../text/FakeFont.h"
 

@@ -1,7 +1,7 @@
 #include "ObjectFixture.h"
 
 #include "objects/dirt/DirtMover.h"
-#include "game/dirtFall.h"
+#include "game/terrain/dirtFall.h"
 
 #include <algorithm>
 #include <cstring>

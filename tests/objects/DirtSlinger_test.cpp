@@ -1,12 +1,12 @@
 #include "ObjectFixture.h"
 
 #include "objects/dirt/DirtSlinger.h"
-#include "game/dirtFall.h"
+#include "game/terrain/dirtFall.h"
 
-#include "game/NetRandom.h"
-#include "game/Terrain.h"
-#include "game/gameTerrain.h"
-#include "game/gameRandom.h"
+#include "game/match/NetRandom.h"
+#include "game/terrain/Terrain.h"
+#include "game/terrain/gameTerrain.h"
+#include "game/match/gameRandom.h"
 
 #include <string>
 

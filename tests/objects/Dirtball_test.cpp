@@ -1,6 +1,6 @@
 #include "MatchGround.h"
 
-#include "game/dirtFall.h"
+#include "game/terrain/dirtFall.h"
 #include "graphics/images/Image.h"
 #include "objects/dirt/Dirtball.h"
 #include "weapons/imagePixels.h"

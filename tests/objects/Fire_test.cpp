@@ -3,10 +3,10 @@
 #include "objects/flames/Fire.h"
 #include "objects/flames/Fog.h"
 
-#include "game/PlasmaLayer.h"
-#include "game/gameEffects.h"
-#include "game/Tank.h"
-#include "game/wind.h"
+#include "game/effects/PlasmaLayer.h"
+#include "game/effects/gameEffects.h"
+#include "game/tanks/Tank.h"
+#include "game/match/wind.h"
 
 #include <cmath>
 #include <string>

@@ -1,6 +1,6 @@
 #include "MatchGround.h"
 
-#include "game/Tank.h"
+#include "game/tanks/Tank.h"
 #include "objects/blasts/JumpJets.h"
 
 namespace {

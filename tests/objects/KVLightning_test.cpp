@@ -1,6 +1,6 @@
 #include "MatchGround.h"
 
-#include "game/Player.h"
+#include "game/tanks/Player.h"
 #include "objects/blasts/KVLightning.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "ObjectFixture.h"
 
 #include "objects/dirt/MagicWall.h"
-#include "game/dirtFall.h"
+#include "game/terrain/dirtFall.h"
 
 #include <string>
 #include <vector>

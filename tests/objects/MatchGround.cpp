@@ -1,10 +1,10 @@
 #include "MatchGround.h"
 
 #include "core/math/trigTables.h"
-#include "game/Player.h"
-#include "game/Tank.h"
-#include "game/gameApi.h"
-#include "game/gameTerrain.h"
+#include "game/tanks/Player.h"
+#include "game/tanks/Tank.h"
+#include "game/match/gameApi.h"
+#include "game/terrain/gameTerrain.h"
 #include "graphics/images/Image.h"
 
 #include <cstring>

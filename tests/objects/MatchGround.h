@@ -5,8 +5,8 @@
 
 #include "ObjectClassTest.h"
 
-#include "game/Terrain.h"
-#include "game/gameTerrain.h"
+#include "game/terrain/Terrain.h"
+#include "game/terrain/gameTerrain.h"
 
 #include <cstdint>
 

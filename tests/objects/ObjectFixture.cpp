@@ -1,9 +1,9 @@
 #include "ObjectFixture.h"
 
 #include "core/math/trigTables.h"
-#include "game/Terrain.h"
-#include "game/dirtFall.h"
-#include "game/gameTerrain.h"
+#include "game/terrain/Terrain.h"
+#include "game/terrain/dirtFall.h"
+#include "game/terrain/gameTerrain.h"
 #include "objects/weaponObjects.h"
 #include "weapons/WeaponTerrain.h"
 #include "weapons/triggers/triggers.h"

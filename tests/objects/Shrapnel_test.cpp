@@ -1,7 +1,7 @@
 #include "MatchGround.h"
 
-#include "game/Player.h"
-#include "game/Tank.h"
+#include "game/tanks/Player.h"
+#include "game/tanks/Tank.h"
 #include "objects/blasts/Shrapnel.h"
 
 namespace {

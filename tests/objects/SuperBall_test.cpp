@@ -1,8 +1,8 @@
 #include "MatchGround.h"
 
-#include "game/PlasmaLayer.h"
-#include "game/Tank.h"
-#include "game/gameEffects.h"
+#include "game/effects/PlasmaLayer.h"
+#include "game/tanks/Tank.h"
+#include "game/effects/gameEffects.h"
 #include "graphics/images/Image.h"
 #include "objects/projectiles/SuperBall.h"
 #include "objects/dirt/dirtMarks.h"

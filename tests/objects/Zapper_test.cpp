@@ -2,8 +2,8 @@
 
 #include "objects/blasts/Zapper.h"
 
-#include "game/Tank.h"
-#include "game/gameApi.h"
+#include "game/tanks/Tank.h"
+#include "game/match/gameApi.h"
 
 #include <string>
 #include <vector>

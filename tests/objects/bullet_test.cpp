@@ -3,9 +3,9 @@
 #include "../weapons/WeapScriptFixture.h"
 
 #include "core/math/trigTables.h"
-#include "game/Tank.h"
-#include "game/Terrain.h"
-#include "game/gameTerrain.h"
+#include "game/tanks/Tank.h"
+#include "game/terrain/Terrain.h"
+#include "game/terrain/gameTerrain.h"
 #include "objects/projectiles/Bullet.h"
 #include "text/CommandConsole.h"
 #include "weapons/script/WeapScript.h"

@@ -4,9 +4,9 @@
 #include "ObjectFixture.h"
 
 #include "core/StateHash.h"
-#include "game/NetRandom.h"
-#include "game/Tank.h"
-#include "game/gameRandom.h"
+#include "game/match/NetRandom.h"
+#include "game/tanks/Tank.h"
+#include "game/match/gameRandom.h"
 #include "weapons/triggers/triggers.h"
 
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "objects/WeaponObjectClass.h"
 
 #include "core/math/trigTables.h"
-#include "game/Tank.h"
+#include "game/tanks/Tank.h"
 #include "lua/LuaFunction.h"
 #include "weapons/triggers/Trigger.h"
 #include "weapons/triggers/triggers.h"

@@ -3,8 +3,8 @@
 
 #include "core/StateHash.h"
 #include "core/math/trigTables.h"
-#include "game/Tank.h"
-#include "game/gameApi.h"
+#include "game/tanks/Tank.h"
+#include "game/match/gameApi.h"
 #include "weapons/triggers/triggers.h"
 
 #include <algorithm>

@@ -5,9 +5,9 @@
 
 #include "core/StateHash.h"
 #include "core/math/trigTables.h"
-#include "game/Game.h"
-#include "game/Tank.h"
-#include "game/gameApi.h"
+#include "game/match/Game.h"
+#include "game/tanks/Tank.h"
+#include "game/match/gameApi.h"
 #include "weapons/triggers/triggers.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // points blended through a palette mask, or as circles.
 #include "Explosion.h"
 
-#include "game/gameApi.h"
-#include "game/gamePalette.h"
+#include "game/match/gameApi.h"
+#include "game/terrain/gamePalette.h"
 #include "graphics/images/Image.h"
 #include "graphics/gles/cp_3d.h"
 #include "platform/display/Palette.h"

@@ -2,7 +2,7 @@
 // bolt's palette and as opaque as its value.
 #include "KVLightning.h"
 
-#include "game/gameApi.h"
+#include "game/match/gameApi.h"
 #include "graphics/gles/cp_3d.h"
 
 void DrawLightning(const KVLightning& l)

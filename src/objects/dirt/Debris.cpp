@@ -2,8 +2,8 @@
 #include "objects/objectCameraPoints.h"
 
 #include "objects/WeaponObjectScripting.h"
-#include "game/dirtFall.h"
-#include "game/gameApi.h"
+#include "game/terrain/dirtFall.h"
+#include "game/match/gameApi.h"
 
 #include "core/math/trigTables.h"
 #include "graphics/raster/primitives8.h"

@@ -2,11 +2,11 @@
 
 #include "objects/WeaponObjectScripting.h"
 #include "objects/objectTerrain.h"
-#include "game/dirtFall.h"
-#include "game/gameApi.h"
+#include "game/terrain/dirtFall.h"
+#include "game/match/gameApi.h"
 
 #include "core/math/trigTables.h"
-#include "game/gameRandom.h"
+#include "game/match/gameRandom.h"
 #include "platform/cp_log.h"
 #include "weapons/WeaponTerrain.h"
 #include "weapons/terrainSurface.h"

@@ -2,8 +2,8 @@
 #include "objects/objectCameraPoints.h"
 
 #include "core/StateHash.h"
-#include "game/dirtFall.h"
-#include "game/gameApi.h"
+#include "game/terrain/dirtFall.h"
+#include "game/match/gameApi.h"
 #include "graphics/raster/ClipRect.h"
 #include "graphics/images/Image.h"
 #include "graphics/raster/drawingSurface.h"

@@ -3,10 +3,10 @@
 
 #include "objects/WeaponObjectScripting.h"
 #include "objects/objectTerrain.h"
-#include "game/dirtFall.h"
-#include "game/gameApi.h"
+#include "game/terrain/dirtFall.h"
+#include "game/match/gameApi.h"
 
-#include "game/gameEffects.h"
+#include "game/effects/gameEffects.h"
 #include "graphics/particles/SGEmitterList.h"
 #include "weapons/CameraInterest.h"
 #include "weapons/triggers/triggers.h"

@@ -5,10 +5,10 @@
 #include "flameMotion.h"
 
 #include "core/math/trigTables.h"
-#include "game/Tank.h"
-#include "game/gameEffects.h"
-#include "game/gameRandom.h"
-#include "game/wind.h"
+#include "game/tanks/Tank.h"
+#include "game/effects/gameEffects.h"
+#include "game/match/gameRandom.h"
+#include "game/match/wind.h"
 #include "weapons/CameraInterest.h"
 #include "weapons/triggers/triggers.h"
 

@@ -7,8 +7,8 @@
 #include "core/math/randomNumber.h"
 #include "core/math/rects.h"
 #include "core/math/trigTables.h"
-#include "game/Tank.h"
-#include "game/gameEffects.h"
+#include "game/tanks/Tank.h"
+#include "game/effects/gameEffects.h"
 #include "weapons/triggers/triggers.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "objects/objectTerrain.h"
 
-#include "game/PlasmaLayer.h"
+#include "game/effects/PlasmaLayer.h"
 #include "graphics/images/Image.h"
 
 #include <algorithm>

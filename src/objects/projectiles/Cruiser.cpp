@@ -5,7 +5,7 @@
 
 #include "core/StateHash.h"
 #include "core/math/trigTables.h"
-#include "game/Tank.h"
+#include "game/tanks/Tank.h"
 #include "graphics/images/Image.h"
 #include "weapons/WeaponTerrain.h"
 #include "weapons/terrainSurface.h"

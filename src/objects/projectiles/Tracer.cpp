@@ -3,7 +3,7 @@
 
 #include "app/GameFonts.h"
 #include "core/StateHash.h"
-#include "game/gameApi.h"
+#include "game/match/gameApi.h"
 #include "graphics/gles/cp_3d.h"
 #include "text/TTFont.h"
 #include "weapons/triggers/triggers.h"

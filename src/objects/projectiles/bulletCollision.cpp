@@ -4,10 +4,10 @@
 #include "Bullet.h"
 
 #include "common/sound/SoundCache.h"
-#include "game/Tank.h"
-#include "game/Terrain.h"
-#include "game/gameApi.h"
-#include "game/gameTerrain.h"
+#include "game/tanks/Tank.h"
+#include "game/terrain/Terrain.h"
+#include "game/match/gameApi.h"
+#include "game/terrain/gameTerrain.h"
 #include "weapons/terrainSurface.h"
 
 #include <algorithm>

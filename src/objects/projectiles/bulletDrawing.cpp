@@ -3,9 +3,9 @@
 #include "Bullet.h"
 
 #include "common/art/commonSheets.h"
-#include "game/PlasmaLayer.h"
-#include "game/gameApi.h"
-#include "game/gamePalette.h"
+#include "game/effects/PlasmaLayer.h"
+#include "game/match/gameApi.h"
+#include "game/terrain/gamePalette.h"
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"

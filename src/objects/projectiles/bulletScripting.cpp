@@ -3,7 +3,7 @@
 #include "objects/objectCameraPoints.h"
 #include "objects/WeaponObjectScripting.h"
 
-#include "game/gameEffects.h"
+#include "game/effects/gameEffects.h"
 
 #include <lua.h>
 

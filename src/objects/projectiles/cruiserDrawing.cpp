@@ -3,8 +3,8 @@
 #include "Cruiser.h"
 
 #include "common/art/commonSheets.h"
-#include "game/gameApi.h"
-#include "game/gamePalette.h"
+#include "game/match/gameApi.h"
+#include "game/terrain/gamePalette.h"
 #include "graphics/images/Image.h"
 #include "graphics/raster/PixelRing.h"
 #include "graphics/banks/SpriteSheet.h"

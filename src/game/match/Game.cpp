@@ -1,0 +1,339 @@
+// The Game scene: a match's set-up and teardown, its interface events and its queries.
+#include "Game.h"
+
+#include "gameApi.h"
+#include "gameRandom.h"
+#include "wind.h"
+#include "game/computer/ComputerPlayer.h"
+#include "game/effects/gameEffects.h"
+#include "game/effects/plasmaSettings.h"
+#include "game/settings/localSettings.h"
+#include "game/tanks/Tank.h"
+#include "game/terrain/Terrain.h"
+#include "game/terrain/dirtFall.h"
+#include "game/terrain/gamePalette.h"
+#include "game/terrain/gameTerrain.h"
+#include "game/view/GameViewCommon.h"
+#include "game/view/gameCamera.h"
+#include "game/view/gameInterface.h"
+
+#include "common/commonTiming.h"
+#include "platform/files/cp_file.h"
+#include "weapons/triggers/triggers.h"
+#include "platform/input/cp_inputstate.h"
+#include "platform/cp_log.h"
+#include "platform/files/cp_path.h"
+#include "platform/audio/cp_sound.h"
+#include "weapons/script/WeapScript.h"
+#include "weapons/packs/packhooks.h"
+#include "weapons/packs/weaponlist.h"
+
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+namespace {
+
+int gameMode = GAME_MODE_COMPUTER;
+
+// Tanks stand in the outer quarters, 50 pixels from the sides at least.
+constexpr int32_t TANK_SIDE_MARGIN = 50;
+constexpr double TANK_0_ANGLE = 300;
+constexpr double TANK_1_ANGLE = 240;
+constexpr double TANK_POWER = 50;
+constexpr int32_t TANK_MOVES = 4;
+constexpr int32_t TEST_MATCH_TANK_MOVES = 99;
+// One move: a pixel a shift, 30 shifts a second for two seconds.
+constexpr double TANK_SHIFT_RATE = 30;
+constexpr double TANK_SHIFT_TIME = 2;
+// How a shot record notes a move.
+constexpr uint8_t MOVE_LEFT = 1;
+constexpr uint8_t MOVE_RIGHT = 2;
+
+// The weapons a player brings into the match, in the order bought, so that a run shows what
+// the shop handed over.
+void logInventory(int32_t index)
+{
+    const Player& player = playerRecord(index);
+    std::string names;
+    for (int32_t slot = 0; slot < inventoryCount(player); ++slot) {
+        const WEAPLIST_STRUCT* weapon = playerWeapon(player, slot);
+        names += (slot ? ", " : "") + std::string(weapon ? weapon->name : "?");
+    }
+    cp_log("Game: player %d has %d weapons: %s\n", index, int(inventoryCount(player)), names.c_str());
+}
+
+} // namespace
+
+int getGameMode()
+{
+    return gameMode;
+}
+
+void setGameMode(int mode)
+{
+    gameMode = mode;
+}
+
+Game& getGame()
+{
+    static Game game;
+    return game;
+}
+
+Game::Game()
+{
+    SetName("GAME");
+}
+
+Game::~Game() = default;
+
+void Game::Init()
+{
+    cp_stopMusic();
+    cp_log("Starting Game!\n");
+    phase = PHASE_OVERVIEW;
+    paused = false;
+
+    // The match screen shows its cover while the terrain is made.
+    view = std::make_unique<GameViewCommon>();
+    view->DrawTerraforming(*this);
+
+    loadGamePalette();
+
+    // The interface document places its objects through these as it loads.
+    registerGameInterfaceAreas();
+    // Every match starts with fresh weapon scripts.
+    getWeapScript().Reset();
+
+    // No online service takes part in a local match.
+    networked = false;
+    liveMoves = false;
+    allowSleepAfter = true;
+
+    savedWaveFlag = cp_getWaveFlag();
+    connectionState = 0;
+    internetHintShown = false;
+    hintApplied = false;
+    std::memset(fireHintId, 0, sizeof fireHintId);
+    fireHintAck = 0;
+    targetRound = -1;
+    speedFactor = 1.0;
+    replaying = 0;
+    discardFrameTime = false;
+
+    cp_makeDirectory(cp_tempPath("terrain").c_str());
+
+    shotRecords[0] = ShotRecord{};
+    shotRecords[1] = ShotRecord{};
+
+    SetUpLocalTerrain();
+
+    if (gameMode == GAME_MODE_TEST) {
+        resetPlayers();
+        std::strcpy(playerRecord(0).name, "PLAYER 1");
+        playerRecord(0).color = 2;
+        std::strcpy(playerRecord(1).name, "PLAYER 2");
+        playerRecord(1).color = 3;
+    }
+    setListMode(gameMode == GAME_MODE_TEST);
+    if (!getListMode())
+        for (int32_t p = 0; p < 2; ++p)
+            logInventory(p);
+
+    ResetWeapons();
+    moveCount = 0;
+    shotInProgress = false;
+    volley = 0;
+    shotsInVolley = 0;
+    BeginRoundHooks();
+
+    CreateTheTanks();
+
+    winner = -1;
+    lastRound = LAST_ROUND;
+    initWind();
+    fireState = FIRE_NONE;
+    createTerrainTexture();
+    refreshTerrainTexture();
+
+    getComputerPlayer().Reset();
+    computerWait = 0;
+    computerStarted = false;
+    clearDamageNumbers();
+    resetPlasma();
+    view->Init(*this);
+    Reset();
+
+    // The time spent setting up is not simulated.
+    resetCommonTiming();
+    stepAccumulator = 0;
+}
+
+// Local matches: the terrain of the match settings' type, drawn from where the generator
+// stands, then a new seed for the match itself.
+void Game::SetUpLocalTerrain()
+{
+    if (gameMode == GAME_MODE_LAN || gameMode == GAME_MODE_INTERNET)
+        cp_log("Game: mode %d needs a match model, which this build does not have; the match is set up locally\n",
+               gameMode);
+    loadLocalSettings(nullptr);
+    generateGameTerrain(GAME_TERRAIN_WIDTH, GAME_TERRAIN_HEIGHT, matchSetting(SETTING_TERRAIN_TYPE));
+    seedGameRandomLocally();
+}
+
+void Game::CreateTheTanks()
+{
+    const int32_t width = getTerrain().Width();
+    loadTankImages();
+    createTanks(0, playerRecord(0).color, TANK_SIDE_MARGIN + commonNetRndAt(width / 4, __FILE__, __LINE__));
+    createTanks(1, playerRecord(1).color, width - commonNetRndAt(width / 4, __FILE__, __LINE__) - TANK_SIDE_MARGIN);
+    const int32_t moves = gameMode == GAME_MODE_TEST ? TEST_MATCH_TANK_MOVES : TANK_MOVES;
+    for (int32_t i = 0; i < 2; ++i) {
+        Tank* tank = getTank(i);
+        tank->m_angle = i == 0 ? TANK_0_ANGLE : TANK_1_ANGLE;
+        tank->m_power = TANK_POWER;
+        tank->m_moveUnits = moves;
+        playerRecord(i).score = 0;
+    }
+}
+
+void Game::Reset()
+{
+    loadGameInterface();
+}
+
+void Game::Terminate()
+{
+    cp_log("Terminating Game!\n");
+    terminateGameInterface();
+    if (view) {
+        view->Terminate();
+        view.reset();
+    }
+    EndGameHooks();
+    ClearTanks();
+    ClearWeapons();
+    freeDamageNumbers();
+    freeTerrainTexture();
+    setTerrainView(nullptr);
+}
+
+void Game::Draw()
+{
+    if (view)
+        view->Draw();
+}
+
+void Game::Resize()
+{
+    if (!view)
+        return;
+    layoutGameCamera();
+    view->Relayout();
+}
+
+int Game::HandleEvent(const CP_EVENT&)
+{
+    // Input reaches the match through the event-fed input state.
+    return 0;
+}
+
+void Game::OnAlarm(const char* name)
+{
+    char word[64] = {};
+    std::sscanf(name ? name : "", "%63s", word);
+    // Both answers of the script-error dialog drop the shot and start the scripts afresh. No
+    // mail composer exists on this platform, so "send" cannot attach the log.
+    if (strcasecmp(word, "game_scripterror_sendemail") == 0 || strcasecmp(word, "game_scripterror_noemail") == 0) {
+        if (strcasecmp(word, "game_scripterror_sendemail") == 0)
+            cp_log("Game: a support mail cannot be composed on this platform; the log is in log.txt\n");
+        ClearWeapons();
+        getWeapScript().Reset();
+        BeginGameHooks();
+        setCommonFreeze(false);
+    }
+}
+
+void Game::SetPaused(bool pause)
+{
+    if (pause && internetHintShown)
+        return;
+    paused = pause;
+}
+
+void Game::SetReplayView(bool on)
+{
+    SetPaused(on);
+    if (IsPaused())
+        cp_stopAllWaves();
+}
+
+void Game::PreviousTurn()
+{
+    cp_log("Game: this match stores no turns to replay\n");
+}
+
+void Game::NextTurn()
+{
+    SetReplayView(false);
+}
+
+bool Game::IsOpponentThinking() const
+{
+    if (phase == PHASE_GAME_OVER || phase == PHASE_INTERNET_END)
+        return false;
+    return getComputerPlayer().IsSearching();
+}
+
+int32_t Game::GetCurrentRound() const
+{
+    return currentTank() + 2 * volley + 1;
+}
+
+Player& Game::currentPlayerRecord()
+{
+    return playerRecord(currentTank());
+}
+
+Tank* Game::GetCurrentTank()
+{
+    return currentTankPtr();
+}
+
+int32_t Game::GetCurrentTankIndex()
+{
+    return currentTank();
+}
+
+Tank* Game::GetTank(int32_t n)
+{
+    return getTank(n);
+}
+
+void Game::MoveTank(int32_t direction)
+{
+    Tank* tank = currentTankPtr();
+    if (!tank || tank->m_moveUnits < 1)
+        return;
+    tank->ShiftTime(direction, TANK_SHIFT_RATE, TANK_SHIFT_TIME);
+    if (gameMode == GAME_MODE_TEST)
+        return;
+    --tank->m_moveUnits;
+    ShotRecord& record = shotRecords[currentTank() == 1 ? 1 : 0];
+    if (moveCount < int32_t(sizeof record.moves))
+        record.moves[moveCount] = direction < 0 ? MOVE_LEFT : MOVE_RIGHT;
+    ++moveCount;
+}
+
+void Game::MarkShotStarted()
+{
+    cp_inputFlushChars();
+    moveCount = 0;
+    shotInProgress = true;
+}
+
+bool Game::AreEffectsRunning() const
+{
+    return areGamePlasmaLayersActive();
+}

@@ -1,0 +1,198 @@
+// The scene "GAME" that runs one artillery match: its set-up per game mode and its teardown,
+// the step loop that turns each frame's time into fixed steps of 0.004 s and runs every part
+// of the match in one fixed order, the end of a shot and of the match, the resets of every
+// weapon object, and the firing of a shot. It owns the match state that is not a tank, a
+// player or a weapon object. There is one Game (getGame). Game thread only.
+#pragma once
+
+#include "game/tanks/Player.h"
+
+#include "scene/Scene.h"
+
+#include <cstdint>
+#include <memory>
+
+class GameView;
+class StateHash;
+struct Tank;
+
+// The game mode, set by the menus before a match.
+enum GameMode {
+    GAME_MODE_COMPUTER = 0, // against the computer on this device
+    GAME_MODE_HOTSEAT = 1,  // two players on this device
+    GAME_MODE_LAN = 2,      // over the local network
+    GAME_MODE_TEST = 3,     // the computer plays both sides
+    GAME_MODE_INTERNET = 4, // over the Internet through the backend
+};
+int getGameMode();
+void setGameMode(int mode);
+
+// The length of one fixed step of the match, in seconds.
+constexpr double GAME_STEP = 0.004;
+
+// The match ends when the round number reaches this: 10 volleys of two shots.
+constexpr int32_t LAST_ROUND = 21;
+// The winner when the scores are equal, or when there is none.
+constexpr int32_t NO_WINNER = 2147483647;
+
+enum GamePhase {
+    PHASE_TURN = 0,         // the current player aims, moves or fires
+    PHASE_FIRING = 1,       // from the fire request to the end of the shot
+    PHASE_ANGLE = 2,        // the angle carousel is open
+    PHASE_POWER = 3,        // the power bar is open
+    PHASE_MOVE = 4,         // the move buttons are open
+    PHASE_WEAPON_POPUP = 5, // the weapon list is open
+    PHASE_GAME_OVER = 6,    // a local or local-network match is over
+    PHASE_OVERVIEW = 7,     // the camera looks at the whole terrain; a match starts here
+    PHASE_CATCHING_UP = 8,  // stored rounds are replayed
+    PHASE_WAITING = 9,      // the Internet opponent has the turn
+    PHASE_INTERNET_END = 10 // an Internet match is over
+};
+
+// The firing machine: 1 fire requested, 2 about to launch, 9 waiting for the acknowledgement of
+// the fire hint, 3 launch (which leaves 0 again).
+enum FireState {
+    FIRE_NONE = 0,
+    FIRE_REQUESTED = 1,
+    FIRE_READY = 2,
+    FIRE_LAUNCH = 3,
+    FIRE_AWAITING_HINT = 9,
+};
+
+class Game : public Scene {
+public:
+    Game();
+    ~Game() override;
+
+    void Init() override;
+    // Loads the match's layer of the scripted interface, unless it is there already.
+    void Reset() override;
+    void Terminate() override;
+    void Update() override;
+    void Draw() override;
+    void Resize() override;
+    int HandleEvent(const CP_EVENT& event) override;
+    void OnAlarm(const char* name) override;
+
+    // One fixed step of the whole match.
+    void Step();
+    void EndShot();
+    void CheckGameOver();
+    // Every weapon object, trigger, dirt-fall zone and particle goes: before each shot (with
+    // the packs' BEGINGAME hooks in fresh environments), and when the match ends or a script
+    // failed (without hooks).
+    void ResetWeapons();
+    void ClearWeapons();
+    // Advances the firing machine (FireState); stage 3 launches the current player's weapon.
+    void Fire(int kind);
+    // Aiming the current tank: the inventory slot (kept within the inventory), the turret angle
+    // in whole degrees (0..359, wrapping) and the power (0..100 by steps).
+    void SetWeapon(int32_t slot);
+    void NextWeapon();
+    void PreviousWeapon();
+    void SetAngle(int32_t degrees);
+    void AngleUp();
+    void AngleDown();
+    void SetPower(double power);
+    void PowerUp();
+    void PowerDown();
+    // The current player has nothing left to fire: the turn ends as a shot that did nothing.
+    void PassTurn();
+    // One move of the current tank; nothing when it has no move units left. Outside test
+    // matches a move uses up a unit and goes into the player's shot record.
+    void MoveTankLeft() { MoveTank(-1); }
+    void MoveTankRight() { MoveTank(1); }
+
+    int32_t GetPhase() const { return phase; }
+    void SetPhase(int32_t value) { phase = value; }
+    int32_t GetFireState() const { return fireState; }
+    bool IsShotInProgress() const { return shotInProgress; }
+    bool IsPaused() const { return paused && !replaying; }
+    void SetPaused(bool pause);
+    // The frozen viewing mode of the pause menu and the replay bar: the simulation and its
+    // sounds stand still while the view goes on.
+    bool IsReplayView() const { return IsPaused(); }
+    void SetReplayView(bool on);
+    // Stored turns come from a network match's model; a local match stores none, so both
+    // leave the match where it is (NextTurn returns to live play).
+    int32_t GetStoredTurnCount() const { return 0; }
+    void PreviousTurn();
+    void NextTurn();
+    // A computer player is still choosing its shot.
+    bool IsOpponentThinking() const;
+    // The match screen; null outside a match.
+    GameView* GetView() { return view.get(); }
+    // The playback speed: game time per real time.
+    double GetSpeedFactor() const { return speedFactor; }
+    void SetSpeedFactor(double factor) { speedFactor = factor; }
+    int32_t GetVolley() const { return volley; }
+    // The shot number: volley x 2 + current tank + 1.
+    int32_t GetCurrentRound() const;
+    // -1 while the match runs, then 0 or 1, or NO_WINNER on a tie.
+    int32_t GetWinner() const { return winner; }
+    bool IsWaitingForOpponent() const { return waitingForOpponent; }
+    int32_t GetConnectionState() const { return connectionState; }
+    bool GetCollectGarbage() const { return collectGarbage; }
+    void SetCollectGarbage(bool on) { collectGarbage = on; }
+    Player& currentPlayerRecord();
+    Tank* GetCurrentTank();
+    int32_t GetCurrentTankIndex();
+    Tank* GetTank(int32_t n);
+    // After the weapon-scripting debug tool launched a weapon by itself.
+    void MarkShotStarted();
+    // Whether a plasma layer is still working, which keeps a shot from ending.
+    bool AreEffectsRunning() const;
+    const ShotRecord& GetShotRecord(int player) const { return shotRecords[player == 1 ? 1 : 0]; }
+    // The weighted centre of what the camera should watch (terrain pixels, truncated) and the
+    // number of points that made it.
+    int CollectCameraTargets(int out[2]);
+    // The centre to follow while a shot runs; 1 when there is none.
+    int GetCameraTarget(int out[2]);
+
+    // The match state that the Game holds, for the match's state hash.
+    void HashState(StateHash& hash) const;
+
+private:
+    void SetUpLocalTerrain();
+    void CreateTheTanks();
+    void ComputerTurn();
+    void MoveTank(int32_t direction);
+    void LaunchShot();
+    // Both tanks' poses and aims as a shot leaves, into the shot records.
+    void RecordFirePoses();
+    void LogStateHash() const;
+
+    int32_t phase = PHASE_OVERVIEW;
+    bool paused = false;
+    int32_t volley = 0;
+    int32_t shotsInVolley = 0;
+    int32_t winner = -1;
+    int32_t lastRound = LAST_ROUND;
+    double speedFactor = 1.0;
+    bool discardFrameTime = false;
+    int32_t replaying = 0;
+    int32_t targetRound = -1;
+    bool savedWaveFlag = false;
+    bool shotInProgress = false;
+    bool waitingForOpponent = false;
+    bool holdDirt = false;
+    double computerWait = 0;
+    bool computerStarted = false;
+    bool collectGarbage = true;
+    int32_t fireState = FIRE_NONE;
+    bool networked = false;
+    bool liveMoves = false;
+    bool allowSleepAfter = true;
+    uint8_t fireHintId[16] = {};
+    int32_t fireHintAck = 0;
+    ShotRecord shotRecords[2];
+    int32_t moveCount = 0;
+    int32_t connectionState = 0;
+    bool internetHintShown = false;
+    bool hintApplied = false;
+    // Game time not yet simulated, in seconds.
+    double stepAccumulator = 0;
+    std::unique_ptr<GameView> view;
+};
+
+Game& getGame();

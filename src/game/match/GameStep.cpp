@@ -1,0 +1,359 @@
+// The Game's step loop: fixed steps of 0.004 s, the end of a shot and of the match, the
+// resets of the weapon objects and the firing of a shot. Two devices that run the same steps
+// in the same order from the same seeds compute the same match.
+#include "Game.h"
+#include "gameApi.h"
+#include "gameRandom.h"
+#include "matchStateHash.h"
+#include "wind.h"
+#include "game/computer/ComputerPlayer.h"
+#include "game/effects/gameEffects.h"
+#include "game/effects/plasmaSettings.h"
+#include "game/settings/mainSettings.h"
+#include "game/tanks/Tank.h"
+#include "game/terrain/dirtFall.h"
+#include "game/view/GameView.h"
+
+#include "common/commonTiming.h"
+#include "core/StateHash.h"
+#include "core/math/trigTables.h"
+#include "platform/input/cp_inputstate.h"
+#include "platform/cp_log.h"
+#include "platform/audio/cp_sound.h"
+#include "platform/cp_time.h"
+#include "weapons/script/WeapScript.h"
+#include "weapons/script/objectenv.h"
+#include "weapons/packs/packhooks.h"
+#include "weapons/triggers/triggers.h"
+#include "weapons/packs/weaponlist.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <initializer_list>
+#include <cstdio>
+
+namespace {
+
+// The order in which the step moves the weapon-object classes: four before the dirt falls
+// and the triggers run, the rest after.
+const int kStepBeforeTriggers[] = {ACTION_BULLET, ACTION_EXPLOSION, ACTION_SHRAPNEL, ACTION_DIRTBALL};
+const int kStepAfterTriggers[] = {ACTION_CRUISER,     ACTION_FIRE,      ACTION_FOG,       ACTION_SUPERBALL,
+                                  ACTION_ZAPPER,      ACTION_DIRTSLINGER, ACTION_MAGICWALL, ACTION_DIRTMOVER,
+                                  ACTION_TRACER,      ACTION_LIGHTNING, ACTION_DEBRIS};
+// The order of the resets; the particles are emptied between the two groups.
+const int kResetBeforeParticles[] = {ACTION_BULLET,  ACTION_EXPLOSION, ACTION_SHRAPNEL,
+                                     ACTION_DIRTBALL, ACTION_CRUISER,  ACTION_FOG};
+const int kClearBeforeTriggers[] = {ACTION_BULLET, ACTION_EXPLOSION, ACTION_SHRAPNEL, ACTION_DIRTBALL, ACTION_CRUISER};
+const int kAfterParticles[] = {ACTION_SUPERBALL, ACTION_FIRE,   ACTION_ZAPPER,    ACTION_DIRTSLINGER, ACTION_MAGICWALL,
+                               ACTION_DIRTMOVER, ACTION_TRACER, ACTION_LIGHTNING, ACTION_DEBRIS};
+
+// The computer waits this long into its turn before it begins to aim.
+constexpr double COMPUTER_WAIT = 2.0;
+// A shot's triggers are stepped by the step's length in milliseconds.
+constexpr int STEP_MILLISECONDS = 4;
+
+template <size_t N>
+void stepClasses(const int (&kinds)[N])
+{
+    for (int kind : kinds)
+        if (auto step = getActionClass(kind).step)
+            step(GAME_STEP);
+}
+
+template <size_t N>
+void resetClasses(const int (&kinds)[N])
+{
+    for (int kind : kinds)
+        if (auto reset = getActionClass(kind).reset)
+            reset();
+}
+
+template <size_t N>
+void clearClasses(const int (&kinds)[N])
+{
+    for (int kind : kinds)
+        if (auto clear = getActionClass(kind).clear)
+            clear();
+}
+
+} // namespace
+
+void Game::Update()
+{
+    if (phase == PHASE_CATCHING_UP && replaying)
+        speedFactor = 50.0;
+    CommonFrameTimer& timer = getCommonFrameTimer();
+    if (discardFrameTime) {
+        timer.elapsed = 0;
+        discardFrameTime = false;
+    }
+    stepAccumulator += timer.elapsed * speedFactor / 1000.0;
+    // Exactly one step's time waits for the next frame.
+    while (stepAccumulator > GAME_STEP) {
+        stepAccumulator -= GAME_STEP;
+        Step();
+        if (view)
+            view->Update(GAME_STEP / speedFactor);
+    }
+}
+
+void Game::Step()
+{
+    // A paused match keeps its network and its view going, and nothing else.
+    if (!replaying && paused)
+        return;
+
+    DoGameHooks();
+    DoTanks(GAME_STEP);
+    stepClasses(kStepBeforeTriggers);
+    if (!holdDirt)
+        dropAllDirt();
+    DoDirtFall(GAME_STEP);
+    DoTriggers(STEP_MILLISECONDS);
+    stepClasses(kStepAfterTriggers);
+    EndShot();
+    CheckGameOver();
+    stepGameEffects(GAME_STEP);
+    getComputerPlayer().Think();
+
+    ComputerTurn();
+
+    LateDoGameHooks();
+    getWeapScript().CheckMemory();
+
+}
+
+// The computer begins to aim two seconds into its turn.
+void Game::ComputerTurn()
+{
+    if (phase == PHASE_GAME_OVER)
+        return;
+    const Player& player = currentPlayerRecord();
+    if (player.type != PLAYER_COMPUTER || computerStarted)
+        return;
+    waitingForOpponent = true;
+    computerWait += GAME_STEP;
+    if (computerWait < COMPUTER_WAIT)
+        return;
+    while (computerWait >= COMPUTER_WAIT)
+        computerWait -= COMPUTER_WAIT;
+    getComputerPlayer().BeginTurn(player.difficulty * 23 + 30);
+    computerStarted = true;
+}
+
+void Game::EndShot()
+{
+    if (!shotInProgress || weaponsActive())
+        return;
+    // Dirt held back until the end of the shot falls now; the shot ends once it has settled.
+    if (areDirtZonesHeld()) {
+        dropAllDirt();
+        return;
+    }
+
+    EndRoundHooks();
+    if (phase != PHASE_CATCHING_UP) {
+        for (int32_t i = 0; i < 2; ++i) {
+            Tank* tank = getTank(i);
+            if (!tank)
+                continue;
+            tank->m_angle = std::floor(wrapDegrees(tank->m_angle));
+            ShotRecord& record = shotRecords[i];
+            record.endX = tank->m_x;
+            record.endY = tank->m_y;
+            record.endOrientation = tank->m_orientation;
+            record.moveUnits = tank->m_moveUnits;
+            record.score = playerRecord(i).score;
+        }
+        if (Tank* tank = currentTankPtr())
+            useInventorySlot(currentPlayerRecord(), tank->m_weaponNumber);
+        phase = PHASE_TURN;
+    }
+    if (collectGarbage)
+        getWeapScript().CollectGarbage();
+
+    shotRecords[0] = ShotRecord{};
+    shotRecords[1] = ShotRecord{};
+    moveCount = 0;
+    nextTank();
+    if (mainSettings().logTxt)
+        cp_log("p1:%d p2:%d t:%u\n", playerRecord(0).score, playerRecord(1).score, cp_getMilliseconds());
+
+    computerWait = 0;
+    computerStarted = false;
+    const Player& next = currentPlayerRecord();
+    if (next.type == PLAYER_COMPUTER || mainSettings().autoPlay == 1)
+        if (Tank* tank = currentTankPtr())
+            tank->m_weaponNumber = getComputerPlayer().Random(inventoryCount(next));
+
+    changeWind();
+
+    ++shotsInVolley;
+    shotInProgress = false;
+    if (phase == PHASE_CATCHING_UP)
+        waitingForOpponent = true;
+
+    for (int32_t i = 0; i < totalTanks(); ++i)
+        getTank(i)->ClearCumulativeDamage();
+    resetPlasma();
+    BeginRoundHooks();
+    LogStateHash();
+}
+
+void Game::CheckGameOver()
+{
+    if (getGameMode() != GAME_MODE_TEST && shotsInVolley >= 2) {
+        ++volley;
+        shotsInVolley = 0;
+    }
+    if (GetCurrentRound() < lastRound || phase == PHASE_GAME_OVER || phase == PHASE_INTERNET_END)
+        return;
+    EndRoundHooks();
+    phase = getGameMode() == GAME_MODE_INTERNET ? PHASE_INTERNET_END : PHASE_GAME_OVER;
+    if (getGameMode() == GAME_MODE_INTERNET)
+        speedFactor = 1.0;
+    if (replaying) {
+        replaying = 0;
+        cp_setWaveFlag(savedWaveFlag);
+    }
+    if (winner == -1) {
+        const int32_t first = playerRecord(0).score, second = playerRecord(1).score;
+        winner = first > second ? 0 : second > first ? 1 : NO_WINNER;
+    }
+    waitingForOpponent = false;
+    cp_log("Game: the match is over (scores %d and %d, winner %d)\n", playerRecord(0).score, playerRecord(1).score,
+           winner);
+}
+
+void Game::ResetWeapons()
+{
+    invertDamage(false);
+    BeginGameHooks();
+    ResetTanks();
+    ResetDirtFall();
+    ResetTriggers();
+    resetClasses(kResetBeforeParticles);
+    clearGameParticles();
+    resetClasses(kAfterParticles);
+    fireState = FIRE_NONE;
+    shotInProgress = false;
+    waitingForOpponent = false;
+    holdDirt = false;
+    hintApplied = false;
+}
+
+void Game::ClearWeapons()
+{
+    invertDamage(false);
+    clearClasses(kClearBeforeTriggers);
+    ClearTriggers();
+    clearGameParticles();
+    clearClasses(kAfterParticles);
+}
+
+void Game::Fire(int kind)
+{
+    fireState = kind;
+    switch (kind) {
+    case FIRE_REQUESTED:
+        if (phase == PHASE_CATCHING_UP)
+            return;
+        waitingForOpponent = false;
+        phase = PHASE_FIRING;
+        return;
+    case FIRE_READY: cp_sleep(1); return;
+    case FIRE_AWAITING_HINT: {
+        // Only an Internet match waits for its fire hint to be handed over.
+        bool hintSent = false;
+        for (uint8_t b : fireHintId)
+            hintSent = hintSent || b != 0;
+        if (hintSent && !replaying && fireHintAck == 0)
+            return;
+        fireState = FIRE_LAUNCH;
+        LaunchShot();
+        return;
+    }
+    case FIRE_LAUNCH: LaunchShot(); return;
+    default: return;
+    }
+}
+
+// The current player's weapon in the current tank's slot: its Lua function runs in an
+// environment of its own, then its trigger starts at the turret's tip.
+void Game::LaunchShot()
+{
+    Player& player = currentPlayerRecord();
+    Tank* shooter = currentTankPtr();
+    const int32_t slot = shooter ? shooter->m_weaponNumber : -1;
+    WEAPLIST_STRUCT* weapon = playerWeapon(player, slot);
+    ResetWeapons();
+    RecordFirePoses();
+
+    if (weapon && shooter) {
+        holdDirt = weapon->dirtFallAtEndFlag;
+        WeapScript& host = getWeapScript();
+        uint32_t serial = 0;
+        if (host.FunctionExists(weapon->luaFunctionName)) {
+            serial = Lua_CreateObjectENV(&host);
+            char label[256];
+            std::snprintf(label, sizeof label, "WEAPON \"%s\" (s/n=%d function=\"%s\")", weapon->name, int(serial),
+                          weapon->luaFunctionName);
+            RunObjectFunctionWithKwargs(&host, WEAPSCRIPT_SUSPENDING, serial, nullptr, weapon->luaFunctionName, label,
+                                        nullptr, 0);
+        }
+        resetShotDamage(weapon->damageCap);
+        launchTrigger(weapon->triggerName, shooter->GetTurretX(), shooter->GetTurretY(), shooter->GetRelativeAngle(),
+                      shooter->m_power, currentTank(), REGISTERS{}, serial);
+        // The objects the trigger launched took copies of the environment.
+        if (serial)
+            Lua_DeleteObjectENV(&host, serial);
+    } else {
+        const int32_t id = uint32_t(slot) > uint32_t(INVENTORY_SLOTS - 1) ? -1 : player.inventory[slot];
+        cp_log("Game: ERROR: player %i fired invalid weapon %i (inventory %i)\n", currentTank(), id, slot);
+    }
+    fireState = FIRE_NONE;
+    cp_inputFlushChars();
+    moveCount = 0;
+    shotInProgress = true;
+}
+
+void Game::RecordFirePoses()
+{
+    for (int32_t i = 0; i < 2; ++i)
+        if (const Tank* tank = getTank(i)) {
+            ShotRecord& record = shotRecords[i];
+            record.fireX = tank->m_x;
+            record.fireY = tank->m_y;
+            record.fireOrientation = tank->m_orientation;
+            record.angle = tank->m_angle;
+            record.power = int32_t(tank->m_power);
+            record.weaponSlot = tank->m_weaponNumber;
+        }
+}
+
+void Game::PassTurn()
+{
+    cp_log("Game: player %i has no weapon left and passes\n", currentTank());
+    RecordFirePoses();
+    fireState = FIRE_NONE;
+    waitingForOpponent = false;
+    phase = PHASE_FIRING;
+    moveCount = 0;
+    shotInProgress = true;
+}
+
+void Game::HashState(StateHash& hash) const
+{
+    for (int32_t v : {phase, volley, shotsInVolley, winner, lastRound, replaying, fireState, moveCount})
+        hash.AddI32(v);
+    for (bool v : {shotInProgress, waitingForOpponent, holdDirt, computerStarted})
+        hash.AddBool(v);
+    hash.AddDouble(computerWait);
+    for (const ShotRecord& record : shotRecords)
+        hashShotRecord(hash, record);
+}
+
+void Game::LogStateHash() const
+{
+    cp_log("match state hash: %016" PRIx64 "\n", hashMatchState());
+}

@@ -1,0 +1,339 @@
+#include "gameApi.h"
+
+#include "game/tanks/Player.h"
+#include "game/tanks/Tank.h"
+#include "game/terrain/Terrain.h"
+#include "game/terrain/gameTerrain.h"
+
+#include "core/StateHash.h"
+#include "core/containers/nlinked_list.h"
+#include "core/math/trigTables.h"
+#include "graphics/raster/PixelRing.h"
+#include "graphics/gles/PixelTexture.h"
+#include "graphics/gles/cp_3d.h"
+#include "scene/ViewScroller.h"
+#include "text/BitFont.h"
+#include "text/commonFontSet.h"
+#include "platform/audio/cp_sound.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+struct DamageNumber {
+    DamageNumber* next = nullptr;
+    DamageNumber* prev = nullptr;
+    double x = 0;
+    double y = 0;
+    double phase = 0;
+    double amplitude = 0;
+    int32_t value = 0;
+};
+
+struct ShotDamage {
+    int32_t total[2] = {};
+    int32_t cap[2] = {};
+    bool inverted = false;
+};
+
+ShotDamage shot;
+nlinked_list<DamageNumber> damageNumbers;
+double swayPhase = 0;
+double decayTimer = 0;
+std::unique_ptr<PixelTexture> terrainTexture;
+int objectsTexture = -1;
+bool objectsLayout = false;
+const ViewScroller* view = nullptr;
+
+constexpr double NUMBER_RISE = 15;
+constexpr double NUMBER_SWAY = 20;
+constexpr double SWAY_STEP = 60;
+constexpr double DECAY_PERIOD = 0.3;
+constexpr double FRAME_PERIOD = 1000.0 / 250 / 1000;
+
+} // namespace
+
+void tankDamage(int32_t n, int32_t amount)
+{
+    if (amount <= 0)
+        return;
+    const int32_t shooter = currentTank() == 1 ? 1 : 0;
+    const int32_t side = shot.inverted ? 1 - shooter : shooter;
+    int32_t d = n == currentTank() ? -amount : amount;
+    if (shot.inverted)
+        d = -d;
+    const int32_t total = shot.total[side], cap = shot.cap[side];
+    // In 64 bits: a cap near the int range must not overflow the sums.
+    int64_t points = d;
+    if (int64_t(total) + points < -int64_t(cap))
+        points = -int64_t(cap) - total;
+    if (int64_t(total) + points > cap)
+        points = int64_t(cap) - total;
+    d = int32_t(points);
+    shot.total[side] = total + d;
+    if (d == 0)
+        return;
+    Player& player = playerRecord(side);
+    player.score = std::max(player.score + d, 0);
+
+    const Tank* tank = getTank(n);
+    DamageNumber* number = damageNumbers.add_last();
+    number->x = tank ? tank->m_x : 0;
+    number->y = (tank ? tank->m_y : 0) - NUMBER_RISE;
+    number->phase = std::fmod(swayPhase, 359.0);
+    number->amplitude = NUMBER_SWAY;
+    number->value = d;
+    swayPhase += SWAY_STEP;
+}
+
+void invertDamage(bool flag)
+{
+    shot.inverted = flag;
+}
+
+bool isDamageInverted()
+{
+    return shot.inverted;
+}
+
+void resetShotDamage(int32_t cap)
+{
+    shot.total[0] = shot.total[1] = 0;
+    shot.cap[0] = shot.cap[1] = cap;
+}
+
+void clearDamageNumbers()
+{
+    damageNumbers.clear();
+    swayPhase = 0;
+    decayTimer = 0;
+}
+
+void freeDamageNumbers()
+{
+    damageNumbers.clear();
+}
+
+void updateDamageNumbers()
+{
+    decayTimer += FRAME_PERIOD;
+    if (decayTimer > DECAY_PERIOD) {
+        decayTimer -= DECAY_PERIOD;
+        swayPhase = std::max(swayPhase - SWAY_STEP, 0.0);
+    }
+    for (DamageNumber* n = damageNumbers.first; n; n = n->next) {
+        n->y -= 40 * FRAME_PERIOD;
+        n->phase = std::fmod(n->phase + 180 * FRAME_PERIOD, 360.0);
+    }
+}
+
+int32_t totalDamageNumbers()
+{
+    int32_t count = 0;
+    for (const DamageNumber* n = damageNumbers.first; n; n = n->next)
+        ++count;
+    return count;
+}
+
+void createTerrainTexture()
+{
+    if (objectsTexture < 0 && cp_3d_isReady())
+        objectsTexture = cp_3d_createTexture(nullptr, OBJECTS_TEXTURE_SIZE);
+    Terrain& terrain = getTerrain();
+    auto texture = std::make_unique<PixelTexture>();
+    if (terrain.Exists() && texture->Create(&terrain.ColorImage(), &terrain.Mask(), true, 1, 32, 32, 5, 0))
+        terrainTexture = std::move(texture);
+    else
+        terrainTexture.reset();
+}
+
+void freeTerrainTexture()
+{
+    terrainTexture.reset();
+    if (objectsTexture >= 0)
+        cp_3d_freeTexture(objectsTexture);
+    objectsTexture = -1;
+}
+
+void refreshTerrainTexture()
+{
+    if (!terrainTexture)
+        return;
+    if (terrainTexture->GetTexture() < 0) {
+        // The graphics were rebuilt: both textures are gone with them.
+        objectsTexture = -1;
+        createTerrainTexture();
+    }
+    else
+        terrainTexture->Refresh(false);
+}
+
+void updateTerrainBackground(int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    if (terrainTexture)
+        terrainTexture->MarkDirty(x, y, w, h);
+}
+
+int terrainTextureIndex()
+{
+    return terrainTexture ? terrainTexture->GetTexture() : -1;
+}
+
+void setTerrainView(const ViewScroller* camera)
+{
+    view = camera;
+}
+
+const ViewScroller* terrainView()
+{
+    return view;
+}
+
+int objectsRenderTarget()
+{
+    return objectsTexture;
+}
+
+void setObjectsLayout(bool on)
+{
+    objectsLayout = on;
+}
+
+double terrainToScreenX(double x)
+{
+    if (objectsLayout)
+        return x;
+    return view ? view->ContentToScreenX(x) : x;
+}
+
+double terrainViewDrop()
+{
+    if (!view)
+        return 0;
+    const double terrainBottom = int(view->ContentToScreenY(getTerrain().Height()));
+    const double viewBottom = view->ContentToScreenYF(view->DesignToContentY(view->GetViewRect().y2));
+    return viewBottom > terrainBottom ? viewBottom - terrainBottom : 0;
+}
+
+double terrainToScreenY(double y)
+{
+    if (objectsLayout)
+        return y + OBJECTS_LAYOUT_TOP;
+    return view ? view->ContentToScreenY(y) + terrainViewDrop() : y;
+}
+
+namespace {
+
+// The terrain's centre on the screen and the terrain view's scale.
+void terrainOrigin(double& x, double& y, double& scale)
+{
+    const Terrain& terrain = getTerrain();
+    scale = view ? view->GetScreenScale() : 1.0;
+    x = view ? view->ContentToScreenXF(terrain.Width() / 2.0) : terrain.Width() / 2.0;
+    y = view ? view->ContentToScreenYF(terrain.Height() / 2.0) + terrainViewDrop() : terrain.Height() / 2.0;
+}
+
+} // namespace
+
+void drawTerrainTexture()
+{
+    if (!terrainTexture || terrainTexture->GetTexture() < 0)
+        return;
+    double x = 0, y = 0, scale = 1;
+    terrainOrigin(x, y, scale);
+    cp_3d_setBlendMode(1);
+    terrainTexture->Draw(x, y, 0, scale, scale, 1, 1, 1, 1);
+}
+
+void drawObjectsTexture(double yOffset)
+{
+    if (objectsTexture < 0)
+        return;
+    const Terrain& terrain = getTerrain();
+    double x = 0, y = 0, scale = 1;
+    terrainOrigin(x, y, scale);
+    // The texture's centre is terrain point (512, 512 - OBJECTS_LAYOUT_TOP).
+    x += (OBJECTS_TEXTURE_SIZE - terrain.Width()) / 2.0 * scale;
+    y += ((OBJECTS_TEXTURE_SIZE - terrain.Height()) / 2.0 - OBJECTS_LAYOUT_TOP) * scale + yOffset;
+    cp_3d_setBlendMode(7);
+    cp_3d_drawTexture(objectsTexture, 0, 0, OBJECTS_TEXTURE_SIZE, OBJECTS_TEXTURE_SIZE, x, y, 0, scale, scale, 1, 1, 1,
+                      1);
+    cp_3d_setBlendMode(1);
+}
+
+void plotThickLine(PixelRing& seen, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t size, double r, double g,
+                   double b, double a)
+{
+    if (size < 0)
+        return;
+    const int32_t dx = x2 - x1, dy = y2 - y1, h = size / 2;
+    const int32_t sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+    const int32_t adx = std::abs(dx), ady = std::abs(dy);
+    int32_t cx = x1 - h, cy = y1 - h, e = 0;
+    auto stamp = [&] {
+        for (int32_t py = cy; py <= cy + size; ++py)
+            for (int32_t px = cx; px <= cx + size; ++px)
+                if (markPixelOnce(seen, px, py))
+                    cp_3d_batchPixel(int(terrainToScreenX(px)), int(terrainToScreenY(py)), r, g, b, a);
+    };
+    if (ady < adx) {
+        for (int32_t i = 0; i <= adx; ++i) {
+            stamp();
+            e += ady;
+            if (e > adx) {
+                cy += sy;
+                e -= adx;
+            }
+            cx += sx;
+        }
+    } else {
+        for (int32_t i = 0; i <= ady; ++i) {
+            stamp();
+            e += adx;
+            if (e > 0) {
+                cx += sx;
+                e -= ady;
+            }
+            cy += sy;
+        }
+    }
+}
+
+void drawDamageNumbers()
+{
+    cp_3d_setBlendMode(1);
+    BitFont& font = getCommonSmallFont();
+    font.ResetDrawState();
+    font.SetVirtualCoordinates(0);
+    font.SetTextureDrawing(true);
+    font.SetJustification(2);
+    damageNumbers.CI = damageNumbers.first;
+    while (damageNumbers.CI) {
+        const DamageNumber& n = *damageNumbers.CI;
+        const int x = int(terrainToScreenX(int(n.x + n.amplitude * sinTable(int32_t(n.phase)))));
+        const int y = int(terrainToScreenY(n.y));
+        font.Drawf(x, y, "%d", n.value);
+        if (n.y < -20)
+            damageNumbers.remove_current();
+        else
+            damageNumbers.CI = damageNumbers.CI->next;
+    }
+    font.SetVirtualCoordinates(1);
+    font.SetTextureDrawing(false);
+}
+
+void playSfx(int handle)
+{
+    cp_playWave(handle, 0);
+}
+
+void hashGameApi(StateHash& hash)
+{
+    for (int i = 0; i < 2; ++i) {
+        hash.AddI32(shot.total[i]);
+        hash.AddI32(shot.cap[i]);
+    }
+    hash.AddBool(shot.inverted);
+}

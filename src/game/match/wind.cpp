@@ -1,0 +1,101 @@
+#include "wind.h"
+
+#include "Game.h"
+#include "NetRandom.h"
+#include "gameRandom.h"
+#include "game/settings/localSettings.h"
+
+#include "core/StateHash.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+WindState state;
+
+// By setting value 1..3: the largest wind, and the bound of one change.
+const double kMaximum[3] = {30, 60, 100};
+const uint32_t kStepBound[3] = {6, 11, 21};
+
+constexpr int WIND_CHANGE_RANDOM = 3;
+
+int reloadCountdown(NetRandom& random, uint32_t randomSpan)
+{
+    const int change = matchSetting(SETTING_WIND_CHANGE);
+    return change == WIND_CHANGE_RANDOM ? int(random.Next(randomSpan)) + 1 : change;
+}
+
+} // namespace
+
+WindState& windState()
+{
+    return state;
+}
+
+void initWind()
+{
+    NetRandom& random = getGameRandom();
+    const int speed = matchSetting(SETTING_WIND_SPEED);
+    state.maximum = speed >= 1 && speed <= 3 ? kMaximum[speed - 1] : 0;
+    state.wind = double(random.Next(uint32_t(state.maximum) | 1u));
+    if (random.Next(2) == 0)
+        state.wind = -state.wind;
+    state.countdown = reloadCountdown(random, 5);
+    state.changed = false;
+    state.compatibility = false;
+}
+
+void changeWind()
+{
+    const bool lan = getGameMode() == GAME_MODE_LAN;
+    if (matchSetting(SETTING_WIND_SPEED) == 0 || (matchSetting(SETTING_WIND_CHANGE) == 0 && !lan))
+        return;
+    NetRandom& random = getGameRandom();
+    const uint32_t noted = random.GetState();
+    if (--state.countdown <= 0) {
+        state.countdown = reloadCountdown(random, 4);
+        const int variability = matchSetting(SETTING_WIND_VARIABILITY);
+        if (variability > 0) {
+            const uint32_t bound = variability <= 3 ? kStepBound[variability - 1] : 1;
+            const double f = random.Next(bound);
+            const double step = random.Next(2) == 1 ? -f : f;
+            state.wind = std::min(std::max(state.wind + step, -state.maximum), state.maximum);
+            state.changed = true;
+        }
+    }
+    if (lan && !state.compatibility)
+        random.SetSeed(noted);
+}
+
+double getWind()
+{
+    return state.wind;
+}
+
+const char* windLabel()
+{
+    static char label[32];
+    label[0] = '\0';
+    if (matchSetting(SETTING_WIND_SPEED) < 1)
+        return label;
+    const int w = int(state.wind);
+    if (state.wind > 0)
+        std::snprintf(label, sizeof label, "Wind %d%c", std::abs(w), char(201));
+    else if (state.wind < 0)
+        std::snprintf(label, sizeof label, "Wind %c%d", char(200), std::abs(w));
+    else
+        std::snprintf(label, sizeof label, "Wind %d", 0);
+    return label;
+}
+
+void hashWind(StateHash& hash)
+{
+    hash.AddDouble(state.wind);
+    hash.AddDouble(state.maximum);
+    hash.AddI32(state.countdown);
+    hash.AddBool(state.changed);
+    hash.AddBool(state.compatibility);
+}

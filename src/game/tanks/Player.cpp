@@ -1,0 +1,103 @@
+#include "Player.h"
+
+#include "Tank.h"
+#include "game/settings/mainSettings.h"
+
+#include "core/StateHash.h"
+#include "weapons/packs/weaponlist.h"
+
+#include <cstring>
+#include <initializer_list>
+
+namespace {
+
+Player players[2];
+bool listMode = false;
+
+} // namespace
+
+void resetPlayers()
+{
+    listMode = false;
+    const MainSettings& settings = mainSettings();
+    players[0] = Player{};
+    players[1] = Player{};
+    // A name shows at most 16 characters.
+    settings.player1Name.copy(players[0].name, 16);
+    players[0].color = settings.player1Color;
+    settings.player2Name.copy(players[1].name, 16);
+    players[1].color = settings.player2Color;
+}
+
+void setListMode(bool on)
+{
+    listMode = on;
+}
+
+bool getListMode()
+{
+    return listMode;
+}
+
+Player& playerRecord(int index)
+{
+    return players[index == 1 ? 1 : 0];
+}
+
+int playerIndex(const Player& player)
+{
+    return &player == &players[1] ? 1 : 0;
+}
+
+WEAPLIST_STRUCT* playerWeapon(const Player& player, int32_t slot)
+{
+    // A slot past the count is empty, whatever number it held before the weapons moved up.
+    if (!listMode)
+        return slot < 0 || slot >= player.inventoryCount || slot >= INVENTORY_SLOTS ? nullptr
+                                                                                     : getWeapon(player.inventory[slot]);
+    return getActiveWeapon(slot);
+}
+
+void useInventorySlot(Player& player, int32_t slot)
+{
+    if (listMode || player.inventoryCount <= 0)
+        return;
+    for (int32_t i = slot; i >= 0 && i < player.inventoryCount - 1 && i + 1 < INVENTORY_SLOTS; ++i)
+        player.inventory[i] = player.inventory[i + 1];
+    --player.inventoryCount;
+    if (Tank* tank = getTank(playerIndex(player)))
+        if (tank->m_weaponNumber >= player.inventoryCount)
+            tank->m_weaponNumber = player.inventoryCount - 1;
+}
+
+int32_t inventoryCount(const Player& player)
+{
+    return listMode ? totalActiveWeapons() : player.inventoryCount;
+}
+
+void hashPlayers(StateHash& hash)
+{
+    hash.AddBool(listMode);
+    for (const Player& p : players) {
+        hash.AddBytes(p.name, sizeof p.name);
+        hash.AddI32(p.color);
+        hash.AddI32(p.type);
+        hash.AddI32(p.difficulty);
+        hash.AddI32(p.score);
+        for (int32_t entry : p.inventory)
+            hash.AddI32(entry);
+        hash.AddI32(p.inventoryCount);
+    }
+}
+
+void hashShotRecord(StateHash& hash, const ShotRecord& r)
+{
+    for (double v : {r.fireX, r.fireY, r.fireOrientation, r.endX, r.endY, r.endOrientation})
+        hash.AddDouble(v);
+    hash.AddBytes(r.moves, sizeof r.moves);
+    hash.AddI32(r.moveUnits);
+    hash.AddI32(r.weaponSlot);
+    hash.AddDouble(r.angle);
+    hash.AddI32(r.power);
+    hash.AddI32(r.score);
+}

@@ -1,0 +1,104 @@
+// What the match screen marks over the terrain besides the turn arrow: the thinking mark over a
+// computer or remote player choosing its shot, the aim in angle mode, and the end of the
+// match's "Winner!" wave over the winning tank or its tie text.
+#include "GameViewCommon.h"
+
+#include "gameCamera.h"
+#include "game/match/Game.h"
+#include "game/match/gameApi.h"
+#include "game/tanks/Tank.h"
+
+#include "app/GameFonts.h"
+#include "common/art/commonSheets.h"
+#include "core/math/trigTables.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "scene/ViewScroller.h"
+#include "text/BitFont.h"
+#include "text/TTFont.h"
+
+#include <cmath>
+#include <cstring>
+
+void GameViewCommon::DrawThinkingMark()
+{
+    const Tank* tank = game->GetCurrentTank();
+    if (!tank || !thinkingImage || !game->IsOpponentThinking())
+        return;
+    SpriteSheet& sheet = getCommonNativeSheet();
+    const bool transform = sheet.IsTransformEnabled();
+    sheet.SetTransformEnabled(false);
+    cp_3d_setBlendMode(1);
+    cp_3d_setTextureFilter(2);
+    const double scale = getGameCamera().GetScreenScale() * thinkingPulse.GetValue(3);
+    thinkingImage->Draw(terrainToScreenX(tank->m_x), terrainToScreenY(tank->m_y - 40), 0, scale, scale, 1, 1, 1,
+                        thinkingPulse.GetValue(0));
+    cp_3d_setTextureFilter(0);
+    sheet.SetTransformEnabled(transform);
+}
+
+void GameViewCommon::DrawAimingMarks()
+{
+    const Tank* tank = game->GetCurrentTank();
+    if (!tank)
+        return;
+    constexpr double kReach = 65; // terrain units from the turret's base to the crosshair
+    const double a = tank->m_angle * M_PI / 180;
+    const double px = tank->GetTurretBaseX() + kReach * std::cos(a), py = tank->GetTurretBaseY() + kReach * std::sin(a);
+    const double scale = getGameCamera().GetScreenScale();
+    SpriteSheet& sheet = getCommonNativeSheet();
+    const bool transform = sheet.IsTransformEnabled();
+    sheet.SetTransformEnabled(false);
+    cp_3d_setBlendMode(1);
+    setGameClip(true);
+    if (panelArrowImage) {
+        // Beside the crosshair on the side the angle last turned to, pointing that way.
+        const double side = arrowSide == 0 ? 1 : -1;
+        const double ax = px - side * kReach / 3 * std::sin(a), ay = py + side * kReach / 3 * std::cos(a);
+        panelArrowImage->Draw(terrainToScreenX(ax), terrainToScreenY(ay), arrowSide == 0 ? tank->m_angle : tank->m_angle - 180,
+                              0.75 * scale, 0.75 * scale, 1, 1, 1, arrowPulse.GetValue(0));
+    }
+    if (crosshairImage)
+        crosshairImage->Draw(terrainToScreenX(px), terrainToScreenY(py), 0, scale, scale, 1, 1, 1, 1);
+    setGameClip(false);
+    sheet.SetTransformEnabled(transform);
+    cp_3d_setTextureFilter(0);
+}
+
+void GameViewCommon::DrawEndTexts()
+{
+    const int32_t phase = game->GetPhase();
+    if (phase != PHASE_GAME_OVER && phase != PHASE_INTERNET_END)
+        return;
+    const int32_t winner = game->GetWinner();
+    const Tank* tank = winner == 0 || winner == 1 ? game->GetTank(winner) : nullptr;
+    if (tank) {
+        // The letters ride a sine wave whose phase steps 40 degrees a letter.
+        static const char kWinner[] = "Winner!";
+        TTFont& font = getGameFonts().font20;
+        font.ResetDrawState();
+        font.SetVirtualCoordinates(0);
+        double x = terrainToScreenX(tank->m_x) - font.StringWidth(kWinner) / 2;
+        int phaseDegrees = hue;
+        for (size_t i = 0; i < std::strlen(kWinner); ++i) {
+            const char letter[2] = {kWinner[i], 0};
+            const double y = terrainToScreenY(tank->m_y - 60 + 10 * sinTable(phaseDegrees));
+            font.Draw(int(x), int(y), letter);
+            x += font.StringWidth(letter);
+            phaseDegrees = phaseDegrees < 320 ? phaseDegrees + 40 : phaseDegrees - 319;
+        }
+        font.SetVirtualCoordinates(1);
+        return;
+    }
+    if (resultsDelay > 0 && playAgainDelay < 3 && !game->IsReplayView()) {
+        BitFont& title = getGameFonts().chisel;
+        title.ResetDrawState();
+        title.SetColorCodes(true);
+        title.SetJustification(2);
+        SpriteSheet& sheet = getCommonNativeSheet();
+        const bool transform = sheet.IsTransformEnabled();
+        sheet.SetTransformEnabled(true);
+        title.Draw(400, 190, "^4IT'S  A  TIE !");
+        sheet.SetTransformEnabled(transform);
+    }
+}
