@@ -2,6 +2,7 @@
 
 #include "GameBanks.h"
 #include "GameFonts.h"
+#include "gameConsoleCommands.h"
 #include "TestMatch.h"
 
 #include "common/art/commonBanks.h"
@@ -32,6 +33,8 @@
 #include "game/view/notificationOverlay.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"
+#include "menus/intro/introTargets.h"
+#include "menus/menuScenes.h"
 #include "objects/weaponObjects.h"
 #include "platform/cp_app.h"
 #include "platform/display/cp_display.h"
@@ -94,10 +97,10 @@ void drawFrame()
     g_lastScreenHeight = cp_getScreenHeight();
 }
 
-// The game camera's two engine settings, when the store has them.
+// The game camera's two settings of the save data, when it has them.
 void readCameraSettings()
 {
-    Preferences& store = getCommonEngineStore();
+    Preferences& store = getCommonSaveData();
     const int mode = store.Exists("game.terrainZoomMode") ? store.GetInt("game.terrainZoomMode") : 0;
     const bool lock = store.Exists("game.weaponScriptingScreenLockFlag") &&
                       store.GetBool("game.weaponScriptingScreenLockFlag");
@@ -155,6 +158,7 @@ void reformatGraphics(const PixelFormat&)
 {
     reformatGameSheets();
     reformatCommonGraphics();
+    rebuildIntroRenderTargets();
     getSceneManager().ReformatGraphics();
 }
 
@@ -170,6 +174,8 @@ void resizeGraphics()
     WeapScript& weapons = getWeapScript();
     weapons.ApplyConsoleSettings();
     weapons.SetConsoleMode(true);
+    registerGameConsoleCommands();
+    resizeIntroRenderTargets();
     SceneManager& scenes = getSceneManager();
     scenes.Resize();
     scenes.RedrawGraphics();
@@ -264,6 +270,18 @@ void scaleCommonSmallFont()
         font.SetScale(2);
 }
 
+// The banks the scripted layouts name in their pictures ("bank://hdMultiresArt/logo").
+void registerInterfaceBanks()
+{
+    Zoom& zoom = getCommonZoom();
+    zoom.RegisterImageBank(&getCommonMultiresBank(), "multiresArt");
+    zoom.RegisterImageBank(&getCommonNativeBank(), "nativeArt");
+    zoom.RegisterImageBank(&getWeaponBank(), "weapons");
+    zoom.RegisterImageBank(&getIconBank(), "icons");
+    zoom.RegisterImageBank(&getHDNativeBank(), "hdNativeArt");
+    zoom.RegisterImageBank(&getHDMultiresBank(), "hdMultiresArt");
+}
+
 } // namespace
 
 void setDeveloperKeys(bool on)
@@ -348,12 +366,12 @@ void startGame()
     loadGameFonts();
     loadOverlayAssets();
     setupNotificationOverlay(&getGameFonts().c64);
-    readCameraSettings();
     cp_setAppActiveCallback([](int active) { appActivityChanged(active != 0); });
     installCommonFonts();
     installCommonConsole();
     installCommonPauseMenu();
     initCommon();
+    readCameraSettings();
     encodeWeaponBank();
     getCommonNativeSheet().RecreateTextures(false);
     recreateGameSheetTextures();
@@ -362,6 +380,7 @@ void startGame()
     scaleCommonSmallFont();
     getGame();
     getShop();
+    installMenuScenes();
     resetPlayers();
     installGameScripting();
     installWeaponObjects();
@@ -370,13 +389,16 @@ void startGame()
     weapons.SetConsole("weapscriptlog.txt", &getCommonConsole());
     weapons.SetConsoleMode(true);
     setWeaponIconBank(&getIconBank());
+    registerGameConsoleCommands();
     loadWeaponPacks("weapdata\\");
     g_testMatchSet = !g_testMatchFile.empty() && applyTestMatchFile(g_testMatchFile, g_testMatch);
     // The "SG " start-up lines wait for the main settings' log switch.
     initGameParticleLists(false);
     loadEmitterFiles(false);
+    registerInterfaceBanks();
     // The first scene's Init runs in the first frame's update.
     switchToFirstScene();
+    createIntroRenderTargets();
     // The loads above must not count as the first frame's time.
     resetCommonTiming();
     cp_flushInput();
@@ -437,6 +459,7 @@ void terminateGame()
     freeGameFonts();
     freeGameBanks();
     terminateCommon();
+    freeIntroRenderTargets();
     freeCommonNativeSheet();
     cp_log("Game: terminated\n");
 }

@@ -213,6 +213,8 @@ TEST_F(MatchRulesTest, TheMatchSettingsFileRoundTripsAndLimitsItsValues)
         {"<SETTINGS windSpeed=\"9\" terrainType=\"-2\" turretOrientation=\"1\"/>", 0, 3, 0},
         {"<SETTINGS/>", 0, 0, 0},
         {"<SETTINGS terrainType=\"3\"/>", 3, 0, 0},
+        // A broken file: the defaults, with a log line.
+        {"\x1f\x8b garbage <<", 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -223,6 +225,7 @@ TEST_F(MatchRulesTest, TheMatchSettingsFileRoundTripsAndLimitsItsValues)
         EXPECT_EQ(matchSetting(SETTING_WIND_SPEED), c.windSpeed);
         EXPECT_EQ(matchSetting(SETTING_TURRET_ORIENTATION), c.turret);
     }
+    EXPECT_NE(readTextFile(folders.Save("log.txt")).find("settings.cfg holds no settings"), std::string::npos);
     // Weapon names are escaped in the file: a quote in a name cannot start another attribute.
     for (const char* name : {"Plain", "A \"quoted\" removed=\"0\" <shot> & more", "Last"})
         loadWeaponConfig("{\n}\n", name, totalWeapons());

@@ -1,4 +1,6 @@
 // The real executable, run as CI runs it: headless, and in a window of SDL's offscreen driver.
+#include "gameRuns.h"
+
 #include "platform/files/cp_png.h"
 #include "support/RunProgram.h"
 #include "support/TempFolders.h"
@@ -16,19 +18,6 @@
 #include <vector>
 
 namespace {
-
-// A run that hangs is killed and fails its test. The limit is far above a run's usual time,
-// since a whole seeded match takes tens of seconds on a busy machine.
-constexpr int kRunTimeoutSeconds = 120;
-
-int runGame(const std::string& arguments)
-{
-    std::istringstream words(arguments);
-    std::vector<std::string> argv;
-    for (std::string w; words >> w;)
-        argv.push_back(w);
-    return runProgram(KELVADOR_EXE, argv, kRunTimeoutSeconds);
-}
 
 // The screenshot's pixels brighter than mid-grey, counted inside and outside a rectangle.
 struct BrightCount {
@@ -438,34 +427,6 @@ TEST(Headless, QuickPickAsThePersonsFirstTouchPicksForBothAndStartsTheGame)
 }
 
 namespace {
-
-// A picture's 32-bit pixels; empty when it cannot be read.
-struct Picture {
-    int width = 0, height = 0, pitch = 0;
-    std::vector<uint8_t> pixels;
-    const uint8_t* At(int x, int y) const { return &pixels[size_t(y * pitch + x * 4)]; }
-};
-
-Picture loadPicture(const std::string& path)
-{
-    Picture picture;
-    PixelFormat format;
-    if (!cp_loadPNG(path.c_str(), picture.width, picture.height, picture.pitch, format, picture.pixels) ||
-        format.bitsPerPixel != 32)
-        picture = Picture{};
-    return picture;
-}
-
-// The pixels of a rectangle for which the test holds.
-template <typename Test>
-int countPixels(const Picture& picture, int x1, int y1, int x2, int y2, Test test)
-{
-    int count = 0;
-    for (int y = y1; y <= y2 && y < picture.height; ++y)
-        for (int x = x1; x <= x2 && x < picture.width; ++x)
-            count += test(picture.At(x, y), x, y) ? 1 : 0;
-    return count;
-}
 
 bool isRed(const uint8_t* p)
 {
@@ -927,7 +888,7 @@ void expectScriptedInputDrivesTheWindow(bool virtualX)
     writeTextFile(back, "10 KEYDOWN ESCAPE 0 0 0 0 0\n11 KEYUP ESCAPE 0 0 0 0 0\n");
     ASSERT_EQ(runInWindow(virtualX, "--frames 30 --scene SHOP --seed 3 --events " + back), 0);
     const std::string log = readTextFile(folders.Save("log.txt"));
-    EXPECT_NE(log.find("no scene is named \"MENU_OLD\""), std::string::npos) << "the back key left the shop\n" << log;
+    EXPECT_NE(log.find("Switching to scene MENU_OLD"), std::string::npos) << "the back key left the shop\n" << log;
 
     const std::string match = folders.Temp("hotseat.json"), tap = folders.Temp("begin.events"),
                       shot = folders.Temp("aiming.png");
@@ -993,7 +954,7 @@ TEST(Headless, ATouchInTheCornerShowsTheFrameRatesInTheConsoleFont)
     const std::string shot = folders.Temp("rates.png"), baseline = folders.Temp("plain.png");
     // A tap held for ten frames; the rates are measured over half a second of game time.
     writeTextFile(folders.Temp("corner.events"), "20 TOUCHDOWN 256 0 5 5 0 0\n30 TOUCHUP 256 0 5 5 0 0\n");
-    const std::string run = "--headless --frames 90 --size 800x480 --seed 1 --screenshot ";
+    const std::string run = "--headless --frames 90 --size 800x480 --scene GAME --seed 1 --screenshot ";
     ASSERT_EQ(runGame(run + baseline), 0);
     ASSERT_EQ(runGame(run + shot + " --events " + folders.Temp("corner.events")), 0);
     const BrightCount count = countChanged(shot, baseline, 0, 0, 59, 19);

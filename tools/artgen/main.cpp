@@ -16,8 +16,19 @@
 //       an 8-bit heat spot that flames and clouds stamp into the plasma layers
 //   artgen rock MASK.bmp COLOUR.png WIDTH HEIGHT RRGGBB SEED
 //       a lump of rock for debris: its 8-bit dirt mask and its colour picture
+//   artgen lettering OUT.png FONT.ttf PIXELS TEXT WIDTH HEIGHT DOWN TOP BOTTOM OUTLINE OUTLINEWIDTH [PLATE BORDER]
+//       TEXT in the face at PIXELS, centred on a WIDTH x HEIGHT canvas (0 0: the text's size) and moved
+//       DOWN pixels, filled with a gradient from TOP to BOTTOM (RRGGBB), outlined; on a rounded plate
+//       when its colours are given
+//   artgen balls FOLDER PREFIX GROUPS FRAMES NEAR FAR
+//       PREFIX0001.png ...: GROUPS depth groups (nearest first, NEAR down to FAR pixels across) of
+//       FRAMES animation phases each
+//   artgen globe GLOBE.png STENCIL.png LETTERS.png FONT.ttf PIXELS TEXT WIDTH HEIGHT
+//       the intro's planet with TEXT cut into its band: the planet, the planet with the letters
+//       cut out, the letters' rims
 #include "PixelArt.h"
 #include "StrataTexture.h"
+#include "menuArt.h"
 #include "svgFrames.h"
 #include "weaponArt.h"
 
@@ -47,7 +58,11 @@ int usage()
                          "       artgen pixels SOURCE.txt OUT.png\n"
                          "       artgen palette OUT.bmp\n"
                          "       artgen heat OUT.bmp WIDTH HEIGHT PEAK LIFT SEED\n"
-                         "       artgen rock MASK.bmp COLOUR.png WIDTH HEIGHT RRGGBB SEED\n");
+                         "       artgen rock MASK.bmp COLOUR.png WIDTH HEIGHT RRGGBB SEED\n"
+                         "       artgen lettering OUT.png FONT.ttf PIXELS TEXT WIDTH HEIGHT DOWN TOP BOTTOM OUTLINE "
+                         "OUTLINEWIDTH [PLATE BORDER]\n"
+                         "       artgen balls FOLDER PREFIX GROUPS FRAMES NEAR FAR\n"
+                         "       artgen globe GLOBE.png STENCIL.png LETTERS.png FONT.ttf PIXELS TEXT WIDTH HEIGHT\n");
     return 2;
 }
 
@@ -233,6 +248,92 @@ int rock(int argc, char** argv)
     return 0;
 }
 
+bool colour(const char* text, uint32_t& rgb)
+{
+    if (std::strlen(text) != 6 || std::strspn(text, "0123456789abcdefABCDEF") != 6)
+        return false;
+    rgb = uint32_t(std::strtoul(text, nullptr, 16));
+    return true;
+}
+
+bool savePicture(const RgbaPicture& picture, const std::string& path)
+{
+    return saveRgbaPng(path.c_str(), picture.width, picture.height, picture.width * 4, picture.pixels.data());
+}
+
+// A canvas of up to 4096 x 4096 pixels; 0 x 0 lets the picture take its own size.
+bool canvasSize(const char* w, const char* h, double& width, double& height)
+{
+    return number(w, width) && number(h, height) && width >= 0 && height >= 0 && width <= 4096 && height <= 4096 &&
+           (width == 0) == (height == 0);
+}
+
+int lettering(int argc, char** argv)
+{
+    double pixels = 0, width = 0, height = 0, down = 0, outlineWidth = 0;
+    LetteringStyle style;
+    if ((argc != 13 && argc != 15) || !number(argv[4], pixels) || pixels < 4 || pixels > 1024 ||
+        !canvasSize(argv[6], argv[7], width, height) || !number(argv[8], down) || std::fabs(down) > 4096 ||
+        !colour(argv[9], style.top) || !colour(argv[10], style.bottom) || !colour(argv[11], style.outline) ||
+        !number(argv[12], outlineWidth) || outlineWidth < 0 || outlineWidth > 64)
+        return usage();
+    style.outlineWidth = int(outlineWidth);
+    style.down = int(down);
+    if (argc == 15) {
+        style.plate = true;
+        if (!colour(argv[13], style.plateColour) || !colour(argv[14], style.plateBorder))
+            return usage();
+    }
+    TextCoverage text;
+    std::string why;
+    if (!rasteriseText(argv[3], int(pixels), argv[5], text, why))
+        return fail(why);
+    if (!savePicture(drawLettering(text, int(width), int(height), style), argv[2]))
+        return fail(std::string("cannot write ") + argv[2]);
+    return 0;
+}
+
+int balls(int argc, char** argv)
+{
+    double groups = 0, frames = 0, nearSize = 0, farSize = 0;
+    if (argc != 8 || !number(argv[4], groups) || !number(argv[5], frames) || !number(argv[6], nearSize) ||
+        !number(argv[7], farSize) || groups < 1 || groups > 100 || frames < 1 || frames > 100 || farSize < 2 ||
+        nearSize < farSize || nearSize > 1024)
+        return usage();
+    int number = 1;
+    for (int g = 0; g < int(groups); ++g) {
+        // Sizes fall as one over the distance, from the nearest group to the farthest.
+        const double t = groups > 1 ? g / (groups - 1) : 0;
+        const double diameter = nearSize / (1 + t * (nearSize / farSize - 1));
+        for (int f = 0; f < int(frames); ++f, ++number) {
+            char name[32];
+            std::snprintf(name, sizeof name, "%04d.png", number);
+            const std::string path = std::string(argv[2]) + "/" + argv[3] + name;
+            if (!savePicture(drawBall(int(std::lround(diameter)), f / frames, 1 - 0.45 * t), path))
+                return fail("cannot write " + path);
+        }
+    }
+    return 0;
+}
+
+int globe(int argc, char** argv)
+{
+    double pixels = 0, width = 0, height = 0;
+    if (argc != 10 || !number(argv[6], pixels) || pixels < 4 || pixels > 1024 ||
+        !canvasSize(argv[8], argv[9], width, height) || width == 0)
+        return usage();
+    TextCoverage text;
+    std::string why;
+    if (!rasteriseText(argv[5], int(pixels), argv[7], text, why))
+        return fail(why);
+    const GlobePictures pictures = drawGlobe(int(width), int(height), text);
+    for (const auto& [picture, path] : {std::pair{&pictures.globe, argv[2]}, std::pair{&pictures.stencil, argv[3]},
+                                        std::pair{&pictures.letters, argv[4]}})
+        if (!savePicture(*picture, path))
+            return fail(std::string("cannot write ") + path);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -254,5 +355,11 @@ int main(int argc, char** argv)
         return heat(argc, argv);
     if (command == "rock")
         return rock(argc, argv);
+    if (command == "lettering")
+        return lettering(argc, argv);
+    if (command == "balls")
+        return balls(argc, argv);
+    if (command == "globe")
+        return globe(argc, argv);
     return usage();
 }

@@ -9,6 +9,7 @@
 #include "commonScreenshots.h"
 #include "commonServices.h"
 #include "common/art/commonSheets.h"
+#include "common/sound/commonSound.h"
 #include "commonState.h"
 #include "commonTiming.h"
 #include "commonTranslation.h"
@@ -180,6 +181,24 @@ void storeResolution(const CP_EVENT& e)
         commonState().config.videoModeCallback();
 }
 
+// Ctrl-Alt with the arrows steps the sound-effect volume (up, down) and the music volume
+// (right, left) by a tenth; the scripted options screen's volume buttons press these keys.
+bool handleVolumeKeys(const CP_EVENT& e)
+{
+    constexpr int kStep = 10;
+    constexpr int kLeft = 21, kUp = 22, kRight = 23, kDown = 24;
+    const CommonLevels& levels = commonState().levels;
+    if (isCtrlAlt(e, kUp) || isCtrlAlt(e, kDown)) {
+        setCommonWaveVolume(levels.waveVolume + (e.code == kUp ? kStep : -kStep));
+        return true;
+    }
+    if (isCtrlAlt(e, kRight) || isCtrlAlt(e, kLeft)) {
+        setCommonMusicVolume(levels.musicVolume + (e.code == kRight ? kStep : -kStep));
+        return true;
+    }
+    return false;
+}
+
 bool handleBrightnessKeys(const CP_EVENT& e)
 {
     double& brightness = commonState().levels.brightness;
@@ -295,7 +314,7 @@ bool handleCommonEvent(const CP_EVENT& e)
             resetCommonTiming();
         return false;
     }
-    if (sw.functionKeys && handleBrightnessKeys(e))
+    if (sw.functionKeys && (handleBrightnessKeys(e) || handleVolumeKeys(e)))
         return true;
     if (sw.debugKeys && isCtrlAlt(e, 'E')) {
         p.safeAreaEmulation = !p.safeAreaEmulation;

@@ -264,6 +264,20 @@ bool doCommonTiming()
 void resetCommonTiming()
 {
     restartClock();
+    g_timer.stepAccumulator = 0;
+}
+
+int takeCommonFixedSteps(double step)
+{
+    g_timer.stepAccumulator += g_timer.elapsed / 1000.0;
+    if (!(step > 0))
+        return 0;
+    int steps = 0;
+    while (g_timer.stepAccumulator > step) {
+        g_timer.stepAccumulator -= step;
+        ++steps;
+    }
+    return steps;
 }
 
 void doCommonSettings(double delta, double /*step*/)

@@ -13,6 +13,9 @@ struct CommonFrameTimer {
     int32_t previousElapsed = 0; // milliseconds of the previous frame
     double frameDelta = 0;       // seconds, after time scale and freeze
     double frameStep = 0;        // seconds of one capped frame: 0.004 at 250 frames a second
+    // Seconds of frame time that the current scene has not yet stepped through; the menu
+    // scenes feed it with each frame's milliseconds and drain it in fixed steps.
+    double stepAccumulator = 0;
 };
 
 CommonFrameTimer& getCommonFrameTimer();
@@ -24,7 +27,11 @@ void setCommonClock(uint32_t (*clock)());
 // Starts the clock so that the first frame counts as one capped frame.
 void initCommonTiming();
 bool doCommonTiming();
+// Also empties the step accumulator.
 void resetCommonTiming();
+// Adds the frame's milliseconds to the step accumulator and takes from it every whole step
+// that it exceeds: the number of fixed steps of `step` seconds the caller runs now.
+int takeCommonFixedSteps(double step);
 
 // The per-frame work of the common services, with the frame delta and the fixed step.
 void doCommonSettings(double delta, double step);

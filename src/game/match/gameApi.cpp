@@ -1,5 +1,6 @@
 #include "gameApi.h"
 
+#include "game/settings/mainSettings.h"
 #include "game/tanks/Player.h"
 #include "game/tanks/Tank.h"
 #include "game/terrain/Terrain.h"
@@ -7,6 +8,7 @@
 
 #include "core/StateHash.h"
 #include "core/containers/nlinked_list.h"
+#include "common/sound/commonSound.h"
 #include "core/math/trigTables.h"
 #include "graphics/raster/PixelRing.h"
 #include "graphics/gles/PixelTexture.h"
@@ -326,6 +328,8 @@ void drawDamageNumbers()
 
 void playSfx(int handle)
 {
+    if (handle == getCommonSound(COMMON_SOUND_BUTTON) && mainSettings().silenceButtonSfx)
+        return;
     cp_playWave(handle, 0);
 }
 

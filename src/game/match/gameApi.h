@@ -68,7 +68,8 @@ void drawObjectsTexture(double yOffset);
 // Draws the damage numbers with the common bitmap font.
 void drawDamageNumbers();
 
-// Plays a loaded sound effect.
+// Plays a loaded sound effect; the button click only while button clicks are not silenced
+// (the main setting "silenceButtonSfx").
 void playSfx(int handle);
 
 // The shot's damage totals and the inverted flag.

@@ -105,6 +105,8 @@ void loadLocalSettings(const char* path)
 
     XmlTag tag;
     const char* p = readXmlTag(text.c_str(), &tag, end);
+    if (std::strcmp(tag.name, "SETTINGS") != 0)
+        cp_log("Settings: %s holds no settings; the match settings keep their defaults\n", filePath(path).c_str());
     for (int i = 0; i < MATCH_SETTING_COUNT; ++i) {
         const char* value = tag.count ? tag.Attribute(kKeys[i]) : nullptr;
         setMatchSetting(i, value ? std::atoi(value) : 0);

@@ -163,6 +163,11 @@ int cp_updateRect(int, int, int, int)
     return 0;
 }
 
+bool cp_hasSoftwareScreen()
+{
+    return false;
+}
+
 void* cp_lockScreen()
 {
     return nullptr;

@@ -40,6 +40,7 @@ void cp_setScreenSleepSwitch(void (*setAllowed)(bool));
 bool cp_getShake();
 
 // No software screen surface exists on this platform.
+bool cp_hasSoftwareScreen();
 int cp_updateRect(int x, int y, int width, int height);
 void* cp_lockScreen();
 void cp_unlockScreen();

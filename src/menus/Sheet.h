@@ -1,0 +1,37 @@
+// The developer's scene "SHEET": it switches the display to software drawing and shows the
+// pages of the 800 x 480 menu sheet one at a time, pixel for pixel, to inspect how the sprites
+// are packed. "," and "." page through, the arrows or a drag scroll a page larger than the
+// screen. Backslash returns to OpenGL ES drawing and the title; Escape ends the game. No menu
+// leads here: the console's "SCENE SHEET" does. Where the platform has no software screen (as
+// here) the scene shows nothing until one of those keys is pressed. Game thread only.
+#pragma once
+
+#include "scene/Scene.h"
+
+#include <cstdint>
+
+class Sheet : public Scene {
+public:
+    // What the viewer keeps between visits.
+    struct View {
+        int64_t page = 0;
+        int32_t scrollX = 0, scrollY = 0;
+        bool dragging = false;
+        int32_t lastX = 0, lastY = 0;
+    };
+    static constexpr int kKeyStep = 3;
+
+    Sheet();
+    ~Sheet() override;
+
+    void Init() override;
+    void Update() override;
+    void Draw() override;
+
+    // One frame of the viewer's input: page keys, drag and arrow keys, then the bounds of the
+    // page count and the page and screen sizes. Answers whether a drag started.
+    static bool Navigate(View& view, int pageCount, int pageSize, int screenWidth, int screenHeight);
+    static View& GetView();
+};
+
+Sheet& getSheet();

@@ -1,0 +1,93 @@
+#include "menuCommon.h"
+
+#include "common/art/commonSheets.h"
+#include "common/sound/commonSound.h"
+#include "common/commonTranslation.h"
+#include "core/GuiTransformer.h"
+#include "game/match/gameApi.h"
+#include "game/settings/mainSettings.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "zoom/model/ZScene.h"
+#include "zoom/model/commonZoom.h"
+
+#include <cstring>
+
+void playClick()
+{
+    playSfx(getCommonSound(COMMON_SOUND_BUTTON));
+}
+
+void playTransitionClick()
+{
+    if (!mainSettings().silenceButtonSfx)
+        playCommonTransitionSound(getCommonSound(COMMON_SOUND_BUTTON));
+}
+
+void playWarning()
+{
+    playSfx(getCommonSound(COMMON_SOUND_WARN));
+}
+
+void playTick()
+{
+    playSfx(getCommonSound(COMMON_SOUND_TICK));
+}
+
+std::string singleAlarmWord(const char* alarm)
+{
+    // Blanks separate words, so a blank anywhere (leading and trailing ones too) makes more
+    // than one word.
+    if (!alarm || !*alarm || std::strchr(alarm, ' '))
+        return "";
+    return alarm;
+}
+
+int visibleDesignBottom()
+{
+    return int(getCommonNativeSheet().GetVisibleDesignRect().y2);
+}
+
+int safeAreaTop()
+{
+    int left = 0, top = 0, right = 0, bottom = 0;
+    getCommonSafeAreaInView(&left, &top, &right, &bottom);
+    return top;
+}
+
+int safeAreaBottom()
+{
+    int left = 0, top = 0, right = 0, bottom = 0;
+    getCommonSafeAreaInView(&left, &top, &right, &bottom);
+    return bottom;
+}
+
+ZObject* layoutObject(const char* id)
+{
+    return getCommonZoom().LookUpById(id);
+}
+
+ZObject* startSceneLayout(const char* sceneId, const char* file)
+{
+    Zoom& zoom = getCommonZoom();
+    loadCommonDefaultZoomScene();
+    if (!zoom.LookUpById(sceneId)) {
+        char path[1024];
+        getCommonGuiTransformer().TransformFilenameInto(file, path, sizeof path);
+        zoom.Load(path, true, true);
+    }
+    ZObject* object = zoom.LookUpById(sceneId);
+    if (ZScene* scene = dynamic_cast<ZScene*>(object)) {
+        scene->Init();
+        scene->SetActiveFlag(true);
+        scene->NotifyUpdate();
+    }
+    return object;
+}
+
+void stopSceneLayout(const char* sceneId)
+{
+    if (ZScene* scene = dynamic_cast<ZScene*>(getCommonZoom().LookUpById(sceneId))) {
+        scene->Terminate();
+        scene->SetActiveFlag(false);
+    }
+}

@@ -1,0 +1,20 @@
+#include "menuScenes.h"
+
+#include "About.h"
+#include "Menu_Old.h"
+#include "Sheet.h"
+#include "intro/Intro2.h"
+#include "options/Options.h"
+#include "options/Options_Old.h"
+#include "title/Title.h"
+
+void installMenuScenes()
+{
+    getIntro2();
+    getTitle();
+    getMenuOld();
+    getOptions();
+    getOptionsOld();
+    getAbout();
+    getSheet();
+}

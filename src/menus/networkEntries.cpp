@@ -1,0 +1,30 @@
+#include "networkEntries.h"
+
+#include "platform/cp_box.h"
+#include "platform/cp_log.h"
+#include "scene/Scene.h"
+#include "scene/SceneManager.h"
+
+namespace {
+
+bool openService(const char* scene, const char* title, const char* notice)
+{
+    if (findScene(scene))
+        return getSceneManager().SwitchTo(scene);
+    cp_log("Menus: %s is not available in this build\n", scene);
+    cp_messageBox(title, notice, true);
+    return false;
+}
+
+} // namespace
+
+bool openLanLobby()
+{
+    return openService("LAN", "LAN", "Unable to host a match");
+}
+
+bool openOnlineMenu()
+{
+    return openService("ONLINEMENU", "Connection Failed",
+                       "Unable to reach game service. Please check your connection or try again later.");
+}

@@ -1,0 +1,33 @@
+// Runs of the real game for the whole-flow tests, and the screenshots they leave.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A run that hangs is killed and fails its test. The limit is far above a run's usual time,
+// since a whole seeded match takes tens of seconds on a busy machine.
+constexpr int kRunTimeoutSeconds = 120;
+
+// The game with the options, split at blanks; its exit status (-1 when it was killed).
+int runGame(const std::string& arguments);
+
+// A picture's 32-bit pixels; empty when it cannot be read.
+struct Picture {
+    int width = 0, height = 0, pitch = 0;
+    std::vector<uint8_t> pixels;
+    const uint8_t* At(int x, int y) const { return &pixels[size_t(y * pitch + x * 4)]; }
+};
+
+Picture loadPicture(const std::string& path);
+
+// The pixels of a rectangle for which the test holds.
+template <typename Test>
+int countPixels(const Picture& picture, int x1, int y1, int x2, int y2, Test test)
+{
+    int count = 0;
+    for (int y = y1; y <= y2 && y < picture.height; ++y)
+        for (int x = x1; x <= x2 && x < picture.width; ++x)
+            count += test(picture.At(x, y), x, y) ? 1 : 0;
+    return count;
+}

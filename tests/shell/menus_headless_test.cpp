@@ -1,0 +1,224 @@
+// The menus as a player meets them, in the real program run headless on an 800 x 480 screen (so
+// the menu sheet's design units are pixels): the intro into the title, a match set up from the
+// play menu, the options kept across runs.
+#include "gameRuns.h"
+
+#include "support/TempFolders.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A tap at a point of the screen, down at the frame and up two frames later.
+std::string tap(int frame, int x, int y)
+{
+    std::ostringstream out;
+    out << frame << " TOUCHDOWN 256 1 " << x << " " << y << " 0 0\n"
+        << frame + 2 << " TOUCHUP 256 1 " << x << " " << y << " 0 0\n";
+    return out.str();
+}
+
+std::string key(int frame, const std::string& name)
+{
+    return std::to_string(frame) + " KEYDOWN " + name + " 0 0 0 0 0\n" + std::to_string(frame + 1) + " KEYUP " +
+           name + " 0 0 0 0 0\n";
+}
+
+// Typing: the field first emptied, then the letters, three frames apart from the frame on.
+std::string typeName(int frame, const std::string& name)
+{
+    std::string events;
+    for (int i = 0; i < 16; ++i, frame += 3)
+        events += key(frame, "BACKSPACE");
+    for (char c : name) {
+        events += key(frame, std::string("'") + c + "'");
+        frame += 3;
+    }
+    return events;
+}
+
+// The scene switches of a log, in order.
+std::vector<std::string> switches(const std::string& log)
+{
+    std::vector<std::string> scenes;
+    const std::string mark = "Switching to scene ";
+    for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
+        scenes.push_back(log.substr(at + mark.size(), log.find('\n', at) - at - mark.size()));
+    return scenes;
+}
+
+bool isGold(const uint8_t* p)
+{
+    return p[0] > 200 && p[1] > 120 && p[1] < 235 && p[2] < 90;
+}
+
+// The title's places on an 800 x 480 screen.
+constexpr int kPlayX = 400, kPlayY = 289;
+// The play menu's: the first mode button, the name field, CONTINUE, the colour and difficulty
+// lists' rows right of the middle.
+constexpr int kOnePlayerY = 60, kTwoPlayersY = 150;
+constexpr int kNameX = 700, kNameY = 150;
+constexpr int kContinueY = 410;
+constexpr int kNextRowX = 525, kColourRowY = 320, kDifficultyRowY = 255;
+
+} // namespace
+
+TEST(Menus, ARunWithNoOptionsPlaysTheIntroAndReachesTheTitle)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string shot = folders.Temp("title.png");
+    ASSERT_EQ(runGame("--headless --size 800x480 --frames 520 --screenshot " + shot), 0);
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    EXPECT_EQ(switches(log), (std::vector<std::string>{"INTRO2", "TITLE"})) << log;
+    const std::string interfaceLog = readTextFile(folders.Save("zoomlog.txt"));
+    for (const char* layout : {"zoom\\intro2.xml", "zoom\\title.xml"})
+        EXPECT_NE(interfaceLog.find(layout), std::string::npos) << layout;
+    EXPECT_EQ(interfaceLog.find("LUA"), std::string::npos) << interfaceLog;
+    const Picture title = loadPicture(shot);
+    ASSERT_EQ(title.width, 800);
+    EXPECT_GT(countPixels(title, 0, 40, 799, 200, [](const uint8_t* p, int, int) { return isGold(p); }), 3000)
+        << "the logo has come down";
+    EXPECT_GT(countPixels(title, kPlayX - 100, kPlayY - 20, kPlayX + 100, kPlayY + 20,
+                          [](const uint8_t* p, int, int) { return isGold(p); }),
+              3000)
+        << "the play button";
+}
+
+TEST(Menus, TheTitleLaysItselfOutOnEveryScreenShape)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{800, 600}, Size{1280, 720}, Size{1920, 1080}}) {
+        const std::string dimensions = std::to_string(size.width) + "x" + std::to_string(size.height);
+        const std::string shot = folders.Temp("title" + dimensions + ".png");
+        ASSERT_EQ(runGame("--headless --scene TITLE --frames 300 --size " + dimensions + " --screenshot " + shot), 0);
+        const Picture picture = loadPicture(shot);
+        ASSERT_EQ(picture.width, size.width);
+        const int gold = countPixels(picture, 0, 0, size.width - 1, size.height - 1,
+                                     [](const uint8_t* p, int, int) { return isGold(p); });
+        // The logo and the play button, a good share of the screen either way.
+        EXPECT_GT(gold, size.width * size.height / 40) << dimensions;
+        // The band's copyright line, near the bottom, in white.
+        EXPECT_GT(countPixels(picture, 0, size.height * 3 / 4, size.width - 1, size.height - 1,
+                              [](const uint8_t* p, int, int) { return p[0] > 220 && p[1] > 220 && p[2] > 220; }),
+                  200)
+            << dimensions;
+    }
+}
+
+TEST(Menus, AMatchAgainstTheComputerIsSetUpFromThePlayMenuAndQuitBackToTheTitle)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    // Skip the intro, PLAY, ONE PLAYER; a name; CONTINUE; the next difficulty; CONTINUE; in the
+    // shop QUICK PICK; in the match the begin button, then escape twice: pause, and quit.
+    std::string events = tap(10, 400, 240) + tap(60, kPlayX, kPlayY) + tap(90, 400, kOnePlayerY) +
+                         tap(120, kNameX, kNameY) + typeName(130, "ann") + tap(200, 400, kContinueY) +
+                         tap(240, kNextRowX, kDifficultyRowY) + tap(300, 400, kContinueY) + tap(350, 400, 440) +
+                         tap(950, 400, 428) + key(1000, "ESCAPE") + key(1030, "ESCAPE");
+    const std::string script = folders.Temp("computer.events");
+    writeTextFile(script, events);
+    ASSERT_EQ(runGame("--headless --size 800x480 --seed 3 --frames 1100 --events " + script), 0);
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    EXPECT_EQ(switches(log), (std::vector<std::string>{"INTRO2", "TITLE", "MENU_OLD", "SHOP", "GAME", "TITLE"}))
+        << log;
+    // The difficulty one up from the default (4, "CPU 5"); the computer in a colour of its own.
+    EXPECT_NE(log.find("Menu: starting a match in mode 0: ann (colour 2) against CPU 6 (colour "), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("against CPU 6 (colour 2)"), std::string::npos);
+    EXPECT_NE(log.find("Game: player 0 has 10 weapons: "), std::string::npos) << "the shop's picks reached the game";
+    const std::string settings = readTextFile(folders.Save("kv.cfg"));
+    EXPECT_NE(settings.find("player1Name=\"ann\""), std::string::npos) << settings;
+    EXPECT_NE(settings.find("cpuDifficulty=\"5\""), std::string::npos) << settings;
+}
+
+TEST(Menus, AHotSeatMatchTakesBothPlayersNamesAndColours)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    // TWO PLAYERS; the first player's name and the next colour (orange); CONTINUE; the second
+    // player's name and the colour two rows on (green, from orange); CONTINUE.
+    std::string events = tap(10, 400, 240) + tap(60, kPlayX, kPlayY) + tap(90, 400, kTwoPlayersY) +
+                         tap(120, kNameX, kNameY) + typeName(130, "bo") + tap(200, kNextRowX, kColourRowY) +
+                         tap(240, 400, kContinueY) + tap(270, kNameX, kNameY) + typeName(280, "cy") +
+                         tap(350, kNextRowX, kColourRowY) + tap(390, kNextRowX, kColourRowY) +
+                         tap(430, 400, kContinueY);
+    const std::string script = folders.Temp("hotseat.events");
+    writeTextFile(script, events);
+    ASSERT_EQ(runGame("--headless --size 800x480 --seed 3 --frames 470 --events " + script), 0);
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    EXPECT_EQ(switches(log), (std::vector<std::string>{"INTRO2", "TITLE", "MENU_OLD", "SHOP"})) << log;
+    EXPECT_NE(log.find("Menu: starting a match in mode 1: bo (colour 3) against cy (colour 5)"), std::string::npos)
+        << log;
+    const std::string settings = readTextFile(folders.Save("kv.cfg"));
+    EXPECT_NE(settings.find("player2Name=\"cy\""), std::string::npos) << settings;
+    EXPECT_NE(settings.find("player2Color=\"5\""), std::string::npos) << settings;
+    EXPECT_NE(readTextFile(folders.Save("engine.cfg")).find("twoPlayerMode"), std::string::npos)
+        << "a first run stores the two-player mode";
+}
+
+TEST(Menus, EveryButtonOfTheTitleLeadsToItsScreenAndBack)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    // OPTIONS and its back arrow; ABOUT and its back arrow; PLAY and its back arrow; PLAY ONLINE,
+    // which this build has no service for: its notice, and the title stays.
+    std::string events = tap(10, 400, 240) + tap(60, 400, 353) + tap(100, 48, 418) + tap(140, 575, 353) +
+                         tap(200, 48, 418) + tap(240, kPlayX, kPlayY) + tap(280, 48, 418) + tap(320, 225, 353);
+    const std::string script = folders.Temp("buttons.events");
+    writeTextFile(script, events);
+    ASSERT_EQ(runGame("--headless --size 800x480 --frames 360 --events " + script), 0);
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    EXPECT_EQ(switches(log), (std::vector<std::string>{"INTRO2", "TITLE", "OPTIONS_OLD", "TITLE", "ABOUT", "TITLE",
+                                                       "MENU_OLD", "TITLE"}))
+        << log;
+    EXPECT_NE(log.find("Menus: ONLINEMENU is not available in this build"), std::string::npos) << log;
+    EXPECT_NE(log.find("Unable to reach game service"), std::string::npos) << "the notice, written to the log";
+}
+
+TEST(Menus, OptionsChangeWhatTheySayAndSurviveARestart)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    // The tabbed screen: sound effects off; the volume page, the music bar pressed at 60.
+    const std::string tabbed = folders.Temp("tabbed.events");
+    writeTextFile(tabbed, tap(20, 610, 410) + tap(50, 165, 165) + tap(80, 440, 150));
+    ASSERT_EQ(runGame("--headless --size 800x480 --scene OPTIONS_OLD --frames 120 --events " + tabbed), 0);
+    std::string engine = readTextFile(folders.Save("engine.cfg"));
+    EXPECT_NE(engine.find("\"wave\": \"0\""), std::string::npos) << engine;
+    EXPECT_NE(engine.find("\"musicVolume\": \"60\""), std::string::npos) << engine;
+    EXPECT_NE(readTextFile(folders.Save("kv.cfg")).find("musicVolume=\"60\""), std::string::npos);
+
+    // The scripted screen, in a new run: it shows the kept values; music off, the sound-effect
+    // volume one step down.
+    const std::string scripted = folders.Temp("scripted.events");
+    writeTextFile(scripted, tap(20, 250, 98) + tap(50, 297, 60));
+    ASSERT_EQ(runGame("--headless --size 800x480 --scene OPTIONS --frames 90 --events " + scripted), 0);
+    engine = readTextFile(folders.Save("engine.cfg"));
+    EXPECT_NE(engine.find("\"music\": \"0\""), std::string::npos) << engine;
+    EXPECT_NE(engine.find("\"waveVolume\": \"90\""), std::string::npos) << engine;
+    EXPECT_NE(engine.find("\"musicVolume\": \"60\""), std::string::npos) << "kept across the runs";
+    EXPECT_EQ(readTextFile(folders.Save("zoomlog.txt")).find("LUA"), std::string::npos);
+}
+
+TEST(Menus, BrokenSettingsFilesFallBackToTheDefaultsWithALogLine)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    writeTextFile(folders.Save("kv.cfg"), "\x01\x02 not settings at all <<<");
+    writeTextFile(folders.Save("local.cfg"), "garbage");
+    ASSERT_EQ(runGame("--headless --size 800x480 --scene MENU_OLD --frames 30"), 0);
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    EXPECT_NE(log.find("kv.cfg has no player1Name, keeping its default"), std::string::npos) << log;
+    EXPECT_NE(log.find("local.cfg holds no settings"), std::string::npos) << log;
+    EXPECT_NE(readTextFile(folders.Save("kv.cfg")).find("player1Name=\"PLAYER 1\""), std::string::npos)
+        << "the defaults written back";
+}
