@@ -8,9 +8,12 @@
 #include "platform/display/cp_glview.h"
 #include "platform/input/cp_input.h"
 #include "platform/cp_log.h"
-#include "platform/files/cp_path.h"
-#include "platform/display/cp_screen.h"
 #include "platform/audio/cp_sound.h"
+#include "platform/display/cp_screen.h"
+#include "platform/files/cp_path.h"
+#include "platform/net/EventForwarder.h"
+#include "platform/net/EventListener.h"
+#include "platform/net/cp_http.h"
 
 #include <csignal>
 #include <pthread.h>
@@ -150,6 +153,11 @@ void AppShell::threadMain()
     cp_AppDelegate& d = cp_getAppDelegate();
     while (!d.endGame)
         runPass();
+    // The network threads end with the game: remote input at once, HTTP requests still
+    // running within a bound (a server that never answers does not hold the exit up).
+    getEventForwarder().Stop();
+    getEventListener().Stop();
+    cp_httpShutdown();
     cp_releaseGameThread();
     gameThreadEnded = true;
     if (onGameThreadEnded)

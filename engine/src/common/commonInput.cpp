@@ -19,12 +19,14 @@
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"
 #include "platform/cp_app.h"
+#include "platform/audio/cp_sound.h"
 #include "platform/display/cp_display.h"
+#include "platform/display/cp_screen.h"
+#include "platform/files/cp_path.h"
 #include "platform/input/cp_input.h"
 #include "platform/input/cp_inputstate.h"
-#include "platform/files/cp_path.h"
-#include "platform/display/cp_screen.h"
-#include "platform/audio/cp_sound.h"
+#include "platform/net/EventForwarder.h"
+#include "platform/net/EventListener.h"
 
 #include <algorithm>
 #include <cstring>
@@ -346,4 +348,14 @@ void pushCommonResizeEvent()
     e.x = int16_t(width);
     e.y = int16_t(height);
     cp_pushEvent(&e);
+}
+
+bool pollCommonEventListener(CP_EVENT* event)
+{
+    return getEventListener().Poll(event);
+}
+
+void forwardCommonEvent(const CP_EVENT& event)
+{
+    getEventForwarder().Send(event);
 }

@@ -5,6 +5,7 @@
 #include "core/pathnames.h"
 #include "core/tokens.h"
 #include "graphics/gles/cp_3d.h"
+#include "platform/cp_log.h"
 #include "platform/display/PixelFormat.h"
 #include "platform/display/cp_display.h"
 #include "platform/files/cp_file.h"
@@ -181,6 +182,7 @@ bool CommandConsole::Execute(const char* line)
         return false;
     if (remoteInput) {
         Print("DIRECTORY COMMANDS ARE NOT AVAILABLE TO REMOTE INPUT\n");
+        cp_log("Console: %s refused: this game takes remote input\n", command);
         return true;
     }
     if (same(command, "MKDIR")) {
