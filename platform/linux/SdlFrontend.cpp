@@ -7,6 +7,7 @@
 #include "SdlText.h"
 #include "ShellFrames.h"
 #include "ShellOptions.h"
+#include "ShellSignals.h"
 
 #include "platform/cp_app.h"
 #include "platform/cp_box.h"
@@ -255,6 +256,8 @@ int runWindowed(const AppEntryPoints& app, const ShellOptions& options)
                 input.Handle(e);
             while (SDL_PollEvent(&e));
         }
+        if (quitSignalled())
+            shell.RequestQuit();
         cp_serviceUiQueue();
     }
     cp_setUiLoopRunning(false);

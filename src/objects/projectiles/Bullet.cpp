@@ -253,11 +253,13 @@ void burnTrail(Bullet& b)
     const int level = r.dimTrailLevel;
     const uint8_t shade = level > 0 ? 0 : 255;
     const uint8_t opacity = uint8_t(std::min(std::abs(level), 255));
+    // A script may have changed the size since the section was read.
+    const int32_t size = std::min(r.drawSize, MAX_DRAW_SIZE);
     Image& image = terrain.ColorImage();
-    blendThickLineOnce(image.pixels, image.pitch, image.format, b.trailPixels, terrain.Clip(), x0, y0, x1, y1,
-                       r.drawSize, shade, shade, shade, opacity);
-    updateTerrainBackground(std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0) + r.drawSize + 1,
-                            std::abs(y1 - y0) + r.drawSize + 1);
+    blendThickLineOnce(image.pixels, image.pitch, image.format, b.trailPixels, terrain.Clip(), x0, y0, x1, y1, size,
+                       shade, shade, shade, opacity);
+    updateTerrainBackground(std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0) + size + 1,
+                            std::abs(y1 - y0) + size + 1);
 }
 
 void advanceAnimation(Bullet& b, double dt)
@@ -565,7 +567,7 @@ const char* loadBulletConfig(const char* text, const char* name)
     static const std::vector<SectionKey<B>> keys = {
         integerKey("DRAW_COLOR:", &B::drawColor),
         wordKey("DRAW_METHOD:", &B::drawMethod, {{"BULLET_NONE", 0}, {"BULLET_PIXEL", 1}, {"BULLET_TRAIL", 2}}),
-        integerKey("DRAW_SIZE:", &B::drawSize),
+        clampedIntegerKey("DRAW_SIZE:", &B::drawSize, 0, MAX_DRAW_SIZE),
         {"TRAIL_LENGTH:",
          [](SectionReader& r, B& record) {
              int32_t length = record.trailLength;

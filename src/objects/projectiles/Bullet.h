@@ -214,9 +214,13 @@ void bounceEffects(Bullet& bullet);
 // Draws the live bullets of one z-order, in list order (the match screen draws 1, 0, 2).
 void DrawBullets(int zOrder);
 void DrawBullet(const Bullet& bullet);
-// The stamp pass of a plasma layer: every live bullet whose plasma mode is the layer's kind
-// (0 fire, 1 fog, 2 gas, 3 and 4 custom) stamps its plasma frame along its trail.
-void stampBulletPlasma(PlasmaLayer& layer, int mode);
+// The plasma layer of a bullet's plasma mode: fire (0) glows in layer 0, gas (2) in layer 1,
+// fog (1) in layer 2, the custom modes 3 and 4 in layers 3 and 4, as fogs and super balls of
+// those kinds do.
+int bulletPlasmaLayer(int32_t mode);
+// The stamp pass of plasma layer `layerIndex`: every live bullet whose plasma mode belongs to
+// that layer stamps its plasma frame along its trail.
+void stampBulletPlasma(PlasmaLayer& layer, int layerIndex);
 // The trail buffer that the drawing of every bullet shares.
 PixelRing& sharedBulletTrail();
 // The rubber-bullet sound handle (-1 until loaded).

@@ -5,6 +5,7 @@
 
 #include "core/StateHash.h"
 #include "core/math/trigTables.h"
+#include "game/match/gameApi.h"
 #include "game/tanks/Tank.h"
 #include "graphics/images/Image.h"
 #include "weapons/WeaponTerrain.h"
@@ -298,7 +299,7 @@ const char* loadCruiserConfig(const char* text, const char* name)
         nameKey("REPEAT_TRIGGER:", &C::repeatTriggerName),
         wordKey("DRAW_METHOD:", &C::drawMethod, {{"CRUISER_NONE", 0}, {"CRUISER_PIXEL", 1}, {"CRUISER_TRAIL", 2}}),
         clampedIntegerKey("DRAW_COLOR:", &C::drawColor, 0, 255),
-        integerKey("DRAW_SIZE:", &C::drawSize),
+        clampedIntegerKey("DRAW_SIZE:", &C::drawSize, 0, MAX_DRAW_SIZE),
         clampedIntegerKey("TRAIL_LENGTH:", &C::trailLength, 0, CRUISER_MAX_TRAIL_LENGTH),
         integerKey("DRAW_ANIM_XOFFSET:", &C::animXOffset),
         integerKey("DRAW_ANIM_YOFFSET:", &C::animYOffset),

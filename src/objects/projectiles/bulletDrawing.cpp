@@ -99,13 +99,22 @@ void DrawBullets(int zOrder)
     cls.live.CI = cls.live.first;
 }
 
-void stampBulletPlasma(PlasmaLayer& layer, int mode)
+int bulletPlasmaLayer(int32_t mode)
+{
+    switch (mode) {
+    case 1: return 2;
+    case 2: return 1;
+    default: return mode;
+    }
+}
+
+void stampBulletPlasma(PlasmaLayer& layer, int layerIndex)
 {
     BulletClass& cls = bulletClass();
     for (cls.live.CI = cls.live.first; cls.live.CI; cls.live.CI = cls.live.CI->next) {
         const Bullet& b = *cls.live.CI;
         const BULLET_STRUCT& r = b.m_bulletStruct;
-        if (!r.bulletPlasmaFlag || r.bulletPlasmaMode != mode)
+        if (!r.bulletPlasmaFlag || bulletPlasmaLayer(r.bulletPlasmaMode) != layerIndex)
             continue;
         const Image* image = plasmaFrame(b);
         if (!image) {

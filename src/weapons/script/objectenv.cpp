@@ -3,7 +3,6 @@
 #include "WeapScript.h"
 #include "weapscript_chunks.h"
 
-#include "common/commonTiming.h"
 #include "lua/scriptRuns.h"
 #include "platform/cp_assert.h"
 #include "platform/cp_log.h"
@@ -265,11 +264,13 @@ void WeapScript::RunFunctionInObjectENV(WeapScript* host, int mode, uint32_t ser
     int code = host->RunFunction(mode, functionName, "GlobalENV", "ZOBJECT_ENV", "globalArgs", result);
     if (code != WEAPSCRIPT_OK) {
         cp_log("FUNCTION SCRIPTING ERROR IN\n--> %s\n", errorLabel ? errorLabel : "[unknown]");
+        // The dialog only tells the player: game time runs on, and the match goes on without
+        // scripts until it ends. Freezing it until an answer came stalled a run that nobody
+        // answers, and starting the scripts again ran the failing code again.
         showCommonZoomConfirmationBox("Internal Error",
                                       "An error in Kelvador's internal scripts has occurred. Please email tech support.",
                                       true, "OK", "game_scripterror_sendemail", "Don't Email",
                                       "game_scripterror_noemail", "game_scripterror_noemail");
-        setCommonFreeze(true);
         host->suspended = true;
         return;
     }
