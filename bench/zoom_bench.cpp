@@ -1,10 +1,10 @@
 // The interface root at the scale of a busy screen: reading a document of 1,000 objects (and
 // of thousands nested or side by side), a frame over 1,000 objects whose handlers run every
 // frame, and 10,000 events delivered.
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_log.h"
-#include "zoom/Zoom.h"
+#include "zoom/model/Zoom.h"
 
 #include <lua.h>
 

@@ -2,8 +2,8 @@
 // Every input is tried twice: as it is, and with the checksum of each page that holds together
 // set right, as a file made to pass the page check would be, so the decoder behind the check is
 // reached. Properties: a player that opens plays, loops and seeks with finite samples.
-#include "platform/AudioFilePlayer.h"
-#include "platform/oggPages.h"
+#include "platform/audio/AudioFilePlayer.h"
+#include "platform/audio/oggPages.h"
 
 #include "fuzz/fuzzing.h"
 

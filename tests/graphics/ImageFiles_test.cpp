@@ -1,8 +1,8 @@
 #include "TestImages.h"
 
-#include "graphics/Image.h"
-#include "graphics/imageCodecs.h"
-#include "graphics/pixelConvert.h"
+#include "graphics/images/Image.h"
+#include "graphics/images/imageCodecs.h"
+#include "graphics/images/pixelConvert.h"
 #include "support/TempFolders.h"
 
 #include <cstring>

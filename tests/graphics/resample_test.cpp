@@ -1,4 +1,4 @@
-#include "graphics/resample.h"
+#include "graphics/images/resample.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

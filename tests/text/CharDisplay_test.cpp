@@ -1,7 +1,7 @@
 #include "FakeFont.h"
 
 #include "core/utf8Text.h"
-#include "graphics/SpriteSheet.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "text/CharConsole.h"
 
 #include <gtest/gtest.h>

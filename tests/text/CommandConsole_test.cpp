@@ -1,11 +1,11 @@
 #include "FakeFont.h"
 #include "support/TempFolders.h"
 
-#include "graphics/SpriteSheet.h"
-#include "platform/cp_clipboard.h"
-#include "platform/cp_display.h"
-#include "platform/cp_path.h"
-#include "platform/cp_sound.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "platform/audio/cp_sound.h"
+#include "platform/display/cp_display.h"
+#include "platform/files/cp_path.h"
+#include "platform/input/cp_clipboard.h"
 #include "text/CommandConsole.h"
 
 #include <cctype>

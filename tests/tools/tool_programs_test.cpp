@@ -1,7 +1,7 @@
 // The content tools as the build runs them: their command lines, files and failures.
-#include "graphics/BankFile.h"
-#include "graphics/Image.h"
-#include "platform/WavFile.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/images/Image.h"
+#include "platform/audio/WavFile.h"
 #include "support/TempFolders.h"
 
 #include <cstdlib>

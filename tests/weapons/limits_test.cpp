@@ -1,6 +1,6 @@
 #include "WeapScriptFixture.h"
 
-#include "weapons/objectenv.h"
+#include "weapons/script/objectenv.h"
 
 #include "common/commonTiming.h"
 
@@ -15,7 +15,7 @@ protected:
         RunObjectFunction(&host(), WEAPSCRIPT_SUSPENDING, serial, nullptr, f, "test hook", nullptr);
     }
     // Runs a hook that must fail for the reason given: the hook error path runs (the reports,
-    // suspension), and game time is let go again for the next case.
+    // suspension) and game time runs on.
     void HookFails(uint32_t serial, const char* f, const std::string& why)
     {
         const size_t scriptLogBefore = ScriptLog().size();
@@ -25,7 +25,7 @@ protected:
         EXPECT_NE(ScriptLog().find(why, scriptLogBefore), std::string::npos) << ScriptLog().substr(scriptLogBefore);
         EXPECT_NE(MainLog().find("FUNCTION SCRIPTING ERROR IN\n--> test hook\n", mainLogBefore), std::string::npos);
         EXPECT_EQ(lua_gettop(L()), 0);
-        setCommonFreeze(false);
+        EXPECT_FALSE(isCommonFrozen());
     }
 };
 

@@ -1,8 +1,8 @@
 // The root's log, its configuration store and its registry of the engine's image banks.
 #include "ZoomFixture.h"
 
-#include "graphics/BankFile.h"
-#include "graphics/Image.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/images/Image.h"
 
 TEST_F(ZoomTest, TheLogStartsAfreshWithTheFirstMessageOfARunAndCutsLongOnes)
 {

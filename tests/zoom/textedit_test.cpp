@@ -3,8 +3,8 @@
 #include "TextFixture.h"
 #include "widgetTable.h"
 
-#include "platform/cp_input.h"
-#include "zoom/ZTextEdit.h"
+#include "platform/input/cp_input.h"
+#include "zoom/widgets/ZTextEdit.h"
 
 namespace {
 

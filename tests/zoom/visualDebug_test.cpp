@@ -2,15 +2,15 @@
 // screen back (KELVADOR_VDEBUG_SHOT=file.png keeps a screenshot of the design overlays).
 #include "GlTestScreen.h"
 
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
-#include "platform/cp_input.h"
-#include "platform/cp_png.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "platform/input/cp_input.h"
+#include "platform/files/cp_png.h"
 #include "support/TempFolders.h"
 #include "text/TTFont.h"
-#include "zoom/ZText.h"
-#include "zoom/ZTextEdit.h"
-#include "zoom/Zoom.h"
+#include "zoom/model/Zoom.h"
+#include "zoom/widgets/ZText.h"
+#include "zoom/widgets/ZTextEdit.h"
 
 #include <cstdlib>
 #include <cstring>

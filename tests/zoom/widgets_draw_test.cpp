@@ -2,13 +2,13 @@
 // pixels of the headless screen back (KELVADOR_WIDGETS_SHOT=file.png keeps a screenshot).
 #include "GlTestScreen.h"
 
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
-#include "platform/cp_input.h"
-#include "platform/cp_png.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/images/Image.h"
+#include "platform/files/cp_png.h"
+#include "platform/input/cp_input.h"
 #include "support/TempFolders.h"
-#include "zoom/ZScene.h"
-#include "zoom/Zoom.h"
+#include "zoom/model/ZScene.h"
+#include "zoom/model/Zoom.h"
 
 #include <algorithm>
 #include <cstring>

@@ -12,8 +12,8 @@
 #include "BankWriter.h"
 #include "rgbaPng.h"
 
-#include "graphics/BankFile.h"
-#include "graphics/Image.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/images/Image.h"
 #include "core/pathnames.h"
 
 #include <cstdio>

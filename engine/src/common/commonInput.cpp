@@ -2,29 +2,30 @@
 
 #include "MTouch.h"
 #include "commonConsole.h"
+#include "commonDebugTools.h"
 #include "commonDisplay.h"
 #include "commonInterface.h"
-#include "commonParticles.h"
+#include "common/art/commonParticles.h"
 #include "commonPauseMenu.h"
 #include "commonScreenshots.h"
 #include "commonServices.h"
-#include "commonSheets.h"
-#include "commonSound.h"
+#include "common/art/commonSheets.h"
+#include "common/sound/commonSound.h"
 #include "commonState.h"
 #include "commonTiming.h"
 #include "commonTranslation.h"
 
-#include "core/Preferences.h"
+#include "core/formats/Preferences.h"
 #include "core/Translator.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/cp_3d.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/gles/cp_3d.h"
 #include "platform/cp_app.h"
-#include "platform/cp_display.h"
-#include "platform/cp_input.h"
-#include "platform/cp_inputstate.h"
-#include "platform/cp_path.h"
-#include "platform/cp_screen.h"
-#include "platform/cp_sound.h"
+#include "platform/audio/cp_sound.h"
+#include "platform/display/cp_display.h"
+#include "platform/display/cp_screen.h"
+#include "platform/files/cp_path.h"
+#include "platform/input/cp_input.h"
+#include "platform/input/cp_inputstate.h"
 #include "platform/net/EventForwarder.h"
 #include "platform/net/EventListener.h"
 
@@ -327,6 +328,10 @@ bool handleCommonEvent(const CP_EVENT& e)
         p.safeAreaVisualiser = !p.safeAreaVisualiser;
         return true;
     }
+    // The developers' windows take what they want ahead of the console.
+    const CommonDebugToolHooks* tools = getCommonDebugToolHooks();
+    if (tools && tools->handleEvent(e))
+        return true;
     if (handleConsoleAndPause(e))
         return true;
     // While the pause menu shows, the scripted interface does not see the event either.
@@ -338,11 +343,14 @@ bool handleCommonEvent(const CP_EVENT& e)
 
 void pushCommonResizeEvent()
 {
+    pushCommonVideoModeEvent(cp_getScreenWidth(), cp_getScreenHeight());
+}
+
+void pushCommonVideoModeEvent(int width, int height)
+{
     CP_EVENT e = {};
     e.type = CP_EVENT_SYSTEM;
     e.code = CP_SYSTEM_VIDEO_MODE_CHANGED;
-    const int width = cp_getScreenWidth();
-    const int height = cp_getScreenHeight();
     cp_setEventWindowPos(e, int16_t(cp_getDesktopWidth() / 2 - width / 2),
                          int16_t(cp_getDesktopHeight() / 2 - height / 2));
     e.x = int16_t(width);

@@ -2,26 +2,27 @@
 
 #include "MTouch.h"
 #include "commonConsole.h"
+#include "commonDebugTools.h"
 #include "commonInput.h"
 #include "commonPauseMenu.h"
 #include "commonScreenshots.h"
 #include "commonInterface.h"
 #include "commonServices.h"
-#include "commonSpinner.h"
+#include "common/art/commonSpinner.h"
 #include "commonState.h"
 #include "commonTranslation.h"
 
 #include "core/GuiTransformer.h"
-#include "core/Preferences.h"
+#include "core/formats/Preferences.h"
 #include "core/Translator.h"
-#include "graphics/cp_3d.h"
+#include "graphics/gles/cp_3d.h"
 #include "platform/cp_app.h"
-#include "platform/cp_display.h"
-#include "platform/cp_input.h"
-#include "platform/cp_inputstate.h"
+#include "platform/display/cp_display.h"
+#include "platform/input/cp_input.h"
+#include "platform/input/cp_inputstate.h"
 #include "platform/cp_log.h"
-#include "platform/cp_screen.h"
-#include "platform/cp_sound.h"
+#include "platform/display/cp_screen.h"
+#include "platform/audio/cp_sound.h"
 #include "platform/cp_time.h"
 
 #include <algorithm>
@@ -301,6 +302,8 @@ void doCommonSettings(double delta, double /*step*/)
         updateCommonSpinner(g_timer.frameDelta);
         doCommonExportScreenshots();
     }
+    if (const CommonDebugToolHooks* tools = getCommonDebugToolHooks())
+        tools->update(g_timer.frameDelta);
     // The interface waits behind the pause menu, as the scene does.
     const CommonInterfaceHooks* hooks = getCommonInterfaceHooks();
     if (hooks && !isCommonPauseMenuShown())

@@ -1,6 +1,7 @@
 #include "cp_log.h"
 
-#include "cp_path.h"
+#include "cp_time.h"
+#include "platform/files/cp_path.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -47,6 +48,20 @@ int openLogFile()
     if (fd >= 0)
         g_logFileOpened = true;
     return fd;
+}
+
+// A log line's stamp, read from the program's own clock: a run paced by game time shows its
+// simulated date, in UTC, so that one run logs the same stamps on every machine.
+std::string logStamp()
+{
+    const time_t seconds = time_t(cp_getTimeMs() / 1000);
+    if (!cp_isClockSimulated())
+        return cp_dateText(seconds);
+    tm utc;
+    gmtime_r(&seconds, &utc);
+    char buf[64];
+    strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S +0000", &utc);
+    return buf;
 }
 
 } // namespace
@@ -136,7 +151,7 @@ void cp_log(const char* format, ...)
     inLog = false;
     if (fd < 0)
         return;
-    const std::string entry = cp_dateText(time(nullptr)) + ": " + line;
+    const std::string entry = logStamp() + ": " + line;
     writeAll(fd, entry.data(), entry.size());
     ::close(fd);
 }

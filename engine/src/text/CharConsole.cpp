@@ -1,7 +1,7 @@
 #include "CharConsole.h"
 
 #include "core/utf8Text.h"
-#include "graphics/cp_3d.h"
+#include "graphics/gles/cp_3d.h"
 
 #include <algorithm>
 #include <cstring>

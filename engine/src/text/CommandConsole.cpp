@@ -3,9 +3,9 @@
 #include "text/AFont.h"
 
 #include "core/utf8Text.h"
-#include "graphics/SpriteSheet.h"
-#include "platform/cp_clipboard.h"
-#include "platform/cp_inputstate.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "platform/input/cp_clipboard.h"
+#include "platform/input/cp_inputstate.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -457,6 +457,7 @@ std::string CommandConsole::GetBufferLine(int row) const
 
 // ---- input ----
 
+// A space is an empty cell: the console's bitmap font needs no picture for it.
 bool CommandConsole::fontHas(uint32_t codePoint) const
 {
     // A space needs no glyph: its cell stays blank, as a bitmap font advances over it.

@@ -5,8 +5,8 @@
 
 #include "text/AFont.h"
 
-#include "graphics/SpriteSheet.h"
-#include "graphics/cp_3d.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/gles/cp_3d.h"
 
 #include <algorithm>
 

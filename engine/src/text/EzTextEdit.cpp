@@ -3,8 +3,8 @@
 #include "passwordFields.h"
 
 #include "core/utf8Text.h"
-#include "graphics/cp_3d.h"
-#include "graphics/vprimitives.h"
+#include "graphics/gles/cp_3d.h"
+#include "graphics/vector/vprimitives.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,9 +9,9 @@
 #include "EzText.h"
 
 #include "core/Color.h"
-#include "core/Matrix4.h"
+#include "core/math/Matrix4.h"
 #include "core/Tween.h"
-#include "platform/cp_event.h"
+#include "platform/input/cp_event.h"
 
 #include <deque>
 #include <functional>

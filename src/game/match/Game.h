@@ -161,6 +161,7 @@ private:
     // Both tanks' poses and aims as a shot leaves, into the shot records.
     void RecordFirePoses();
     void LogStateHash() const;
+    void DropShotOfStoppedScripts();
 
     int32_t phase = PHASE_OVERVIEW;
     bool paused = false;
@@ -178,6 +179,8 @@ private:
     bool holdDirt = false;
     double computerWait = 0;
     bool computerStarted = false;
+    // The weapon scripts stopped after an error in this match and its shot was dropped.
+    bool scriptsStopped = false;
     bool collectGarbage = true;
     int32_t fireState = FIRE_NONE;
     bool networked = false;

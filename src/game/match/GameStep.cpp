@@ -16,16 +16,16 @@
 
 #include "common/commonTiming.h"
 #include "core/StateHash.h"
-#include "core/trigTables.h"
-#include "platform/cp_inputstate.h"
+#include "core/math/trigTables.h"
+#include "platform/input/cp_inputstate.h"
 #include "platform/cp_log.h"
-#include "platform/cp_sound.h"
+#include "platform/audio/cp_sound.h"
 #include "platform/cp_time.h"
-#include "weapons/WeapScript.h"
-#include "weapons/objectenv.h"
-#include "weapons/packhooks.h"
-#include "weapons/triggers.h"
-#include "weapons/weaponlist.h"
+#include "weapons/script/WeapScript.h"
+#include "weapons/script/objectenv.h"
+#include "weapons/packs/packhooks.h"
+#include "weapons/triggers/triggers.h"
+#include "weapons/packs/weaponlist.h"
 
 #include <cinttypes>
 #include <cmath>
@@ -102,6 +102,7 @@ void Game::Step()
     // A paused match keeps its network and its view going, and nothing else.
     if (!replaying && paused)
         return;
+    DropShotOfStoppedScripts();
 
     DoGameHooks();
     DoTanks(GAME_STEP);
@@ -121,6 +122,19 @@ void Game::Step()
     LateDoGameHooks();
     getWeapScript().CheckMemory();
 
+}
+
+// A script error stops every weapon script for the rest of the match. The objects of the shot
+// they were part of may wait for a script that will never run, so the shot is dropped once and
+// the match goes on without scripts.
+void Game::DropShotOfStoppedScripts()
+{
+    if (scriptsStopped || !getWeapScript().IsSuspended())
+        return;
+    scriptsStopped = true;
+    cp_log("Game: the weapon scripts stopped after an error; the shot is dropped and the match goes on without "
+           "them\n");
+    ClearWeapons();
 }
 
 // The computer begins to aim two seconds into its turn.
