@@ -11,9 +11,9 @@
 
 #include "platform/cp_app.h"
 #include "platform/cp_box.h"
-#include "platform/cp_input.h"
+#include "platform/input/cp_input.h"
 #include "platform/cp_log.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 #include "platform/cp_ui.h"
 
 #include <SDL.h>

@@ -9,7 +9,7 @@
 #include "online/messages/jsonText.h"
 #include "platform/cp_box.h"
 #include "platform/cp_log.h"
-#include "weapons/weaponlist.h"
+#include "weapons/packs/weaponlist.h"
 
 #include <algorithm>
 #include <atomic>

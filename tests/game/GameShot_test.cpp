@@ -4,7 +4,7 @@
 #include "TestPackMatchFixture.h"
 
 #include "common/commonTiming.h"
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/match/Game.h"
 #include "game/tanks/Player.h"
 #include "game/tanks/Tank.h"
@@ -22,9 +22,9 @@
 #include "game/match/wind.h"
 #include "objects/weaponObjects.h"
 #include "support/matchHashes.h"
-#include "weapons/triggers.h"
-#include "weapons/weaponlist.h"
-#include "weapons/weaponpacks.h"
+#include "weapons/triggers/triggers.h"
+#include "weapons/packs/weaponlist.h"
+#include "weapons/packs/weaponpacks.h"
 
 #include <cmath>
 #include <cstdlib>

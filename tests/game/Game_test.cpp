@@ -1,7 +1,7 @@
 #include "../weapons/WeapScriptFixture.h"
 
-#include "common/commonParticles.h"
-#include "common/commonSound.h"
+#include "common/art/commonParticles.h"
+#include "common/sound/commonSound.h"
 #include "common/commonTiming.h"
 #include "game/match/Game.h"
 #include "game/tanks/Player.h"
@@ -12,7 +12,7 @@
 #include "platform/cp_log.h"
 #include "support/matchHashes.h"
 #include "particleConfigs.h"
-#include "weapons/triggers.h"
+#include "weapons/triggers/triggers.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -5,18 +5,18 @@
 #include "../weapons/WeapScriptFixture.h"
 
 #include "common/commonTiming.h"
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/match/Game.h"
 #include "game/match/gameGlobals.h"
 #include "game/match/gameRandom.h"
 #include "game/settings/localSettings.h"
 #include "game/tanks/Player.h"
-#include "graphics/Image.h"
+#include "graphics/images/Image.h"
 #include "objects/weaponObjects.h"
-#include "platform/PixelFormat.h"
-#include "weapons/triggers.h"
-#include "weapons/weaponlist.h"
-#include "weapons/weaponpacks.h"
+#include "platform/display/PixelFormat.h"
+#include "weapons/triggers/triggers.h"
+#include "weapons/packs/weaponlist.h"
+#include "weapons/packs/weaponpacks.h"
 
 #include <filesystem>
 #include <string>

@@ -6,15 +6,15 @@
 
 #include "../weapons/WeapScriptFixture.h"
 
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/match/Game.h"
 #include "game/match/gameApi.h"
 #include "game/match/gameGlobals.h"
 #include "game/match/gameRandom.h"
 #include "objects/weaponObjects.h"
-#include "weapons/triggers.h"
-#include "weapons/weaponlist.h"
-#include "weapons/weaponpacks.h"
+#include "weapons/triggers/triggers.h"
+#include "weapons/packs/weaponlist.h"
+#include "weapons/packs/weaponpacks.h"
 
 #include <cstdlib>
 #include <filesystem>

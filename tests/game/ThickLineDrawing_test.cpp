@@ -5,7 +5,7 @@
 #include "game/match/gameApi.h"
 #include "game/terrain/Terrain.h"
 #include "game/terrain/gameTerrain.h"
-#include "graphics/PixelRing.h"
+#include "graphics/raster/PixelRing.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

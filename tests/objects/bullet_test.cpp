@@ -2,17 +2,17 @@
 // reader's integer-only keys and limits; leaving the field; the plasma they stamp.
 #include "../weapons/WeapScriptFixture.h"
 
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/effects/PlasmaLayer.h"
 #include "game/effects/gameEffects.h"
 #include "game/match/gameApi.h"
 #include "game/tanks/Tank.h"
 #include "game/terrain/Terrain.h"
 #include "game/terrain/gameTerrain.h"
-#include "objects/Bullet.h"
+#include "objects/projectiles/Bullet.h"
 #include "text/CommandConsole.h"
-#include "weapons/WeapScript.h"
-#include "weapons/triggers.h"
+#include "weapons/script/WeapScript.h"
+#include "weapons/triggers/triggers.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,7 +2,7 @@
 #include "TestService.h"
 
 #include "common/commonServices.h"
-#include "core/Preferences.h"
+#include "core/formats/Preferences.h"
 #include "online/model/NetworkModel.h"
 
 #include <map>

@@ -1,7 +1,7 @@
 // The real executable, run as CI runs it: headless, and in a window of SDL's offscreen driver.
 #include "gameRuns.h"
 
-#include "platform/cp_png.h"
+#include "platform/files/cp_png.h"
 #include "support/RunProgram.h"
 #include "support/TempFolders.h"
 #include "support/matchHashes.h"

@@ -1,12 +1,12 @@
 #include "WeapScriptFixture.h"
 
-#include "weapons/objectenv.h"
+#include "weapons/script/objectenv.h"
 
 #include "common/commonTiming.h"
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "lua/LuaFunction.h"
-#include "zoom/commonZoom.h"
+#include "zoom/model/commonZoom.h"
 
 #include <lua.h>
 

@@ -3,13 +3,13 @@
 // exists, the default line-of-sight and air-dirt rows name weapons it ships, and its hooks run.
 #include "PackFixture.h"
 
-#include "graphics/BankFile.h"
-#include "graphics/Image.h"
-#include "weapons/packhooks.h"
-#include "weapons/triggers.h"
-#include "weapons/weaponImages.h"
-#include "weapons/weaponlist.h"
-#include "weapons/weaponpacks.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/images/Image.h"
+#include "weapons/packs/packhooks.h"
+#include "weapons/triggers/triggers.h"
+#include "weapons/packs/weaponImages.h"
+#include "weapons/packs/weaponlist.h"
+#include "weapons/packs/weaponpacks.h"
 
 #include <filesystem>
 #include <fstream>

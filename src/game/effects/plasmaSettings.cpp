@@ -3,12 +3,12 @@
 #include "PlasmaLayer.h"
 #include "gameEffects.h"
 
-#include "graphics/Image.h"
-#include "graphics/ImageList.h"
+#include "graphics/banks/ImageList.h"
+#include "graphics/images/Image.h"
 #include "platform/cp_log.h"
-#include "platform/cp_screen.h"
-#include "weapons/weaponImages.h"
-#include "weapons/weaponpacks.h"
+#include "platform/display/cp_screen.h"
+#include "weapons/packs/weaponImages.h"
+#include "weapons/packs/weaponpacks.h"
 
 #include <algorithm>
 #include <string>

@@ -18,16 +18,16 @@
 
 #include "common/commonTiming.h"
 #include "core/StateHash.h"
-#include "core/trigTables.h"
-#include "platform/cp_inputstate.h"
+#include "core/math/trigTables.h"
+#include "platform/input/cp_inputstate.h"
 #include "platform/cp_log.h"
-#include "platform/cp_sound.h"
+#include "platform/audio/cp_sound.h"
 #include "platform/cp_time.h"
-#include "weapons/WeapScript.h"
-#include "weapons/objectenv.h"
-#include "weapons/packhooks.h"
-#include "weapons/triggers.h"
-#include "weapons/weaponlist.h"
+#include "weapons/script/WeapScript.h"
+#include "weapons/script/objectenv.h"
+#include "weapons/packs/packhooks.h"
+#include "weapons/triggers/triggers.h"
+#include "weapons/packs/weaponlist.h"
 
 #include <cinttypes>
 #include <cmath>

@@ -7,16 +7,16 @@
 #include "game/terrain/gameTerrain.h"
 
 #include "core/StateHash.h"
-#include "core/nlinked_list.h"
-#include "common/commonSound.h"
-#include "core/trigTables.h"
-#include "graphics/PixelRing.h"
-#include "graphics/PixelTexture.h"
-#include "graphics/cp_3d.h"
+#include "core/containers/nlinked_list.h"
+#include "common/sound/commonSound.h"
+#include "core/math/trigTables.h"
+#include "graphics/raster/PixelRing.h"
+#include "graphics/gles/PixelTexture.h"
+#include "graphics/gles/cp_3d.h"
 #include "scene/ViewScroller.h"
 #include "text/BitFont.h"
 #include "text/commonFontSet.h"
-#include "platform/cp_sound.h"
+#include "platform/audio/cp_sound.h"
 
 #include <algorithm>
 #include <cmath>

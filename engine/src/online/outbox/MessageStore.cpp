@@ -1,9 +1,9 @@
 #include "MessageStore.h"
 
 #include "online/messages/NetworkMessage.h"
-#include "platform/cp_file.h"
+#include "platform/files/cp_file.h"
 #include "platform/cp_log.h"
-#include "platform/cp_path.h"
+#include "platform/files/cp_path.h"
 
 #include <sqlite3.h>
 

@@ -1,7 +1,7 @@
 #include "OnlineService.h"
 
 #include "common/commonServices.h"
-#include "core/Preferences.h"
+#include "core/formats/Preferences.h"
 #include "online/match/InternetMatch.h"
 #include "online/messages/NetworkMessage.h"
 #include "online/messages/NetworkMessageFactory.h"
