@@ -4,12 +4,11 @@
 #include "ParseOnlineService.h"
 
 #include "backendUrl.h"
-#include "core/formats/base64.h"
+#include "matchStateText.h"
 #include "online/messages/JsonObject.h"
 #include "online/messages/NetworkMessage.h"
 #include "online/messages/NetworkMessageFactory.h"
 #include "platform/cp_log.h"
-#include "platform/files/cp_gzip.h"
 
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
@@ -22,7 +21,6 @@ namespace {
 using boost::property_tree::ptree;
 
 constexpr size_t kStateCacheSize = 16;
-constexpr int kInflateBuffer = 131072;
 
 ptree readJsonTree(const std::string& text)
 {
@@ -30,36 +28,6 @@ ptree readJsonTree(const std::string& text)
     ptree tree;
     boost::property_tree::read_json(in, tree);
     return tree;
-}
-
-// The payload compressed with zlib, in base64. A payload that does not shrink into its buffer
-// goes uncompressed: the reader takes the bytes as they are when they do not inflate.
-std::string stateText(const NetworkMessage& message)
-{
-    const int length = int(message.getPayloadLength());
-    std::vector<uint8_t> packed(size_t(length * 1.15) + 64);
-    const int written = cp_compress(message.payloadBytes(), length, packed.data(), int(packed.size()));
-    if (written < 0)
-        return base64Encode(message.payloadBytes(), size_t(length));
-    return base64Encode(packed.data(), size_t(written));
-}
-
-// The bytes of a state text: inflated, or as decoded when they do not inflate. Empty when they
-// cannot be a message's payload.
-std::vector<uint8_t> stateBytes(const std::string& text)
-{
-    const std::string decoded = base64Decode(text);
-    std::vector<uint8_t> buffer(kInflateBuffer);
-    const int inflated = cp_uncompress(decoded.data(), int(decoded.size()), buffer.data(), int(buffer.size()));
-    if (inflated >= 0)
-        buffer.resize(size_t(inflated));
-    else
-        buffer.assign(decoded.begin(), decoded.end());
-    if (buffer.size() > NetworkMessage::MAX_PAYLOAD_LENGTH) {
-        cp_log("Parse: a stored state of %d bytes is too long for a message; refused\n", int(buffer.size()));
-        buffer.clear();
-    }
-    return buffer;
 }
 
 std::shared_ptr<NetworkMessage> messageOf(uint8_t type, const std::vector<uint8_t>& payload)
@@ -114,7 +82,7 @@ int32_t ParseOnlineService::doSendAdvanceGameStateMessage(const std::shared_ptr<
     const std::string body = JsonObject()
                                  .object("match", jsonPointer("Match", matchId))
                                  .object("createdBy", jsonPointer("_User", user))
-                                 .text("state", stateText(*message))
+                                 .text("state", matchStateText(*message))
                                  .object("ACL", JsonObject().object("*", JsonObject().boolean("read", true)))
                                  .str();
     cp_log("Parse: Sending update for match: %s, length: %i\n", matchId.c_str(), int(body.size()));
@@ -183,7 +151,7 @@ int32_t ParseOnlineService::commitPartialGameState(const std::shared_ptr<Network
     const std::string body = JsonObject()
                                  .text("matchId", matchId)
                                  .text("matchStateId", stateId)
-                                 .text("partialState", stateText(*message))
+                                 .text("partialState", matchStateText(*message))
                                  .str();
     for (int attempt = 0; attempt < 3; ++attempt) {
         const HttpAnswer answer = httpPost(url("functions/commitPartialGameState"), body);
@@ -244,7 +212,7 @@ ParseOnlineService::LoadResult ParseOnlineService::loadCurrentMatchState()
     }
     if (!cached)
         cacheMatchState(match.id, match.latestStateId, answer);
-    const std::vector<uint8_t> model = stateBytes(state);
+    const std::vector<uint8_t> model = matchStateBytes(state);
     if (model.empty())
         return result;
     result.model = messageOf(NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, model);
@@ -252,7 +220,7 @@ ParseOnlineService::LoadResult ParseOnlineService::loadCurrentMatchState()
     const std::string partial = match.localMetadata().get<std::string>("parse.partialState.data", "");
     if (!partial.empty() &&
         match.localMetadata().get<std::string>("parse.partialState.id", "") == match.latestStateId) {
-        const std::vector<uint8_t> hint = stateBytes(partial);
+        const std::vector<uint8_t> hint = matchStateBytes(partial);
         if (!hint.empty())
             result.partial = messageOf(NetworkMessage::GAME_PARTIAL_STATE_MESSAGE, hint);
     }
