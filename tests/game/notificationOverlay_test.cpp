@@ -2,11 +2,16 @@
 
 #include "../text/FakeFont.h"
 
+#include "common/commonServices.h"
+#include "online/backend/ParseOnlineService.h"
+#include "online/backend/backendService.h"
 #include "platform/cp_time.h"
 #include "support/TempFolders.h"
 #include "text/CommandConsole.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -83,6 +88,35 @@ TEST(NotificationOverlay, ShowsCentredLinesAndFadesThemAfterNineSeconds)
     showNotificationText("Snapshot taken!");
     run(0.02);
     EXPECT_EQ(console.GetBufferLine(0), "            Snapshot taken!");
+}
+
+// A push is handed to the game's backend client, made for it from the settings, whose update
+// channel carries it to the screen that polls it; one that did not wake the application
+// switches no scene.
+TEST(NotificationOverlay, APushGoesToTheBackendClient)
+{
+    TempFolders folders;
+    writeTextFile(folders.Save("engine.cfg"), "{}\n");
+    openCommonPreferences("engine.cfg", 32);
+    setenv("KELVADOR_BACKEND_URL", "http://127.0.0.1:1/parse", 1);
+    setenv("KELVADOR_BACKEND_APP_ID", "app", 1);
+    releaseParseOnlineService();
+
+    std::thread platform([] { onPushReceived({{"m", "m1"}, {"applicationState", "background"}}); });
+    platform.join();
+    tickNotificationOverlay(0.02);
+    const std::shared_ptr<ParseOnlineService> service = getParseOnlineService();
+    ASSERT_TRUE(service);
+    const auto update = service->updates.poll();
+    ASSERT_TRUE(update);
+    EXPECT_EQ(update->getKind(), OnlineServiceUpdate::PushMessageReceived);
+    const auto payload = update->getPayloadAs<std::map<std::string, std::string>>();
+    EXPECT_EQ(payload->at("m"), "m1");
+    EXPECT_EQ(ParseOnlineService::readMatchFromPush(*payload).id, "m1");
+
+    releaseParseOnlineService();
+    unsetenv("KELVADOR_BACKEND_URL");
+    unsetenv("KELVADOR_BACKEND_APP_ID");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "online/messages/NetworkMessage.h"
 #include "platform/net/cp_http.h"
 
+#include <cctype>
 #include <sys/stat.h>
 
 namespace {
@@ -92,6 +93,25 @@ TEST_F(BackendFaultsTest, BrokenAnswersGiveTheirMessages)
     }
     // The ended session logged the client out and blanked what it had stored.
     EXPECT_EQ(readTextFile(folders.Save("backend/session.json")).find(kToken), std::string::npos);
+}
+
+TEST_F(BackendFaultsTest, ASocialSignInThisDesktopLacksFailsWithItsName)
+{
+    CannedHttpServer server({CannedHttpServer::Answer{}});
+    auto service = client(server, false);
+    for (const char* provider : {"twitter", "facebook"}) {
+        auto command = std::make_shared<OnlineServiceCommand>(OnlineServiceCommand::LOGIN_WITH_SOCIAL,
+                                                              std::make_shared<std::string>(provider));
+        const CommandId id = command->getId();
+        service->enqueueCommand(command);
+        const auto failed = waitUpdate(*service, OnlineServiceUpdate::LoginFailed, &id);
+        ASSERT_TRUE(failed);
+        std::string expected = std::string(provider) + " login unavailable.";
+        expected[0] = char(std::toupper(expected[0]));
+        EXPECT_EQ(*failed->getPayloadAs<std::string>(), expected);
+    }
+    EXPECT_FALSE(service->isLoggedIn());
+    EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(BackendFaultsTest, MatchListRetriesOnceSkipsForeignAndNewerMatches)

@@ -3,37 +3,21 @@
 // ignore list, and the friends-only invitation filter.
 #include "ParseOnlineService.h"
 
-#include "backendUrl.h"
+#include "backendJson.h"
 #include "online/messages/JsonObject.h"
 #include "platform/cp_log.h"
 
-#include <boost/property_tree/json_parser.hpp>
-#include <boost/property_tree/ptree.hpp>
-
 #include <algorithm>
 #include <cctype>
-#include <sstream>
 
 namespace {
 
 using boost::property_tree::ptree;
 
-ptree readJsonTree(const std::string& text)
-{
-    std::istringstream in(text);
-    ptree tree;
-    boost::property_tree::read_json(in, tree);
-    return tree;
-}
-
 bool isJson(const std::string& text)
 {
-    try {
-        readJsonTree(text);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    ptree ignored;
+    return tryReadJsonText(text, ignored);
 }
 
 // Access for the logged-in user alone.
@@ -76,7 +60,7 @@ std::string ParseOnlineService::createAccount(const std::string& username, const
         return isJson(answer.body) ? answer.body : "unable to parse json";
     std::string token, id;
     try {
-        const ptree created = readJsonTree(answer.body);
+        const ptree created = readJsonText(answer.body);
         token = created.get<std::string>("sessionToken");
         id = created.get<std::string>("objectId");
     } catch (const std::exception&) {
@@ -144,7 +128,7 @@ bool ParseOnlineService::refreshAccount()
     if (answer.status != 200)
         return false;
     try {
-        const ptree user = readJsonTree(answer.body);
+        const ptree user = readJsonText(answer.body);
         std::lock_guard<std::mutex> guard(serviceMutex);
         setEmail(user.get<std::string>("email", ""));
         setUsername(user.get<std::string>("username", ""));
@@ -168,7 +152,7 @@ std::shared_ptr<InternetFriendList> ParseOnlineService::getFriends(std::string& 
         return nullptr;
     }
     try {
-        const ptree list = readJsonTree(answer.body);
+        const ptree list = readJsonText(answer.body);
         for (const auto& [unused, element] : list.get_child("result")) {
             const boost::optional<std::string> id = element.get_optional<std::string>("id");
             const boost::optional<std::string> name = element.get_optional<std::string>("username");
@@ -217,7 +201,7 @@ std::shared_ptr<InternetFriend> ParseOnlineService::addInternetFriendByUsername(
         return nullptr;
     }
     try {
-        const ptree result = readJsonTree(answer.body).get_child("result");
+        const ptree result = readJsonText(answer.body).get_child("result");
         return std::make_shared<InternetFriend>(
             InternetFriend{result.get<std::string>("id"), result.get<std::string>("username")});
     } catch (const std::exception& bad) {
@@ -272,7 +256,7 @@ bool ParseOnlineService::whitelistFriendsUntil(const std::string& date)
         return false;
     }
     try {
-        if (readJsonTree(answer.body).get_child_optional("result"))
+        if (readJsonText(answer.body).get_child_optional("result"))
             return true;
     } catch (const std::exception&) {
     }

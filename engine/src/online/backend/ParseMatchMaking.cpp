@@ -4,14 +4,10 @@
 // the JSON writer.
 #include "ParseOnlineService.h"
 
+#include "backendJson.h"
 #include "backendUrl.h"
 #include "online/messages/JsonObject.h"
 #include "platform/cp_log.h"
-
-#include <boost/property_tree/json_parser.hpp>
-#include <boost/property_tree/ptree.hpp>
-
-#include <sstream>
 
 namespace {
 
@@ -19,14 +15,6 @@ using boost::property_tree::ptree;
 
 const char* const kMatchKeys = "keys=game,gameStatus,lastCommittedAt,latestState,player1,player1Metadata,player1Score,"
                                "player2,player2Metadata,player2Score,random,turn,winner,game_version,partialGameState";
-
-ptree readJsonTree(const std::string& text)
-{
-    std::istringstream in(text);
-    ptree tree;
-    boost::property_tree::read_json(in, tree);
-    return tree;
-}
 
 // The player's metadata, when it is a JSON object; anything else is left out.
 void addMetadata(JsonObject& body, const std::string& metadata)
@@ -83,7 +71,7 @@ std::shared_ptr<InternetMatchList> ParseOnlineService::getMyMatches(std::string&
             continue;
         }
         try {
-            const ptree list = readJsonTree(answer.body);
+            const ptree list = readJsonText(answer.body);
             auto matches = std::make_shared<InternetMatchList>();
             for (const auto& [unused, element] : list.get_child("results")) {
                 if (element.get<std::string>("game", "") != gameId)
@@ -132,7 +120,7 @@ std::shared_ptr<InternetMatch> ParseOnlineService::getMatch(const std::string& m
         return nullptr;
     }
     try {
-        return readAnswerMatch(readJsonTree(answer.body), true);
+        return readAnswerMatch(readJsonText(answer.body), true);
     } catch (const std::exception&) {
         cp_log("Error retrieving data for match %s: (%d) %s\n", matchId.c_str(), answer.status, answer.body.c_str());
         error = INVALID_RESPONSE_MESSAGE;
@@ -154,7 +142,7 @@ std::shared_ptr<InternetMatch> ParseOnlineService::requestMatch(const std::strin
         return nullptr;
     }
     try {
-        std::shared_ptr<InternetMatch> match = readAnswerMatch(readJsonTree(answer.body).get_child("result"), true);
+        std::shared_ptr<InternetMatch> match = readAnswerMatch(readJsonText(answer.body).get_child("result"), true);
         if (match->id.empty()) {
             error = std::string(UNREACHABLE_MESSAGE) + " (Received empty match)";
             return nullptr;
@@ -199,7 +187,7 @@ std::shared_ptr<InternetMatch> ParseOnlineService::invite(const std::string& use
     }
     cp_log("Parse: invite response: (%d) %s\n", answer.status, answer.body.c_str());
     try {
-        std::shared_ptr<InternetMatch> match = readAnswerMatch(readJsonTree(answer.body).get_child("result"), true);
+        std::shared_ptr<InternetMatch> match = readAnswerMatch(readJsonText(answer.body).get_child("result"), true);
         if (match->id.empty()) {
             error = JsonObject().text("error", "Empty response. Please try again.").str();
             return nullptr;
@@ -226,7 +214,7 @@ std::shared_ptr<InternetMatch> ParseOnlineService::acceptInvite(const std::strin
         return nullptr;
     }
     try {
-        std::shared_ptr<InternetMatch> match = readAnswerMatch(readJsonTree(answer.body).get_child("result"), false);
+        std::shared_ptr<InternetMatch> match = readAnswerMatch(readJsonText(answer.body).get_child("result"), false);
         if (match->id.empty()) {
             error = "Warning: Received empty match";
             return nullptr;
@@ -304,7 +292,7 @@ std::shared_ptr<ServerStatus> ParseOnlineService::getServerStatus(const std::str
         return nullptr;
     try {
         auto status = std::make_shared<ServerStatus>();
-        for (const auto& [key, value] : readJsonTree(answer.body))
+        for (const auto& [key, value] : readJsonText(answer.body))
             (*status)[key] = value.empty() ? value.data() : "";
         return status;
     } catch (const std::exception&) {

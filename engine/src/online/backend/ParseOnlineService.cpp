@@ -2,16 +2,13 @@
 // command handler, the simple operations and the player's error sentences.
 #include "ParseOnlineService.h"
 
+#include "backendJson.h"
 #include "platform/cp_assert.h"
 #include "platform/cp_log.h"
 #include "platform/files/cp_path.h"
 
-#include <boost/property_tree/json_parser.hpp>
-#include <boost/property_tree/ptree.hpp>
-
 #include <cctype>
 #include <regex>
-#include <sstream>
 
 const char* const ParseOnlineService::UNREACHABLE_MESSAGE =
     "Unable to reach game service. Please check your connection or try again later.";
@@ -122,17 +119,8 @@ bool ParseOnlineService::doCommand(std::shared_ptr<OnlineServiceCommand> command
 std::string ParseOnlineService::userErrorMessage(const std::string& text)
 {
     using boost::property_tree::ptree;
-    const auto readJson = [](const std::string& json, ptree& tree) {
-        try {
-            std::istringstream in(json);
-            boost::property_tree::read_json(in, tree);
-            return true;
-        } catch (const std::exception&) {
-            return false;
-        }
-    };
     ptree answer;
-    if (!readJson(text, answer))
+    if (!tryReadJsonText(text, answer))
         return text;
     std::string message = answer.get<std::string>("error", text);
     const int code = answer.get<int>("code", 0);
@@ -140,7 +128,7 @@ std::string ParseOnlineService::userErrorMessage(const std::string& text)
         message = BAD_LOGIN_MESSAGE;
     if (!message.empty() && message[0] == '{') {
         ptree inner;
-        if (!readJson(message, inner))
+        if (!tryReadJsonText(message, inner))
             return text;
         message = inner.get<std::string>("message", text);
     }

@@ -4,6 +4,7 @@
 // (its owner's alone) and the request header, never into the log.
 #include "ParseOnlineService.h"
 
+#include "backendJson.h"
 #include "online/messages/JsonObject.h"
 #include "platform/cp_log.h"
 #include "platform/cp_push.h"
@@ -11,13 +12,9 @@
 #include "platform/files/cp_file.h"
 #include "platform/net/cp_serviceKeys.h"
 
-#include <boost/property_tree/json_parser.hpp>
-#include <boost/property_tree/ptree.hpp>
-
 #include <atomic>
 #include <cctype>
 #include <filesystem>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace {
@@ -28,17 +25,6 @@ using boost::property_tree::ptree;
 std::atomic<ParseOnlineService*> pendingSocialLogin{nullptr};
 // A sign-in the platform never answers gives up after this.
 constexpr int kSocialLoginWaitMs = 120000;
-
-bool readJson(const std::string& text, ptree& tree)
-{
-    try {
-        std::istringstream in(text);
-        boost::property_tree::read_json(in, tree);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
 
 bool startsWithRevocablePrefix(const std::string& token)
 {
@@ -61,7 +47,7 @@ void ParseOnlineService::restoreSession()
         std::vector<char> bytes;
         ptree stored;
         if (cp_readFile(sessionFile.c_str(), bytes) && bytes.size() < 65536)
-            readJson(std::string(bytes.begin(), bytes.end()), stored);
+            tryReadJsonText(std::string(bytes.begin(), bytes.end()), stored);
         userId = stored.get<std::string>("userID", "");
         setUsername(stored.get<std::string>("username", ""));
         setEmail(stored.get<std::string>("email", ""));
@@ -122,7 +108,7 @@ std::string ParseOnlineService::loginByEmail(const std::string& address, const s
 std::string ParseOnlineService::readLoginResponse(const std::string& answer, bool wrapped)
 {
     ptree tree;
-    if (!readJson(answer, tree)) {
+    if (!tryReadJsonText(answer, tree)) {
         cp_log("Parse: login response is not JSON (%d bytes)\n", int(answer.size()));
         return INVALID_RESPONSE_MESSAGE;
     }
@@ -223,7 +209,7 @@ void ParseOnlineService::upgradeToRevocableSession()
     }
     ptree tree;
     const boost::optional<std::string> token =
-        readJson(answer.body, tree) ? tree.get_optional<std::string>("sessionToken") : boost::none;
+        tryReadJsonText(answer.body, tree) ? tree.get_optional<std::string>("sessionToken") : boost::none;
     if (!token || token->empty()) {
         cp_log("ParseOnlineService: Failed to upgrade session token: %s\n", "no session token in the answer");
         return;
@@ -238,7 +224,7 @@ bool ParseOnlineService::checkSession(int status, const std::string& answer)
     if (status != 400)
         return false;
     ptree tree;
-    if (!readJson(answer, tree)) {
+    if (!tryReadJsonText(answer, tree)) {
         cp_log("ParseOnlineService: json parser error in session check\n");
         return false;
     }

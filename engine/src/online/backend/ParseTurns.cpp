@@ -3,6 +3,7 @@
 // state a download of the match's latest state. The current match lives here.
 #include "ParseOnlineService.h"
 
+#include "backendJson.h"
 #include "backendUrl.h"
 #include "matchStateText.h"
 #include "online/messages/JsonObject.h"
@@ -10,10 +11,6 @@
 #include "online/messages/NetworkMessageFactory.h"
 #include "platform/cp_log.h"
 
-#include <boost/property_tree/json_parser.hpp>
-#include <boost/property_tree/ptree.hpp>
-
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -21,14 +18,6 @@ namespace {
 using boost::property_tree::ptree;
 
 constexpr size_t kStateCacheSize = 16;
-
-ptree readJsonTree(const std::string& text)
-{
-    std::istringstream in(text);
-    ptree tree;
-    boost::property_tree::read_json(in, tree);
-    return tree;
-}
 
 std::shared_ptr<NetworkMessage> messageOf(uint8_t type, const std::vector<uint8_t>& payload)
 {
@@ -92,7 +81,7 @@ int32_t ParseOnlineService::doSendAdvanceGameStateMessage(const std::shared_ptr<
         return checkSession(answer.status, answer.body) ? SEND_REFUSED : SEND_TRY_LATER;
     }
     try {
-        const std::string stateId = readJsonTree(answer.body).get<std::string>("objectId", "");
+        const std::string stateId = readJsonText(answer.body).get<std::string>("objectId", "");
         if (stateId.empty()) {
             cp_log("Parse: MatchState post result did not contain an objectId: %s\n", answer.body.c_str());
             return SEND_TRY_LATER;
@@ -131,7 +120,7 @@ bool ParseOnlineService::commitMatchState(const std::string& matchId, const std:
     if (answer.status != 200)
         return false;
     auto match = std::make_shared<InternetMatch>();
-    readMatch(getUserId(), versionMajor, versionMinor, versionPatch, readJsonTree(answer.body).get_child("result"),
+    readMatch(getUserId(), versionMajor, versionMinor, versionPatch, readJsonText(answer.body).get_child("result"),
               *match);
     if (match->id.empty())
         return false;
@@ -206,7 +195,7 @@ ParseOnlineService::LoadResult ParseOnlineService::loadCurrentMatchState()
     result.status = 200;
     std::string state;
     try {
-        state = readJsonTree(answer).get<std::string>("state");
+        state = readJsonText(answer).get<std::string>("state");
     } catch (const std::exception&) {
         return result;
     }
