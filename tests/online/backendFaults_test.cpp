@@ -151,6 +151,40 @@ TEST_F(BackendFaultsTest, MatchListRetriesOnceSkipsForeignAndNewerMatches)
     EXPECT_EQ(expired.requests().at(1).head.rfind("POST /parse/logout ", 0), 0u);
 }
 
+TEST_F(BackendFaultsTest, EveryCommandIsAnsweredOnceWithItsIds)
+{
+    CannedHttpServer server({{400, R"({"code":142,"error":"Nope"})"}});
+    auto service = client(server);
+    // Kinds the match maker does not have fail plainly, without a request.
+    for (int kind : {25, -1}) {
+        const auto result = runCommand(*service, kind);
+        ASSERT_TRUE(result);
+        EXPECT_FALSE(result->success);
+        EXPECT_EQ(result->message, "Request Failed");
+        EXPECT_FALSE(result->payload);
+        EXPECT_FALSE(service->commandResults.poll()) << "one answer only";
+    }
+    EXPECT_TRUE(server.requests().empty());
+    // Refused commands about one match or friend still name it.
+    const struct {
+        int kind;
+        const char* key;
+    } named[] = {{InternetMatchMaker::FORFEIT, "match"},       {InternetMatchMaker::HIDE_MATCH, "match"},
+                 {InternetMatchMaker::CANCEL_INVITE, "match"}, {InternetMatchMaker::REMOVE_FRIEND, "friend"},
+                 {InternetMatchMaker::REJECT_INVITE, "match"}};
+    for (const auto& n : named) {
+        const auto result = runCommand(*service, n.kind, {{n.key, "x1"}});
+        ASSERT_TRUE(result);
+        EXPECT_FALSE(result->success) << n.kind;
+        EXPECT_EQ(*result->payloadAs<std::string>(), "x1") << n.kind;
+    }
+    // A rejection without a reason gives one.
+    EXPECT_NE(server.requests().back().body.find(R"("reason":"unspecified reason")"), std::string::npos);
+    // A refused sign-up carries the server's answer.
+    const auto account = runCommand(*service, InternetMatchMaker::CREATE_ACCOUNT, {{"username", "a"}});
+    EXPECT_EQ(account->message, R"({"code":142,"error":"Nope"})");
+}
+
 TEST_F(BackendFaultsTest, WhatGoesOnTheWire)
 {
     CannedHttpServer server({{200, matchObject("m1", "2.7.3")}, {400, R"({"code":141,"error":"nope"})"}});
