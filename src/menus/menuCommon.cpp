@@ -91,3 +91,15 @@ void stopSceneLayout(const char* sceneId)
         scene->SetActiveFlag(false);
     }
 }
+
+std::vector<std::string> splitAlarmAtSpaces(const char* alarm)
+{
+    std::vector<std::string> parts(1);
+    for (const char* c = alarm ? alarm : ""; *c; ++c) {
+        if (*c == ' ')
+            parts.emplace_back();
+        else
+            parts.back() += *c;
+    }
+    return parts;
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class ZObject;
 
@@ -37,3 +38,7 @@ ZObject* startSceneLayout(const char* sceneId, const char* file);
 void stopSceneLayout(const char* sceneId);
 // An object of the interface tree by its id; null when there is none.
 ZObject* layoutObject(const char* id);
+
+// The alarm split at every single space: adjacent spaces give empty parts, so "a  b" has
+// three parts.
+std::vector<std::string> splitAlarmAtSpaces(const char* alarm);
