@@ -10,7 +10,7 @@ It prints the port on its first line of output and serves until it is killed. Ev
   traversal a good file and one named ../escaped.txt
   absolute  a good file and one named with an absolute path
   link      a good file, a symbolic link out of the folder and a file written through it
-  huge      a good file and a header that declares 8 GiB
+  huge      a good file and a header that declares nearly 8 GiB
   bomb      one file of 80 MiB of zeros (a small download)
   notgzip   plain text
   cutoff    a Content-Length for the whole archive, half of it, then the connection closes
@@ -50,14 +50,11 @@ def archive(entries, compress=True):
 
 
 def huge():
-    raw = io.BytesIO()
-    with tarfile.open(fileobj=raw, mode="w", format=tarfile.USTAR_FORMAT) as tar:
-        info = tarfile.TarInfo("catalog.xml")
-        info.size = len(CATALOG)
-        tar.addfile(info, io.BytesIO(CATALOG))
-    data = raw.getvalue()[:-1024]  # without the end blocks
+    catalog = tarfile.TarInfo("catalog.xml")
+    catalog.size = len(CATALOG)
+    data = catalog.tobuf(format=tarfile.USTAR_FORMAT) + CATALOG + b"\0" * (512 - len(CATALOG) % 512)
     info = tarfile.TarInfo("huge.bin")
-    info.size = 8 << 30
+    info.size = (8 << 30) - 1  # the largest size of the field
     data += info.tobuf(format=tarfile.USTAR_FORMAT) + b"\0" * 1024
     return gzip.compress(data)
 

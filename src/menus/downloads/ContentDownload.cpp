@@ -77,11 +77,11 @@ bool ContentDownload::Fetch(const std::string& url, Preferences& store, std::str
     std::vector<std::string> answerHeaders;
     cp_httpPoll(request, &code, &received, nullptr, &answerHeaders);
     if (status == CP_HTTP_FAILED) {
-        cp_consolePrintf("%s download: http error status code %i\n", kind.logName, code);
+        cp_log("%s download: http error status code %i\n", kind.logName, code);
         cp_httpClose(request);
         return false;
     }
-    cp_consolePrintf("%s download http success status code %i\n", kind.logName, code);
+    cp_log("%s download http success status code %i\n", kind.logName, code);
     if (code < 200 || code > 299) {
         cp_httpClose(request);
         return false;
