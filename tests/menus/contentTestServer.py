@@ -16,6 +16,9 @@ It prints the port on its first line of output and serves until it is killed. Ev
   cutoff    a Content-Length for the whole archive, half of it, then the connection closes
   stall     the head and a few bytes, then nothing for a minute
   missing   404
+  news      a bulletin: a badge (id 5, "FRESH") and content with links to file:, javascript:
+            and an https address holding a quote, one above the other
+  catalog   a catalogue of five games
 """
 import gzip
 import http.server
@@ -68,6 +71,23 @@ def bomb():
     return gzip.compress(raw.getvalue(), 9)
 
 
+def link(y, url, label):
+    return ('<OBJECT x="20" y="%d" width="300" height="40" colliderType="object" urlFlag="TRUE" url="%s">'
+            '<RECTANGLE width="300" height="40" color="#3FBF6FFF"/><TEXT width="300" height="40" pointSize="12" '
+            'text="%s"/></OBJECT>' % (y, url, label))
+
+
+NEWS_CONTENT = ('<ZOOM version="1"><OBJECT id="bulletin_import" width="700" height="372">'
+                '<TEXT x="20" y="10" width="600" height="30" pointSize="16" text="Fresh news from the server"/>'
+                + link(60, "file:///etc/passwd", "a file")
+                + link(120, "javascript:alert(1)", "a script")
+                + link(180, "https://example.org/it&apos;s?a=1", "the web")
+                + '</OBJECT></ZOOM>').encode()
+NEWS_BADGE = b'<BADGE id="5" text="FRESH" color="#3FBF6FFF"/>'
+FIVE = ("<CATALOG>" + "".join('<GAME id="G%d" name="Server game %d" description="From the test server.">'
+                              '<OS type="(default)" name="Phones" badge="b.svg" url="https://example.org/game%d"/></GAME>'
+                              % (i, i, i) for i in range(1, 6)) + "</CATALOG>").encode()
+
 GOOD = archive([("pictures", b"", "dir"), ("catalog.xml", CATALOG), ("pictures/b.svg", b"<svg/>")])
 BODIES = {
     "good": GOOD,
@@ -79,6 +99,8 @@ BODIES = {
     "link": archive([("catalog.xml", CATALOG), ("out", b"..", "link"), ("out/escaped.txt", b"evil")]),
     "huge": huge(),
     "notgzip": b"this is no archive at all\n" * 20,
+    "news": archive([("content.xml", NEWS_CONTENT), ("badge.xml", NEWS_BADGE)]),
+    "catalog": archive([("catalog.xml", FIVE), ("b.svg", b'<svg xmlns="http://www.w3.org/2000/svg" width="120" height="38"><rect width="120" height="38" fill="#3fbf6f"/></svg>')]),
 }
 
 
