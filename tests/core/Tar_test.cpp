@@ -233,8 +233,9 @@ TEST_F(TarTest, LimitsStopAnArchiveBeforeItWritesTooMuch)
         Tar::archive archive(c.bytes.data(), c.bytes.size(), true);
         archive.set_limits(c.limits);
         EXPECT_EQ(archive.untar(target.c_str()), c.result) << c.what;
-        if (c.message)
+        if (c.message) {
             EXPECT_NE(readTextFile(own.Save("log.txt")).find(c.message), std::string::npos) << c.what;
+        }
         EXPECT_FALSE(fs::exists(target + "huge.bin")) << c.what;
     }
 }
