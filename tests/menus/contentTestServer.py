@@ -16,9 +16,10 @@ It prints the port on its first line of output and serves until it is killed. Ev
   cutoff    a Content-Length for the whole archive, half of it, then the connection closes
   stall     the head and a few bytes, then nothing for a minute
   missing   404
-  news      a bulletin: a badge (id 5, "FRESH") and content with links to file:, javascript:
-            and an https address holding a quote, one above the other
-  catalog   a catalogue of five games
+  news      a bulletin: a badge (id 5, "FRESH") and content with links, one above the other, to
+            file:, javascript:, an https address holding a quote, one holding a space, and one
+            flagged in lower case (no link)
+  catalog   a catalogue of five games, the third hidden
 """
 import gzip
 import http.server
@@ -82,11 +83,13 @@ NEWS_CONTENT = ('<ZOOM version="1"><OBJECT id="bulletin_import" width="700" heig
                 + link(60, "file:///etc/passwd", "a file")
                 + link(120, "javascript:alert(1)", "a script")
                 + link(180, "https://example.org/it&apos;s?a=1", "the web")
+                + link(240, "https://example.org/two words", "a space")
+                + link(300, "https://example.org/lower", "lower case").replace('urlFlag="TRUE"', 'urlFlag="true"')
                 + '</OBJECT></ZOOM>').encode()
 NEWS_BADGE = b'<BADGE id="5" text="FRESH" color="#3FBF6FFF"/>'
-FIVE = ("<CATALOG>" + "".join('<GAME id="G%d" name="Server game %d" description="From the test server.">'
+FIVE = ("<CATALOG>" + "".join('<GAME id="G%d" hidden="%s" name="Server game %d" description="From the test server.">'
                               '<OS type="(default)" name="Phones" badge="b.svg" url="https://example.org/game%d"/></GAME>'
-                              % (i, i, i) for i in range(1, 6)) + "</CATALOG>").encode()
+                              % (i, "true" if i == 3 else "false", i, i) for i in range(1, 6)) + "</CATALOG>").encode()
 
 GOOD = archive([("pictures", b"", "dir"), ("catalog.xml", CATALOG), ("pictures/b.svg", b"<svg/>")])
 BODIES = {

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,17 +19,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string tap(int frame, int x, int y)
-{
-    std::ostringstream out;
-    out << frame << " TOUCHDOWN 256 1 " << x << " " << y << " 0 0\n"
-        << frame + 2 << " TOUCHUP 256 1 " << x << " " << y << " 0 0\n";
-    return out.str();
-}
-
-// The title's MORE GAMES and NEWS buttons; the news links, one above the other.
-constexpr int kMoreGamesX = 312, kNewsX = 488, kSecondRowY = 409;
-constexpr int kLinkX = 220, kFileLinkY = 130, kScriptLinkY = 190, kWebLinkY = 250;
+// The title's MORE GAMES and NEWS buttons beside PLAY, and the bulletin's badge on NEWS; the
+// news links, one above the other.
+constexpr int kMoreGamesX = 195, kNewsX = 605, kButtonsY = 289;
+constexpr int kBadgeLeft = 625, kBadgeTop = 258, kBadgeRight = 700, kBadgeBottom = 276;
+constexpr int kLinkX = 220, kFileLinkY = 130, kScriptLinkY = 190, kWebLinkY = 250, kSpaceLinkY = 310,
+              kLowerCaseLinkY = 370;
 
 class Downloads : public ::testing::Test {
 protected:
@@ -84,21 +78,28 @@ TEST_F(Downloads, TheIntroFetchesTheNewsAndTheGamesAndTheirScreensShowThem)
     EXPECT_NE(readTextFile(folders.Save("moregames/catalog.xml")).find("Server game 5"), std::string::npos);
     const Picture titlePicture = loadPicture(title);
     ASSERT_EQ(titlePicture.width, 800);
-    EXPECT_GT(countPixels(titlePicture, kNewsX + 8, kSecondRowY - 40, kNewsX + 92, kSecondRowY - 16,
+    EXPECT_GT(countPixels(titlePicture, kBadgeLeft, kBadgeTop, kBadgeRight, kBadgeBottom,
                           [](const uint8_t* p, int, int) { return p[1] > 150 && p[0] < 120 && p[2] < 150; }),
               300)
         << "the green badge of the unread bulletin";
 
-    // The news screen: the downloaded page; of its links only the web address is opened.
+    // The news screen: the downloaded page; of its links only the web address is opened (an
+    // address with a space is no link's alarm, a lower-case flag no link).
     const std::string news = folders.Temp("news.png");
-    const std::string events = tap(20, kNewsX, kSecondRowY) + tap(80, kLinkX, kFileLinkY) +
-                               tap(100, kLinkX, kScriptLinkY) + tap(120, kLinkX, kWebLinkY);
+    const std::string events = tapEvents(20, kNewsX, kButtonsY) + tapEvents(80, kLinkX, kFileLinkY) +
+                               tapEvents(100, kLinkX, kScriptLinkY) + tapEvents(120, kLinkX, kWebLinkY) +
+                               tapEvents(140, kLinkX, kSpaceLinkY) + tapEvents(160, kLinkX, kLowerCaseLinkY);
     ASSERT_EQ(runGame("--headless --size 800x480 --scene TITLE --frames 200 --events " + Events("news.txt", events) +
                       " --screenshot " + news),
               0);
     EXPECT_EQ(readTextFile(Opened()), "https://example.org/it's?a=1\n");
     log = readTextFile(folders.Save("log.txt"));
     EXPECT_NE(log.find("Switching to scene BULLETIN"), std::string::npos) << log;
+    size_t refusals = 0;
+    for (size_t at = log.find("only http and https addresses are opened"); at != std::string::npos;
+         at = log.find("only http and https addresses are opened", at + 1))
+        ++refusals;
+    EXPECT_EQ(refusals, 2u) << "file: and javascript: reach the platform, which refuses them\n" << log;
     const Picture newsPicture = loadPicture(news);
     EXPECT_GT(countPixels(newsPicture, 70, 110, 370, 290,
                           [](const uint8_t* p, int, int) { return p[1] > 150 && p[0] < 120 && p[2] < 150; }),
@@ -110,14 +111,16 @@ TEST_F(Downloads, TheIntroFetchesTheNewsAndTheGamesAndTheirScreensShowThem)
     fs::remove(Opened());
     const std::string games = folders.Temp("games.png");
     ASSERT_EQ(runGame("--headless --size 800x480 --scene TITLE --frames 160 --events " +
-                      Events("games.txt", tap(20, kMoreGamesX, kSecondRowY) + tap(100, 676, 153)) +
+                      Events("games.txt", tapEvents(20, kMoreGamesX, kButtonsY) + tapEvents(100, 676, 153)) +
                       " --screenshot " + games),
               0);
     EXPECT_EQ(readTextFile(Opened()), "https://example.org/game1\n");
+    log = readTextFile(folders.Save("log.txt"));
+    EXPECT_NE(log.find("MoreGames: 4 games listed"), std::string::npos) << "the hidden game is left out\n" << log;
     const std::string again = folders.Temp("again.png");
     ASSERT_EQ(runGame("--headless --size 800x480 --scene TITLE --frames 200 --screenshot " + again), 0);
     const Picture againPicture = loadPicture(again);
-    EXPECT_LT(countPixels(againPicture, kNewsX + 8, kSecondRowY - 40, kNewsX + 92, kSecondRowY - 16,
+    EXPECT_LT(countPixels(againPicture, kBadgeLeft, kBadgeTop, kBadgeRight, kBadgeBottom,
                           [](const uint8_t* p, int, int) { return p[1] > 150 && p[0] < 120 && p[2] < 150; }),
               30)
         << "no badge once read";

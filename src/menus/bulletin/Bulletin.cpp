@@ -9,7 +9,6 @@
 #include "common/commonTiming.h"
 #include "common/sound/commonSound.h"
 #include "core/formats/Preferences.h"
-#include "graphics/gles/cp_3d.h"
 #include "platform/input/cp_input.h"
 #include "platform/net/cp_web.h"
 #include "scene/SceneManager.h"
@@ -17,6 +16,8 @@
 #include "zoom/model/ZmlProject.h"
 #include "zoom/model/commonZoom.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <strings.h>
 
 namespace {
@@ -98,6 +99,12 @@ bool Bulletin::LoadContent(const std::string& path)
     if (!viewerContent || !import)
         return true;
     zoom.SetParent(import, viewerContent, false);
+    // The page scrolls over the larger of the area and the content.
+    const double width = std::max(std::atof(viewerContent->GetAttribute("width").c_str()),
+                                  std::atof(import->GetAttribute("width").c_str()));
+    const double height = std::max(std::atof(viewerContent->GetAttribute("height").c_str()),
+                                   std::atof(import->GetAttribute("height").c_str()));
+    setViewerContentSize(viewerContent, width, height);
     std::vector<ZmlProject*> added;
     for (size_t i = before; i < zoom.Projects().size(); ++i)
         added.push_back(zoom.Projects()[i].get());
@@ -116,13 +123,7 @@ bool Bulletin::LoadContent(const std::string& path)
 void Bulletin::Terminate()
 {
     DestroyContent();
-    stopSceneLayout(kSceneId);
-    if (ZObject* scene = layoutObject(kSceneId))
-        scene->SetVisibleFlag(false);
-    stopCommonSounds();
-    const char* next = getSceneManager().GetNextSceneName();
-    if (next && strcasecmp(next, "GAME") == 0)
-        stopCommonMusic();
+    leaveScriptedScreen(kSceneId);
 }
 
 void Bulletin::Resize()
@@ -137,11 +138,7 @@ void Bulletin::Update()
 
 void Bulletin::Draw()
 {
-    if (!cp_3d_isReady())
-        return;
-    cp_3d_clear(0, 0, 0, 1);
-    cp_3d_setTextureFilter(0);
-    cp_3d_beginFrame();
+    clearScriptedScreenFrame();
 }
 
 void Bulletin::OnRetranslate()
@@ -151,11 +148,7 @@ void Bulletin::OnRetranslate()
 
 int Bulletin::HandleEvent(const CP_EVENT& event)
 {
-    if (event.type == CP_EVENT_KEYDOWN && (event.code & 0xFF) == 27) {
-        getSceneManager().SwitchTo("TITLE");
-        return 1;
-    }
-    return 0;
+    return leaveForTitleOnEscape(event);
 }
 
 void Bulletin::OnAlarm(const char* name)

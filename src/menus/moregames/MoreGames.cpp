@@ -12,7 +12,7 @@
 #include "core/Translator.h"
 #include "core/formats/Preferences.h"
 #include "core/pathnames.h"
-#include "graphics/gles/cp_3d.h"
+#include "platform/cp_log.h"
 #include "platform/input/cp_input.h"
 #include "platform/net/cp_web.h"
 #include "scene/SceneManager.h"
@@ -146,8 +146,11 @@ bool MoreGames::BuildGameList(const std::string& path)
             container->SetAttribute("height", std::to_string(h + 150));
             container->NotifyUpdate();
         }
+        setViewerContentSize(container, std::atof(container->GetAttribute("width").c_str()),
+                             std::atof(container->GetAttribute("height").c_str()));
     }
     UpdatePlatformTexts();
+    cp_log("MoreGames: %zu games listed from %s\n", entries.size(), path.c_str());
     return true;
 }
 
@@ -163,17 +166,11 @@ void MoreGames::UpdatePlatformTexts()
 
 void MoreGames::Terminate()
 {
-    stopSceneLayout(kSceneId);
-    if (ZObject* scene = layoutObject(kSceneId))
-        scene->SetVisibleFlag(false);
+    leaveScriptedScreen(kSceneId);
     if (translatorReplaced) {
         reloadCommonTranslator();
         translatorReplaced = false;
     }
-    stopCommonSounds();
-    const char* next = getSceneManager().GetNextSceneName();
-    if (next && strcasecmp(next, "GAME") == 0)
-        stopCommonMusic();
 }
 
 void MoreGames::Update()
@@ -183,11 +180,7 @@ void MoreGames::Update()
 
 void MoreGames::Draw()
 {
-    if (!cp_3d_isReady())
-        return;
-    cp_3d_clear(0, 0, 0, 1);
-    cp_3d_setTextureFilter(0);
-    cp_3d_beginFrame();
+    clearScriptedScreenFrame();
 }
 
 void MoreGames::OnRetranslate()
@@ -198,11 +191,7 @@ void MoreGames::OnRetranslate()
 
 int MoreGames::HandleEvent(const CP_EVENT& event)
 {
-    if (event.type == CP_EVENT_KEYDOWN && (event.code & 0xFF) == 27) {
-        getSceneManager().SwitchTo("TITLE");
-        return 1;
-    }
-    return 0;
+    return leaveForTitleOnEscape(event);
 }
 
 void MoreGames::OnAlarm(const char* name)
