@@ -93,6 +93,22 @@ TEST_F(ShippedPackTest, EveryWeaponFiresATriggerOfThePackAndShowsABankIcon)
     }
 }
 
+// Both shipped packs together: the shop and the weapon list tell every weapon apart by its
+// picture, so no two weapons share an icon.
+TEST_F(ShippedPackTest, EveryShippedWeaponHasAnIconOfItsOwn)
+{
+    std::filesystem::copy_file(std::string(BUILT_DATA) + "/weapdata/weaplist2.wep", folders.Data("weapdata/weaplist2.wep"));
+    Load();
+    ASSERT_EQ(weaponPacks().size(), 2u);
+    std::map<std::string, std::string> owners;
+    for (int i = 0; i < totalWeapons(); ++i) {
+        const WEAPLIST_STRUCT& weapon = *getWeapon(i);
+        ASSERT_NE(weapon.icon, nullptr) << weapon.name;
+        const auto [at, added] = owners.emplace(weapon.icon->name, weapon.name);
+        EXPECT_TRUE(added) << weapon.name << " shows the icon of " << at->second;
+    }
+}
+
 TEST_F(ShippedPackTest, TriggersNamedByShellsExist)
 {
     std::ifstream source(PACK_SOURCE);
