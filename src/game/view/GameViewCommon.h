@@ -83,7 +83,10 @@ protected:
     // The steps of Update.
     void PanelStep();
     void HandlePanelClicks();
-    void KeyboardStep();
+    void KeyboardStep(double dt);
+    // Whether a held arrow key steps again this step: once at the press, then after a short
+    // wait as often as a finger sliding along the bar would.
+    bool ArrowKeyRepeats(bool held, double dt);
     void HighlightPulseStep(double dt);
     void WeaponPopupStep(double dt);
     void AngleModeStep(double dt);
@@ -204,6 +207,10 @@ protected:
     Image* panelArrowImage = nullptr;
     bool anglePressed = false;
     bool angleTouchAim = false;
+    // The carousel turns the turret only while the player moves it (a press on it, the wheel
+    // over it, touch-aiming); while it scrolls to show an angle set otherwise it follows.
+    bool angleListLeads = false;
+    double arrowKeyHeld = 0;
     int32_t arrowSide = 0; // 0 right, 1 left
     ViewAnimator arrowPulse;
 
