@@ -389,6 +389,7 @@ void startGame()
     weapons.SetConsole("weapscriptlog.txt", &getCommonConsole());
     weapons.SetConsoleMode(true);
     setWeaponIconBank(&getIconBank());
+    setWeaponImageBank(&getWeaponBank());
     registerGameConsoleCommands();
     loadWeaponPacks("weapdata\\");
     g_testMatchSet = !g_testMatchFile.empty() && applyTestMatchFile(g_testMatchFile, g_testMatch);
@@ -451,6 +452,7 @@ void terminateGame()
     getSceneManager().Terminate();
     freeWeaponPacks();
     setWeaponIconBank(nullptr);
+    setWeaponImageBank(nullptr);
     getWeapScript().Shutdown();
     cp_stopMusic();
     cp_stopAllWaves();

@@ -31,6 +31,9 @@ protected:
         const std::string bank = std::string(BUILT_DATA) + "/icons128.bbk";
         ASSERT_TRUE(icons.Load(bank.c_str(), false, nullptr));
         setWeaponIconBank(&icons);
+        const std::string pictures = std::string(BUILT_DATA) + "/weapons.bbk";
+        ASSERT_TRUE(shells.Load(pictures.c_str(), false, nullptr));
+        setWeaponImageBank(&shells);
         logStart = MainLog().size();
         Load();
         log = LogSince(logStart);
@@ -38,10 +41,12 @@ protected:
     void TearDown() override
     {
         setWeaponIconBank(nullptr);
+        setWeaponImageBank(nullptr);
         PackTest::TearDown();
     }
 
     BankFile icons;
+    BankFile shells;
     size_t logStart = 0;
     std::string log;
 };

@@ -282,7 +282,11 @@ void GameViewCommon::DrawSideBars()
 {
     // Beside the terrain the screen is black, with a grey line 2 to 5 design units off its edge.
     constexpr double kGrey = 0.15;
-    const int left = int(terrainToScreenX(0)), right = int(terrainToScreenX(getTerrain().Width()));
+    // The terrain's drawn edges, unrounded: a view that ends within a pixel of an edge shows no
+    // bar there.
+    const ViewScroller& camera = getGameCamera();
+    const int left = int(std::floor(camera.ContentToScreenXF(0)));
+    const int right = int(std::ceil(camera.ContentToScreenXF(getTerrain().Width())));
     const int bottom = screenY(PanelTop());
     const int near = int(2 * sheet().GetScale()), far = int(5 * sheet().GetScale());
     if (left >= 0) {
