@@ -11,6 +11,9 @@
 #include "platform/cp_path.h"
 #include "platform/cp_screen.h"
 #include "platform/cp_sound.h"
+#include "platform/net/EventForwarder.h"
+#include "platform/net/EventListener.h"
+#include "platform/net/cp_http.h"
 
 #include <csignal>
 #include <pthread.h>
@@ -150,6 +153,11 @@ void AppShell::threadMain()
     cp_AppDelegate& d = cp_getAppDelegate();
     while (!d.endGame)
         runPass();
+    // The network threads end with the game: remote input at once, HTTP requests still
+    // running within a bound (a server that never answers does not hold the exit up).
+    getEventForwarder().Stop();
+    getEventListener().Stop();
+    cp_httpShutdown();
     cp_releaseGameThread();
     gameThreadEnded = true;
     if (onGameThreadEnded)

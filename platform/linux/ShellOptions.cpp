@@ -17,6 +17,21 @@ std::string absolutePath(const char* path)
     return std::string(cwd) + "/" + path;
 }
 
+// "HOST:PORT" split at its last colon; a text without one is the port alone.
+bool splitHostPort(const char* text, std::string& host, std::string& port)
+{
+    const std::string value = text;
+    const size_t colon = value.rfind(':');
+    host = colon == std::string::npos ? "" : value.substr(0, colon);
+    port = colon == std::string::npos ? value : value.substr(colon + 1);
+    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoul(port) > 65535)
+        return false;
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    return true;
+}
+
 } // namespace
 
 bool parseShellOptions(int argc, char** argv, ShellOptions& options)
@@ -73,6 +88,20 @@ bool parseShellOptions(int argc, char** argv, ShellOptions& options)
             options.scene = v;
         } else if (arg == "--debug") {
             options.debug = true;
+        } else if (arg == "--forward-input") {
+            const char* v = value("--forward-input");
+            if (!v || !splitHostPort(v, options.forwardHost, options.forwardPort) || options.forwardHost.empty()) {
+                std::fprintf(stderr, "kelvador: --forward-input takes HOST:PORT\n");
+                return false;
+            }
+        } else if (arg == "--listen-input") {
+            const char* v = value("--listen-input");
+            if (!v || !splitHostPort(v, options.listenAddress, options.listenPort)) {
+                std::fprintf(stderr, "kelvador: --listen-input takes [ADDRESS:]PORT\n");
+                return false;
+            }
+            if (options.listenAddress.empty())
+                options.listenAddress = "127.0.0.1";
         } else if (arg == "--seed") {
             const char* v = value("--seed");
             char* end = nullptr;
@@ -99,10 +128,16 @@ bool parseShellOptions(int argc, char** argv, ShellOptions& options)
             std::fprintf(stderr,
                          "kelvador: unknown option %s\n"
                          "usage: kelvador [--headless] [--frames N] [--frame-ms N] [--events FILE] "
-                         "[--screenshot FILE.png] [--size WxH] [--scene NAME] [--seed N] [--match FILE] [--debug]\n",
+                         "[--screenshot FILE.png] [--size WxH] [--scene NAME] [--seed N] [--match FILE] [--debug] "
+                         "[--forward-input HOST:PORT] [--listen-input [ADDRESS:]PORT]\n",
                          arg.c_str());
             return false;
         }
+    }
+    if ((!options.forwardHost.empty() || !options.listenPort.empty()) && !options.debug) {
+        // Remote input sends keystrokes in clear and lets another machine type: developers only.
+        std::fprintf(stderr, "kelvador: --forward-input and --listen-input are for developer runs; add --debug\n");
+        return false;
     }
     if (frameMsGiven && !options.headless) {
         // A window runs in real time; a pace it would ignore is a mistake in the command.

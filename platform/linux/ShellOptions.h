@@ -11,6 +11,10 @@ struct ShellOptions {
     std::string screenshotFile;
     std::string scene; // the scene to start in place of the first one
     bool debug = false;       // the developers' keys and the debug console
+    // Remote input of developer runs: HOST:PORT to send local events to, ADDRESS:PORT to take
+    // events from; empty: none.
+    std::string forwardHost, forwardPort;
+    std::string listenAddress, listenPort;
     uint32_t seed = 0; // the seed of local matches in place of the clock; 0: none
     std::string matchFile; // a match the run plays by itself
     int width = 1280;

@@ -14,6 +14,8 @@ int main(int argc, char** argv)
     if (!options.scene.empty())
         setStartScene(options.scene.c_str());
     setDeveloperKeys(options.debug);
+    setRemoteInputForwarding(options.forwardHost.c_str(), options.forwardPort.c_str());
+    setRemoteInputListening(options.listenAddress.c_str(), options.listenPort.c_str());
     setFixedSeed(options.seed);
     if (!options.matchFile.empty())
         setTestMatchFile(options.matchFile.c_str());

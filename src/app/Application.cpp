@@ -44,6 +44,10 @@
 #include "platform/cp_path.h"
 #include "platform/cp_screen.h"
 #include "platform/cp_sound.h"
+#include "platform/net/EventForwarder.h"
+#include "platform/net/EventListener.h"
+#include "platform/net/cp_serviceKeys.h"
+#include "platform/net/serviceKeys.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 #include "scene/commonPauseMenuView.h"
@@ -51,6 +55,7 @@
 #include "text/BitFont.h"
 #include "text/commonConsoleOverlay.h"
 #include "text/commonFontSet.h"
+#include "text/passwordFields.h"
 #include "weapons/WeapScript.h"
 #include "weapons/weaponImages.h"
 #include "weapons/weaponpacks.h"
@@ -194,6 +199,40 @@ void retranslateCurrentScene()
 
 bool g_developerKeys = false;
 
+struct RemoteInputAddress {
+    std::string host, port;
+};
+RemoteInputAddress g_forwardTo;
+RemoteInputAddress g_listenOn;
+
+// Developer runs only: whoever is at the other end sees every keystroke, or types into this
+// game. While this game listens, the console keeps files and scripts away from typed lines.
+void startRemoteInput()
+{
+    if (!g_developerKeys)
+        return;
+    EventForwarder& forwarder = getEventForwarder();
+    forwarder.SetPasswordQuery(isPasswordFieldFocused);
+    if (!g_forwardTo.host.empty() && forwarder.Connect(g_forwardTo.host.c_str(), g_forwardTo.port.c_str()))
+        cp_log("Remote input: forwarding events to %s:%s\n", g_forwardTo.host.c_str(), g_forwardTo.port.c_str());
+    if (!g_listenOn.host.empty() && getEventListener().Listen(g_listenOn.host.c_str(), g_listenOn.port.c_str()))
+        setCommonConsoleRemoteInput(true);
+}
+
+// The five registrations of start-up, in their order: the server address is kept before the
+// backend client that uses it starts.
+void registerServiceKeys(const ServiceKeys& keys)
+{
+    auto text = [](const std::string& key) { return key.empty() ? nullptr : key.c_str(); };
+    cp_setServiceKeys("parse.url", text(keys.backendAppId), text(keys.backendUrl));
+    cp_setServiceKeys("parse.rest", text(keys.backendAppId), text(keys.backendRestKey));
+    const bool backend = cp_setServiceKeys("parse", text(keys.backendAppId), text(keys.backendClientKey));
+    cp_setServiceKeys("facebook", text(keys.socialAppId), nullptr);
+    cp_setServiceKeys("twitter", text(keys.microblogKey), text(keys.microblogSecret));
+    cp_log(backend ? "Start-up: service keys registered\n"
+                   : "Start-up: no backend keys are configured (services.cfg or KELVADOR_BACKEND_*)\n");
+}
+
 // The interface's alarms are the current scene's to answer.
 void onZoomAlarm(const char* text)
 {
@@ -237,8 +276,7 @@ void switchToFirstScene()
 
 // Services that later parts of the engine bring in; start-up names them instead of
 // pretending they ran.
-const char* const kAbsentServices =
-    "service keys, main settings";
+const char* const kAbsentServices = "main settings";
 
 // The common art at 2.56 times the design resolution, taken from 20 % past a scale of 1.
 const char* const kMultiresBanks[] = {"multires256_art.bbk"};
@@ -289,6 +327,16 @@ void setDeveloperKeys(bool on)
     g_developerKeys = on;
 }
 
+void setRemoteInputForwarding(const char* host, const char* port)
+{
+    g_forwardTo = {host ? host : "", port ? port : ""};
+}
+
+void setRemoteInputListening(const char* address, const char* port)
+{
+    g_listenOn = {address ? address : "", port ? port : ""};
+}
+
 void setStartScene(const char* name)
 {
     g_startScene = name ? name : "";
@@ -314,6 +362,8 @@ void initApplication()
     cp_setAppName("Kelvador HD");
     openCommonPreferences("engine.cfg", 32);
     applyCommonEngineSettings();
+    registerServiceKeys(readServiceKeys());
+    cp_setGameActive(1);
     loadConfig();
     // Writes the version of this build back, so the next start knows it ran.
     saveConfig();
@@ -371,6 +421,7 @@ void startGame()
     installCommonConsole();
     installCommonPauseMenu();
     initCommon();
+    startRemoteInput();
     readCameraSettings();
     encodeWeaponBank();
     getCommonNativeSheet().RecreateTextures(false);
@@ -414,7 +465,10 @@ bool doFrame()
 
     SceneManager& scenes = getSceneManager();
     CP_EVENT event;
+    while (pollCommonEventListener(&event))
+        cp_pushEvent(&event);
     while (cp_getEvent(&event)) {
+        forwardCommonEvent(event);
         if (handleCommonEvent(event))
             continue;
         // The pause menu's buttons read the input state; the scene waits behind the menu.

@@ -16,6 +16,12 @@ void setStartScene(const char* name);
 // (Control-TAB). Off in a player's build.
 void setDeveloperKeys(bool on);
 
+// Remote input of developer runs (before startGame; empty texts: none): every local input
+// event is also sent to the host and port named, and events sent by another game are taken
+// on the address and port named ("0": any free port, which the log names).
+void setRemoteInputForwarding(const char* host, const char* port);
+void setRemoteInputListening(const char* address, const char* port);
+
 // Test runs: the seed that local matches take in place of the clock (0: none), and a match
 // file (TestMatch.h) that sets the players up before the first scene starts. Set before
 // startGame.

@@ -7,11 +7,11 @@
 #include "core/Translator.h"
 #include "platform/cp_box.h"
 #include "platform/cp_log.h"
+#include "platform/net/cp_web.h"
 
 void openMakerWebPage(const char* path)
 {
-    cp_log("Menus: no web browser to open %s\n", makerPage(path).c_str());
-    cp_messageBox("Restrictions Detected", "Unable to launch Web Page", true);
+    cp_openWebPage(makerPage(path).c_str(), false);
 }
 
 void composeSupportMail(bool fromAboutScreen)

@@ -7,10 +7,14 @@
 #include "game/match/gameGlobals.h"
 #include "game/match/gameRandom.h"
 #include "game/settings/localSettings.h"
+#include "platform/cp_log.h"
 #include "support/matchHashes.h"
 #include "weapons/triggers.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -247,6 +251,38 @@ TEST(Players, UsingASlotClosesTheGapAndMovesTheTank)
     EXPECT_FALSE(getListMode());
     EXPECT_EQ(player.inventoryCount, 0);
     ClearTanks();
+}
+
+// "Send" in the script-error dialog opens a support mail in the desktop's mail program (here a
+// stand-in that writes down its arguments) with the log attached; both answers go on playing.
+TEST_F(GameTest, TheScriptErrorDialogsSendAnswerMailsTheLog)
+{
+    const std::string bin = folders.Root() + "/bin";
+    const std::string record = folders.Root() + "/mail";
+    writeTextFile(bin + "/xdg-email", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$MAIL_RECORD\"\n");
+    ::chmod((bin + "/xdg-email").c_str(), 0755);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin + ":" + path).c_str(), 1);
+    setenv("MAIL_RECORD", record.c_str(), 1);
+    Start();
+    cp_log("a line of the log\n");
+    game().OnAlarm("game_scripterror_noemail");
+    EXPECT_FALSE(std::filesystem::exists(record));
+    game().OnAlarm("game_scripterror_sendemail");
+    setenv("PATH", path.c_str(), 1);
+    unsetenv("MAIL_RECORD");
+
+    const std::string mail = readTextFile(record);
+    EXPECT_NE(mail.find("--subject\nSupport Request for Kelvador\n"), std::string::npos) << mail;
+    EXPECT_NE(mail.find("A scripting error occurred in Kelvador."), std::string::npos) << mail;
+    EXPECT_NE(mail.find("\nsupport@kelvador.example\n"), std::string::npos) << mail;
+    const size_t attach = mail.find("--attach\n");
+    ASSERT_NE(attach, std::string::npos) << mail;
+    const std::string file = mail.substr(attach + 9, mail.find('\n', attach + 9) - attach - 9);
+    EXPECT_EQ(std::filesystem::path(file).filename(), "log.txt");
+    const std::string attached = readTextFile(file);
+    EXPECT_EQ(attached.rfind("Log for Kelvador HD v2.7.3\n", 0), 0u) << attached;
+    EXPECT_NE(attached.find("a line of the log"), std::string::npos);
 }
 
 } // namespace

@@ -38,6 +38,20 @@ TEST(ShellOptions, ParsesTheTestRunOptions)
     EXPECT_EQ(relative.eventsFile.front(), '/') << "relative paths are fixed before the game changes folder";
 }
 
+TEST(ShellOptions, RemoteInputNamesItsAddresses)
+{
+    ShellOptions o;
+    ASSERT_TRUE(parse({"--debug", "--forward-input", "192.168.1.20:9999", "--listen-input", "7000"}, o));
+    EXPECT_EQ(o.forwardHost, "192.168.1.20");
+    EXPECT_EQ(o.forwardPort, "9999");
+    EXPECT_EQ(o.listenAddress, "127.0.0.1"); // the loopback unless an address is named
+    EXPECT_EQ(o.listenPort, "7000");
+    ShellOptions v6;
+    ASSERT_TRUE(parse({"--debug", "--listen-input", "[::1]:0"}, v6));
+    EXPECT_EQ(v6.listenAddress, "::1");
+    EXPECT_EQ(v6.listenPort, "0");
+}
+
 TEST(ShellOptions, RejectsBadOptions)
 {
     const std::vector<std::vector<const char*>> bad = {
@@ -47,6 +61,11 @@ TEST(ShellOptions, RejectsBadOptions)
         {"--frame-ms", "16"}, // a window runs in real time
         {"--seed", "0"},    {"--seed", "-1"},    {"--seed", "4294967296"},  {"--seed", "7x"},
         {"--seed"},         {"--match"},
+        // Remote input is for developer runs, and needs an address it can use.
+        {"--forward-input", "127.0.0.1:9999"},   {"--listen-input", "9999"},
+        {"--debug", "--forward-input", "9999"},  {"--debug", "--forward-input", "host:"},
+        {"--debug", "--listen-input", "1:70000"}, {"--debug", "--listen-input", "x:9a"},
+        {"--debug", "--listen-input"},
     };
     for (const auto& args : bad) {
         ShellOptions o;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -182,6 +183,28 @@ TEST(Menus, EveryButtonOfTheTitleLeadsToItsScreenAndBack)
         << log;
     EXPECT_NE(log.find("Menus: ONLINEMENU is not available in this build"), std::string::npos) << log;
     EXPECT_NE(log.find("Unable to reach game service"), std::string::npos) << "the notice, written to the log";
+}
+
+// The about screen's privacy and terms links open the maker's pages in the desktop's browser
+// (here a stand-in for xdg-open that writes down what it was given).
+TEST(Menus, TheAboutScreensLinksOpenInTheBrowser)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string bin = folders.Root() + "/bin", opened = folders.Root() + "/opened";
+    writeTextFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$OPEN_RECORD\"\n");
+    ASSERT_EQ(chmod((bin + "/xdg-open").c_str(), 0755), 0);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin + ":" + path).c_str(), 1);
+    setenv("OPEN_RECORD", opened.c_str(), 1);
+    const std::string script = folders.Temp("links.events");
+    writeTextFile(script, tap(40, 600, 386) + tap(90, 600, 439));
+    const int status = runGame("--headless --size 800x480 --scene ABOUT --frames 140 --events " + script);
+    setenv("PATH", path.c_str(), 1);
+    unsetenv("OPEN_RECORD");
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(readTextFile(opened), "https://kelvador.example/mobile_privacy.html\nhttps://kelvador.example/mobile_tos.html\n");
+    EXPECT_EQ(readTextFile(folders.Save("log.txt")).find("Restrictions Detected"), std::string::npos);
 }
 
 TEST(Menus, OptionsChangeWhatTheySayAndSurviveARestart)

@@ -25,6 +25,8 @@
 #include "platform/cp_path.h"
 #include "platform/cp_screen.h"
 #include "platform/cp_sound.h"
+#include "platform/net/EventForwarder.h"
+#include "platform/net/EventListener.h"
 
 #include <algorithm>
 #include <cstring>
@@ -346,4 +348,14 @@ void pushCommonResizeEvent()
     e.x = int16_t(width);
     e.y = int16_t(height);
     cp_pushEvent(&e);
+}
+
+bool pollCommonEventListener(CP_EVENT* event)
+{
+    return getEventListener().Poll(event);
+}
+
+void forwardCommonEvent(const CP_EVENT& event)
+{
+    getEventForwarder().Send(event);
 }

@@ -15,3 +15,9 @@ MTouch& getCommonTouchTracker();
 void setCommonTouchTracking(bool on);
 // Queues a resize event describing the current screen.
 void pushCommonResizeEvent();
+
+// Remote input (the frame loop's two hooks): the next event the remote-input listener
+// received (false when none waits), and every local event handed to the remote-input
+// forwarder, which sends it only while a developer has it connected.
+bool pollCommonEventListener(CP_EVENT* event);
+void forwardCommonEvent(const CP_EVENT& event);

@@ -50,6 +50,8 @@ int cp_getExitStatus()
     return g_exitStatus;
 }
 
+void cp_setGameActive(int) {}
+
 bool cp_isAppActive()
 {
     return g_delegate.appActiveFlag;

@@ -69,6 +69,9 @@ void cp_quit();
 void cp_setExitStatus(int status);
 int cp_getExitStatus();
 bool cp_isAppActive();
+// The game says whether a match is going on (1 at start-up and when some matches start, 0 when
+// the match scene ends); nothing on this platform listens.
+void cp_setGameActive(int active);
 bool cp_isAppInactive();
 int cp_setAppActiveCallback(void (*callback)(int));
 

@@ -2,12 +2,14 @@
 
 #include "cp_app.h"
 #include "cp_log.h"
+#include "net/BackendClient.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace {
 
-int g_badge = 0;
+std::atomic<int> g_badge{0};
 bool g_haveLast = false;
 std::string g_lastKey;
 
@@ -42,6 +44,38 @@ std::string numberText(double n)
 int cp_getBadgeNumber()
 {
     return g_badge;
+}
+
+void cp_setBadgeNumber(int number)
+{
+    g_badge = number < 0 ? 0 : number;
+}
+
+void cp_registerForPush(const char*)
+{
+    static std::atomic<bool> said{false};
+    if (!said.exchange(true))
+        cp_log("Push: notifications are not supported on this platform\n");
+}
+
+bool cp_isPushEnabled()
+{
+    return false;
+}
+
+std::string cp_getPushInstallationId()
+{
+    return getBackendClient().InstallationId();
+}
+
+void cp_setNotifyCallback(void (*callback)(const char*))
+{
+    cp_getAppDelegate().g_notifyFuncPtr = callback;
+}
+
+void cp_setPushReceivedCallback(void (*callback)(const std::map<std::string, std::string>&))
+{
+    cp_getAppDelegate().g_pushReceived = callback;
 }
 
 void cp_handlePush(const CP_PUSH_DICT& push)

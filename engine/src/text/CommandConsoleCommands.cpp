@@ -8,6 +8,7 @@
 #include "platform/PixelFormat.h"
 #include "platform/cp_display.h"
 #include "platform/cp_file.h"
+#include "platform/cp_log.h"
 #include "platform/cp_net.h"
 #include "platform/cp_path.h"
 #include "platform/cp_screen.h"
@@ -181,6 +182,7 @@ bool CommandConsole::Execute(const char* line)
         return false;
     if (remoteInput) {
         Print("DIRECTORY COMMANDS ARE NOT AVAILABLE TO REMOTE INPUT\n");
+        cp_log("Console: %s refused: this game takes remote input\n", command);
         return true;
     }
     if (same(command, "MKDIR")) {

@@ -1,5 +1,7 @@
 #include "EzTextEdit.h"
 
+#include "passwordFields.h"
+
 #include "core/utf8Text.h"
 #include "graphics/cp_3d.h"
 #include "graphics/vprimitives.h"
@@ -49,10 +51,15 @@ bool EzTextEdit::LayoutInputs::operator==(const LayoutInputs& o) const
 EzTextEdit::EzTextEdit()
 {
     Reset();
+    addPasswordField(this, [](const void* field) {
+        const auto* e = static_cast<const EzTextEdit*>(field);
+        return e->focus && e->echoMode == password;
+    });
 }
 
 EzTextEdit::~EzTextEdit()
 {
+    removePasswordField(this);
     block.Free();
 }
 

@@ -25,6 +25,7 @@ public:
     enum Event { ON_TAB, ON_ALWAYS, ON_ACCEPTED, ON_EDITING_FINISHED, ON_TEXT_CHANGED, ON_TEXT_EDITED, ON_FOCUS_IN,
                  ON_FOCUS_OUT, EVENT_COUNT };
 
+    // An engine is on the list of password fields (passwordFields.h) while it exists.
     EzTextEdit();
     ~EzTextEdit();
     EzTextEdit(const EzTextEdit&) = delete;

@@ -1,6 +1,7 @@
 #include "TextEntryField.h"
 
 #include "AFont.h"
+#include "passwordFields.h"
 
 #include "core/rects.h"
 #include "graphics/SpriteSheet.h"
@@ -64,6 +65,19 @@ int TextEntryField::ShiftChar(int c)
     // The keyboard's shifted punctuation; any other character has no shifted form here.
     const int shifted = cp_translateKey(c, CP_MOD_SHIFT);
     return shifted != std::toupper(c) ? shifted : 0;
+}
+
+TextEntryField::TextEntryField()
+{
+    addPasswordField(this, [](const void* field) {
+        const auto* f = static_cast<const TextEntryField*>(field);
+        return f->focused && f->password;
+    });
+}
+
+TextEntryField::~TextEntryField()
+{
+    removePasswordField(this);
 }
 
 void TextEntryField::Free()

@@ -30,7 +30,9 @@ public:
     // password display (two blinks).
     static constexpr double kBlinkPeriod = 0.4;
 
-    TextEntryField() = default;
+    // A field is on the list of password fields (passwordFields.h) while it exists.
+    TextEntryField();
+    ~TextEntryField();
     TextEntryField(const TextEntryField&) = delete;
     TextEntryField& operator=(const TextEntryField&) = delete;
     TextEntryField& operator=(TextEntryField&&) = default;

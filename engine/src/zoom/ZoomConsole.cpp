@@ -4,6 +4,7 @@
 #include "Zoom.h"
 
 #include "core/pathnames.h"
+#include "platform/cp_log.h"
 #include "platform/cp_path.h"
 #include "text/CommandConsole.h"
 
@@ -206,6 +207,8 @@ int Zoom::ExecuteConsoleCommand(const char* lineText)
             replPausedBefore = false;
         } else if (!remote) {
             RunConsoleLuaReplCommand(line.c_str());
+        } else {
+            cp_log("Console: a Lua line refused: this game takes remote input\n");
         }
         return 1;
     }
@@ -219,8 +222,10 @@ int Zoom::ExecuteConsoleCommand(const char* lineText)
     const bool touchesFiles = same(command, "zoomlua") || same(command, "LOAD") || same(command, "ADD") ||
                               same(command, "RELOAD") || same(command, "SAVE") || same(command, "serialize") ||
                               same(command, "cd");
-    if (remote && touchesFiles)
+    if (remote && touchesFiles) {
+        cp_log("Console: %s refused: this game takes remote input\n", command.c_str());
         return 0;
+    }
     if (same(command, "zoomlua")) {
         if (!expect(0))
             return 0;

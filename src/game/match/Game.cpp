@@ -8,6 +8,7 @@
 #include "game/effects/gameEffects.h"
 #include "game/effects/plasmaSettings.h"
 #include "game/settings/localSettings.h"
+#include "game/settings/mainSettings.h"
 #include "game/tanks/Tank.h"
 #include "game/terrain/Terrain.h"
 #include "game/terrain/dirtFall.h"
@@ -18,7 +19,9 @@
 #include "game/view/gameInterface.h"
 
 #include "common/commonTiming.h"
+#include "platform/cp_device.h"
 #include "platform/cp_file.h"
+#include "platform/net/cp_mail.h"
 #include "weapons/triggers.h"
 #include "platform/cp_inputstate.h"
 #include "platform/cp_log.h"
@@ -31,6 +34,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <vector>
 
 namespace {
 
@@ -239,18 +243,41 @@ int Game::HandleEvent(const CP_EVENT&)
     return 0;
 }
 
+namespace {
+
+// The game's support address; the mail program shows the message before anything is sent.
+const char* const kSupportAddress = "support@kelvador.example";
+
+// The "send" answer of the script-error dialog: a support mail with the log attached, the
+// build and the machine named above it.
+void sendScriptErrorMail()
+{
+    std::vector<char> log;
+    if (!cp_readFile(cp_homePath("log.txt").c_str(), log))
+        return;
+    std::string text = std::string("Log for Kelvador HD ") + kMainSettingsVersion + "\n" + cp_getDeviceModel() +
+                       " - " + cp_getOSVersion() + "\n\n";
+    text.append(log.begin(), log.end());
+    const std::vector<CP_MAILATTACHMENT> attachments = {{text.data(), text.size(), "text/plain", "log.txt"}};
+    cp_sendMail("Support Request for Kelvador",
+                "A scripting error occurred in Kelvador. \n\n\n\n\n\n--\nSupport is only available in English",
+                kSupportAddress, &attachments);
+}
+
+} // namespace
+
 void Game::OnAlarm(const char* name)
 {
     char word[64] = {};
     std::sscanf(name ? name : "", "%63s", word);
-    // Both answers of the script-error dialog drop the shot and start the scripts afresh. No
-    // mail composer exists on this platform, so "send" cannot attach the log.
+    // Both answers of the script-error dialog drop the shot and start the scripts afresh;
+    // "send" also opens a support mail with the log.
     if (strcasecmp(word, "game_scripterror_sendemail") == 0 || strcasecmp(word, "game_scripterror_noemail") == 0) {
-        if (strcasecmp(word, "game_scripterror_sendemail") == 0)
-            cp_log("Game: a support mail cannot be composed on this platform; the log is in log.txt\n");
         ClearWeapons();
         getWeapScript().Reset();
         BeginGameHooks();
+        if (strcasecmp(word, "game_scripterror_sendemail") == 0)
+            sendScriptErrorMail();
         setCommonFreeze(false);
     }
 }

@@ -1,9 +1,9 @@
 #include "notificationOverlay.h"
 
 #include "common/SoundCache.h"
-#include "platform/cp_app.h"
 #include "platform/cp_display.h"
 #include "platform/cp_log.h"
+#include "platform/cp_push.h"
 #include "platform/cp_sound.h"
 #include "platform/cp_time.h"
 #include "scene/SceneManager.h"
@@ -170,9 +170,8 @@ void setupNotificationOverlayIn(AFont* font, int x, int y, int width, int height
     o.console.SetWrap(false);
     o.console.SetFading(true);
     o.console.SetFadeTime(kFadeSeconds);
-    cp_AppDelegate& delegate = cp_getAppDelegate();
-    delegate.g_notifyFuncPtr = showNotificationText;
-    delegate.g_pushReceived = onPushReceived;
+    cp_setNotifyCallback(showNotificationText);
+    cp_setPushReceivedCallback(onPushReceived);
     o.hasText = false;
 }
 

@@ -1,0 +1,70 @@
+#include "HttpTransfer.h"
+
+#include "HttpResponseHead.h"
+#include "cp_http.h"
+
+#include "platform/cp_log.h"
+
+#include <algorithm>
+#include <cstring>
+
+int HttpTransfer::Poll(int* code, size_t* received, size_t* expected, std::vector<std::string>* headers)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (code)
+        *code = int(responseCode);
+    if (received)
+        *received = transferredData.size();
+    if (expected)
+        *expected = dltotal > 0 ? size_t(dltotal) : 0;
+    if (headers)
+        headers->insert(headers->end(), responseHeaders.begin(), responseHeaders.end());
+    return status;
+}
+
+size_t HttpTransfer::Read(void* destination, size_t n)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    const size_t count = std::min(n, transferredData.size());
+    if (count > 0)
+        std::memcpy(destination, transferredData.data(), count);
+    return count;
+}
+
+void HttpTransfer::Publish(const HttpResponseHead& head)
+{
+    const int code = head.Code();
+    if (code > 399)
+        cp_consolePrintf("HTTP error %d %s\n", code, httpStatusText(code));
+    std::lock_guard<std::mutex> guard(lock);
+    responseHeaders = head.Lines();
+    dltotal = double(head.ContentLength());
+    responseCode = code;
+}
+
+bool HttpTransfer::Append(const char* data, size_t size)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (size > kHttpMaxBodyBytes - transferredData.size())
+        return false;
+    transferredData.insert(transferredData.end(), data, data + size);
+    return true;
+}
+
+void HttpTransfer::Finish()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (status == CP_HTTP_RUNNING)
+        status = CP_HTTP_FINISHED;
+}
+
+void HttpTransfer::Fail(const std::string& reason)
+{
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (status != CP_HTTP_RUNNING)
+            return;
+        status = CP_HTTP_FAILED;
+    }
+    cp_log("connection didFailWithError: %s\n", reason.c_str());
+}

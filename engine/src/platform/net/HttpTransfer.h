@@ -1,0 +1,53 @@
+// One HTTP request as its caller and the HTTP worker share it: what to send, and what has
+// arrived so far. The worker writes the answer in; the caller polls and reads it. Every
+// field that both sides touch is read and written under one lock, so a poll sees a whole
+// answer head and a read a consistent body.
+#pragma once
+
+#include "httpHeaderLines.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class HttpResponseHead;
+
+struct HttpRequestSpec {
+    std::string url; // escaped, http or https
+    bool post = false;
+    std::string body;
+    std::vector<HttpHeaderField> headers;
+};
+
+class HttpTransfer {
+public:
+    explicit HttpTransfer(HttpRequestSpec spec) : request(std::move(spec)) {}
+    HttpTransfer(const HttpTransfer&) = delete;
+    HttpTransfer& operator=(const HttpTransfer&) = delete;
+
+    // ---- the caller's side ----
+    int Poll(int* code, size_t* received, size_t* expected, std::vector<std::string>* headers);
+    size_t Read(void* destination, size_t n);
+
+    // ---- the worker's side ----
+    // The head of the answer that the caller will see (a followed redirect's head never is).
+    void Publish(const HttpResponseHead& head);
+    // False, keeping nothing of the data, when the body would grow beyond kHttpMaxBodyBytes.
+    bool Append(const char* data, size_t size);
+    void Finish();
+    // Logs the reason as the connection's failure; the data received stays readable. Nothing
+    // happens once the request has ended.
+    void Fail(const std::string& reason);
+
+    const HttpRequestSpec request;
+
+private:
+    std::mutex lock;
+    int status = 2; // CP_HTTP_RUNNING
+    std::vector<char> transferredData;
+    std::vector<std::string> responseHeaders;
+    double dltotal = 0; // -1: the answer gives no length
+    int64_t responseCode = 0;
+};

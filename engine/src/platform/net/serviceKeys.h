@@ -1,0 +1,32 @@
+// The keys of the online services: the backend's server address, application id, REST key and
+// client key, and the social sign-ins' keys. They belong to the deployment, never to the
+// source, and nothing writes them to the log. Read from "services.cfg" in the save folder
+// (JSON, a file its owner alone should read) and from the environment, which wins:
+//
+//   {"backend": {"url": "https://host/1", "appId": "...", "restKey": "...", "clientKey": "..."},
+//    "social": {"appId": "..."},
+//    "microblog": {"consumerKey": "...", "consumerSecret": "..."}}
+//
+//   KELVADOR_BACKEND_URL, KELVADOR_BACKEND_APP_ID, KELVADOR_BACKEND_REST_KEY,
+//   KELVADOR_BACKEND_CLIENT_KEY, KELVADOR_SOCIAL_APP_ID, KELVADOR_MICROBLOG_KEY,
+//   KELVADOR_MICROBLOG_SECRET
+//
+// Start-up registers them with the platform (cp_setServiceKeys); the REST client takes its
+// address and keys from here too. It reads the save folder, so the application has a name.
+#pragma once
+
+#include <string>
+
+struct ServiceKeys {
+    std::string backendUrl;
+    std::string backendAppId;
+    std::string backendRestKey;
+    std::string backendClientKey;
+    std::string socialAppId;
+    std::string microblogKey;
+    std::string microblogSecret;
+};
+
+// Missing values are empty. A file that cannot be read, or that other users may read, is
+// named in the log (never its contents).
+ServiceKeys readServiceKeys();

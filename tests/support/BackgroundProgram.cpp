@@ -1,0 +1,105 @@
+#include "BackgroundProgram.h"
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <cstdio>
+#include <fstream>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+BackgroundProgram::BackgroundProgram(const std::string& program, const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return;
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, pipeEnds[1], STDOUT_FILENO);
+    const int spawned = posix_spawnp(&pid, program.c_str(), &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    close(pipeEnds[1]);
+    output = pipeEnds[0];
+    if (spawned != 0) {
+        std::fprintf(stderr, "BackgroundProgram: cannot start %s\n", program.c_str());
+        pid = -1;
+    }
+}
+
+BackgroundProgram::~BackgroundProgram()
+{
+    Stop();
+    if (output >= 0)
+        close(output);
+}
+
+std::string BackgroundProgram::FirstLine(int timeoutMs)
+{
+    std::string line;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (output >= 0) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p = {output, POLLIN, 0};
+        if (left.count() <= 0 || poll(&p, 1, int(left.count())) <= 0)
+            return "";
+        char c;
+        if (read(output, &c, 1) != 1)
+            return "";
+        if (c == '\n')
+            return line;
+        line += c;
+    }
+    return line;
+}
+
+int BackgroundProgram::Wait(int timeoutSeconds)
+{
+    if (pid <= 0 || ended)
+        return -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ended = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void BackgroundProgram::Stop()
+{
+    if (pid <= 0 || ended)
+        return;
+    kill(pid, SIGTERM);
+    if (Wait(5) == -1 && !ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    ended = true;
+}
+
+std::string waitForText(const std::string& path, const std::string& piece, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (text.str().find(piece) != std::string::npos || std::chrono::steady_clock::now() >= deadline)
+            return text.str();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}

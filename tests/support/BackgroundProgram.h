@@ -1,0 +1,35 @@
+// A program that runs beside a test (a server, a second game) and is always stopped when the
+// test ends, also when it fails: the destructor ends it (SIGTERM, then SIGKILL after a
+// moment) and waits for it.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+class BackgroundProgram {
+public:
+    // Starts the program with its standard output on a pipe that FirstLine reads (standard
+    // error goes to the test's own); Started() says whether it ran.
+    BackgroundProgram(const std::string& program, const std::vector<std::string>& arguments);
+    ~BackgroundProgram();
+    BackgroundProgram(const BackgroundProgram&) = delete;
+    BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+
+    bool Started() const { return pid > 0; }
+    // The first line the program writes, waiting at most timeoutMs; empty when none came.
+    std::string FirstLine(int timeoutMs);
+    // Waits at most timeoutSeconds for the program to end by itself: its exit status, or -1
+    // when it did not end in time (it still runs) or ended by a signal.
+    int Wait(int timeoutSeconds);
+    void Stop();
+
+private:
+    pid_t pid = -1;
+    int output = -1;
+    bool ended = false;
+};
+
+// The text of a file once it holds the piece, waiting at most timeoutMs (log files that
+// another process is writing); the whole text either way.
+std::string waitForText(const std::string& path, const std::string& piece, int timeoutMs);
