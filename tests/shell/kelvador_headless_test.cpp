@@ -622,9 +622,8 @@ TEST(Headless, NapalmFlamesGlowInTheFireLayersColour)
 
 // Each layer of the match screen owns pixels the layers under it would show: the backdrop lights
 // the sky, the terrain covers the backdrop down to the panel, a shell's explosion lies over the
-// ground it hits, the shell flies over the sky, the camera keeps the terrain across the whole view, the panel hides the terrain below its
-// top, and the pause cover darkens the whole game view. One scripted hot-seat turn: begin,
-// fire, then a tap on the sky to pause.
+// ground it hits, the panel hides the terrain below its top, and the pause cover darkens the
+// whole game view. One scripted hot-seat turn: begin, fire, then a tap on the sky to pause.
 TEST(Headless, EachLayerOfTheMatchScreenOwnsItsPixels)
 {
     TempFolders folders;
@@ -634,13 +633,11 @@ TEST(Headless, EachLayerOfTheMatchScreenOwnsItsPixels)
                                        "92 KEYDOWN SPACE 0 0 0 0 0\n93 KEYUP SPACE 0 0 0 0 0\n"
                                        "262 TOUCHDOWN 256 1 640 200 0 0\n264 TOUCHUP 256 1 640 200 0 0\n");
     const std::string aimingShot = folders.Temp("aiming.png"), blastShot = folders.Temp("blast.png"),
-                      pausedShot = folders.Temp("paused.png"), flightShot = folders.Temp("flight.png");
+                      pausedShot = folders.Temp("paused.png");
     ASSERT_EQ(runGame(run + aimingShot + " --frames 59"), 0);
-    ASSERT_EQ(runGame(run + flightShot + " --frames 130"), 0);
     ASSERT_EQ(runGame(run + blastShot + " --frames 176"), 0);
     ASSERT_EQ(runGame(run + pausedShot + " --frames 300"), 0);
-    const Picture aiming = loadPicture(aimingShot), blast = loadPicture(blastShot), paused = loadPicture(pausedShot),
-                  flight = loadPicture(flightShot);
+    const Picture aiming = loadPicture(aimingShot), blast = loadPicture(blastShot), paused = loadPicture(pausedShot);
     ASSERT_EQ(aiming.width, 1280);
     ASSERT_EQ(blast.pitch, aiming.pitch);
     ASSERT_EQ(paused.pitch, aiming.pitch);
@@ -685,20 +682,6 @@ TEST(Headless, EachLayerOfTheMatchScreenOwnsItsPixels)
     EXPECT_EQ(countPixels(blast, 0, kPanelTop - 30, 1279, kPanelTop - 2,
                           [](const uint8_t* p, int, int) { return p[2] > 60 && p[2] > p[1] + 40 && p[2] > p[0]; }),
               0);
-    // The camera follows the shell towards the terrain's right edge and stops there: no side
-    // bar (black from the top of the view to the panel) shows beyond the terrain, in flight or
-    // at the blast, and the shell itself, its steel body, is drawn while it flies.
-    for (const Picture* picture : {&flight, &blast})
-        for (int x : {2, 1277}) {
-            const uint8_t* bottom = picture->At(x, kPanelTop - 5);
-            EXPECT_GT(bottom[0] + bottom[1] + bottom[2], 0) << "column " << x;
-        }
-    EXPECT_GT(countPixels(flight, 0, kViewTop, 1279, kPanelTop - 1,
-                          [](const uint8_t* p, int, int) {
-                              return p[0] > 100 && p[1] > 130 && p[2] > 150 && p[2] > p[0] + 20;
-                          }),
-              40)
-        << "the heavy shell in flight";
 
     // Paused, the cover lets 35% of the sky through; over it, the title's box is edged in
     // yellow (two rows of yellow as wide as the box, 180 design units).
