@@ -7,6 +7,7 @@
 
 #include "common/commonBanks.h"
 #include "common/commonConsole.h"
+#include "common/commonDebugTools.h"
 #include "common/commonDrawing.h"
 #include "common/commonFonts.h"
 #include "common/commonInput.h"
@@ -23,6 +24,8 @@
 #include "core/Preferences.h"
 #include "core/randomNumber.h"
 #include "core/trigTables.h"
+#include "debug/commonImGui.h"
+#include "debug/installDebugTools.h"
 #include "game/match/Game.h"
 #include "game/tanks/Player.h"
 #include "game/effects/gameEffects.h"
@@ -86,6 +89,7 @@ void drawFrame()
             if (cp_3d_getTextureCount() == 0)
                 cp_reformatGraphics();
             cp_3d_clear(0, 0, 0, 1);
+            startCommonImGuiFrame();
             getSceneManager().Draw();
             if (cp_3d_isReady()) {
                 doCommonDrawing();
@@ -395,8 +399,12 @@ void startGame()
     setCommonExportScreenshotsEnabled(false);
     setCommonLetterbox(false);
     setCommonClipCursor(true);
-    setCommonFreezeKeys(false);
-    setCommonTimeKeys(false);
+    setCommonFreezeEnabled(false);
+    setCommonTimeControlEnabled(false);
+    // The developers' tool windows are built in; only a developers' run opens them.
+    setCommonDebugMode(g_developerKeys);
+    setCommonDBToolsOptions(true, true);
+    setCommonDBToolsEnabled(g_developerKeys);
     setCommonZoom("zoom\\default.xml", "default_scene", "zoom.cfg", "zoomlog.txt", CP_PATH_DATA, "zoom",
                   "fallback_unicode.ttf", false, onZoomAlarm, nullptr);
     cp_inputEnable(1);
@@ -420,6 +428,7 @@ void startGame()
     installCommonFonts();
     installCommonConsole();
     installCommonPauseMenu();
+    installCommonDebugTools();
     initCommon();
     startRemoteInput();
     readCameraSettings();

@@ -48,8 +48,8 @@ protected:
         // The switches the game starts with.
         setCommonFunctionKeys(true);
         setCommonDebugKeys(false);
-        setCommonFreezeKeys(false);
-        setCommonTimeKeys(false);
+        setCommonFreezeEnabled(false);
+        setCommonTimeControlEnabled(false);
         drainRing();
     }
 };
@@ -146,7 +146,7 @@ TEST_F(CommonInput, DebugKeysToggleDisplaysAndTheSafeAreaEmulation)
 
     // Ctrl-Alt-comma is a time key: off, so it falls through.
     EXPECT_FALSE(handleCommonEvent(ctrlAlt(',')));
-    setCommonTimeKeys(true);
+    setCommonTimeControlEnabled(true);
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(handleCommonEvent(ctrlAlt(',')));
     EXPECT_DOUBLE_EQ(getCommonTimeScale(), 0.125);
@@ -156,7 +156,7 @@ TEST_F(CommonInput, DebugKeysToggleDisplaysAndTheSafeAreaEmulation)
 
 TEST_F(CommonInput, FreezeKeysNeedTheDebugKeysToo)
 {
-    setCommonFreezeKeys(true);
+    setCommonFreezeEnabled(true);
     EXPECT_FALSE(handleCommonEvent(ctrlAlt('Z')));
     EXPECT_FALSE(isCommonFrozen());
     setCommonDebugKeys(true);

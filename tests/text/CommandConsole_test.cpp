@@ -259,6 +259,15 @@ TEST_F(ConsoleTest, CharactersTheFontsLackAreNotTypedNorConsumed)
     EXPECT_FALSE(console.HandleEvent(escape));
 }
 
+// The console's bitmap font has no picture for a space, which is an empty cell anyway.
+TEST_F(ConsoleTest, ASpaceIsTypedWithoutAGlyph)
+{
+    font.missing.insert(' ');
+    EXPECT_TRUE(console.HandleEvent(character(' ')));
+    console.TypeText("a b");
+    EXPECT_EQ(console.GetBufferLine(console.GetCursorRow()), " a b");
+}
+
 // ---- directories ----
 
 class ConsoleFilesTest : public ConsoleTest {

@@ -1,5 +1,6 @@
 #include "commonConsole.h"
 
+#include "commonDebugTools.h"
 #include "commonInput.h"
 #include "commonScreenshots.h"
 #include "commonServices.h"
@@ -123,18 +124,6 @@ struct Command {
     bool (*run)(const std::vector<std::string>& arguments);
 };
 
-void queueResize(int width, int height)
-{
-    CP_EVENT e = {};
-    e.type = CP_EVENT_SYSTEM;
-    e.code = CP_SYSTEM_VIDEO_MODE_CHANGED;
-    cp_setEventWindowPos(e, int16_t(cp_getDesktopWidth() / 2 - width / 2),
-                         int16_t(cp_getDesktopHeight() / 2 - height / 2));
-    e.x = int16_t(width);
-    e.y = int16_t(height);
-    cp_pushEvent(&e);
-}
-
 bool setScreenSize(const std::vector<std::string>& a)
 {
     int width = 0, height = 0;
@@ -151,7 +140,7 @@ bool setScreenSize(const std::vector<std::string>& a)
         return true;
     }
     if (width != cp_getScreenWidth() || height != cp_getScreenHeight()) {
-        queueResize(width, height);
+        pushCommonVideoModeEvent(width, height);
         cp_setVideoMode(width, height, commonState().config.colorDepth, -1);
     }
     return true;
@@ -349,12 +338,14 @@ bool showFps(const std::vector<std::string>& a)
     return true;
 }
 
-// In the order the handler tries them; the scripted interface's commands come between the
-// languages and the levels.
+// In the order the handler tries them: the debug tools' command comes right after the screen
+// size, the scripted interface's commands between the languages and the levels.
+const Command kScreenSizeCommand[] = {
+    {"SETSCREENSIZE", 2, 2, setScreenSize},
+};
 const Command kBeforeInterface[] = {
-    {"SETSCREENSIZE", 2, 2, setScreenSize}, {"GETGUIS", 0, 0, getGuis},         {"GETGUI", 0, 0, getGui},
-    {"SETGUI", 1, 1, setGui},           {"GETLANGUAGES", 0, 0, getLanguages},
-    {"GETLANGUAGE", 0, 0, getLanguage}, {"SETLANGUAGE", 1, 1, setLanguage},
+    {"GETGUIS", 0, 0, getGuis},         {"GETGUI", 0, 0, getGui},           {"SETGUI", 1, 1, setGui},
+    {"GETLANGUAGES", 0, 0, getLanguages}, {"GETLANGUAGE", 0, 0, getLanguage}, {"SETLANGUAGE", 1, 1, setLanguage},
 };
 const Command kAfterInterface[] = {
     {"GETBRIGHTNESS", 0, 0, getBrightness},
@@ -434,9 +425,13 @@ bool executeCommonConsoleCommand(const char* line)
     const std::vector<std::string> words = splitWords(line ? line : "");
     if (words.empty())
         return false;
-    // The debug-tool registry's command would come after the screen size; this build has no
-    // debug tools.
-    int result = runFrom(kBeforeInterface, words);
+    int result = runFrom(kScreenSizeCommand, words);
+    if (result >= 0)
+        return result == 1;
+    const CommonDebugToolHooks* tools = getCommonDebugToolHooks();
+    if (tools && tools->consoleCommand(line))
+        return true;
+    result = runFrom(kBeforeInterface, words);
     if (result >= 0)
         return result == 1;
     if (g_zoomHandler && g_zoomHandler(line))

@@ -2,6 +2,7 @@
 
 #include "MTouch.h"
 #include "commonConsole.h"
+#include "commonDebugTools.h"
 #include "commonFonts.h"
 #include "commonInput.h"
 #include "commonInterface.h"
@@ -94,7 +95,7 @@ void doCommonDrawing()
     cp_assertGameThread("doCommonDrawing");
     cp_3d_setBlendMode(1);
     const CommonFontLinks* fonts = getCommonFontLinks();
-    // The debug windows and the pointer images join here as those services arrive.
+    // The pointer images join here as that service arrives.
     if (cp_getGraphicsMode() == CP_GRAPHICS_OPENGL) {
         if (const CommonInterfaceHooks* hooks = getCommonInterfaceHooks())
             hooks->draw();
@@ -110,6 +111,8 @@ void doCommonDrawing()
         const CommonConsoleLinks* console = getCommonConsoleLinks();
         if (isCommonConsoleInput() && console)
             console->draw();
+        if (const CommonDebugToolHooks* tools = getCommonDebugToolHooks())
+            tools->draw();
         drawCommonSpinner();
     }
     markCommonFrameDrawn();

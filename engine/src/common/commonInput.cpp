@@ -2,6 +2,7 @@
 
 #include "MTouch.h"
 #include "commonConsole.h"
+#include "commonDebugTools.h"
 #include "commonDisplay.h"
 #include "commonInterface.h"
 #include "commonParticles.h"
@@ -327,6 +328,10 @@ bool handleCommonEvent(const CP_EVENT& e)
         p.safeAreaVisualiser = !p.safeAreaVisualiser;
         return true;
     }
+    // The developers' windows take what they want ahead of the console.
+    const CommonDebugToolHooks* tools = getCommonDebugToolHooks();
+    if (tools && tools->handleEvent(e))
+        return true;
     if (handleConsoleAndPause(e))
         return true;
     // While the pause menu shows, the scripted interface does not see the event either.
@@ -338,11 +343,14 @@ bool handleCommonEvent(const CP_EVENT& e)
 
 void pushCommonResizeEvent()
 {
+    pushCommonVideoModeEvent(cp_getScreenWidth(), cp_getScreenHeight());
+}
+
+void pushCommonVideoModeEvent(int width, int height)
+{
     CP_EVENT e = {};
     e.type = CP_EVENT_SYSTEM;
     e.code = CP_SYSTEM_VIDEO_MODE_CHANGED;
-    const int width = cp_getScreenWidth();
-    const int height = cp_getScreenHeight();
     cp_setEventWindowPos(e, int16_t(cp_getDesktopWidth() / 2 - width / 2),
                          int16_t(cp_getDesktopHeight() / 2 - height / 2));
     e.x = int16_t(width);

@@ -15,6 +15,8 @@ MTouch& getCommonTouchTracker();
 void setCommonTouchTracking(bool on);
 // Queues a resize event describing the current screen.
 void pushCommonResizeEvent();
+// Queues the event of a new video mode of that size, its window centred on the desktop.
+void pushCommonVideoModeEvent(int width, int height);
 
 // Remote input (the frame loop's two hooks): the next event the remote-input listener
 // received (false when none waits), and every local event handed to the remote-input

@@ -4,6 +4,7 @@
 #include "commonFonts.h"
 #include "MTouch.h"
 #include "commonConsole.h"
+#include "commonDebugTools.h"
 #include "commonInput.h"
 #include "commonInterface.h"
 #include "commonParticles.h"
@@ -57,6 +58,12 @@ struct CommonStep {
 void initZoom()
 {
     getCommonInterfaceHooks()->init();
+}
+
+// The developers' tools: their configuration installs the hooks, as the interface's does.
+void initDebugTools()
+{
+    getCommonDebugToolHooks()->init();
 }
 
 bool parseVolume(const std::string& text, int* value)
@@ -249,6 +256,7 @@ const CommonStep kSteps[] = {
     {"initSpinner", nullptr, initCommonSpinner},
     {"initParticles", &CommonConfig::particlesConfigured, initParticles},
     {"initExportScreenshots", nullptr, initExportScreenshots},
+    {"initDebugTools", nullptr, initDebugTools},
     {"missing common keys", nullptr, writeMissingCommonKeys},
 };
 
@@ -362,14 +370,24 @@ void setCommonClipCursor(bool on)
     g_common.switches.notFullscreen = cp_isFullscreen() == 0;
 }
 
-void setCommonFreezeKeys(bool on)
+void setCommonFreezeEnabled(bool on)
 {
     g_common.switches.freezeKeys = on;
 }
 
-void setCommonTimeKeys(bool on)
+void setCommonTimeControlEnabled(bool on)
 {
     g_common.switches.timeKeys = on;
+}
+
+bool isCommonFreezeEnabled()
+{
+    return g_common.switches.freezeKeys;
+}
+
+bool isCommonTimeControlEnabled()
+{
+    return g_common.switches.timeKeys;
 }
 
 void setCommonVideoModeCallback(void (*callback)())
@@ -397,7 +415,9 @@ void initCommon()
     cp_assertGameThread("initCommon");
     std::string absent;
     for (const CommonStep& step : kSteps) {
-        if (!step.run || (step.run == initZoom && !getCommonInterfaceHooks())) {
+        const bool hooksMissing = (step.run == initZoom && !getCommonInterfaceHooks()) ||
+                                  (step.run == initDebugTools && !getCommonDebugToolHooks());
+        if (!step.run || hooksMissing) {
             absent += absent.empty() ? step.name : std::string(", ") + step.name;
             continue;
         }
@@ -412,8 +432,10 @@ void initCommon()
 void terminateCommon()
 {
     cp_assertGameThread("terminateCommon");
-    // The stores stay open for the whole process and save on every change. The fonts go
-    // before the banks that hold their glyphs.
+    // The tools leave the console while it still exists. The stores stay open for the whole
+    // process and save on every change. The fonts go before the banks that hold their glyphs.
+    if (const CommonDebugToolHooks* tools = getCommonDebugToolHooks())
+        tools->terminate();
     freeCommonConsole();
     freeCommonFonts();
     freeCommonBankfiles();
@@ -428,6 +450,8 @@ void reformatCommonGraphics()
 {
     if (cp_getGraphicsMode() != 3)
         return;
+    if (const CommonDebugToolHooks* tools = getCommonDebugToolHooks())
+        tools->reformat();
     reloadCommonParticleTextures();
 }
 
@@ -445,6 +469,8 @@ void resizeCommonGraphics()
     addCommonConsoleCommands(CommonCommandGroup::SafeArea);
     onCommonExportResized();
     addCommonConsoleCommands(CommonCommandGroup::Export);
+    if (const CommonDebugToolHooks* tools = getCommonDebugToolHooks())
+        tools->resize();
 }
 
 bool openCommonPreferences(const char* name, int colorDepth)

@@ -17,8 +17,11 @@ void setCommonFunctionKeys(bool on);
 void setCommonDebugKeys(bool on);
 void setCommonLetterbox(bool on);
 void setCommonClipCursor(bool on);
-void setCommonFreezeKeys(bool on);
-void setCommonTimeKeys(bool on);
+// Freeze and time control: their Control-Alt keys (with the debug keys) and the time window.
+void setCommonFreezeEnabled(bool on);
+void setCommonTimeControlEnabled(bool on);
+bool isCommonFreezeEnabled();
+bool isCommonTimeControlEnabled();
 void setCommonVideoModeCallback(void (*callback)());
 void setCommonResetCallback(void (*callback)());
 void setCommonLanguageChangedCallback(void (*callback)());

@@ -2,6 +2,7 @@
 
 #include "MTouch.h"
 #include "commonConsole.h"
+#include "commonDebugTools.h"
 #include "commonInput.h"
 #include "commonPauseMenu.h"
 #include "commonScreenshots.h"
@@ -301,6 +302,8 @@ void doCommonSettings(double delta, double /*step*/)
         updateCommonSpinner(g_timer.frameDelta);
         doCommonExportScreenshots();
     }
+    if (const CommonDebugToolHooks* tools = getCommonDebugToolHooks())
+        tools->update(g_timer.frameDelta);
     // The interface waits behind the pause menu, as the scene does.
     const CommonInterfaceHooks* hooks = getCommonInterfaceHooks();
     if (hooks && !isCommonPauseMenuShown())

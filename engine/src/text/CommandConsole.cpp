@@ -457,9 +457,11 @@ std::string CommandConsole::GetBufferLine(int row) const
 
 // ---- input ----
 
+// A space is an empty cell: the console's bitmap font needs no picture for it.
 bool CommandConsole::fontHas(uint32_t codePoint) const
 {
-    return (font && font->HasCharacter(int(codePoint))) || (fallbackFont && fallbackFont->HasCharacter(int(codePoint)));
+    return codePoint == ' ' || (font && font->HasCharacter(int(codePoint))) ||
+           (fallbackFont && fallbackFont->HasCharacter(int(codePoint)));
 }
 
 void CommandConsole::TypeText(const char* text)

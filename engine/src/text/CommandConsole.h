@@ -30,6 +30,10 @@ class CommandConsole {
 public:
     using LineHandler = bool (*)(const char* line);
     using PrintListener = CharConsole::PrintListener;
+    struct HelpTexts {
+        std::string shortHelp;
+        std::string longHelp;
+    };
 
     static constexpr int kLineBufferSize = 1024;
     static constexpr size_t kHistoryLimit = 1024;
@@ -62,7 +66,10 @@ public:
     void AddCommand(const char* name, const char* shortHelp, const char* longHelp);
     void RemoveCommand(const char* name);
     bool HasCommand(const char* name) const;
+    // The command table, in byte order of the names.
+    const std::map<std::string, HelpTexts>& GetCommands() const { return commands; }
     void SetHelpCommand(bool on);
+    bool IsHelpCommand() const { return helpCommand; }
     void SetSystemCommands(bool on);
     void SetFileCommands(bool on);
     // A local-only handler is not called while remote input is on.
@@ -192,10 +199,6 @@ private:
     std::string prompt;
     std::string errorText;
     bool helpCommand = false;
-    struct HelpTexts {
-        std::string shortHelp;
-        std::string longHelp;
-    };
     std::map<std::string, HelpTexts> commands; // byte order of the names
     bool systemCommands = false;
     bool fileCommands = false;

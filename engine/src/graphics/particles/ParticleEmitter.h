@@ -124,6 +124,8 @@ public:
     float angle = 0, angleVariance = 0;
     float speed = 0, speedVariance = 0;
     float radialAcceleration = 0, tangentialAcceleration = 0;
+    // Kept and saved with the configuration; the particles do not vary their accelerations.
+    float radialAccelVariance = 0, tangentialAccelVariance = 0;
     Vector2 gravity; // y up
     float particleLifeSpan = 0, particleLifespanVariance = 0;
     Color4 startColor, startColorVariance, finishColor, finishColorVariance;

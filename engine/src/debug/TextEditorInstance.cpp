@@ -1,0 +1,38 @@
+#include "TextEditorInstance.h"
+
+#include "core/pathnames.h"
+#include "platform/cp_path.h"
+
+#include <cstdio>
+#include <cstring>
+
+bool readTextFile(const std::string& path, std::string* text)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    std::string content;
+    char chunk[4096];
+    size_t count = 0;
+    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        content.append(chunk, count);
+    std::fclose(file);
+    *text = content.substr(0, std::strlen(content.c_str()));
+    return true;
+}
+
+TextEditorInstance::TextEditorInstance() : position(getNextDBToolWindowPos())
+{
+    editor.SetLanguageDefinition(TextEditor::LanguageDefinition());
+    editor.SetShowWhitespaces(false);
+}
+
+TextEditorInstance::TextEditorInstance(const char* file) : TextEditorInstance()
+{
+    path = cp_path(file);
+    picker.SetFolder(getFileDirectory(path.c_str()) + picker.separator);
+    picker.SetFileName(getFileName(path.c_str()));
+    std::string text;
+    if (readTextFile(path, &text))
+        editor.SetText(text);
+}

@@ -1,0 +1,45 @@
+#include "commonDBTools.h"
+
+#include "DebugTools.h"
+#include "ParticleEditor.h"
+#include "TextEditorInstance.h"
+
+namespace {
+
+int g_cascade = 10;
+
+} // namespace
+
+DBToolWindowPos getNextDBToolWindowPos()
+{
+    const DBToolWindowPos pos = {float(g_cascade), float(g_cascade)};
+    g_cascade = g_cascade % 100 + 10;
+    return pos;
+}
+
+void registerCommonDBTools()
+{
+    DebugTools& tools = getDebugTools();
+    tools.RegisterTool("text_editor", textEditorDBToolCallback, "Text Editor.");
+    tools.RegisterTool("particle_editor", particleEditorDBToolCallback, "Particle Editor.");
+}
+
+void updateCommonDBTools(double delta)
+{
+    ParticleEditor& editor = getParticleEditor();
+    if (!editor.paused)
+        editor.emitter.Update(float(delta));
+}
+
+void restoreCommonDBToolsGraphics()
+{
+    ParticleEditor& editor = getParticleEditor();
+    if (editor.emitter.texture)
+        editor.emitter.ReloadTexture();
+}
+
+// The editor's emitter lets go of its texture while the display still exists.
+void terminateCommonDBTools()
+{
+    getParticleEditor().Reset();
+}
