@@ -1,6 +1,6 @@
 // Software blit and blend throughput on a 1024 x 1024 surface per pixel depth, beside a plain
 // memcpy of the same bytes. Counters are in megapixels per second.
-#include "graphics/blit.h"
+#include "graphics/raster/blit.h"
 
 #include <benchmark/benchmark.h>
 #include <algorithm>

@@ -1,8 +1,8 @@
 // Carving filled circles into the terrain's two surfaces, an 8-bit mask (solid fill) and a
 // 32-bit colour image (blended fill), for a fixed seeded list of radii 10..100, beside memcpy
 // of the same number of touched bytes per circle. Counters are nanoseconds per touched pixel.
-#include "graphics/drawingSurface.h"
-#include "graphics/primitives8.h"
+#include "graphics/raster/drawingSurface.h"
+#include "graphics/raster/primitives8.h"
 
 #include <benchmark/benchmark.h>
 #include <cstring>

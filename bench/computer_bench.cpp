@@ -1,13 +1,13 @@
 // The computer player's whole search for a shot: 400 trials over a full-size hilly terrain
 // (800 x 425), from the first trial to the fire request, on one core.
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/computer/ComputerPlayer.h"
 #include "game/tanks/Player.h"
 #include "game/tanks/Tank.h"
 #include "game/terrain/Terrain.h"
 #include "game/match/gameRandom.h"
 #include "game/terrain/gameTerrain.h"
-#include "weapons/weaponlist.h"
+#include "weapons/packs/weaponlist.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,8 +11,8 @@
 #include "game/match/gameRandom.h"
 #include "objects/weaponObjects.h"
 #include "platform/cp_log.h"
-#include "weapons/WeapScript.h"
-#include "weapons/triggers.h"
+#include "weapons/script/WeapScript.h"
+#include "weapons/triggers/triggers.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,14 +4,14 @@
 #include "BankWriter.h"
 #include "HeadlessGlView.h"
 
-#include "graphics/BankFile.h"
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/SvgDocument.h"
-#include "graphics/SvgRasterizer.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/svg/SvgDocument.h"
+#include "graphics/svg/SvgRasterizer.h"
 #include "platform/cp_app.h"
 #include "platform/cp_log.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

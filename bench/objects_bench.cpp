@@ -3,18 +3,18 @@
 // storm of 60 fires with 10 fogs, a fan of dirt slingers, a magic wall, tunnels of dirt
 // movers and a debris of a 160-pixel disc of dirt. The plasma stamps of fires and fogs belong
 // to the plasma layers' steps and are not part of these shots.
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/terrain/Terrain.h"
 #include "game/match/gameRandom.h"
 #include "game/match/NetRandom.h"
 #include "game/terrain/gameTerrain.h"
-#include "graphics/Image.h"
-#include "objects/Debris.h"
+#include "graphics/images/Image.h"
+#include "objects/dirt/Debris.h"
 #include "objects/weaponObjects.h"
 #include "platform/cp_log.h"
-#include "weapons/WeapScript.h"
+#include "weapons/script/WeapScript.h"
 #include "weapons/WeaponTerrain.h"
-#include "weapons/triggers.h"
+#include "weapons/triggers/triggers.h"
 
 #include <benchmark/benchmark.h>
 

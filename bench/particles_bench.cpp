@@ -4,11 +4,11 @@
 #include "HeadlessGlView.h"
 #include "game/effects/GameParticleList.h"
 #include "game/effects/PlasmaLayer.h"
-#include "graphics/cp_3d.h"
+#include "graphics/gles/cp_3d.h"
 #include "graphics/particles/ParticleEmitter.h"
 #include "platform/cp_app.h"
-#include "platform/cp_png.h"
-#include "platform/cp_screen.h"
+#include "platform/files/cp_png.h"
+#include "platform/display/cp_screen.h"
 
 #include <GLES/gl.h>
 #include <benchmark/benchmark.h>

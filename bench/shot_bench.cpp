@@ -2,7 +2,7 @@
 // (the step must stay far below its 4 ms, so a network catch-up can run 50 times faster than
 // real time with room to spare), and the terrain work of a crater and of falling dirt per
 // pixel touched, beside a memcpy of the same bytes.
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/match/Game.h"
 #include "game/match/NetRandom.h"
 #include "game/tanks/Player.h"
@@ -12,12 +12,12 @@
 #include "game/match/gameRandom.h"
 #include "game/terrain/gameTerrain.h"
 #include "game/settings/localSettings.h"
-#include "objects/Bullet.h"
-#include "objects/Explosion.h"
+#include "objects/projectiles/Bullet.h"
+#include "objects/blasts/Explosion.h"
 #include "objects/weaponObjects.h"
 #include "platform/cp_log.h"
-#include "weapons/WeapScript.h"
-#include "weapons/triggers.h"
+#include "weapons/script/WeapScript.h"
+#include "weapons/triggers/triggers.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // The sound-effect mixer: one second of 44.1 kHz stereo from 24 voices, rendered in the
 // audio output's pieces of 1024 frames. The counter "x_realtime" is seconds of sound mixed
 // per second of one core (the goal is over 200).
-#include "platform/AudioOutput.h"
-#include "platform/PcmBuffer.h"
-#include "platform/VoiceMixer.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/mixer/PcmBuffer.h"
+#include "platform/audio/mixer/VoiceMixer.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

@@ -1,9 +1,9 @@
 // Batched textured quads on llvmpipe through the drawing interface, headless: how many 32 x 32
 // sprites one frame can hold at 60 frames per second.
 #include "HeadlessGlView.h"
-#include "graphics/cp_3d.h"
+#include "graphics/gles/cp_3d.h"
 #include "platform/cp_app.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 
 #include <GLES/gl.h>
 #include <benchmark/benchmark.h>

@@ -2,11 +2,11 @@
 // the triangles alone, and drawing them headless on llvmpipe), and the triangulation of a
 // 1,000-point outline.
 #include "HeadlessGlView.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/VGrafx.h"
-#include "graphics/cp_3d.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/vector/VGrafx.h"
+#include "graphics/gles/cp_3d.h"
 #include "platform/cp_app.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 #include "text/TTFont.h"
 
 #include <GLES/gl.h>

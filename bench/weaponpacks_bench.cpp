@@ -1,11 +1,11 @@
 // Loading the weapon packs as the game starts: 20 scrambled packs of 50 weapons each, every
 // weapon with its trigger, read from files and parsed from nothing on each round (every load
 // first frees the one before).
-#include "weapons/WeapScript.h"
-#include "weapons/weaponlist.h"
-#include "weapons/weaponpacks.h"
+#include "weapons/script/WeapScript.h"
+#include "weapons/packs/weaponlist.h"
+#include "weapons/packs/weaponpacks.h"
 
-#include "core/descramble.h"
+#include "core/formats/descramble.h"
 #include "platform/cp_log.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 // bouncing fire bombs, each bursting into a blast, four flames and a cloud of smoke (36
 // weapon objects). The terrain has its colour image (the match would have none without a
 // display), so the shot paints as it would in the game.
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/match/Game.h"
 #include "game/match/NetRandom.h"
 #include "game/tanks/Player.h"
@@ -14,15 +14,15 @@
 #include "game/match/gameRandom.h"
 #include "game/terrain/gameTerrain.h"
 #include "game/settings/localSettings.h"
-#include "objects/Explosion.h"
-#include "objects/Fire.h"
-#include "objects/Fog.h"
+#include "objects/blasts/Explosion.h"
+#include "objects/flames/Fire.h"
+#include "objects/flames/Fog.h"
 #include "objects/weaponObjects.h"
 #include "platform/cp_app.h"
 #include "platform/cp_log.h"
-#include "weapons/WeapScript.h"
-#include "weapons/weaponlist.h"
-#include "weapons/weaponpacks.h"
+#include "weapons/script/WeapScript.h"
+#include "weapons/packs/weaponlist.h"
+#include "weapons/packs/weaponpacks.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 // The cost of calling into the weapon state: the floor (a bare protected call), a weapon
 // object's hook with self and keyword arguments, a bound method, and operator lines.
-#include "weapons/Trigger.h"
-#include "weapons/WeapScript.h"
-#include "weapons/objectenv.h"
-#include "weapons/operatorline.h"
-#include "weapons/triggers.h"
+#include "weapons/triggers/Trigger.h"
+#include "weapons/script/WeapScript.h"
+#include "weapons/script/objectenv.h"
+#include "weapons/triggers/operatorline.h"
+#include "weapons/triggers/triggers.h"
 
 #include "lua/LuaStack.h"
 #include "platform/cp_log.h"

@@ -1,9 +1,10 @@
-// The interface root at the scale of a busy screen: reading a document of 1,000 objects, a
-// frame over 1,000 objects whose handlers run every frame, and 10,000 events delivered.
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
+// The interface root at the scale of a busy screen: reading a document of 1,000 objects (and
+// of thousands nested or side by side), a frame over 1,000 objects whose handlers run every
+// frame, and 10,000 events delivered.
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_log.h"
-#include "zoom/Zoom.h"
+#include "zoom/model/Zoom.h"
 
 #include <lua.h>
 
@@ -85,6 +86,54 @@ void BM_FrameOf1000ObjectsWithHandlers(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_FrameOf1000ObjectsWithHandlers)->Unit(benchmark::kMillisecond);
+
+// Documents at the two extremes of shape: each object inside the one before (as deep as a
+// document may nest), and thousands side by side under one panel. Loading should cost no
+// more than the objects it makes.
+std::string nestedDocument(int count)
+{
+    std::string xml = "<ZOOM version=\"1\">\n";
+    for (int i = 0; i < count; ++i)
+        xml += "<OBJECT id=\"o" + std::to_string(i) + "\" x=\"1\" y=\"1\" width=\"100\" height=\"100\">";
+    for (int i = 0; i < count; ++i)
+        xml += "</OBJECT>";
+    return xml + "\n</ZOOM>\n";
+}
+
+std::string siblingDocument(int count)
+{
+    std::string xml = "<ZOOM version=\"1\">\n<OBJECT id=\"panel\" width=\"800\" height=\"480\">\n";
+    for (int i = 0; i < count; ++i)
+        xml += "  <OBJECT id=\"o" + std::to_string(i) + "\" x=\"" + std::to_string(i % 800) +
+               "\" width=\"10\" height=\"10\"/>\n";
+    return xml + "</OBJECT>\n</ZOOM>\n";
+}
+
+void loadDocument(benchmark::State& state, const std::string& xml)
+{
+    Bench bench;
+    write("zoom/shaped.xml", xml);
+    for (auto _ : state) {
+        bench.zoom.Reset();
+        if (!bench.zoom.Load("zoom/shaped.xml", false, true)) {
+            state.SkipWithError("the document did not load");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_LoadNestedObjects(benchmark::State& state)
+{
+    loadDocument(state, nestedDocument(int(state.range(0))));
+}
+BENCHMARK(BM_LoadNestedObjects)->Arg(50)->Arg(250)->Unit(benchmark::kMillisecond);
+
+void BM_LoadSiblingObjects(benchmark::State& state)
+{
+    loadDocument(state, siblingDocument(int(state.range(0))));
+}
+BENCHMARK(BM_LoadSiblingObjects)->Arg(500)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // 10,000 events posted to the objects and delivered by one fixed step; the handlers run in
 // Lua, or (Native) are the game's C++ functions.

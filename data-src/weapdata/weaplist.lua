@@ -1,8 +1,14 @@
 -- The starter pack's scripts: its game and round hooks, and the functions its triggers call.
 
--- A new match: count the rounds from here and note how many weapons are in play.
+-- The rounds of this match. The pack's environment is made afresh before every shot, when its
+-- BEGINGAME hook runs again, so the count lives in the script, which every match loads anew.
+local roundsPlayed = 0
+
+-- Before every shot; at the start of the match it notes how many weapons are in play.
 function starterBeginGame()
-    declare('roundsPlayed', 0)
+    if roundsPlayed > 0 then
+        return
+    end
     local inPlay = 0
     for i = 0, totalWeapons() - 1 do
         if not getWeapon(i).removedFlag then

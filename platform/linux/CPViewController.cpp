@@ -1,8 +1,8 @@
 #include "CPViewController.h"
 
 #include "platform/cp_app.h"
-#include "platform/cp_event.h"
-#include "platform/cp_input.h"
+#include "platform/input/cp_event.h"
+#include "platform/input/cp_input.h"
 #include "platform/cp_log.h"
 
 #include <algorithm>

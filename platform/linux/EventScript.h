@@ -13,7 +13,7 @@
 // Names are matched without regard to case.
 #pragma once
 
-#include "platform/cp_event.h"
+#include "platform/input/cp_event.h"
 
 #include <cstdint>
 #include <string>

@@ -4,6 +4,7 @@
 #include "HeadlessGlView.h"
 #include "ShellFrames.h"
 #include "ShellOptions.h"
+#include "ShellSignals.h"
 
 #include "platform/cp_log.h"
 #include "platform/cp_ui.h"
@@ -37,6 +38,10 @@ int runHeadless(const AppEntryPoints& app, const ShellOptions& options)
         std::unique_lock<std::mutex> lock(mutex);
         while (!shell.GameThreadEnded()) {
             lock.unlock();
+            // Asked on every pass: a request made before the game has started is kept by
+            // none, and asking again changes nothing.
+            if (quitSignalled())
+                shell.RequestQuit();
             cp_serviceUiQueue();
             lock.lock();
             ended.wait_for(lock, std::chrono::milliseconds(5));

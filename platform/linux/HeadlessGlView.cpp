@@ -1,6 +1,6 @@
 #include "HeadlessGlView.h"
 
-#include "platform/GlesExtensions.h"
+#include "platform/display/GlesExtensions.h"
 #include "platform/cp_log.h"
 
 #include <EGL/egl.h>

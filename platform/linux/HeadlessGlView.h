@@ -2,7 +2,7 @@
 // platform, drawing into a framebuffer object of a fixed size.
 #pragma once
 
-#include "platform/cp_glview.h"
+#include "platform/display/cp_glview.h"
 
 class HeadlessGlView : public CP_GLVIEW {
 public:

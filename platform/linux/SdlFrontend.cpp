@@ -7,12 +7,13 @@
 #include "SdlText.h"
 #include "ShellFrames.h"
 #include "ShellOptions.h"
+#include "ShellSignals.h"
 
 #include "platform/cp_app.h"
 #include "platform/cp_box.h"
-#include "platform/cp_input.h"
+#include "platform/input/cp_input.h"
 #include "platform/cp_log.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 #include "platform/cp_ui.h"
 
 #include <SDL.h>
@@ -255,6 +256,8 @@ int runWindowed(const AppEntryPoints& app, const ShellOptions& options)
                 input.Handle(e);
             while (SDL_PollEvent(&e));
         }
+        if (quitSignalled())
+            shell.RequestQuit();
         cp_serviceUiQueue();
     }
     cp_setUiLoopRunning(false);

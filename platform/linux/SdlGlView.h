@@ -1,7 +1,7 @@
 // The GL view of a desktop window: an SDL window with an OpenGL ES 1.1 context.
 #pragma once
 
-#include "platform/cp_glview.h"
+#include "platform/display/cp_glview.h"
 
 #include <cstdint>
 #include <vector>

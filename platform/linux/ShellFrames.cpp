@@ -1,10 +1,10 @@
 #include "ShellFrames.h"
 
 #include "platform/cp_app.h"
-#include "platform/cp_glview.h"
-#include "platform/cp_input.h"
+#include "platform/display/cp_glview.h"
+#include "platform/input/cp_input.h"
 #include "platform/cp_log.h"
-#include "platform/cp_png.h"
+#include "platform/files/cp_png.h"
 #include "platform/cp_time.h"
 
 #include <algorithm>

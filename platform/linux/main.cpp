@@ -3,6 +3,7 @@
 #include "HeadlessFrontend.h"
 #include "SdlFrontend.h"
 #include "ShellOptions.h"
+#include "ShellSignals.h"
 
 #include "app/Application.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     setFixedSeed(options.seed);
     if (!options.matchFile.empty())
         setTestMatchFile(options.matchFile.c_str());
+    catchQuitSignals();
     AppEntryPoints app;
     app.initApplication = initApplication;
     app.startGame = startGame;

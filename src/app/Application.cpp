@@ -5,25 +5,25 @@
 #include "gameConsoleCommands.h"
 #include "TestMatch.h"
 
-#include "common/commonBanks.h"
+#include "common/art/commonBanks.h"
 #include "common/commonConsole.h"
+#include "common/art/commonDrawing.h"
+#include "common/art/commonFonts.h"
 #include "common/commonDebugTools.h"
-#include "common/commonDrawing.h"
-#include "common/commonFonts.h"
 #include "common/commonInput.h"
-#include "common/commonParticles.h"
+#include "common/art/commonParticles.h"
 #include "common/commonPauseMenu.h"
 #include "common/commonScreenshots.h"
 #include "common/commonServices.h"
-#include "common/commonSheets.h"
-#include "common/commonSpinner.h"
+#include "common/art/commonSheets.h"
+#include "common/art/commonSpinner.h"
 #include "common/commonTiming.h"
 #include "common/commonTranslation.h"
-#include "common/commonVector.h"
+#include "common/art/commonVector.h"
 #include "core/GuiTransformer.h"
-#include "core/Preferences.h"
-#include "core/randomNumber.h"
-#include "core/trigTables.h"
+#include "core/formats/Preferences.h"
+#include "core/math/randomNumber.h"
+#include "core/math/trigTables.h"
 #include "debug/commonImGui.h"
 #include "debug/installDebugTools.h"
 #include "game/match/Game.h"
@@ -34,19 +34,20 @@
 #include "game/match/gameRandom.h"
 #include "game/settings/mainSettings.h"
 #include "game/view/notificationOverlay.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/cp_3d.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/gles/cp_3d.h"
 #include "menus/intro/introTargets.h"
 #include "menus/menuScenes.h"
 #include "objects/weaponObjects.h"
 #include "platform/cp_app.h"
-#include "platform/cp_display.h"
-#include "platform/cp_input.h"
-#include "platform/cp_inputstate.h"
+#include "platform/display/cp_display.h"
+#include "platform/input/cp_input.h"
+#include "platform/input/cp_inputstate.h"
 #include "platform/cp_log.h"
-#include "platform/cp_path.h"
-#include "platform/cp_screen.h"
-#include "platform/cp_sound.h"
+#include "platform/audio/cp_sound.h"
+#include "platform/display/cp_screen.h"
+#include "platform/files/cp_file.h"
+#include "platform/files/cp_path.h"
 #include "platform/net/EventForwarder.h"
 #include "platform/net/EventListener.h"
 #include "platform/net/cp_serviceKeys.h"
@@ -59,10 +60,10 @@
 #include "text/commonConsoleOverlay.h"
 #include "text/commonFontSet.h"
 #include "text/passwordFields.h"
-#include "weapons/WeapScript.h"
-#include "weapons/weaponImages.h"
-#include "weapons/weaponpacks.h"
-#include "zoom/commonZoom.h"
+#include "weapons/packs/weaponImages.h"
+#include "weapons/packs/weaponpacks.h"
+#include "weapons/script/WeapScript.h"
+#include "zoom/model/commonZoom.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -278,9 +279,37 @@ void switchToFirstScene()
     cp_log("Start-up: no scene is registered\n");
 }
 
-// Services that later parts of the engine bring in; start-up names them instead of
-// pretending they ran.
-const char* const kAbsentServices = "main settings";
+// The sprite caches in the temporary folder, made from another build's art.
+void deleteSpriteCaches()
+{
+    const std::string folder = cp_tempPath("cache");
+    // No folder yet on the very first start: nothing to throw away.
+    if (!cp_isDirectory(folder.c_str()))
+        return;
+    CP_DIR* dir = cp_opendir(folder.c_str());
+    if (!dir)
+        return;
+    const std::string suffix = ".spritecache";
+    while (const CP_DIRENT* entry = cp_readdir(dir)) {
+        const std::string name = entry->name;
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            cp_deleteFile(cp_path((folder + "/" + name).c_str()).c_str());
+    }
+    cp_closedir(dir);
+}
+
+// The main settings over their defaults. A file of another version, or none (the very first
+// start), marks an update, after which the old sprite caches are made again. The file is
+// written back with this build's version, so that the next start knows it ran.
+void startMainSettings()
+{
+    loadConfig();
+    if (mainSettings().versionNumber != kMainSettingsVersion) {
+        cp_log("Version changed!\n");
+        deleteSpriteCaches();
+    }
+    saveConfig();
+}
 
 // The common art at 2.56 times the design resolution, taken from 20 % past a scale of 1.
 const char* const kMultiresBanks[] = {"multires256_art.bbk"};
@@ -368,16 +397,13 @@ void initApplication()
     applyCommonEngineSettings();
     registerServiceKeys(readServiceKeys());
     cp_setGameActive(1);
-    loadConfig();
-    // Writes the version of this build back, so the next start knows it ran.
-    saveConfig();
+    startMainSettings();
     cp_switchGraphicsMode(CP_GRAPHICS_OPENGL);
     g_quitRequested = false;
 }
 
 void startGame()
 {
-    cp_log("Start-up: not yet available: %s\n", kAbsentServices);
     setCommonTiming(250);
     setCommonMultiresBankfile("native_art.bbk", kMultiresBanks, kMultiresScales, 1, 0.2);
     setCommonLineBrush("circle_soft", 2.0);
@@ -453,12 +479,22 @@ void startGame()
     registerGameConsoleCommands();
     loadWeaponPacks("weapdata\\");
     g_testMatchSet = !g_testMatchFile.empty() && applyTestMatchFile(g_testMatchFile, g_testMatch);
+    // A match file that cannot be played ends the run as a bad option does: the run was
+    // asked for that match, and another one would answer a question nobody asked.
+    const bool matchRefused = !g_testMatchFile.empty() && !g_testMatchSet;
+    if (matchRefused) {
+        cp_log("ERROR: the match file %s is refused (see above); the run ends with status 2\n",
+               g_testMatchFile.c_str());
+        cp_setExitStatus(2);
+        requestQuit();
+    }
     // The "SG " start-up lines wait for the main settings' log switch.
     initGameParticleLists(false);
     loadEmitterFiles(false);
     registerInterfaceBanks();
     // The first scene's Init runs in the first frame's update.
-    switchToFirstScene();
+    if (!matchRefused)
+        switchToFirstScene();
     createIntroRenderTargets();
     // The loads above must not count as the first frame's time.
     resetCommonTiming();

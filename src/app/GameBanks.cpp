@@ -1,11 +1,11 @@
 #include "GameBanks.h"
 
-#include "common/commonSheets.h"
-#include "graphics/BankFile.h"
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
+#include "common/art/commonSheets.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_log.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 
 namespace {
 

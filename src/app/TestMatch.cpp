@@ -1,11 +1,11 @@
 #include "TestMatch.h"
 
-#include "core/Preferences.h"
+#include "core/formats/Preferences.h"
 #include "game/match/Game.h"
 #include "game/tanks/Player.h"
 #include "game/settings/localSettings.h"
 #include "platform/cp_log.h"
-#include "weapons/weaponlist.h"
+#include "weapons/packs/weaponlist.h"
 
 #include <cstdlib>
 #include <cstring>

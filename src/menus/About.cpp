@@ -5,19 +5,19 @@
 #include "outsideLinks.h"
 
 #include "app/GameFonts.h"
-#include "common/commonSheets.h"
-#include "common/commonSound.h"
-#include "common/commonSpinner.h"
+#include "common/art/commonSheets.h"
+#include "common/sound/commonSound.h"
+#include "common/art/commonSpinner.h"
 #include "common/commonTiming.h"
 #include "game/view/gameViewArt.h"
-#include "graphics/SpriteSheet.h"
-#include "platform/cp_inputstate.h"
-#include "platform/cp_path.h"
-#include "platform/cp_sound.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "platform/input/cp_inputstate.h"
+#include "platform/files/cp_path.h"
+#include "platform/audio/cp_sound.h"
 #include "platform/cp_time.h"
 #include "scene/SceneManager.h"
 #include "text/TTFont.h"
-#include "weapons/weaponpacks.h"
+#include "weapons/packs/weaponpacks.h"
 
 #include <algorithm>
 

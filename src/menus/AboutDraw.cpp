@@ -4,13 +4,13 @@
 #include "menuTexts.h"
 
 #include "app/GameFonts.h"
-#include "common/commonSheets.h"
+#include "common/art/commonSheets.h"
 #include "game/view/gameViewArt.h"
 #include "game/view/interfaceDrawing.h"
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/cp_3d.h"
-#include "platform/cp_screen.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/gles/cp_3d.h"
+#include "platform/display/cp_screen.h"
 #include "text/TTFont.h"
 
 namespace {

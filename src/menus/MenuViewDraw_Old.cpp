@@ -6,8 +6,8 @@
 
 #include "app/GameFonts.h"
 #include "game/view/interfaceDrawing.h"
-#include "graphics/Image.h"
-#include "graphics/cp_3d.h"
+#include "graphics/images/Image.h"
+#include "graphics/gles/cp_3d.h"
 #include "platform/cp_push.h"
 #include "text/BitFont.h"
 

@@ -4,15 +4,17 @@
 #include "menuCommon.h"
 #include "networkEntries.h"
 
-#include "common/commonSound.h"
+#include "common/sound/commonSound.h"
 #include "common/commonTiming.h"
-#include "core/randomNumber.h"
+#include "core/math/randomNumber.h"
 #include "game/match/Game.h"
 #include "game/tanks/Player.h"
 #include "game/settings/localSettings.h"
 #include "game/settings/mainSettings.h"
-#include "graphics/cp_3d.h"
-#include "platform/cp_inputstate.h"
+#include "graphics/gles/cp_3d.h"
+#include "netmodel/KelvadorNetworkModel.h"
+#include "online/service/OnlineServiceManager.h"
+#include "platform/input/cp_inputstate.h"
 #include "platform/cp_log.h"
 #include "scene/SceneManager.h"
 
@@ -179,6 +181,9 @@ void Menu_Old::StartMatch()
 {
     cp_log("Menu: starting a match in mode %d: %s (colour %d) against %s (colour %d)\n", getGameMode(),
            playerRecord(0).name, playerRecord(0).color, playerRecord(1).name, playerRecord(1).color);
+    // A match on this device starts a new match model, and no network back end stays active.
+    KelvadorNetworkModel::instance().reset();
+    OnlineServiceManager::instance().stopService();
     getSceneManager().SwitchTo(getGameMode() == GAME_MODE_TEST ? "GAME" : "SHOP");
 }
 

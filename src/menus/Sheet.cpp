@@ -3,15 +3,15 @@
 #include "menuCommon.h"
 
 #include "app/Application.h"
-#include "common/commonSheets.h"
-#include "common/commonSound.h"
+#include "common/art/commonSheets.h"
+#include "common/sound/commonSound.h"
 #include "common/commonTiming.h"
 #include "game/settings/mainSettings.h"
-#include "graphics/SpriteSheet.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_app.h"
-#include "platform/cp_inputstate.h"
+#include "platform/input/cp_inputstate.h"
 #include "platform/cp_log.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 #include "scene/SceneManager.h"
 
 #include <algorithm>

@@ -1,14 +1,14 @@
 #include "menuCommon.h"
 
-#include "common/commonSheets.h"
-#include "common/commonSound.h"
+#include "common/art/commonSheets.h"
+#include "common/sound/commonSound.h"
 #include "common/commonTranslation.h"
 #include "core/GuiTransformer.h"
 #include "game/match/gameApi.h"
 #include "game/settings/mainSettings.h"
-#include "graphics/SpriteSheet.h"
-#include "zoom/ZScene.h"
-#include "zoom/commonZoom.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "zoom/model/ZScene.h"
+#include "zoom/model/commonZoom.h"
 
 #include <cstring>
 

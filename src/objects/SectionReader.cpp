@@ -1,9 +1,9 @@
 #include "SectionReader.h"
 
-#include "common/SoundCache.h"
+#include "common/sound/SoundCache.h"
 #include "core/tokens.h"
-#include "weapons/weaponImages.h"
-#include "weapons/weaponpacks.h"
+#include "weapons/packs/weaponImages.h"
+#include "weapons/packs/weaponpacks.h"
 
 #include <cerrno>
 #include <climits>

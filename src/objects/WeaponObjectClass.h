@@ -17,8 +17,8 @@
 #include "SectionReader.h"
 
 #include "core/StateHash.h"
-#include "core/nlinked_list.h"
-#include "weapons/triggers.h"
+#include "core/containers/nlinked_list.h"
+#include "weapons/triggers/triggers.h"
 
 #include <cstdint>
 #include <cstring>

@@ -7,8 +7,8 @@
 #include "WeaponObjectClass.h"
 
 #include "lua/LuaClass.h"
-#include "weapons/Trigger.h"
-#include "weapons/WeapScript.h"
+#include "weapons/triggers/Trigger.h"
+#include "weapons/script/WeapScript.h"
 
 #include <cctype>
 #include <string>

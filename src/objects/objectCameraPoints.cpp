@@ -2,14 +2,14 @@
 // (fire, zapper, magic wall, dirt mover, debris) add theirs beside their own lists.
 #include "objectCameraPoints.h"
 
-#include "Bullet.h"
-#include "Cruiser.h"
-#include "Dirtball.h"
-#include "Explosion.h"
-#include "KVLightning.h"
-#include "Shrapnel.h"
-#include "SuperBall.h"
-#include "Tracer.h"
+#include "objects/projectiles/Bullet.h"
+#include "objects/projectiles/Cruiser.h"
+#include "objects/dirt/Dirtball.h"
+#include "objects/blasts/Explosion.h"
+#include "objects/blasts/KVLightning.h"
+#include "objects/blasts/Shrapnel.h"
+#include "objects/projectiles/SuperBall.h"
+#include "objects/projectiles/Tracer.h"
 
 #include "weapons/CameraInterest.h"
 

@@ -1,6 +1,6 @@
 #include "objectTables.h"
 
-#include "weapons/WeapScript.h"
+#include "weapons/script/WeapScript.h"
 
 #include <lua.h>
 

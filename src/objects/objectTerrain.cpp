@@ -1,8 +1,8 @@
 #include "objectTerrain.h"
 
-#include "graphics/Image.h"
-#include "graphics/drawingSurface.h"
-#include "graphics/primitives8.h"
+#include "graphics/images/Image.h"
+#include "graphics/raster/drawingSurface.h"
+#include "graphics/raster/primitives8.h"
 #include "weapons/WeaponTerrain.h"
 
 #include <algorithm>

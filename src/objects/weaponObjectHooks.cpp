@@ -2,10 +2,10 @@
 // labels, hook runs and launch sounds.
 #include "WeaponObjectClass.h"
 
-#include "common/SoundCache.h"
+#include "common/sound/SoundCache.h"
 #include "platform/cp_log.h"
-#include "weapons/WeapScript.h"
-#include "weapons/objectenv.h"
+#include "weapons/script/WeapScript.h"
+#include "weapons/script/objectenv.h"
 
 #include <cstdio>
 

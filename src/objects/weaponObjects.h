@@ -1,5 +1,5 @@
 // The weapon-object classes of this build, as the weapon scripting and the game reach them:
-// each class hands its operations in through setActionClass (weapons/triggers.h), and the
+// each class hands its operations in through setActionClass (weapons/triggers/triggers.h), and the
 // weapon state registers their Lua classes and list functions through the two functions
 // below, in the order of the state's registration.
 #pragma once

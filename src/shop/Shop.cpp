@@ -2,15 +2,15 @@
 
 #include "ShopView.h"
 
-#include "common/commonSound.h"
+#include "common/sound/commonSound.h"
 #include "common/commonTiming.h"
 #include "game/match/Game.h"
 #include "game/match/gameRandom.h"
-#include "graphics/cp_3d.h"
-#include "platform/cp_inputstate.h"
+#include "graphics/gles/cp_3d.h"
+#include "platform/input/cp_inputstate.h"
 #include "platform/cp_log.h"
 #include "scene/SceneManager.h"
-#include "weapons/weaponlist.h"
+#include "weapons/packs/weaponlist.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 #include "WeaponTerrain.h"
 #include "imagePixels.h"
 
-#include "graphics/Image.h"
+#include "graphics/images/Image.h"
 #include "platform/cp_log.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "WeaponTerrain.h"
 
-#include "graphics/Image.h"
+#include "graphics/images/Image.h"
 
 int WeaponTerrain::Width() const
 {

@@ -1,7 +1,7 @@
 #include "imagePixels.h"
 
-#include "graphics/Image.h"
-#include "graphics/pixelChannels.h"
+#include "graphics/images/Image.h"
+#include "graphics/images/pixelChannels.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "terrainSurface.h"
 
-#include "graphics/Image.h"
+#include "graphics/images/Image.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,5 +1,5 @@
-#include "common/SoundCache.h"
-#include "platform/AudioPlayback.h"
+#include "common/sound/SoundCache.h"
+#include "platform/audio/AudioPlayback.h"
 #include "support/RecordingSfxEngine.h"
 #include "support/TempFolders.h"
 

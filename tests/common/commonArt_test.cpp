@@ -1,13 +1,13 @@
 #include "CommonFixture.h"
 
 #include "BankWriter.h"
-#include "common/commonBanks.h"
-#include "common/commonSheets.h"
-#include "common/commonVector.h"
-#include "graphics/BankFile.h"
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/VGrafx.h"
+#include "common/art/commonBanks.h"
+#include "common/art/commonSheets.h"
+#include "common/art/commonVector.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/vector/VGrafx.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "CommonFixture.h"
 
 #include "common/commonConsole.h"
-#include "common/commonDrawing.h"
+#include "common/art/commonDrawing.h"
 #include "common/commonInput.h"
 #include "common/commonScreenshots.h"
 #include "common/commonTranslation.h"
 #include "core/Translator.h"
-#include "platform/cp_input.h"
+#include "platform/input/cp_input.h"
 
 #include <map>
 #include <vector>

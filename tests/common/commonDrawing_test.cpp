@@ -1,9 +1,9 @@
 #include "GlTestScreen.h"
 
-#include "common/commonDrawing.h"
-#include "common/commonSheets.h"
+#include "common/art/commonDrawing.h"
+#include "common/art/commonSheets.h"
 #include "common/commonState.h"
-#include "common/drawTrianglesByTexture.h"
+#include "common/art/drawTrianglesByTexture.h"
 
 #include <vector>
 

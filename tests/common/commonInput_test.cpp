@@ -1,11 +1,11 @@
 #include "CommonFixture.h"
 
 #include "common/commonDisplay.h"
-#include "common/commonDrawing.h"
+#include "common/art/commonDrawing.h"
 #include "common/commonInput.h"
-#include "common/commonSheets.h"
-#include "platform/cp_display.h"
-#include "platform/cp_input.h"
+#include "common/art/commonSheets.h"
+#include "platform/display/cp_display.h"
+#include "platform/input/cp_input.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "GlTestScreen.h"
 
-#include "common/commonParticles.h"
-#include "common/commonSheets.h"
+#include "common/art/commonParticles.h"
+#include "common/art/commonSheets.h"
 #include "particleConfigs.h"
 #include "support/TempFolders.h"
 

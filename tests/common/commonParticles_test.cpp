@@ -1,7 +1,7 @@
 #include "CommonFixture.h"
 
-#include "common/commonParticles.h"
-#include "core/ParticleList.h"
+#include "common/art/commonParticles.h"
+#include "core/containers/ParticleList.h"
 #include "graphics/particles/SGEmitterList.h"
 #include "particleConfigs.h"
 

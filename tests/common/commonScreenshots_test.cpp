@@ -1,7 +1,7 @@
 #include "CommonFixture.h"
 
 #include "common/commonScreenshots.h"
-#include "platform/cp_file.h"
+#include "platform/files/cp_file.h"
 
 #include <filesystem>
 #include <vector>

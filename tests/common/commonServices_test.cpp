@@ -1,15 +1,15 @@
 #include "CommonFixture.h"
 
-#include "common/commonFonts.h"
+#include "common/art/commonFonts.h"
 #include "common/commonInput.h"
-#include "common/commonParticles.h"
+#include "common/art/commonParticles.h"
 #include "common/commonPauseMenu.h"
 #include "common/commonScreenshots.h"
-#include "common/commonSpinner.h"
+#include "common/art/commonSpinner.h"
 #include "common/commonTranslation.h"
-#include "common/commonVector.h"
+#include "common/art/commonVector.h"
 #include "core/Translator.h"
-#include "platform/cp_display.h"
+#include "platform/display/cp_display.h"
 
 #include <cstdlib>
 

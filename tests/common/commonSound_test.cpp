@@ -1,7 +1,7 @@
 #include "CommonFixture.h"
 
-#include "common/commonSound.h"
-#include "common/commonSpinner.h"
+#include "common/sound/commonSound.h"
+#include "common/art/commonSpinner.h"
 
 TEST(CommonMusic, FileNamesKeepTheDirectoryAndTakeTheFixedExtension)
 {

@@ -1,6 +1,6 @@
 #include "CommonFixture.h"
 
-#include "platform/cp_input.h"
+#include "platform/input/cp_input.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // The image banks the build makes hold every picture the game looks up by name, in the sizes,
 // depths and frame series it relies on.
-#include "graphics/BankFile.h"
-#include "graphics/Image.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/images/Image.h"
 #include "support/TempFolders.h"
 
 #include <algorithm>

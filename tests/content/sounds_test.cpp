@@ -1,6 +1,6 @@
 // Every sound effect and music loop the game opens exists and decodes, and sounds.
-#include "platform/WavFile.h"
-#include "platform/oggToWav.h"
+#include "platform/audio/WavFile.h"
+#include "platform/audio/openal/oggToWav.h"
 #include "support/TempFolders.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "core/CameraMatrix.h"
+#include "core/math/CameraMatrix.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "core/GuiTransformer.h"
 
-#include "core/descramble.h"
+#include "core/formats/descramble.h"
 #include "support/TempFolders.h"
 
 #include <filesystem>

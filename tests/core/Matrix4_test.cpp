@@ -1,4 +1,4 @@
-#include "core/Matrix4.h"
+#include "core/math/Matrix4.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "core/Preferences.h"
+#include "core/formats/Preferences.h"
 
-#include "platform/cp_sound.h"
+#include "platform/audio/cp_sound.h"
 #include "support/TempFolders.h"
 
 #include <gtest/gtest.h>

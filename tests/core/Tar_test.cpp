@@ -1,4 +1,4 @@
-#include "core/Tar.h"
+#include "core/formats/Tar.h"
 
 #include "support/TempFolders.h"
 

@@ -1,4 +1,4 @@
-#include "core/base64.h"
+#include "core/formats/base64.h"
 
 #include "support/TempFolders.h"
 

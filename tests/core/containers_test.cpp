@@ -1,6 +1,6 @@
-#include "core/ArraySet4.h"
-#include "core/DynArray.h"
-#include "core/ParticleList.h"
+#include "core/containers/ArraySet4.h"
+#include "core/containers/DynArray.h"
+#include "core/containers/ParticleList.h"
 
 #include <gtest/gtest.h>
 

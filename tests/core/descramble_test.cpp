@@ -1,5 +1,5 @@
-#include "core/crc32.h"
-#include "core/descramble.h"
+#include "core/formats/crc32.h"
+#include "core/formats/descramble.h"
 
 #include "support/TempFolders.h"
 

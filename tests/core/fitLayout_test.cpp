@@ -1,4 +1,4 @@
-#include "core/fitLayout.h"
+#include "core/math/fitLayout.h"
 
 #include <gtest/gtest.h>
 

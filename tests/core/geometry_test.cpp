@@ -1,4 +1,4 @@
-#include "core/geometry.h"
+#include "core/math/geometry.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "core/imageSource.h"
 
-#include "platform/cp_path.h"
+#include "platform/files/cp_path.h"
 #include "support/TempFolders.h"
 
 #include <gtest/gtest.h>

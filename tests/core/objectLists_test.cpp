@@ -1,6 +1,6 @@
-#include "core/mempool.h"
-#include "core/nlinked_list.h"
-#include "core/poollinked_list.h"
+#include "core/containers/mempool.h"
+#include "core/containers/nlinked_list.h"
+#include "core/containers/poollinked_list.h"
 
 #include <gtest/gtest.h>
 

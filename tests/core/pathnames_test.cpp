@@ -1,6 +1,6 @@
 #include "core/pathnames.h"
 
-#include "platform/cp_path.h"
+#include "platform/files/cp_path.h"
 #include "support/TempFolders.h"
 
 #include <gtest/gtest.h>

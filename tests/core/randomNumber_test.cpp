@@ -1,4 +1,4 @@
-#include "core/randomNumber.h"
+#include "core/math/randomNumber.h"
 
 #include "platform/cp_time.h"
 

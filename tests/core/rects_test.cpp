@@ -1,4 +1,4 @@
-#include "core/rects.h"
+#include "core/math/rects.h"
 
 #include <gtest/gtest.h>
 

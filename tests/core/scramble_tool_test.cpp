@@ -1,4 +1,4 @@
-#include "core/descramble.h"
+#include "core/formats/descramble.h"
 
 #include "support/RunProgram.h"
 #include "support/TempFolders.h"

@@ -1,5 +1,5 @@
 #include "core/colorSpans.h"
-#include "core/sortByKey.h"
+#include "core/containers/sortByKey.h"
 #include "core/textFormat.h"
 #include "core/versionNumbers.h"
 

@@ -1,4 +1,4 @@
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "ImGuiFrame.h"
 
 #include "debug/DebugConsoleWindow.h"
-#include "platform/cp_clipboard.h"
+#include "platform/input/cp_clipboard.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>

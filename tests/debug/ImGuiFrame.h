@@ -4,7 +4,7 @@
 // a window lies by pointing at the window until the library reports that item under the pointer.
 #pragma once
 
-#include "platform/cp_event.h"
+#include "platform/input/cp_event.h"
 
 #include <functional>
 #include <initializer_list>

@@ -1,7 +1,7 @@
 #include "particleConfigs.h"
 #include "support/TempFolders.h"
 
-#include "common/commonParticles.h"
+#include "common/art/commonParticles.h"
 #include "debug/FilePicker.h"
 #include "debug/ParticleEditor.h"
 

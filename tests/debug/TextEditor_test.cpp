@@ -1,7 +1,7 @@
 #include "ImGuiFrame.h"
 
 #include "debug/TextEditor.h"
-#include "platform/cp_clipboard.h"
+#include "platform/input/cp_clipboard.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>

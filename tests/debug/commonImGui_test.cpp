@@ -2,7 +2,7 @@
 
 #include "debug/commonImGui.h"
 #include "platform/cp_app.h"
-#include "platform/cp_input.h"
+#include "platform/input/cp_input.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>

@@ -7,10 +7,10 @@
 #include "debug/DebugTools.h"
 #include "debug/MemoryEditor.h"
 #include "debug/serviceTools.h"
-#include "platform/cp_input.h"
-#include "platform/cp_screen.h"
-#include "platform/cp_sound.h"
-#include "zoom/commonZoom.h"
+#include "platform/input/cp_input.h"
+#include "platform/display/cp_screen.h"
+#include "platform/audio/cp_sound.h"
+#include "zoom/model/commonZoom.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // when the header names it. Properties: a loaded bank's images keep within the side limit,
 // their rows hold their pixels, and every pixel of every image can be read (a read past the
 // bank's data is caught under the sanitizers), raw and formatted alike.
-#include "graphics/BankFile.h"
-#include "graphics/Image.h"
-#include "core/descramble.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/images/Image.h"
+#include "core/formats/descramble.h"
 #include "platform/cp_log.h"
 
 #include "fuzz/fuzzing.h"

@@ -1,6 +1,6 @@
 // Base64 text from outside: decoding any text is bounded, and every result survives the way
 // back and forth.
-#include "core/base64.h"
+#include "core/formats/base64.h"
 
 #include "fuzz/fuzzing.h"
 

@@ -1,8 +1,8 @@
 // Scrambled data files and seeded settings files: every routine undoes itself or its
 // inverse on any bytes, reading a file gives what de-scrambling its bytes gives, and the CRC
 // continues across pieces.
-#include "core/crc32.h"
-#include "core/descramble.h"
+#include "core/formats/crc32.h"
+#include "core/formats/descramble.h"
 
 #include "fuzz/fuzzing.h"
 

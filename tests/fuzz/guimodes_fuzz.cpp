@@ -3,7 +3,7 @@
 // selecting modes keeps the current one in range; file names copied into buffers of every
 // small size end inside them.
 #include "core/GuiTransformer.h"
-#include "core/descramble.h"
+#include "core/formats/descramble.h"
 
 #include "fuzz/fuzzing.h"
 

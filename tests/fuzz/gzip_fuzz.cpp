@@ -1,7 +1,7 @@
 // zlib and gzip data (bank files, downloads): inflating any bytes answers within the room
 // given or with an error code, a gzip file is read in pieces that each fit their buffer, and
 // whatever is compressed or written comes back byte for byte.
-#include "platform/cp_gzip.h"
+#include "platform/files/cp_gzip.h"
 
 #include "fuzz/fuzzing.h"
 

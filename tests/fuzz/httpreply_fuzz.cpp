@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzzRequire(printableLine(line), "no control characters reach the caller");
     }
 
-    HttpTransfer transfer(HttpRequestSpec{});
+    HttpTransfer transfer(HttpRequestData{});
     transfer.Publish(head);
     const bool kept = transfer.Append(text + at, size - at);
     transfer.Finish();

@@ -2,8 +2,8 @@
 // decoded image is consistent (size, pitch, pixels), holds no more bytes than its file can
 // describe (Targa runs repeat a pixel at most 128 times), and a BMP the image encodes to
 // decodes again and encodes to the same bytes.
-#include "graphics/Image.h"
-#include "graphics/imageCodecs.h"
+#include "graphics/images/Image.h"
+#include "graphics/images/imageCodecs.h"
 
 #include "fuzz/fuzzing.h"
 

@@ -4,8 +4,8 @@
 // class's kind, and freeing the packs forgets it.
 #include "objects/weaponObjects.h"
 #include "platform/cp_log.h"
-#include "weapons/triggers.h"
-#include "weapons/weaponpacks.h"
+#include "weapons/triggers/triggers.h"
+#include "weapons/packs/weaponpacks.h"
 
 #include "fuzz/fuzzing.h"
 

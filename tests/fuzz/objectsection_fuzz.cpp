@@ -5,8 +5,8 @@
 #include "Probe.h"
 
 #include "platform/cp_log.h"
-#include "weapons/triggers.h"
-#include "weapons/weaponpacks.h"
+#include "weapons/triggers/triggers.h"
+#include "weapons/packs/weaponpacks.h"
 
 #include "fuzz/fuzzing.h"
 

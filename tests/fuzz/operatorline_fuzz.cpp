@@ -2,9 +2,9 @@
 // modes. Properties: a line keeps within its array (sized exactly) and its word limit, holds
 // finite words only, and its evaluation stops at its own end word: a line never runs into
 // the line after it.
-#include "weapons/Trigger.h"
-#include "weapons/operatorline.h"
-#include "weapons/triggergame.h"
+#include "weapons/triggers/Trigger.h"
+#include "weapons/triggers/operatorline.h"
+#include "weapons/triggers/triggergame.h"
 
 #include "fuzz/fuzzing.h"
 

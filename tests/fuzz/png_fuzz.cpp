@@ -1,7 +1,7 @@
 // PNG files from outside (images of downloaded content, screenshots read back): the header's
 // size never decides more memory than the file can fill, what loads is consistent, and an
 // RGBA image saves in a form that loads back with the same pixels.
-#include "platform/cp_png.h"
+#include "platform/files/cp_png.h"
 
 #include "fuzz/fuzzing.h"
 

@@ -6,9 +6,9 @@
 // Properties: the depth guard sees at least the depth the reader builds; a file that loads
 // is saved, and what is saved loads again and saves to the same text; the saved text stays
 // within a bound of the file's size; no file brings in another file.
-#include "core/Preferences.h"
-#include "core/infoSettingsText.h"
-#include "core/treeNesting.h"
+#include "core/formats/Preferences.h"
+#include "core/formats/infoSettingsText.h"
+#include "core/formats/treeNesting.h"
 
 #include "fuzz/fuzzing.h"
 

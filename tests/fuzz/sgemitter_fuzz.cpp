@@ -3,7 +3,7 @@
 // sprays faster than the limit, and a live emitter of every definition runs for a second of
 // game steps, spraying into a particle list whose chain stays whole.
 #include "graphics/particles/SGEmitterList.h"
-#include "core/ParticleList.h"
+#include "core/containers/ParticleList.h"
 
 #include "fuzz/fuzzing.h"
 

@@ -2,12 +2,12 @@
 // class, the rest is the text behind the section's header line. Properties: the reader ends
 // inside the text, the record's names end inside their fields, counts and lengths stay within
 // their arrays, and the record is entered in the action map under its name.
-#include "objects/Bullet.h"
-#include "objects/Explosion.h"
+#include "objects/projectiles/Bullet.h"
+#include "objects/blasts/Explosion.h"
 
 #include "platform/cp_log.h"
-#include "weapons/triggers.h"
-#include "weapons/weaponpacks.h"
+#include "weapons/triggers/triggers.h"
+#include "weapons/packs/weaponpacks.h"
 
 #include "fuzz/fuzzing.h"
 

@@ -2,9 +2,9 @@
 // into WAVE files. Every input is read as both. Properties: a WAVE file yields whole frames of
 // a format the engines play, no more bytes than the file holds, and finite samples; an Ogg
 // stream that is whole and converts gives a WAVE file that reads back.
-#include "platform/WavFile.h"
-#include "platform/oggPages.h"
-#include "platform/oggToWav.h"
+#include "platform/audio/WavFile.h"
+#include "platform/audio/oggPages.h"
+#include "platform/audio/openal/oggToWav.h"
 
 #include "fuzz/fuzzing.h"
 

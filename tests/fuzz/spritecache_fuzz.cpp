@@ -3,9 +3,9 @@
 // is read as both, plain or gzip-compressed. Properties: a cache that loads leaves the layout as
 // it was; a restored sheet keeps every piece and every node of its packing trees on its pages,
 // takes a new sprite onto those pages, and frees everything it made.
-#include "graphics/SpriteSheet.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_app.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 
 #include "fuzz/fuzzing.h"
 

@@ -2,10 +2,10 @@
 // the text's size, drawing them stays inside a pixel buffer of exactly its size, and their
 // outlines keep within the segment limit. The input is also read as bare path data (up to its
 // first zero byte): the document made of it always reads, with that one path and nothing else.
-#include "graphics/SvgDocument.h"
-#include "graphics/SvgRasterizer.h"
-#include "graphics/SvgWriter.h"
-#include "graphics/svgOutline.h"
+#include "graphics/svg/SvgDocument.h"
+#include "graphics/svg/SvgRasterizer.h"
+#include "graphics/svg/SvgWriter.h"
+#include "graphics/svg/svgOutline.h"
 
 #include "fuzz/fuzzing.h"
 

@@ -3,7 +3,7 @@
 // itself. Properties: nothing is made outside the target folder and no link is made; the
 // plain and the compressed archive unpack to the same files with the same answer; a plain
 // archive unpacks to no more bytes than it holds.
-#include "core/Tar.h"
+#include "core/formats/Tar.h"
 
 #include "fuzz/fuzzing.h"
 

@@ -2,9 +2,9 @@
 // launch itself, a weapon object SHELL or nothing. It is read, resolved, launched and run for
 // up to 64 game steps. Properties: reading stays inside the text; a command's program keeps
 // within its word limit; no step makes more launches than the work of one step allows.
-#include "common/SoundCache.h"
-#include "weapons/triggergame.h"
-#include "weapons/triggers.h"
+#include "common/sound/SoundCache.h"
+#include "weapons/triggers/triggergame.h"
+#include "weapons/triggers/triggers.h"
 
 #include "fuzz/fuzzing.h"
 

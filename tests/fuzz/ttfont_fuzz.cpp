@@ -6,7 +6,7 @@
 // an empty font that measures nothing; a loaded font gives finite measures, its glyphs fit
 // the sprite sheet, and laying the text out writes exactly the vertices counted for it,
 // each at a finite place.
-#include "graphics/SpriteSheet.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "text/TTFont.h"
 
 #include "fuzz/fuzzing.h"

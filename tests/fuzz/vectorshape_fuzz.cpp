@@ -6,9 +6,9 @@
 // that many segments can give; a step that fails leaves the shape as it was. The geometry
 // steps run on shapes of up to 1024 segments: larger ones only spend the triangulation's work
 // budget (the unit tests time that), which would hide everything else behind timeouts.
-#include "core/ArraySet4.h"
-#include "graphics/VGrafx.h"
-#include "graphics/svgOutline.h"
+#include "core/containers/ArraySet4.h"
+#include "graphics/vector/VGrafx.h"
+#include "graphics/svg/svgOutline.h"
 
 #include "fuzz/fuzzing.h"
 

@@ -2,11 +2,11 @@
 // here as the scrambling tool does and read as "weapdata\fuzz.wep". Properties: every text of
 // the pack and its weapons ends inside its field, the weapon list stays within a bound of
 // the text, and freeing the packs leaves nothing loaded.
-#include "core/descramble.h"
+#include "core/formats/descramble.h"
 #include "platform/cp_log.h"
-#include "weapons/triggers.h"
-#include "weapons/weaponlist.h"
-#include "weapons/weaponpacks.h"
+#include "weapons/triggers/triggers.h"
+#include "weapons/packs/weaponlist.h"
+#include "weapons/packs/weaponpacks.h"
 
 #include "fuzz/fuzzing.h"
 

@@ -3,10 +3,10 @@
 // handler is installed, its default Lua file and its saved scripting state stay unread); a
 // load that fails leaves the tree as it was; and what loads is saved in a form that loads
 // back to the same save.
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_log.h"
-#include "zoom/Zoom.h"
+#include "zoom/model/Zoom.h"
 
 #include "fuzz/fuzzing.h"
 

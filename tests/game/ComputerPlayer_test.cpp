@@ -7,8 +7,8 @@
 #include "game/match/gameRandom.h"
 #include "game/terrain/gameTerrain.h"
 
-#include "core/trigTables.h"
-#include "weapons/weaponlist.h"
+#include "core/math/trigTables.h"
+#include "weapons/packs/weaponlist.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "game/match/gameRandom.h"
 #include "game/settings/localSettings.h"
 #include "weapons/CameraInterest.h"
-#include "weapons/triggers.h"
+#include "weapons/triggers/triggers.h"
 
 #include <array>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "GlTestScreen.h"
 
 #include "game/effects/GameParticleList.h"
-#include "graphics/Image.h"
+#include "graphics/images/Image.h"
 #include "scene/ViewScroller.h"
 
 #include <gtest/gtest.h>

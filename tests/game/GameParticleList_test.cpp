@@ -1,6 +1,6 @@
 #include "game/effects/GameParticleList.h"
 
-#include "graphics/Image.h"
+#include "graphics/images/Image.h"
 #include "support/TempFolders.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // Whole shots of a match with the real classes: a shell from the turret's tip under gravity
 // and wind, its explosion, the crater, the damage and the throw, dirt fall, the inventory and
 // the next turn; and the same match twice from one seed.
-#include "../weapons/WeapScriptFixture.h"
+#include "TestPackMatchFixture.h"
 
 #include "common/commonTiming.h"
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/match/Game.h"
 #include "game/tanks/Player.h"
 #include "game/tanks/Tank.h"
@@ -22,9 +22,9 @@
 #include "game/match/wind.h"
 #include "objects/weaponObjects.h"
 #include "support/matchHashes.h"
-#include "weapons/triggers.h"
-#include "weapons/weaponlist.h"
-#include "weapons/weaponpacks.h"
+#include "weapons/triggers/triggers.h"
+#include "weapons/packs/weaponlist.h"
+#include "weapons/packs/weaponpacks.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -34,34 +34,19 @@
 
 namespace {
 
-class GameShotTest : public WeapScriptTest {
+class GameShotTest : public TestPackMatchTest {
 protected:
     void SetUp() override
     {
-        WeapScriptTest::SetUp();
-        initTrigTables();
-        installGameScripting();
-        installWeaponObjects();
-        std::filesystem::create_directories(folders.Data("weapdata"));
-        const std::string plain = std::string(GAME_FIXTURES) + "/testpack.wep";
-        const std::string command =
-            std::string(SCRAMBLE_TOOL) + " '" + plain + "' '" + folders.Data("weapdata/weaplist.wep") + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        loadWeaponPacks("weapdata\\");
-        ASSERT_EQ(totalWeapons(), 1);
+        TestPackMatchTest::SetUp();
         setGameMode(GAME_MODE_HOTSEAT);
         resetLocalSettings();
         setFixedMatchSeed(4711);
     }
     void TearDown() override
     {
-        getGame().Terminate();
-        freeWeaponPacks();
-        for (int kind = ACTION_BULLET; kind <= ACTION_DEBRIS; ++kind)
-            setActionClass(kind, {});
-        setFixedMatchSeed(0);
         mainSettings().logTxt = false;
-        WeapScriptTest::TearDown();
+        TestPackMatchTest::TearDown();
     }
 
     // Both players are the computer with ten shells each.

@@ -2,16 +2,16 @@
 // the power bar's drag and its quick tap, and the tap that pauses the match.
 #include "HotSeatMatchFixture.h"
 
-#include "common/commonSheets.h"
-#include "core/trigTables.h"
+#include "common/art/commonSheets.h"
+#include "core/math/trigTables.h"
 #include "game/view/GameViewCommon.h"
 #include "game/tanks/Tank.h"
 #include "game/view/gameCamera.h"
-#include "graphics/SpriteSheet.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_app.h"
-#include "platform/cp_glview.h"
-#include "platform/cp_input.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_glview.h"
+#include "platform/input/cp_input.h"
+#include "platform/display/cp_screen.h"
 #include "scene/ViewScroller.h"
 #include "support/SizedGlView.h"
 

@@ -1,5 +1,7 @@
 #include "../weapons/WeapScriptFixture.h"
 
+#include "common/art/commonParticles.h"
+#include "common/sound/commonSound.h"
 #include "common/commonTiming.h"
 #include "game/match/Game.h"
 #include "game/tanks/Player.h"
@@ -9,7 +11,8 @@
 #include "game/settings/localSettings.h"
 #include "platform/cp_log.h"
 #include "support/matchHashes.h"
-#include "weapons/triggers.h"
+#include "particleConfigs.h"
+#include "weapons/triggers/triggers.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -173,6 +176,34 @@ TEST_F(GameTest, TestMatchesSetTheirPlayersUpAndNeverEnd)
         EXPECT_GE(getTank(1)->m_x, 551);
         EXPECT_LE(getTank(1)->m_x, 750);
     }
+}
+
+// The match plays its own music; its effects (particle groups 0 and 1) stand still under the
+// pause cover while the interface's go on, and none outlives the match.
+TEST_F(GameTest, TheMatchPlaysItsMusicPausesItsEffectsAndEndsThem)
+{
+    playCommonMusic("music\\kelvador.m4a");
+    Start();
+    EXPECT_EQ(getCommonMusicName(), "music\\ingame.m4a");
+
+    initCommonParticles();
+    writeTextFile(folders.Data("fx.pex"), particleConfig());
+    const int emitter = loadCommonParticleEmitter(folders.Data("fx.pex").c_str(), false);
+    ASSERT_GE(emitter, 0);
+    uint32_t ids[3];
+    for (int group = 0; group < 3; ++group)
+        ids[group] = startCommonParticles(emitter, true, false, group, false, nullptr, nullptr, nullptr, 0, 0, 0, 1,
+                                          1, 1, 1, 1, nullptr);
+    for (const bool pause : {true, false}) {
+        game().SetPaused(pause);
+        EXPECT_EQ(findCommonParticles(ids[0])->paused, pause);
+        EXPECT_EQ(findCommonParticles(ids[1])->paused, pause);
+        EXPECT_FALSE(findCommonParticles(ids[2])->paused) << "the interface's own effects";
+    }
+
+    game().Terminate();
+    EXPECT_EQ(getCommonParticleCount(), 0);
+    terminateCommonParticles();
 }
 
 TEST_F(GameTest, AimingWrapsTheAngleAndKeepsPowerAndSlotInRange)

@@ -1,6 +1,6 @@
 // The match's own rules on small fixtures: tank physics and hit test, dirt fall, damage and
 // scoring, the match settings file and the wind.
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/match/Game.h"
 #include "game/match/NetRandom.h"
 #include "game/tanks/Player.h"
@@ -13,7 +13,7 @@
 #include "game/settings/localSettings.h"
 #include "game/match/wind.h"
 #include "support/TempFolders.h"
-#include "weapons/weaponlist.h"
+#include "weapons/packs/weaponlist.h"
 
 #include <gtest/gtest.h>
 

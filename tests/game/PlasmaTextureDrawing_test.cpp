@@ -5,7 +5,7 @@
 #include "game/effects/PlasmaLayer.h"
 #include "game/view/PlasmaTexture.h"
 #include "game/effects/plasmaSettings.h"
-#include "graphics/Image.h"
+#include "graphics/images/Image.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include "game/effects/PlasmaLayer.h"
 #include "game/match/gameApi.h"
 #include "game/view/gameCamera.h"
-#include "core/Matrix4.h"
+#include "core/math/Matrix4.h"
 #include "graphics/particles/SGEmitterList.h"
 #include "scene/ViewScroller.h"
-#include "core/descramble.h"
+#include "core/formats/descramble.h"
 #include "support/TempFolders.h"
 
 #include <cstdlib>

@@ -3,13 +3,13 @@
 #include "HotSeatMatchFixture.h"
 
 #include "common/commonInterface.h"
-#include "common/commonVector.h"
+#include "common/art/commonVector.h"
 #include "game/view/gameInterface.h"
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/VGrafx.h"
-#include "zoom/ZScene.h"
-#include "zoom/commonZoom.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/vector/VGrafx.h"
+#include "zoom/model/ZScene.h"
+#include "zoom/model/commonZoom.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

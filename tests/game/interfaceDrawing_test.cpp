@@ -1,6 +1,6 @@
 #include "game/view/interfaceDrawing.h"
 
-#include "graphics/Image.h"
+#include "graphics/images/Image.h"
 
 #include <gtest/gtest.h>
 

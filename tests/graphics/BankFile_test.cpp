@@ -2,12 +2,12 @@
 #include "GlTestScreen.h"
 #include "TestImages.h"
 
-#include "graphics/BankFile.h"
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/safeArea.h"
-#include "core/descramble.h"
-#include "platform/cp_screen.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/banks/safeArea.h"
+#include "core/formats/descramble.h"
+#include "platform/display/cp_screen.h"
 #include "support/TempFolders.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "GlTestScreen.h"
 
 #include "platform/cp_app.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 
 #include <GLES/gl.h>
 #include <cstdlib>

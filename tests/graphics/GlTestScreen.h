@@ -3,7 +3,7 @@
 #pragma once
 
 #include "HeadlessGlView.h"
-#include "graphics/cp_3d.h"
+#include "graphics/gles/cp_3d.h"
 
 #include <array>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "GlTestScreen.h"
 
-#include "graphics/GridMesh.h"
+#include "graphics/vector/GridMesh.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "graphics/Image.h"
-#include "graphics/MaskSpanTable.h"
+#include "graphics/images/Image.h"
+#include "graphics/raster/MaskSpanTable.h"
 #include "Surface.h"
 #include "TestImages.h"
 

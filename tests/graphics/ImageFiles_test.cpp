@@ -1,8 +1,8 @@
 #include "TestImages.h"
 
-#include "graphics/Image.h"
-#include "graphics/imageCodecs.h"
-#include "graphics/pixelConvert.h"
+#include "graphics/images/Image.h"
+#include "graphics/images/imageCodecs.h"
+#include "graphics/images/pixelConvert.h"
 #include "support/TempFolders.h"
 
 #include <cstring>
@@ -53,6 +53,8 @@ TEST(ImageFiles, ReadBmpTgaAndPngPixelForPixelLikeImageMagick)
         {"plain24_bottom.tga", 24, false}, {"plain32_bottom.tga", 32, true}, {"plain32_top.tga", 32, true},
         {"runs24_bottom.tga", 24, false}, {"runs32_top.tga", 32, true},     {"rgba.png", 32, true},
         {"rgb.png", 32, true},            {"grey.png", 8, false},
+        // Palettes without a count: 2 entries for 1 bit, 16 for 4 bits.
+        {"bits1_nocount.bmp", 8, false},  {"bits4_nocount.bmp", 8, false},
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.file);
@@ -243,27 +245,36 @@ TEST(ImageFiles, BrokenBmpAndTgaFilesAreRefused)
     }
 }
 
-TEST(ImageFiles, PaletteCountsAreCappedAndMissingCountsReadAWholePalette)
+TEST(ImageFiles, PalettesReadNoMoreThanLiesBeforeThePixels)
 {
-    std::vector<uint8_t> bmp = readBytes(imageFixture("bits4.bmp"));
-    // 1000 colours claimed: only 256 entries are ever read, which this file does not hold.
+    const std::vector<uint8_t> bmp = readBytes(imageFixture("bits4.bmp"));
+    Image reference;
+    ASSERT_TRUE(reference.Load(imageFixture("bits4.bmp").c_str()));
+    // 1000 colours claimed: only the 16 entries before the pixel data are read.
     std::vector<uint8_t> claimed = bmp;
     claimed[46] = 0xe8, claimed[47] = 0x03;
-    Image image;
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(decodeBMP(claimed.data(), claimed.size(), "claimed", image, nullptr));
-    testing::internal::GetCapturedStderr();
-    // No count: 256 entries' worth is read and the pixel data offset still holds.
+    // No count, and a whole 256-entry palette's worth of bytes before the pixels: the file's
+    // pixel data offset still holds.
     std::vector<uint8_t> uncounted = bmp;
     uncounted[46] = 0;
     uncounted.insert(uncounted.begin() + 54 + 64, 1024 - 64, 0);
     const uint32_t offset = 54 + 1024;
     std::memcpy(&uncounted[10], &offset, 4);
-    uint8_t palette[1024];
-    ASSERT_TRUE(decodeBMP(uncounted.data(), uncounted.size(), "uncounted", image, palette));
-    Image reference;
-    ASSERT_TRUE(reference.Load(imageFixture("bits4.bmp").c_str()));
-    EXPECT_EQ(std::memcmp(image.pixels, reference.pixels, size_t(reference.dataSize)), 0);
+    for (const auto* bytes : {&claimed, &uncounted}) {
+        Image image;
+        uint8_t palette[1024];
+        ASSERT_TRUE(decodeBMP(bytes->data(), bytes->size(), "palette", image, palette));
+        EXPECT_EQ(std::memcmp(image.pixels, reference.pixels, size_t(reference.dataSize)), 0);
+    }
+    // A palette that runs into the end of the file, its pixel offset inside the header.
+    std::vector<uint8_t> cut(bmp.begin(), bmp.begin() + 54 + 32);
+    const uint32_t early = 54;
+    std::memcpy(&cut[10], &early, 4);
+    cut[18] = 1, cut[22] = 1; // 1 x 1 pixel, which the offset still holds
+    Image image;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(decodeBMP(cut.data(), cut.size(), "cut", image, nullptr));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("the palette is cut short"), std::string::npos);
 }
 
 } // namespace

@@ -2,12 +2,12 @@
 #include "GlTestScreen.h"
 #include "TestImages.h"
 
-#include "graphics/BankFile.h"
-#include "graphics/Image.h"
-#include "graphics/ImageList.h"
-#include "graphics/RenderTarget.h"
-#include "graphics/SpriteSheet.h"
-#include "platform/cp_screen.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/ImageList.h"
+#include "graphics/gles/RenderTarget.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "platform/display/cp_screen.h"
 #include "support/TempFolders.h"
 
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "GlTestScreen.h"
 
-#include "graphics/Image.h"
-#include "graphics/PixelTexture.h"
-#include "platform/cp_screen.h"
+#include "graphics/images/Image.h"
+#include "graphics/gles/PixelTexture.h"
+#include "platform/display/cp_screen.h"
 
 #include <cstring>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "graphics/RectGrid.h"
+#include "graphics/gles/RectGrid.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

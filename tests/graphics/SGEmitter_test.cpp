@@ -1,7 +1,7 @@
 #include "graphics/particles/SGEmitterList.h"
 
-#include "core/ParticleList.h"
-#include "core/trigTables.h"
+#include "core/containers/ParticleList.h"
+#include "core/math/trigTables.h"
 #include "platform/cp_log.h"
 #include "support/TempFolders.h"
 

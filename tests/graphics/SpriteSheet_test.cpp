@@ -1,9 +1,9 @@
 #include "GlTestScreen.h"
 
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/safeArea.h"
-#include "platform/cp_screen.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/banks/safeArea.h"
+#include "platform/display/cp_screen.h"
 
 #include <gtest/gtest.h>
 #include <vector>

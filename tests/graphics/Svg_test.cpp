@@ -1,6 +1,6 @@
-#include "graphics/Image.h"
-#include "graphics/SvgDocument.h"
-#include "graphics/SvgRasterizer.h"
+#include "graphics/images/Image.h"
+#include "graphics/svg/SvgDocument.h"
+#include "graphics/svg/SvgRasterizer.h"
 #include "support/TempFolders.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 // Formats and small images that the image and drawing tests share.
 #pragma once
 
-#include "graphics/Image.h"
+#include "graphics/images/Image.h"
 
 #include <cstdint>
 #include <cstring>

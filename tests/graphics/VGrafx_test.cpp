@@ -1,9 +1,9 @@
 #include "GlTestScreen.h"
 
 #include "core/Translator.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/VGrafx.h"
-#include "graphics/polygonMeasures.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/vector/VGrafx.h"
+#include "graphics/vector/polygonMeasures.h"
 
 #include "support/TempFolders.h"
 

@@ -1,4 +1,4 @@
-#include "graphics/blendRows.h"
+#include "graphics/raster/blendRows.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

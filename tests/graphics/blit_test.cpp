@@ -1,7 +1,7 @@
-#include "graphics/blit.h"
-#include "graphics/blit8.h"
-#include "graphics/convolve8.h"
-#include "graphics/Image.h"
+#include "graphics/raster/blit.h"
+#include "graphics/raster/blit8.h"
+#include "graphics/images/convolve8.h"
+#include "graphics/images/Image.h"
 #include "Surface.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "graphics/clipTriangles.h"
+#include "graphics/vector/clipTriangles.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

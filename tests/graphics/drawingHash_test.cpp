@@ -3,12 +3,12 @@
 // colour image and compares their checksums with stored values. The same file is built into a
 // second test program without optimisation, and the vector blends run at every width, so a
 // byte that changed with the build or the machine shows here.
-#include "core/crc32.h"
-#include "graphics/blendRows.h"
-#include "graphics/drawingSurface.h"
-#include "graphics/primitives.h"
-#include "graphics/primitives8.h"
-#include "graphics/texturedPolygon.h"
+#include "core/formats/crc32.h"
+#include "graphics/raster/blendRows.h"
+#include "graphics/raster/drawingSurface.h"
+#include "graphics/raster/primitives.h"
+#include "graphics/raster/primitives8.h"
+#include "graphics/raster/texturedPolygon.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

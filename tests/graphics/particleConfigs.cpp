@@ -1,8 +1,8 @@
 #include "particleConfigs.h"
 
-#include "core/base64.h"
-#include "platform/cp_gzip.h"
-#include "platform/cp_png.h"
+#include "core/formats/base64.h"
+#include "platform/files/cp_gzip.h"
+#include "platform/files/cp_png.h"
 
 #include <cstdio>
 #include <filesystem>

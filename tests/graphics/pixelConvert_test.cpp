@@ -1,5 +1,5 @@
-#include "graphics/pixelConvert.h"
-#include "graphics/resample.h"
+#include "graphics/images/pixelConvert.h"
+#include "graphics/images/resample.h"
 #include "TestImages.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "graphics/pixelFilters.h"
+#include "graphics/images/pixelFilters.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

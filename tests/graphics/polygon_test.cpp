@@ -1,6 +1,6 @@
-#include "graphics/earClipping.h"
-#include "graphics/polygonChains.h"
-#include "graphics/polygonMeasures.h"
+#include "graphics/vector/earClipping.h"
+#include "graphics/vector/polygonChains.h"
+#include "graphics/vector/polygonMeasures.h"
 
 #include <chrono>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "graphics/Image.h"
-#include "graphics/clipLine.h"
-#include "graphics/drawingSurface.h"
-#include "graphics/primitives.h"
-#include "graphics/primitives8.h"
+#include "graphics/images/Image.h"
+#include "graphics/raster/clipLine.h"
+#include "graphics/raster/drawingSurface.h"
+#include "graphics/raster/primitives.h"
+#include "graphics/raster/primitives8.h"
 #include "Surface.h"
 #include "TestImages.h"
 

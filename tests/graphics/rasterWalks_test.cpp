@@ -1,7 +1,7 @@
 // The walks skip what cannot be drawn; these tests hold them to the plain step-by-step walks.
-#include "graphics/primitives.h"
-#include "graphics/primitives8.h"
-#include "graphics/rasterWalks.h"
+#include "graphics/raster/primitives.h"
+#include "graphics/raster/primitives8.h"
+#include "graphics/raster/rasterWalks.h"
 #include "Surface.h"
 #include "TestImages.h"
 

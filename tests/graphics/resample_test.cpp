@@ -1,4 +1,4 @@
-#include "graphics/resample.h"
+#include "graphics/images/resample.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -176,6 +176,43 @@ TEST(Resample, RectanglesInsideLargerBuffersReadAndWriteOnlyThemselves)
                     ASSERT_EQ(out.at(x, y), want) << x << ", " << y;
                 }
         }
+}
+
+} // namespace
+
+namespace {
+
+// The rescaler of equal 32-bit formats gives what the general one gives through two formats
+// that hold the same channels in another order: both divide the filtered sums by 65535.
+TEST(Resample, Equal32BitFormatsFilterLikeAnyOtherPair)
+{
+    const PixelFormat rgba = PixelFormat::Make(32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
+    const PixelFormat bgra = PixelFormat::Make(32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
+    Image32 source(9, 7);
+    uint32_t seed = 12345;
+    for (uint32_t& p : source.pixels) {
+        seed = seed * 1103515245u + 12345u;
+        p = seed;
+    }
+    const struct {
+        int width, height;
+    } sizes[] = {{23, 17}, {4, 3}, {9, 16}, {5, 7}};
+    int differing = 0;
+    for (int kernel = 0; kernel <= 6; ++kernel)
+        for (const auto& size : sizes) {
+            SCOPED_TRACE(testing::Message() << "kernel " << kernel << " to " << size.width << " x " << size.height);
+            const Image32 same = resample(source, size.width, size.height, kernel);
+            Image32 swapped(size.width, size.height);
+            ::resample(swapped.pixels.data(), swapped.pitch(), bgra, 0, 0, size.width - 1, size.height - 1,
+                       source.pixels.data(), source.pitch(), rgba, 0, 0, source.width - 1, source.height - 1, kernel);
+            for (size_t i = 0; i < same.pixels.size(); ++i) {
+                const uint32_t s = swapped.pixels[i];
+                const uint32_t back = (s >> 16 & 0xFF) | (s & 0xFF00FF00) | (s & 0xFF) << 16;
+                if (same.pixels[i] != back && differing++ == 0)
+                    ADD_FAILURE() << "first difference at " << i << ": " << same.pixels[i] << " and " << back;
+            }
+        }
+    EXPECT_EQ(differing, 0);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
-#include "graphics/SvgDocument.h"
-#include "graphics/SvgWriter.h"
-#include "graphics/polygonChains.h"
-#include "graphics/svgOutline.h"
-#include "graphics/svgPathBuilder.h"
+#include "graphics/svg/SvgDocument.h"
+#include "graphics/svg/SvgWriter.h"
+#include "graphics/vector/polygonChains.h"
+#include "graphics/svg/svgOutline.h"
+#include "graphics/svg/svgPathBuilder.h"
 
 #include "support/TempFolders.h"
 

@@ -1,4 +1,4 @@
-#include "graphics/texturedPolygon.h"
+#include "graphics/raster/texturedPolygon.h"
 #include "Surface.h"
 #include "TestImages.h"
 

@@ -1,11 +1,11 @@
 #include "GlTestScreen.h"
 #include "TestImages.h"
 
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/polygonChains.h"
-#include "graphics/polygonMeasures.h"
-#include "graphics/vprimitives.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/vector/polygonChains.h"
+#include "graphics/vector/polygonMeasures.h"
+#include "graphics/vector/vprimitives.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The image roller's tiles and scrolling, on a sprite sheet in memory (no textures needed).
 #include "menus/intro/ImageRoller.h"
 
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -14,12 +14,12 @@
 #include "game/match/Game.h"
 #include "game/tanks/Player.h"
 #include "game/settings/mainSettings.h"
-#include "platform/cp_event.h"
-#include "platform/cp_inputstate.h"
+#include "platform/input/cp_event.h"
+#include "platform/input/cp_inputstate.h"
 #include "scene/SceneManager.h"
 #include "shop/Shop.h"
 #include "support/TempFolders.h"
-#include "zoom/commonZoom.h"
+#include "zoom/model/commonZoom.h"
 
 #include <gtest/gtest.h>
 #include <string>

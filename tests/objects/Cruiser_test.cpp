@@ -1,6 +1,6 @@
 #include "MatchGround.h"
 
-#include "objects/Cruiser.h"
+#include "objects/projectiles/Cruiser.h"
 
 #include <cmath>
 

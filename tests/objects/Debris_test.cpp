@@ -1,6 +1,6 @@
 #include "ObjectFixture.h"
 
-#include "objects/Debris.h"
+#include "objects/dirt/Debris.h"
 #include "game/terrain/dirtFall.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "ObjectFixture.h"
 
-#include "objects/DirtMover.h"
+#include "objects/dirt/DirtMover.h"
 #include "game/terrain/dirtFall.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "ObjectFixture.h"
 
-#include "objects/DirtSlinger.h"
+#include "objects/dirt/DirtSlinger.h"
 #include "game/terrain/dirtFall.h"
 
 #include "game/match/NetRandom.h"

@@ -1,8 +1,8 @@
 #include "MatchGround.h"
 
 #include "game/terrain/dirtFall.h"
-#include "graphics/Image.h"
-#include "objects/Dirtball.h"
+#include "graphics/images/Image.h"
+#include "objects/dirt/Dirtball.h"
 #include "weapons/imagePixels.h"
 
 namespace {

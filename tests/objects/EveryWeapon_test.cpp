@@ -3,24 +3,24 @@
 // is missing, every shot ends, and two runs from one seed log the same match state hashes.
 #include "../weapons/WeapScriptFixture.h"
 
-#include "common/SoundCache.h"
+#include "common/sound/SoundCache.h"
 #include "common/commonTiming.h"
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/match/Game.h"
 #include "game/tanks/Player.h"
 #include "game/match/gameGlobals.h"
 #include "game/match/gameRandom.h"
 #include "game/settings/localSettings.h"
-#include "graphics/BankFile.h"
-#include "graphics/Image.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/images/Image.h"
 #include "objects/weaponObjects.h"
-#include "platform/AudioPlayback.h"
+#include "platform/audio/AudioPlayback.h"
 #include "support/matchHashes.h"
 #include "support/RecordingSfxEngine.h"
-#include "weapons/triggers.h"
-#include "weapons/weaponImages.h"
-#include "weapons/weaponlist.h"
-#include "weapons/weaponpacks.h"
+#include "weapons/triggers/triggers.h"
+#include "weapons/packs/weaponImages.h"
+#include "weapons/packs/weaponlist.h"
+#include "weapons/packs/weaponpacks.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "ObjectFixture.h"
 
-#include "objects/Fire.h"
-#include "objects/Fog.h"
+#include "objects/flames/Fire.h"
+#include "objects/flames/Fog.h"
 
 #include "game/effects/PlasmaLayer.h"
 #include "game/effects/gameEffects.h"

@@ -1,7 +1,7 @@
 #include "MatchGround.h"
 
 #include "game/tanks/Tank.h"
-#include "objects/JumpJets.h"
+#include "objects/blasts/JumpJets.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "MatchGround.h"
 
 #include "game/tanks/Player.h"
-#include "objects/KVLightning.h"
+#include "objects/blasts/KVLightning.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "objects/LightningBolt.h"
+#include "objects/blasts/LightningBolt.h"
 
-#include "graphics/Image.h"
+#include "graphics/images/Image.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ObjectFixture.h"
 
-#include "objects/MagicWall.h"
+#include "objects/dirt/MagicWall.h"
 #include "game/terrain/dirtFall.h"
 
 #include <string>

@@ -1,11 +1,11 @@
 #include "MatchGround.h"
 
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/tanks/Player.h"
 #include "game/tanks/Tank.h"
 #include "game/match/gameApi.h"
 #include "game/terrain/gameTerrain.h"
-#include "graphics/Image.h"
+#include "graphics/images/Image.h"
 
 #include <cstring>
 

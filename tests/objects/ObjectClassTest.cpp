@@ -1,7 +1,7 @@
 #include "ObjectClassTest.h"
 
 #include "objects/weaponObjects.h"
-#include "weapons/weapextensions.h"
+#include "weapons/script/weapextensions.h"
 
 std::vector<std::string> ObjectClassTest::notes;
 

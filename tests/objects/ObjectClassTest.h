@@ -5,7 +5,7 @@
 
 #include "../weapons/WeapScriptFixture.h"
 
-#include "weapons/triggers.h"
+#include "weapons/triggers/triggers.h"
 
 #include <string>
 #include <vector>

@@ -1,13 +1,13 @@
 #include "ObjectFixture.h"
 
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/terrain/Terrain.h"
 #include "game/terrain/dirtFall.h"
 #include "game/terrain/gameTerrain.h"
 #include "objects/weaponObjects.h"
 #include "weapons/WeaponTerrain.h"
-#include "weapons/triggers.h"
-#include "weapons/weapextensions.h"
+#include "weapons/triggers/triggers.h"
+#include "weapons/script/weapextensions.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 
 #include "../weapons/WeapScriptFixture.h"
 
-#include "graphics/Image.h"
+#include "graphics/images/Image.h"
 
 #include <cstdint>
 #include <string>

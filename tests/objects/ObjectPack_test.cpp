@@ -3,13 +3,13 @@
 // weapon whose trigger reaches an object of that class.
 #include "ObjectClassTest.h"
 
-#include "graphics/BankFile.h"
-#include "graphics/Image.h"
-#include "objects/Bullet.h"
-#include "weapons/triggers.h"
-#include "weapons/weaponImages.h"
-#include "weapons/weaponlist.h"
-#include "weapons/weaponpacks.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/images/Image.h"
+#include "objects/projectiles/Bullet.h"
+#include "weapons/triggers/triggers.h"
+#include "weapons/packs/weaponImages.h"
+#include "weapons/packs/weaponlist.h"
+#include "weapons/packs/weaponpacks.h"
 
 #include <filesystem>
 #include <map>

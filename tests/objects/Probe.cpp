@@ -1,7 +1,7 @@
 #include "Probe.h"
 
 #include "objects/WeaponObjectScripting.h"
-#include "weapons/triggers.h"
+#include "weapons/triggers/triggers.h"
 
 #include <cmath>
 

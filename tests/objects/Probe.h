@@ -6,7 +6,7 @@
 #pragma once
 
 #include "lua/ScriptHandle.h"
-#include "weapons/Trigger.h"
+#include "weapons/triggers/Trigger.h"
 
 #include <cstdint>
 #include <string>

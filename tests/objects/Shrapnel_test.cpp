@@ -2,7 +2,7 @@
 
 #include "game/tanks/Player.h"
 #include "game/tanks/Tank.h"
-#include "objects/Shrapnel.h"
+#include "objects/blasts/Shrapnel.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include "game/effects/PlasmaLayer.h"
 #include "game/tanks/Tank.h"
 #include "game/effects/gameEffects.h"
-#include "graphics/Image.h"
-#include "objects/SuperBall.h"
-#include "objects/dirtMarks.h"
+#include "graphics/images/Image.h"
+#include "objects/projectiles/SuperBall.h"
+#include "objects/dirt/dirtMarks.h"
 
 #include <cmath>
 #include <map>

@@ -1,6 +1,6 @@
 #include "ObjectClassTest.h"
 
-#include "objects/Tracer.h"
+#include "objects/projectiles/Tracer.h"
 
 #include "weapons/CameraInterest.h"
 

@@ -1,6 +1,6 @@
 #include "ObjectFixture.h"
 
-#include "objects/Zapper.h"
+#include "objects/blasts/Zapper.h"
 
 #include "game/tanks/Tank.h"
 #include "game/match/gameApi.h"

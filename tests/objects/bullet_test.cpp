@@ -1,18 +1,22 @@
 // Bullets against a flat floor of one kind of dirt: bounces, ends, rubber, glue; the section
-// reader's integer-only keys and limits; leaving the field.
+// reader's integer-only keys and limits; leaving the field; the plasma they stamp.
 #include "../weapons/WeapScriptFixture.h"
 
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
+#include "game/effects/PlasmaLayer.h"
+#include "game/effects/gameEffects.h"
+#include "game/match/gameApi.h"
 #include "game/tanks/Tank.h"
 #include "game/terrain/Terrain.h"
 #include "game/terrain/gameTerrain.h"
-#include "objects/Bullet.h"
+#include "objects/projectiles/Bullet.h"
 #include "text/CommandConsole.h"
-#include "weapons/WeapScript.h"
-#include "weapons/triggers.h"
+#include "weapons/script/WeapScript.h"
+#include "weapons/triggers/triggers.h"
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 
 namespace {
@@ -144,15 +148,16 @@ TEST_F(BulletTest, KeysTakeTheirValuesDefaultsAndLimits)
     // Out-of-range values are held or refused with a log line; the field keeps its value.
     const size_t start = MainLog().size();
     BULLET_STRUCT* bad = Record("COLLISION_LOCATION: OUTSIDE TRAIL_LENGTH: 500 BULLET_SPEED: nan "
-                                "MOVEMENT_TIME_SCALAR: inf BOUNCE_COUNT: 99999999999");
+                                "MOVEMENT_TIME_SCALAR: inf BOUNCE_COUNT: 99999999999 DRAW_SIZE: 2147483647");
     const std::string log = MainLog().substr(start);
     EXPECT_FALSE(bad->collisionLocation);
     EXPECT_EQ(bad->trailLength, MAX_TRAIL_LENGTH);
     EXPECT_EQ(bad->bulletSpeed, 50);
     EXPECT_EQ(bad->movementTimeScalar, 1);
     EXPECT_EQ(bad->bounceCount, 0);
+    EXPECT_EQ(bad->drawSize, MAX_DRAW_SIZE);
     for (const char* key : {"COLLISION_LOCATION:", "TRAIL_LENGTH:", "BULLET_SPEED:", "MOVEMENT_TIME_SCALAR:",
-                            "BOUNCE_COUNT:"})
+                            "BOUNCE_COUNT:", "DRAW_SIZE:"})
         EXPECT_NE(log.find(key), std::string::npos) << key << "\n" << log;
 }
 
@@ -220,6 +225,131 @@ TEST_F(BulletTest, ABulletStillFlyingWhenItsTimeRunsOutEndsAndSaysSoOnTheConsole
     EXPECT_NE(printed.find("Bullet Time Out: Shell\n"), std::string::npos) << printed;
     EXPECT_NE(MainLog().find("Bullet Time Out: Shell"), std::string::npos);
     host().SetConsole("weapscriptlog.txt", nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// What each plasma layer holds right after its stamp passes, before its blur: terrain point
+// to value.
+using LayerPixels = std::map<std::pair<int, int>, int>;
+
+class BulletPlasmaTest : public BulletTest {
+protected:
+    void SetUp() override
+    {
+        BulletTest::SetUp();
+        const PixelFormat eightBit = PixelFormat::Make(8, 0, 0, 0, 0);
+        ASSERT_TRUE(frame.Create(2, 2, &eightBit));
+        const uint8_t values[2][2] = {{10, 20}, {30, 0}};
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                frame.pixels[y * frame.pitch + x] = values[y][x];
+        setupGamePlasmaLayers(GAME_TERRAIN_WIDTH, GAME_TERRAIN_HEIGHT);
+        for (int k = 0; k < GAME_PLASMA_LAYER_COUNT; ++k) {
+            PlasmaLayer& layer = getGamePlasmaLayer(k);
+            layer.AddStepCallback([this, &layer, k] {
+                for (int y = 0; y < layer.pixels.height; ++y)
+                    for (int x = 0; x < layer.pixels.width; ++x)
+                        if (const uint8_t v = layer.pixels.pixels[y * layer.pixels.pitch + x])
+                            stamped[k][{x - 1, y - 1}] = v;
+            });
+        }
+    }
+    void TearDown() override
+    {
+        // The layers outlive the test, and the callbacks hold its locals.
+        setupGamePlasmaLayers(0, 0);
+        BulletTest::TearDown();
+    }
+
+    // A bullet at rest at (x, y) that glows in the plasma mode of the word.
+    Bullet& Glowing(const char* mode, double x, double y, int trailLength)
+    {
+        const std::string keys = std::string("GRAVITY_MODE: NONE BULLET_PLASMA_FLAG: TRUE BULLET_PLASMA_MODE: ") +
+                                 mode + " TRAIL_LENGTH: " + std::to_string(trailLength);
+        CreateBullet(0, Record(keys), 0, x, y, 0, 0, 0, 0, REGISTERS{});
+        Bullet& b = *bulletClass().live.last;
+        b.m_vx = b.m_vy = 0;
+        BULLET_STRUCT& r = b.m_bulletStruct;
+        r.bulletPlasmaAnimList[0] = &frame;
+        r.bulletPlasmaAnimCount = 1;
+        r.bulletPlasmaAnimFlag = true;
+        return b;
+    }
+
+    void Step()
+    {
+        for (int k = 0; k < GAME_PLASMA_LAYER_COUNT; ++k)
+            getGamePlasmaLayer(k).Update(0.0100001);
+    }
+
+    // The frame's three lit pixels with its top-left corner at (x, y).
+    static LayerPixels FrameAt(int x, int y)
+    {
+        return {{{x, y}, 10}, {{x + 1, y}, 20}, {{x, y + 1}, 30}};
+    }
+
+    Image frame;
+    LayerPixels stamped[GAME_PLASMA_LAYER_COUNT];
+};
+
+// Fire glows in layer 0, gas in layer 1 (cyan) and fog in layer 2 (pale blue), as fogs and
+// super balls of those kinds do; each bullet lands in its own layer only.
+TEST_F(BulletPlasmaTest, EachModeIsStampedIntoItsOwnLayerOnly)
+{
+    const struct {
+        const char* mode;
+        int layer;
+    } cases[] = {{"FIRE", 0}, {"FOG", 2}, {"GAS", 1}, {"CUSTOM1", 3}, {"CUSTOM2", 4}};
+    int column = 0;
+    for (const auto& c : cases)
+        Glowing(c.mode, 100.7 + 100 * column++, 200.2, 0);
+    // A bullet whose plasma is switched off is stamped nowhere.
+    Glowing("FIRE", 700, 300, 0).m_bulletStruct.bulletPlasmaFlag = false;
+    Step();
+
+    column = 0;
+    for (const auto& c : cases) {
+        // Centred on the truncated position: one pixel up and left of it.
+        EXPECT_EQ(stamped[c.layer], FrameAt(99 + 100 * column++, 199)) << c.mode;
+        EXPECT_TRUE(getGamePlasmaLayer(c.layer).IsActive()) << c.mode;
+    }
+}
+
+// With a trail, the frame is stamped at the newest trail points less the animation offsets:
+// k + 2 of them, k growing with the speed against the frame's size.
+TEST_F(BulletPlasmaTest, ATrailIsStampedAtItsNewestPointsAndAMissingFrameIsReported)
+{
+    Bullet& b = Glowing("FOG", 0, 0, 3);
+    b.m_bulletStruct.bulletAnimXOffset = 5;
+    b.m_bulletStruct.bulletAnimYOffset = -2;
+    for (int i = 0; i < BULLET_TRAIL_POINTS; ++i)
+        b.m_trail[i] = {300.0 + 40 * i, 100.5};
+    Step();
+    LayerPixels expected = FrameAt(294, 101);
+    expected.merge(FrameAt(334, 101));
+    EXPECT_EQ(stamped[2], expected) << "at rest: the two newest points";
+
+    // At 4 pixels a step against a frame of 2: k = 2, so four points.
+    stamped[2].clear();
+    getGamePlasmaLayer(2).Clear();
+    b.m_vx = 4;
+    Step();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(stamped[2].count({294 + 40 * i, 101}), 1u) << i;
+    EXPECT_EQ(stamped[2].count({294 + 40 * 4, 101}), 0u);
+
+    // Without a frame the bullet says so and stamps nothing.
+    const size_t start = MainLog().size();
+    b.m_bulletStruct.bulletPlasmaAnimFlag = false;
+    stamped[2].clear();
+    getGamePlasmaLayer(2).Clear();
+    Step();
+    EXPECT_TRUE(stamped[2].empty());
+    EXPECT_NE(MainLog().substr(start).find("plasma requested by bullet config, but no image found to blit"),
+              std::string::npos);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // the crater, and the damage they deal once per tank with its fall-off by distance.
 #include "../weapons/WeapScriptFixture.h"
 
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/tanks/Player.h"
 #include "game/tanks/Tank.h"
 #include "game/terrain/Terrain.h"
@@ -10,8 +10,8 @@
 #include "game/match/gameApi.h"
 #include "game/terrain/gameTerrain.h"
 #include "game/settings/localSettings.h"
-#include "objects/Explosion.h"
-#include "weapons/triggers.h"
+#include "objects/blasts/Explosion.h"
+#include "weapons/triggers/triggers.h"
 
 #include <cstring>
 #include <string>

@@ -7,7 +7,7 @@
 #include "game/match/NetRandom.h"
 #include "game/tanks/Tank.h"
 #include "game/match/gameRandom.h"
-#include "weapons/triggers.h"
+#include "weapons/triggers/triggers.h"
 
 #include <cstring>
 #include <vector>

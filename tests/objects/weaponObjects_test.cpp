@@ -3,8 +3,8 @@
 #include "../weapons/WeapScriptFixture.h"
 
 #include "objects/weaponObjects.h"
-#include "weapons/triggers.h"
-#include "weapons/weapextensions.h"
+#include "weapons/triggers/triggers.h"
+#include "weapons/script/weapextensions.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "SfxEngineRig.h"
 #include "SoundTestSupport.h"
 
-#include "platform/PcmBuffer.h"
+#include "platform/audio/mixer/PcmBuffer.h"
 #include "support/TempFolders.h"
 
 #include <chrono>

@@ -2,8 +2,8 @@
 // front of the sound-effect engine.
 #include "SoundTestSupport.h"
 
-#include "platform/AudioOutput.h"
-#include "platform/AudioPlayback.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/AudioPlayback.h"
 #include "support/RecordingSfxEngine.h"
 #include "support/TempFolders.h"
 

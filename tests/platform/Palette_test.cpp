@@ -1,4 +1,4 @@
-#include "platform/Palette.h"
+#include "platform/display/Palette.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // loopback device. Neither needs sound hardware.
 #pragma once
 
-#include "platform/AudioOutput.h"
-#include "platform/AudioPlayback.h"
-#include "platform/AudioPlayback_Mixer.h"
-#include "platform/AudioPlayback_OpenAL.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/AudioPlayback.h"
+#include "platform/audio/mixer/AudioPlayback_Mixer.h"
+#include "platform/audio/openal/AudioPlayback_OpenAL.h"
 
 #include <memory>
 #include <ostream>

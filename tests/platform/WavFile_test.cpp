@@ -1,6 +1,6 @@
 #include "SoundTestSupport.h"
 
-#include "platform/WavFile.h"
+#include "platform/audio/WavFile.h"
 #include "support/TempFolders.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "platform/AudioPlayback.h"
+#include "platform/audio/AudioPlayback.h"
 #include "platform/cp_app.h"
-#include "platform/cp_sound.h"
+#include "platform/audio/cp_sound.h"
 #include "platform/cp_time.h"
 #include "platform/cp_ui.h"
 

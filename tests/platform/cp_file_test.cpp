@@ -1,6 +1,6 @@
-#include "platform/cp_file.h"
-#include "platform/cp_gzip.h"
-#include "platform/ifstream_cp_source.h"
+#include "platform/files/cp_file.h"
+#include "platform/files/cp_gzip.h"
+#include "platform/files/ifstream_cp_source.h"
 
 #include "support/TempFolders.h"
 

@@ -1,5 +1,5 @@
-#include "platform/cp_input.h"
-#include "platform/cp_inputstate.h"
+#include "platform/input/cp_input.h"
+#include "platform/input/cp_inputstate.h"
 
 #include <gtest/gtest.h>
 

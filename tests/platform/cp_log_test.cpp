@@ -65,6 +65,37 @@ TEST(Log, LongLinesAreCut)
     EXPECT_EQ(log.size() - colon - 2, 1023u);
 }
 
+TEST(Log, ALongLineKeepsItsLineBreakAndItsLastWholeCharacter)
+{
+    TempFolders folders;
+    // 1,200 two-byte characters, a line break, then the next line.
+    std::string text;
+    for (int i = 0; i < 600; ++i)
+        text += "\xC3\xA9";
+    cp_log("%s\n", text.c_str());
+    cp_log("next\n");
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    const size_t colon = log.find(": ");
+    const size_t end = log.find('\n', colon);
+    ASSERT_NE(end, std::string::npos);
+    const std::string first = log.substr(colon + 2, end - colon - 2);
+    EXPECT_EQ(first.size(), 1022u) << "511 whole characters";
+    EXPECT_EQ(first, text.substr(0, 1022));
+    EXPECT_NE(log.find(": next\n", end), std::string::npos) << "the next line stands on its own";
+
+    char line[8];
+    auto format = [&line](const char* f, ...) {
+        va_list args;
+        va_start(args, f);
+        cp_formatLine(line, sizeof line, f, args);
+        va_end(args);
+        return std::string(line);
+    };
+    EXPECT_EQ(format("%s", "short"), "short");
+    EXPECT_EQ(format("%s\n", "abcdefghij"), "abcdef\n");
+    EXPECT_EQ(format("%s", "abcdefghij"), "abcdefg");
+}
+
 TEST(Log, StateHashesHaveOneLineFormTestsCanCompare)
 {
     TempFolders folders;

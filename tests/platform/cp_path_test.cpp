@@ -1,5 +1,5 @@
 #include "platform/cp_log.h"
-#include "platform/cp_path.h"
+#include "platform/files/cp_path.h"
 
 #include "support/TempFolders.h"
 

@@ -1,4 +1,4 @@
-#include "platform/cp_png.h"
+#include "platform/files/cp_png.h"
 
 #include "support/TempFolders.h"
 

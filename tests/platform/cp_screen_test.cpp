@@ -1,5 +1,5 @@
 #include "platform/cp_app.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 
 #include <gtest/gtest.h>
 

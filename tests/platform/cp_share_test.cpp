@@ -1,5 +1,5 @@
-#include "platform/cp_path.h"
-#include "platform/cp_png.h"
+#include "platform/files/cp_path.h"
+#include "platform/files/cp_png.h"
 #include "platform/cp_share.h"
 
 #include "support/TempFolders.h"

@@ -1,6 +1,6 @@
 #include "SoundTestSupport.h"
 
-#include "platform/oggPages.h"
+#include "platform/audio/oggPages.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "InputRig.h"
 #include "scene/EzViewer.h"
 
-#include "core/Matrix4.h"
+#include "core/math/Matrix4.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "InputRig.h"
 
-#include "platform/cp_input.h"
-#include "platform/cp_inputstate.h"
+#include "platform/input/cp_input.h"
+#include "platform/input/cp_inputstate.h"
 
 #include <cstring>
 

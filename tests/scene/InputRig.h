@@ -4,7 +4,7 @@
 #pragma once
 
 #include "CPViewController.h"
-#include "platform/cp_event.h"
+#include "platform/input/cp_event.h"
 
 #include <map>
 #include <vector>

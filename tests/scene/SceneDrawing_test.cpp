@@ -6,7 +6,7 @@
 #include "scene/EzViewer.h"
 #include "scene/ViewTextList.h"
 
-#include "graphics/SpriteSheet.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "text/TTFont.h"
 
 #include <algorithm>

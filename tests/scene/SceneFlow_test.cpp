@@ -1,6 +1,6 @@
 // The game built with a test scene, started in it with --scene and driven by an event file,
 // headless: the scene's log lines and the last frame show what the input did.
-#include "platform/cp_png.h"
+#include "platform/files/cp_png.h"
 #include "support/RunProgram.h"
 #include "support/TempFolders.h"
 
@@ -27,11 +27,12 @@ TEST(SceneFlow, TheNamedSceneStartsAndTheEventsDriveIt)
                           "80 10 257 1 200 150 0 0\n");
     const std::string shot = folders.Temp("flow.png");
     // Headless passes are frames of game time, so the events reach the scene at the frames
-    // they name however slowly the machine starts the game.
+    // they name however slowly the machine starts the game. The limit only catches a hang: on a
+    // busy two-core machine the 120 frames have taken over 30 s.
     ASSERT_EQ(runProgram(KELVADOR_FLOW_EXE,
                          {"--headless", "--frames", "120", "--size", "640x480", "--scene", "FLOWTEST", "--events",
                           events, "--screenshot", shot},
-                         30),
+                         240),
               0);
     const std::string log = readTextFile(folders.Save("log.txt"));
     const std::vector<std::string> expected = {"Switching to scene FLOWTEST", "FlowTest: started",

@@ -2,8 +2,8 @@
 #include "scene/ViewAnimator.h"
 #include "scene/ViewScroller.h"
 
-#include "graphics/SpriteSheet.h"
-#include "platform/cp_inputstate.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "platform/input/cp_inputstate.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "InputRig.h"
 #include "scene/ViewTextList.h"
 
-#include "platform/AudioPlayback.h"
-#include "platform/cp_sound.h"
+#include "platform/audio/AudioPlayback.h"
+#include "platform/audio/cp_sound.h"
 #include "support/RecordingSfxEngine.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "EventLog.h"
 #include "platform/cp_app.h"
-#include "platform/cp_inputstate.h"
+#include "platform/input/cp_inputstate.h"
 #include "platform/cp_log.h"
 #include "platform/cp_time.h"
 

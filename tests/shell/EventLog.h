@@ -1,7 +1,7 @@
 // Drains the input ring into a list, for tests of the producers.
 #pragma once
 
-#include "platform/cp_input.h"
+#include "platform/input/cp_input.h"
 
 #include <gtest/gtest.h>
 #include <vector>

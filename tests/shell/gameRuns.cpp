@@ -1,6 +1,6 @@
 #include "gameRuns.h"
 
-#include "platform/cp_png.h"
+#include "platform/files/cp_png.h"
 #include "support/RunProgram.h"
 
 #include <sstream>

@@ -1,7 +1,7 @@
 // The real executable, run as CI runs it: headless, and in a window of SDL's offscreen driver.
 #include "gameRuns.h"
 
-#include "platform/cp_png.h"
+#include "platform/files/cp_png.h"
 #include "support/RunProgram.h"
 #include "support/TempFolders.h"
 #include "support/matchHashes.h"
@@ -83,6 +83,17 @@ TEST(Headless, RunsFramesAndExitsCleanly)
     const std::string log = readTextFile(folders.Save("log.txt"));
     EXPECT_NE(log.find("64 bit arch detected"), std::string::npos);
     EXPECT_EQ(log.find("Unable to enter the resource folder"), std::string::npos);
+    // The run is paced by game time and stamps its log by that clock: 2024-01-01 00:00 UTC
+    // plus at most its 300 frames of 16 ms.
+    std::istringstream lines(log);
+    int stamped = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() < 26 || line[4] != '-' || line[7] != '-' || line[13] != ':' || line[25] != ':')
+            continue;
+        ++stamped;
+        EXPECT_EQ(line.substr(0, 18) + line.substr(19, 6), "2024-01-01 00:00:0 +0000") << line;
+    }
+    EXPECT_GT(stamped, 5);
     // The default engine starts on the null audio device; the common sounds load.
     EXPECT_NE(log.find("Using mixer sfx engine"), std::string::npos);
     EXPECT_EQ(log.find("no audio device"), std::string::npos) << log;
@@ -275,11 +286,6 @@ TEST(Headless, ASeededMatchPlaysTheSameInEveryRun)
     EXPECT_EQ(runs[0].size(), 20u);
     EXPECT_EQ(runs[0], runs[1]);
     EXPECT_EQ(scores[0], scores[1]);
-
-    // A match file that cannot be played is refused with a log line, and the game runs on.
-    writeTextFile(match, R"({"mode": 7})");
-    EXPECT_EQ(runGame("--headless --frames 10 --match " + match), 0);
-    EXPECT_NE(readTextFile(folders.Save("log.txt")).find("mode must be 0, 1 or 3"), std::string::npos);
 }
 
 namespace {

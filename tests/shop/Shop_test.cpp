@@ -1,7 +1,7 @@
 #include "../weapons/WeapScriptFixture.h"
 
 #include "common/commonTiming.h"
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "game/match/Game.h"
 #include "game/match/NetRandom.h"
 #include "game/tanks/Player.h"
@@ -10,7 +10,7 @@
 #include "game/settings/localSettings.h"
 #include "scene/SceneManager.h"
 #include "shop/Shop.h"
-#include "weapons/weaponlist.h"
+#include "weapons/packs/weaponlist.h"
 
 #include <algorithm>
 #include <cstdlib>

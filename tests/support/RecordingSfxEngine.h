@@ -3,7 +3,7 @@
 // missing, which answer -1.
 #pragma once
 
-#include "platform/AudioPlaybackEngine.h"
+#include "platform/audio/AudioPlaybackEngine.h"
 
 #include <set>
 #include <string>

@@ -13,6 +13,12 @@ extern char** environ;
 
 int runProgram(const std::string& program, const std::vector<std::string>& arguments, int timeoutSeconds)
 {
+    return runProgram(program, arguments, timeoutSeconds, nullptr, 0);
+}
+
+int runProgram(const std::string& program, const std::vector<std::string>& arguments, int timeoutSeconds,
+               const std::function<bool()>& ready, int signal)
+{
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : arguments)
@@ -33,7 +39,12 @@ int runProgram(const std::string& program, const std::vector<std::string>& argum
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     int status = 0;
+    bool signalled = false;
     while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (ready && !signalled && ready()) {
+            kill(pid, signal);
+            signalled = true;
+        }
         if (std::chrono::steady_clock::now() >= deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);

@@ -1,7 +1,7 @@
 // A GL view of a given size without a context: enough for the screen measure.
 #pragma once
 
-#include "platform/cp_glview.h"
+#include "platform/display/cp_glview.h"
 
 class SizedGlView : public CP_GLVIEW {
 public:

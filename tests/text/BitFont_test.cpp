@@ -1,9 +1,9 @@
 #include "GlTestScreen.h"
 
 #include "BankWriter.h"
-#include "graphics/BankFile.h"
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "text/BitFont.h"
 
 #include "support/TempFolders.h"

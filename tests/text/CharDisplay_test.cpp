@@ -1,7 +1,7 @@
 #include "FakeFont.h"
 
 #include "core/utf8Text.h"
-#include "graphics/SpriteSheet.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "text/CharConsole.h"
 
 #include <gtest/gtest.h>
@@ -341,6 +341,39 @@ TEST(CharConsole, EventsReachTheEditorOnlyWithKeyInput)
     CP_EVENT move = {};
     move.type = CP_EVENT_POINTERMOVE;
     EXPECT_FALSE(console.HandleEvent(move));
+}
+
+TEST(CharConsole, AnOnScreenKeyboardsControlKeysTypeNoCells)
+{
+    // As the platform sends an on-screen key: its key-down, then its code as a character
+    // event with code 0.
+    CharConsole console;
+    console.Setup(0, 0, 8, 2, 8, 8, nullptr, 1, false);
+    console.SetKeyInput(true);
+    console.SetLineQueue(true);
+    auto press = [&](int key) {
+        CP_EVENT down = {};
+        down.type = CP_EVENT_KEYDOWN;
+        down.code = key;
+        EXPECT_TRUE(console.HandleEvent(down));
+        CP_EVENT typed = {};
+        typed.type = CP_EVENT_CHAR;
+        cp_setEventChar(typed, uint32_t(key));
+        EXPECT_TRUE(console.HandleEvent(typed));
+    };
+    for (int key : {int('A'), int('B'), int(CP_KEY_BACKSPACE), int(CP_KEY_SHIFT), int('C')})
+        press(key);
+    EXPECT_EQ(console.GetCellChar(0, 0), uint32_t('A'));
+    EXPECT_EQ(console.GetCellChar(1, 0), uint32_t('C'));
+    EXPECT_EQ(console.GetCellChar(2, 0), 0u);
+    press(CP_KEY_TAB);
+    EXPECT_EQ(console.GetCursorColumn(), 6) << "the tab key's blanks only";
+    press(CP_KEY_RETURN);
+    char line[16];
+    ASSERT_TRUE(console.PopLine(line, sizeof line));
+    EXPECT_STREQ(line, "AC");
+    for (int col = 0; col < 8; ++col)
+        EXPECT_EQ(console.GetCellChar(col, 1), 0u) << "nothing typed on the new row";
 }
 
 TEST(CharConsole, BlinkFlipsEveryHalfSecond)

@@ -1,10 +1,11 @@
 #include "FakeFont.h"
 #include "support/TempFolders.h"
 
-#include "platform/cp_clipboard.h"
-#include "platform/cp_display.h"
-#include "platform/cp_path.h"
-#include "platform/cp_sound.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "platform/audio/cp_sound.h"
+#include "platform/display/cp_display.h"
+#include "platform/files/cp_path.h"
+#include "platform/input/cp_clipboard.h"
 #include "text/CommandConsole.h"
 
 #include <cctype>
@@ -49,11 +50,11 @@ protected:
         return e;
     }
 
+    // As the platform sends a typed character: code 0, the character in place of x and y.
     static CP_EVENT character(uint32_t c)
     {
         CP_EVENT e = {};
         e.type = CP_EVENT_CHAR;
-        e.code = c < 128 ? std::toupper(int(c)) : 0;
         cp_setEventChar(e, c);
         return e;
     }
@@ -259,13 +260,32 @@ TEST_F(ConsoleTest, CharactersTheFontsLackAreNotTypedNorConsumed)
     EXPECT_FALSE(console.HandleEvent(escape));
 }
 
-// The console's bitmap font has no picture for a space, which is an empty cell anyway.
-TEST_F(ConsoleTest, ASpaceIsTypedWithoutAGlyph)
+TEST_F(ConsoleTest, TypedSpacesSeparateACommandsArguments)
 {
-    font.missing.insert(' ');
-    EXPECT_TRUE(console.HandleEvent(character(' ')));
-    console.TypeText("a b");
-    EXPECT_EQ(console.GetBufferLine(console.GetCursorRow()), " a b");
+    type("SAVE out.xml");
+    EXPECT_EQ(console.GetBufferLine(console.GetCursorRow()), "SAVE out.xml");
+    console.HandleEvent(key(CP_KEY_RETURN));
+    console.Update(0.016);
+    console.SetSystemCommands(true);
+    EXPECT_EQ(enter("ECHO a b"), "a b" + kReady);
+    console.TypeText("x y");
+    EXPECT_EQ(console.GetBufferLine(console.GetCursorRow()), "x y");
+}
+
+TEST_F(ConsoleTest, TheToggleKeysCharacterNeverTypes)
+{
+    SpriteSheet sheet;
+    ASSERT_TRUE(sheet.Create(320, 240, 64));
+    console.InitOverlay(sheet, 0, 0, 320, 240, &font, nullptr, 1.0, 10, 40, CP_KEY_TAB, CP_KEY_TAB, "Test");
+    for (bool open : {false, true}) {
+        SCOPED_TRACE(open ? "open" : "closed");
+        console.SetOpen(open);
+        const int row = console.GetCursorRow();
+        const std::string before = console.GetBufferLine(row);
+        EXPECT_TRUE(console.HandleOverlayEvent(character('\t')));
+        EXPECT_EQ(console.GetBufferLine(row), before);
+        EXPECT_EQ(console.GetCursorColumn(), int(before.size()));
+    }
 }
 
 // ---- directories ----

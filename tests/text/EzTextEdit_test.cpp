@@ -53,6 +53,16 @@ protected:
         cp_setEventChar(event, character);
         edit.HandleInput(event, Matrix4(), false);
     }
+    // A press of the primary button at a point of the box; whether the engine took it.
+    bool Press(double x, double y)
+    {
+        CP_EVENT event = {};
+        event.type = CP_EVENT_BUTTONDOWN;
+        event.mods = 1;
+        event.x = int16_t(x);
+        event.y = int16_t(y);
+        return edit.HandleInput(event, Matrix4(), true);
+    }
     // Keys, each in a frame of its own.
     void Keys(std::initializer_list<int> codes)
     {
@@ -174,6 +184,70 @@ TEST_F(EzTextEditTest, TextOperationsLimitTheirIndices)
     EXPECT_EQ(edit.GetTextBlock(0, 4), "");
     edit.RemoveTextBlock(0, 0);
     EXPECT_EQ(edit.cursorPosition, 0);
+}
+
+TEST_F(EzTextEditTest, AnOnScreenKeysCharacterAddsNothingToItsKeyDown)
+{
+    // The platform sends an on-screen key as its key-down and its code as a character.
+    SetText("ab", 2);
+    const struct {
+        int key;
+        const char* text;
+    } cases[] = {{CP_KEY_RETURN, "ab\n"}, {CP_KEY_BACKSPACE, "ab"}, {CP_KEY_SHIFT, "ab"}, {'c', "abc"}};
+    for (const auto& c : cases) {
+        CP_EVENT down = {};
+        down.type = CP_EVENT_KEYDOWN;
+        down.code = c.key;
+        edit.HandleInput(down, Matrix4(), false);
+        Type(uint32_t(c.key));
+        Frame();
+        Frame();
+        EXPECT_EQ(edit.block.text, c.text) << c.key;
+    }
+}
+
+TEST_F(EzTextEditTest, APressPicksTheNearestLineThenTheNearestPositionOnIt)
+{
+    // Positions: "Player" 0-5, its line break 6, "ab" 7-8, line break 9, "xyz" 10-12, the end 13.
+    SetText("Player\nab\nxyz", 0);
+    const auto& boxes = edit.block.GetCharBoxes();
+    ASSERT_EQ(boxes.size(), 14u);
+    auto middle = [&](int i) { return (boxes[size_t(i)].y1 + boxes[size_t(i)].y2) / 2; };
+    const struct {
+        const char* where;
+        double x, y;
+        int caret;
+    } cases[] = {
+        {"just right of the first line's last letter", boxes[5].x2 + 3, middle(5), 6},
+        {"at the right edge, on the first line", 399, middle(0), 6},
+        {"in the right half of the first line's last letter", boxes[5].x2 - 1, middle(5), 5},
+        {"in the left half of the fourth letter", boxes[3].x1 + 1, middle(3), 3},
+        {"left of the second line", 0, middle(7), 7},
+        {"right of the second line's end", 399, middle(8), 9},
+        {"below the text on the right", 399, 199, 13},
+        {"below the text on the left", 0, 199, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        EXPECT_TRUE(Press(c.x, c.y));
+        Frame();
+        EXPECT_EQ(edit.cursorPosition, c.caret);
+    }
+}
+
+TEST_F(EzTextEditTest, ThePressThatGivesTheFocusPlacesTheCaret)
+{
+    SetText("Player", 0);
+    edit.SetFocus(false);
+    Frame();
+    EXPECT_TRUE(Press(edit.block.GetCharBoxes()[5].x2 + 20, 10)) << "taken, so it reaches nothing below";
+    EXPECT_TRUE(edit.HasFocus());
+    Frame();
+    EXPECT_EQ(edit.cursorPosition, 6);
+    Type('X');
+    Frame();
+    EXPECT_EQ(edit.block.text, "PlayerX");
+    EXPECT_FALSE(Press(399, 210)) << "outside the box";
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "EzTextFixture.h"
 #include "GlTestScreen.h"
 
-#include "graphics/Image.h"
-#include "graphics/cp_3d.h"
+#include "graphics/images/Image.h"
+#include "graphics/gles/cp_3d.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -6,9 +6,9 @@
 #include "GlTestScreen.h"
 #include "support/TempFolders.h"
 
-#include "core/Matrix4.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/VGrafx.h"
+#include "core/math/Matrix4.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/vector/VGrafx.h"
 #include "text/EzText.h"
 #include "text/FontCache.h"
 #include "text/TTFont.h"

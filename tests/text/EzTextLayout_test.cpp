@@ -1,7 +1,7 @@
 #include "EzTextFixture.h"
 
 #include "core/utf8Text.h"
-#include "graphics/polygonMeasures.h"
+#include "graphics/vector/polygonMeasures.h"
 
 #include <algorithm>
 #include <cmath>

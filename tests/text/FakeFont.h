@@ -1,5 +1,5 @@
-// A font for console tests: it has every printable character but draws nothing, and can name a
-// sprite sheet so that a grid lays out its cells.
+// A font for console tests: like the console's bitmap font it has every printable character
+// but the space, draws nothing, and can name a sprite sheet so that a grid lays out its cells.
 #pragma once
 
 #include "text/AFont.h"
@@ -19,7 +19,7 @@ public:
     void ResetDrawState() override {}
     ClipRect Draw(int, int, const char*) override { return kNoArea; }
     ClipRect DrawW(int, int, const uint32_t*) override { return kNoArea; }
-    bool HasCharacter(int c) override { return c >= 32 && !missing.count(c); }
+    bool HasCharacter(int c) override { return c > 32 && !missing.count(c); }
     double StringWidth(const char*) override { return 0; }
     double StringHeight(const char*) override { return 0; }
     double CharacterWidth(int) override { return 8; }

@@ -1,9 +1,9 @@
 #include "GlTestScreen.h"
 #include "support/TempFolders.h"
 
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/VGrafx.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/vector/VGrafx.h"
 #include "text/SVGGlyphFont.h"
 
 #include <cmath>

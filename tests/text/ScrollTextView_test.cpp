@@ -2,9 +2,9 @@
 #include "InputRig.h"
 #include "support/TempFolders.h"
 
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
-#include "platform/cp_inputstate.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "platform/input/cp_inputstate.h"
 #include "text/ScrollTextView.h"
 #include "text/TTFont.h"
 

@@ -1,8 +1,8 @@
 #include "GlTestScreen.h"
 #include "support/TempFolders.h"
 
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "text/TTFont.h"
 
 #include <cstdlib>

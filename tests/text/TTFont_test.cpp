@@ -1,13 +1,15 @@
 #include "GlTestScreen.h"
 #include "support/TempFolders.h"
 
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "text/TTFont.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <random>
 #include <string>
 
 namespace {
@@ -201,6 +203,18 @@ TEST(FontText, ColourCodesAreStrippedAndFound)
     EXPECT_EQ(std::string(font.StripColorCodes(huge.c_str())).size(), 2047u);
 }
 
+TEST(FontText, LongUtf8TextsAreStrippedToWholeCharacters)
+{
+    TTFont font;
+    std::string huge;
+    for (int i = 0; i < 1500; ++i)
+        huge += "\xC3\xA9"; // 3000 bytes
+    const std::string stripped = font.StripColorCodes(huge.c_str());
+    EXPECT_EQ(stripped.size(), 2046u) << "cut before the character that does not fit";
+    EXPECT_EQ(stripped, huge.substr(0, 2046));
+    EXPECT_STREQ(font.StripColorCodes("a^\xC3\xA9" "b"), "ab") << "an escape takes a whole character";
+}
+
 TEST(FontText, EscapesAreNotMeasuredWhileColourCodesAreOn)
 {
     TTFont font;
@@ -246,4 +260,45 @@ TEST(FontText, FitLineBreaksAtSpacesThenCharactersThenLineBreaks)
     // A line longer than the buffer ends at its end.
     const std::string huge(5000, 'x');
     EXPECT_EQ(font.FitLine(huge.c_str(), -1, 1e9), AFont::kTextBufferSize - 1);
+}
+
+TEST(FontText, FitLineMeasuresUtf8TextByWholeCharacters)
+{
+    TTFont font;
+    ASSERT_TRUE(font.Load(FONT_LATO_BOLD, 20, 72, nullptr, nullptr));
+    // The line of the same fit done character by character: the first character that makes
+    // the line too wide ends it, at the last space up to it when there is one.
+    auto fitted = [&](const std::string& text, double width) {
+        std::string line;
+        for (size_t i = 0; i < text.size();) {
+            size_t n = 1;
+            while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80)
+                ++n;
+            const std::string longer = line + text.substr(i, n);
+            if (font.StringWidth(longer.c_str()) > width) {
+                const size_t space = longer.rfind(' ');
+                return space != std::string::npos ? longer.substr(0, space) : line.empty() ? longer : line;
+            }
+            line = longer;
+            i += n;
+        }
+        return line;
+    };
+    const char* const words[] = {"\xC3\xA9t\xC3\xA9", "Gr\xC3\xBC\xC3\x9F" "e", "\xE2\x82\xAC" "uro",
+                                 "\xCE\xA9mega", "\xD0\xB6\xD1\x83\xD0\xBA", "d\xC3\xA9j\xC3\xA0", "ab",
+                                 "\xE6\x97\xA5\xE6\x9C\xAC"};
+    std::mt19937 random(7);
+    int checked = 0;
+    for (int k = 0; k < 300; ++k) {
+        std::string text;
+        for (int i = 0, n = 1 + int(random() % 6); i < n; ++i)
+            text += std::string(i > 0 && random() % 3 ? " " : "") + words[random() % std::size(words)];
+        const double full = font.StringWidth(text.c_str());
+        for (double share : {0.3, 0.5, 0.7, 1.0}) {
+            font.FitLine(text.c_str(), -1, full * share);
+            EXPECT_EQ(font.GetFitLine(), fitted(text, full * share)) << text << " in " << share;
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 1200);
 }

@@ -2,10 +2,10 @@
 #include "InputRig.h"
 #include "KeyboardField.h"
 
-#include "graphics/SpriteSheet.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_app.h"
-#include "platform/cp_input.h"
-#include "platform/cp_inputstate.h"
+#include "platform/input/cp_input.h"
+#include "platform/input/cp_inputstate.h"
 #include "text/TTFont.h"
 #include "text/TextEntryField.h"
 

@@ -3,7 +3,7 @@
 #include "svgFrames.h"
 #include "weaponArt.h"
 
-#include "graphics/Image.h"
+#include "graphics/images/Image.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,10 +1,11 @@
 // The content tools as the build runs them: their command lines, files and failures.
-#include "graphics/BankFile.h"
-#include "graphics/Image.h"
-#include "platform/WavFile.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/images/Image.h"
+#include "platform/audio/WavFile.h"
 #include "support/TempFolders.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -61,6 +62,30 @@ TEST(BankTool, ScalesAndTrimsThePicturesThatFollowItsOptions)
     EXPECT_EQ(exitCode(run(BANK_TOOL, "build " + bank + " --scale 0 " + folders.Temp("plain.svg"))), 2);
     EXPECT_EQ(exitCode(run(BANK_TOOL, "build " + bank + " " + folders.Temp("missing.svg"))), 1);
     EXPECT_EQ(exitCode(run(BANK_TOOL, "extract " + bank + " nothing " + out)), 1);
+}
+
+TEST(BankTool, StoresGreyPicturesWithAlphaInColour)
+{
+    // 4 x 2 pixels: grey 40, 100, 160, 220 across, alpha 255 on the top row and 155 below.
+    TempFolders folders;
+    const std::string bank = folders.Temp("grey.bbk");
+    ASSERT_EQ(run(BANK_TOOL, "build " + bank + " " + TOOL_FIXTURES "/greyAlpha.png"), 0);
+    BankFile loaded;
+    ASSERT_TRUE(loaded.Load(bank.c_str(), false, nullptr));
+    const Image* image = loaded.GetImage("greyAlpha");
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->format.bitsPerPixel, 32);
+    const PixelFormat& f = image->format;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            uint32_t p = 0;
+            std::memcpy(&p, image->pixels + y * image->pitch + x * 4, 4);
+            const uint32_t grey = uint32_t(40 + 60 * x), alpha = uint32_t(255 - 100 * y);
+            EXPECT_EQ((p & uint32_t(f.redMask)) >> f.redShift, grey) << x << ", " << y;
+            EXPECT_EQ((p & uint32_t(f.greenMask)) >> f.greenShift, grey) << x << ", " << y;
+            EXPECT_EQ((p & uint32_t(f.blueMask)) >> f.blueShift, grey) << x << ", " << y;
+            EXPECT_EQ((p & uint32_t(f.alphaMask)) >> f.alphaShift, alpha) << x << ", " << y;
+        }
 }
 
 TEST(SoundTool, WritesRecipesAndRefusesBrokenOnes)

@@ -1,8 +1,8 @@
 #include "PackFixture.h"
 
 #include "core/tokens.h"
-#include "weapons/triggers.h"
-#include "weapons/weaponpacks.h"
+#include "weapons/triggers/triggers.h"
+#include "weapons/packs/weaponpacks.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "WeapScriptFixture.h"
 
-#include "core/descramble.h"
+#include "core/formats/descramble.h"
 
 #include <lauxlib.h>
 #include <lua.h>

@@ -4,7 +4,7 @@
 #include "lua/LuaFunction.h"
 #include "platform/cp_app.h"
 #include "support/TempFolders.h"
-#include "weapons/WeapScript.h"
+#include "weapons/script/WeapScript.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "WeapScriptFixture.h"
 
-#include "weapons/objectenv.h"
+#include "weapons/script/objectenv.h"
 
 #include "common/commonTiming.h"
 
@@ -15,7 +15,7 @@ protected:
         RunObjectFunction(&host(), WEAPSCRIPT_SUSPENDING, serial, nullptr, f, "test hook", nullptr);
     }
     // Runs a hook that must fail for the reason given: the hook error path runs (the reports,
-    // suspension), and game time is let go again for the next case.
+    // suspension) and game time runs on.
     void HookFails(uint32_t serial, const char* f, const std::string& why)
     {
         const size_t scriptLogBefore = ScriptLog().size();
@@ -25,7 +25,7 @@ protected:
         EXPECT_NE(ScriptLog().find(why, scriptLogBefore), std::string::npos) << ScriptLog().substr(scriptLogBefore);
         EXPECT_NE(MainLog().find("FUNCTION SCRIPTING ERROR IN\n--> test hook\n", mainLogBefore), std::string::npos);
         EXPECT_EQ(lua_gettop(L()), 0);
-        setCommonFreeze(false);
+        EXPECT_FALSE(isCommonFrozen());
     }
 };
 
@@ -80,11 +80,22 @@ TEST_F(LimitsTest, ARunawayScriptFileIsStoppedAsItLoads)
     EXPECT_NE(ScriptLog().find("RUN BUFFER ERROR AT 'FILENAME:spin.lua'"), std::string::npos);
 }
 
+TEST_F(LimitsTest, APatternThatBacktracksStopsWithinItsSteps)
+{
+    // 25 letters against 24 lazy repetitions and a letter that is not there: the library's
+    // own matcher would try every way of sharing the letters out, for minutes.
+    Run("function match() local s, p = '', '' for i = 1, 25 do s = s .. 'a' end "
+        "for i = 1, 24 do p = p .. 'a-' end string.find(s, p .. 'b') end");
+    HookFails(Lua_CreateObjectENV(&host()), "match", "pattern matching ran out of its steps");
+    host().Reset();
+    EXPECT_EQ(Eval("string.find('aaab', 'a-a-b')"), "1") << "an ordinary pattern still matches";
+}
+
 TEST_F(LimitsTest, ScriptsCannotTakeMoreThanTheCap)
 {
     Run("function grow() local s = 'x' while true do s = s .. s end end");
     HookFails(Lua_CreateObjectENV(&host()), "grow", "'Memory Allocation Error' **\nnot enough memory");
-    EXPECT_LE(host().MemoryInUse(), WeapScriptLimits::MEMORY_CAP);
+    EXPECT_LE(host().MemoryInUse(), WeapScript::MEMORY_CAP);
 
     // Memory a script keeps stays taken: later scripts fail cleanly for want of it, the
     // host's own work on the state goes on, and a reset gives it all back.
@@ -95,7 +106,7 @@ TEST_F(LimitsTest, ScriptsCannotTakeMoreThanTheCap)
         "function small() declare('list', {}) for i = 1, 1000 do list[i] = {} end end");
     uint32_t hoarder = Lua_CreateObjectENV(&host());
     HookFails(hoarder, "hoard", "not enough memory");
-    EXPECT_GT(host().MemoryInUse(), WeapScriptLimits::MEMORY_CAP * 9 / 10);
+    EXPECT_GT(host().MemoryInUse(), WeapScript::MEMORY_CAP * 9 / 10);
     const size_t before = ScriptLog().size();
     RunObjectFunctionWithKwargs(&host(), WEAPSCRIPT_REPORT_ONLY, hoarder, nullptr, "small", "small", nullptr, 1,
                                 "text", SCRIPTVALUE_TEXT, "argument tables are made outside the script");

@@ -1,12 +1,12 @@
 #include "WeapScriptFixture.h"
 
-#include "weapons/objectenv.h"
+#include "weapons/script/objectenv.h"
 
 #include "common/commonTiming.h"
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "lua/LuaFunction.h"
-#include "zoom/commonZoom.h"
+#include "zoom/model/commonZoom.h"
 
 #include <lua.h>
 
@@ -78,8 +78,7 @@ TEST_F(ObjectEnvTest, VariablesMustBeDeclared)
         EXPECT_NE(ScriptLog().find(c.message), std::string::npos) << c.hook << ScriptLog();
         EXPECT_NE(MainLog().find("FUNCTION SCRIPTING ERROR IN\n--> test hook\n"), std::string::npos);
         EXPECT_EQ(host().RunDepth(), 1) << "the failed level stays pushed until a reset";
-        EXPECT_TRUE(isCommonFrozen()) << "a failing hook freezes game time";
-        setCommonFreeze(false);
+        EXPECT_FALSE(isCommonFrozen()) << "game time runs on without scripts";
     }
 }
 
@@ -96,7 +95,7 @@ TEST_F(ObjectEnvTest, AFailingHookAsksTheInterfaceForItsScriptErrorBox)
     ASSERT_EQ(zoom.Lua_RunBuffer(ZOOM_RUN_HOST, box.data(), box.size(), "box", "ZGlobalENV"), ZOOM_RUN_OK);
     ASSERT_EQ(Run("function fails() error('boom') end"), WEAPSCRIPT_OK);
     Hook(Lua_CreateObjectENV(&host()), "fails");
-    EXPECT_TRUE(isCommonFrozen());
+    EXPECT_FALSE(isCommonFrozen());
 
     const std::string read = "answer = table.concat(asked, '|')";
     zoom.Lua_RunBuffer(ZOOM_RUN_HOST, read.data(), read.size(), "read", "ZGlobalENV");
@@ -108,7 +107,6 @@ TEST_F(ObjectEnvTest, AFailingHookAsksTheInterfaceForItsScriptErrorBox)
                                       "game_scripterror_noemail|game_scripterror_noemail");
     lua_pop(Z, 2);
     zoom.Free();
-    setCommonFreeze(false);
 }
 
 TEST_F(ObjectEnvTest, ChildIsAnIndependentDeepCopy)
@@ -348,9 +346,8 @@ TEST_F(ObjectEnvTest, ACopyThatFailsFailsTheEnclosingHook)
     lua_settop(L(), 0);
     EXPECT_NE(ScriptLog().find("** LUA: RUN FUNCTION ERROR AT 'launch' **"), std::string::npos) << ScriptLog();
     EXPECT_NE(MainLog().find("FUNCTION SCRIPTING ERROR IN\n--> test hook"), std::string::npos);
-    EXPECT_TRUE(isCommonFrozen());
+    EXPECT_FALSE(isCommonFrozen());
     EXPECT_EQ(lua_gettop(L()), 0);
-    setCommonFreeze(false);
 
     // The same copy asked for by the engine itself, with no script running.
     host().Reset();

@@ -1,7 +1,7 @@
 #include "support/TempFolders.h"
-#include "weapons/Trigger.h"
-#include "weapons/operatorline.h"
-#include "weapons/triggergame.h"
+#include "weapons/triggers/Trigger.h"
+#include "weapons/triggers/operatorline.h"
+#include "weapons/triggers/triggergame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "PackFixture.h"
 
-#include "weapons/packhooks.h"
-#include "weapons/weaponpacks.h"
+#include "weapons/packs/packhooks.h"
+#include "weapons/packs/weaponpacks.h"
 
 namespace {
 

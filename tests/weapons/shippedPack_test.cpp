@@ -3,13 +3,13 @@
 // exists, the default line-of-sight and air-dirt rows name weapons it ships, and its hooks run.
 #include "PackFixture.h"
 
-#include "graphics/BankFile.h"
-#include "graphics/Image.h"
-#include "weapons/packhooks.h"
-#include "weapons/triggers.h"
-#include "weapons/weaponImages.h"
-#include "weapons/weaponlist.h"
-#include "weapons/weaponpacks.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/images/Image.h"
+#include "weapons/packs/packhooks.h"
+#include "weapons/triggers/triggers.h"
+#include "weapons/packs/weaponImages.h"
+#include "weapons/packs/weaponlist.h"
+#include "weapons/packs/weaponpacks.h"
 
 #include <filesystem>
 #include <fstream>
@@ -146,18 +146,28 @@ TEST_F(ShippedPackTest, TheDefaultRowsNameWeaponsOfThePack)
 
 TEST_F(ShippedPackTest, HooksAndTriggerScriptsRun)
 {
+    // As a match calls them: its start resets the weapons and begins the first round; every
+    // shot resets the weapons (a fresh pack environment), ends its round and begins the next.
     BeginGameHooks();
     BeginRoundHooks();
-    EndRoundHooks();
-    BeginRoundHooks();
-    EndRoundHooks();
+    for (int shot = 0; shot < 3; ++shot) {
+        BeginGameHooks();
+        EndRoundHooks();
+        BeginRoundHooks();
+    }
     EndGameHooks();
     EXPECT_FALSE(host().IsSuspended()) << ScriptLog();
     const std::string scriptLog = ScriptLog();
     const std::string inPlay = "Starter pack: " + std::to_string(totalWeapons()) + " of " +
                                std::to_string(totalWeapons()) + " weapons in play";
     EXPECT_NE(scriptLog.find(inPlay), std::string::npos) << scriptLog;
-    EXPECT_NE(scriptLog.find("Starter pack: round 2 over"), std::string::npos) << scriptLog;
+    EXPECT_EQ(scriptLog.find(inPlay), scriptLog.rfind(inPlay)) << "once, at the start of the match";
+    // The count goes on across the shots.
+    size_t at = 0;
+    for (int round = 1; round <= 3; ++round) {
+        at = scriptLog.find("Starter pack: round " + std::to_string(round) + " over", at);
+        EXPECT_NE(at, std::string::npos) << round << "\n" << scriptLog;
+    }
 
     // Every function the pack names, hooks and trigger commands alike, is in its Lua file.
     for (const std::string& function : namesBetween(readTextFile(PACK_SOURCE), "LUA: ", "\n"))

@@ -1,11 +1,11 @@
 #include "WeapScriptFixture.h"
 
-#include "weapons/objectenv.h"
-#include "weapons/triggergame.h"
-#include "weapons/triggers.h"
+#include "weapons/script/objectenv.h"
+#include "weapons/triggers/triggergame.h"
+#include "weapons/triggers/triggers.h"
 
-#include "common/SoundCache.h"
-#include "platform/AudioPlayback.h"
+#include "common/sound/SoundCache.h"
+#include "platform/audio/AudioPlayback.h"
 #include "support/RecordingSfxEngine.h"
 
 #include <lauxlib.h>

@@ -1,14 +1,14 @@
 // The weapon images, the sound cache and the pointer, as weapon scripts see them.
 #include "WeapScriptFixture.h"
 
-#include "weapons/weaponImages.h"
+#include "weapons/packs/weaponImages.h"
 
-#include "common/SoundCache.h"
-#include "graphics/Image.h"
-#include "graphics/ImageList.h"
-#include "platform/AudioPlayback.h"
+#include "common/sound/SoundCache.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/ImageList.h"
+#include "platform/audio/AudioPlayback.h"
 #include "platform/cp_app.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 #include "support/RecordingSfxEngine.h"
 
 #include <cstring>

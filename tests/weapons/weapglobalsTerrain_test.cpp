@@ -10,10 +10,10 @@
 
 #include "weapons/ScratchBank.h"
 #include "weapons/WeaponTerrain.h"
-#include "weapons/weaponImages.h"
+#include "weapons/packs/weaponImages.h"
 
-#include "graphics/Image.h"
-#include "graphics/ImageList.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/ImageList.h"
 
 #include <cstring>
 #include <filesystem>

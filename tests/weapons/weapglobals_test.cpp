@@ -1,12 +1,12 @@
 #include "WeapScriptFixture.h"
 
-#include "weapons/weapextensions.h"
-#include "weapons/weapglobals.h"
+#include "weapons/script/weapextensions.h"
+#include "weapons/script/weapglobals.h"
 
 #include "common/commonTiming.h"
 #include "lua/LuaClass.h"
 #include "platform/cp_app.h"
-#include "platform/cp_input.h"
+#include "platform/input/cp_input.h"
 
 #include <lauxlib.h>
 #include <lua.h>

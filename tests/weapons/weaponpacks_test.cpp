@@ -1,14 +1,14 @@
 #include "PackFixture.h"
 
-#include "weapons/triggergame.h"
-#include "weapons/triggers.h"
-#include "weapons/weaponImages.h"
-#include "weapons/weaponlist.h"
-#include "weapons/weaponpacks.h"
+#include "weapons/triggers/triggergame.h"
+#include "weapons/triggers/triggers.h"
+#include "weapons/packs/weaponImages.h"
+#include "weapons/packs/weaponlist.h"
+#include "weapons/packs/weaponpacks.h"
 
-#include "core/descramble.h"
-#include "graphics/Image.h"
-#include "graphics/ImageList.h"
+#include "core/formats/descramble.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/ImageList.h"
 
 #include <lauxlib.h>
 #include <lua.h>

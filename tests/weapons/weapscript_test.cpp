@@ -1,8 +1,8 @@
 #include "WeapScriptFixture.h"
 
-#include "platform/cp_path.h"
+#include "platform/files/cp_path.h"
 #include "text/CommandConsole.h"
-#include "weapons/objectenv.h"
+#include "weapons/script/objectenv.h"
 
 #include <lauxlib.h>
 #include <lua.h>

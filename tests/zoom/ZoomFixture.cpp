@@ -1,7 +1,7 @@
 #include "ZoomFixture.h"
 
-#include "core/descramble.h"
-#include "zoom/ZmlProject.h"
+#include "core/formats/descramble.h"
+#include "zoom/model/ZmlProject.h"
 
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>

@@ -2,10 +2,10 @@
 // to write documents and Lua files, run Lua and read the interface log.
 #pragma once
 
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "support/TempFolders.h"
-#include "zoom/Zoom.h"
+#include "zoom/model/Zoom.h"
 
 #include <gtest/gtest.h>
 

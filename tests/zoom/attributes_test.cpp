@@ -2,7 +2,7 @@
 // does, custom attributes, and the attribute text of a document element.
 #include "ZoomFixture.h"
 
-#include "zoom/zmlText.h"
+#include "zoom/model/zmlText.h"
 
 #include <cmath>
 #include <cstdio>

@@ -3,9 +3,9 @@
 #include "ZoomFixture.h"
 
 #include "common/commonInterface.h"
-#include "common/commonVector.h"
-#include "graphics/VGrafx.h"
-#include "zoom/commonZoom.h"
+#include "common/art/commonVector.h"
+#include "graphics/vector/VGrafx.h"
+#include "zoom/model/commonZoom.h"
 
 namespace {
 

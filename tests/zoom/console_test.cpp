@@ -2,7 +2,7 @@
 // the Lua command line and the id table.
 #include "ZoomFixture.h"
 
-#include "platform/cp_path.h"
+#include "platform/files/cp_path.h"
 
 #include <filesystem>
 

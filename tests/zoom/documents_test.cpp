@@ -2,7 +2,7 @@
 // written forms, the layout of SAVE and the whole state of SERIALIZE.
 #include "ZoomFixture.h"
 
-#include "zoom/ZmlProject.h"
+#include "zoom/model/ZmlProject.h"
 
 #include <filesystem>
 

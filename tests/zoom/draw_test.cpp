@@ -4,11 +4,11 @@
 #include "GlTestScreen.h"
 
 #include "core/Color.h"
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
-#include "platform/cp_png.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "platform/files/cp_png.h"
 #include "support/TempFolders.h"
-#include "zoom/Zoom.h"
+#include "zoom/model/Zoom.h"
 
 #include <filesystem>
 

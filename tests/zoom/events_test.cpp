@@ -2,7 +2,7 @@
 // of an event.
 #include "ZoomFixture.h"
 
-#include "zoom/Event.h"
+#include "zoom/model/Event.h"
 
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>

@@ -2,8 +2,8 @@
 // and the new root rectangle after a resize.
 #include "ZoomFixture.h"
 
-#include "graphics/VGrafx.h"
-#include "platform/cp_glview.h"
+#include "graphics/vector/VGrafx.h"
+#include "platform/display/cp_glview.h"
 #include "support/SizedGlView.h"
 
 

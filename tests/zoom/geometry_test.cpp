@@ -2,8 +2,6 @@
 // tests of points, objects and rays.
 #include "ZoomFixture.h"
 
-#include <cmath>
-
 namespace {
 
 struct LayoutCase {
@@ -120,6 +118,33 @@ TEST_F(ZoomTest, EqualZOrdersMaySwapWhenASmallerOneMovesInFront)
     c->Update(false, false);
     const std::vector<ZObject*> expected = {c, b, a};
     EXPECT_EQ(parent->GetChildren(), expected) << "c swapped with a";
+}
+
+TEST_F(ZoomTest, ManyChildrenEndInTheOrderOfTheSelectionSort)
+{
+    // Drawn orders with many ties, twice: the children end as the selection sort leaves
+    // them, swaps among equals included.
+    ZObject* parent = Add("parent");
+    std::vector<ZObject*> made;
+    for (int i = 0; i < 300; ++i)
+        made.push_back(Add("c" + std::to_string(i), parent));
+    uint32_t seed = 7;
+    for (int round = 0; round < 2; ++round) {
+        for (ZObject* child : made) {
+            seed = seed * 1103515245u + 12345u;
+            child->zOrder = double(seed >> 16 & 7) - 3;
+        }
+        std::vector<ZObject*> expected = parent->GetChildren();
+        for (size_t i = 0; i < expected.size(); ++i) {
+            size_t smallest = i;
+            for (size_t j = i + 1; j < expected.size(); ++j)
+                if (expected[j]->zOrder < expected[smallest]->zOrder)
+                    smallest = j;
+            std::swap(expected[i], expected[smallest]);
+        }
+        parent->Update(false, false);
+        EXPECT_EQ(parent->GetChildren(), expected);
+    }
 }
 
 TEST_F(ZoomTest, ColliderTypesChooseTheShapeOfEveryHitTest)

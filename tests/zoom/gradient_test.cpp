@@ -3,7 +3,7 @@
 #include "ZoomFixture.h"
 #include "widgetTable.h"
 
-#include "zoom/ZGradient.h"
+#include "zoom/widgets/ZGradient.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include "BankWriter.h"
 #include "core/Translator.h"
-#include "graphics/BankFile.h"
-#include "graphics/ImageList.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/banks/ImageList.h"
 #include "platform/cp_app.h"
-#include "platform/cp_screen.h"
-#include "zoom/ZImage.h"
-#include "zoom/zmlText.h"
+#include "platform/display/cp_screen.h"
+#include "zoom/widgets/ZImage.h"
+#include "zoom/model/zmlText.h"
 
 #include <algorithm>
 #include <cmath>

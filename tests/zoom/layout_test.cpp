@@ -3,7 +3,7 @@
 #include "ZoomFixture.h"
 #include "widgetTable.h"
 
-#include "zoom/ZLayout.h"
+#include "zoom/widgets/ZLayout.h"
 
 namespace {
 

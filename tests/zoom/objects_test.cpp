@@ -2,7 +2,7 @@
 // another parent.
 #include "ZoomFixture.h"
 
-#include "zoom/ZmlProject.h"
+#include "zoom/model/ZmlProject.h"
 
 TEST_F(ZoomTest, ObjectsAreCreatedOnlyIntoALoadedDocumentWithTheirTypesDefaults)
 {

@@ -2,7 +2,7 @@
 #include "ZoomFixture.h"
 #include "widgetTable.h"
 
-#include "zoom/ZRectangle.h"
+#include "zoom/widgets/ZRectangle.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The scene object: how a screen starts and ends its scripted part.
 #include "ZoomFixture.h"
 
-#include "zoom/ZScene.h"
+#include "zoom/model/ZScene.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "ZoomFixture.h"
 #include "widgetTable.h"
 
-#include "platform/cp_input.h"
-#include "zoom/ZScrollBar.h"
+#include "platform/input/cp_input.h"
+#include "zoom/widgets/ZScrollBar.h"
 
 namespace {
 

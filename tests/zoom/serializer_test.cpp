@@ -63,6 +63,26 @@ TEST_F(ZoomTest, WhatDumpWritesLoadsBackEqualWithItsSharedTablesAndCycles)
     EXPECT_EQ(globalText(*zoom, "result"), "true true true true true nil float true");
 }
 
+TEST_F(ZoomTest, EveryFormLoadsBackWhenATableIsSharedOrCyclic)
+{
+    // Keys whose paths hold "]]" or "]==]" would end a plain long comment early.
+    ASSERT_EQ(runGlobal(*zoom, R"(
+        local shared = {1}
+        local t = {a = shared, b = shared, ["]]"] = {x = shared}, ["k]==]"] = {shared}, note = "a function of x"}
+        t.self = t
+        local out = {}
+        for _, form in ipairs({"dump", "line", "block"}) do
+            local ok, copy = serpent.load(serpent[form](t))
+            out[#out + 1] = form .. " " .. tostring(ok) .. " " .. tostring(type(copy) == "table" and copy.note)
+        end
+        result = table.concat(out, ", ")
+    )"),
+              ZOOM_RUN_OK)
+        << Log();
+    EXPECT_EQ(globalText(*zoom, "result"), "dump true a function of x, line true a function of x, "
+                                           "block true a function of x");
+}
+
 TEST_F(ZoomTest, TheSerialiserWritesInKeyOrderSoItsTextIsTheSameEveryTime)
 {
     ASSERT_EQ(runGlobal(*zoom, R"(
@@ -94,6 +114,14 @@ TEST_F(ZoomTest, TheSerialisersLoadReadsDataAndRunsNothing)
         {"print('hi')", "false"},
         {"{a = 1", "false"},
         {"function() end", "false"},
+        // The word is data inside strings and comments, and code anywhere else.
+        {"{a = \"a function\", ['function'] = 1, [ [[function]] ] = 2, b = [==[x]]function]==]}", "true"},
+        {"{a = 1} -- function\n", "true"},
+        {"{a = 1} --[[ function ]]", "true"},
+        {"{a = '\\'', b = function() end}", "false"},
+        {"{[ [[x]] ] = function() end}", "false"},
+        {"--[[ ]] function() end", "false"},
+        {"{a = 'x'}--\nfunction() end", "false"},
     };
     for (const Case& c : cases) {
         lua_State* L = zoom->GetLuaState();

@@ -1,8 +1,8 @@
 // The root's log, its configuration store and its registry of the engine's image banks.
 #include "ZoomFixture.h"
 
-#include "graphics/BankFile.h"
-#include "graphics/Image.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/images/Image.h"
 
 TEST_F(ZoomTest, TheLogStartsAfreshWithTheFirstMessageOfARunAndCutsLongOnes)
 {
@@ -18,6 +18,9 @@ TEST_F(ZoomTest, TheLogStartsAfreshWithTheFirstMessageOfARunAndCutsLongOnes)
     zoom->Print("%s", std::string(3000, 'x').c_str());
     EXPECT_EQ(echoed.back().size(), 1023u);
     EXPECT_EQ(readTextFile(folders.Save("fresh.txt")).size(), 15u + 1023u);
+    // A long line keeps its line break, so the next message starts a line of its own.
+    zoom->Print("%s\n", std::string(3000, 'y').c_str());
+    EXPECT_EQ(echoed.back(), std::string(1022, 'y') + "\n");
 
     zoom->SetLogFile(nullptr);
     zoom->Print("nowhere\n");

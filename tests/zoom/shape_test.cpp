@@ -3,7 +3,7 @@
 #include "ZoomFixture.h"
 #include "widgetTable.h"
 
-#include "zoom/ZShape.h"
+#include "zoom/widgets/ZShape.h"
 
 #include <algorithm>
 

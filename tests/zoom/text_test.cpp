@@ -3,7 +3,7 @@
 #include "TextFixture.h"
 #include "widgetTable.h"
 
-#include "zoom/ZText.h"
+#include "zoom/widgets/ZText.h"
 
 namespace {
 

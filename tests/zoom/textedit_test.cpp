@@ -3,8 +3,8 @@
 #include "TextFixture.h"
 #include "widgetTable.h"
 
-#include "platform/cp_input.h"
-#include "zoom/ZTextEdit.h"
+#include "platform/input/cp_input.h"
+#include "zoom/widgets/ZTextEdit.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ TEST_F(TextEditTest, TypingFiresAlwaysEditedAndChangedInOrderAtTheNextFrame)
     Load();
     Press(10, 10);
     Frame();
-    EXPECT_EQ(Seen(), "a:in");
+    EXPECT_EQ(Seen(), "a:always a:in") << "the press placed the caret";
     Type('a');
     EXPECT_EQ(Seen(), "") << "typed characters wait for the frame";
     Frame();
@@ -81,6 +81,23 @@ TEST_F(TextEditTest, TypingFiresAlwaysEditedAndChangedInOrderAtTheNextFrame)
     EXPECT_EQ(Seen(), "a:changed");
 }
 
+TEST_F(TextEditTest, ThePressThatFocusesAFieldPutsTheCaretWhereItLands)
+{
+    Load("text=\"Player\"");
+    Press(250, 25);
+    Frame();
+    Type('X');
+    Type('Y');
+    Frame();
+    Frame();
+    EXPECT_EQ(Field("a").GetAttribute("text"), "PlayerXY");
+    Press(1, 25);
+    Frame();
+    Type('Z');
+    Frame();
+    EXPECT_EQ(Field("a").GetAttribute("text"), "ZPlayerXY");
+}
+
 TEST_F(TextEditTest, APressMovesTheFocusSoOnlyOneFieldEdits)
 {
     Load();
@@ -88,7 +105,7 @@ TEST_F(TextEditTest, APressMovesTheFocusSoOnlyOneFieldEdits)
     Frame();
     Press(10, 110);
     Frame();
-    EXPECT_EQ(Seen(), "a:in a:out a:finished b:in");
+    EXPECT_EQ(Seen(), "a:always a:in a:out a:finished b:always b:in");
     EXPECT_FALSE(Field("a").engine.HasFocus());
     EXPECT_TRUE(Field("b").engine.HasFocus());
     EXPECT_EQ(zoom->GetKeyboardFocus(), &Field("b"));

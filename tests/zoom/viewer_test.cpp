@@ -4,9 +4,9 @@
 #include "ZoomFixture.h"
 #include "widgetTable.h"
 
-#include "platform/cp_input.h"
-#include "zoom/ZViewer.h"
-#include "zoom/zmlText.h"
+#include "platform/input/cp_input.h"
+#include "zoom/widgets/ZViewer.h"
+#include "zoom/model/zmlText.h"
 
 #include <cmath>
 

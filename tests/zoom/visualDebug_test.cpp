@@ -2,14 +2,17 @@
 // screen back (KELVADOR_VDEBUG_SHOT=file.png keeps a screenshot of the design overlays).
 #include "GlTestScreen.h"
 
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
-#include "platform/cp_input.h"
-#include "platform/cp_png.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "platform/input/cp_input.h"
+#include "platform/files/cp_png.h"
 #include "support/TempFolders.h"
 #include "text/TTFont.h"
-#include "zoom/Zoom.h"
+#include "zoom/model/Zoom.h"
+#include "zoom/widgets/ZText.h"
+#include "zoom/widgets/ZTextEdit.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -51,6 +54,18 @@ protected:
         ASSERT_TRUE(fontSheet.Create(kWidth, kHeight, 512));
         font.AttachSpriteSheet(&fontSheet, false);
         ASSERT_TRUE(fontSheet.RecreateTextures(true));
+    }
+    // Replaces the document with another.
+    void LoadDocument(const char* xml)
+    {
+        zoom.Reset();
+        FILE* file = std::fopen(folders.Data("zoom/other.xml").c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs(xml, file);
+        std::fclose(file);
+        ASSERT_TRUE(zoom.Load(folders.Data("zoom/other.xml").c_str(), false, true));
+        zoom.Update(0.01, 0.01);
+        zoom.Update(0.01, 0.01);
     }
     CP_SNAPSHOT Overlays(uint32_t flags)
     {
@@ -133,4 +148,72 @@ TEST_F(VisualDebugTest, TheInspectorBoxesTheObjectUnderThePointer)
     EXPECT_EQ(pixelAt(shot, 30, 30)[0], 0) << "nothing near the corner";
     const CP_POINT away = {0, 0};
     cp_setTouchPositions(&away, 1);
+}
+
+// A grid of three squares, a scroll bar and a mouse area side by side, and two texts, on the
+// 320 x 480 screen.
+const char* const kWidgets = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ZOOM version="1"><OBJECT id="widgets" width="320" height="480">
+  <LAYOUT id="grid" x="20" y="20" width="90" height="90" gridLineSize="2" horizontalSpacing="10" verticalSpacing="10">
+    <OBJECT width="40" height="40"/><OBJECT width="40" height="40"/><OBJECT width="40" height="40"/>
+  </LAYOUT>
+  <SCROLLBAR id="bar" x="130" y="20" width="40" height="200" size="0.25" position="0.5"/>
+  <MOUSEAREA id="area" x="200" y="20" width="100" height="100" colliderType="object"/>
+  <TEXT id="label" x="20" y="300" width="200" height="50" text="Label"/>
+  <TEXTEDIT id="field" x="20" y="380" width="200" height="50" text="Field"/>
+</OBJECT></ZOOM>)";
+
+TEST_F(VisualDebugTest, LayoutsScrollBarsAndMouseAreasDrawTheirOwnOverlays)
+{
+    LoadDocument(kWidgets);
+    // Each widget's overlay shows in its place under its own bit, and only under it.
+    const struct {
+        const char* widget;
+        uint32_t bit;
+        int x1, y1, x2, y2;
+    } cases[] = {
+        {"layout", VDEBUG_LAYOUT, 20, 20, 110, 110},
+        {"scroll bar", VDEBUG_SCROLLBAR, 130, 20, 170, 220},
+        {"mouse area", VDEBUG_MOUSEAREA, 200, 20, 300, 120},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.widget);
+        for (uint32_t flags : {uint32_t(VDEBUG_LAYOUT), uint32_t(VDEBUG_SCROLLBAR), uint32_t(VDEBUG_MOUSEAREA)}) {
+            const CP_SNAPSHOT shot = Overlays(flags);
+            int lit = 0;
+            for (int y = c.y1; y <= c.y2; ++y)
+                for (int x = c.x1; x <= c.x2; ++x)
+                    lit += pixelAt(shot, x, y)[2] > 0 ? 1 : 0;
+            if (flags == c.bit)
+                EXPECT_GT(lit, 100);
+            else
+                EXPECT_EQ(lit, 0) << "under bit " << flags;
+        }
+    }
+    // The mouse area in steel blue, its inside filled more faintly than its edge.
+    const CP_SNAPSHOT shot = Overlays(VDEBUG_MOUSEAREA);
+    const Rgba inside = pixelAt(shot, 250, 70);
+    EXPECT_GT(inside[2], inside[0]);
+    EXPECT_GT(inside[2], 40);
+    EXPECT_GT(pixelAt(shot, 200, 70)[2], inside[2]);
+
+    if (const char* path = std::getenv("KELVADOR_VDEBUG_SHOT")) {
+        const CP_SNAPSHOT all = Overlays(VDEBUG_LAYOUT | VDEBUG_SCROLLBAR | VDEBUG_MOUSEAREA);
+        cp_savePNG((std::string(path) + ".widgets.png").c_str(), all.width, all.height, all.pitch, all.format,
+                   all.pixels, nullptr);
+    }
+}
+
+TEST_F(VisualDebugTest, ANewWordMakesTheTextsLayTheirTextOutAgain)
+{
+    LoadDocument(kWidgets);
+    auto& label = dynamic_cast<ZText&>(*zoom.LookUpById("label"));
+    auto& field = dynamic_cast<ZTextEdit&>(*zoom.LookUpById("field"));
+    // The boxes of the laid-out characters are gone as if never made; only a new layout
+    // brings them back.
+    for (EzText* block : {&label.block, &field.engine.block})
+        const_cast<std::vector<Matrix4::Rect>&>(block->GetCharBoxes()).clear();
+    zoom.SetVisualDebugFlags(VDEBUG_DESIGN);
+    EXPECT_EQ(label.block.GetCharBoxes().size(), 6u) << "\"Label\" and its end";
+    EXPECT_EQ(field.engine.block.GetCharBoxes().size(), 6u);
 }

@@ -2,12 +2,13 @@
 // pixels of the headless screen back (KELVADOR_WIDGETS_SHOT=file.png keeps a screenshot).
 #include "GlTestScreen.h"
 
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
-#include "platform/cp_png.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/images/Image.h"
+#include "platform/files/cp_png.h"
+#include "platform/input/cp_input.h"
 #include "support/TempFolders.h"
-#include "zoom/ZScene.h"
-#include "zoom/Zoom.h"
+#include "zoom/model/ZScene.h"
+#include "zoom/model/Zoom.h"
 
 #include <algorithm>
 #include <cstring>
@@ -110,6 +111,36 @@ TEST_F(WidgetsDrawTest, TheDemonstrationDocumentDrawsEveryWidget)
 
     if (const char* path = std::getenv("KELVADOR_WIDGETS_SHOT"))
         cp_savePNG(path, shot.width, shot.height, shot.pitch, shot.format, shot.pixels, nullptr);
+}
+
+TEST_F(WidgetsDrawTest, ClicksOnTheDemonstrationPanelAreCountedInItsTitle)
+{
+    TempFolders folders;
+    std::filesystem::current_path(folders.Data());
+    std::filesystem::copy_file(FONT_DEJAVU_SANS, folders.Data("fallback_unicode.ttf"));
+    SpriteSheet view, brushSheet;
+    Image brush;
+    Zoom zoom;
+    SetUpRoot(zoom, view, brushSheet, brush);
+    ASSERT_TRUE(zoom.Load((std::string(DATA_SOURCES) + "/zoom/widgets.xml").c_str(), false, true));
+    zoom.Update(0.01, 0.01);
+    // Right of the name field, inside the panel; a second apart, so no double click.
+    for (int click = 0; click < 2; ++click) {
+        for (int32_t type : {CP_EVENT_BUTTONDOWN, CP_EVENT_BUTTONUP}) {
+            CP_EVENT event = {};
+            event.type = type;
+            event.mods = 1;
+            event.x = 280;
+            event.y = 40;
+            cp_setMousePos(event.x, event.y);
+            zoom.HandleInputEvent(event);
+            zoom.Update(0.01, 0.01);
+        }
+        for (int i = 0; i < 100; ++i)
+            zoom.Update(0.01, 0.01);
+    }
+    EXPECT_FALSE(zoom.IsScriptingSuspended());
+    EXPECT_EQ(zoom.LookUpById("demo.title")->GetAttribute("text"), "Clicked 2");
 }
 
 TEST_F(WidgetsDrawTest, TheSceneDocumentDrawsAGradientPicturesAndAPlaceholder)

@@ -1,7 +1,7 @@
 // The root as scripts see it (the global zoom) and the interface's global functions.
 #include "ZoomFixture.h"
 
-#include "platform/cp_input.h"
+#include "platform/input/cp_input.h"
 
 namespace {
 

@@ -35,7 +35,7 @@
 #include "rgbaPng.h"
 #include "textFiles.h"
 
-#include "graphics/Image.h"
+#include "graphics/images/Image.h"
 
 #include <algorithm>
 #include <cmath>

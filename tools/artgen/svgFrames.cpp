@@ -1,7 +1,7 @@
 #include "svgFrames.h"
 
-#include "graphics/Image.h"
-#include "graphics/SvgRasterizer.h"
+#include "graphics/images/Image.h"
+#include "graphics/svg/SvgRasterizer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // per step, so that a barrel or a hull at any angle comes from a single source.
 #pragma once
 
-#include "graphics/SvgDocument.h"
+#include "graphics/svg/SvgDocument.h"
 
 class Image;
 

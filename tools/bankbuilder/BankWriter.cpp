@@ -1,8 +1,8 @@
 #include "BankWriter.h"
 
-#include "graphics/Image.h"
-#include "core/descramble.h"
-#include "platform/cp_file.h"
+#include "graphics/images/Image.h"
+#include "core/formats/descramble.h"
+#include "platform/files/cp_file.h"
 
 #include <cstdio>
 #include <cstring>

@@ -12,8 +12,8 @@
 #include "BankWriter.h"
 #include "rgbaPng.h"
 
-#include "graphics/BankFile.h"
-#include "graphics/Image.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/images/Image.h"
 #include "core/pathnames.h"
 
 #include <cstdio>
@@ -21,6 +21,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <vector>
 
 namespace {
 
@@ -31,6 +32,27 @@ int usage()
                          "       bankbuilder list BANK.bbk\n"
                          "       bankbuilder extract BANK.bbk NAME OUT.png\n");
     return 2;
+}
+
+// A grey picture with alpha loads as 16-bit pixels of a grey byte and an alpha byte, with no
+// colour channels, which the bank would keep as black: it goes in as RGBA.
+bool greyAlphaToRgba(Image& image)
+{
+    const PixelFormat& f = image.format;
+    if (f.bitsPerPixel != 16 || f.redMask || f.greenMask || f.blueMask)
+        return true;
+    static const PixelFormat rgba = PixelFormat::Make(32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
+    std::vector<uint8_t> pixels(size_t(image.width) * size_t(image.height) * 4);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const uint8_t* from = image.pixels + size_t(y) * size_t(image.pitch) + size_t(x) * 2;
+            uint8_t* to = &pixels[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
+            to[0] = to[1] = to[2] = from[0];
+            to[3] = from[1];
+        }
+    const int width = image.width, height = image.height;
+    image.Free();
+    return image.CreateFromPixels(pixels.data(), width * 4, width, height, rgba);
 }
 
 bool isSvg(const char* path)
@@ -70,6 +92,10 @@ int build(int argc, char** argv)
         uint8_t palette[1024] = {};
         if (!(isSvg(argv[i]) ? image.LoadSVG(argv[i], scale) : image.Load(argv[i], palette))) {
             std::fprintf(stderr, "bankbuilder: cannot read %s\n", argv[i]);
+            return 1;
+        }
+        if (!greyAlphaToRgba(image)) {
+            std::fprintf(stderr, "bankbuilder: cannot convert %s to RGBA\n", argv[i]);
             return 1;
         }
         if (trim)

@@ -2,7 +2,7 @@
 //
 //   scramble INPUT OUTPUT        plain source -> data file
 //   scramble -d INPUT OUTPUT     data file -> plain text
-#include "core/descramble.h"
+#include "core/formats/descramble.h"
 
 #include <cstdio>
 #include <cstring>

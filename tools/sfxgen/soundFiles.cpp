@@ -1,6 +1,6 @@
 #include "soundFiles.h"
 
-#include "platform/WavHeader.h"
+#include "platform/audio/WavHeader.h"
 
 #include <algorithm>
 #include <cmath>

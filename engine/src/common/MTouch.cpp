@@ -1,10 +1,10 @@
 #include "MTouch.h"
 
-#include "commonFonts.h"
+#include "common/art/commonFonts.h"
 
-#include "core/randomNumber.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/cp_3d.h"
+#include "core/math/randomNumber.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/gles/cp_3d.h"
 
 #include <algorithm>
 #include <climits>

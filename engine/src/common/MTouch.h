@@ -6,7 +6,7 @@
 // the button in their modifier field. Game thread only.
 #pragma once
 
-#include "platform/cp_event.h"
+#include "platform/input/cp_event.h"
 
 #include <cstdint>
 #include <map>

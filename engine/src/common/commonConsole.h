@@ -7,7 +7,7 @@
 // time control, the FPS display) and passes other lines to the scripted interface.
 #pragma once
 
-#include "platform/cp_event.h"
+#include "platform/input/cp_event.h"
 
 #include <string>
 

@@ -4,16 +4,16 @@
 #include "commonInput.h"
 #include "commonScreenshots.h"
 #include "commonServices.h"
-#include "commonSound.h"
+#include "common/sound/commonSound.h"
 #include "commonState.h"
 #include "commonTiming.h"
 #include "commonTranslation.h"
 
 #include "core/GuiTransformer.h"
 #include "core/Translator.h"
-#include "platform/cp_display.h"
-#include "platform/cp_input.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_display.h"
+#include "platform/input/cp_input.h"
+#include "platform/display/cp_screen.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 // has the "DBTOOLS" command.
 #pragma once
 
-#include "platform/cp_event.h"
+#include "platform/input/cp_event.h"
 
 struct CommonDebugToolHooks {
     void (*init)();                             // a step of initCommon, after the screenshot export

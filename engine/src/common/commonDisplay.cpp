@@ -3,8 +3,8 @@
 #include "commonServices.h"
 #include "commonState.h"
 
-#include "core/Preferences.h"
-#include "platform/cp_screen.h"
+#include "core/formats/Preferences.h"
+#include "platform/display/cp_screen.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // platform's display modes for the options screens.
 #pragma once
 
-#include "platform/cp_display.h"
+#include "platform/display/cp_display.h"
 
 void setCommonFullscreen(int fullscreen);
 void setCommonDesktopRes(int desktopRes);

@@ -2,7 +2,7 @@
 // hot keys, the common pointer position, new screen resolutions and clock restarts.
 #pragma once
 
-#include "platform/cp_event.h"
+#include "platform/input/cp_event.h"
 
 class MTouch;
 

@@ -3,7 +3,7 @@
 // configuration installs; a program without it leaves those steps out.
 #pragma once
 
-#include "platform/cp_event.h"
+#include "platform/input/cp_event.h"
 
 struct CommonInterfaceHooks {
     void (*init)();                                     // the initZoom step of initCommon

@@ -2,7 +2,7 @@
 
 #include "commonState.h"
 
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 
 #include <string>
 

@@ -1,21 +1,21 @@
 #include "commonScreenshots.h"
 
 #include "commonConsole.h"
-#include "commonDrawing.h"
+#include "common/art/commonDrawing.h"
 #include "commonInput.h"
 #include "commonState.h"
 #include "commonTiming.h"
 
 #include "core/pathnames.h"
-#include "graphics/cp_3d.h"
-#include "platform/cp_display.h"
-#include "platform/cp_file.h"
-#include "platform/cp_input.h"
-#include "platform/cp_inputstate.h"
+#include "graphics/gles/cp_3d.h"
+#include "platform/display/cp_display.h"
+#include "platform/files/cp_file.h"
+#include "platform/input/cp_input.h"
+#include "platform/input/cp_inputstate.h"
 #include "platform/cp_log.h"
-#include "platform/cp_path.h"
-#include "platform/cp_png.h"
-#include "platform/cp_screen.h"
+#include "platform/files/cp_path.h"
+#include "platform/files/cp_png.h"
+#include "platform/display/cp_screen.h"
 
 #include <climits>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // the common services: their headers offer the operations.
 #pragma once
 
-#include "commonDrawing.h"
+#include "common/art/commonDrawing.h"
 
 #include <cstdint>
 #include <string>

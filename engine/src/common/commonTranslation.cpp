@@ -4,7 +4,7 @@
 #include "commonState.h"
 
 #include "core/GuiTransformer.h"
-#include "core/Preferences.h"
+#include "core/formats/Preferences.h"
 #include "core/Translator.h"
 #include "platform/cp_device.h"
 

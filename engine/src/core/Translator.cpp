@@ -1,10 +1,10 @@
 #include "Translator.h"
 
 #include "core/pathnames.h"
-#include "core/treeNesting.h"
-#include "core/xmlEntries.h"
+#include "core/formats/treeNesting.h"
+#include "core/formats/xmlEntries.h"
 #include "platform/cp_log.h"
-#include "platform/cp_path.h"
+#include "platform/files/cp_path.h"
 
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>

@@ -3,7 +3,7 @@
 // time step; every advance writes the eased value into the target.
 #pragma once
 
-#include "core/DynArray.h"
+#include "core/containers/DynArray.h"
 
 #include <cstdint>
 #include <string>

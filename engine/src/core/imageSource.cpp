@@ -2,8 +2,8 @@
 
 #include "pathnames.h"
 
-#include "platform/cp_file.h"
-#include "platform/cp_path.h"
+#include "platform/files/cp_file.h"
+#include "platform/files/cp_path.h"
 
 #include <cctype>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "DebugConsoleWindow.h"
 
-#include "platform/cp_clipboard.h"
-#include "platform/cp_event.h"
+#include "platform/input/cp_clipboard.h"
+#include "platform/input/cp_event.h"
 #include "text/CommandConsole.h"
 
 #include <imgui.h>

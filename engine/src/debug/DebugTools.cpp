@@ -1,7 +1,7 @@
 #include "DebugTools.h"
 
 #include "platform/cp_assert.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 #include "text/CommandConsole.h"
 
 #include <imgui.h>

@@ -11,7 +11,7 @@
 // a callback may open tools but must not register or unregister any while the registry draws.
 #pragma once
 
-#include "platform/cp_event.h"
+#include "platform/input/cp_event.h"
 
 #include <functional>
 #include <map>

@@ -2,9 +2,9 @@
 
 #include "common/commonConsole.h"
 #include "core/pathnames.h"
-#include "platform/cp_file.h"
+#include "platform/files/cp_file.h"
 #include "platform/cp_log.h"
-#include "platform/cp_path.h"
+#include "platform/files/cp_path.h"
 
 #include <imgui.h>
 

@@ -2,11 +2,11 @@
 
 #include "FilePicker.h"
 
-#include "common/commonParticles.h"
+#include "common/art/commonParticles.h"
 #include "core/pathnames.h"
-#include "platform/cp_file.h"
+#include "platform/files/cp_file.h"
 #include "platform/cp_log.h"
-#include "platform/cp_path.h"
+#include "platform/files/cp_path.h"
 
 #include <algorithm>
 #include <cstdio>

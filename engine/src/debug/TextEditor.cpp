@@ -1,7 +1,7 @@
 #include "TextEditor.h"
 
 #include "core/utf8Text.h"
-#include "platform/cp_clipboard.h"
+#include "platform/input/cp_clipboard.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 #include "TextEditorInstance.h"
 
 #include "core/pathnames.h"
-#include "platform/cp_path.h"
+#include "platform/files/cp_path.h"
 
 #include <cstdio>
 #include <cstring>

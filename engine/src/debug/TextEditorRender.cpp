@@ -1,7 +1,7 @@
 // Drawing of the text editor widget and its keys and mouse.
 #include "TextEditor.h"
 
-#include "platform/cp_event.h"
+#include "platform/input/cp_event.h"
 
 #include <imgui.h>
 

@@ -1,11 +1,11 @@
 #include "commonImGui.h"
 
 #include "core/utf8Text.h"
-#include "graphics/cp_3d.h"
+#include "graphics/gles/cp_3d.h"
 #include "platform/cp_app.h"
-#include "platform/cp_clipboard.h"
-#include "platform/cp_input.h"
-#include "platform/cp_screen.h"
+#include "platform/input/cp_clipboard.h"
+#include "platform/input/cp_input.h"
+#include "platform/display/cp_screen.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>

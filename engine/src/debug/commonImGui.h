@@ -8,7 +8,7 @@
 // Texture identifiers in the library's draw data are engine texture indices. Game thread only.
 #pragma once
 
-#include "platform/cp_event.h"
+#include "platform/input/cp_event.h"
 
 struct ImDrawData;
 

@@ -2,9 +2,9 @@
 #include "serviceTools.h"
 
 #include "common/commonInput.h"
-#include "common/commonSound.h"
-#include "platform/cp_screen.h"
-#include "platform/cp_sound.h"
+#include "common/sound/commonSound.h"
+#include "platform/display/cp_screen.h"
+#include "platform/audio/cp_sound.h"
 
 #include <imgui.h>
 

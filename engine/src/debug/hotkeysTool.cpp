@@ -7,11 +7,11 @@
 
 #include "common/commonConsole.h"
 #include "common/commonPauseMenu.h"
-#include "common/commonSound.h"
-#include "platform/cp_event.h"
-#include "platform/cp_input.h"
-#include "platform/cp_sound.h"
-#include "zoom/commonZoom.h"
+#include "common/sound/commonSound.h"
+#include "platform/input/cp_event.h"
+#include "platform/input/cp_input.h"
+#include "platform/audio/cp_sound.h"
+#include "zoom/model/commonZoom.h"
 
 #include <imgui.h>
 

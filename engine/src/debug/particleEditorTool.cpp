@@ -4,8 +4,8 @@
 #include "FilePicker.h"
 #include "commonDBTools.h"
 
-#include "common/commonParticles.h"
-#include "graphics/cp_3d.h"
+#include "common/art/commonParticles.h"
+#include "graphics/gles/cp_3d.h"
 
 #include <imgui.h>
 #include <imgui_stdlib.h>

@@ -1,10 +1,10 @@
 // The video-memory counter and the browser of live textures.
 #include "serviceTools.h"
 
-#include "common/commonSound.h"
-#include "graphics/cp_3d.h"
+#include "common/sound/commonSound.h"
+#include "graphics/gles/cp_3d.h"
 #include "platform/cp_assert.h"
-#include "platform/cp_sound.h"
+#include "platform/audio/cp_sound.h"
 
 #include <imgui.h>
 

@@ -2,9 +2,9 @@
 #include "serviceTools.h"
 
 #include "common/commonServices.h"
-#include "common/commonSound.h"
+#include "common/sound/commonSound.h"
 #include "common/commonTiming.h"
-#include "platform/cp_sound.h"
+#include "platform/audio/cp_sound.h"
 
 #include <imgui.h>
 

@@ -29,6 +29,49 @@ function deepcopy(orig, copies)
 end
 )LUA";
 
+const char* const kSandboxHelpers = R"LUA(
+local function pick(source, names)
+    local t = {}
+    for _, name in ipairs(names) do
+        t[name] = source[name]
+    end
+    return t
+end
+
+-- Every script of a state shares the library tables, so scripts get them read-only: one pack
+-- or document cannot change math.floor or string.upper under another. deepcopy shares such a
+-- view instead of copying it into a plain table without its functions.
+local function readOnly(name, t)
+    local view = setmetatable({}, {
+        __index = t,
+        __newindex = function(_, key)
+            error("attempt to change the read-only table " .. name .. " (field " .. tostring(key) .. ")", 2)
+        end,
+        __pairs = function() return next, t, nil end,
+        __metatable = "none of your business",
+    })
+    readOnlyViews[view] = true
+    return view
+end
+
+-- Lua runs a message handler with its hooks held off, out of reach of the instruction budget,
+-- so a handler that never returned would hang the game. The scripts' xpcall calls the handler
+-- once the failed call has returned instead; without the debug library a handler sees the
+-- same error either way.
+local boundedXpcall
+do
+    local pcall, pack, unpack = pcall, table.pack, table.unpack
+    boundedXpcall = function(f, handler, ...)
+        local results = pack(pcall(f, ...))
+        if results[1] then
+            return unpack(results, 1, results.n)
+        end
+        local _, handled = pcall(handler, results[2])
+        return false, handled
+    end
+end
+)LUA";
+
 const char* const kObjectEnvironmentFunction = R"LUA(
 function NAME(t)
     local declared = rawget(t, "__dpvars")
@@ -110,6 +153,11 @@ debug = nil
 std::string deepcopySource()
 {
     return kDeepcopy;
+}
+
+std::string sandboxHelpersSource()
+{
+    return kSandboxHelpers;
 }
 
 std::string objectEnvironmentFunctionSource(const char* name, const char* globals, bool isDeclared)

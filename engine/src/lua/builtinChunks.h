@@ -13,6 +13,11 @@ struct BuiltinChunk {
 // so cycles and shared tables survive; a table listed in the weak global readOnlyViews is
 // shared, not copied. The first part of each state's "load global functions".
 std::string deepcopySource();
+// The opening of a sandbox chunk: the locals pick (source, names) -> a new table of those
+// fields, readOnly (name, table) -> a view of the table that scripts cannot change (listed in
+// readOnlyViews, so needs deepcopySource first), and boundedXpcall, an xpcall whose message
+// handler runs within the instruction budget.
+std::string sandboxHelpersSource();
 // The global function `name` (table) that makes a table an object environment: it gets
 // declare (name, initial value), and with isDeclared also is_declared (name); reading or
 // writing a name it has not declared is an error, except that a read gets the value of the

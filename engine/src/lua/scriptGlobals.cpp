@@ -2,7 +2,7 @@
 
 #include "Error.h"
 
-#include "platform/cp_input.h"
+#include "platform/input/cp_input.h"
 
 #include <lua.h>
 #include <utf8.h>

@@ -1,6 +1,6 @@
 #include "cp_app.h"
 
-#include "AudioPlayback.h"
+#include "platform/audio/AudioPlayback.h"
 #include "cp_log.h"
 #include "cp_time.h"
 

@@ -1,8 +1,8 @@
 #include "cp_crash.h"
 
-#include "cp_file.h"
+#include "platform/files/cp_file.h"
 #include "cp_log.h"
-#include "cp_path.h"
+#include "platform/files/cp_path.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,6 +1,7 @@
 #include "cp_log.h"
 
-#include "cp_path.h"
+#include "cp_time.h"
+#include "platform/files/cp_path.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -49,6 +50,20 @@ int openLogFile()
     return fd;
 }
 
+// A log line's stamp, read from the program's own clock: a run paced by game time shows its
+// simulated date, in UTC, so that one run logs the same stamps on every machine.
+std::string logStamp()
+{
+    const time_t seconds = time_t(cp_getTimeMs() / 1000);
+    if (!cp_isClockSimulated())
+        return cp_dateText(seconds);
+    tm utc;
+    gmtime_r(&seconds, &utc);
+    char buf[64];
+    strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S +0000", &utc);
+    return buf;
+}
+
 } // namespace
 
 std::string cp_dateText(long long secondsSinceEpoch)
@@ -91,12 +106,38 @@ void cp_resetLogForNewRun()
     g_logFileOpened = false;
 }
 
+void cp_formatLine(char* line, size_t size, const char* format, va_list args)
+{
+    if (size == 0)
+        return;
+    va_list again;
+    va_copy(again, args);
+    const int needed = std::vsnprintf(line, size, format, args);
+    if (needed < 0)
+        line[0] = '\0';
+    if (needed < 0 || size_t(needed) < size) {
+        va_end(again);
+        return;
+    }
+    std::string whole(size_t(needed) + 1, '\0');
+    std::vsnprintf(whole.data(), whole.size(), format, again);
+    va_end(again);
+    const bool breaks = whole[size_t(needed) - 1] == '\n';
+    size_t keep = size - 1 - (breaks ? 1 : 0);
+    while (keep > 0 && (static_cast<unsigned char>(whole[keep]) & 0xC0) == 0x80)
+        --keep;
+    std::memcpy(line, whole.data(), keep);
+    if (breaks)
+        line[keep++] = '\n';
+    line[keep] = '\0';
+}
+
 void cp_log(const char* format, ...)
 {
     char line[CP_LOG_LINE_SIZE];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
+    cp_formatLine(line, sizeof line, format, args);
     va_end(args);
 
     std::fputs(line, stderr);
@@ -110,7 +151,7 @@ void cp_log(const char* format, ...)
     inLog = false;
     if (fd < 0)
         return;
-    const std::string entry = cp_dateText(time(nullptr)) + ": " + line;
+    const std::string entry = logStamp() + ": " + line;
     writeAll(fd, entry.data(), entry.size());
     ::close(fd);
 }
@@ -120,7 +161,7 @@ void cp_consolePrintf(const char* format, ...)
     char line[1000];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
+    cp_formatLine(line, sizeof line, format, args);
     va_end(args);
     std::fputs(line, stderr);
 }

@@ -2,6 +2,8 @@
 // name, "log.txt" in the save folder, rotated into numbered files at the first line of a run.
 #pragma once
 
+#include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -11,6 +13,11 @@ constexpr int CP_LOG_ROTATIONS = 20;
 void cp_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void cp_setAppName(const char* name);
 const char* cp_getAppName(); // empty until cp_setAppName
+
+// vsnprintf into a line of size bytes (its zero included). A text too long for it is cut
+// before the first character that does not fit whole, and keeps its closing line break, so
+// that it cannot run on into the line written after it.
+void cp_formatLine(char* line, size_t size, const char* format, va_list args);
 
 // The system console only: no file.
 void cp_consolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,8 +1,8 @@
 #include "cp_share.h"
 
 #include "cp_log.h"
-#include "cp_path.h"
-#include "cp_png.h"
+#include "platform/files/cp_path.h"
+#include "platform/files/cp_png.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,7 +2,7 @@
 // network; this desktop has neither, and its camera roll is the user's pictures folder.
 #pragma once
 
-#include "PixelFormat.h"
+#include "platform/display/PixelFormat.h"
 
 #include <string>
 

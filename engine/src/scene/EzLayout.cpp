@@ -2,7 +2,7 @@
 
 #include "ezDrawing.h"
 
-#include "graphics/cp_3d.h"
+#include "graphics/gles/cp_3d.h"
 #include "text/AFont.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "ezDrawing.h"
 
-#include "platform/cp_inputstate.h"
+#include "platform/input/cp_inputstate.h"
 
 #include <cmath>
 #include <cstring>

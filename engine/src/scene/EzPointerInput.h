@@ -3,7 +3,7 @@
 // wheel turn.
 #pragma once
 
-#include "platform/cp_event.h"
+#include "platform/input/cp_event.h"
 
 class Matrix4;
 

@@ -1,8 +1,8 @@
 #include "EzScrollBar.h"
 
 #include "EzViewer.h"
-#include "core/Matrix4.h"
-#include "core/trigTables.h"
+#include "core/math/Matrix4.h"
+#include "core/math/trigTables.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,10 +7,10 @@
 #pragma once
 
 #include "EzPointerInput.h"
-#include "core/ArraySet4.h"
+#include "core/containers/ArraySet4.h"
 #include "core/Color.h"
 #include "core/Tween.h"
-#include "platform/cp_event.h"
+#include "platform/input/cp_event.h"
 
 #include <functional>
 #include <string>

@@ -14,7 +14,7 @@
 #include "EzPointerInput.h"
 #include "core/Color.h"
 #include "core/Tween.h"
-#include "platform/cp_event.h"
+#include "platform/input/cp_event.h"
 
 #include <functional>
 #include <string>

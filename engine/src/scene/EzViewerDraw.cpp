@@ -4,8 +4,8 @@
 #include "ezDrawing.h"
 
 #include "core/Tween.h"
-#include "graphics/cp_3d.h"
-#include "graphics/vprimitives.h"
+#include "graphics/gles/cp_3d.h"
+#include "graphics/vector/vprimitives.h"
 #include "text/AFont.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "EzScrollBar.h"
 #include "EzViewer.h"
 
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/Color.h"
-#include "core/DynArray.h"
+#include "core/containers/DynArray.h"
 
 #include <cstdint>
 #include <vector>

@@ -3,7 +3,7 @@
 // it is constructed; the scene manager switches between them by name. Game thread only.
 #pragma once
 
-#include "platform/cp_event.h"
+#include "platform/input/cp_event.h"
 
 class Scene {
 public:

@@ -4,7 +4,7 @@
 // pointer to another scene. Game thread only.
 #pragma once
 
-#include "platform/cp_event.h"
+#include "platform/input/cp_event.h"
 
 class Scene;
 

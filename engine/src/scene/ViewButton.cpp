@@ -2,10 +2,10 @@
 
 #include "designPointer.h"
 
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/cp_3d.h"
-#include "platform/cp_inputstate.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/gles/cp_3d.h"
+#include "platform/input/cp_inputstate.h"
 
 void ViewButton::InitRect(Image* newImage, Image* newPressedImage, const SpriteSheet* newSheet, int newX, int newY,
                           int x1, int y1, int x2, int y2)

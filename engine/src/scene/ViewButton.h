@@ -4,7 +4,7 @@
 // rectangle and stayed inside until the release. Coordinates are design units of the sheet.
 #pragma once
 
-#include "graphics/ClipRect.h"
+#include "graphics/raster/ClipRect.h"
 
 #include <cstdint>
 

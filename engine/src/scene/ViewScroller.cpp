@@ -2,11 +2,11 @@
 
 #include "designPointer.h"
 
-#include "core/trigTables.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/cp_3d.h"
-#include "platform/cp_input.h"
-#include "platform/cp_inputstate.h"
+#include "core/math/trigTables.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/gles/cp_3d.h"
+#include "platform/input/cp_input.h"
+#include "platform/input/cp_inputstate.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,8 +12,8 @@
 #pragma once
 
 #include "ViewAnimator.h"
-#include "core/Matrix4.h"
-#include "graphics/ClipRect.h"
+#include "core/math/Matrix4.h"
+#include "graphics/raster/ClipRect.h"
 
 #include <cstdint>
 

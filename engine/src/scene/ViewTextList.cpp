@@ -2,12 +2,12 @@
 
 #include "designPointer.h"
 
-#include "core/trigTables.h"
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/cp_3d.h"
-#include "platform/cp_inputstate.h"
-#include "platform/cp_sound.h"
+#include "core/math/trigTables.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/gles/cp_3d.h"
+#include "platform/input/cp_inputstate.h"
+#include "platform/audio/cp_sound.h"
 #include "text/AFont.h"
 
 #include <algorithm>

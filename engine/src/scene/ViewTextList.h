@@ -9,7 +9,7 @@
 #pragma once
 
 #include "ViewScroller.h"
-#include "graphics/ClipRect.h"
+#include "graphics/raster/ClipRect.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,12 +4,12 @@
 #include "ViewButton.h"
 
 #include "common/commonPauseMenu.h"
-#include "common/commonSheets.h"
-#include "common/commonSound.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/cp_3d.h"
-#include "platform/cp_screen.h"
-#include "platform/cp_sound.h"
+#include "common/art/commonSheets.h"
+#include "common/sound/commonSound.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/gles/cp_3d.h"
+#include "platform/display/cp_screen.h"
+#include "platform/audio/cp_sound.h"
 #include "text/BitFont.h"
 #include "text/commonFontSet.h"
 

@@ -1,7 +1,7 @@
 #include "designPointer.h"
 
-#include "graphics/SpriteSheet.h"
-#include "platform/cp_inputstate.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "platform/input/cp_inputstate.h"
 
 IntPoint getDesignPointer(const SpriteSheet* sheet)
 {

@@ -2,7 +2,7 @@
 // design units of a sprite sheet, or in screen pixels without one.
 #pragma once
 
-#include "core/rects.h"
+#include "core/math/rects.h"
 
 class SpriteSheet;
 

@@ -1,8 +1,8 @@
 #include "ezDrawing.h"
 
-#include "core/Matrix4.h"
-#include "graphics/cp_3d.h"
-#include "graphics/vprimitives.h"
+#include "core/math/Matrix4.h"
+#include "graphics/gles/cp_3d.h"
+#include "graphics/vector/vprimitives.h"
 #include "text/AFont.h"
 
 #include <algorithm>

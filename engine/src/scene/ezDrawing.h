@@ -3,7 +3,7 @@
 // and a font prepared for the debug labels.
 #pragma once
 
-#include "core/shapes2d.h"
+#include "core/math/shapes2d.h"
 
 class AFont;
 class Image;

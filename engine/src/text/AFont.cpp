@@ -16,19 +16,38 @@ bool isContinuationByte(char c)
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-// Copies the text without escapes into the buffer, cut at its size.
+// The length of the character at p: one unit, or with utf8 a byte and the continuation
+// bytes after it, at most four bytes in all.
 template <typename Char>
-const Char* stripCodes(const Char* text, Char* buffer, size_t size)
+size_t characterLength(const Char* p, bool utf8)
+{
+    size_t length = 1;
+    if constexpr (sizeof(Char) == 1)
+        if (utf8)
+            while (length < 4 && p[length] && isContinuationByte(p[length]))
+                ++length;
+    return length;
+}
+
+// Copies the text without escapes into the buffer, cut at its size before a character that
+// does not fit whole. An escape is the '^' and the character after it.
+template <typename Char>
+const Char* stripCodes(const Char* text, Char* buffer, size_t size, bool utf8)
 {
     size_t n = 0;
-    for (const Char* p = text; p && *p && n + 1 < size; ++p) {
+    for (const Char* p = text; p && *p;) {
         if (*p == '^') {
             if (!p[1])
                 break;
-            ++p;
+            p += 1 + characterLength(p + 1, utf8);
             continue;
         }
-        buffer[n++] = *p;
+        const size_t length = characterLength(p, utf8);
+        if (n + length + 1 > size)
+            break;
+        std::memcpy(buffer + n, p, length * sizeof(Char));
+        n += length;
+        p += length;
     }
     buffer[n] = 0;
     return buffer;
@@ -121,12 +140,12 @@ int AFont::LastColorCode(const char* text)
 
 const char* AFont::StripColorCodes(const char* text)
 {
-    return stripCodes(text, stripBuffer, sizeof stripBuffer);
+    return stripCodes(text, stripBuffer, sizeof stripBuffer, readsUtf8());
 }
 
 const uint32_t* AFont::StripColorCodesW(const uint32_t* text)
 {
-    return stripCodes(text, wideStripBuffer, kTextBufferSize);
+    return stripCodes(text, wideStripBuffer, kTextBufferSize, false);
 }
 
 int AFont::FitLine(const char* text, int maxChars, double width)
@@ -134,20 +153,7 @@ int AFont::FitLine(const char* text, int maxChars, double width)
     fitLine[0] = 0;
     if (!text)
         return 0;
-    // A cut that is not at a space keeps whole UTF-8 sequences together.
-    auto characterStart = [&](int p) {
-        if (readsUtf8())
-            while (p > 0 && isContinuationByte(text[p]))
-                --p;
-        return p;
-    };
-    auto characterEnd = [&](int p) {
-        if (readsUtf8())
-            while (text[p] && isContinuationByte(text[p]) && p < kTextBufferSize - 1)
-                fitLine[p] = text[p], ++p;
-        return p;
-    };
-    for (int p = 0;; ++p) {
+    for (int p = 0;;) {
         if ((maxChars != -1 && p > maxChars) || !text[p]) {
             fitLine[p] = 0;
             return p;
@@ -156,24 +162,27 @@ int AFont::FitLine(const char* text, int maxChars, double width)
             fitLine[p] = 0;
             return p + 1;
         }
-        if (p >= kTextBufferSize - 1) {
-            p = characterStart(p);
+        // A font that reads UTF-8 measures whole characters: a prefix cut inside one would be
+        // measured as the missing glyph, usually wider than the character.
+        const int next = p + int(characterLength(text + p, readsUtf8()));
+        if (next > kTextBufferSize - 1) {
             fitLine[p] = 0;
             return p;
         }
-        fitLine[p] = text[p];
-        fitLine[p + 1] = 0;
-        if (StringWidth(fitLine) <= width)
+        std::memcpy(fitLine + p, text + p, size_t(next - p));
+        fitLine[next] = 0;
+        if (StringWidth(fitLine) <= width) {
+            p = next;
             continue;
+        }
         for (int s = p; s >= 0; --s) {
             if (fitLine[s] == ' ') {
                 fitLine[s] = 0;
                 return s + 1;
             }
         }
-        int end = characterStart(p);
-        if (end == 0)
-            end = characterEnd(1);
+        // The first character stays even when it alone is too wide.
+        const int end = p == 0 ? next : p;
         fitLine[end] = 0;
         return end;
     }

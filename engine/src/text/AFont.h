@@ -17,7 +17,7 @@
 // error that stops the program.
 #pragma once
 
-#include "graphics/ClipRect.h"
+#include "graphics/raster/ClipRect.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "BevelledLetter.h"
 
-#include "graphics/cp_3d.h"
+#include "graphics/gles/cp_3d.h"
 
 void BevelledLetter::Free()
 {

@@ -2,7 +2,7 @@
 // image added over it in the highlight colour. The record owns its three images.
 #pragma once
 
-#include "graphics/Image.h"
+#include "graphics/images/Image.h"
 
 class BevelledLetter {
 public:

@@ -1,7 +1,7 @@
 #include "CharConsole.h"
 
 #include "core/utf8Text.h"
-#include "graphics/cp_3d.h"
+#include "graphics/gles/cp_3d.h"
 
 #include <algorithm>
 #include <cstring>
@@ -174,17 +174,9 @@ bool CharConsole::HandleEvent(const CP_EVENT& event)
     if (!keyInput)
         return false;
     if (event.type == CP_EVENT_CHAR) {
-        // These keys arrive as key presses too.
-        switch (event.code) {
-        case CP_KEY_BACKSPACE:
-        case CP_KEY_TAB:
-        case CP_KEY_RETURN:
-        case CP_KEY_ESCAPE:
-        case CP_KEY_DELETE:
-            break;
-        default:
+        // Backspace, Tab, Enter and the like arrive as key presses too, which do their work.
+        if (cp_isTypedChar(event))
             TypeChar(cp_eventChar(event));
-        }
         return true;
     }
     if (event.type == CP_EVENT_KEYDOWN) {

@@ -6,7 +6,7 @@
 
 #include "CharDisplay.h"
 
-#include "platform/cp_event.h"
+#include "platform/input/cp_event.h"
 
 #include <deque>
 #include <string>

@@ -3,9 +3,9 @@
 #include "text/AFont.h"
 
 #include "core/utf8Text.h"
-#include "graphics/SpriteSheet.h"
-#include "platform/cp_clipboard.h"
-#include "platform/cp_inputstate.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "platform/input/cp_clipboard.h"
+#include "platform/input/cp_inputstate.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -460,8 +460,10 @@ std::string CommandConsole::GetBufferLine(int row) const
 // A space is an empty cell: the console's bitmap font needs no picture for it.
 bool CommandConsole::fontHas(uint32_t codePoint) const
 {
-    return codePoint == ' ' || (font && font->HasCharacter(int(codePoint))) ||
-           (fallbackFont && fallbackFont->HasCharacter(int(codePoint)));
+    // A space needs no glyph: its cell stays blank, as a bitmap font advances over it.
+    if (codePoint == ' ')
+        return true;
+    return (font && font->HasCharacter(int(codePoint))) || (fallbackFont && fallbackFont->HasCharacter(int(codePoint)));
 }
 
 void CommandConsole::TypeText(const char* text)

@@ -4,15 +4,15 @@
 
 #include "core/pathnames.h"
 #include "core/tokens.h"
-#include "graphics/cp_3d.h"
-#include "platform/PixelFormat.h"
-#include "platform/cp_display.h"
-#include "platform/cp_file.h"
+#include "graphics/gles/cp_3d.h"
 #include "platform/cp_log.h"
+#include "platform/display/PixelFormat.h"
+#include "platform/display/cp_display.h"
+#include "platform/files/cp_file.h"
 #include "platform/cp_net.h"
-#include "platform/cp_path.h"
-#include "platform/cp_screen.h"
-#include "platform/cp_sound.h"
+#include "platform/files/cp_path.h"
+#include "platform/display/cp_screen.h"
+#include "platform/audio/cp_sound.h"
 
 #include <algorithm>
 #include <cctype>

@@ -5,8 +5,8 @@
 
 #include "text/AFont.h"
 
-#include "graphics/SpriteSheet.h"
-#include "graphics/cp_3d.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/gles/cp_3d.h"
 
 #include <algorithm>
 
@@ -18,6 +18,12 @@ constexpr double kDimAlpha = 0.5;
 bool hasModifier(const CP_EVENT& event)
 {
     return (event.mods & CP_MOD_CONTROL) != 0;
+}
+
+// A character event of the key: the platform sends the key's code as the character.
+bool isCharacterOf(const CP_EVENT& event, int key)
+{
+    return event.type == CP_EVENT_CHAR && key != 0 && (event.code == key || cp_eventChar(event) == uint32_t(key));
 }
 
 } // namespace
@@ -89,7 +95,7 @@ bool CommandConsole::HandleOverlayEvent(const CP_EVENT& event)
 {
     const int key = event.code;
     // The toggle key never types.
-    if (event.type == CP_EVENT_CHAR && (key == openKey || key == closeKey))
+    if (isCharacterOf(event, openKey) || isCharacterOf(event, closeKey))
         return true;
     if (IsOpen()) {
         if (event.type == CP_EVENT_KEYDOWN && key == closeKey && hasModifier(event)) {

@@ -5,9 +5,9 @@
 
 #include "core/Translator.h"
 #include "core/pathnames.h"
-#include "graphics/SpriteSheet.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_log.h"
-#include "platform/cp_path.h"
+#include "platform/files/cp_path.h"
 
 #include <algorithm>
 #include <cctype>

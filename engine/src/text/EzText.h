@@ -16,8 +16,8 @@
 #include "TextMesh.h"
 
 #include "core/Color.h"
-#include "core/DynArray.h"
-#include "core/Matrix4.h"
+#include "core/containers/DynArray.h"
+#include "core/math/Matrix4.h"
 
 #include <string>
 #include <vector>

@@ -3,8 +3,8 @@
 #include "passwordFields.h"
 
 #include "core/utf8Text.h"
-#include "graphics/cp_3d.h"
-#include "graphics/vprimitives.h"
+#include "graphics/gles/cp_3d.h"
+#include "graphics/vector/vprimitives.h"
 
 #include <algorithm>
 #include <cmath>
@@ -300,20 +300,9 @@ void EzTextEdit::Process(const CP_EVENT& event, const Matrix4& screenToObject)
     if (event.type == CP_EVENT_BUTTONDOWN) {
         Matrix4::Point p = {double(uint16_t(event.x)), double(uint16_t(event.y))};
         screenToObject.TransformPoint(p);
-        const auto& boxes = block.GetCharBoxes();
-        double best = std::numeric_limits<double>::infinity();
-        int nearest = 0;
-        for (size_t i = 0; i < boxes.size(); ++i) {
-            const Matrix4::Rect& b = boxes[i];
-            const double dx = std::max({b.x1 + x - p.x, 0.0, p.x - (b.x2 + x)});
-            const double dy = std::max({b.y1 + y - p.y, 0.0, p.y - (b.y2 + y)});
-            const double distance = dx * dx + dy * dy;
-            if (distance < best) {
-                best = distance;
-                nearest = int(i);
-            }
-        }
-        cursorPosition = block.text.empty() ? 0 : std::min(nearest, CharacterCount());
+        if (!IsInside(p.x, p.y))
+            return;
+        PlaceCaretAt(p.x - x, p.y - y);
         ReportCaret();
         RestartBlink();
         return;
@@ -394,6 +383,74 @@ void EzTextEdit::Process(const CP_EVENT& event, const Matrix4& screenToObject)
     }
 }
 
+namespace {
+
+// How far a point lies from a laid-out position: its distance to the position's box, each
+// box at least 2 wide and high around its centre, so the zero-width end of a line can be hit.
+double distanceToBox(const Matrix4::Rect& r, double px, double py)
+{
+    const double hx = std::max((r.x2 - r.x1) / 2, 2.0);
+    const double hy = std::max((r.y2 - r.y1) / 2, 2.0);
+    const double dx = std::max(std::abs(px - (r.x1 + hx)) - hx, 0.0);
+    const double dy = std::max(std::abs(py - (r.y1 + hy)) - hy, 0.0);
+    return dx * dx + dy * dy;
+}
+
+} // namespace
+
+int EzTextEdit::PositionNearest(int first, int last, double px, double py) const
+{
+    const auto& boxes = block.GetCharBoxes();
+    const int count = int(boxes.size());
+    if (count < 1)
+        return 0;
+    const int a = std::clamp(first, 0, count - 1);
+    const int b = last == -1 ? count - 1 : std::clamp(last, 0, count - 1);
+    if (a >= b)
+        return a;
+    int nearest = a;
+    double best = std::numeric_limits<double>::infinity();
+    for (int i = a; i <= b; ++i) {
+        const double distance = distanceToBox(boxes[size_t(i)], px, py);
+        if (distance < best) {
+            best = distance;
+            nearest = i;
+        }
+    }
+    return nearest;
+}
+
+void EzTextEdit::PlaceCaretAt(double px, double py)
+{
+    const auto& boxes = block.GetCharBoxes();
+    const auto& first = block.GetLineFirstChar();
+    const auto& last = block.GetLineLastChar();
+    // The line first, by height alone for a press inside the box, then the position on it:
+    // so a press right of a short line's end lands at that end, not on the next line.
+    size_t line = 0;
+    if (first.size() >= 2 && last.size() == first.size()) {
+        const double hx = std::max(width / 2, 2.0);
+        const double dx = std::max(std::abs(px - hx) - hx, 0.0);
+        double best = std::numeric_limits<double>::infinity();
+        for (size_t i = 0; i < first.size(); ++i) {
+            if (size_t(first[i]) >= boxes.size())
+                break;
+            const Matrix4::Rect& r = boxes[size_t(first[i])];
+            const double hy = std::max((r.y2 - r.y1) / 2, 2.0);
+            const double dy = std::max(std::abs(py - (r.y1 + hy)) - hy, 0.0);
+            if (dx * dx + dy * dy < best) {
+                best = dx * dx + dy * dy;
+                line = i;
+            }
+        }
+    }
+    cursorPosition = line < first.size() && line < last.size() ? PositionNearest(first[line], last[line], px, py)
+                                                               : PositionNearest(0, -1, px, py);
+    // A shown text that is not the text (a password mask of several characters each) has
+    // positions beyond the text's end.
+    cursorPosition = block.text.empty() ? 0 : std::min(cursorPosition, CharacterCount());
+}
+
 void EzTextEdit::MoveToLine(int lineDelta)
 {
     const auto& boxes = block.GetCharBoxes();
@@ -412,20 +469,7 @@ void EzTextEdit::MoveToLine(int lineDelta)
     }
     // The first and last lines move along themselves.
     const int line = std::clamp(lineOf[size_t(at)] + lineDelta, 0, int(first.size()) - 1);
-    int nearest = first[size_t(line)];
-    double best = std::numeric_limits<double>::infinity();
-    for (int i = first[size_t(line)]; i <= last[size_t(line)] && i < count; ++i) {
-        const Matrix4::Rect& r = boxes[size_t(i)];
-        const double hx = std::max((r.x2 - r.x1) / 2, 2.0);
-        const double hy = std::max((r.y2 - r.y1) / 2, 2.0);
-        const double dx = std::max(std::abs(caretPointX - (r.x1 + hx)) - hx, 0.0);
-        const double dy = std::max(std::abs(caretPointY - (r.y1 + hy)) - hy, 0.0);
-        if (dx * dx + dy * dy < best) {
-            best = dx * dx + dy * dy;
-            nearest = i;
-        }
-    }
-    cursorPosition = nearest;
+    cursorPosition = PositionNearest(first[size_t(line)], last[size_t(line)], caretPointX, caretPointY);
     ClampCaret();
     caretPointPosition = cursorPosition;
 }
@@ -537,19 +581,18 @@ bool EzTextEdit::HandleInput(const CP_EVENT& event, const Matrix4& screenToObjec
         screenToObject.TransformPoint(p);
         return press && IsInside(p.x, p.y);
     };
-    if (!focus) {
-        if (buttonOne && activeFocusOnPressFlag && pressInside())
-            focus = true;
+    // The press that gives the focus also places the caret, so it is queued like any other.
+    if (!focus && buttonOne && activeFocusOnPressFlag && pressInside())
+        focus = true;
+    if (!focus)
         return false;
-    }
     bool take = false;
     if (event.type == CP_EVENT_KEYDOWN) {
         const int code = event.code;
         take = code == 8 || code == 9 || code == 10 || (code >= 19 && code <= 25) || code == 27 || code == 28 ||
                code == 29 || code == 127;
     } else if (event.type == CP_EVENT_CHAR) {
-        const int code = event.code;
-        take = code != 8 && code != 9 && code != 10 && code != 27;
+        take = cp_isTypedChar(event);
     } else if (buttonOne) {
         take = pressInside();
     }

@@ -9,9 +9,9 @@
 #include "EzText.h"
 
 #include "core/Color.h"
-#include "core/Matrix4.h"
+#include "core/math/Matrix4.h"
 #include "core/Tween.h"
-#include "platform/cp_event.h"
+#include "platform/input/cp_event.h"
 
 #include <deque>
 #include <functional>
@@ -129,6 +129,12 @@ private:
     int CharacterCount() const;
     void ClampCaret();
     void MoveToLine(int lineDelta);
+    // The position between first and last (last -1: the end) nearest a point in box
+    // coordinates; first when the range is empty.
+    int PositionNearest(int first, int last, double px, double py) const;
+    // The caret where a press in box coordinates points: the nearest line, then the nearest
+    // position on it.
+    void PlaceCaretAt(double px, double py);
     int LaidOutCount() const;
     LayoutInputs CurrentLayoutInputs() const;
 

@@ -2,11 +2,11 @@
 // visual bounds, tint and screen projection) and the drawing of the result.
 #include "EzText.h"
 
-#include "core/sortByKey.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/VGrafx.h"
-#include "graphics/clipTriangles.h"
-#include "graphics/cp_3d.h"
+#include "core/containers/sortByKey.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/vector/VGrafx.h"
+#include "graphics/vector/clipTriangles.h"
+#include "graphics/gles/cp_3d.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,9 +4,9 @@
 
 #include "TTFont.h"
 
-#include "core/sortByKey.h"
+#include "core/containers/sortByKey.h"
 #include "core/utf8Text.h"
-#include "graphics/polygonMeasures.h"
+#include "graphics/vector/polygonMeasures.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include "colorCodes.h"
 
-#include "graphics/VGrafx.h"
+#include "graphics/vector/VGrafx.h"
 
 #include <algorithm>
 #include <cmath>

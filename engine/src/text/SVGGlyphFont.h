@@ -5,8 +5,8 @@
 // whole text. Game thread only.
 #pragma once
 
-#include "core/ArraySet4.h"
-#include "core/Matrix4.h"
+#include "core/containers/ArraySet4.h"
+#include "core/math/Matrix4.h"
 
 #include <memory>
 

@@ -2,11 +2,11 @@
 
 #include "AFont.h"
 
-#include "core/rects.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/cp_3d.h"
-#include "platform/cp_inputstate.h"
-#include "platform/cp_path.h"
+#include "core/math/rects.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/gles/cp_3d.h"
+#include "platform/input/cp_inputstate.h"
+#include "platform/files/cp_path.h"
 
 #include <algorithm>
 #include <climits>

@@ -10,8 +10,8 @@
 
 #include "AFont.h"
 
-#include "core/Matrix4.h"
-#include "core/shapes2d.h"
+#include "core/math/Matrix4.h"
+#include "core/math/shapes2d.h"
 
 #include <cstdint>
 #include <map>

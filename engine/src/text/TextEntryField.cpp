@@ -3,11 +3,11 @@
 #include "AFont.h"
 #include "passwordFields.h"
 
-#include "core/rects.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/cp_3d.h"
-#include "platform/cp_input.h"
-#include "platform/cp_inputstate.h"
+#include "core/math/rects.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/gles/cp_3d.h"
+#include "platform/input/cp_input.h"
+#include "platform/input/cp_inputstate.h"
 
 #include <algorithm>
 #include <cctype>

@@ -9,7 +9,7 @@
 // character is taken per update; the rest wait in the platform's queue. Game thread only.
 #pragma once
 
-#include "graphics/ClipRect.h"
+#include "graphics/raster/ClipRect.h"
 
 #include <cstdint>
 #include <functional>

@@ -3,7 +3,7 @@
 // one texture key, and per vertex one colour of four bytes r, g, b, a in that memory order.
 #pragma once
 
-#include "core/DynArray.h"
+#include "core/containers/DynArray.h"
 
 struct TextMesh {
     DynArray48 positions;

@@ -5,9 +5,9 @@
 #include "text/commonFontSet.h"
 
 #include "common/commonConsole.h"
-#include "common/commonSheets.h"
-#include "graphics/SpriteSheet.h"
-#include "platform/cp_event.h"
+#include "common/art/commonSheets.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "platform/input/cp_event.h"
 
 #include <algorithm>
 #include <string>

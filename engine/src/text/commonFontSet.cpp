@@ -3,9 +3,9 @@
 #include "text/BitFont.h"
 #include "text/SVGGlyphFont.h"
 
-#include "common/commonBanks.h"
-#include "common/commonFonts.h"
-#include "common/commonVector.h"
+#include "common/art/commonBanks.h"
+#include "common/art/commonFonts.h"
+#include "common/art/commonVector.h"
 #include "platform/cp_log.h"
 
 namespace {

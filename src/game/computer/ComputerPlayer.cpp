@@ -8,9 +8,9 @@
 #include "game/terrain/gameTerrain.h"
 #include "game/match/wind.h"
 
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 #include "platform/cp_time.h"
-#include "weapons/weaponlist.h"
+#include "weapons/packs/weaponlist.h"
 
 #include <cmath>
 

@@ -5,9 +5,9 @@
 // inside the terrain when the list has a mask.
 #pragma once
 
-#include "core/ParticleList.h"
-#include "core/rects.h"
-#include "graphics/ClipRect.h"
+#include "core/containers/ParticleList.h"
+#include "core/math/rects.h"
+#include "graphics/raster/ClipRect.h"
 
 #include <cstdint>
 

@@ -8,8 +8,8 @@
 // cold border.
 #pragma once
 
-#include "graphics/ClipRect.h"
-#include "graphics/Image.h"
+#include "graphics/raster/ClipRect.h"
+#include "graphics/images/Image.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,12 +4,12 @@
 #include "PlasmaLayer.h"
 #include "game/view/gameCamera.h"
 
-#include "graphics/Image.h"
+#include "graphics/images/Image.h"
 #include "graphics/particles/SGEmitterList.h"
-#include "platform/cp_file.h"
+#include "platform/files/cp_file.h"
 #include "platform/cp_log.h"
-#include "platform/cp_path.h"
-#include "weapons/triggers.h"
+#include "platform/files/cp_path.h"
+#include "weapons/triggers/triggers.h"
 
 #include <cstring>
 #include <initializer_list>

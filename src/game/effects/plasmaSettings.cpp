@@ -3,11 +3,12 @@
 #include "PlasmaLayer.h"
 #include "gameEffects.h"
 
-#include "graphics/Image.h"
-#include "graphics/ImageList.h"
-#include "platform/cp_screen.h"
-#include "weapons/weaponImages.h"
-#include "weapons/weaponpacks.h"
+#include "graphics/banks/ImageList.h"
+#include "graphics/images/Image.h"
+#include "platform/cp_log.h"
+#include "platform/display/cp_screen.h"
+#include "weapons/packs/weaponImages.h"
+#include "weapons/packs/weaponpacks.h"
 
 #include <algorithm>
 #include <string>
@@ -19,6 +20,15 @@ PlasmaColor palettes[GAME_PLASMA_LAYER_COUNT][256];
 const PlasmaColor kLayerColors[GAME_PLASMA_LAYER_COUNT] = {
     {1.0, 0.666, 0.0, 1}, {0.0, 0.784, 1.0, 1}, {0.784, 0.784, 1.0, 1}, {0.784, 0.0, 0.784, 1}, {0.784, 0.784, 0.0, 1},
 };
+
+// What a pack may ask of a layer. A layer makes its rate times 0.004 updates in each step of the
+// match, each of `passes` blur passes, and a shot lasts while a layer is active: rates from 10
+// to 1000 a second and 1 to 16 passes give every effect the layers are used for, slow embers to
+// a fast flare, and keep a step's work bounded and every effect burning out. With no pass, or
+// with a kernel other than 1 to 5, a stamped tile would never go out.
+constexpr double kMinRate = 10, kMaxRate = 1000;
+constexpr int kMaxPasses = 16;
+constexpr int kKernels = 5;
 
 int layerIndex(int layer)
 {
@@ -68,16 +78,33 @@ void resetPlasma()
 
 void setPlasmaFrameRate(int layer, double rate)
 {
+    // Not a number fails both tests and takes the lowest rate.
+    if (!(rate >= kMinRate && rate <= kMaxRate)) {
+        const double held = rate > kMaxRate ? kMaxRate : kMinRate;
+        cp_log("setPlasmaFrameRate: a rate of %g is outside %g..%g and is held to %g\n", rate, kMinRate, kMaxRate,
+               held);
+        rate = held;
+    }
     getGamePlasmaLayer(layerIndex(layer)).stepPeriod = 1000 / rate / 1000;
 }
 
 void setPlasmaBurnRate(int layer, int passes)
 {
+    if (passes < 1 || passes > kMaxPasses) {
+        const int held = std::clamp(passes, 1, kMaxPasses);
+        cp_log("setPlasmaBurnRate: %d passes are outside 1..%d and are held to %d\n", passes, kMaxPasses, held);
+        passes = held;
+    }
     getGamePlasmaLayer(layerIndex(layer)).iterations = passes;
 }
 
 void setPlasmaBurnDirection(int layer, int kernel)
 {
+    if (kernel < 1 || kernel > kKernels) {
+        cp_log("setPlasmaBurnDirection: there is no direction %d (1..%d); the layer keeps its own\n", kernel,
+               kKernels);
+        return;
+    }
     getGamePlasmaLayer(layerIndex(layer)).kernel = kernel;
 }
 

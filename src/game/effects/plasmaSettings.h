@@ -12,6 +12,8 @@ PlasmaColor* plasmaPalette(int layer);
 // Every layer back to 100 steps a second, one pass, kernel 2 (layer 0) or 1, and its own
 // colour with an opacity ramp that is full from entry 32 on.
 void resetPlasma();
+// A pack's rate (10 to 1000 steps a second) and passes (1 to 16) are held to their range and a
+// kernel other than 1 to 5 is refused, each with a log line, so that every effect burns out.
 void setPlasmaFrameRate(int layer, double rate);
 void setPlasmaBurnRate(int layer, int passes);
 void setPlasmaBurnDirection(int layer, int kernel);

@@ -18,18 +18,20 @@
 #include "game/view/gameCamera.h"
 #include "game/view/gameInterface.h"
 
+#include "common/art/commonParticles.h"
+#include "common/sound/commonSound.h"
 #include "common/commonTiming.h"
 #include "platform/cp_device.h"
-#include "platform/cp_file.h"
+#include "platform/files/cp_file.h"
+#include "platform/input/cp_inputstate.h"
 #include "platform/net/cp_mail.h"
-#include "weapons/triggers.h"
-#include "platform/cp_inputstate.h"
+#include "weapons/triggers/triggers.h"
 #include "platform/cp_log.h"
-#include "platform/cp_path.h"
-#include "platform/cp_sound.h"
-#include "weapons/WeapScript.h"
-#include "weapons/packhooks.h"
-#include "weapons/weaponlist.h"
+#include "platform/files/cp_path.h"
+#include "platform/audio/cp_sound.h"
+#include "weapons/script/WeapScript.h"
+#include "weapons/packs/packhooks.h"
+#include "weapons/packs/weaponlist.h"
 
 #include <cstring>
 #include <string>
@@ -94,7 +96,8 @@ Game::~Game() = default;
 
 void Game::Init()
 {
-    cp_stopMusic();
+    // Forgets the track too, so that the match's own music starts from its beginning below.
+    stopCommonMusic();
     cp_log("Starting Game!\n");
     phase = PHASE_OVERVIEW;
     paused = false;
@@ -109,6 +112,7 @@ void Game::Init()
     registerGameInterfaceAreas();
     // Every match starts with fresh weapon scripts.
     getWeapScript().Reset();
+    scriptsStopped = false;
 
     // No online service takes part in a local match.
     networked = false;
@@ -167,6 +171,7 @@ void Game::Init()
     clearDamageNumbers();
     resetPlasma();
     view->Init(*this);
+    playCommonMusic("music\\ingame.m4a");
     Reset();
 
     // The time spent setting up is not simulated.
@@ -221,6 +226,8 @@ void Game::Terminate()
     freeDamageNumbers();
     freeTerrainTexture();
     setTerrainView(nullptr);
+    // The match's effects end with it; none may go on in the next scene.
+    stopAllCommonParticles();
 }
 
 void Game::Draw()
@@ -270,22 +277,20 @@ void Game::OnAlarm(const char* name)
 {
     char word[64] = {};
     std::sscanf(name ? name : "", "%63s", word);
-    // Both answers of the script-error dialog drop the shot and start the scripts afresh;
-    // "send" also opens a support mail with the log.
-    if (strcasecmp(word, "game_scripterror_sendemail") == 0 || strcasecmp(word, "game_scripterror_noemail") == 0) {
-        ClearWeapons();
-        getWeapScript().Reset();
-        BeginGameHooks();
-        if (strcasecmp(word, "game_scripterror_sendemail") == 0)
-            sendScriptErrorMail();
-        setCommonFreeze(false);
-    }
+    // The script-error dialog only tells the player: the scripts stay stopped until the match
+    // ends (Step drops the shot they were part of), since starting them again would run the
+    // failing code again. "send" opens a support mail with the log.
+    if (strcasecmp(word, "game_scripterror_sendemail") == 0)
+        sendScriptErrorMail();
 }
 
 void Game::SetPaused(bool pause)
 {
     if (pause && internetHintShown)
         return;
+    // The effects of the match (groups 0 and 1) stand still under the pause cover with it.
+    pauseCommonParticles(0, pause);
+    pauseCommonParticles(1, pause);
     paused = pause;
 }
 

@@ -83,6 +83,9 @@ public:
     // failed (without hooks).
     void ResetWeapons();
     void ClearWeapons();
+    // The shot just played goes into the match model as its next round (in a network match,
+    // after every shot; a local match keeps no model).
+    void UpdateModel();
     // Advances the firing machine (FireState); stage 3 launches the current player's weapon.
     void Fire(int kind);
     // Aiming the current tank: the inventory slot (kept within the inventory), the turret angle
@@ -161,6 +164,7 @@ private:
     // Both tanks' poses and aims as a shot leaves, into the shot records.
     void RecordFirePoses();
     void LogStateHash() const;
+    void DropShotOfStoppedScripts();
 
     int32_t phase = PHASE_OVERVIEW;
     bool paused = false;
@@ -178,6 +182,8 @@ private:
     bool holdDirt = false;
     double computerWait = 0;
     bool computerStarted = false;
+    // The weapon scripts stopped after an error in this match and its shot was dropped.
+    bool scriptsStopped = false;
     bool collectGarbage = true;
     int32_t fireState = FIRE_NONE;
     bool networked = false;

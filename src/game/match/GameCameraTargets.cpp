@@ -6,8 +6,8 @@
 #include "game/tanks/Tank.h"
 
 #include "weapons/CameraInterest.h"
-#include "weapons/triggers.h"
-#include "weapons/weaponlist.h"
+#include "weapons/triggers/triggers.h"
+#include "weapons/packs/weaponlist.h"
 
 namespace {
 

@@ -13,19 +13,21 @@
 #include "game/tanks/Tank.h"
 #include "game/terrain/dirtFall.h"
 #include "game/view/GameView.h"
+#include "netmodel/KelvadorNetworkModel.h"
+#include "netmodel/matchModelState.h"
 
 #include "common/commonTiming.h"
 #include "core/StateHash.h"
-#include "core/trigTables.h"
-#include "platform/cp_inputstate.h"
+#include "core/math/trigTables.h"
+#include "platform/input/cp_inputstate.h"
 #include "platform/cp_log.h"
-#include "platform/cp_sound.h"
+#include "platform/audio/cp_sound.h"
 #include "platform/cp_time.h"
-#include "weapons/WeapScript.h"
-#include "weapons/objectenv.h"
-#include "weapons/packhooks.h"
-#include "weapons/triggers.h"
-#include "weapons/weaponlist.h"
+#include "weapons/script/WeapScript.h"
+#include "weapons/script/objectenv.h"
+#include "weapons/packs/packhooks.h"
+#include "weapons/triggers/triggers.h"
+#include "weapons/packs/weaponlist.h"
 
 #include <cinttypes>
 #include <cmath>
@@ -102,6 +104,7 @@ void Game::Step()
     // A paused match keeps its network and its view going, and nothing else.
     if (!replaying && paused)
         return;
+    DropShotOfStoppedScripts();
 
     DoGameHooks();
     DoTanks(GAME_STEP);
@@ -121,6 +124,19 @@ void Game::Step()
     LateDoGameHooks();
     getWeapScript().CheckMemory();
 
+}
+
+// A script error stops every weapon script for the rest of the match. The objects of the shot
+// they were part of may wait for a script that will never run, so the shot is dropped once and
+// the match goes on without scripts.
+void Game::DropShotOfStoppedScripts()
+{
+    if (scriptsStopped || !getWeapScript().IsSuspended())
+        return;
+    scriptsStopped = true;
+    cp_log("Game: the weapon scripts stopped after an error; the shot is dropped and the match goes on without "
+           "them\n");
+    ClearWeapons();
 }
 
 // The computer begins to aim two seconds into its turn.
@@ -167,6 +183,10 @@ void Game::EndShot()
         }
         if (Tank* tank = currentTankPtr())
             useInventorySlot(currentPlayerRecord(), tank->m_weaponNumber);
+        // The other device's shot in a local-network match: this device keeps the model in
+        // step too.
+        if (getGameMode() == GAME_MODE_LAN && currentPlayerRecord().type != PLAYER_LOCAL)
+            UpdateModel();
         phase = PHASE_TURN;
     }
     if (collectGarbage)
@@ -198,6 +218,11 @@ void Game::EndShot()
     resetPlasma();
     BeginRoundHooks();
     LogStateHash();
+}
+
+void Game::UpdateModel()
+{
+    storeMatchInModel(KelvadorNetworkModel::instance());
 }
 
 void Game::CheckGameOver()

@@ -7,16 +7,16 @@
 #include "game/terrain/gameTerrain.h"
 
 #include "core/StateHash.h"
-#include "core/nlinked_list.h"
-#include "common/commonSound.h"
-#include "core/trigTables.h"
-#include "graphics/PixelRing.h"
-#include "graphics/PixelTexture.h"
-#include "graphics/cp_3d.h"
+#include "core/containers/nlinked_list.h"
+#include "common/sound/commonSound.h"
+#include "core/math/trigTables.h"
+#include "graphics/raster/PixelRing.h"
+#include "graphics/gles/PixelTexture.h"
+#include "graphics/gles/cp_3d.h"
 #include "scene/ViewScroller.h"
 #include "text/BitFont.h"
 #include "text/commonFontSet.h"
-#include "platform/cp_sound.h"
+#include "platform/audio/cp_sound.h"
 
 #include <algorithm>
 #include <cmath>
@@ -364,13 +364,18 @@ void plotThickLine(PixelRing& seen, int32_t x1, int32_t y1, int32_t x2, int32_t 
 {
     if (size < 0)
         return;
+    size = std::min(size, MAX_DRAW_SIZE);
+    const Terrain& terrain = getTerrain();
+    const int32_t right = terrain.Width() - 1, bottom = terrain.Height() - 1;
     const int32_t dx = x2 - x1, dy = y2 - y1, h = size / 2;
     const int32_t sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
     const int32_t adx = std::abs(dx), ady = std::abs(dy);
     int32_t cx = x1 - h, cy = y1 - h, e = 0;
     auto stamp = [&] {
-        for (int32_t py = cy; py <= cy + size; ++py)
-            for (int32_t px = cx; px <= cx + size; ++px)
+        const int32_t left = std::max(cx, 0), top = std::max(cy, 0);
+        const int32_t last = std::min(cx + size, right), lowest = std::min(cy + size, bottom);
+        for (int32_t py = top; py <= lowest; ++py)
+            for (int32_t px = left; px <= last; ++px)
                 if (markPixelOnce(seen, px, py))
                     cp_3d_batchPixel(int(terrainToScreenX(px)), int(terrainToScreenY(py)), r, g, b, a);
     };

@@ -59,8 +59,12 @@ double terrainToScreenY(double y);
 // When the view shows the terrain's bottom edge above its own bottom, the terrain and all on it
 // are lowered to sit on the view's bottom: by this many screen pixels (0 otherwise).
 double terrainViewDrop();
-// A line of squares of side size + 1 into the open point batch, each pixel once while the
-// ring remembers it, in the colour and opacity given.
+// The thickest line a weapon object draws: the sizes of squares, trails and background trails
+// are held to it, as the packs' sections give them and where scripts change them.
+constexpr int32_t MAX_DRAW_SIZE = 32;
+// A line of squares of side size + 1 (size held to MAX_DRAW_SIZE) into the open point batch,
+// cut to the terrain, each pixel once while the ring remembers it, in the colour and opacity
+// given.
 void plotThickLine(PixelRing& seen, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t size, double r, double g,
                    double b, double a);
 // Draws the terrain texture through the terrain view.

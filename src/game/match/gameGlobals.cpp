@@ -12,8 +12,8 @@
 
 #include "lua/LuaClass.h"
 #include "lua/LuaFunction.h"
-#include "weapons/triggergame.h"
-#include "weapons/weapextensions.h"
+#include "weapons/triggers/triggergame.h"
+#include "weapons/script/weapextensions.h"
 
 #include <cstdint>
 #include <string>

@@ -12,7 +12,7 @@
 #include "game/terrain/gameTerrain.h"
 
 #include "core/StateHash.h"
-#include "weapons/triggers.h"
+#include "weapons/triggers/triggers.h"
 
 uint64_t hashMatchState()
 {

@@ -1,10 +1,10 @@
 #include "localSettings.h"
 
 #include "core/tokens.h"
-#include "platform/cp_file.h"
+#include "platform/files/cp_file.h"
 #include "platform/cp_log.h"
-#include "platform/cp_path.h"
-#include "weapons/weaponlist.h"
+#include "platform/files/cp_path.h"
+#include "weapons/packs/weaponlist.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,9 +1,9 @@
 #include "mainSettings.h"
 
 #include "core/tokens.h"
-#include "platform/cp_file.h"
+#include "platform/files/cp_file.h"
 #include "platform/cp_log.h"
-#include "platform/cp_path.h"
+#include "platform/files/cp_path.h"
 
 #include <cerrno>
 #include <climits>

@@ -4,7 +4,7 @@
 #include "game/settings/mainSettings.h"
 
 #include "core/StateHash.h"
-#include "weapons/weaponlist.h"
+#include "weapons/packs/weaponlist.h"
 
 #include <cstring>
 #include <initializer_list>

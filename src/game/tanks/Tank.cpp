@@ -6,12 +6,12 @@
 #include "game/settings/localSettings.h"
 #include "game/settings/mainSettings.h"
 
-#include "common/commonBanks.h"
+#include "common/art/commonBanks.h"
 #include "core/StateHash.h"
-#include "core/nlinked_list.h"
-#include "core/trigTables.h"
-#include "graphics/BankFile.h"
-#include "graphics/primitives8.h"
+#include "core/containers/nlinked_list.h"
+#include "core/math/trigTables.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/raster/primitives8.h"
 #include "platform/cp_log.h"
 
 #include <algorithm>

@@ -4,12 +4,12 @@
 
 #include "game/match/gameApi.h"
 
-#include "common/commonBanks.h"
-#include "common/commonSheets.h"
-#include "graphics/BankFile.h"
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/cp_3d.h"
+#include "common/art/commonBanks.h"
+#include "common/art/commonSheets.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/gles/cp_3d.h"
 #include "scene/ViewScroller.h"
 
 #include <cmath>

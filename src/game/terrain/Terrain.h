@@ -6,9 +6,9 @@
 // Game thread only.
 #pragma once
 
-#include "graphics/ClipRect.h"
-#include "graphics/Image.h"
-#include "platform/PixelFormat.h"
+#include "graphics/raster/ClipRect.h"
+#include "graphics/images/Image.h"
+#include "platform/display/PixelFormat.h"
 
 #include <cstdint>
 #include <vector>

@@ -3,8 +3,8 @@
 #include "Terrain.h"
 
 #include "core/StateHash.h"
-#include "graphics/primitives.h"
-#include "platform/cp_gzip.h"
+#include "graphics/raster/primitives.h"
+#include "platform/files/cp_gzip.h"
 #include "platform/cp_log.h"
 
 #include <cstring>

@@ -2,10 +2,10 @@
 // band darkening with depth. Painting draws no random number.
 #include "Terrain.h"
 
-#include "graphics/BankFile.h"
-#include "graphics/pixelFilters.h"
-#include "graphics/primitives.h"
-#include "platform/Palette.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/images/pixelFilters.h"
+#include "graphics/raster/primitives.h"
+#include "platform/display/Palette.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,9 +5,9 @@
 #include "game/match/gameApi.h"
 
 #include "core/StateHash.h"
-#include "core/nlinked_list.h"
-#include "platform/cp_sound.h"
-#include "weapons/weaponpacks.h"
+#include "core/containers/nlinked_list.h"
+#include "platform/audio/cp_sound.h"
+#include "weapons/packs/weaponpacks.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,9 +1,9 @@
 #include "gamePalette.h"
 
-#include "common/commonBanks.h"
-#include "graphics/BankFile.h"
-#include "graphics/Image.h"
-#include "platform/Palette.h"
+#include "common/art/commonBanks.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/images/Image.h"
+#include "platform/display/Palette.h"
 
 Palette& getGamePalette()
 {

@@ -3,10 +3,10 @@
 #include "Terrain.h"
 #include "game/effects/gameEffects.h"
 
-#include "common/commonBanks.h"
+#include "common/art/commonBanks.h"
 
-#include "graphics/Image.h"
-#include "platform/cp_screen.h"
+#include "graphics/images/Image.h"
+#include "platform/display/cp_screen.h"
 #include "weapons/WeaponTerrain.h"
 
 namespace {

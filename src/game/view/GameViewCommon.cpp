@@ -9,12 +9,12 @@
 #include "game/tanks/Player.h"
 #include "game/tanks/Tank.h"
 
-#include "common/SoundCache.h"
-#include "common/commonSound.h"
-#include "graphics/Image.h"
-#include "platform/cp_sound.h"
+#include "common/sound/SoundCache.h"
+#include "common/sound/commonSound.h"
+#include "graphics/images/Image.h"
+#include "platform/audio/cp_sound.h"
 #include "scene/ViewScroller.h"
-#include "weapons/weaponpacks.h"
+#include "weapons/packs/weaponpacks.h"
 
 #include <cmath>
 

@@ -14,9 +14,9 @@
 #include "PlasmaTexture.h"
 #include "game/effects/gameEffects.h"
 
-#include "core/rects.h"
-#include "graphics/ClipRect.h"
-#include "graphics/cp_3d.h"
+#include "core/math/rects.h"
+#include "graphics/raster/ClipRect.h"
+#include "graphics/gles/cp_3d.h"
 #include "scene/ViewAnimator.h"
 #include "scene/ViewButton.h"
 #include "scene/ViewTextList.h"

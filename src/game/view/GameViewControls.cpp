@@ -10,17 +10,17 @@
 #include "game/tanks/Player.h"
 #include "game/tanks/Tank.h"
 
-#include "common/commonSheets.h"
-#include "common/commonSound.h"
-#include "core/trigTables.h"
+#include "common/art/commonSheets.h"
+#include "common/sound/commonSound.h"
+#include "core/math/trigTables.h"
 #include "platform/cp_app.h"
-#include "platform/cp_event.h"
-#include "platform/cp_input.h"
-#include "platform/cp_inputstate.h"
-#include "platform/cp_sound.h"
+#include "platform/input/cp_event.h"
+#include "platform/input/cp_input.h"
+#include "platform/input/cp_inputstate.h"
+#include "platform/audio/cp_sound.h"
 #include "scene/ViewScroller.h"
 #include "scene/designPointer.h"
-#include "weapons/weaponlist.h"
+#include "weapons/packs/weaponlist.h"
 
 #include <algorithm>
 #include <cmath>

@@ -19,19 +19,19 @@
 #include "game/terrain/gameTerrain.h"
 
 #include "app/GameFonts.h"
-#include "common/commonParticles.h"
-#include "common/commonSheets.h"
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/cp_3d.h"
+#include "common/art/commonParticles.h"
+#include "common/art/commonSheets.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/gles/cp_3d.h"
 #include "platform/cp_log.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 #include "scene/ViewScroller.h"
 #include "text/AFont.h"
 #include "text/BitFont.h"
 #include "text/TTFont.h"
-#include "weapons/triggers.h"
-#include "weapons/weaponlist.h"
+#include "weapons/triggers/triggers.h"
+#include "weapons/packs/weaponlist.h"
 
 #include <algorithm>
 #include <cctype>

@@ -11,16 +11,16 @@
 #include "game/tanks/Tank.h"
 
 #include "app/GameFonts.h"
-#include "common/commonSheets.h"
-#include "common/commonSound.h"
-#include "core/randomNumber.h"
-#include "graphics/SpriteSheet.h"
+#include "common/art/commonSheets.h"
+#include "common/sound/commonSound.h"
+#include "core/math/randomNumber.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "graphics/particles/SGEmitterList.h"
 #include "platform/cp_log.h"
 #include "scene/SceneManager.h"
 #include "text/TTFont.h"
-#include "weapons/weaponlist.h"
-#include "weapons/weaponpacks.h"
+#include "weapons/packs/weaponlist.h"
+#include "weapons/packs/weaponpacks.h"
 
 #include <cctype>
 #include <cmath>

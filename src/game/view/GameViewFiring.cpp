@@ -13,16 +13,16 @@
 #include "game/terrain/Terrain.h"
 #include "game/terrain/gameTerrain.h"
 
-#include "common/commonSheets.h"
-#include "common/commonSound.h"
-#include "common/commonSpinner.h"
-#include "common/SoundCache.h"
-#include "platform/cp_inputstate.h"
+#include "common/art/commonSheets.h"
+#include "common/sound/commonSound.h"
+#include "common/art/commonSpinner.h"
+#include "common/sound/SoundCache.h"
+#include "platform/input/cp_inputstate.h"
 #include "scene/SceneManager.h"
 #include "scene/ViewScroller.h"
 #include "scene/designPointer.h"
-#include "weapons/triggers.h"
-#include "weapons/weaponlist.h"
+#include "weapons/triggers/triggers.h"
+#include "weapons/packs/weaponlist.h"
 
 #include <algorithm>
 #include <cmath>

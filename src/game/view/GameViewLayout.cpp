@@ -7,9 +7,9 @@
 #include "game/match/Game.h"
 #include "game/tanks/Player.h"
 
-#include "common/commonSheets.h"
-#include "common/commonSound.h"
-#include "graphics/Image.h"
+#include "common/art/commonSheets.h"
+#include "common/sound/commonSound.h"
+#include "graphics/images/Image.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "game/tanks/Tank.h"
 
 #include "app/GameFonts.h"
-#include "common/commonSheets.h"
-#include "core/trigTables.h"
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
+#include "common/art/commonSheets.h"
+#include "core/math/trigTables.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "scene/ViewScroller.h"
 #include "text/TTFont.h"
 

@@ -10,8 +10,8 @@
 #include "game/tanks/Player.h"
 #include "game/tanks/Tank.h"
 
-#include "common/commonSound.h"
-#include "graphics/Image.h"
+#include "common/sound/commonSound.h"
+#include "graphics/images/Image.h"
 #include "platform/cp_app.h"
 #include "platform/cp_log.h"
 #include "scene/SceneManager.h"

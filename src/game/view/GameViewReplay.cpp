@@ -12,8 +12,8 @@
 #include "game/terrain/gameTerrain.h"
 
 #include "app/GameFonts.h"
-#include "common/commonSound.h"
-#include "graphics/Image.h"
+#include "common/sound/commonSound.h"
+#include "graphics/images/Image.h"
 #include "scene/SceneManager.h"
 #include "scene/ViewScroller.h"
 #include "text/TTFont.h"

@@ -9,11 +9,11 @@
 #include "game/match/Game.h"
 #include "game/match/gameApi.h"
 
-#include "common/commonSheets.h"
-#include "common/commonSound.h"
-#include "graphics/SpriteSheet.h"
-#include "platform/cp_inputstate.h"
-#include "platform/cp_screen.h"
+#include "common/art/commonSheets.h"
+#include "common/sound/commonSound.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "platform/input/cp_inputstate.h"
+#include "platform/display/cp_screen.h"
 #include "platform/cp_share.h"
 #include "scene/designPointer.h"
 

@@ -2,9 +2,9 @@
 
 #include "game/effects/plasmaSettings.h"
 
-#include "core/trigTables.h"
-#include "graphics/H3DOpenGL.h"
-#include "graphics/cp_3d.h"
+#include "core/math/trigTables.h"
+#include "graphics/gles/H3DOpenGL.h"
+#include "graphics/gles/cp_3d.h"
 #include "platform/cp_log.h"
 
 #include <cstring>

@@ -4,7 +4,7 @@
 // view's width, 2: the fit width); the screen-lock setting pins every zoom to 1.
 #pragma once
 
-#include "graphics/ClipRect.h"
+#include "graphics/raster/ClipRect.h"
 
 class Matrix4;
 class ViewScroller;

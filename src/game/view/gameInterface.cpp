@@ -2,18 +2,18 @@
 
 #include "gameCamera.h"
 
-#include "common/commonBanks.h"
-#include "common/commonSheets.h"
+#include "common/art/commonBanks.h"
+#include "common/art/commonSheets.h"
 #include "common/commonTranslation.h"
 #include "core/GuiTransformer.h"
-#include "graphics/BankFile.h"
-#include "graphics/ClipRect.h"
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/raster/ClipRect.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_log.h"
 #include "scene/ViewScroller.h"
-#include "zoom/ZScene.h"
-#include "zoom/commonZoom.h"
+#include "zoom/model/ZScene.h"
+#include "zoom/model/commonZoom.h"
 
 namespace {
 

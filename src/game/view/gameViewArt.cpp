@@ -1,10 +1,10 @@
 #include "gameViewArt.h"
 
-#include "common/commonBanks.h"
-#include "common/commonSheets.h"
-#include "graphics/BankFile.h"
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
+#include "common/art/commonBanks.h"
+#include "common/art/commonSheets.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "scene/ViewButton.h"
 
 Image* viewArt(const char* name)

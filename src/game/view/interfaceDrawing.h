@@ -2,8 +2,8 @@
 // common native sheet, turned into screen pixels here.
 #pragma once
 
-#include "core/shapes2d.h"
-#include "graphics/ClipRect.h"
+#include "core/math/shapes2d.h"
+#include "graphics/raster/ClipRect.h"
 
 #include <cstdint>
 #include <vector>

@@ -8,7 +8,7 @@
 
 #include "ImageRoller.h"
 
-#include "graphics/GridMesh.h"
+#include "graphics/vector/GridMesh.h"
 #include "scene/Scene.h"
 #include "scene/ViewAnimator.h"
 

@@ -1,7 +1,7 @@
 #include "introTargets.h"
 
-#include "graphics/RenderTarget.h"
-#include "platform/cp_screen.h"
+#include "graphics/gles/RenderTarget.h"
+#include "platform/display/cp_screen.h"
 
 namespace {
 

@@ -5,20 +5,20 @@
 
 #include "common/commonDisplay.h"
 #include "common/commonServices.h"
-#include "common/commonSound.h"
+#include "common/sound/commonSound.h"
 #include "common/commonTiming.h"
 #include "common/commonTranslation.h"
 #include "core/GuiTransformer.h"
-#include "core/Preferences.h"
+#include "core/formats/Preferences.h"
 #include "core/Translator.h"
 #include "game/view/interfaceDrawing.h"
-#include "graphics/cp_3d.h"
-#include "platform/cp_display.h"
-#include "platform/cp_input.h"
-#include "platform/cp_sound.h"
+#include "graphics/gles/cp_3d.h"
+#include "platform/display/cp_display.h"
+#include "platform/input/cp_input.h"
+#include "platform/audio/cp_sound.h"
 #include "scene/SceneManager.h"
-#include "zoom/ZObject.h"
-#include "zoom/commonZoom.h"
+#include "zoom/model/ZObject.h"
+#include "zoom/model/commonZoom.h"
 
 #include <cctype>
 #include <cmath>

@@ -4,21 +4,21 @@
 
 #include "app/GameFonts.h"
 #include "common/commonServices.h"
-#include "common/commonSheets.h"
-#include "common/commonSound.h"
+#include "common/art/commonSheets.h"
+#include "common/sound/commonSound.h"
 #include "common/commonTiming.h"
-#include "core/Preferences.h"
+#include "core/formats/Preferences.h"
 #include "game/view/gameCamera.h"
 #include "game/view/gameViewArt.h"
 #include "game/settings/localSettings.h"
 #include "game/settings/mainSettings.h"
-#include "graphics/Image.h"
-#include "platform/cp_inputstate.h"
-#include "platform/cp_sound.h"
+#include "graphics/images/Image.h"
+#include "platform/input/cp_inputstate.h"
+#include "platform/audio/cp_sound.h"
 #include "scene/SceneManager.h"
 #include "scene/designPointer.h"
 #include "text/TTFont.h"
-#include "weapons/weaponlist.h"
+#include "weapons/packs/weaponlist.h"
 
 #include <algorithm>
 

@@ -3,18 +3,18 @@
 
 #include "app/GameBanks.h"
 #include "app/GameFonts.h"
-#include "common/commonSheets.h"
+#include "common/art/commonSheets.h"
 #include "game/view/gameCamera.h"
 #include "game/view/gameViewArt.h"
 #include "game/view/interfaceDrawing.h"
 #include "game/settings/localSettings.h"
 #include "game/settings/mainSettings.h"
-#include "graphics/BankFile.h"
-#include "graphics/Image.h"
-#include "graphics/SpriteSheet.h"
-#include "graphics/cp_3d.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/gles/cp_3d.h"
 #include "text/TTFont.h"
-#include "weapons/weaponlist.h"
+#include "weapons/packs/weaponlist.h"
 
 #include <algorithm>
 

@@ -5,9 +5,9 @@
 #include "app/GameBanks.h"
 #include "common/commonTranslation.h"
 #include "core/Translator.h"
-#include "graphics/cp_3d.h"
-#include "platform/cp_path.h"
-#include "platform/cp_screen.h"
+#include "graphics/gles/cp_3d.h"
+#include "platform/files/cp_path.h"
+#include "platform/display/cp_screen.h"
 
 #include <algorithm>
 #include <cmath>

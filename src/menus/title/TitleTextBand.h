@@ -7,9 +7,9 @@
 
 #include "TitleEffect.h"
 
-#include "graphics/GridMesh.h"
-#include "graphics/RenderTarget.h"
-#include "graphics/SpriteSheet.h"
+#include "graphics/vector/GridMesh.h"
+#include "graphics/gles/RenderTarget.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "scene/ViewAnimator.h"
 #include "text/TTFont.h"
 #include "text/TextTicker.h"

@@ -1,7 +1,7 @@
 // Remote input forwarding: the 32-byte record, and a forwarder and a listener talking over a
 // real TCP connection on 127.0.0.1 (the port the system picks).
-#include "platform/cp_glview.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_glview.h"
+#include "platform/display/cp_screen.h"
 #include "platform/cp_time.h"
 #include "platform/net/EventForwarder.h"
 #include "platform/net/EventListener.h"

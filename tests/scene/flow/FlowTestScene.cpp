@@ -5,7 +5,7 @@
 #include "scene/Scene.h"
 
 #include "common/commonTiming.h"
-#include "graphics/cp_3d.h"
+#include "graphics/gles/cp_3d.h"
 #include "platform/cp_log.h"
 
 namespace {

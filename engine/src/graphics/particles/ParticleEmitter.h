@@ -12,7 +12,7 @@
 // Random draws come from the C library's rand(), which the emitter never seeds.
 #pragma once
 
-#include "platform/PixelFormat.h"
+#include "platform/display/PixelFormat.h"
 
 #include <boost/property_tree/ptree_fwd.hpp>
 #include <cstddef>

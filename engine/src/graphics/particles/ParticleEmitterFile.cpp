@@ -1,14 +1,14 @@
 // The file side of ParticleEmitter: the particleEmitterConfig reader and writer.
 #include "ParticleEmitter.h"
 
-#include "core/base64.h"
+#include "core/formats/base64.h"
 #include "core/pathnames.h"
-#include "core/treeNesting.h"
-#include "graphics/svgXml.h"
-#include "platform/cp_file.h"
-#include "platform/cp_gzip.h"
+#include "core/formats/treeNesting.h"
+#include "graphics/svg/svgXml.h"
+#include "platform/files/cp_file.h"
+#include "platform/files/cp_gzip.h"
 #include "platform/cp_log.h"
-#include "platform/cp_path.h"
+#include "platform/files/cp_path.h"
 
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>

@@ -2,11 +2,11 @@
 // a power-of-two texture.
 #include "ParticleEmitter.h"
 
-#include "graphics/cp_3d.h"
-#include "graphics/pixelConvert.h"
-#include "graphics/pixelFilters.h"
+#include "graphics/gles/cp_3d.h"
+#include "graphics/images/pixelConvert.h"
+#include "graphics/images/pixelFilters.h"
 #include "platform/cp_log.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 
 #include <climits>
 #include <cstring>

@@ -1,15 +1,15 @@
 #include "SGEmitter.h"
 
-#include "graphics/BankFile.h"
-#include "graphics/Image.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/images/Image.h"
 #include "graphics/particles/SGEmitterList.h"
 #include "graphics/particles/particleEffectLinks.h"
-#include "core/descramble.h"
+#include "core/formats/descramble.h"
 #include "core/pathnames.h"
 #include "core/tokens.h"
-#include "platform/cp_file.h"
+#include "platform/files/cp_file.h"
 #include "platform/cp_log.h"
-#include "platform/cp_path.h"
+#include "platform/files/cp_path.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "graphics/particles/ParticleInstance.h"
 #include "graphics/particles/SGEmitter.h"
 #include "graphics/particles/particleEffectLinks.h"
-#include "core/ParticleList.h"
+#include "core/containers/ParticleList.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "SGEmitterList.h"
 
 #include "graphics/particles/particleEffectLinks.h"
-#include "core/trigTables.h"
+#include "core/math/trigTables.h"
 
 #include <cstring>
 

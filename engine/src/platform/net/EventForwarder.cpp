@@ -3,7 +3,7 @@
 #include "remoteInputRecord.h"
 
 #include "platform/cp_log.h"
-#include "platform/cp_screen.h"
+#include "platform/display/cp_screen.h"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>

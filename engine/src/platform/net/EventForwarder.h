@@ -9,7 +9,7 @@
 // Game thread only, but for the I/O thread it owns.
 #pragma once
 
-#include "platform/cp_event.h"
+#include "platform/input/cp_event.h"
 
 #include <atomic>
 #include <memory>

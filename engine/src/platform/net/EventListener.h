@@ -9,7 +9,7 @@
 // work runs on the listener's own I/O thread; Poll is for the game thread.
 #pragma once
 
-#include "platform/cp_event.h"
+#include "platform/input/cp_event.h"
 
 #include <memory>
 #include <string>

@@ -14,7 +14,7 @@
 
 class HttpResponseHead;
 
-struct HttpRequestSpec {
+struct HttpRequestData {
     std::string url; // escaped, http or https
     bool post = false;
     std::string body;
@@ -23,7 +23,7 @@ struct HttpRequestSpec {
 
 class HttpTransfer {
 public:
-    explicit HttpTransfer(HttpRequestSpec spec) : request(std::move(spec)) {}
+    explicit HttpTransfer(HttpRequestData wanted) : request(std::move(wanted)) {}
     HttpTransfer(const HttpTransfer&) = delete;
     HttpTransfer& operator=(const HttpTransfer&) = delete;
 
@@ -41,7 +41,7 @@ public:
     // happens once the request has ended.
     void Fail(const std::string& reason);
 
-    const HttpRequestSpec request;
+    const HttpRequestData request;
 
 private:
     std::mutex lock;

@@ -17,19 +17,19 @@ namespace {
 CP_HTTPREQUEST* start(const char* url, bool post, const void* body, size_t length,
                       const std::vector<std::string>* headers)
 {
-    HttpRequestSpec spec;
-    spec.url = escapedUTF8StringFromCString(url);
-    if (!isWebUrl(spec.url)) {
+    HttpRequestData wanted;
+    wanted.url = escapedUTF8StringFromCString(url);
+    if (!isWebUrl(wanted.url)) {
         // The address may carry query values; the log names the failure, not the address.
         cp_log("HTTP: a request was not started: the address is not an http or https URL\n");
         return nullptr;
     }
-    spec.post = post;
+    wanted.post = post;
     if (post && body && length > 0)
-        spec.body.assign(static_cast<const char*>(body), length);
-    spec.headers = parseHeaderLines(headers);
+        wanted.body.assign(static_cast<const char*>(body), length);
+    wanted.headers = parseHeaderLines(headers);
     auto request = std::make_unique<CP_HTTPREQUEST>();
-    request->transfer = std::make_shared<HttpTransfer>(std::move(spec));
+    request->transfer = std::make_shared<HttpTransfer>(std::move(wanted));
     if (!HttpWorker::Start(request->transfer))
         return nullptr;
     return request.release();

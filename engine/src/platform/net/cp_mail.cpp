@@ -2,9 +2,9 @@
 
 #include "launchProgram.h"
 
-#include "platform/cp_file.h"
+#include "platform/files/cp_file.h"
 #include "platform/cp_log.h"
-#include "platform/cp_path.h"
+#include "platform/files/cp_path.h"
 
 #include <atomic>
 #include <cctype>

@@ -12,7 +12,7 @@
 // Bytes not named here are zero.
 #pragma once
 
-#include "platform/cp_event.h"
+#include "platform/input/cp_event.h"
 
 #include <array>
 #include <cstddef>

@@ -1,0 +1,103 @@
+#include "commonBanks.h"
+
+#include "common/commonServices.h"
+#include "commonSheets.h"
+#include "common/commonState.h"
+
+#include "graphics/banks/BankFile.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "platform/display/cp_screen.h"
+
+namespace {
+
+BankFile g_nativeBank;
+BankFile g_multiresBank;
+int g_multiresIndex = -1;
+
+void requireBankFiles(const char* operation)
+{
+    if (!commonState().config.bankFilesConfigured)
+        failCommonStep(operation);
+}
+
+} // namespace
+
+void setCommonMultiresBankfile(const char* nativeBank, const char* const* multiresBanks, const double* scales,
+                               int count, double threshold)
+{
+    CommonConfig& config = commonState().config;
+    config.bankFilesConfigured = true;
+    config.nativeBankFile = nativeBank ? nativeBank : "";
+    config.multiresBankFiles.clear();
+    config.multiresScales.clear();
+    for (int i = 0; i < count; ++i) {
+        config.multiresBankFiles.emplace_back(multiresBanks[i] ? multiresBanks[i] : "");
+        config.multiresScales.push_back(scales[i]);
+    }
+    config.multiresThreshold = threshold;
+    g_multiresIndex = -1;
+}
+
+bool loadCommonMultiresBankfile(double designScale)
+{
+    requireBankFiles("loadCommonMultiresBankfile");
+    const CommonConfig& config = commonState().config;
+    if (config.multiresScales.empty())
+        return false;
+    const int index = selectCommonMultiresIndex(config.multiresScales.data(), int(config.multiresScales.size()),
+                                                config.multiresThreshold, designScale);
+    if (index == g_multiresIndex)
+        return false;
+    g_multiresBank.Free();
+    g_multiresBank.Load(config.multiresBankFiles[size_t(index)].c_str(), true, cp_getPixelFormat());
+    g_multiresIndex = index;
+    return true;
+}
+
+bool loadCommonNativeBankfile()
+{
+    requireBankFiles("loadCommonNativeBankfile");
+    return g_nativeBank.Load(commonState().config.nativeBankFile.c_str(), false, nullptr);
+}
+
+double loadedCommonMultiresbankfileScaleFactor()
+{
+    requireBankFiles("loadedCommonMultiresbankfileScaleFactor");
+    if (g_multiresIndex < 0)
+        failCommonStep("loadedCommonMultiresbankfileScaleFactor");
+    return commonState().config.multiresScales[size_t(g_multiresIndex)];
+}
+
+void spriteCacheCommonBankfiles()
+{
+    requireBankFiles("spriteCacheCommonBankfiles");
+    if (g_multiresIndex < 0)
+        failCommonStep("spriteCacheCommonBankfiles");
+    SpriteSheet& sheet = getCommonNativeSheet();
+    sheet.RecordRestoreEntry(&g_multiresBank, true);
+    sheet.RecordRestoreEntry(&g_nativeBank, false);
+}
+
+void reformatCommonBankfiles(const PixelFormat& format)
+{
+    g_multiresBank.Reformat(format);
+    g_nativeBank.Reformat(format);
+}
+
+void freeCommonBankfiles()
+{
+    g_nativeBank.Free();
+    g_multiresBank.Free();
+    g_multiresIndex = -1;
+}
+
+BankFile& getCommonNativeBank()
+{
+    return g_nativeBank;
+}
+
+BankFile& getCommonMultiresBank()
+{
+    return g_multiresBank;
+}

@@ -1,0 +1,615 @@
+#include "BankFile.h"
+
+#include "graphics/images/Image.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/raster/blit8.h"
+#include "graphics/images/pixelConvert.h"
+#include "graphics/images/pixelFilters.h"
+#include "core/formats/crc32.h"
+#include "core/formats/descramble.h"
+#include "core/pathnames.h"
+#include "core/tokens.h"
+#include "graphics/banks/safeArea.h"
+#include "platform/files/cp_file.h"
+#include "platform/files/cp_gzip.h"
+#include "platform/cp_log.h"
+#include "platform/files/cp_path.h"
+#include "platform/display/cp_screen.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kReadChunk = 65536;
+
+uint32_t align4(uint64_t n)
+{
+    return uint32_t((n + 3) & ~uint64_t(3));
+}
+
+bool isMaskName(const char* name)
+{
+    return std::strlen(name) > 5 && std::strncmp(name, "mask_", 5) == 0;
+}
+
+int64_t attributeNumber(const XmlTag& tag, const char* name)
+{
+    const char* value = tag.Attribute(name);
+    return value ? std::strtoll(value, nullptr, 10) : 0;
+}
+
+// The folder part of a path, its last separator included.
+std::string folderOf(const char* path)
+{
+    const char* last = nullptr;
+    for (const char* p = path; *p; ++p)
+        if (*p == '/' || *p == '\\' || *p == ':')
+            last = p;
+    return last ? std::string(path, size_t(last - path + 1)) : std::string();
+}
+
+} // namespace
+
+bool readGzipFile(const char* path, std::vector<uint8_t>& out, size_t limit)
+{
+    out.clear();
+    gzFile file = cp_gzopen(path, "rb");
+    if (!file)
+        file = cp_gzopen((std::string(path) + ".gz").c_str(), "rb");
+    if (!file)
+        return false;
+    for (;;) {
+        const size_t at = out.size();
+        if (at >= limit + 1)
+            break;
+        out.resize(at + kReadChunk);
+        const int n = cp_gzread(out.data() + at, unsigned(kReadChunk), file);
+        if (n < 0) {
+            cp_gzclose(file);
+            out.clear();
+            return false;
+        }
+        out.resize(at + size_t(n));
+        if (size_t(n) < kReadChunk)
+            break;
+    }
+    cp_gzclose(file);
+    if (out.size() > limit) {
+        cp_log("%s is longer than the %zu bytes it may have\n", path, limit);
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+BankFile::~BankFile()
+{
+    Free();
+}
+
+void BankFile::Reset()
+{
+    for (auto& image : images)
+        image.release();
+    for (auto& palette : convertedPalettes)
+        palette.release();
+    images.clear();
+    convertedPalettes.clear();
+    nameIndex.clear();
+    imageArray.clear();
+    data.clear();
+    formatted = palettesConverted = false;
+}
+
+void BankFile::Free()
+{
+    images.clear();
+    nameIndex.clear();
+    imageArray.clear();
+    convertedPalettes.clear();
+    std::vector<uint8_t>().swap(data);
+    formatted = false;
+    palettesConverted = false;
+    dataFilePath.clear();
+    cachedCRC = 0;
+    crc = 0;
+}
+
+bool BankFile::Load(const char* path, bool asFormatted, const PixelFormat* target)
+{
+    Free();
+    if (!LoadImageInfo(path)) {
+        cp_log("Unable to load BankFile %s: LoadImageInfo failed\n", path);
+        return false;
+    }
+    if (asFormatted) {
+        if (!target) {
+            cp_log("Unable to load BankFile %s: Invalid TCF\n", path);
+            return false;
+        }
+        if (!FormatLoadImageData(dataFilePath.c_str(), *target)) {
+            cp_log("Unable to load BankFile %s: FormatLoadImageData failed\n", path);
+            return false;
+        }
+    } else {
+        if (!LoadImageData(dataFilePath.c_str())) {
+            cp_log("Unable to load BankFile %s: LoadImageData failed\n", path);
+            return false;
+        }
+        for (auto& image : images)
+            if (image->format.bitsPerPixel == 8)
+                image->palette = paletteAt(image->paletteNumber);
+        if (target)
+            FormatPalettes(*target);
+    }
+    makeOwnAlphaChildren();
+    LinkMasks();
+    formatted = asFormatted;
+    if (!uuid.empty()) {
+        cachedUUID = ReadUUIDCache(path);
+        WriteUUIDCache(path, uuid);
+    } else {
+        cachedCRC = ReadCRCCache(path);
+        WriteCRCCache(path, crc);
+    }
+    return true;
+}
+
+Palette* BankFile::paletteAt(int32_t number) const
+{
+    return number >= 0 && size_t(number) < convertedPalettes.size() ? convertedPalettes[size_t(number)].get()
+                                                                     : nullptr;
+}
+
+bool BankFile::LoadImageInfo(const char* path)
+{
+    Free();
+    std::vector<uint8_t> text;
+    if (!readGzipFile(cp_path(path).c_str(), text, kMaxHeaderBytes))
+        return false;
+    descrambleBuffer(text.data(), text.size(), path);
+    headerPath = path;
+    const char* at = reinterpret_cast<const char*>(text.data());
+    const char* end = at + text.size();
+    XmlTag tag;
+    at = readXmlTag(at, &tag, end);
+    const char* dataFile = tag.Attribute("datafile");
+    if (tag.count == 0 || !dataFile)
+        return false;
+    // The data file lies beside its header: a name that climbs out of that folder is refused.
+    if (!isContainedPath(dataFile))
+        return false;
+    totalDataSize = 0;
+    const char* uuidValue = tag.Attribute("uuid");
+    uuid = uuidValue ? uuidValue : "";
+    if (!uuidValue)
+        crc = int64_t(crc32(0, text.data(), text.size()));
+    dataFilePath = folderOf(path) + dataFile;
+    if (dataFilePath.size() > 1023)
+        dataFilePath.resize(1023);
+
+    at = readXmlTag(at, &tag, end); // the image list
+    at = readXmlTag(at, &tag, end);
+    while (std::strcmp(tag.name, "IMAGE") == 0) {
+        auto image = std::make_unique<Image>();
+        image->borrowed = 1;
+        image->width = int32_t(std::clamp<int64_t>(attributeNumber(tag, "width"), -1, kMaxSide + 1));
+        image->height = int32_t(std::clamp<int64_t>(attributeNumber(tag, "height"), -1, kMaxSide + 1));
+        image->pitch = int32_t(std::clamp<int64_t>(attributeNumber(tag, "pitch"), -1, int64_t(kMaxSide) * 4 + 4));
+        image->fullWidth = int32_t(std::clamp<int64_t>(attributeNumber(tag, "originalWidth"), -kMaxSide, kMaxSide));
+        image->fullHeight = int32_t(std::clamp<int64_t>(attributeNumber(tag, "originalHeight"), -kMaxSide, kMaxSide));
+        image->xOffset = int32_t(std::clamp<int64_t>(attributeNumber(tag, "xOffset"), -kMaxSide, kMaxSide));
+        image->yOffset = int32_t(std::clamp<int64_t>(attributeNumber(tag, "yOffset"), -kMaxSide, kMaxSide));
+        image->dataSize = int32_t(std::clamp<int64_t>(attributeNumber(tag, "dataSize"), -1, INT32_MAX));
+        image->paletteNumber = int32_t(std::clamp<int64_t>(attributeNumber(tag, "paletteNumber"), -1, INT32_MAX));
+        PixelFormat::Set(image->format, int32_t(attributeNumber(tag, "bpp")),
+                         uint32_t(attributeNumber(tag, "redMask")), uint32_t(attributeNumber(tag, "greenMask")),
+                         uint32_t(attributeNumber(tag, "blueMask")), uint32_t(attributeNumber(tag, "alphaMask")));
+        const char* name = tag.Attribute("name");
+        std::snprintf(image->name, sizeof image->name, "%s", name ? name : "");
+        if (isMaskName(image->name)) {
+            image->isMask = 1;
+            image->notForSheet = 1;
+        }
+        image->storedDataSize = image->dataSize;
+        image->storedPitch = image->pitch;
+        image->storedFormat = image->format;
+        totalDataSize += uint64_t(std::max(0, image->dataSize));
+        image->clipX1 = image->clipY1 = 0;
+        image->clipX2 = image->width - 1;
+        image->clipY2 = image->height - 1;
+        image->handleX = image->handleY = 0;
+        nameIndex[image->name] = int32_t(images.size());
+        images.push_back(std::move(image));
+        at = readXmlTag(at, &tag, end);
+    }
+    at = readXmlTag(at, &tag, end);
+    if (std::strcmp(tag.name, "PALETTELIST") == 0) {
+        at = readXmlTag(at, &tag, end);
+        while (std::strcmp(tag.name, "PALETTE") == 0) {
+            auto palette = std::make_unique<Palette>();
+            const int64_t used = std::min<int64_t>(attributeNumber(tag, "colorsUsed"), 256);
+            if (used >= 1 && tag.content) {
+                // Numbers separated by white space, "//" comments allowed.
+                const std::string content(tag.content, size_t(tag.contentLength));
+                const char* p = content.c_str();
+                uint8_t* bytes = reinterpret_cast<uint8_t*>(palette->colors);
+                for (int64_t i = 0; i < used * 3; ++i) {
+                    char token[64];
+                    p = getToken(p, token, -1, nullptr, sizeof token);
+                    if (!token[0])
+                        break;
+                    bytes[(i / 3) * 4 + i % 3] = uint8_t(std::strtol(token, nullptr, 10));
+                }
+            }
+            convertedPalettes.push_back(std::move(palette));
+            at = readXmlTag(at, &tag, end);
+            at = readXmlTag(at, &tag, end);
+        }
+    }
+    imageArray.clear();
+    for (auto& image : images)
+        imageArray.push_back(image.get());
+    if (!checkGeometry(path)) {
+        Free();
+        return false;
+    }
+    return true;
+}
+
+// Sizes, depths and pitches an image can really have; anything else refuses the bank. The
+// data size must be exactly the image's rows: the raw load steps through the data by rows,
+// the formatted load by data sizes, and copies whole data sizes into room made for the rows.
+bool BankFile::checkGeometry(const char* path) const
+{
+    for (const auto& image : images) {
+        const int bits = image->format.bitsPerPixel;
+        const bool depth = bits == 8 || bits == 16 || bits == 24 || bits == 32;
+        const int64_t rowBytes = int64_t(image->width) * (bits / 8);
+        if (!depth || image->width < 0 || image->height < 0 || image->width > kMaxSide || image->height > kMaxSide ||
+            image->pitch < rowBytes || image->dataSize != int64_t(image->pitch) * image->height) {
+            cp_log("BankFile %s: image \"%s\" has a size, depth or pitch no image can have\n", path, image->name);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool BankFile::LoadImageData(const char* path)
+{
+    std::vector<uint8_t> bytes;
+    if (!readGzipFile(cp_path(path).c_str(), bytes, kMaxDataBytes))
+        return false;
+    uint64_t needed = 0;
+    for (const auto& image : images)
+        needed += uint64_t(image->pitch) * uint64_t(image->height);
+    if (needed > bytes.size()) {
+        cp_log("BankFile %s: the data file holds %zu bytes of the %llu its images need\n", path, bytes.size(),
+               static_cast<unsigned long long>(needed));
+        return false;
+    }
+    if (uuid.empty())
+        crc = int64_t(crc32(uint32_t(crc), bytes.data(), bytes.size()));
+    data = std::move(bytes);
+    size_t at = 0;
+    for (auto& image : images) {
+        const size_t size = size_t(image->pitch) * size_t(image->height);
+        image->pixels = size > 0 ? data.data() + at : nullptr;
+        at += size;
+    }
+    return true;
+}
+
+bool BankFile::FormatLoadImageData(const char* path, const PixelFormat& target)
+{
+    const int bytesPerPixel = target.bitsPerPixel / 8;
+    if (bytesPerPixel < 1 || bytesPerPixel > 4 || target.bitsPerPixel % 8 != 0)
+        return false;
+    std::vector<uint8_t> bytes;
+    if (!readGzipFile(cp_path(path).c_str(), bytes, kMaxDataBytes))
+        return false;
+    uint64_t stored = 0, needed = 0;
+    for (const auto& image : images) {
+        stored += uint64_t(image->storedDataSize);
+        const uint64_t rows = uint64_t(image->height);
+        if (image->isMask) {
+            needed += uint64_t(align4(uint64_t(image->storedPitch))) * rows;
+            continue;
+        }
+        needed += uint64_t(align4(uint64_t(bytesPerPixel) * uint64_t(image->width))) * rows;
+        if (target.bitsPerPixel > 8 && image->storedFormat.bitsPerPixel == 32)
+            needed += uint64_t(align4(uint64_t(image->width))) * rows;
+        if (target.bitsPerPixel > 8 && image->storedFormat.bitsPerPixel == 8)
+            needed += uint64_t(image->storedDataSize);
+    }
+    if (stored > bytes.size()) {
+        cp_log("BankFile %s: the data file holds %zu bytes of the %llu its images need\n", path, bytes.size(),
+               static_cast<unsigned long long>(stored));
+        return false;
+    }
+    std::vector<uint8_t> out(size_t(std::max(needed, uint64_t(1))), 0);
+    size_t read = 0, at = 0;
+    for (auto& image : images) {
+        const uint8_t* src = bytes.data() + read;
+        const size_t storedSize = size_t(image->storedDataSize);
+        read += storedSize;
+        if (uuid.empty())
+            crc = int64_t(crc32(uint32_t(crc), src, storedSize));
+        uint8_t* dst = out.data() + at;
+        if (image->isMask) {
+            std::memcpy(dst, src, storedSize);
+            image->pixels = dst;
+            image->pitch = image->storedPitch;
+            image->dataSize = image->storedDataSize;
+            image->format = image->storedFormat;
+            at += storedSize;
+            continue;
+        }
+        const int32_t newPitch = int32_t(align4(uint64_t(bytesPerPixel) * uint64_t(image->width)));
+        if (PixelFormat::Equals(target, image->storedFormat)) {
+            blitBytes8(dst, newPitch, 0, 0, src, image->storedPitch, 0, 0, image->width * bytesPerPixel,
+                       image->height);
+        } else {
+            const Palette* palette =
+                image->storedFormat.bitsPerPixel == 8 ? paletteAt(image->paletteNumber) : nullptr;
+            if (!convertPixels(target, dst, newPitch, 0, 0, image->storedFormat, palette ? palette->colors : nullptr,
+                               src, image->storedPitch, 0, 0, image->width, image->height)) {
+                cp_log("BankFile %s: image \"%s\" cannot be converted\n", path, image->name);
+                return false;
+            }
+        }
+        image->pixels = image->height > 0 ? dst : nullptr;
+        image->pitch = newPitch;
+        image->dataSize = newPitch * image->height;
+        image->format = target;
+        at += size_t(image->dataSize);
+
+        const int storedBits = image->storedFormat.bitsPerPixel;
+        if (target.bitsPerPixel <= 8 || (storedBits != 32 && storedBits != 8))
+            continue;
+        if (!image->autoMaskImage)
+            image->autoMaskImage = new Image;
+        Image& mask = *image->autoMaskImage;
+        mask.borrowed = 1;
+        uint8_t* maskPixels = out.data() + at;
+        if (storedBits == 32) {
+            mask.pitch = int32_t(align4(uint64_t(image->width)));
+            mask.dataSize = mask.pitch * image->height;
+            PixelFormat::Set(mask.format, 8, 0, 0, 0, 0);
+            extractAlpha8(maskPixels, mask.pitch, 0, 0, src, image->storedPitch, 0, 0, image->width, image->height);
+        } else {
+            mask.pitch = image->storedPitch;
+            mask.dataSize = image->storedDataSize;
+            mask.format = image->storedFormat;
+            for (size_t i = 0; i < storedSize; ++i)
+                maskPixels[i] = src[i] ? 255 : 0;
+        }
+        mask.pixels = maskPixels;
+        mask.width = image->width;
+        mask.height = image->height;
+        mask.clipX1 = mask.clipY1 = 0;
+        mask.clipX2 = image->width - 1;
+        mask.clipY2 = image->height - 1;
+        mask.fullWidth = image->fullWidth;
+        mask.fullHeight = image->fullHeight;
+        mask.xOffset = image->xOffset;
+        mask.yOffset = image->yOffset;
+        mask.paletteNumber = image->paletteNumber;
+        // Names that do not fit the name field are cut.
+        const std::string maskName = std::string("autoMaskImage-") + image->name;
+        std::snprintf(mask.name, sizeof mask.name, "%s", maskName.c_str());
+        mask.hasAlphaImage = 1;
+        mask.alphaImage = mask.defaultAlphaImage = &mask;
+        image->alphaImage = image->defaultAlphaImage = &mask;
+        image->hasAlphaImage = 1;
+        at += size_t(mask.dataSize);
+    }
+    data = std::move(out);
+    return true;
+}
+
+bool BankFile::FormatPalettes(const PixelFormat& target)
+{
+    if (!palettesConverted) {
+        for (auto& image : images)
+            if (image->format.bitsPerPixel == 8 || image->storedFormat.bitsPerPixel == 8) {
+                image->ownPalette = image->sourcePalette = paletteAt(image->paletteNumber);
+                if (!image->palette)
+                    image->palette = image->ownPalette;
+            }
+        palettesConverted = true;
+    }
+    for (auto& palette : convertedPalettes)
+        convertPalette8(palette.get(), target, 0, 255);
+    return true;
+}
+
+void BankFile::makeOwnAlphaChildren()
+{
+    for (auto& image : images)
+        if (image->format.bitsPerPixel == 8) {
+            image->hasAlphaImage = 1;
+            image->alphaImage = image->defaultAlphaImage = image.get();
+        }
+}
+
+bool BankFile::LinkMasks()
+{
+    for (auto& mask : images) {
+        if (!mask->isMask || !isMaskName(mask->name))
+            continue;
+        const char* partner = mask->name + 5;
+        for (auto& image : images)
+            if (std::strcmp(image->name, partner) == 0) {
+                image->defaultAlphaImage = image->alphaImage = mask.get();
+                image->hasAlphaImage = 1;
+            }
+    }
+    return true;
+}
+
+bool BankFile::Reformat(const PixelFormat& target)
+{
+    if (palettesConverted)
+        FormatPalettes(target);
+    if (!formatted)
+        return true;
+    if (!FormatLoadImageData(dataFilePath.c_str(), target))
+        return false;
+    makeOwnAlphaChildren();
+    LinkMasks();
+    return true;
+}
+
+Image* BankFile::GetImage(const char* name) const
+{
+    const int32_t index = GetImageIndex(name);
+    return index >= 0 ? imageArray[size_t(index)] : nullptr;
+}
+
+int32_t BankFile::GetImageIndex(const char* name) const
+{
+    if (!name)
+        return -1;
+    const auto it = nameIndex.find(name);
+    return it == nameIndex.end() || size_t(it->second) >= imageArray.size() ? -1 : it->second;
+}
+
+Image* BankFile::GetImageAt(uint32_t position) const
+{
+    return position < imageArray.size() ? imageArray[position] : nullptr;
+}
+
+bool BankFile::GetPalette(const char* name, uint8_t* destination) const
+{
+    if (!name || !destination)
+        return false;
+    std::string lower = name;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    const Image* image = GetImage(lower.c_str());
+    if (!image)
+        return false;
+    if (const Palette* palette = paletteAt(image->paletteNumber))
+        std::memcpy(destination, palette->colors, 1024);
+    return true;
+}
+
+bool BankFile::HasChanged() const
+{
+    if (!uuid.empty())
+        return uuid != cachedUUID;
+    return crc != cachedCRC;
+}
+
+void BankFile::FreeImageData()
+{
+    std::vector<uint8_t>().swap(data);
+    for (auto& image : images) {
+        image->pixels = nullptr;
+        if (image->autoMaskImage)
+            image->autoMaskImage->pixels = nullptr;
+    }
+}
+
+std::string BankFile::CacheFilePath(const char* bankPath, const char* suffix)
+{
+    char name[2048];
+    std::snprintf(name, sizeof name, "%s\\%s_%ix%i%s", "cache", bankPath, getSafeAreaWidth(), getSafeAreaHeight(),
+                  suffix);
+    const std::string converted = cp_path(name);
+    return cp_tempPath(converted.c_str());
+}
+
+namespace {
+
+std::string readCacheValue(const std::string& path)
+{
+    std::vector<char> text;
+    if (!cp_readFile(path.c_str(), text) || text.empty())
+        return {};
+    XmlTag tag;
+    readXmlTag(text.data(), &tag, text.data() + text.size());
+    const char* value = tag.Attribute("value");
+    return value ? value : "";
+}
+
+void writeCacheLine(const std::string& path, const std::string& line)
+{
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    cp_writeFileAtomic(path.c_str(), line.data(), line.size());
+}
+
+} // namespace
+
+std::string BankFile::ReadUUIDCache(const char* bankPath)
+{
+    return readCacheValue(CacheFilePath(bankPath, "_id"));
+}
+
+void BankFile::WriteUUIDCache(const char* bankPath, const std::string& value)
+{
+    writeCacheLine(CacheFilePath(bankPath, "_id"), "<BBK_UUID value=\"" + value + "\"/>\n");
+}
+
+int64_t BankFile::ReadCRCCache(const char* bankPath)
+{
+    const std::string value = readCacheValue(CacheFilePath(bankPath, "_crc"));
+    return value.empty() ? 0 : std::strtoll(value.c_str(), nullptr, 10);
+}
+
+void BankFile::WriteCRCCache(const char* bankPath, int64_t value)
+{
+    writeCacheLine(CacheFilePath(bankPath, "_crc"), "<BBK_CRC value=\"" + std::to_string(value) + "\"/>\n");
+}
+
+bool SpriteEncodeBank(BankFile* bank, SpriteSheet* sheet, bool scaleToDesign)
+{
+    if (!bank)
+        return true;
+    const std::vector<Image*>& images = bank->GetImages();
+    std::vector<size_t> order(images.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    auto key = [&](size_t index) -> int64_t {
+        const Image* image = images[index];
+        if (!image || !sheet)
+            return 0;
+        const IntPoint size = sheet->GetPackedSize(image->width, image->height, scaleToDesign);
+        return int64_t(size.x) * size.y;
+    };
+    // Selection by swaps: equal keys may leave header order, and the restore files rely on
+    // this very order.
+    for (size_t k = 0; k < order.size(); ++k) {
+        size_t best = k;
+        int64_t bestKey = key(order[k]);
+        for (size_t j = k + 1; j < order.size(); ++j) {
+            const int64_t candidate = key(order[j]);
+            if (candidate > bestKey) {
+                best = j;
+                bestKey = candidate;
+            }
+        }
+        std::swap(order[k], order[best]);
+    }
+    for (size_t index : order) {
+        Image* image = images[index];
+        if (!sheet) {
+            cp_log("error in SpriteEncodeBank missing spritePtr line 372\n");
+            continue;
+        }
+        if (!image) {
+            cp_log("error in SpriteEncodeBank missing image line 362\n");
+            continue;
+        }
+        cp_checkGraphicsLost();
+        image->AddToSpriteSheet(sheet, scaleToDesign);
+    }
+    return true;
+}

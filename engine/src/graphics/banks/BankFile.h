@@ -1,0 +1,105 @@
+// An image bank: named images that travel as two files, a header (".bbk", scrambled, gzip or
+// plain) listing every image's geometry and pixel format and holding the bank's palettes, and a
+// data file holding the pixels of all images back to back. Loading makes one Image per listed
+// image, owned by the bank, whose pixels point into one buffer of the bank; either raw (as
+// stored) or formatted (converted to a target format, with an automatic mask per image).
+//
+// A bank also keeps a fingerprint of its files (the header's uuid, or a CRC-32 of header and
+// data) in a small cache file per screen size, so the sprite caches can tell whether it changed
+// since the previous run.
+//
+// Every number of the header is checked against the data the files really hold: a bank whose
+// images would reach past its data, or whose sizes are out of range, is refused with a log line.
+#pragma once
+
+#include "platform/display/Palette.h"
+#include "platform/display/PixelFormat.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Image;
+class SpriteSheet;
+
+class BankFile {
+public:
+    // The largest side of a bank image, and the longest header a bank may have.
+    static constexpr int32_t kMaxSide = 16384;
+    static constexpr size_t kMaxHeaderBytes = 64u << 20;
+    static constexpr size_t kMaxDataBytes = size_t(1) << 30;
+
+    BankFile() = default;
+    ~BankFile();
+    BankFile(const BankFile&) = delete;
+    BankFile& operator=(const BankFile&) = delete;
+
+    // Forgets the contents without freeing them.
+    void Reset();
+    void Free();
+
+    // Loads header and data; formatted loads need a target. Writes the fingerprint cache.
+    bool Load(const char* headerPath, bool formatted, const PixelFormat* target);
+    bool LoadImageInfo(const char* headerPath);
+    bool LoadImageData(const char* dataPath);
+    bool FormatLoadImageData(const char* dataPath, const PixelFormat& target);
+    bool FormatPalettes(const PixelFormat& target);
+    bool LinkMasks();
+    // Converts a loaded bank to another display format.
+    bool Reformat(const PixelFormat& target);
+
+    Image* GetImage(const char* name) const;
+    int32_t GetImageIndex(const char* name) const;
+    Image* GetImageAt(uint32_t position) const;
+    int32_t GetImageCount() const { return int32_t(imageArray.size()); }
+    const std::vector<Image*>& GetImages() const { return imageArray; }
+    // Copies the 1024-byte palette of the named image (names are looked up in lower case).
+    bool GetPalette(const char* name, uint8_t* destination) const;
+    // Whether the files differ from those the fingerprint cache recorded at the last load.
+    bool HasChanged() const;
+    void FreeImageData();
+    bool IsFormatted() const { return formatted; }
+    const std::string& GetUUID() const { return uuid; }
+    int64_t GetCRC() const { return crc; }
+    const std::string& GetDataFilePath() const { return dataFilePath; }
+    int32_t GetPaletteCount() const { return int32_t(convertedPalettes.size()); }
+
+    static std::string ReadUUIDCache(const char* bankPath);
+    static void WriteUUIDCache(const char* bankPath, const std::string& value);
+    static int64_t ReadCRCCache(const char* bankPath);
+    static void WriteCRCCache(const char* bankPath, int64_t value);
+    // "cache\<bank path>_<W>x<H><suffix>" in the temporary folder, W x H the safe area's size.
+    static std::string CacheFilePath(const char* bankPath, const char* suffix);
+
+private:
+    void makeOwnAlphaChildren();
+    Palette* paletteAt(int32_t number) const;
+    bool checkGeometry(const char* headerPath) const;
+
+    bool formatted = false;
+    std::vector<std::unique_ptr<Image>> images;
+    std::map<std::string, int32_t> nameIndex;
+    std::vector<Image*> imageArray;
+    // One record per palette of the header: its colours, and its entries once converted.
+    bool palettesConverted = false;
+    std::vector<std::unique_ptr<Palette>> convertedPalettes;
+    std::vector<uint8_t> data;
+    std::string dataFilePath;
+    int64_t cachedCRC = 0;
+    int64_t crc = 0;
+    uint64_t totalDataSize = 0;
+    std::string uuid;
+    std::string cachedUUID;
+    std::string headerPath;
+};
+
+// Puts every image of the bank on the sheet, largest packed area first.
+bool SpriteEncodeBank(BankFile* bank, SpriteSheet* sheet, bool scaleToDesign);
+
+// Reads a whole file through the gzip reader (compressed or plain), trying name + ".gz" when
+// the name itself does not open. False when neither opens, the data is corrupt, or it is
+// longer than the limit.
+bool readGzipFile(const char* path, std::vector<uint8_t>& out, size_t limit);

@@ -1,0 +1,266 @@
+// A texture atlas: square RGBA pages onto which images are packed, the table of sprites (the
+// rectangle or rectangles one image occupies), and the design-resolution transform that fits
+// the coordinates the game is authored in onto the safe area of the screen, keeping the aspect
+// ratio. Pages live in memory and are mirrored into textures of the drawing interface; a sheet
+// may drop the memory copy after upload, after which nothing more is packed into those pages
+// and they cannot be uploaded again after a graphics reset.
+//
+// Every sprite is packed with a one-pixel border repeating its edge pixels, so that linear
+// filtering never pulls in a neighbour. A sprite too large for a page is split into pieces of
+// equal size, drawn as triangles.
+#pragma once
+
+#include "core/containers/DynArray.h"
+#include "core/math/Matrix4.h"
+#include "core/math/rects.h"
+#include "graphics/raster/ClipRect.h"
+#include "platform/display/PixelFormat.h"
+#include "platform/files/cp_gzip.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class BankFile;
+
+// A node of a page's packing tree: a leaf is free or used; a split node has two children.
+struct PackNode {
+    PackNode* first = nullptr; // owned, with second
+    PackNode* second = nullptr;
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0; // inclusive
+    uint8_t used = 0;
+};
+
+struct SpritePage {
+    int32_t texture = -1;
+    PackNode root;
+    std::unique_ptr<uint32_t[]> pixels; // pageSize x pageSize words; null once dropped
+    int32_t pitch = 0;
+    PixelFormat format{};
+};
+
+struct SpritePiece {
+    int32_t page = 0;
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0; // inclusive, on the page
+    uint16_t offsetX = 0, offsetY = 0;      // inside the sprite
+};
+
+struct SpriteEntry {
+    uint8_t valid = 0;
+    uint8_t scaled = 0;
+    int32_t width = 0, height = 0;             // on the sheet
+    int32_t sourceWidth = 0, sourceHeight = 0; // after the content scale
+    int32_t pieceWidth = 0, pieceHeight = 0;
+    int32_t pieceCount = 0;
+    std::vector<SpritePiece> pieces;
+};
+
+struct RestoreEntry {
+    BankFile* bank = nullptr; // borrowed
+    uint8_t scaleToDesign = 0;
+};
+
+class SpriteSheet {
+public:
+    // The page sizes a sheet accepts: powers of two in this range.
+    static constexpr int32_t kMinPageSize = 64;
+    static constexpr int32_t kMaxPageSize = 8192;
+    // The longest side of a sprite, on the sheet and in its source: piece offsets are 16-bit.
+    static constexpr int32_t kMaxSpriteSide = 16384;
+
+    SpriteSheet() = default;
+    ~SpriteSheet();
+    SpriteSheet(const SpriteSheet&) = delete;
+    SpriteSheet& operator=(const SpriteSheet&) = delete;
+
+    // Empties the sheet and starts it afresh with the design size and page size; the transform
+    // is computed for a target of the design size. False, with a log line and the sheet left
+    // empty, for a design size below 1 or a page size the texture backend cannot take.
+    bool Create(int32_t designWidth, int32_t designHeight, int32_t pageSize, int32_t shiftX = 0, int32_t shiftY = 0,
+                const char* appVersion = nullptr);
+    // Frees pages, textures and sprites; keeps the transform, the restore list and the name.
+    void Free();
+    void Destroy() { Free(); }
+
+    // ---- transform ----
+    // Fits the design into the safe area of a target of that size (normally the screen).
+    void ComputeTransform(double targetWidth, double targetHeight);
+    int32_t GetDesignWidth() const { return designWidth; }
+    int32_t GetDesignHeight() const { return designHeight; }
+    int32_t GetPageSize() const { return pageSize; }
+    int32_t GetFitModeX() const { return shiftX; }
+    int32_t GetFitModeY() const { return shiftY; }
+    double GetScale() const { return scaleX; }
+    double GetScaleX() const { return scaleX; }
+    double GetScaleY() const { return scaleY; }
+    int32_t GetOffsetX() const { return int32_t(left); }
+    int32_t GetOffsetY() const { return int32_t(top); }
+    const double* GetFit() const { return fit; }
+    const Matrix4& GetDesignToScreen() const { return designToScreen; }
+    const Matrix4& GetScreenToDesign() const { return screenToDesign; }
+
+    double ToScreenX(double x) const { return left + scaleX * x; }
+    double ToScreenY(double y) const { return top + scaleY * y; }
+    double ScaleX(double d) const { return scaleX * d; }
+    double ScaleY(double d) const { return scaleY * d; }
+    double ToDesignX(double x) const { return (x - left) / scaleX; }
+    double ToDesignY(double y) const { return (y - top) / scaleY; }
+    double UnscaleX(double d) const { return d / scaleX; }
+    double UnscaleY(double d) const { return d / scaleY; }
+    Point2d ToScreenPoint(Point2d p) const { return {ToScreenX(p.x), ToScreenY(p.y)}; }
+    Point2d ToDesignPointF(Point2d p) const { return {ToDesignX(p.x), ToDesignY(p.y)}; }
+    // Truncated toward zero.
+    IntPoint ToDesignPoint(IntPoint p) const;
+    // Corners rounded half up.
+    ClipRect ToScreenRect(const ClipRect& r) const;
+    // Corners truncated.
+    ClipRect ToDesignRect(const ClipRect& r) const;
+    Matrix4::Rect ToScreenRectF(const Matrix4::Rect& r) const;
+    Matrix4::Rect ToDesignRectF(const Matrix4::Rect& r) const;
+    // The design rectangle that covers the whole screen.
+    Matrix4::Rect GetVisibleDesignRect() const;
+    double GetVisibleDesignHeight() const { return shiftY / scaleY; }
+    void SetTransformEnabled(bool on) { transformEnabled = on ? 1 : 0; }
+    bool IsTransformEnabled() const { return transformEnabled != 0; }
+
+    // ---- sprites ----
+    // Packs the source rectangle (inclusive corners) of 32-bit pixels in the display format,
+    // resampled to the design scale when asked; null pixels place the sprite without copying.
+    // The new sprite's index, or -1.
+    int32_t AddSprite(const void* pixels, int32_t pitch, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                      bool scaleToDesign);
+    // The size a sprite of that source size takes on the sheet, or the size of its pieces
+    // when it must be split.
+    IntPoint GetPackedSize(int32_t width, int32_t height, bool scaleToDesign) const;
+    int32_t GetSpriteCount() const { return int32_t(sprites.size()); }
+    int32_t GetSpriteWidth(int32_t index) const;
+    int32_t GetSpriteHeight(int32_t index) const;
+    bool IsSpriteScaled(int32_t index) const;
+    const SpriteEntry* GetSprite(int32_t index) const;
+    int32_t GetSpriteTexture(int32_t sprite, int32_t piece) const;
+    // (-1, -1) twice for an unknown sprite or piece.
+    ClipRect GetSpritePieceRect(int32_t sprite, int32_t piece) const;
+    int32_t GetSpriteVertexCount(int32_t index) const;
+    // Six vertices per piece from piece startVertex / 6, while whole pieces fit the capacity:
+    // positions inside the sprite, texture coordinates on the page (0..1), the page texture.
+    int32_t GetSpriteTriangles(int32_t index, int32_t* textures, Point2d* texCoords, Point2d* positions,
+                               int32_t capacity, int32_t startVertex) const;
+    int32_t GetSpriteTriangleArrays(int32_t index, DynArrayIndex& textures, DynArray16& texCoords,
+                                    DynArray16& positions, int32_t startVertex) const;
+
+    int32_t GetPageCount() const { return int32_t(pages.size()); }
+    const SpritePage& GetPage(int32_t index) const { return pages[size_t(index)]; }
+    int32_t GetDirtyCount() const { return dirtyCount; }
+
+    // ---- drawing (the position is the sprite's centre; colours 0..1; degrees) ----
+    bool DrawSprite(int32_t index, double x, double y, double angle, double scaleX, double scaleY, double red,
+                    double green, double blue, double alpha);
+    bool BatchSprite(int32_t index, double x, double y, double red, double green, double blue, double alpha);
+    bool BatchSpriteRotated(int32_t index, double x, double y, double angle, double scaleX, double scaleY,
+                            double red, double green, double blue, double alpha);
+    void EndBatch();
+    // Fills the screen outside the design area.
+    void DrawLetterbox(double red, double green, double blue, double outerAlpha, double bandY, double bandX,
+                       double bandAlpha);
+
+    // ---- textures ----
+    // Rebuilds the texture of every page that has pixels (after a graphics reset or a build);
+    // without keepPixels the memory copies are dropped once uploaded.
+    bool RecreateTextures(bool keepPixels);
+    // Uploads the nodes of one sprite's pieces (or whole pages that have no texture yet).
+    bool UpdateSprite(int32_t index);
+    bool ConvertToDisplayFormat();
+
+    // ---- modes of the image link and the caches ----
+    void SetContentScale(double factor) { contentScale = factor; }
+    double GetContentScale() const { return contentScale; }
+    bool IsLayoutOnly() const { return layoutOnly != 0; }
+    void SetLayoutOnly(bool on) { layoutOnly = on ? 1 : 0; }
+    bool IsRestoring() const { return restoring != 0; }
+    // The next index of a restored sheet, or -1 when the restored table has no more.
+    int32_t NextRestoredSprite();
+
+    // ---- the sprite cache and the restore files ----
+    // Starts collecting the banks of the sheet under a name (the cache file's name).
+    void BeginRecording(const char* name);
+    // While recording: the bank joins the list the sheet is built from. Whether recording.
+    bool RecordRestoreEntry(BankFile* bank, bool scaleToDesign);
+    bool IsRecording() const { return recording != 0; }
+    // Builds the sheet from the recorded banks: packs them again without pixels and reads the
+    // pages from the cache file when it is valid and no bank changed, otherwise packs them
+    // with pixels and writes a new cache into the temporary folder. Ends recording.
+    bool BuildFromBank();
+    // Writes the page pixels as a ".spritecache" file (through a temporary name).
+    bool SaveCache(const char* path) const;
+    // cache\<name>_<page size>_<W>x<H>.spritecache in the temporary folder.
+    std::string CacheFilePath() const;
+    const std::string& GetCachePath() const { return cachePath; }
+
+private:
+    friend bool LoadSpriteSheet(SpriteSheet* sheet, const char* path);
+    friend bool RestoreState(SpriteSheet* sheet, const char* name, bool keepPixels);
+    bool restoreFrom(gzFile file, bool keepPixels);
+
+    struct Room {
+        int32_t page;
+        PackNode* node;
+    };
+    int32_t addPage();
+    Room findRoom(int32_t nodeWidth, int32_t nodeHeight);
+    int32_t addSpritePieces(const void* src, int32_t srcPitch, ClipRect source, int32_t w, int32_t h, int32_t pieceW,
+                            int32_t pieceH, SpriteEntry& entry);
+    void rebuildDirtyTextures();
+    bool validIndex(int32_t index) const { return index >= 0 && size_t(index) < sprites.size(); }
+    bool batchQuad(const SpritePiece& piece, double x, double y, bool rotated, double angle, double sx, double sy,
+                   double r, double g, double b, double a);
+    bool drawPieces(const SpriteEntry& entry, int32_t index, double x, double y, double angle, double sx, double sy,
+                    double r, double g, double b, double a);
+
+    std::vector<SpritePage> pages;
+    int32_t pageSize = 0;
+    std::vector<SpriteEntry> sprites;
+    int32_t designWidth = 0, designHeight = 0;
+    double designAspect = 0;
+    int32_t shiftX = 0, shiftY = 0;
+    int32_t availWidth = 0, availHeight = 0;
+    double availAspect = 0;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    double scaleX = 0, scaleY = 0;
+    double fit[12] = {};
+    Matrix4 designToScreen = zeroMatrix();
+    Matrix4 screenToDesign = zeroMatrix();
+    int32_t dirtyCount = 0;
+    uint8_t transformEnabled = 0;
+    uint8_t recording = 0;
+    std::string cacheName;
+    std::string cachePath;
+    uint8_t layoutOnly = 0;
+    std::vector<RestoreEntry> restoreList;
+    uint8_t restoring = 0;
+    uint32_t nextRestoredSprite = 0;
+    int32_t batchTexture = -1;
+    double contentScale = 0;
+    std::string appVersion;
+
+    static Matrix4 zeroMatrix()
+    {
+        Matrix4 m;
+        m.Zero();
+        return m;
+    }
+};
+
+// Frees a packing tree below (not including) the node, without recursion.
+void freePackNodeChildren(PackNode& node);
+// Places a w x h node in the tree: the used leaf, or null when there is no room.
+PackNode* insertPackRect(PackNode& root, int32_t w, int32_t h);
+
+// Reads the page pixels of a ".spritecache" file into the sheet's existing pages (whose
+// layout the recorded banks gave). False on any mismatch or short read.
+bool LoadSpriteSheet(SpriteSheet* sheet, const char* path);
+// Restores a whole sheet (transform, sprites, packing trees, pages) from "<name>-<W>x<H>.bin.gz"
+// or ".bin" in the resource folder, then links the recorded banks' images to its sprites in
+// packing order. False, with the sheet left empty, when no file opens or the file does not
+// hold a sheet this program could have made.
+bool RestoreState(SpriteSheet* sheet, const char* name, bool keepPixels);

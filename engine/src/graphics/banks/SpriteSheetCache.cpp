@@ -1,0 +1,382 @@
+// The sprite cache files and the sprite-state restore of SpriteSheet.
+#include "SpriteSheet.h"
+
+#include "graphics/banks/BankFile.h"
+#include "graphics/gles/cp_3d.h"
+#include "graphics/banks/safeArea.h"
+#include "core/pathnames.h"
+#include "platform/files/cp_file.h"
+#include "platform/cp_log.h"
+#include "platform/files/cp_path.h"
+#include "platform/display/cp_screen.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace {
+
+const char kMagic[12] = "spritecache";
+const char kVersion[2] = {'2', 0};
+
+bool fileExists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Reads little-endian integers and bytes, remembering whether the file ran short.
+struct Reader {
+    gzFile file;
+    bool ok = true;
+
+    bool Bytes(void* out, size_t n)
+    {
+        if (!ok)
+            return false;
+        const int got = cp_gzread(out, unsigned(n), file);
+        ok = got == int(n);
+        return ok;
+    }
+    int32_t Int()
+    {
+        uint8_t b[4] = {0, 0, 0, 0};
+        Bytes(b, 4);
+        return ok ? int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24) : 0;
+    }
+    uint8_t Byte()
+    {
+        uint8_t b = 0;
+        Bytes(&b, 1);
+        return ok ? b : 0;
+    }
+};
+
+// What a restore file may hold before it is refused.
+constexpr int32_t kMaxRestoredSprites = 1 << 20;
+constexpr int32_t kMaxRestoredPieces = 1 << 12;
+constexpr int32_t kMaxRestoredPages = 256;
+constexpr size_t kMaxTreeNodes = size_t(1) << 20;
+constexpr int kMaxTreeDepth = 4096;
+
+} // namespace
+
+void SpriteSheet::BeginRecording(const char* name)
+{
+    recording = 1;
+    cacheName = name ? std::string(name).substr(0, 1023) : std::string();
+    restoreList.clear();
+}
+
+bool SpriteSheet::RecordRestoreEntry(BankFile* bank, bool scaleToDesign)
+{
+    if (recording)
+        restoreList.push_back({bank, uint8_t(scaleToDesign ? 1 : 0)});
+    return recording != 0;
+}
+
+std::string SpriteSheet::CacheFilePath() const
+{
+    char name[2048];
+    std::snprintf(name, sizeof name, "%s\\%s_%d_%dx%d.spritecache", "cache", cacheName.c_str(), pageSize,
+                  getSafeAreaWidth(), getSafeAreaHeight());
+    const std::string converted = cp_path(name);
+    return cp_tempPath(converted.c_str());
+}
+
+bool SpriteSheet::BuildFromBank()
+{
+    if (!recording)
+        return false;
+    cachePath = CacheFilePath();
+    const bool tempExists = fileExists(cachePath);
+    bool changed = false;
+    for (const RestoreEntry& entry : restoreList)
+        if (entry.bank && entry.bank->HasChanged()) {
+            changed = true;
+            break;
+        }
+    // A copy shipped in the resource folder (the working folder) comes first.
+    const std::string shipped = getFileName(cachePath.c_str());
+    const bool shippedExists = fileExists(shipped);
+    if (shippedExists || (tempExists && !changed)) {
+        layoutOnly = 1;
+        for (const RestoreEntry& entry : restoreList)
+            SpriteEncodeBank(entry.bank, this, entry.scaleToDesign != 0);
+        if (LoadSpriteSheet(this, shippedExists ? shipped.c_str() : cachePath.c_str())) {
+            layoutOnly = 0;
+            recording = 0;
+            return true;
+        }
+        Free();
+        nextRestoredSprite = 0;
+    }
+    layoutOnly = 0;
+    for (const RestoreEntry& entry : restoreList)
+        if (!SpriteEncodeBank(entry.bank, this, entry.scaleToDesign != 0))
+            cp_log("Unable to encode a sprite bank!\n");
+    // The new cache always goes to the temporary folder: the resource folder is not ours to
+    // write, even when a shipped copy failed to load.
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(cachePath).parent_path(), ignored);
+    const bool saved = SaveCache(cachePath.c_str());
+    recording = 0;
+    return saved;
+}
+
+bool SpriteSheet::SaveCache(const char* path) const
+{
+    const std::string target = cp_path(path);
+    const std::string temp = target + ".tmp";
+    cp_deleteFile(target.c_str());
+    gzFile file = cp_gzopen(temp.c_str(), "wb");
+    if (!file)
+        return false;
+    bool ok = cp_gzwrite(kMagic, sizeof kMagic, file) == int(sizeof kMagic) &&
+              cp_gzwrite(kVersion, sizeof kVersion, file) == int(sizeof kVersion) &&
+              cp_gzwrite(appVersion.c_str(), unsigned(appVersion.size() + 1), file) == int(appVersion.size() + 1) &&
+              cp_gzwrite(&pageSize, 4, file) == 4;
+    const size_t pageBytes = size_t(pageSize) * size_t(pageSize) * 4;
+    std::vector<uint32_t> blank;
+    for (const SpritePage& page : pages) {
+        if (!ok)
+            break;
+        const uint32_t* pixels = page.pixels.get();
+        if (!pixels) {
+            blank.assign(size_t(pageSize) * size_t(pageSize), 0);
+            pixels = blank.data();
+        }
+        ok = cp_gzwrite(pixels, unsigned(pageBytes), file) == int(pageBytes) &&
+             cp_gzwrite(&page.pitch, 4, file) == 4 && cp_gzwrite(&page.format, sizeof page.format, file) ==
+                                                          int(sizeof page.format);
+    }
+    if (cp_gzclose(file) != 0 || !ok) {
+        cp_deleteFile(temp.c_str());
+        return false;
+    }
+    return std::rename(temp.c_str(), target.c_str()) == 0;
+}
+
+bool LoadSpriteSheet(SpriteSheet* sheet, const char* path)
+{
+    if (!sheet || !path)
+        return false;
+    gzFile file = cp_gzopen(cp_path(path).c_str(), "rb");
+    if (!file)
+        return false;
+    Reader in{file};
+    auto fail = [&](const char* message) {
+        if (message)
+            cp_log("%s", message);
+        cp_gzclose(file);
+        return false;
+    };
+    char magic[12] = {}, version[2] = {};
+    in.Bytes(magic, sizeof magic);
+    in.Bytes(version, sizeof version);
+    if (!in.ok || std::memcmp(magic, kMagic, sizeof magic) != 0 || std::memcmp(version, kVersion, 2) != 0)
+        return fail("WARNING: Detected sprite cache internal version mismatch\n");
+    std::vector<char> app(sheet->appVersion.size() + 1);
+    in.Bytes(app.data(), app.size());
+    if (!in.ok || std::memcmp(app.data(), sheet->appVersion.c_str(), app.size()) != 0)
+        return fail("WARNING: Detected sprite cache app version mismatch\n");
+    in.Int(); // the page size, which the layout already fixed
+    const size_t pageBytes = size_t(sheet->pageSize) * size_t(sheet->pageSize) * 4;
+    for (SpritePage& page : sheet->pages) {
+        if (!page.pixels)
+            return fail("LoadSpriteSheet(): read failed, recreating cache.\n");
+        in.Bytes(page.pixels.get(), pageBytes);
+        int32_t pitch = in.Int();
+        if (!in.ok || pitch != sheet->pageSize * 4)
+            return fail("LoadSpriteSheet(): read failed, recreating cache.\n");
+        page.pitch = pitch;
+        PixelFormat format{};
+        if (!in.Bytes(&format, sizeof format))
+            return fail("LoadSpriteSheet(): read failed, recreating.\n");
+        if (!PixelFormat::Equals(format, *cp_getPixelFormat()))
+            return fail("LoadSpriteSheet(): TCF differs, recreating.\n");
+        page.format = format;
+    }
+    cp_gzclose(file);
+    return true;
+}
+
+// The tree of one page in pre-order, without recursion; every node must lie on the page. The
+// packer splits a node into two children, never one: a node with a single child is refused, as
+// packing into it would drop the child it has.
+static bool readPackTree(Reader& in, PackNode& root, int32_t pageSize)
+{
+    struct Pending {
+        PackNode* node;
+        bool secondRead;
+    };
+    std::vector<Pending> stack;
+    size_t nodes = 0;
+    // The node's fields; whether it has children in `split`.
+    auto readNode = [&](PackNode& node, bool& split) {
+        node.x1 = in.Int();
+        node.y1 = in.Int();
+        node.x2 = in.Int();
+        node.y2 = in.Int();
+        node.used = in.Byte() ? 1 : 0;
+        const bool hasFirst = in.Byte() != 0;
+        const bool hasSecond = in.Byte() != 0;
+        split = hasFirst;
+        ++nodes;
+        return in.ok && hasFirst == hasSecond && node.x1 >= 0 && node.y1 >= 0 && node.x2 < pageSize &&
+               node.y2 < pageSize && node.x1 <= node.x2 + 1 && node.y1 <= node.y2 + 1 && nodes <= kMaxTreeNodes;
+    };
+    bool split;
+    if (!readNode(root, split))
+        return false;
+    PackNode* current = &root;
+    for (;;) {
+        if (split) {
+            if (int(stack.size()) >= kMaxTreeDepth)
+                return false;
+            stack.push_back({current, false});
+            current->first = new PackNode;
+            current = current->first;
+            if (!readNode(*current, split))
+                return false;
+            continue;
+        }
+        // A leaf: climb to the next parent whose second child is still to read.
+        for (;;) {
+            if (stack.empty())
+                return true;
+            Pending& top = stack.back();
+            if (!top.secondRead) {
+                top.secondRead = true;
+                top.node->second = new PackNode;
+                current = top.node->second;
+                if (!readNode(*current, split))
+                    return false;
+                break;
+            }
+            stack.pop_back();
+        }
+    }
+}
+
+bool SpriteSheet::restoreFrom(gzFile file, bool keepPixels)
+{
+    Reader in{file};
+    const int32_t filePageSize = in.Int();
+    const int32_t fileDesignWidth = in.Int();
+    const int32_t fileDesignHeight = in.Int();
+    const int32_t targetWidth = in.Int();
+    const int32_t targetHeight = in.Int();
+    in.Int(); // the dirty count of the sheet that was saved
+    const int32_t fileTransform = in.Int();
+    if (!in.ok || filePageSize < kMinPageSize || filePageSize > kMaxPageSize ||
+        (filePageSize & (filePageSize - 1)) != 0 || fileDesignWidth < 1 || fileDesignHeight < 1 ||
+        fileDesignWidth > kMaxSpriteSide || fileDesignHeight > kMaxSpriteSide || targetWidth < 1 ||
+        targetHeight < 1)
+        return false;
+    pageSize = filePageSize;
+    designWidth = fileDesignWidth;
+    designHeight = fileDesignHeight;
+    designAspect = double(designWidth) / designHeight;
+    availWidth = targetWidth;
+    availHeight = targetHeight;
+    ComputeTransform(targetWidth, targetHeight);
+    transformEnabled = fileTransform ? 1 : 0;
+
+    const int32_t spriteCount = in.Int();
+    if (!in.ok || spriteCount < 0 || spriteCount > kMaxRestoredSprites)
+        return false;
+    for (int32_t i = 0; i < spriteCount; ++i) {
+        SpriteEntry e;
+        e.valid = in.Int() ? 1 : 0;
+        e.scaled = in.Int() ? 1 : 0;
+        e.width = in.Int();
+        e.height = in.Int();
+        e.sourceWidth = in.Int();
+        e.sourceHeight = in.Int();
+        e.pieceWidth = in.Int();
+        e.pieceHeight = in.Int();
+        e.pieceCount = in.Int();
+        if (!in.ok || e.pieceCount < 1 || e.pieceCount > kMaxRestoredPieces || e.width < 1 || e.height < 1 ||
+            e.pieceWidth < 1 || e.pieceHeight < 1 || e.width > kMaxSpriteSide || e.height > kMaxSpriteSide)
+            return false;
+        for (int32_t k = 0; k < e.pieceCount; ++k) {
+            SpritePiece p;
+            p.page = in.Int();
+            p.x1 = in.Int();
+            p.y1 = in.Int();
+            p.x2 = in.Int();
+            p.y2 = in.Int();
+            p.offsetX = uint16_t(in.Int());
+            p.offsetY = uint16_t(in.Int());
+            if (!in.ok || p.x1 < 1 || p.y1 < 1 || p.x2 < p.x1 || p.y2 < p.y1 || p.x2 > pageSize - 3 ||
+                p.y2 > pageSize - 3)
+                return false;
+            e.pieces.push_back(p);
+        }
+        sprites.push_back(std::move(e));
+    }
+    const int32_t pageCount = in.Int();
+    if (!in.ok || pageCount < 0 || pageCount > kMaxRestoredPages)
+        return false;
+    for (const SpriteEntry& e : sprites)
+        for (const SpritePiece& p : e.pieces)
+            if (p.page < 0 || p.page >= pageCount)
+                return false;
+    const size_t pageWords = size_t(pageSize) * size_t(pageSize);
+    for (int32_t i = 0; i < pageCount; ++i) {
+        pages.emplace_back();
+        SpritePage& page = pages.back();
+        page.pitch = pageSize * 4;
+        page.format = *cp_getPixelFormat();
+        if (!readPackTree(in, page.root, pageSize))
+            return false;
+        page.pixels.reset(new (std::nothrow) uint32_t[pageWords]);
+        if (!page.pixels || !in.Bytes(page.pixels.get(), pageWords * 4))
+            return false;
+        if (!keepPixels) {
+            page.texture = cp_3d_createTexture(page.pixels.get(), pageSize);
+            if (page.texture < 0) {
+                cp_log("Error: Failed to create texture during sprite restore state.\n");
+                return false;
+            }
+            page.pixels.reset();
+        }
+    }
+    batchTexture = -1;
+    return true;
+}
+
+bool RestoreState(SpriteSheet* sheet, const char* name, bool keepPixels)
+{
+    if (!sheet || !name)
+        return false;
+    char path[2048];
+    std::snprintf(path, sizeof path, "%s-%ix%i.bin.gz", name, cp_getScreenWidth(), cp_getScreenHeight());
+    gzFile file = cp_gzopen(cp_path(path).c_str(), "rb");
+    if (!file) {
+        std::snprintf(path, sizeof path, "%s-%ix%i.bin", name, cp_getScreenWidth(), cp_getScreenHeight());
+        file = cp_gzopen(cp_path(path).c_str(), "rb");
+    }
+    if (!file)
+        return false;
+    sheet->Free();
+    const bool read = sheet->restoreFrom(file, keepPixels);
+    cp_gzclose(file);
+    if (!read) {
+        cp_log("RestoreState: %s does not hold a sprite sheet this program can use\n", path);
+        sheet->Free();
+        return false;
+    }
+    sheet->layoutOnly = 1;
+    sheet->restoring = 1;
+    sheet->nextRestoredSprite = 0;
+    for (const RestoreEntry& entry : sheet->restoreList)
+        SpriteEncodeBank(entry.bank, sheet, entry.scaleToDesign != 0);
+    sheet->layoutOnly = 0;
+    sheet->restoring = 0;
+    sheet->dirtyCount = 0;
+    sheet->batchTexture = -1;
+    return true;
+}

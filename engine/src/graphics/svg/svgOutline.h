@@ -1,0 +1,31 @@
+// Vector shapes from SVG: every path of a document, whatever its paint or visibility, flattened
+// into straight segments within a distance tolerance (document pixels, 96 dots per inch); and
+// bare path data (a path's d attribute) read the same way by wrapping it in a document.
+#pragma once
+
+#include "core/containers/DynArray.h"
+#include "graphics/svg/SvgDocument.h"
+
+#include <cstddef>
+#include <vector>
+
+// An outline holds at most this many segments; flattening stops there with a log line.
+constexpr int kMaxOutlineSegments = 1 << 20;
+
+// The file variant: false, the segments untouched, when the file cannot be read or parsed.
+bool loadSVGSegments(DynArray32& segments, const char* path, double* outWidth, double* outHeight,
+                     double tolerance);
+// The document's segments, all paths one after another; the size outputs (may be null) get
+// the document's width and height rounded up.
+bool parseSVGSegments(DynArray32& segments, const char* text, size_t length, double* outWidth, double* outHeight,
+                      double tolerance);
+// Path data such as "M 0 0 L 10 0 Z": the segments are emptied first; false for no data or
+// data the reader refuses.
+bool loadSVGPathText(DynArray32& segments, const char* pathData, double tolerance);
+
+// One path's cubics cut into segments appended to `out`: each cubic is halved (in single
+// precision) until its middle lies within the tolerance of the chord, at most 12 times; a piece
+// that needs more is left out. A closed path ends where it started. Answers the points of the
+// path's outline (one more than its segments), at most `maxPoints`.
+int flattenSVGPath(std::vector<Segment2d>& out, const SvgPath& path, double tolerance,
+                   int maxPoints = kMaxOutlineSegments + 1);

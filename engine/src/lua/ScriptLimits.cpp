@@ -1,0 +1,104 @@
+#include "ScriptLimits.h"
+
+#include "boundedPatterns.h"
+
+#include "platform/cp_log.h"
+
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+
+#include <cstdlib>
+
+namespace kvlua {
+
+namespace {
+
+int onPanic(lua_State* L)
+{
+    const char* message = lua_tostring(L, -1);
+    cp_log("PANIC: unprotected error in call to Lua API (%s)\n", message ? message : "error object is not a string");
+    return 0; // the library aborts
+}
+
+} // namespace
+
+ScriptLimits::ScriptLimits(size_t memoryCap, int instructionBudget, int64_t matchStepBudget)
+    : memoryCap(memoryCap), instructionBudget(instructionBudget), matchStepBudget(matchStepBudget)
+{
+}
+
+lua_State* ScriptLimits::NewState()
+{
+    bytes = 0;
+    depth = 0;
+    lua_State* L = lua_newstate(Allocate, this);
+    if (L)
+        lua_atpanic(L, onPanic);
+    return L;
+}
+
+void ScriptLimits::OpenLibraries(lua_State* L)
+{
+    luaL_openlibs(L);
+    openBoundedPatterns(L);
+}
+
+ScriptLimits* ScriptLimits::Of(lua_State* L)
+{
+    void* self = nullptr;
+    return lua_getallocf(L, &self) == Allocate ? static_cast<ScriptLimits*>(self) : nullptr;
+}
+
+void* ScriptLimits::Allocate(void* self, void* block, size_t oldSize, size_t newSize)
+{
+    auto* limits = static_cast<ScriptLimits*>(self);
+    // Without a block, the old size names the kind of object being made, not a size.
+    const size_t had = block ? oldSize : 0;
+    if (newSize == 0) {
+        std::free(block);
+        limits->bytes -= had;
+        return nullptr;
+    }
+    // A refused allocation makes Lua collect garbage and try once more before it raises its
+    // memory error.
+    if (newSize > had && limits->depth > 0 && limits->bytes - had + newSize > limits->memoryCap)
+        return nullptr;
+    void* grown = std::realloc(block, newSize);
+    if (grown)
+        limits->bytes = limits->bytes - had + newSize;
+    return grown;
+}
+
+void ScriptLimits::Enter(lua_State* L)
+{
+    if (depth++ == 0) {
+        matchStepsLeft = matchStepBudget;
+        lua_sethook(L, OnBudgetSpent, LUA_MASKCOUNT, instructionBudget);
+    }
+}
+
+void ScriptLimits::Leave(lua_State* L)
+{
+    if (--depth == 0)
+        lua_sethook(L, nullptr, 0, 0);
+}
+
+void ScriptLimits::OnBudgetSpent(lua_State* L, lua_Debug*)
+{
+    // From now on every instruction fails, so a script that catches this error with pcall
+    // fails again at its next instruction and the entry ends.
+    lua_sethook(L, OnBudgetSpent, LUA_MASKCOUNT, 1);
+    const ScriptLimits* limits = Of(L);
+    luaL_error(L, "the script ran %d instructions without returning", limits ? limits->instructionBudget : 0);
+}
+
+int limitedCall(ScriptLimits& limits, lua_State* L, int argumentCount, int resultCount)
+{
+    limits.Enter(L);
+    const int status = lua_pcall(L, argumentCount, resultCount, 0);
+    limits.Leave(L);
+    return status;
+}
+
+} // namespace kvlua

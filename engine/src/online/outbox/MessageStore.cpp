@@ -1,0 +1,350 @@
+#include "MessageStore.h"
+
+#include "online/messages/NetworkMessage.h"
+#include "platform/files/cp_file.h"
+#include "platform/cp_log.h"
+#include "platform/files/cp_path.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+std::mutex g_outboxLock;
+
+const char* const kCreateTable = "create table if not exists netmessage (created numeric, bin blob, uuid blob, "
+                                 "matchID text, latestStateID text, score0, score1)";
+const char* const kInsert = "insert into netmessage (created, bin, uuid, matchID, latestStateID, score0, score1) "
+                            "values (((julianday('now') - 2440587.5)*86400.0), ?, ?, ?, ?, ?, ?)";
+constexpr int kColumnCount = 7;
+
+// A prepared statement, finalised on every path.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : result(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr)) {}
+    ~Statement() { sqlite3_finalize(statement); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool prepared() const { return result == SQLITE_OK; }
+    int prepareResult() const { return result; }
+    sqlite3_stmt* get() { return statement; }
+    int step() { return sqlite3_step(statement); }
+    void bindId(int index, const CommandId& id) { sqlite3_bind_blob(statement, index, id.data(), int(id.size()), SQLITE_TRANSIENT); }
+    void bindText(int index, const std::string& text)
+    {
+        sqlite3_bind_text(statement, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
+    }
+
+private:
+    sqlite3_stmt* statement = nullptr;
+    int result;
+};
+
+bool isDamage(int result)
+{
+    const int primary = result & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+void closeConnection(sqlite3* db)
+{
+    // Busy only while a statement is left unfinalised, which this file never does; the retries
+    // are bounded all the same.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (sqlite3_close(db) != SQLITE_BUSY)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    cp_log("DB Error: the outbox stayed busy; closing it when its statements end\n");
+    sqlite3_close_v2(db);
+}
+
+bool exists(const std::string& path)
+{
+    return ::access(path.c_str(), F_OK) == 0;
+}
+
+// The first free name beside the file for a damaged outbox; empty when none is free.
+std::string setAsideName(const std::string& path)
+{
+    for (int n = 0; n < 100; ++n) {
+        const std::string candidate = path + ".damaged" + (n == 0 ? "" : "." + std::to_string(n));
+        if (!exists(candidate) && !exists(candidate + "-wal") && !exists(candidate + "-shm"))
+            return candidate;
+    }
+    return "";
+}
+
+// Moves the file and its journal files to a free name; the name used, or empty.
+std::string setAside(const std::string& path)
+{
+    const std::string aside = setAsideName(path);
+    if (aside.empty() || std::rename(path.c_str(), aside.c_str()) != 0)
+        return "";
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        if (exists(path + suffix))
+            std::rename((path + suffix).c_str(), (aside + suffix).c_str());
+    return aside;
+}
+
+bool isPlainName(const std::string& name)
+{
+    if (name.empty() || name.size() > 64)
+        return false;
+    for (char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+            return false;
+    return true;
+}
+
+std::string columnText(sqlite3_stmt* row, int column)
+{
+    if (sqlite3_column_type(row, column) != SQLITE_TEXT)
+        return "";
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+    return std::string(text, size_t(sqlite3_column_bytes(row, column)));
+}
+
+int32_t columnScore(sqlite3_stmt* row, int column)
+{
+    return sqlite3_column_type(row, column) == SQLITE_INTEGER ? int32_t(sqlite3_column_int(row, column)) : 0;
+}
+
+} // namespace
+
+MessageStore::~MessageStore()
+{
+    close();
+}
+
+std::mutex& MessageStore::lock()
+{
+    return g_outboxLock;
+}
+
+std::string MessageStore::pathFor(const std::string& serviceName)
+{
+    if (!isPlainName(serviceName))
+        return "";
+    const std::string folder = cp_tempPath("db");
+    return folder.empty() ? "" : folder + "/os_" + serviceName + ".db";
+}
+
+bool MessageStore::open(const std::string& serviceName)
+{
+    std::lock_guard<std::mutex> guard(lock());
+    if (db)
+        return true;
+    const std::string path = pathFor(serviceName);
+    if (path.empty()) {
+        cp_log("DB Open Error: no outbox for the back end \"%s\"\n", serviceName.c_str());
+        return false;
+    }
+    cp_makeDirectory(path.substr(0, path.rfind('/')).c_str());
+    OpenResult result = openFile(path);
+    if (result == OpenResult::Damaged) {
+        const std::string aside = setAside(path);
+        if (aside.empty()) {
+            cp_log("DB Error: the outbox %s is damaged and could not be moved aside; no outbox this time\n", path.c_str());
+        } else {
+            cp_log("DB Error: the outbox %s is not a database or is damaged; moved it to %s and started a new one\n",
+                   path.c_str(), aside.c_str());
+            result = openFile(path);
+        }
+    }
+    if (sqlite3_threadsafe() == 0)
+        cp_log("Warning: sqlite is not compiled in threadsafe mode\n");
+    return result == OpenResult::Open;
+}
+
+MessageStore::OpenResult MessageStore::openFile(const std::string& path)
+{
+    sqlite3* handle = nullptr;
+    int result = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (result != SQLITE_OK) {
+        cp_log("DB Open Error: %s\n", handle ? sqlite3_errmsg(handle) : sqlite3_errstr(result));
+        sqlite3_close(handle);
+        return isDamage(result) ? OpenResult::Damaged : OpenResult::Failed;
+    }
+    sqlite3_busy_timeout(handle, 1000);
+
+    // A file that is not a database fails here already; a damaged one answers with its faults.
+    bool damaged = false;
+    bool failed = false;
+    {
+        Statement check(handle, "PRAGMA quick_check");
+        if (!check.prepared()) {
+            cp_log("DB Prepare Error while opening: %s\n", sqlite3_errmsg(handle));
+            damaged = isDamage(check.prepareResult());
+            failed = true;
+        } else {
+            result = check.step();
+            const bool ok = result == SQLITE_ROW && columnText(check.get(), 0) == "ok";
+            if (!ok) {
+                cp_log("DB Step Error while opening: %s\n",
+                       result == SQLITE_ROW ? columnText(check.get(), 0).c_str() : sqlite3_errmsg(handle));
+                damaged = result == SQLITE_ROW || isDamage(result);
+                failed = true;
+            }
+        }
+    }
+    if (!failed) {
+        // Every commit survives the end of the process without waiting for the disk.
+        sqlite3_exec(handle, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(handle, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        Statement create(handle, kCreateTable);
+        if (!create.prepared()) {
+            cp_log("DB Prepare Error while opening: %s\n", sqlite3_errmsg(handle));
+            damaged = isDamage(create.prepareResult());
+            failed = true;
+        } else if ((result = create.step()) != SQLITE_DONE) {
+            cp_log("DB Step Error while opening: %s\n", sqlite3_errmsg(handle));
+            damaged = isDamage(result);
+            failed = true;
+        }
+    }
+    if (failed) {
+        closeConnection(handle);
+        return damaged ? OpenResult::Damaged : OpenResult::Failed;
+    }
+    sqlite3_exec(handle, "PRAGMA user_version = 2;", nullptr, nullptr, nullptr);
+    db = handle;
+    return OpenResult::Open;
+}
+
+void MessageStore::close()
+{
+    std::lock_guard<std::mutex> guard(lock());
+    closeLocked();
+}
+
+void MessageStore::closeLocked()
+{
+    if (db)
+        closeConnection(db);
+    db = nullptr;
+}
+
+bool MessageStore::isOpen()
+{
+    std::lock_guard<std::mutex> guard(lock());
+    return db != nullptr;
+}
+
+void MessageStore::store(const NetworkMessage& message, const std::string& matchId, const std::string& latestStateId)
+{
+    std::lock_guard<std::mutex> guard(lock());
+    if (!db)
+        return;
+    Statement insert(db, kInsert);
+    if (!insert.prepared()) {
+        cp_log("DB Prepare Error: %s\n", sqlite3_errmsg(db));
+        return;
+    }
+    sqlite3_bind_blob(insert.get(), 1, message.getBytes(), int(message.getLength()), SQLITE_TRANSIENT);
+    insert.bindId(2, message.getId());
+    insert.bindText(3, matchId);
+    insert.bindText(4, latestStateId);
+    sqlite3_bind_int(insert.get(), 5, message.getScore(0));
+    sqlite3_bind_int(insert.get(), 6, message.getScore(1));
+    if (insert.step() != SQLITE_DONE)
+        cp_log("DB step Error: %s\n", sqlite3_errmsg(db));
+}
+
+void MessageStore::updateMatch(const CommandId& id, const std::string& matchId, const std::string& latestStateId)
+{
+    std::lock_guard<std::mutex> guard(lock());
+    if (!db)
+        return;
+    Statement update(db, "update netmessage set matchID = ?, latestStateID = ? where uuid = ?");
+    if (!update.prepared()) {
+        cp_log("DB Prepare Error while updating: %s\n", sqlite3_errmsg(db));
+        return;
+    }
+    update.bindText(1, matchId);
+    update.bindText(2, latestStateId);
+    update.bindId(3, id);
+    if (update.step() != SQLITE_DONE)
+        cp_log("DB Step Error while updating: %s\n", sqlite3_errmsg(db));
+}
+
+bool MessageStore::find(const CommandId& id)
+{
+    std::lock_guard<std::mutex> guard(lock());
+    if (!db)
+        return false;
+    Statement select(db, "select 1 from netmessage where uuid = ?");
+    if (!select.prepared()) {
+        cp_log("DB Prepare Error while finding: %s\n", sqlite3_errmsg(db));
+        return false;
+    }
+    select.bindId(1, id);
+    return select.step() == SQLITE_ROW;
+}
+
+void MessageStore::remove(const CommandId& id)
+{
+    std::lock_guard<std::mutex> guard(lock());
+    if (!db)
+        return;
+    Statement erase(db, "delete from netmessage where uuid = ?");
+    if (!erase.prepared()) {
+        cp_log("DB Prepare Error while removing: %s\n", sqlite3_errmsg(db));
+        return;
+    }
+    erase.bindId(1, id);
+    if (erase.step() != SQLITE_DONE)
+        cp_log("DB Step Error while removing: %s\n", sqlite3_errmsg(db));
+}
+
+std::vector<StoredMessage> MessageStore::readAll()
+{
+    std::lock_guard<std::mutex> guard(lock());
+    std::vector<StoredMessage> rows;
+    if (!db)
+        return rows;
+    // Rows stored within one clock tick keep the order in which they were stored.
+    Statement select(db, "select * from netmessage order by created asc, rowid asc");
+    if (!select.prepared()) {
+        cp_log("DB Prepare error while processing: %s\n", sqlite3_errmsg(db));
+        return rows;
+    }
+    int result;
+    while ((result = select.step()) == SQLITE_ROW) {
+        sqlite3_stmt* row = select.get();
+        const int columns = sqlite3_column_count(row);
+        if (columns != kColumnCount) {
+            cp_log("DB Error: invalid number of rows (%i)\n", columns);
+            if (columns < kColumnCount)
+                continue;
+        }
+        CommandId id{};
+        if (sqlite3_column_type(row, 2) != SQLITE_BLOB || sqlite3_column_bytes(row, 2) != int(id.size())) {
+            cp_log("DB Error: a stored message without a 16-byte id was left out\n");
+            continue;
+        }
+        const auto* idBytes = static_cast<const uint8_t*>(sqlite3_column_blob(row, 2));
+        std::copy(idBytes, idBytes + id.size(), id.begin());
+        const auto* bytes = static_cast<const uint8_t*>(sqlite3_column_blob(row, 1));
+        const int length = sqlite3_column_bytes(row, 1);
+        StoredMessage stored;
+        stored.message = NetworkMessage::fromStored(bytes, size_t(length), id);
+        if (!stored.message) {
+            cp_log("DB Error: a stored message of %i bytes that is no whole message was left out\n", length);
+            continue;
+        }
+        stored.message->setScore(0, columnScore(row, 5));
+        stored.message->setScore(1, columnScore(row, 6));
+        stored.matchId = columnText(row, 3);
+        stored.latestStateId = columnText(row, 4);
+        rows.push_back(std::move(stored));
+    }
+    if (result != SQLITE_DONE)
+        cp_log("DB Step Error while processing: %s\n", sqlite3_errmsg(db));
+    return rows;
+}

@@ -1,0 +1,195 @@
+// The base of every network back end (the peer transport of LAN play, the client of the
+// backend for Internet play). Scenes talk to it in three ways: enqueuers wrap a request into a
+// command and never wait for the network; one worker thread per service runs the commands in
+// order and calls the back end's operations; results come back as updates through the update
+// channel, which the game thread polls once per frame.
+//
+// Locks, in the order in which they may nest: queueMutex, then the outbox lock; matchMutex, then
+// the update channel's. The operations a back end answers on any thread (name to isTurnBased)
+// are never called under queueMutex, so a back end may enqueue while it holds a lock of its own.
+#pragma once
+
+#include "online/channel/CommandId.h"
+#include "online/channel/NoWaitConsumerChannel.h"
+#include "online/channel/OnlineServiceCommand.h"
+#include "online/channel/OnlineServiceUpdate.h"
+
+#include <boost/property_tree/ptree_fwd.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class InternetMatch;
+class MessageStore;
+class NetworkMessage;
+class NetworkModel;
+
+// The payload of a Login command.
+struct LoginParams {
+    std::string username;
+    std::string password;
+};
+
+// The payload of a Set Model command: the model is not owned and must outlive the service's use.
+struct ModelHolder {
+    NetworkModel* model = nullptr;
+};
+
+class OnlineService {
+public:
+    // What a back end answers for a message it was asked to send.
+    enum SendResult : int32_t { SEND_OK = 0, SEND_TRY_LATER = 1, SEND_REFUSED = 2, SEND_NOT_TRACKED = 3 };
+
+    // How long a message that keeps failing waits for the next command before it is tried
+    // again; an enqueue or a shutdown ends the wait early.
+    static constexpr std::chrono::milliseconds kRetryIdleWait{5000};
+
+    OnlineService(int32_t versionMajor, int32_t versionMinor, int32_t versionPatch, int32_t maxPlayers);
+    OnlineService(const OnlineService&) = delete;
+    OnlineService& operator=(const OnlineService&) = delete;
+    // A back end's destructor calls shutdownWorker first, while its own parts still exist.
+    virtual ~OnlineService();
+
+    // Any thread.
+    virtual std::string name() = 0; // names the outbox file: letters, digits, '_' and '-'
+    virtual std::string getPlayerName(const std::string& userId) = 0;
+    virtual void setMatch(const InternetMatch& match);
+    // A copy of the current match, or none.
+    virtual std::shared_ptr<InternetMatch> getCurrentMatch();
+    virtual std::string hostMatch(const std::string& address);
+    virtual bool joinMatch(const std::string& address);
+    virtual std::string hostedUrl();
+    virtual std::string getCurrentMatchId() = 0; // names the current match in the outbox
+    virtual bool isRealtime() = 0;                // messages reach a live peer directly
+    virtual int32_t getMaxPlayers();
+    // Empty for a user the back end does not know.
+    virtual std::shared_ptr<const boost::property_tree::ptree> getPlayerMetadata(const std::string& userId) = 0;
+    virtual bool isTurnBased();
+
+    // Enqueuers: any thread, never waiting for the network.
+    void login(const std::string& username, const std::string& password);
+    // Also blanks the stored session at once, before the worker has logged out.
+    void logout();
+    void shutdown();
+    void leaveMatch();
+    void setModel(NetworkModel* model);
+    void startGame();
+    // The caller keeps the message's id to match MessageSendSuccess / MessageSendFailure.
+    void sendMessage(std::shared_ptr<NetworkMessage> message);
+    // The model message's id; all zero, with nothing sent, before a model was set.
+    CommandId sendModelUpdate();
+    void requestGameState();
+    // Starts the worker unless the command is a Shutdown. A tracked match message is kept in
+    // the outbox from here on, so a turn queued behind a message that is still being retried
+    // survives the end of the process. Throws when the worker cannot be started (the command
+    // is then not queued).
+    void enqueueCommand(std::shared_ptr<OnlineServiceCommand> command);
+
+    // The session: any thread.
+    std::string getUsername();
+    void setUsername(const std::string& text);
+    std::string getEmail();
+    void setEmail(const std::string& text);
+    std::string getSocial();
+    void setSocial(const std::string& text);
+
+    // User id to player name; empty ids and names are ignored.
+    void setPlayerName(const std::string& userId, const std::string& playerName);
+    std::string lookupPlayerName(const std::string& userId);
+
+    void setHost(bool hosting) { host = hosting; }
+    bool isHost() const { return host; }
+    bool isLoggedIn() const { return loggedIn; }
+    bool isWorkerRunning() const { return running; }
+    NetworkModel* getModel() const { return model; }
+
+    // A push notification's fields, handed straight to the update channel (no worker).
+    void pushReceived(const std::map<std::string, std::string>& fields);
+
+    // Polled by the game thread.
+    NoWaitConsumerChannel<OnlineServiceUpdate> updates;
+
+protected:
+    // The worker thread only.
+    virtual int32_t doSendMessage(std::shared_ptr<NetworkMessage> message) = 0;
+    virtual void doSetCurrentMatch(std::shared_ptr<InternetMatch> match);
+    virtual void doLeaveMatch() = 0;
+    // False: the back end does not know the command (a programming error).
+    virtual bool doCommand(std::shared_ptr<OnlineServiceCommand> command);
+    // The error text, empty on success.
+    virtual std::string doLogin(const std::string& username, const std::string& password);
+    virtual std::string doLoginWithSocial(std::shared_ptr<void> payload, const CommandId& commandId);
+    virtual void stop();
+    virtual void doLogout();
+    virtual void doStartGame() = 0;
+
+    // Queues a Shutdown and waits for the worker to end. Prompt: a message being retried is
+    // left in the outbox for the next start.
+    void shutdownWorker();
+    void pushUpdate(int32_t kind, const CommandId& commandId, std::shared_ptr<void> payload = nullptr);
+    // Stores the session texts after a login attempt (keeps stored texts the back end left
+    // empty) and sets the logged-in flag.
+    void saveSession(bool success);
+
+    const int32_t versionMajor;
+    const int32_t versionMinor;
+    const int32_t versionPatch;
+    const int32_t maxPlayers;
+    std::atomic<bool> loggedIn{false};
+
+private:
+    void startBackgroundThread(const std::string& outboxName);
+    std::shared_ptr<OnlineServiceCommand> popCommand();
+    void backgroundThreadWorker();
+    void execute(const std::shared_ptr<OnlineServiceCommand>& command);
+    void executeShutdown(const CommandId& commandId);
+    void executeLogin(const LoginParams& params, const CommandId& commandId);
+    void executeLoginWithSocial(std::shared_ptr<void> payload, const CommandId& commandId);
+    void executeLogout(const CommandId& commandId);
+
+    // The outbox (queueMutex held by the enqueuer for the first two).
+    void openMessageStore(const std::string& outboxName);
+    void resendStoredMessages();
+    void storeQueuedMessage(const NetworkMessage& message, const std::string& currentMatchId,
+                            const std::string& currentStateId);
+    void message_retry(const std::shared_ptr<NetworkMessage>& message);
+    void keepInOutbox(const NetworkMessage& message);
+    // False when the service is shutting down instead.
+    bool pauseBeforeRetry(std::chrono::milliseconds pause);
+    bool waitForNextCommand();
+    bool stopping(); // queueMutex held
+    void currentMatchColumns(std::string& matchId, std::string& latestStateId);
+
+    std::atomic<bool> running{false};
+    std::atomic<bool> stopRequested{false};
+    std::atomic<bool> host{false};
+    std::atomic<NetworkModel*> model{nullptr};
+
+    std::mutex sessionMutex;
+    std::string username;
+    std::string email;
+    std::string social;
+
+    std::mutex nameCacheMutex;
+    std::map<std::string, std::string> playerNames;
+
+    std::mutex matchMutex;
+
+    std::mutex queueMutex;
+    std::condition_variable queueCondition;
+    std::deque<std::shared_ptr<OnlineServiceCommand>> commands;
+    uint64_t enqueueCount = 0;
+    // A Set Match queued but not yet run: the match that messages queued after it belong to.
+    std::shared_ptr<InternetMatch> pendingMatch;
+    std::thread worker;
+
+    std::unique_ptr<MessageStore> database;
+};

@@ -1,0 +1,139 @@
+// Sending match messages: the outbox that keeps them until a back end has answered, its replay
+// when a worker starts, and the retries.
+#include "OnlineService.h"
+
+#include "online/match/InternetMatch.h"
+#include "online/messages/NetworkMessage.h"
+#include "online/outbox/MessageStore.h"
+#include "platform/cp_log.h"
+
+#include <algorithm>
+
+namespace {
+
+bool isTracked(const NetworkMessage& message)
+{
+    return message.getMessageType() != NetworkMessage::NON_SYNC_GAME_MESSAGE;
+}
+
+} // namespace
+
+void OnlineService::openMessageStore(const std::string& outboxName)
+{
+    database->open(outboxName);
+}
+
+void OnlineService::resendStoredMessages()
+{
+    for (StoredMessage& row : database->readAll()) {
+        const CommandId id = row.message->getId();
+        // Queued already: enqueued while the last worker was ending.
+        const bool queued = std::any_of(commands.begin(), commands.end(),
+                                        [&](const auto& command) { return command->getId() == id; });
+        if (queued)
+            continue;
+        auto match = std::make_shared<InternetMatch>();
+        match->id = row.matchId;
+        match->latestStateId = row.latestStateId;
+        commands.push_back(std::make_shared<OnlineServiceCommand>(OnlineServiceCommand::SET_MATCH, match));
+        pendingMatch = match;
+        queueCondition.notify_all();
+        commands.push_back(std::move(row.message));
+        queueCondition.notify_all();
+    }
+}
+
+void OnlineService::currentMatchColumns(std::string& matchId, std::string& latestStateId)
+{
+    matchId = getCurrentMatchId();
+    const std::shared_ptr<InternetMatch> match = getCurrentMatch();
+    latestStateId = match ? match->latestStateId : "NO MATCH";
+}
+
+void OnlineService::storeQueuedMessage(const NetworkMessage& message, const std::string& currentMatchId,
+                                       const std::string& currentStateId)
+{
+    if (!isTracked(message) || database->find(message.getId()))
+        return;
+    // Behind a Set Match that has not run yet, the message belongs to that match.
+    if (pendingMatch)
+        database->store(message, pendingMatch->id, pendingMatch->latestStateId);
+    else
+        database->store(message, currentMatchId, currentStateId);
+}
+
+void OnlineService::keepInOutbox(const NetworkMessage& message)
+{
+    if (!isTracked(message))
+        return;
+    // The match the message is sent in, as the worker finds it now.
+    std::string matchId, latestStateId;
+    currentMatchColumns(matchId, latestStateId);
+    if (database->find(message.getId()))
+        database->updateMatch(message.getId(), matchId, latestStateId);
+    else
+        database->store(message, matchId, latestStateId);
+}
+
+void OnlineService::message_retry(const std::shared_ptr<NetworkMessage>& message)
+{
+    const CommandId& id = message->getId();
+    keepInOutbox(*message);
+    int count = 0;
+    for (;;) {
+        // The row goes before the game hears of it: a process that ends in between has not
+        // kept a message it already delivered, and whoever reads the outbox after the update
+        // finds it gone.
+        switch (doSendMessage(message)) {
+        case SEND_OK:
+            database->remove(id);
+            pushUpdate(OnlineServiceUpdate::MessageSendSuccess, id);
+            return;
+        case SEND_REFUSED:
+            database->remove(id);
+            pushUpdate(OnlineServiceUpdate::MessageSendFailure, id);
+            return;
+        case SEND_NOT_TRACKED:
+            cp_log("not tracked msg\n");
+            database->remove(id);
+            return;
+        default:
+            break;
+        }
+        const int n = count + 1;
+        if (!pauseBeforeRetry(std::chrono::milliseconds(n * n * 3)))
+            break;
+        if (count < 3) {
+            cp_log("message_retry\n");
+            count = n;
+            continue;
+        }
+        cp_log("message_retry: waiting for next command to be enqueued before retrying\n");
+        if (!waitForNextCommand())
+            break;
+        cp_log("message_retry\n");
+        count = 0;
+    }
+    cp_log("Online Service: shutting down; message %s stays in the outbox\n", commandIdText(id).c_str());
+}
+
+bool OnlineService::stopping()
+{
+    return stopRequested ||
+           std::any_of(commands.begin(), commands.end(),
+                       [](const auto& command) { return command->getType() == OnlineServiceCommand::SHUTDOWN; });
+}
+
+bool OnlineService::pauseBeforeRetry(std::chrono::milliseconds pause)
+{
+    std::unique_lock<std::mutex> guard(queueMutex);
+    return !queueCondition.wait_for(guard, pause, [this] { return stopping(); });
+}
+
+bool OnlineService::waitForNextCommand()
+{
+    std::unique_lock<std::mutex> guard(queueMutex);
+    const uint64_t seen = enqueueCount;
+    queueCondition.wait_for(guard, kRetryIdleWait, [&] { return stopping() || enqueueCount != seen; });
+    return !stopping();
+}

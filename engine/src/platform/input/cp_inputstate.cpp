@@ -1,0 +1,225 @@
+#include "cp_inputstate.h"
+
+#include "DropOldestRing.h"
+#include "platform/cp_app.h"
+#include "cp_input.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int kKeyQueueSize = 100;
+constexpr int32_t kKeyCountdown = 6;
+constexpr int32_t kMouseId = -1;
+
+struct KeyEntry {
+    int32_t countdown = 0;
+    int32_t state = 0;
+};
+
+struct Pointer {
+    int32_t id;
+    int32_t x;
+    int32_t y;
+};
+
+struct InputState {
+    bool enabled = false;
+    KeyEntry keys[256];
+    DropOldestRing<int32_t, kKeyQueueSize> queue;
+    bool leftButtonHeld = false;
+    std::vector<Pointer> pointers;
+};
+
+InputState g_state;
+
+Pointer* findPointer(int32_t id)
+{
+    for (Pointer& p : g_state.pointers)
+        if (p.id == id)
+            return &p;
+    return nullptr;
+}
+
+void placePointer(int32_t id, const CP_EVENT& ev)
+{
+    Pointer* p = findPointer(id);
+    if (!p) {
+        g_state.pointers.push_back({id, 0, 0});
+        p = &g_state.pointers.back();
+    }
+    p->x = uint16_t(ev.x);
+    p->y = uint16_t(ev.y);
+}
+
+void removePointer(int32_t id)
+{
+    auto& list = g_state.pointers;
+    list.erase(std::remove_if(list.begin(), list.end(), [id](const Pointer& p) { return p.id == id; }), list.end());
+}
+
+} // namespace
+
+void cp_inputEnable(int flag)
+{
+    g_state.enabled = flag != 0;
+}
+
+int32_t cp_inputFeedEvent(const CP_EVENT& ev)
+{
+    cp_assertGameThread("cp_inputFeedEvent");
+    if (!g_state.enabled)
+        return 0;
+    const int key = ev.code & 0xFF;
+    switch (ev.type) {
+    case CP_EVENT_KEYDOWN:
+        g_state.keys[key].countdown = kKeyCountdown;
+        if (g_state.keys[key].state == 0)
+            g_state.keys[key].state = 1;
+        g_state.queue.Push(key);
+        break;
+    case CP_EVENT_KEYUP:
+        g_state.keys[key] = KeyEntry{};
+        break;
+    case CP_EVENT_POINTERMOVE:
+        if (g_state.leftButtonHeld)
+            placePointer(kMouseId, ev);
+        break;
+    case CP_EVENT_BUTTONDOWN:
+        if (ev.mods == 1) {
+            g_state.leftButtonHeld = true;
+            placePointer(kMouseId, ev);
+        }
+        break;
+    case CP_EVENT_BUTTONUP:
+        if (ev.mods == 1) {
+            g_state.leftButtonHeld = false;
+            removePointer(kMouseId);
+        }
+        break;
+    case CP_EVENT_TOUCHDOWN:
+        placePointer(ev.code, ev);
+        break;
+    case CP_EVENT_TOUCHMOVE:
+        if (!g_state.pointers.empty())
+            placePointer(ev.code, ev);
+        break;
+    case CP_EVENT_TOUCHUP:
+        if (!g_state.pointers.empty())
+            removePointer(ev.code);
+        break;
+    default:
+        break;
+    }
+    switch (ev.type) {
+    case CP_EVENT_KEYDOWN:
+    case CP_EVENT_KEYUP:
+    case CP_EVENT_POINTERMOVE:
+    case CP_EVENT_BUTTONDOWN:
+    case CP_EVENT_BUTTONUP:
+    case CP_EVENT_WHEEL:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void cp_inputAgeKeys()
+{
+    cp_assertGameThread("cp_inputAgeKeys");
+    for (KeyEntry& k : g_state.keys) {
+        if (k.state == 0)
+            continue;
+        if (k.countdown <= 1)
+            k.state = 0;
+        --k.countdown;
+    }
+}
+
+void cp_inputReset()
+{
+    cp_assertGameThread("cp_inputReset");
+    if (g_state.enabled) {
+        for (KeyEntry& k : g_state.keys)
+            k = KeyEntry{};
+        g_state.queue.Clear();
+        g_state.leftButtonHeld = false;
+        g_state.pointers.clear();
+    }
+    cp_flushInput();
+}
+
+bool cp_inputGetKeyDown(int key)
+{
+    if (!g_state.enabled)
+        return cp_getKeyDown(key);
+    return key >= 0 && key < 256 && g_state.keys[key].state != 0;
+}
+
+bool cp_inputGetKeyHit(int key)
+{
+    if (!g_state.enabled)
+        return cp_getKeyHit(key);
+    if (key < 0 || key >= 256 || g_state.keys[key].state != 1)
+        return false;
+    g_state.keys[key].state = 2;
+    return true;
+}
+
+int32_t cp_inputGetChar()
+{
+    if (!g_state.enabled)
+        return int32_t(cp_getChar());
+    int32_t key = 0;
+    g_state.queue.Pop(key);
+    return key;
+}
+
+void cp_inputFlushChars()
+{
+    if (!g_state.enabled) {
+        cp_flushChars();
+        return;
+    }
+    g_state.queue.Clear();
+}
+
+int32_t cp_inputGetTouchCount()
+{
+    if (!g_state.enabled)
+        return cp_getTouchCount();
+    return int32_t(g_state.pointers.size());
+}
+
+void cp_inputGetTouchPos(int index, CP_INPUT_POS* pos)
+{
+    if (!g_state.enabled) {
+        cp_getTouchPos(index, &pos->x, &pos->y);
+        return;
+    }
+    if (index < 0 || size_t(index) >= g_state.pointers.size())
+        return;
+    pos->x = g_state.pointers[size_t(index)].x;
+    pos->y = g_state.pointers[size_t(index)].y;
+}
+
+void cp_inputGetMousePos(CP_INPUT_POS* pos)
+{
+    cp_getMousePos(&pos->x, &pos->y);
+}
+
+bool cp_inputGetMouseButton()
+{
+    return cp_getMouseButton(1);
+}
+
+int cp_inputGetMouseButtons()
+{
+    return cp_getMouseButtons();
+}
+
+int32_t cp_inputGetMouseWheel()
+{
+    return cp_getMouseWheel();
+}

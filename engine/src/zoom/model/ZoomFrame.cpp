@@ -1,0 +1,126 @@
+// The root's part of the engine's frame: the fixed steps and the per-frame walk, the
+// deferred updates, drawing, and the hooks for graphics, language and screen changes and
+// for input.
+#include "Zoom.h"
+
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/vector/VGrafx.h"
+
+#include <algorithm>
+
+void Zoom::Update(double deltaTime, double fixedStep)
+{
+    {
+        BusyScope scope(*this);
+        if (!paused) {
+            fixedStepAccumulator += deltaTime;
+            if (deltaTime == 0 || fixedStepAccumulator > fixedStep) {
+                do {
+                    fixedStepAccumulator -= fixedStep;
+                    if (ProcessPostedEvents(fixedStep))
+                        FlushStatusChanges();
+                    if (ProcessPostedAlarms(fixedStep))
+                        FlushStatusChanges();
+                    if (ProcessDestroyQueue(fixedStep))
+                        FlushStatusChanges();
+                    root.FixedDo(fixedStep);
+                    FlushStatusChanges();
+                    // A step that takes no time could never use the time up.
+                } while (fixedStep > 0 && fixedStepAccumulator > fixedStep);
+            }
+            FlushStatusChanges();
+            root.Do(deltaTime);
+            FlushStatusChanges();
+        }
+        RunNotifyUpdates();
+        FlushStatusChanges();
+        RunNotifyUpdateSelfs();
+        FlushStatusChanges();
+        notifyUpdateSet.clear();
+        notifyUpdateSelfSet.clear();
+    }
+    DeleteBuried();
+}
+
+template <class Walk>
+void Zoom::RunDeferredPass(std::unordered_set<ZObject*>& set, Walk walk)
+{
+    if (set.empty())
+        return;
+    // Marks made while the pass runs leave with the set; their pending flags stay set.
+    for (ZObject* object : InTreeOrder(set))
+        if (object->GetZoom() == this)
+            walk(*object);
+    set.clear();
+}
+
+void Zoom::RunNotifyUpdates()
+{
+    RunDeferredPass(notifyUpdateSet, [](ZObject& object) {
+        if (object.IsNotifyUpdatePending())
+            object.RunPendingUpdate();
+    });
+}
+
+void Zoom::RunNotifyUpdateSelfs()
+{
+    RunDeferredPass(notifyUpdateSelfSet, [](ZObject& object) {
+        if (object.IsNotifyUpdateSelfPending())
+            object.RunPendingUpdateSelf();
+    });
+}
+
+void Zoom::Draw()
+{
+    BusyScope scope(*this);
+    RefreshSpritesIfRebuilt();
+    for (size_t i = 0; i < root.GetChildren().size(); ++i)
+        root.GetChildren()[i]->Draw();
+}
+
+void Zoom::RestoreGraphics()
+{
+    BusyScope scope(*this);
+    for (auto& sheet : imageCacheSheets)
+        if (sheet)
+            sheet->ConvertToDisplayFormat();
+    spriteSheet->ConvertToDisplayFormat();
+    root.RestoreGraphics();
+}
+
+void Zoom::OnRetranslate()
+{
+    BusyScope scope(*this);
+    ReleaseImageCaches();
+    root.Retranslate();
+    RebuildAllSprites();
+    root.Update(true, true);
+    FlushStatusChanges();
+    root.SendEvent("OnRetranslate", DispatchMode::BROADCAST, 0, 0);
+    FlushStatusChanges();
+}
+
+void Zoom::OnResize()
+{
+    BusyScope scope(*this);
+    vectorGraphics->SetLineThickness(lineWidth * view->GetScale());
+    ApplyRootRectangle();
+    ReleaseImageCaches();
+    root.Resize();
+    RebuildAllSprites();
+    root.Update(true, true);
+    FlushStatusChanges();
+    root.SendEvent("OnResize", DispatchMode::BROADCAST, 0, 0);
+    FlushStatusChanges();
+}
+
+bool Zoom::HandleInputEvent(const CP_EVENT& event)
+{
+    BusyScope scope(*this);
+    switch (event.type) {
+    case CP_EVENT_KEYDOWN:
+    case CP_EVENT_KEYUP:
+    case CP_EVENT_CHAR: return keyboardFocus && keyboardFocus->HandleInputEventSelf(event);
+    default: return root.HandleInputEvent(event);
+    }
+}

@@ -1,0 +1,44 @@
+// The image object of the scripted interface: shows one picture, from one of the root's image
+// banks ("bank://name/image") or from an image file loaded into one of the root's cache banks,
+// filling its rectangle by a fill mode (none, stretch, nine-slice border, aspect fit or crop,
+// tiles), mirrored or flipped, in a blend and filter style and a colour of its own.
+#pragma once
+
+#include "ZImageRenderer.h"
+#include "zoom/model/ZObject.h"
+
+class ZImage : public ZObject {
+public:
+    ZImage();
+    ~ZImage() override;
+
+    void Reset(bool ownPartOnly) override;
+    void Clear(bool ownPartOnly) override;
+    bool Init(Zoom* zoom, ZmlProject* project, ZObject* parent, const std::string& data,
+              const boost::property_tree::ptree* attributes, int depth) override;
+    bool SetAttributeValue(const std::string& name, const std::string& text) override;
+    bool GetAttributeValue(const std::string& name, std::string& text) const override;
+    bool DeclaresAttribute(const std::string& name) const override;
+    void GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const override;
+    void ExportThisToScripting(int kind, const char* name) override;
+    void DrawSelf() override;
+    void UpdateSelf(bool runHandlers) override;
+    void RestoreGraphicsSelf() override;
+    void RetranslateSelf() override;
+    void RefreshSpritesSelf(bool spritesRebuilt) override;
+    void ResizeSelf() override;
+    void ReloadImageSource() override { ReloadSource(false); }
+    virtual void Copy(const ZImage& other);
+    using ZObject::Copy;
+
+    // Looks the source up again, leaving the memory of the last resolution alone.
+    bool ReloadSource(bool pack);
+
+    static const ZAttributeCatalogue& imageCatalogue();
+
+    ZImageRenderer renderer;
+
+private:
+    std::string Directory() const;
+    void OverrideImplicitSize();
+};

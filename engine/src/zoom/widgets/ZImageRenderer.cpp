@@ -1,0 +1,220 @@
+#include "ZImageRenderer.h"
+
+#include "zoom/model/Zoom.h"
+
+#include "core/Translator.h"
+#include "core/imageSource.h"
+#include "core/pathnames.h"
+#include "graphics/banks/BankFile.h"
+#include "graphics/images/Image.h"
+#include "graphics/banks/ImageList.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "platform/display/cp_screen.h"
+
+#include <algorithm>
+#include <strings.h>
+
+void ZImageRenderer::Reset()
+{
+    targetX = targetY = targetWidth = targetHeight = 0;
+    implicitWidth = implicitHeight = 0;
+    source.clear();
+    imageCacheBank = 0;
+    mirrorFlag = flipFlag = false;
+    texFilterStyle = blitStyle = fillMode = 0;
+    colorSet = false;
+    color = Color();
+    borderHorizontalTileMode = borderVerticalTileMode = 0;
+    borderLeft = borderTop = borderRight = borderBottom = Slice();
+    graphicsRestored = retranslated = spritesRefreshed = resized = false;
+    root = nullptr;
+    image = nullptr;
+    resolvedPath.clear();
+    resolutionScale = displayScale = 0;
+    baseMesh.Clear();
+    orientedMesh.Clear();
+    std::fill(std::begin(sourceLines), std::end(sourceLines), 0.0);
+    std::fill(std::begin(destinationLines), std::end(destinationLines), 0.0);
+    for (int i = 0; i < 9; ++i) {
+        sourceCells[i].mesh.Clear();
+        sourceCells[i] = Cell();
+        destinationCells[i] = Cell();
+    }
+    drawingMesh.Clear();
+    screenPositions.clear();
+    lastSource.clear();
+    lastCacheBank = 0;
+    last = Memory();
+}
+
+void ZImageRenderer::Free()
+{
+    FreeMeshes();
+    Reset();
+}
+
+void ZImageRenderer::FreeCells()
+{
+    for (int i = 0; i < 9; ++i) {
+        sourceCells[i] = Cell();
+        destinationCells[i] = Cell();
+    }
+    std::fill(std::begin(sourceLines), std::end(sourceLines), 0.0);
+    std::fill(std::begin(destinationLines), std::end(destinationLines), 0.0);
+}
+
+void ZImageRenderer::FreeMeshes()
+{
+    baseMesh.Free();
+    orientedMesh.Free();
+    FreeCells();
+    drawingMesh.Free();
+    std::vector<Triangle2d>().swap(screenPositions);
+}
+
+bool ZImageRenderer::Setup(Zoom* newRoot, double x, double y, double width, double height)
+{
+    Free();
+    if (!newRoot || !newRoot->GetView())
+        return false;
+    root = newRoot;
+    targetX = x;
+    targetY = y;
+    targetWidth = width;
+    targetHeight = height;
+    return true;
+}
+
+void ZImageRenderer::Copy(const ZImageRenderer& other)
+{
+    if (&other == this)
+        return;
+    *this = other;
+    lastSource.clear();
+    lastCacheBank = 0;
+    last = Memory();
+}
+
+void ZImageRenderer::ApplySource(const std::string& directory)
+{
+    ResolveSource(directory, false);
+    lastSource = source;
+    lastCacheBank = imageCacheBank;
+}
+
+bool ZImageRenderer::UpdateSource(const std::string& directory)
+{
+    imageCacheBank = std::clamp(imageCacheBank, 0, kCacheBankLimit - 1);
+    if (source == lastSource && imageCacheBank == lastCacheBank && !resized)
+        return false;
+    ResolveSource(directory, true);
+    resized = false;
+    lastSource = source;
+    lastCacheBank = imageCacheBank;
+    return true;
+}
+
+void ZImageRenderer::Retranslate(const std::string& directory)
+{
+    retranslated = true;
+    ResolveSource(directory, false);
+}
+
+void ZImageRenderer::Resize(const std::string& directory)
+{
+    resized = true;
+    ResolveSource(directory, false);
+}
+
+bool ZImageRenderer::ResolveSource(const std::string& directory, bool pack)
+{
+    implicitWidth = implicitHeight = 0;
+    image = nullptr;
+    if (!root || imageCacheBank < 0 || imageCacheBank >= kCacheBankLimit)
+        return false;
+    auto& lists = root->ImageCacheBanks();
+    const size_t bank = size_t(imageCacheBank);
+    const int32_t countBefore = bank < lists.size() && lists[bank] ? lists[bank]->GetCount() : 0;
+
+    if (isUrl(source.c_str()))
+        ResolveBankUrl();
+    // An object without a source shows its placeholder; there is no file to look for.
+    else if (!source.empty())
+        ResolveFile(directory);
+    if (!image)
+        return false;
+
+    if (pack && bank < lists.size() && lists[bank] && lists[bank]->GetCount() > countBefore) {
+        SpriteSheet* sheet = root->ImageCacheSheets()[bank].get();
+        lists[bank]->AddNewToSpriteSheet(sheet, false);
+        lists[bank]->UpdateSprites(sheet);
+    }
+    return true;
+}
+
+void ZImageRenderer::ResolveBankUrl()
+{
+    if (strcasecmp(getUrlScheme(source.c_str()).c_str(), "bank") != 0)
+        return;
+    const std::vector<std::string>& names = root->ImageBankNames();
+    const std::vector<BankFile*>& banks = root->ImageBanks();
+    if (banks.empty())
+        return;
+    const std::string host = getUrlHost(source.c_str());
+    BankFile* bank = nullptr;
+    if (strcasecmp(host.c_str(), "localhost") == 0) {
+        bank = banks.front();
+    } else {
+        for (size_t i = 0; i < names.size() && i < banks.size() && !bank; ++i)
+            if (strcasecmp(names[i].c_str(), host.c_str()) == 0)
+                bank = banks[i];
+    }
+    if (!bank)
+        return;
+    image = bank->GetImage(getFileStem(getUrlPath(source.c_str()).c_str()).c_str());
+    if (!image)
+        return;
+    resolutionScale = displayScale = 1;
+    implicitWidth = image->width;
+    implicitHeight = image->height;
+}
+
+void ZImageRenderer::ResolveFile(const std::string& directory)
+{
+    const Translator* translator = root->GetTranslator();
+    std::string name = translator ? translator->GetLocalizedFilename(source.c_str()) : source;
+    if (strcasecmp(name.c_str(), source.c_str()) == 0)
+        name = isAbsolutePath(source.c_str()) ? source : directory + "\\" + source;
+    double inverse = 1;
+    resolvedPath = getScaledFilename(name.c_str(), &resolutionScale, &inverse, root->GetView()->GetScale());
+    displayScale = inverse;
+    image = LoadCacheBankImage(resolvedPath, imageCacheBank, resolutionScale);
+    if (!image)
+        return;
+    implicitWidth = displayScale * image->width;
+    implicitHeight = displayScale * image->height;
+}
+
+// Files are cached by path per bank: two objects naming one file in a bank share its image.
+Image* ZImageRenderer::LoadCacheBankImage(const std::string& path, int32_t bank, double scale)
+{
+    if (bank < 0 || bank >= kCacheBankLimit)
+        return nullptr;
+    auto& lists = root->ImageCacheBanks();
+    auto& sheets = root->ImageCacheSheets();
+    const size_t index = size_t(bank);
+    if (lists.size() <= index)
+        lists.resize(index + 1);
+    if (sheets.size() <= index)
+        sheets.resize(index + 1);
+    if (!lists[index])
+        lists[index] = std::make_unique<ImageList>();
+    if (!sheets[index]) {
+        sheets[index] = std::make_unique<SpriteSheet>();
+        root->CreateRootSpriteSheet(*sheets[index]);
+    }
+    const PixelFormat& format = *cp_getPixelFormat();
+    if (strcasecmp(getFileExtension(path.c_str()).c_str(), ".svg") == 0)
+        return lists[index]->LoadSVGFormatted(path.c_str(), format, scale);
+    return lists[index]->LoadFormatted(path.c_str(), format, nullptr);
+}

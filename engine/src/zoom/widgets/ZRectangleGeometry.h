@@ -1,0 +1,54 @@
+// The geometry of a scripted rectangle: its box, border and fill colours (each possibly not
+// given), border width, corner radius and steps, the outline built from them and its fill
+// triangles. The outline is rebuilt only when the box, radius or steps change; colours apply at
+// each draw.
+#pragma once
+
+#include "core/containers/ArraySet4.h"
+#include "core/Color.h"
+
+#include <cstdint>
+
+class Image;
+class Matrix4;
+class SpriteSheet;
+class VGrafx;
+
+class ZRectangleGeometry {
+public:
+    // Everything 0, not given or empty; the outline's storage is kept.
+    void Reset();
+    // Reset, then the view and context and the first build; false (record left reset) without
+    // either.
+    bool Setup(SpriteSheet* view, VGrafx* context, double x, double y, double width, double height);
+    // Rebuilds the outline and triangles when the box, radius or corner steps differ from the
+    // last build; true when it rebuilt.
+    bool Update();
+    // The fill and the border in their colours times (r, g, b, a); the border `baseThickness`
+    // times the border width thick (times 1 for a width of 0 or less), scaled by the view.
+    void Draw(Image* lineBrush, const Matrix4& objectToScreen, double r, double g, double b, double a,
+              double baseThickness);
+    // Every field and both point lists; the last-built values become 0.
+    void Copy(const ZRectangleGeometry& other);
+    // Releases the point lists' storage.
+    void Free() { shape.Free(); }
+
+    double x = 0, y = 0, width = 0, height = 0;
+    bool borderColorFlag = false;
+    Color borderColor;
+    double borderWidth = 0;
+    bool colorFlag = false;
+    Color color;
+    double radius = 0;
+    int32_t cornerSteps = 0;
+    SpriteSheet* view = nullptr;
+    VGrafx* context = nullptr;
+    // The outline as segments and the fill as triangles, in object coordinates.
+    ArraySet4 shape;
+
+private:
+    void Build();
+
+    double lastX = 0, lastY = 0, lastWidth = 0, lastHeight = 0, lastRadius = 0;
+    int32_t lastCornerSteps = 0;
+};

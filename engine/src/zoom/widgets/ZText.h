@@ -1,0 +1,50 @@
+// The scripted interface's text label: one block of text in a TrueType font inside the
+// object's rectangle. An embedded text block does the work; the widget owns the attributes
+// that configure it, hands it the object's size, colour and transform, and feeds its measured
+// size back to the object.
+#pragma once
+
+#include "zoom/model/ZObject.h"
+
+#include "text/EzText.h"
+
+class ZText : public ZObject {
+public:
+    ZText();
+    ~ZText() override;
+
+    void Reset(bool ownPartOnly) override;
+    void Clear(bool ownPartOnly) override;
+    bool Init(Zoom* zoom, ZmlProject* project, ZObject* parent, const std::string& data,
+              const boost::property_tree::ptree* attributes, int depth) override;
+    bool SetAttributeValue(const std::string& name, const std::string& text) override;
+    bool GetAttributeValue(const std::string& name, std::string& text) const override;
+    bool DeclaresAttribute(const std::string& name) const override;
+    void GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const override;
+    void ExportThisToScripting(int kind, const char* name) override;
+    void DrawSelf() override;
+    void UpdateSelf(bool runHandlers) override;
+    void RestoreGraphicsSelf() override;
+    void RetranslateSelf() override;
+    void ResizeSelf() override;
+    void SetVisualDebugSelf() override;
+    virtual void Copy(const ZText& other);
+    using ZObject::Copy;
+
+    static const ZAttributeCatalogue& widgetCatalogue();
+
+    EzText block;
+    bool matchWidthToTextVisualWidthFlag = false;
+    bool matchHeightToTextVisualHeightFlag = false;
+};
+
+// The font inputs of an object's text block: its document's default font and folder, and the
+// root's fallback font.
+struct TextFontInputs {
+    std::string defaultFont;
+    std::string folder;
+    std::string fallback;
+};
+TextFontInputs textFontInputs(const ZObject& object);
+// The text block's messages, through the root's log.
+void printTextMessages(const ZObject& object, const std::string& messages);

@@ -1,0 +1,35 @@
+#include "ShellSignals.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <csignal>
+
+namespace {
+
+std::atomic<bool> g_signalled{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "written from a signal handler");
+
+void noteSignal(int)
+{
+    g_signalled.store(true);
+}
+
+} // namespace
+
+void catchQuitSignals()
+{
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    struct sigaction action = {};
+    action.sa_handler = noteSignal;
+    sigemptyset(&action.sa_mask);
+    // The handler runs once; the next signal finds the default action.
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool quitSignalled()
+{
+    return g_signalled.load();
+}

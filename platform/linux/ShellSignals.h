@@ -1,0 +1,11 @@
+// SIGINT and SIGTERM end every run, in a window or headless, through the game's normal
+// shutdown, so that what it writes on the way out is written. The handler only notes the
+// signal; the UI loop reads the note on each pass and asks the game to quit, as closing the
+// window does. A second signal while the game shuts down ends the process at once.
+#pragma once
+
+// Installs the handlers and keeps SDL from installing its own (which would turn the signals
+// into a quit event that only a window's loop reads). Call before SDL starts.
+void catchQuitSignals();
+// True from the first signal on.
+bool quitSignalled();

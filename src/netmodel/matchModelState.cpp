@@ -1,0 +1,113 @@
+#include "matchModelState.h"
+
+#include "netmodel/KelvadorNetworkModel.h"
+
+#include "game/match/Game.h"
+#include "game/match/NetRandom.h"
+#include "game/match/gameApi.h"
+#include "game/match/gameRandom.h"
+#include "game/tanks/Player.h"
+#include "game/tanks/Tank.h"
+#include "game/terrain/Terrain.h"
+#include "game/terrain/gameTerrain.h"
+
+#include "platform/cp_log.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// The slot as the model's wire form carries it: a player with no weapon left has slot -1,
+// which the wire cannot hold, so the model keeps 0 and the message reads back as written.
+int32_t storedSlot(int32_t slot)
+{
+    return std::clamp(slot, 0, MODEL_WEAPONS - 1);
+}
+
+ShotRecord storedShot(ShotRecord shot)
+{
+    shot.weaponSlot = storedSlot(shot.weaponSlot);
+    return shot;
+}
+
+// A player's present entry: score, weapons and colour, and the tank as it stands as both its
+// fire and its end pose.
+void storePlayer(ModelPlayer& entry, const Player& player, const Tank* tank)
+{
+    entry.color = player.color;
+    entry.weaponCount = std::clamp(player.inventoryCount, 0, MODEL_WEAPONS);
+    std::copy(std::begin(player.inventory), std::end(player.inventory), entry.weapons);
+    entry.shot.score = player.score;
+    if (!tank)
+        return;
+    entry.shot.fireX = entry.shot.endX = tank->m_x;
+    entry.shot.fireY = entry.shot.endY = tank->m_y;
+    entry.shot.fireOrientation = entry.shot.endOrientation = tank->m_orientation;
+    entry.shot.moveUnits = tank->m_moveUnits;
+    entry.shot.weaponSlot = storedSlot(tank->m_weaponNumber);
+    entry.shot.angle = tank->m_angle;
+    entry.shot.power = int32_t(tank->m_power);
+}
+
+} // namespace
+
+bool storeMatchInModel(KelvadorNetworkModel& model)
+{
+    Game& game = getGame();
+    const int32_t played = game.GetCurrentRound();
+    auto snapshot = std::make_unique<TerrainBlock>();
+    const int32_t length = getTerrain().SaveSnapshot(snapshot->data, TERRAIN_BLOCK_SIZE);
+    if (length < 0)
+        cp_log("Match model: the terrain does not fit a snapshot of %d bytes; the round carries none\n",
+               TERRAIN_BLOCK_SIZE);
+    snapshot->length = uint16_t(std::max(length, 0));
+
+    return model.edit([&](MatchModelRecord& record) {
+        if (record.round != 0 && played < record.round) {
+            cp_log("Not updating model (current round: %i, model round: %i)\n", played, int(record.round));
+            return false;
+        }
+        if (record.round < 0 || record.round >= MODEL_ROUNDS) {
+            cp_log("Match model: round %i holds no shot of the match; the model is not updated\n", int(record.round));
+            return false;
+        }
+        for (int p = 0; p < 2; ++p) {
+            storePlayer(record.players[2 + p], playerRecord(p), getTank(p));
+            record.roundShots[record.round][p] = storedShot(game.GetShotRecord(p));
+        }
+        ++record.round;
+        if (record.round < MODEL_ROUNDS)
+            record.roundSeeds[record.round] = record.currentSeed;
+        const uint16_t previous = record.currentTerrain.length;
+        record.previousTerrain = record.currentTerrain;
+        record.previousTerrain.length = previous <= TERRAIN_BLOCK_SIZE ? previous : 0;
+        record.currentTerrain = *snapshot;
+        return true;
+    });
+}
+
+void applyModelToMatch(KelvadorNetworkModel& model)
+{
+    const auto record = std::make_unique<MatchModelRecord>(model.snapshot());
+    if (record->round < 1)
+        return;
+    for (int p = 0; p < 2; ++p) {
+        Player& player = playerRecord(p);
+        if (player.type == PLAYER_REMOTE)
+            model.copyPlayerName(player, p);
+        model.getPlayerInventory(player, p);
+        if (Tank* tank = getTank(p))
+            model.getShotState(*tank, p, record->round, false);
+    }
+
+    Terrain& terrain = getTerrain();
+    const TerrainBlock& latest = record->currentTerrain;
+    if (latest.length > 0 && !terrain.CompareSnapshot(latest.data, latest.length) &&
+        terrain.RestoreSnapshot(latest.data, latest.length)) {
+        updateTerrainBackground(0, 0, terrain.Width(), terrain.Height());
+        refreshTerrainTexture();
+    }
+    // After the last round there is no seed of the next one: the generator as it was sent.
+    getGameRandom().SetSeed(record->round < MODEL_ROUNDS ? record->roundSeeds[record->round] : record->currentSeed);
+}

@@ -1,0 +1,19 @@
+// Where the match model meets the match: what a finished shot writes into the model, and what a
+// device takes from the model to stand where the model's last round left the match. Every read
+// and write of the match's state for the model goes through these two, so the model follows
+// the match's owner in one place.
+#pragma once
+
+class KelvadorNetworkModel;
+
+// The round just played (the match's shot number) as the model's next round: both players'
+// score, weapons and colour, both tanks as they stand, the match's two shot records, the
+// generator's state for the new round and a snapshot of the terrain. Refused with a log line,
+// writing nothing, when the model has gone past that round or holds no round of the match
+// (below 0, or all 21 used). Answers whether it wrote.
+bool storeMatchInModel(KelvadorNetworkModel& model);
+
+// The players (names of remote players only), their weapons, both tanks, the terrain (when the
+// model carries it and it differs) and the generator as the model's latest round left them.
+// Nothing for a model before the match (round below 1).
+void applyModelToMatch(KelvadorNetworkModel& model);

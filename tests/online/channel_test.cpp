@@ -1,0 +1,148 @@
+#include "online/channel/NoWaitConsumerChannel.h"
+#include "online/channel/OnlineServiceCommand.h"
+#include "online/channel/OnlineServiceUpdate.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Lets a test take the channel's lock as a producer would.
+class HeldChannel : public NoWaitConsumerChannel<int> {
+public:
+    std::unique_lock<std::mutex> hold() { return std::unique_lock<std::mutex>(mutex); }
+};
+
+std::shared_ptr<int> number(int value)
+{
+    return std::make_shared<int>(value);
+}
+
+} // namespace
+
+TEST(NoWaitConsumerChannel, ElementsLeaveInOrderAndAnEmptyChannelGivesNothing)
+{
+    NoWaitConsumerChannel<int> channel;
+    EXPECT_EQ(channel.poll(), nullptr);
+    for (int value : {1, 2, 3})
+        channel.push(number(value));
+    for (int value : {1, 2, 3}) {
+        auto element = channel.poll();
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(*element, value);
+    }
+    EXPECT_EQ(channel.poll(), nullptr);
+}
+
+TEST(NoWaitConsumerChannel, PollNeverWaitsForAHeldLock)
+{
+    HeldChannel channel;
+    channel.push(number(7));
+    channel.push(number(8));
+    {
+        auto lock = channel.hold();
+        // The consumer runs on another thread than the holder, as in the game.
+        std::shared_ptr<int> polled = number(0);
+        std::thread([&] { polled = channel.poll(); }).join();
+        EXPECT_EQ(polled, nullptr);
+    }
+    auto element = channel.poll();
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(*element, 7);
+}
+
+TEST(NoWaitConsumerChannel, ClearReleasesElementsOutsideTheLock)
+{
+    // An element whose destructor pushes into the channel it was queued in.
+    struct Echo {
+        NoWaitConsumerChannel<Echo>* channel;
+        ~Echo() { channel->push(nullptr); }
+    };
+    NoWaitConsumerChannel<Echo> channel;
+    std::weak_ptr<Echo> watched;
+    {
+        auto echo = std::shared_ptr<Echo>(new Echo{&channel});
+        watched = echo;
+        channel.push(std::move(echo));
+    }
+    channel.clear();
+    EXPECT_TRUE(watched.expired());
+}
+
+TEST(NoWaitConsumerChannel, EveryProducersElementsArriveOnceAndInTheirOrder)
+{
+    constexpr int kProducers = 4;
+    constexpr int kEach = 2000;
+    NoWaitConsumerChannel<int> channel;
+    std::vector<std::thread> producers;
+    for (int p = 0; p < kProducers; ++p)
+        producers.emplace_back([&channel, p] {
+            for (int i = 0; i < kEach; ++i)
+                channel.push(number(p * kEach + i));
+        });
+    std::vector<int> lastSeen(kProducers, -1);
+    int received = 0;
+    while (received < kProducers * kEach) {
+        auto element = channel.poll();
+        if (!element) {
+            std::this_thread::yield();
+            continue;
+        }
+        const int producer = *element / kEach;
+        EXPECT_GT(*element % kEach, lastSeen[producer]);
+        lastSeen[producer] = *element % kEach;
+        ++received;
+    }
+    for (auto& producer : producers)
+        producer.join();
+    EXPECT_EQ(channel.poll(), nullptr);
+}
+
+TEST(OnlineServiceUpdate, NamesItsKindsAndCallsOthersUnknown)
+{
+    const std::pair<int32_t, std::string> cases[] = {
+        {0, "LoginComplete"},         {4, "MatchSet"},
+        {13, "GameModelSyncUpdate"},  {18, "MessageSendSuccess"},
+        {22, "InternetMatchUpdated"}, {23, "UnknownOnlineServiceUpdate"},
+        {-1, "UnknownOnlineServiceUpdate"},
+    };
+    for (const auto& [kind, name] : cases)
+        EXPECT_EQ(OnlineServiceUpdate(kind, kNoCommandId).name(), name) << kind;
+}
+
+TEST(OnlineServiceCommand, NamesItsTypesAndCallsOthersOtherCommand)
+{
+    const std::pair<int32_t, std::string> cases[] = {
+        {1, "Shutdown"},        {3, "Login With Social"}, {7, "Set Match"},
+        {11, "Network Message"}, {12, "Matchmaker Command"}, {5, "Other Command"},
+        {0, "Other Command"},   {5000, "Other Command"},  {-4, "Other Command"},
+    };
+    for (const auto& [type, name] : cases)
+        EXPECT_EQ(std::string(OnlineServiceCommand(type).name()), name) << type;
+
+    struct MatchmakerCommand : OnlineServiceCommand {
+        MatchmakerCommand() : OnlineServiceCommand(MATCHMAKER_COMMAND) {}
+        const char* name() const override { return "Get Matches"; }
+    };
+    const std::unique_ptr<OnlineServiceCommand> command = std::make_unique<MatchmakerCommand>();
+    EXPECT_EQ(std::string(command->name()), "Get Matches");
+}
+
+TEST(OnlineServiceCommand, IdsAreFreshVersionFourUuids)
+{
+    std::set<CommandId> ids;
+    for (int i = 0; i < 100; ++i) {
+        const CommandId id = OnlineServiceCommand(OnlineServiceCommand::LOGIN).getId();
+        EXPECT_EQ(id[6] >> 4, 4);
+        EXPECT_EQ(id[8] >> 6, 2);
+        ids.insert(id);
+    }
+    EXPECT_EQ(ids.size(), 100u);
+
+    const CommandId given = {1, 2, 3};
+    EXPECT_EQ(OnlineServiceCommand(OnlineServiceCommand::OTHER, given).getId(), given);
+}

@@ -1,0 +1,91 @@
+#include "OnlineFixture.h"
+#include "TestService.h"
+
+#include "online/service/OnlineServiceManager.h"
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using OnlineServiceManagerTest = OnlineFixture;
+
+// Notes where and whether it was destroyed.
+class WatchedService : public TestService {
+public:
+    WatchedService(std::atomic<bool>& destroyed, std::thread::id& destroyedOn) : destroyed(destroyed), destroyedOn(destroyedOn) {}
+    ~WatchedService() override
+    {
+        destroyedOn = std::this_thread::get_id();
+        destroyed = true;
+    }
+
+private:
+    std::atomic<bool>& destroyed;
+    std::thread::id& destroyedOn;
+};
+
+} // namespace
+
+TEST_F(OnlineServiceManagerTest, AReplacedServiceIsDroppedOffTheCallersThread)
+{
+    OnlineServiceManager manager;
+    std::atomic<bool> destroyed{false};
+    std::thread::id destroyedOn;
+    auto old = std::make_shared<WatchedService>(destroyed, destroyedOn);
+    old->login("ann", "secret"); // its worker runs
+    ASSERT_EQ(pollUpdates(*old, 1).size(), 1u);
+    manager.setService(old);
+    old.reset();
+
+    auto replacement = std::make_shared<TestService>();
+    manager.setService(replacement);
+    EXPECT_EQ(manager.getService(), replacement);
+    manager.waitForStoppedServices();
+    EXPECT_TRUE(destroyed);
+    EXPECT_NE(destroyedOn, std::this_thread::get_id());
+}
+
+TEST_F(OnlineServiceManagerTest, StoppingEmptiesTheManagerAtOnce)
+{
+    OnlineServiceManager manager;
+    manager.stopService(); // nothing active: a stop thread that does nothing
+    EXPECT_EQ(manager.getService(), nullptr);
+    manager.setService(std::make_shared<TestService>());
+    manager.stopService();
+    EXPECT_EQ(manager.getService(), nullptr);
+    manager.waitForStoppedServices();
+}
+
+TEST_F(OnlineServiceManagerTest, SettingTheActiveServiceAgainKeepsIt)
+{
+    OnlineServiceManager manager;
+    std::atomic<bool> destroyed{false};
+    std::thread::id destroyedOn;
+    auto service = std::make_shared<WatchedService>(destroyed, destroyedOn);
+    manager.setService(service);
+    manager.setService(service);
+    manager.waitForStoppedServices();
+    EXPECT_FALSE(destroyed);
+    EXPECT_EQ(manager.getService(), service);
+}
+
+TEST_F(OnlineServiceManagerTest, AUserHoldingAShareKeepsTheOldServiceAlive)
+{
+    OnlineServiceManager manager;
+    std::atomic<bool> destroyed{false};
+    std::thread::id destroyedOn;
+    manager.setService(std::make_shared<WatchedService>(destroyed, destroyedOn));
+    auto held = manager.getService();
+    manager.stopService();
+    manager.waitForStoppedServices();
+    EXPECT_FALSE(destroyed);
+    held.reset();
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(destroyedOn, std::this_thread::get_id());
+}
+
+TEST_F(OnlineServiceManagerTest, TheManagerIsOneObject)
+{
+    EXPECT_EQ(&OnlineServiceManager::instance(), &OnlineServiceManager::instance());
+}

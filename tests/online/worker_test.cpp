@@ -1,0 +1,153 @@
+#include "OnlineFixture.h"
+#include "TestService.h"
+
+#include "online/match/InternetMatch.h"
+
+#include <chrono>
+
+namespace {
+
+using OnlineWorkerTest = OnlineFixture;
+
+std::vector<int32_t> kinds(const std::vector<std::shared_ptr<OnlineServiceUpdate>>& updates)
+{
+    std::vector<int32_t> result;
+    for (const auto& update : updates)
+        result.push_back(update->getKind());
+    return result;
+}
+
+} // namespace
+
+TEST_F(OnlineWorkerTest, CommandsRunInQueueOrder)
+{
+    TestService service;
+    service.login("ann", "secret");
+    const auto message = textMessage("turn");
+    service.sendMessage(message);
+    service.startGame();
+    const auto updates = pollUpdates(service, 2);
+    EXPECT_EQ(kinds(updates), (std::vector<int32_t>{OnlineServiceUpdate::LoginComplete, OnlineServiceUpdate::MessageSendSuccess}));
+    ASSERT_TRUE(service.waitForEvents([](const auto& events) { return events.size() == 3; }));
+    EXPECT_EQ(service.events(), (std::vector<std::string>{"login ann", "send turn", "start"}));
+    EXPECT_EQ(updates[1]->getCommandId(), message->getId());
+}
+
+TEST_F(OnlineWorkerTest, AMessageThatKeepsFailingWaitsForTheNextCommandAndIsSentOnce)
+{
+    TestService service;
+    int tries = 0;
+    service.answer = [&tries](const NetworkMessage&) { return ++tries <= 4 ? OnlineService::SEND_TRY_LATER : OnlineService::SEND_OK; };
+    const auto message = textMessage("turn");
+    service.sendMessage(message);
+    ASSERT_TRUE(service.waitForSendAttempts(4));
+    ASSERT_TRUE(waitUntil([&] { return logHas("message_retry: waiting for next command to be enqueued before retrying\n"); }));
+    // Waiting for a command, not trying again.
+    EXPECT_TRUE(pollUpdatesFor(service, std::chrono::milliseconds(200)).empty());
+    EXPECT_EQ(service.sendAttempts(), 4);
+
+    service.startGame();
+    const auto updates = pollUpdates(service, 1);
+    ASSERT_EQ(kinds(updates), std::vector<int32_t>{OnlineServiceUpdate::MessageSendSuccess});
+    EXPECT_EQ(updates[0]->getCommandId(), message->getId());
+    ASSERT_TRUE(service.waitForEvents([](const auto& events) { return events.size() == 6; }));
+    EXPECT_EQ(service.events(), (std::vector<std::string>{"send turn", "send turn", "send turn", "send turn", "send turn", "start"}));
+    EXPECT_TRUE(pollUpdatesFor(service, std::chrono::milliseconds(50)).empty());
+}
+
+TEST_F(OnlineWorkerTest, ARefusedMessageFailsOnceAndAnUntrackedOneReportsNothing)
+{
+    TestService service;
+    service.answer = [](const NetworkMessage& message) {
+        return message.getMessageType() == NetworkMessage::NON_SYNC_GAME_MESSAGE ? OnlineService::SEND_NOT_TRACKED
+                                                                                : OnlineService::SEND_REFUSED;
+    };
+    const auto refused = textMessage("refused");
+    service.sendMessage(textMessage("aim", NetworkMessage::NON_SYNC_GAME_MESSAGE));
+    service.sendMessage(refused);
+    const auto updates = pollUpdates(service, 1);
+    EXPECT_EQ(kinds(updates), std::vector<int32_t>{OnlineServiceUpdate::MessageSendFailure});
+    EXPECT_EQ(updates[0]->getCommandId(), refused->getId());
+    EXPECT_TRUE(pollUpdatesFor(service, std::chrono::milliseconds(50)).empty());
+    EXPECT_TRUE(logHas("not tracked msg\n"));
+}
+
+TEST_F(OnlineWorkerTest, SetMatchReportsTheMatchTheBackEndReceived)
+{
+    TestService service;
+    InternetMatch match;
+    match.id = "m1";
+    service.setMatch(match);
+    service.leaveMatch();
+    const auto updates = pollUpdates(service, 1);
+    ASSERT_EQ(kinds(updates), std::vector<int32_t>{OnlineServiceUpdate::MatchSet});
+    const auto received = service.matchesSet();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(updates[0]->getPayloadAs<InternetMatch>(), received[0]);
+    EXPECT_EQ(received[0]->id, "m1");
+    ASSERT_TRUE(service.waitForEvents([](const auto& events) { return events.size() == 2; }));
+    EXPECT_EQ(service.events(), (std::vector<std::string>{"match m1", "leave"}));
+}
+
+TEST_F(OnlineWorkerTest, AfterShutdownTheNextCommandStartsAFreshWorker)
+{
+    TestService service;
+    service.login("ann", "secret");
+    service.shutdown();
+    const auto updates = pollUpdates(service, 2);
+    EXPECT_EQ(kinds(updates), (std::vector<int32_t>{OnlineServiceUpdate::LoginComplete, OnlineServiceUpdate::Shutdown}));
+    ASSERT_TRUE(waitUntil([&] { return !service.isWorkerRunning(); }));
+    EXPECT_FALSE(service.isLoggedIn());
+    EXPECT_EQ(service.events(), (std::vector<std::string>{"login ann", "stop"}));
+
+    service.login("ann", "secret");
+    EXPECT_EQ(kinds(pollUpdates(service, 1)), std::vector<int32_t>{OnlineServiceUpdate::LoginComplete});
+    EXPECT_TRUE(service.isLoggedIn());
+}
+
+TEST_F(OnlineWorkerTest, ShuttingDownDuringRetriesIsPromptAndKeepsTheMessage)
+{
+    const auto message = textMessage("turn");
+    {
+        TestService service("prompt");
+        service.answer = [](const NetworkMessage&) { return OnlineService::SEND_TRY_LATER; };
+        service.sendMessage(message);
+        ASSERT_TRUE(waitUntil([&] { return logHas("message_retry: waiting for next command"); }));
+        const auto start = std::chrono::steady_clock::now();
+        service.shutdown();
+        ASSERT_TRUE(waitUntil([&] { return !service.isWorkerRunning(); }));
+        // Well inside the wait for a next command, which the shutdown cuts short.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, OnlineService::kRetryIdleWait / 2);
+        EXPECT_TRUE(logHas("Online Service: shutting down; message " + commandIdText(message->getId()) +
+                           " stays in the outbox\n"));
+        EXPECT_EQ(kinds(pollUpdates(service, 1)), std::vector<int32_t>{OnlineServiceUpdate::Shutdown});
+    }
+    // The next start of the same back end sends it.
+    TestService service("prompt");
+    service.startGame();
+    const auto updates = pollUpdates(service, 2);
+    ASSERT_EQ(kinds(updates), (std::vector<int32_t>{OnlineServiceUpdate::MatchSet, OnlineServiceUpdate::MessageSendSuccess}));
+    EXPECT_EQ(updates[1]->getCommandId(), message->getId());
+}
+
+TEST_F(OnlineWorkerTest, DestroyingAServiceWhileItRetriesIsPrompt)
+{
+    auto service = std::make_unique<TestService>();
+    service->answer = [](const NetworkMessage&) { return OnlineService::SEND_TRY_LATER; };
+    service->sendMessage(textMessage("turn"));
+    ASSERT_TRUE(service->waitForSendAttempts(2));
+    const auto start = std::chrono::steady_clock::now();
+    service.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, OnlineService::kRetryIdleWait / 2);
+}
+
+TEST_F(OnlineWorkerTest, AnUnknownCommandStopsTheProgram)
+{
+    EXPECT_DEATH(
+        {
+            TestService service;
+            service.enqueueCommand(std::make_shared<OnlineServiceCommand>(OnlineServiceCommand::OTHER));
+            std::this_thread::sleep_for(std::chrono::seconds(10));
+        },
+        "Unknown OnlineService command sent!");
+}
