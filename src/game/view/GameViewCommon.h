@@ -126,10 +126,15 @@ protected:
     void DrawTerrain(double yOffset);
     // The weapon objects are drawn only while a shot can fly or the match's end plays.
     bool ObjectsInPlay() const;
+    // Whether the objects texture would show anything: a live weapon object, a particle of the
+    // game's lists or a lit tile of a plasma layer. An empty one is neither cleared nor drawn,
+    // which spares two layers as large as the view in every frame of a shot's start and end.
+    bool ObjectsToShow() const;
     // Nearest pixels at the camera's usual zoom, smoothed when it shows more than that.
     int ViewFilter() const;
     void RenderObjectsTexture();
     void DrawObjectClass(int kind, int pass);
+    bool objectsTextureFilled = false;
     // The objects after the bullets' first layer, in their order over one another: into the
     // objects texture, or straight onto the screen when there is none.
     void DrawWeaponObjects(bool intoTexture);

@@ -105,7 +105,8 @@ void GameViewCommon::Draw()
         ClearDirtRefreshFlags();
         terrainRefreshCounter = 0;
     }
-    if (objectsRenderTarget() >= 0 && ObjectsInPlay())
+    objectsTextureFilled = objectsRenderTarget() >= 0 && ObjectsInPlay() && ObjectsToShow();
+    if (objectsTextureFilled)
         RenderObjectsTexture();
     followTargetState = game->GetCameraTarget(followTargetPoint);
     if (!cp_3d_isReady())
@@ -113,7 +114,8 @@ void GameViewCommon::Draw()
 
     // The running effects of the weapon objects' emitters follow the camera of this frame.
     gameCameraTransform();
-    drawKVBackdrop();
+    // The panel covers the screen below the view.
+    drawKVBackdrop(screenY(PanelTop()) + 1);
     drawCommonParticles(0);
     cp_3d_setBlendMode(1);
     setGameClip(true);
@@ -166,6 +168,22 @@ bool GameViewCommon::ObjectsInPlay() const
     }
 }
 
+bool GameViewCommon::ObjectsToShow() const
+{
+    for (int kind = ACTION_BULLET; kind <= ACTION_DEBRIS; ++kind) {
+        const ActionClass& objects = getActionClass(kind);
+        if (kind != ACTION_TRACER && objects.active && objects.active())
+            return true;
+    }
+    for (int type : {PARTICLES_GRAV, PARTICLES_GRAV_MASK, PARTICLES_NOGRAV_MASK, PARTICLES_NOGRAV})
+        if (!getGameParticleList(type).Empty())
+            return true;
+    for (int k = 0; k < GAME_PLASMA_LAYER_COUNT; ++k)
+        if (getGamePlasmaLayer(k).HasLitTiles())
+            return true;
+    return false;
+}
+
 int GameViewCommon::ViewFilter() const
 {
     const double zoom = getGameCamera().GetZoom(), standard = cameraZoom();
@@ -180,7 +198,7 @@ void GameViewCommon::DrawTerrain(double yOffset)
 {
     cp_3d_setBlendMode(1);
     drawTerrainTexture();
-    if (objectsRenderTarget() >= 0 && ObjectsInPlay())
+    if (objectsTextureFilled)
         drawObjectsTexture(yOffset);
 }
 
