@@ -117,6 +117,11 @@ bool parseShellOptions(int argc, char** argv, ShellOptions& options)
             if (!v)
                 return false;
             options.matchFile = absolutePath(v);
+        } else if (arg == "--online") {
+            const char* v = value("--online");
+            if (!v)
+                return false;
+            options.onlineScript = absolutePath(v);
         } else if (arg == "--size") {
             const char* v = value("--size");
             if (!v || std::sscanf(v, "%dx%d", &options.width, &options.height) != 2 || options.width <= 0 ||
@@ -128,7 +133,8 @@ bool parseShellOptions(int argc, char** argv, ShellOptions& options)
             std::fprintf(stderr,
                          "kelvador: unknown option %s\n"
                          "usage: kelvador [--headless] [--frames N] [--frame-ms N] [--events FILE] "
-                         "[--screenshot FILE.png] [--size WxH] [--scene NAME] [--seed N] [--match FILE] [--debug] "
+                         "[--screenshot FILE.png] [--size WxH] [--scene NAME] [--seed N] [--match FILE] "
+                         "[--online FILE] [--debug] "
                          "[--forward-input HOST:PORT] [--listen-input [ADDRESS:]PORT]\n",
                          arg.c_str());
             return false;

@@ -17,6 +17,7 @@ struct ShellOptions {
     std::string listenAddress, listenPort;
     uint32_t seed = 0; // the seed of local matches in place of the clock; 0: none
     std::string matchFile; // a match the run plays by itself
+    std::string onlineScript; // online steps the run takes by itself
     int width = 1280;
     int height = 720;
 };

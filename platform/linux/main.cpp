@@ -20,6 +20,8 @@ int main(int argc, char** argv)
     setFixedSeed(options.seed);
     if (!options.matchFile.empty())
         setTestMatchFile(options.matchFile.c_str());
+    if (!options.onlineScript.empty())
+        setOnlineScript(options.onlineScript.c_str());
     catchQuitSignals();
     AppEntryPoints app;
     app.initApplication = initApplication;

@@ -3,6 +3,7 @@
 #include "GameBanks.h"
 #include "GameFonts.h"
 #include "gameConsoleCommands.h"
+#include "OnlineScript.h"
 #include "TestMatch.h"
 
 #include "common/art/commonBanks.h"
@@ -34,6 +35,7 @@
 #include "game/match/gameRandom.h"
 #include "game/settings/mainSettings.h"
 #include "game/view/notificationOverlay.h"
+#include "online/backend/backendService.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"
 #include "menus/intro/introTargets.h"
@@ -252,6 +254,17 @@ std::string g_testMatchFile;
 TestMatch g_testMatch;
 bool g_testMatchSet = false;
 
+// Online steps a run takes by itself; the run ends after the last.
+std::string g_onlineScriptFile;
+
+void runOnlineSteps()
+{
+    if (!g_onlineScriptFile.empty() && runOnlineScript()) {
+        g_onlineScriptFile.clear();
+        requestQuit();
+    }
+}
+
 // The test match runs at its speed and may end the program when it is over.
 void runTestMatch()
 {
@@ -385,6 +398,11 @@ void setTestMatchFile(const char* path)
     g_testMatchFile = path ? path : "";
 }
 
+void setOnlineScript(const char* path)
+{
+    g_onlineScriptFile = path ? path : "";
+}
+
 void requestQuit()
 {
     g_quitRequested = true;
@@ -481,8 +499,15 @@ void startGame()
     g_testMatchSet = !g_testMatchFile.empty() && applyTestMatchFile(g_testMatchFile, g_testMatch);
     // A match file that cannot be played ends the run as a bad option does: the run was
     // asked for that match, and another one would answer a question nobody asked.
-    const bool matchRefused = !g_testMatchFile.empty() && !g_testMatchSet;
-    if (matchRefused) {
+    bool matchRefused = !g_testMatchFile.empty() && !g_testMatchSet;
+    if (!g_onlineScriptFile.empty() && !loadOnlineScript(g_onlineScriptFile)) {
+        cp_log("ERROR: the online script %s is refused (see above); the run ends with status 2\n",
+               g_onlineScriptFile.c_str());
+        g_onlineScriptFile.clear();
+        cp_setExitStatus(2);
+        requestQuit();
+        matchRefused = true;
+    } else if (matchRefused) {
         cp_log("ERROR: the match file %s is refused (see above); the run ends with status 2\n",
                g_testMatchFile.c_str());
         cp_setExitStatus(2);
@@ -534,6 +559,7 @@ bool doFrame()
     if (!isCommonPauseMenuShown())
         scenes.Update();
     runTestMatch();
+    runOnlineSteps();
     // The settings step scaled the delta by the time scale and the freeze.
     updateCommonParticles(timer.frameDelta);
 
@@ -557,6 +583,8 @@ void terminateGame()
     cp_stopAllWaves();
     // The common sounds are freed by the common services, once.
     freeOverlayAssets();
+    // The backend client's worker finishes what it runs (a log-out) while the settings exist.
+    releaseParseOnlineService();
     freeGameFonts();
     freeGameBanks();
     terminateCommon();

@@ -27,6 +27,8 @@ void setRemoteInputListening(const char* address, const char* port);
 // startGame.
 void setFixedSeed(unsigned seed);
 void setTestMatchFile(const char* path);
+// Online steps the run takes by itself, then quits (see OnlineScript.h).
+void setOnlineScript(const char* path);
 
 // Quit at the end of the next frame through terminateGame (the title's escape key, the
 // window's close button).

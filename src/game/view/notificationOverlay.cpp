@@ -1,3 +1,5 @@
+#include "online/backend/ParseOnlineService.h"
+#include "online/backend/backendService.h"
 #include "notificationOverlay.h"
 
 #include "common/sound/SoundCache.h"
@@ -58,7 +60,9 @@ void printCentred(const char* text)
     o.hasText = true;
 }
 
-void handlePush(const std::map<std::string, std::string>& payload)
+// A notification that started or woke the application leads to the online menu, unless a
+// match, the shop or an online screen is up.
+void showOnlineMenuFor(const std::map<std::string, std::string>& payload)
 {
     const auto state = payload.find("applicationState");
     if (state == payload.end() || (state->second != "launched" && state->second != "inactive"))
@@ -69,6 +73,13 @@ void handlePush(const std::map<std::string, std::string>& payload)
         if (current && std::strcmp(current, busy) == 0)
             return;
     scenes.SwitchTo("ONLINEMENU");
+}
+
+void handlePush(const std::map<std::string, std::string>& payload)
+{
+    showOnlineMenuFor(payload);
+    if (const std::shared_ptr<ParseOnlineService> service = getParseOnlineService())
+        service->pushReceived(payload);
 }
 
 void takeQueued()

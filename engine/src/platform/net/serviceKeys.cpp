@@ -18,6 +18,7 @@ struct Source {
 
 const Source kSources[] = {
     {&ServiceKeys::backendUrl, "backend.url", "KELVADOR_BACKEND_URL"},
+    {&ServiceKeys::backendStatusUrl, "backend.statusUrl", "KELVADOR_BACKEND_STATUS_URL"},
     {&ServiceKeys::backendAppId, "backend.appId", "KELVADOR_BACKEND_APP_ID"},
     {&ServiceKeys::backendRestKey, "backend.restKey", "KELVADOR_BACKEND_REST_KEY"},
     {&ServiceKeys::backendClientKey, "backend.clientKey", "KELVADOR_BACKEND_CLIENT_KEY"},

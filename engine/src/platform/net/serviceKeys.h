@@ -3,11 +3,12 @@
 // source, and nothing writes them to the log. Read from "services.cfg" in the save folder
 // (JSON, a file its owner alone should read) and from the environment, which wins:
 //
-//   {"backend": {"url": "https://host/1", "appId": "...", "restKey": "...", "clientKey": "..."},
+//   {"backend": {"url": "https://host/1", "statusUrl": "https://host/status", "appId": "...",
+//                "restKey": "...", "clientKey": "..."},
 //    "social": {"appId": "..."},
 //    "microblog": {"consumerKey": "...", "consumerSecret": "..."}}
 //
-//   KELVADOR_BACKEND_URL, KELVADOR_BACKEND_APP_ID, KELVADOR_BACKEND_REST_KEY,
+//   KELVADOR_BACKEND_URL, KELVADOR_BACKEND_STATUS_URL, KELVADOR_BACKEND_APP_ID, KELVADOR_BACKEND_REST_KEY,
 //   KELVADOR_BACKEND_CLIENT_KEY, KELVADOR_SOCIAL_APP_ID, KELVADOR_MICROBLOG_KEY,
 //   KELVADOR_MICROBLOG_SECRET
 //
@@ -19,6 +20,7 @@
 
 struct ServiceKeys {
     std::string backendUrl;
+    std::string backendStatusUrl;
     std::string backendAppId;
     std::string backendRestKey;
     std::string backendClientKey;

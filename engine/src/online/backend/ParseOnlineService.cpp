@@ -1,0 +1,160 @@
+// The backend client's frame: construction from the configured endpoints and keys, the
+// command handler, the simple operations and the player's error sentences.
+#include "ParseOnlineService.h"
+
+#include "platform/cp_assert.h"
+#include "platform/cp_log.h"
+#include "platform/files/cp_path.h"
+
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+
+#include <cctype>
+#include <regex>
+#include <sstream>
+
+const char* const ParseOnlineService::UNREACHABLE_MESSAGE =
+    "Unable to reach game service. Please check your connection or try again later.";
+const char* const ParseOnlineService::INVALID_RESPONSE_MESSAGE =
+    "Unable to communicate with game service (invalid response). Please try again later.";
+const char* const ParseOnlineService::BAD_LOGIN_MESSAGE = "Incorrect username or password.";
+const char* const ParseOnlineService::SESSION_EXPIRED_MESSAGE = "Your session has expired. Please log in again.";
+
+namespace {
+
+std::string sessionFolderOr(const std::string& folder)
+{
+    return folder.empty() ? cp_homePath("backend") : folder;
+}
+
+} // namespace
+
+ParseOnlineService::ParseOnlineService(const std::string& backendUrl, const std::string& statusEndpoint,
+                                       const std::string& appId, const std::string& restKey,
+                                       const std::string& gameId, int32_t versionMajor, int32_t versionMinor,
+                                       int32_t versionPatch, const std::string& sessionFolder)
+    : OnlineService(versionMajor, versionMinor, versionPatch, 2), statusPrefix(statusEndpoint + "/" + gameId + "/"),
+      baseUrl(backendUrl + "/"), appId(appId), restKey(restKey), gameId(gameId),
+      sessionFile(sessionFolderOr(sessionFolder) + "/session.json")
+{
+    CP_ASSERT(versionMinor < 10);
+    CP_ASSERT(versionPatch < 10);
+    restoreSession();
+    bool restored = false;
+    {
+        std::lock_guard<std::mutex> guard(serviceMutex);
+        restored = !sessionToken.empty() && !userId.empty();
+        if (restored)
+            cp_log("Restored parse session for user: %s\n", userId.c_str());
+    }
+    if (restored)
+        saveSession(true);
+}
+
+ParseOnlineService::~ParseOnlineService()
+{
+    // The worker runs this object's operations: it ends while they still exist.
+    shutdownWorker();
+}
+
+std::string ParseOnlineService::getPlayerName(const std::string& playerId)
+{
+    const std::string known = lookupPlayerName(playerId);
+    return known.empty() ? "Opponent" : known;
+}
+
+std::shared_ptr<InternetMatch> ParseOnlineService::getCurrentMatch()
+{
+    // A copy: the worker changes the record afterwards.
+    std::lock_guard<std::mutex> guard(serviceMutex);
+    return std::make_shared<InternetMatch>(currentMatch);
+}
+
+std::string ParseOnlineService::getCurrentMatchId()
+{
+    std::lock_guard<std::mutex> guard(serviceMutex);
+    return currentMatch.id;
+}
+
+std::shared_ptr<const boost::property_tree::ptree> ParseOnlineService::getPlayerMetadata(const std::string&)
+{
+    return nullptr;
+}
+
+std::string ParseOnlineService::getUserId()
+{
+    std::lock_guard<std::mutex> guard(serviceMutex);
+    return userId;
+}
+
+std::string ParseOnlineService::versionText() const
+{
+    return std::to_string(versionMajor) + "." + std::to_string(versionMinor) + "." + std::to_string(versionPatch);
+}
+
+void ParseOnlineService::submitCommand(std::shared_ptr<InternetMatchCommand> command)
+{
+    if (command->kind == STOP)
+        return;
+    enqueueCommand(std::move(command));
+}
+
+bool ParseOnlineService::doCommand(std::shared_ptr<OnlineServiceCommand> command)
+{
+    switch (command->getType()) {
+    case OnlineServiceCommand::BACKEND_COMMAND: {
+        const auto kind = command->getPayloadAs<int32_t>();
+        if (kind && *kind == INTERNAL_UPGRADE_SESSION)
+            upgradeToRevocableSession();
+        else
+            cp_log("ParseOnlineService: ERROR: Unknown internal command sent\n");
+        return true;
+    }
+    case OnlineServiceCommand::MATCHMAKER_COMMAND:
+        executeCommand(std::static_pointer_cast<InternetMatchCommand>(command));
+        return true;
+    default:
+        cp_log("ParseOnlineService: ERROR: Unknown command sent\n");
+        return false;
+    }
+}
+
+std::string ParseOnlineService::userErrorMessage(const std::string& text)
+{
+    using boost::property_tree::ptree;
+    const auto readJson = [](const std::string& json, ptree& tree) {
+        try {
+            std::istringstream in(json);
+            boost::property_tree::read_json(in, tree);
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    ptree answer;
+    if (!readJson(text, answer))
+        return text;
+    std::string message = answer.get<std::string>("error", text);
+    const int code = answer.get<int>("code", 0);
+    if (code == 101 && message == "invalid login parameters")
+        message = BAD_LOGIN_MESSAGE;
+    if (!message.empty() && message[0] == '{') {
+        ptree inner;
+        if (!readJson(message, inner))
+            return text;
+        message = inner.get<std::string>("message", text);
+    }
+    if (!message.empty() && std::islower(static_cast<unsigned char>(message[0])))
+        message[0] = char(std::toupper(static_cast<unsigned char>(message[0])));
+    if (!message.empty() && std::isalpha(static_cast<unsigned char>(message.back())))
+        message += '.';
+    return message;
+}
+
+bool ParseOnlineService::isEmailAddress(const std::string& text)
+{
+    static const std::regex pattern("^[A-Z0-9._%+-]+@[A-Z0-9.-]+\\.[A-Z]{2,6}$",
+                                    std::regex::ECMAScript | std::regex::icase);
+    // The pattern backtracks; an address is never longer than this.
+    return text.size() <= 254 && std::regex_match(text, pattern);
+}

@@ -1,0 +1,194 @@
+// The client of the game's backend: a REST server with users, sessions, the classes "Match",
+// "MatchState", "Friends" and "Ignore", and cloud functions. It is an online service (its
+// commands, log-in, log-out and match messages run on the service's worker thread) and the
+// Internet match maker (its commands run on that same worker, in order with the others).
+//
+// Files: the stored session (user id, name, e-mail, sign-in provider and the session token)
+// lives in "session.json" of the session folder (by default "backend" in the save folder),
+// readable by its owner alone; the token never appears in the log.
+//
+// Locks: serviceMutex guards the session (token and user id), the current match and the
+// sign-in result; it is never held while a command is enqueued (an enqueue asks for the
+// current match id), and the base's session mutex may be taken inside it.
+#pragma once
+
+#include "online/match/InternetMatch.h"
+#include "online/match/InternetMatchMaker.h"
+#include "online/service/OnlineService.h"
+
+#include <boost/property_tree/ptree_fwd.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+class NetworkMessage;
+
+class ParseOnlineService : public OnlineService, public InternetMatchMaker {
+public:
+    // Messages shown to the player.
+    static const char* const UNREACHABLE_MESSAGE;
+    static const char* const INVALID_RESPONSE_MESSAGE;
+    static const char* const BAD_LOGIN_MESSAGE;
+    static const char* const SESSION_EXPIRED_MESSAGE;
+
+    // The internal command (type BACKEND_COMMAND) and its one sub-kind.
+    enum InternalCommand : int32_t { INTERNAL_UPGRADE_SESSION = 5001 };
+
+    // The two characters the backend puts before every revocable session token.
+    static constexpr const char* REVOCABLE_PREFIX = "r:";
+
+    // A match made by a newer version of the game; its text is the match's version.
+    class match_version_exception : public std::runtime_error {
+    public:
+        explicit match_version_exception(const std::string& version) : std::runtime_error(version) {}
+    };
+
+    // The base URL is the REST root without a final "/"; the status endpoint the root of the
+    // status service. minor and patch are below 10. An empty session folder means "backend"
+    // in the save folder.
+    ParseOnlineService(const std::string& backendUrl, const std::string& statusEndpoint, const std::string& appId,
+                       const std::string& restKey, const std::string& gameId, int32_t versionMajor,
+                       int32_t versionMinor, int32_t versionPatch, const std::string& sessionFolder = "");
+    ~ParseOnlineService() override;
+
+    std::string name() override { return "parse"; }
+    std::string getPlayerName(const std::string& userId) override;
+    std::shared_ptr<InternetMatch> getCurrentMatch() override;
+    std::string getCurrentMatchId() override;
+    bool isRealtime() override { return false; }
+    std::shared_ptr<const boost::property_tree::ptree> getPlayerMetadata(const std::string& userId) override;
+    bool isTurnBased() override { return true; }
+
+    // The logged-in user's object id; empty when none.
+    std::string getUserId();
+
+    // An error answer or a plain error text as a sentence for the player.
+    static std::string userErrorMessage(const std::string& text);
+    // The e-mail test of the log-in and friend operations (whole text, case-insensitive).
+    static bool isEmailAddress(const std::string& text);
+
+    // Fills a record from one match object of the backend for the local user. Throws
+    // match_version_exception for a newer version's match and a property-tree error when a
+    // required member is missing.
+    static void readMatch(const std::string& localUserId, int32_t versionMajor, int32_t versionMinor,
+                          int32_t versionPatch, const boost::property_tree::ptree& matchObject, InternetMatch& match);
+    // From the short keys of a push notification; never throws.
+    static InternetMatch readMatchFromPush(const std::map<std::string, std::string>& payload);
+    static int32_t matchStatusFromString(const std::string& text) { return matchStatusFromText(text); }
+
+    // Friends by user name: case-insensitively, then by character code; stable.
+    static void sortFriends(InternetFriendList& friends);
+
+    // The social sign-in's answer, from the platform (any thread).
+    static void socialLoginCallback(const std::map<std::string, std::string>* result);
+
+    // The match maker's operations (worker thread).
+    std::shared_ptr<InternetMatchList> getMyMatches(std::string& error) override;
+    std::shared_ptr<InternetMatch> getMatch(const std::string& matchId, std::string& error) override;
+    std::shared_ptr<InternetMatch> requestMatch(const std::string& playerMetadata, std::string& error) override;
+    bool cancelRandomMatchRequest(std::string& error) override;
+    std::shared_ptr<InternetMatch> invite(const std::string& username, const std::string& playerMetadata,
+                                          std::string& error) override;
+    bool forfeit(const std::string& matchId, std::string& error) override;
+    bool hideMatch(const std::string& matchId, std::string& error) override;
+    std::shared_ptr<InternetMatch> acceptInvite(const std::string& matchId, const std::string& playerMetadata,
+                                                std::string& error) override;
+    bool rejectInvite(const std::string& matchId, const std::string& reason, std::string& error) override;
+    bool cancelInvite(const std::string& matchId, std::string& error) override;
+    std::string createAccount(const std::string& username, const std::string& password,
+                              const std::string& email) override;
+    bool requestPasswordReset(const std::string& email, std::string& error) override;
+    bool changeUsername(const std::string& username) override;
+    bool changePassword(const std::string& password) override;
+    bool changeEmail(const std::string& email) override;
+    bool refreshAccount() override;
+    std::shared_ptr<InternetFriendList> getFriends(std::string& error) override;
+    bool addFriend(const std::string& friendId, std::string& error) override;
+    std::shared_ptr<InternetFriend> addInternetFriendByUsername(const std::string& nameOrEmail,
+                                                                std::string& error) override;
+    bool removeFriend(const std::string& friendId, std::string& error) override;
+    bool addIgnore(const std::string& userId) override;
+    bool removeIgnore(const std::string& userId) override;
+    std::shared_ptr<ServerStatus> getServerStatus(const std::string& extra) override;
+    bool whitelistFriendsUntil(const std::string& date) override;
+
+protected:
+    int32_t doSendMessage(std::shared_ptr<NetworkMessage> message) override;
+    void doSetCurrentMatch(std::shared_ptr<InternetMatch> match) override;
+    void doLeaveMatch() override;
+    bool doCommand(std::shared_ptr<OnlineServiceCommand> command) override;
+    std::string doLogin(const std::string& username, const std::string& password) override;
+    std::string doLoginWithSocial(std::shared_ptr<void> payload, const CommandId& commandId) override;
+    void doLogout() override;
+    void doStartGame() override;
+
+    void submitCommand(std::shared_ptr<InternetMatchCommand> command) override;
+
+private:
+    struct HttpAnswer {
+        int status = 0;
+        std::string body;
+    };
+    struct LoadResult {
+        std::shared_ptr<NetworkMessage> model;
+        std::shared_ptr<NetworkMessage> partial;
+        int status = 0;
+    };
+
+    // The transport (worker thread).
+    HttpAnswer httpPost(const std::string& url, const std::string& body);
+    HttpAnswer httpGet(const std::string& url);
+    HttpAnswer httpRequest(const std::string& url, const std::string* body);
+    std::vector<std::string> buildHeaders();
+    // An operation's URL: the base URL followed directly by the path.
+    std::string url(const std::string& path) const { return baseUrl + path; }
+    std::string versionText() const;
+
+    // The session.
+    std::string loginByEmail(const std::string& email, const std::string& password);
+    std::string readLoginResponse(const std::string& answer, bool wrapped);
+    void restoreSession();
+    void storeSession(); // serviceMutex held
+    void upgradeToRevocableSession();
+    bool checkSession(int status, const std::string& answer);
+    std::string sessionToken_();
+    // SESSION_EXPIRED_MESSAGE when the answer shows the session ended, else the fallback.
+    std::string expiredOr(const HttpAnswer& answer, const std::string& fallback);
+
+    // Match states and turns.
+    int32_t doSendAdvanceGameStateMessage(const std::shared_ptr<NetworkMessage>& message);
+    bool commitMatchState(const std::string& matchId, const std::string& previousId, const std::string& newId,
+                          const CommandId& messageId, const int32_t* scores, int count);
+    int32_t commitPartialGameState(const std::shared_ptr<NetworkMessage>& message);
+    LoadResult loadCurrentMatchState();
+    bool findCachedMatchState(const std::string& matchId, const std::string& stateId, std::string& answer);
+    void cacheMatchState(const std::string& matchId, const std::string& stateId, const std::string& answer);
+    void currentMatchIds(std::string& matchId, std::string& stateId);
+
+    // Reads one match answer for the logged-in user and caches both players' names.
+    std::shared_ptr<InternetMatch> readAnswerMatch(const boost::property_tree::ptree& object, bool cacheNames);
+    void cachePlayerNames(const boost::property_tree::ptree& object);
+
+    const std::string statusPrefix;
+    const std::string baseUrl;
+    const std::string appId;
+    const std::string restKey;
+    const std::string gameId;
+    const std::string sessionFile;
+
+    std::mutex serviceMutex;
+    std::map<std::string, std::string> socialResult;
+    std::string sessionToken;
+    std::string userId;
+    InternetMatch currentMatch;
+    // At most 16 (key, answer) pairs, oldest first; only the worker uses it.
+    std::deque<std::pair<std::string, std::string>> stateCache;
+};

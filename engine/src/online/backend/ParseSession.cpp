@@ -1,0 +1,264 @@
+// Log-in by name, by e-mail address or through a social sign-in; the stored session and its
+// restoring; the exchange of a legacy token for a revocable one; the test of a failed answer
+// for an ended session; log-out. The session token is a secret: it goes into the session file
+// (its owner's alone) and the request header, never into the log.
+#include "ParseOnlineService.h"
+
+#include "online/messages/JsonObject.h"
+#include "platform/cp_log.h"
+#include "platform/cp_push.h"
+#include "platform/cp_time.h"
+#include "platform/files/cp_file.h"
+#include "platform/net/cp_serviceKeys.h"
+
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+
+#include <atomic>
+#include <cctype>
+#include <filesystem>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+using boost::property_tree::ptree;
+
+// The service waiting for a social sign-in; null when none.
+std::atomic<ParseOnlineService*> pendingSocialLogin{nullptr};
+// A sign-in the platform never answers gives up after this.
+constexpr int kSocialLoginWaitMs = 120000;
+
+bool readJson(const std::string& text, ptree& tree)
+{
+    try {
+        std::istringstream in(text);
+        boost::property_tree::read_json(in, tree);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool startsWithRevocablePrefix(const std::string& token)
+{
+    return token.rfind(ParseOnlineService::REVOCABLE_PREFIX, 0) == 0;
+}
+
+} // namespace
+
+std::string ParseOnlineService::sessionToken_()
+{
+    std::lock_guard<std::mutex> guard(serviceMutex);
+    return sessionToken;
+}
+
+void ParseOnlineService::restoreSession()
+{
+    bool upgrade = false;
+    {
+        std::lock_guard<std::mutex> guard(serviceMutex);
+        std::vector<char> bytes;
+        ptree stored;
+        if (cp_readFile(sessionFile.c_str(), bytes) && bytes.size() < 65536)
+            readJson(std::string(bytes.begin(), bytes.end()), stored);
+        userId = stored.get<std::string>("userID", "");
+        setUsername(stored.get<std::string>("username", ""));
+        setEmail(stored.get<std::string>("email", ""));
+        setSocial(stored.get<std::string>("social", ""));
+        if (userId.empty() || getUsername().empty())
+            return;
+        sessionToken = stored.get<std::string>("token", "");
+        upgrade = sessionToken.size() > 2 && !startsWithRevocablePrefix(sessionToken);
+    }
+    if (upgrade)
+        enqueueCommand(std::make_shared<OnlineServiceCommand>(OnlineServiceCommand::BACKEND_COMMAND,
+                                                              std::make_shared<int32_t>(INTERNAL_UPGRADE_SESSION)));
+}
+
+void ParseOnlineService::storeSession()
+{
+    const std::string text = JsonObject()
+                                 .text("userID", userId)
+                                 .text("username", getUsername())
+                                 .text("token", sessionToken)
+                                 .text("email", getEmail())
+                                 .text("social", getSocial())
+                                 .str();
+    const std::filesystem::path folder = std::filesystem::path(sessionFile).parent_path();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    ::chmod(folder.c_str(), 0700);
+    if (!cp_writeFileAtomic(sessionFile.c_str(), text.data(), text.size(), 0600))
+        cp_log("Parse: the session could not be stored\n");
+    cp_registerForPush(userId.c_str());
+}
+
+std::string ParseOnlineService::doLogin(const std::string& name, const std::string& password)
+{
+    if (isEmailAddress(name))
+        return loginByEmail(name, password);
+    const HttpAnswer answer = httpPost(url("login"), JsonObject().text("username", name).text("password", password).str());
+    if (answer.status == 200)
+        return readLoginResponse(answer.body, false);
+    cp_log("Failed login. status: %d\n%s\n", answer.status, answer.body.c_str());
+    return answer.status == 0 ? UNREACHABLE_MESSAGE : answer.body;
+}
+
+std::string ParseOnlineService::loginByEmail(const std::string& address, const std::string& password)
+{
+    if (isLoggedIn())
+        return "Unknown Error.";
+    const HttpAnswer answer =
+        httpPost(url("functions/loginByEmail"), JsonObject().text("email", address).text("password", password).str());
+    if (answer.status == 200) {
+        setEmail(address);
+        return readLoginResponse(answer.body, true);
+    }
+    cp_log("Parse: Error logging in by email: %d %s\n", answer.status, answer.body.c_str());
+    return answer.body;
+}
+
+std::string ParseOnlineService::readLoginResponse(const std::string& answer, bool wrapped)
+{
+    ptree tree;
+    if (!readJson(answer, tree)) {
+        cp_log("Parse: login response is not JSON (%d bytes)\n", int(answer.size()));
+        return INVALID_RESPONSE_MESSAGE;
+    }
+    const std::string prefix = wrapped ? "result." : "";
+    std::lock_guard<std::mutex> guard(serviceMutex);
+    sessionToken = tree.get<std::string>(prefix + "sessionToken", "");
+    userId = tree.get<std::string>(prefix + "objectId", "");
+    setEmail(tree.get<std::string>(prefix + "email", getEmail()));
+    setUsername(tree.get<std::string>(prefix + "username", getUsername()));
+    if (!sessionToken.empty() && !userId.empty()) {
+        storeSession();
+        return "";
+    }
+    // The answer may hold a token without an id: it stays out of the log.
+    cp_log("Parse: No sessionToken in login response (%d bytes)\n", int(answer.size()));
+    return "Empty session token.";
+}
+
+std::string ParseOnlineService::doLoginWithSocial(std::shared_ptr<void> payload, const CommandId& commandId)
+{
+    const std::shared_ptr<std::string> providerText = std::static_pointer_cast<std::string>(payload);
+    const std::string provider = providerText ? *providerText : "";
+    std::string failure = provider + " login unavailable.";
+    failure[0] = char(std::toupper(static_cast<unsigned char>(failure[0])));
+    pendingSocialLogin = this;
+    if (!cp_socialLogin(("parse." + provider).c_str(), &ParseOnlineService::socialLoginCallback)) {
+        ParseOnlineService* self = this;
+        pendingSocialLogin.compare_exchange_strong(self, nullptr);
+        return failure;
+    }
+    for (int waited = 0; pendingSocialLogin.load() == this; waited += 10) {
+        if (waited >= kSocialLoginWaitMs) {
+            ParseOnlineService* self = this;
+            pendingSocialLogin.compare_exchange_strong(self, nullptr);
+            return "Unknown error.";
+        }
+        cp_sleep(10);
+    }
+    std::map<std::string, std::string> result;
+    {
+        std::lock_guard<std::mutex> guard(serviceMutex);
+        result = socialResult;
+    }
+    if (result.count("error"))
+        return result["error"];
+    setSocial(provider);
+    setUsername(result["username"]);
+    if (!result["email"].empty())
+        setEmail(result["email"]);
+    std::lock_guard<std::mutex> guard(serviceMutex);
+    userId = result["userId"];
+    sessionToken = result["sessionToken"];
+    if (!userId.empty() && !sessionToken.empty())
+        storeSession();
+    pushUpdate(OnlineServiceUpdate::LoginComplete, commandId);
+    return "";
+}
+
+void ParseOnlineService::socialLoginCallback(const std::map<std::string, std::string>* result)
+{
+    ParseOnlineService* service = pendingSocialLogin.load();
+    if (service) {
+        std::lock_guard<std::mutex> guard(service->serviceMutex);
+        if (!result || result->empty())
+            service->socialResult = {{"error", "Unknown error."}};
+        else
+            service->socialResult = *result;
+    }
+    pendingSocialLogin = nullptr;
+}
+
+void ParseOnlineService::doLogout()
+{
+    const std::string platformToken = cp_takeSocialSessionToken();
+    if (isLoggedIn() && platformToken != sessionToken_()) {
+        const HttpAnswer answer = httpPost(url("logout"), "{}");
+        if (answer.status != 200)
+            cp_log("Parse: logout failed: %d %s\n", answer.status, answer.body.c_str());
+    }
+    std::lock_guard<std::mutex> guard(serviceMutex);
+    sessionToken.clear();
+    userId.clear();
+    setUsername("");
+    setSocial("");
+    storeSession();
+    saveSession(false);
+}
+
+void ParseOnlineService::upgradeToRevocableSession()
+{
+    if (startsWithRevocablePrefix(sessionToken_()))
+        return;
+    cp_log("ParseOnlineService: Attempting to upgrade session token\n");
+    const HttpAnswer answer = httpPost(url("upgradeToRevocableSession"), "{}");
+    if (answer.status != 201) {
+        cp_log("ParseOnlineService: Failed to upgrade session token: %s\n", answer.body.c_str());
+        return;
+    }
+    ptree tree;
+    const boost::optional<std::string> token =
+        readJson(answer.body, tree) ? tree.get_optional<std::string>("sessionToken") : boost::none;
+    if (!token || token->empty()) {
+        cp_log("ParseOnlineService: Failed to upgrade session token: %s\n", "no session token in the answer");
+        return;
+    }
+    std::lock_guard<std::mutex> guard(serviceMutex);
+    sessionToken = *token;
+    storeSession();
+}
+
+bool ParseOnlineService::checkSession(int status, const std::string& answer)
+{
+    if (status != 400)
+        return false;
+    ptree tree;
+    if (!readJson(answer, tree)) {
+        cp_log("ParseOnlineService: json parser error in session check\n");
+        return false;
+    }
+    const int code = tree.get<int>("code", 0);
+    // The REST interface names its error text "error".
+    const std::string message = tree.get<std::string>("message", tree.get<std::string>("error", ""));
+    if (code == 141 && message == "not authenticated") {
+        cp_log("ParseOnlineService: Not authenticated\n");
+        logout();
+        return true;
+    }
+    if (code == 209) {
+        cp_log("ParseOnlineService: Session token expired\n");
+        logout();
+        return true;
+    }
+    return false;
+}
+
+std::string ParseOnlineService::expiredOr(const HttpAnswer& answer, const std::string& fallback)
+{
+    return checkSession(answer.status, answer.body) ? SESSION_EXPIRED_MESSAGE : fallback;
+}

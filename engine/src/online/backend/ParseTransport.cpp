@@ -1,0 +1,67 @@
+// The request transport every backend operation uses: the header list and the platform's
+// polled HTTP requests. A request that gets no answer reports status 0 and an error body that
+// names the unreachable service, so every caller reads one form of failure.
+#include "ParseOnlineService.h"
+
+#include "online/messages/JsonObject.h"
+#include "platform/cp_log.h"
+#include "platform/cp_push.h"
+#include "platform/cp_time.h"
+#include "platform/net/cp_http.h"
+
+std::vector<std::string> ParseOnlineService::buildHeaders()
+{
+    std::vector<std::string> headers = {
+        "X-Parse-Application-Id: " + appId,
+        "X-Parse-REST-API-Key: " + restKey,
+        "X-Parse-Revocable-Session: 1",
+        "X-Parse-Installation-Id: " + cp_getPushInstallationId(),
+    };
+    const std::string token = sessionToken_();
+    if (!token.empty())
+        headers.push_back("X-Parse-Session-Token: " + token);
+    headers.push_back("Content-Type: application/json");
+    return headers;
+}
+
+ParseOnlineService::HttpAnswer ParseOnlineService::httpPost(const std::string& address, const std::string& body)
+{
+    return httpRequest(address, &body);
+}
+
+ParseOnlineService::HttpAnswer ParseOnlineService::httpGet(const std::string& address)
+{
+    return httpRequest(address, nullptr);
+}
+
+ParseOnlineService::HttpAnswer ParseOnlineService::httpRequest(const std::string& address, const std::string* body)
+{
+    HttpAnswer answer;
+    answer.body = JsonObject().text("error", UNREACHABLE_MESSAGE).str();
+    const std::vector<std::string> headers = buildHeaders();
+    CP_HTTPREQUEST* request = body ? cp_httpPost(address.c_str(), body->data(), body->size(), &headers)
+                                   : cp_httpGet(address.c_str(), &headers);
+    if (!request)
+        return answer;
+    int code = 0;
+    size_t received = 0;
+    // The platform's request ends by itself: an answer, a failure or its time-out.
+    int state = CP_HTTP_RUNNING;
+    while ((state = cp_httpPoll(request, &code, &received, nullptr, nullptr)) == CP_HTTP_RUNNING)
+        cp_sleep(50);
+    // A transfer cut short (the connection lost, the time-out) is no answer, whatever part of
+    // one arrived.
+    if (state != CP_HTTP_FINISHED)
+        received = 0;
+    answer.status = state == CP_HTTP_FINISHED ? code : 0;
+    if (received > 0) {
+        answer.body.assign(received, '\0');
+        answer.body.resize(cp_httpRead(request, answer.body.data(), received));
+    } else {
+        cp_log(body ? "ParseOnlineService: HTTP POST error. Status code is %i\n"
+                    : "ParseOnlineService: HTTP GET error. Status code is %i\n",
+               code);
+    }
+    cp_httpClose(request);
+    return answer;
+}

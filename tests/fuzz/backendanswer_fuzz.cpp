@@ -1,0 +1,88 @@
+// What the backend and pushes send the backend client: match objects, push payloads, error
+// answers and stored match states. Each input is read by every reader. Properties: the match
+// reader refuses only by its two errors and reads whose turn it is by the rule; the push
+// reader never throws; an error answer that is not JSON comes back unchanged; a stored state
+// never yields more than a message can carry, and any payload stored reads back the same.
+#include "online/backend/ParseOnlineService.h"
+#include "online/backend/backendUrl.h"
+#include "online/backend/matchStateText.h"
+#include "online/messages/NetworkMessage.h"
+
+#include "fuzz/fuzzing.h"
+
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+
+#include <algorithm>
+#include <sstream>
+
+namespace {
+
+using boost::property_tree::ptree;
+
+void readMatchObject(const std::string& text)
+{
+    ptree object;
+    try {
+        std::istringstream in(text);
+        boost::property_tree::read_json(in, object);
+    } catch (const boost::property_tree::ptree_error&) {
+        return;
+    }
+    InternetMatch match;
+    try {
+        ParseOnlineService::readMatch("me", 2, 7, 3, object, match);
+    } catch (const ParseOnlineService::match_version_exception&) {
+        return;
+    } catch (const boost::property_tree::ptree_error&) {
+        return;
+    }
+    fuzzRequire(match.myTurn == (match.localIsPlayer1 != (match.turn > 0 && match.turn % 2 == 0)),
+                "whose turn it is follows the turn number");
+    fuzzRequire(match.createdAt.empty() || !match.lastCommittedAt.empty(), "a match has a last commit time");
+}
+
+void readPush(const std::string& text)
+{
+    // key=value lines
+    std::map<std::string, std::string> payload;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos)
+            payload[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    const InternetMatch match = ParseOnlineService::readMatchFromPush(payload);
+    fuzzRequire(match.id == (payload.count("m") ? payload["m"] : ""), "a push names its match");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    readMatchObject(text);
+    readPush(text);
+
+    bool json = true;
+    try {
+        std::istringstream in(text);
+        ptree ignored;
+        boost::property_tree::read_json(in, ignored);
+    } catch (const boost::property_tree::ptree_error&) {
+        json = false;
+    }
+    const std::string sentence = ParseOnlineService::userErrorMessage(text);
+    fuzzRequire(json || sentence == text, "an answer that is not JSON comes back unchanged");
+
+    const std::vector<uint8_t> state = matchStateBytes(text);
+    fuzzRequire(state.size() <= NetworkMessage::MAX_PAYLOAD_LENGTH, "a stored state fits a message");
+
+    const size_t length = std::min(size, NetworkMessage::MAX_PAYLOAD_LENGTH);
+    const NetworkMessage message(NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, length, data);
+    const std::vector<uint8_t> back = matchStateBytes(matchStateText(message));
+    fuzzRequire(back.size() == length && std::equal(back.begin(), back.end(), data), "a stored payload reads back");
+
+    fuzzRequire(!isBackendId(text) || percentEncode(text) == text, "an object id needs no encoding");
+    return 0;
+}

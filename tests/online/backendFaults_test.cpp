@@ -1,0 +1,184 @@
+// The backend client against answers the real server does not give on demand: no server, a
+// slow one, 500s, broken bodies, a match of a newer game, an ended session; and what exactly
+// goes on the wire (URL, header order, body members).
+#include "BackendWait.h"
+#include "CannedHttpServer.h"
+#include "OnlineFixture.h"
+
+#include "online/messages/NetworkMessage.h"
+#include "platform/net/cp_http.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+const char* const kToken = "r:0123456789abcdef";
+
+class BackendFaultsTest : public OnlineFixture {
+protected:
+    // A client of the canned server, logged in from a stored session.
+    std::unique_ptr<ParseOnlineService> client(const CannedHttpServer& server, bool loggedIn = true)
+    {
+        if (loggedIn)
+            writeTextFile(folders.Save("backend/session.json"),
+                          std::string(R"({"userID":"me","username":"Ann","token":")") + kToken + "\"}");
+        return std::make_unique<ParseOnlineService>(server.url() + "/parse", server.url() + "/status", "app", "rest",
+                                                    "kelvador_hd", 2, 7, 3, folders.Save("backend"));
+    }
+
+    void SetUp() override
+    {
+        OnlineFixture::SetUp();
+        ::mkdir(folders.Save("backend").c_str(), 0700);
+    }
+};
+
+std::string matchObject(const std::string& id, const std::string& version, const std::string& game = "kelvador_hd")
+{
+    return R"({"objectId":")" + id + R"(","game":")" + game + R"(","game_version":")" + version +
+           R"(","gameStatus":"in_progress","turn":1,"player1":{"objectId":"me"},"player2":{"objectId":"you"},)"
+           R"("player2Metadata":{"username":"Bob"}})";
+}
+
+TEST_F(BackendFaultsTest, NoServerOrASlowOneIsUnreachable)
+{
+    // A port nobody listens on: the canned server's, once it is gone.
+    std::string deadUrl;
+    {
+        CannedHttpServer gone({CannedHttpServer::Answer{}});
+        deadUrl = gone.url();
+    }
+    ParseOnlineService service(deadUrl + "/parse", deadUrl + "/status", "app", "rest", "kelvador_hd", 2, 7, 3,
+                               folders.Save("backend"));
+    service.login("Ann", "secret");
+    const auto failed = waitUpdate(service, OnlineServiceUpdate::LoginFailed);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(*failed->getPayloadAs<std::string>(), ParseOnlineService::UNREACHABLE_MESSAGE);
+    const auto status = runCommand(service, InternetMatchMaker::GET_SERVER_STATUS);
+    ASSERT_TRUE(status);
+    EXPECT_FALSE(status->success);
+    EXPECT_EQ(status->message, "Request Failed");
+
+    CannedHttpServer slow({{200, matchObject("m1", "2.7.3"), 4000}});
+    auto client = this->client(slow);
+    cp_httpSetTimeout(1);
+    const auto result = runCommand(*client, InternetMatchMaker::GET_MATCH, {{"match", "m1"}});
+    cp_httpSetTimeout(kHttpDefaultTimeoutSeconds);
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->success);
+    EXPECT_EQ(result->message, ParseOnlineService::UNREACHABLE_MESSAGE);
+}
+
+TEST_F(BackendFaultsTest, BrokenAnswersGiveTheirMessages)
+{
+    const struct {
+        CannedHttpServer::Answer answer;
+        const char* message;
+    } cases[] = {
+        {{500, R"({"error":"boom"})"}, ParseOnlineService::UNREACHABLE_MESSAGE},
+        {{200, "{not json"}, ParseOnlineService::INVALID_RESPONSE_MESSAGE},
+        {{200, R"({"game_version":"2.7.3"})"}, ParseOnlineService::INVALID_RESPONSE_MESSAGE},
+        {{200, matchObject("m1", "2.8.0")}, ParseOnlineService::INVALID_RESPONSE_MESSAGE},
+        {{400, R"({"code":209,"error":"Invalid session token"})"}, ParseOnlineService::SESSION_EXPIRED_MESSAGE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer.body);
+        CannedHttpServer server({c.answer});
+        auto service = client(server);
+        const auto result = runCommand(*service, InternetMatchMaker::GET_MATCH, {{"match", "m1"}});
+        ASSERT_TRUE(result);
+        EXPECT_FALSE(result->success);
+        EXPECT_EQ(result->message, c.message);
+    }
+    // The ended session logged the client out and blanked what it had stored.
+    EXPECT_EQ(readTextFile(folders.Save("backend/session.json")).find(kToken), std::string::npos);
+}
+
+TEST_F(BackendFaultsTest, MatchListRetriesOnceSkipsForeignAndNewerMatches)
+{
+    const std::string list = "{\"results\":[" + matchObject("good", "2.7.3") + "," + matchObject("newer", "2.7.4") +
+                             "," + matchObject("other", "2.7.3", "another_game") + "," +
+                             R"({"game":"kelvador_hd","gameStatus":"finished"}]})";
+    CannedHttpServer server({{503, "busy"}, {200, list}});
+    auto service = client(server);
+    const auto result = runCommand(*service, InternetMatchMaker::GET_MY_MATCHES);
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(result->success);
+    const auto matches = result->payloadAs<InternetMatchList>();
+    ASSERT_EQ(matches->size(), 1u);
+    EXPECT_EQ(matches->front().id, "good");
+    EXPECT_EQ(service->getPlayerName("you"), "Bob");
+    EXPECT_EQ(service->getPlayerName("stranger"), "Opponent");
+    EXPECT_TRUE(waitUpdate(*service, OnlineServiceUpdate::NewVersionDetected));
+    EXPECT_EQ(server.requests().size(), 2u);
+
+    CannedHttpServer failing({{500, "{}"}});
+    auto second = client(failing);
+    const auto failed = runCommand(*second, InternetMatchMaker::GET_MY_MATCHES);
+    ASSERT_TRUE(failed);
+    EXPECT_FALSE(failed->success);
+    EXPECT_EQ(failed->message, ParseOnlineService::UNREACHABLE_MESSAGE);
+    EXPECT_EQ(failing.requests().size(), 2u);
+
+    // An ended session is not asked twice.
+    CannedHttpServer expired({{400, R"({"code":141,"error":"not authenticated"})"}});
+    auto third = client(expired);
+    const auto refused = runCommand(*third, InternetMatchMaker::GET_MY_MATCHES);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->message, ParseOnlineService::SESSION_EXPIRED_MESSAGE);
+    EXPECT_TRUE(waitUpdate(*third, OnlineServiceUpdate::LoggedOut));
+    EXPECT_EQ(expired.requests().front().head.rfind("GET ", 0), 0u);
+    EXPECT_EQ(expired.requests().at(1).head.rfind("POST /parse/logout ", 0), 0u);
+}
+
+TEST_F(BackendFaultsTest, WhatGoesOnTheWire)
+{
+    CannedHttpServer server({{200, matchObject("m1", "2.7.3")}, {400, R"({"code":141,"error":"nope"})"}});
+    auto service = client(server);
+    ASSERT_TRUE(runCommand(*service, InternetMatchMaker::GET_MATCH, {{"match", "m1"}})->success);
+    // An id that is no object id never reaches a URL.
+    const auto refused = runCommand(*service, InternetMatchMaker::GET_MATCH, {{"match", "../users/me"}});
+    EXPECT_EQ(refused->message, ParseOnlineService::INVALID_RESPONSE_MESSAGE);
+    // A name with quotes stays one JSON text; metadata that is not an object is left out.
+    runCommand(*service, InternetMatchMaker::INVITE, {{"username", "a\",\"game\":\"x"}, {"playerMetadata", "[1]"}});
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    const std::string& head = requests[0].head;
+    EXPECT_EQ(head.rfind("GET /parse/classes/Match/m1?keys=game,gameStatus,", 0), 0u) << head;
+    size_t at = 0;
+    for (const std::string& line : std::vector<std::string>{"X-Parse-Application-Id: app", "X-Parse-REST-API-Key: rest",
+                                   "X-Parse-Revocable-Session: 1", "X-Parse-Installation-Id:",
+                                   std::string("X-Parse-Session-Token: ") + kToken, "Content-Type: application/json"}) {
+        const size_t found = head.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " in order in\n" << head;
+        at = found;
+    }
+    EXPECT_EQ(requests[1].body, R"({"game":"kelvador_hd","username":"a\",\"game\":\"x","game_version":"2.7.3"})");
+    // The token went on the wire and never into the log.
+    EXPECT_FALSE(logHas(kToken));
+}
+
+TEST_F(BackendFaultsTest, ATurnTheServerRefusesForNowIsSentAgain)
+{
+    const std::string committed = "{\"result\":" + matchObject("m1", "2.7.3") + "}";
+    CannedHttpServer server({{500, "{}"}, {502, "<html>"}, {201, R"({"objectId":"s2"})"}, {200, committed}});
+    auto service = client(server);
+    InternetMatch match;
+    match.id = "m1";
+    match.latestStateId = "s1";
+    service->setMatch(match);
+    auto message = std::make_shared<NetworkMessage>(NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, 5,
+                                                    reinterpret_cast<const uint8_t*>("model"));
+    message->setScore(0, 12);
+    message->setScore(1, -3);
+    const CommandId id = message->getId();
+    service->sendMessage(message);
+    ASSERT_TRUE(waitUpdate(*service, OnlineServiceUpdate::MessageSendSuccess, &id));
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[3].body, R"({"matchId":"m1","prevMatchStateId":"s1","matchStateId":"s2","score0":12,"score1":-3})");
+    EXPECT_EQ(service->getCurrentMatch()->latestStateId, "s2");
+}
+
+} // namespace

@@ -1,0 +1,389 @@
+// The backend client against the real backend server (the test run's "backend" fixture): two
+// players, each a client of its own with its own stored session, sign up, log in, befriend,
+// invite, play a whole match turn by turn with every turn's client started afresh, forfeit
+// and hide. User names are new for every test, so tests run side by side on one server.
+#include "BackendWait.h"
+#include "OnlineFixture.h"
+
+#include "online/messages/NetworkMessage.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sys/stat.h>
+
+namespace {
+
+struct BackendAddress {
+    std::string url, statusUrl, appId, restKey;
+};
+
+BackendAddress backendAddress()
+{
+    BackendAddress address;
+    const char* dir = std::getenv("KELVADOR_BACKEND_DIR");
+    std::ifstream env(std::string(dir ? dir : "") + "/env");
+    std::map<std::string, std::string> values;
+    for (std::string line; std::getline(env, line);) {
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos)
+            values[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    address.url = values["KELVADOR_BACKEND_URL"];
+    address.statusUrl = values["KELVADOR_BACKEND_STATUS_URL"];
+    address.appId = values["KELVADOR_BACKEND_APP_ID"];
+    address.restKey = values["KELVADOR_BACKEND_REST_KEY"];
+    return address;
+}
+
+std::string uniqueName(const char* prefix)
+{
+    static std::mt19937_64 random{std::random_device{}()};
+    static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name = prefix;
+    while (name.size() < 12)
+        name += digits[random() % 36];
+    return name;
+}
+
+class BackendServerTest : public OnlineFixture {
+protected:
+    BackendAddress backend = backendAddress();
+
+    void SetUp() override
+    {
+        OnlineFixture::SetUp();
+        ASSERT_FALSE(backend.url.empty()) << "no backend: KELVADOR_BACKEND_DIR/env";
+    }
+
+    // A player's client, as a game process makes it at start: from its own stored session.
+    std::unique_ptr<ParseOnlineService> client(const std::string& player, int32_t versionPatch = 3)
+    {
+        const std::string folder = folders.Save("backend-" + player);
+        ::mkdir(folder.c_str(), 0700);
+        return std::make_unique<ParseOnlineService>(backend.url, backend.statusUrl, backend.appId, backend.restKey,
+                                                    "kelvador_hd", 2, 7, versionPatch, folder);
+    }
+
+    std::string sessionText(const std::string& player) { return readTextFile(folders.Save("backend-" + player + "/session.json")); }
+
+    // A new account, logged in.
+    std::unique_ptr<ParseOnlineService> signUp(const std::string& player, const std::string& name,
+                                               int32_t versionPatch = 3)
+    {
+        auto service = client(player, versionPatch);
+        const auto created = runCommand(*service, InternetMatchMaker::CREATE_ACCOUNT,
+                                        {{"username", name}, {"password", "pw-" + name}, {"email", name + "@example.org"}});
+        EXPECT_TRUE(created && created->success) << (created ? created->message : "no answer");
+        return service;
+    }
+};
+
+std::shared_ptr<NetworkMessage> modelMessage(const std::string& text, int32_t score0, int32_t score1)
+{
+    auto message = std::make_shared<NetworkMessage>(NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, text.size(),
+                                                    reinterpret_cast<const uint8_t*>(text.data()));
+    message->setScore(0, score0);
+    message->setScore(1, score1);
+    return message;
+}
+
+std::string payloadText(const NetworkMessage& message)
+{
+    return std::string(reinterpret_cast<const char*>(message.payloadBytes()), message.getPayloadLength());
+}
+
+TEST_F(BackendServerTest, AccountsSessionsAndTheirEnd)
+{
+    const std::string name = uniqueName("acc");
+    {
+        auto ann = signUp("ann", name);
+        EXPECT_TRUE(ann->isLoggedIn());
+        EXPECT_EQ(ann->getUsername(), name);
+        // A taken name: the server's refusal as the player reads it.
+        auto other = client("other");
+        const auto taken = runCommand(*other, InternetMatchMaker::CREATE_ACCOUNT,
+                                      {{"username", name}, {"password", "x"}, {"email", uniqueName("t") + "@example.org"}});
+        ASSERT_TRUE(taken);
+        EXPECT_FALSE(taken->success);
+        EXPECT_EQ(ParseOnlineService::userErrorMessage(taken->message), "Account already exists for this username.");
+    }
+    // The session is kept across a restart, in a file of its owner's alone, and never logged.
+    struct stat info;
+    ASSERT_EQ(::stat(folders.Save("backend-ann/session.json").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    const std::string stored = sessionText("ann");
+    const size_t at = stored.find("\"token\":\"r:");
+    ASSERT_NE(at, std::string::npos) << stored;
+    const std::string token = stored.substr(at + 9, stored.find('"', at + 9) - at - 9);
+    EXPECT_FALSE(logHas(token));
+
+    auto ann = client("ann");
+    EXPECT_TRUE(ann->isLoggedIn());
+    const std::string renamed = uniqueName("ren");
+    EXPECT_TRUE(runCommand(*ann, InternetMatchMaker::CHANGE_USERNAME, {{"username", renamed}})->success);
+    EXPECT_TRUE(runCommand(*ann, InternetMatchMaker::CHANGE_EMAIL, {{"email", renamed + "@example.org"}})->success);
+    EXPECT_TRUE(runCommand(*ann, InternetMatchMaker::REFRESH_ACCOUNT)->success);
+    EXPECT_EQ(ann->getUsername(), renamed);
+    EXPECT_EQ(ann->getEmail(), renamed + "@example.org");
+
+    // Logged in elsewhere (by e-mail), the player changes the password: that session stays,
+    // every other one ends, and the first client reports it and logs out.
+    auto elsewhere = client("elsewhere");
+    elsewhere->login(renamed + "@example.org", "pw-" + name);
+    ASSERT_TRUE(waitUpdate(*elsewhere, OnlineServiceUpdate::LoginComplete));
+    EXPECT_EQ(elsewhere->getUserId(), ann->getUserId());
+    EXPECT_EQ(elsewhere->getUsername(), renamed);
+    EXPECT_TRUE(runCommand(*elsewhere, InternetMatchMaker::CHANGE_PASSWORD, {{"password", "new-password"}})->success);
+    EXPECT_TRUE(runCommand(*elsewhere, InternetMatchMaker::GET_FRIENDS)->success);
+    const auto expired = runCommand(*ann, InternetMatchMaker::GET_FRIENDS);
+    EXPECT_FALSE(expired->success);
+    EXPECT_EQ(expired->message, ParseOnlineService::SESSION_EXPIRED_MESSAGE);
+    EXPECT_TRUE(waitUpdate(*ann, OnlineServiceUpdate::LoggedOut));
+    EXPECT_FALSE(ann->isLoggedIn());
+    EXPECT_EQ(sessionText("ann").find(token), std::string::npos);
+
+    // The old password is refused, by e-mail address with the player's sentence; by name the
+    // new one logs in.
+    ann->login(renamed + "@example.org", "pw-" + name);
+    const auto refused = waitUpdate(*ann, OnlineServiceUpdate::LoginFailed);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(ParseOnlineService::userErrorMessage(*refused->getPayloadAs<std::string>()),
+              ParseOnlineService::BAD_LOGIN_MESSAGE);
+    ann->login(renamed, "pw-" + name);
+    EXPECT_TRUE(waitUpdate(*ann, OnlineServiceUpdate::LoginFailed));
+    ann->login(renamed, "new-password");
+    EXPECT_TRUE(waitUpdate(*ann, OnlineServiceUpdate::LoginComplete));
+    ann->logout();
+    EXPECT_TRUE(waitUpdate(*ann, OnlineServiceUpdate::LoggedOut));
+    EXPECT_FALSE(client("ann")->isLoggedIn());
+
+    const auto status = runCommand(*ann, InternetMatchMaker::GET_SERVER_STATUS, {{"extra", "login"}});
+    ASSERT_TRUE(status && status->success);
+    EXPECT_EQ(status->payloadAs<ServerStatus>()->at("open"), "1");
+}
+
+TEST_F(BackendServerTest, FriendsAndIgnoredPlayers)
+{
+    const std::string annName = uniqueName("fa"), bobName = uniqueName("fb"), cyName = uniqueName("fc");
+    auto ann = signUp("ann", annName);
+    auto bob = signUp("bob", bobName);
+    auto cy = signUp("cy", cyName);
+    EXPECT_TRUE(runCommand(*ann, InternetMatchMaker::GET_FRIENDS)->payloadAs<InternetFriendList>()->empty());
+
+    const auto byName = runCommand(*ann, InternetMatchMaker::ADD_FRIEND_BY_USERNAME, {{"username", bobName}});
+    ASSERT_TRUE(byName->success) << byName->message;
+    EXPECT_EQ(byName->payloadAs<InternetFriend>()->id, bob->getUserId());
+    const auto byEmail =
+        runCommand(*ann, InternetMatchMaker::ADD_FRIEND_BY_USERNAME, {{"username", cyName + "@example.org"}});
+    ASSERT_TRUE(byEmail->success) << byEmail->message;
+    const auto twice = runCommand(*ann, InternetMatchMaker::ADD_FRIEND, {{"friend", bob->getUserId()}});
+    EXPECT_FALSE(twice->success);
+    EXPECT_EQ(ParseOnlineService::userErrorMessage(twice->message), "You are already friends.");
+    EXPECT_FALSE(runCommand(*ann, InternetMatchMaker::ADD_FRIEND, {{"friend", ann->getUserId()}})->success);
+
+    const auto friends = runCommand(*ann, InternetMatchMaker::GET_FRIENDS)->payloadAs<InternetFriendList>();
+    ASSERT_EQ(friends->size(), 2u);
+    EXPECT_EQ(friends->at(0).username, bobName);
+    EXPECT_EQ(friends->at(1).username, cyName);
+    EXPECT_EQ(ann->getPlayerName(cy->getUserId()), cyName);
+
+    const auto removed = runCommand(*ann, InternetMatchMaker::REMOVE_FRIEND, {{"friend", bob->getUserId()}});
+    EXPECT_TRUE(removed->success);
+    EXPECT_EQ(*removed->payloadAs<std::string>(), bob->getUserId());
+    EXPECT_EQ(runCommand(*ann, InternetMatchMaker::GET_FRIENDS)->payloadAs<InternetFriendList>()->size(), 1u);
+
+    // An ignored player cannot invite; taken off the list, he can.
+    EXPECT_TRUE(runCommand(*ann, InternetMatchMaker::ADD_IGNORE, {{"user", bob->getUserId()}})->success);
+    const auto blocked = runCommand(*bob, InternetMatchMaker::INVITE, {{"username", annName}});
+    EXPECT_FALSE(blocked->success);
+    EXPECT_EQ(ParseOnlineService::userErrorMessage(blocked->message), "That player does not accept your invitations.");
+    EXPECT_TRUE(runCommand(*ann, InternetMatchMaker::REMOVE_IGNORE, {{"user", bob->getUserId()}})->success);
+    EXPECT_TRUE(runCommand(*bob, InternetMatchMaker::INVITE, {{"username", annName}})->success);
+
+    // Friends only: a stranger's invitation is held back, a friend's arrives.
+    EXPECT_TRUE(runCommand(*ann, InternetMatchMaker::WHITELIST_FRIENDS_UNTIL, {{"date", "3000-01-01T00:00:00Z"}})->success);
+    const auto held = runCommand(*bob, InternetMatchMaker::INVITE, {{"username", annName}});
+    EXPECT_EQ(held->payloadAs<InternetMatch>()->status, MATCH_INVITE_FILTERED);
+    const auto fromFriend = runCommand(*cy, InternetMatchMaker::INVITE, {{"username", annName}});
+    EXPECT_EQ(fromFriend->payloadAs<InternetMatch>()->status, MATCH_WAITING_ON_INVITE);
+    EXPECT_TRUE(runCommand(*ann, InternetMatchMaker::WHITELIST_FRIENDS_UNTIL, {{"date", "0"}})->success);
+}
+
+TEST_F(BackendServerTest, AWholeMatchTurnByTurnWithEveryClientStartedAfresh)
+{
+    const std::string annName = uniqueName("ma"), bobName = uniqueName("mb");
+    std::string annId, bobId;
+    {
+        auto ann = signUp("ann", annName);
+        auto bob = signUp("bob", bobName);
+        annId = ann->getUserId();
+        bobId = bob->getUserId();
+        EXPECT_TRUE(runCommand(*bob, InternetMatchMaker::ADD_FRIEND_BY_USERNAME, {{"username", annName}})->success);
+        const auto invited =
+            runCommand(*bob, InternetMatchMaker::INVITE, {{"username", annName}, {"playerMetadata", R"({"color":"4"})"}});
+        ASSERT_TRUE(invited->success) << invited->message;
+        EXPECT_EQ(invited->payloadAs<InternetMatch>()->status, MATCH_WAITING_ON_INVITE);
+    }
+
+    // The invited player finds the invitation in a fresh process and accepts it.
+    std::string matchId;
+    {
+        auto ann = client("ann");
+        ASSERT_TRUE(ann->isLoggedIn());
+        const auto list = runCommand(*ann, InternetMatchMaker::GET_MY_MATCHES);
+        ASSERT_TRUE(list->success) << list->message;
+        ASSERT_EQ(list->payloadAs<InternetMatchList>()->size(), 1u);
+        const InternetMatch& invitation = list->payloadAs<InternetMatchList>()->front();
+        EXPECT_TRUE(invitation.localIsPlayer1);
+        EXPECT_EQ(invitation.getOpponentString("color", ""), "4");
+        EXPECT_EQ(ann->getPlayerName(bobId), bobName);
+        matchId = invitation.id;
+        const auto accepted =
+            runCommand(*ann, InternetMatchMaker::ACCEPT_INVITE, {{"match", matchId}, {"playerMetadata", R"({"color":"2"})"}});
+        ASSERT_TRUE(accepted->success) << accepted->message;
+        EXPECT_EQ(accepted->payloadAs<InternetMatch>()->status, MATCH_INITIALIZING);
+        EXPECT_TRUE(accepted->payloadAs<InternetMatch>()->myTurn);
+    }
+
+    // Twenty shots. Each turn the player to move starts afresh, downloads the opponent's last
+    // state (the bytes the opponent sent), sends a fire hint and then the model of his shot.
+    std::string lastModel;
+    int32_t scores[2] = {0, 0};
+    for (int turn = 1; turn <= 20; ++turn) {
+        SCOPED_TRACE("turn " + std::to_string(turn));
+        const bool annMoves = turn % 2 == 1;
+        auto mover = client(annMoves ? "ann" : "bob");
+        const auto got = runCommand(*mover, InternetMatchMaker::GET_MATCH, {{"match", matchId}});
+        ASSERT_TRUE(got->success) << got->message;
+        const InternetMatch match = *got->payloadAs<InternetMatch>();
+        ASSERT_TRUE(match.myTurn);
+        EXPECT_EQ(match.turn, turn);
+        mover->setMatch(match);
+        if (turn > 1) {
+            mover->startGame();
+            const auto synced = waitUpdate(*mover, OnlineServiceUpdate::GameModelSyncUpdate);
+            ASSERT_TRUE(synced);
+            EXPECT_EQ(payloadText(*synced->getPayloadAs<NetworkMessage>()), lastModel);
+        }
+        auto hint = std::make_shared<NetworkMessage>(NetworkMessage::GAME_PARTIAL_STATE_MESSAGE, 4,
+                                                     reinterpret_cast<const uint8_t*>("aim!"));
+        const CommandId hintId = hint->getId();
+        mover->sendMessage(hint);
+        ASSERT_TRUE(waitUpdate(*mover, OnlineServiceUpdate::MessageSendSuccess, &hintId));
+
+        scores[annMoves ? 0 : 1] += turn;
+        // Models of growing size, as the rounds add up.
+        lastModel = "turn " + std::to_string(turn) + std::string(size_t(turn) * 500, char('a' + turn));
+        auto model = modelMessage(lastModel, scores[0], scores[1] - (turn == 20 ? 1000 : 0));
+        const CommandId modelId = model->getId();
+        mover->sendMessage(model);
+        const auto updated = waitUpdate(*mover, OnlineServiceUpdate::InternetMatchUpdated, &modelId);
+        ASSERT_TRUE(updated);
+        EXPECT_FALSE(updated->getPayloadAs<InternetMatch>()->myTurn);
+        ASSERT_TRUE(waitUpdate(*mover, OnlineServiceUpdate::MessageSendSuccess, &modelId));
+    }
+
+    // The match is over; a tie would show no winner, here player 1 has more points.
+    auto bob = client("bob");
+    const auto finished = runCommand(*bob, InternetMatchMaker::GET_MATCH, {{"match", matchId}});
+    ASSERT_TRUE(finished->success);
+    EXPECT_EQ(finished->payloadAs<InternetMatch>()->status, MATCH_FINISHED);
+    EXPECT_EQ(finished->payloadAs<InternetMatch>()->winnerId, annId);
+    EXPECT_EQ(finished->payloadAs<InternetMatch>()->localScore, scores[1] - 1000);
+    const auto hidden = runCommand(*bob, InternetMatchMaker::HIDE_MATCH, {{"match", matchId}});
+    EXPECT_TRUE(hidden->success);
+    EXPECT_EQ(*hidden->payloadAs<std::string>(), matchId);
+    const auto list = runCommand(*bob, InternetMatchMaker::GET_MY_MATCHES)->payloadAs<InternetMatchList>();
+    ASSERT_EQ(list->size(), 1u);
+    EXPECT_TRUE(list->front().getLocalBool("hidden", false));
+}
+
+TEST_F(BackendServerTest, ForfeitRejectCancelAndATurnDeliveredAfterARestart)
+{
+    const std::string annName = uniqueName("oa"), bobName = uniqueName("ob");
+    auto ann = signUp("ann", annName);
+    auto bob = signUp("bob", bobName);
+
+    // Rejected and cancelled invitations.
+    const std::string rejectedId =
+        runCommand(*bob, InternetMatchMaker::INVITE, {{"username", annName}})->payloadAs<InternetMatch>()->id;
+    EXPECT_TRUE(runCommand(*ann, InternetMatchMaker::REJECT_INVITE, {{"match", rejectedId}})->success);
+    const std::string cancelledId =
+        runCommand(*bob, InternetMatchMaker::INVITE, {{"username", annName}})->payloadAs<InternetMatch>()->id;
+    EXPECT_TRUE(runCommand(*bob, InternetMatchMaker::CANCEL_INVITE, {{"match", cancelledId}})->success);
+    const auto late = runCommand(*ann, InternetMatchMaker::ACCEPT_INVITE, {{"match", cancelledId}});
+    EXPECT_FALSE(late->success);
+    EXPECT_EQ(late->message, "Request Failed");
+    // The state of a cancelled invitation is not asked for.
+    const auto cancelled = runCommand(*ann, InternetMatchMaker::GET_MATCH, {{"match", cancelledId}});
+    ann->setMatch(*cancelled->payloadAs<InternetMatch>());
+    ann->startGame();
+    const auto noState = waitUpdate(*ann, OnlineServiceUpdate::GameModelRequestFailed);
+    ASSERT_TRUE(noState);
+    EXPECT_EQ(*noState->getPayloadAs<int>(), 0);
+
+    const std::string matchId =
+        runCommand(*bob, InternetMatchMaker::INVITE, {{"username", annName}})->payloadAs<InternetMatch>()->id;
+    const auto accepted = runCommand(*ann, InternetMatchMaker::ACCEPT_INVITE, {{"match", matchId}});
+    ASSERT_TRUE(accepted->success);
+
+    // The first turn is sent while the server cannot be reached: it stays in the outbox and the
+    // next process delivers it.
+    auto message = modelMessage("first shot", 5, 0);
+    const CommandId id = message->getId();
+    {
+        ParseOnlineService offline("http://127.0.0.1:1/parse", backend.statusUrl, backend.appId, backend.restKey,
+                                   "kelvador_hd", 2, 7, 3, folders.Save("backend-ann"));
+        ASSERT_TRUE(offline.isLoggedIn());
+        offline.setMatch(*accepted->payloadAs<InternetMatch>());
+        offline.sendMessage(message);
+        cp_sleep(300);
+    }
+    ann.reset();
+    ann = client("ann");
+    // Any command starts the worker, which sends what the outbox kept first.
+    runCommand(*ann, InternetMatchMaker::GET_FRIENDS);
+    ASSERT_TRUE(waitUpdate(*ann, OnlineServiceUpdate::MessageSendSuccess, &id));
+    const auto afterTurn = runCommand(*bob, InternetMatchMaker::GET_MATCH, {{"match", matchId}});
+    EXPECT_EQ(afterTurn->payloadAs<InternetMatch>()->turn, 2);
+    EXPECT_EQ(afterTurn->payloadAs<InternetMatch>()->opponentScore, 5);
+
+    // A forfeit ends the match with the other player as the winner.
+    const auto forfeited = runCommand(*bob, InternetMatchMaker::FORFEIT, {{"match", matchId}});
+    EXPECT_TRUE(forfeited->success);
+    const auto after = runCommand(*ann, InternetMatchMaker::GET_MATCH, {{"match", matchId}});
+    EXPECT_EQ(after->payloadAs<InternetMatch>()->status, MATCH_FINISHED);
+    EXPECT_EQ(after->payloadAs<InternetMatch>()->winnerId, ann->getUserId());
+    // Logged out, the match operations refuse at once.
+    ann->logout();
+    waitUpdate(*ann, OnlineServiceUpdate::LoggedOut);
+    EXPECT_EQ(runCommand(*ann, InternetMatchMaker::FORFEIT, {{"match", matchId}})->message,
+              ParseOnlineService::SESSION_EXPIRED_MESSAGE);
+    EXPECT_EQ(runCommand(*ann, InternetMatchMaker::INVITE, {{"username", bobName}})->message, "Request Failed");
+}
+
+TEST_F(BackendServerTest, RandomOpponents)
+{
+    // A version no other test asks with: random requests pair only within one version, so a
+    // request another test left waiting is never taken.
+    auto ann = signUp("ann", uniqueName("ra"), 8);
+    auto bob = signUp("bob", uniqueName("rb"), 8);
+    const auto waiting = runCommand(*ann, InternetMatchMaker::REQUEST_MATCH);
+    ASSERT_TRUE(waiting->success) << waiting->message;
+    EXPECT_EQ(waiting->payloadAs<InternetMatch>()->status, MATCH_WAITING_ON_RANDOM);
+    const auto paired = runCommand(*bob, InternetMatchMaker::REQUEST_MATCH, {{"playerMetadata", R"({"color":"1"})"}});
+    ASSERT_TRUE(paired->success) << paired->message;
+    const InternetMatch& match = *paired->payloadAs<InternetMatch>();
+    EXPECT_EQ(match.id, waiting->payloadAs<InternetMatch>()->id);
+    EXPECT_EQ(match.opponentId, ann->getUserId());
+    EXPECT_TRUE(match.random);
+    EXPECT_TRUE(match.myTurn);
+
+    // A request withdrawn leaves nobody waiting.
+    EXPECT_TRUE(runCommand(*ann, InternetMatchMaker::REQUEST_MATCH)->success);
+    EXPECT_TRUE(runCommand(*ann, InternetMatchMaker::CANCEL_RANDOM_MATCH_REQUEST)->success);
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+// Two game processes against the real backend server (the test run's "backend" fixture), each
+// run a new process with its own save folder, reaching the backend the way a run does without
+// menus (--online): sign up, stay logged in across restarts, befriend, invite, accept, list the
+// match, forfeit and hide; an ended session is reported with its sentence.
+#include "gameRuns.h"
+
+#include "support/TempFolders.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <random>
+#include <sys/stat.h>
+
+namespace {
+
+std::map<std::string, std::string> backendEnv()
+{
+    std::map<std::string, std::string> values;
+    const char* dir = std::getenv("KELVADOR_BACKEND_DIR");
+    std::ifstream env(std::string(dir ? dir : "") + "/env");
+    for (std::string line; std::getline(env, line);) {
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos)
+            values[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return values;
+}
+
+std::string uniqueName(const char* prefix)
+{
+    static std::mt19937_64 random{std::random_device{}()};
+    std::string name = prefix;
+    while (name.size() < 12)
+        name += "abcdefghijklmnopqrstuvwxyz0123456789"[random() % 36];
+    return name;
+}
+
+// One player's device: a save folder of its own, kept across the runs of the game.
+class Device {
+public:
+    Device(const TempFolders& folders, const std::string& name) : save(folders.Root() + "/" + name)
+    {
+        ::mkdir(save.c_str(), 0700);
+    }
+
+    // One run of the game with these online steps; answers the run's log.
+    std::string run(const std::string& steps)
+    {
+        const std::string script = save + "/steps.txt";
+        writeTextFile(script, steps);
+        const std::string log = save + "/log.txt";
+        std::remove(log.c_str());
+        setenv("KELVADOR_SAVE_DIR", save.c_str(), 1);
+        EXPECT_EQ(runGame("--headless --frames 100000 --frame-ms 16 --online " + script), 0);
+        return readTextFile(log);
+    }
+
+    std::string file(const std::string& name) const { return readTextFile(save + "/" + name); }
+    std::string path(const std::string& name) const { return save + "/" + name; }
+
+private:
+    std::string save;
+};
+
+bool has(const std::string& log, const std::string& line)
+{
+    return log.find(line) != std::string::npos;
+}
+
+TEST(OnlineFlow, TwoDevicesMeetOnTheBackend)
+{
+    TempFolders folders;
+    const auto env = backendEnv();
+    ASSERT_FALSE(env.count("KELVADOR_BACKEND_URL") == 0) << "no backend: KELVADOR_BACKEND_DIR/env";
+    for (const char* key : {"KELVADOR_BACKEND_URL", "KELVADOR_BACKEND_STATUS_URL", "KELVADOR_BACKEND_APP_ID",
+                            "KELVADOR_BACKEND_REST_KEY"})
+        setenv(key, env.at(key).c_str(), 1);
+
+    const std::string ann = uniqueName("ga"), bob = uniqueName("gb");
+    Device annDevice(folders, "ann"), bobDevice(folders, "bob");
+
+    std::string log = annDevice.run("status\nsignup " + ann + " secret-a " + ann + "@example.org\nwhoami\n");
+    EXPECT_TRUE(has(log, "Online: service open")) << log;
+    EXPECT_TRUE(has(log, "Online: signup ok")) << log;
+    EXPECT_TRUE(has(log, "Online: logged in as " + ann)) << log;
+    EXPECT_FALSE(has(log, "secret-a"));
+    struct stat info;
+    ASSERT_EQ(::stat(annDevice.path("backend/session.json").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    log = bobDevice.run("signup " + bob + " secret-b " + bob + "@example.org\naddfriend " + ann + "\nfriends\ninvite " +
+                        ann + "\n");
+    EXPECT_TRUE(has(log, "Online: addfriend ok")) << log;
+    EXPECT_TRUE(has(log, "Online: friend " + ann)) << log;
+    EXPECT_TRUE(has(log, "Online: invite ok")) << log;
+
+    // A new process: still logged in; the invitation waits for Ann's answer.
+    log = annDevice.run("whoami\nmatches\naccept\nmatches\nstate\n");
+    EXPECT_TRUE(has(log, "Online: logged in as " + ann)) << log;
+    EXPECT_TRUE(has(log, "status 10 turn 0 my turn against " + bob)) << log;
+    EXPECT_TRUE(has(log, "Online: accept ok")) << log;
+    EXPECT_TRUE(has(log, "status 20 turn 1 my turn against " + bob)) << log;
+    // No turn played yet: there is no state to download.
+    EXPECT_TRUE(has(log, "Online: state failed: no state (status 0)")) << log;
+
+    log = bobDevice.run("matches\nforfeit\nmatches\nhide\nmatches\n");
+    EXPECT_TRUE(has(log, "status 20 turn 1 their turn against " + ann)) << log;
+    EXPECT_TRUE(has(log, "Online: forfeit ok")) << log;
+    EXPECT_TRUE(has(log, "status 100 turn 1 their turn against " + ann)) << log;
+    EXPECT_TRUE(has(log, "(hidden)")) << log;
+
+    // Logged out, the next process is logged out too; a log-in by name brings the session back.
+    log = annDevice.run("logout\n");
+    EXPECT_TRUE(has(log, "Online: logout ok")) << log;
+    log = annDevice.run("whoami\nmatches\nlogin " + ann + " secret-a\nwhoami\n");
+    EXPECT_TRUE(has(log, "Online: not logged in")) << log;
+    EXPECT_TRUE(has(log, "Online: matches failed")) << log;
+    EXPECT_TRUE(has(log, "Online: login ok")) << log;
+    EXPECT_TRUE(has(log, "Online: logged in as " + ann)) << log;
+    EXPECT_FALSE(has(log, "secret-a"));
+
+    // A session the server no longer knows: the player is told to log in again.
+    const std::string session = annDevice.file("backend/session.json");
+    const size_t at = session.find("\"token\":\"r:");
+    ASSERT_NE(at, std::string::npos);
+    writeTextFile(annDevice.path("backend/session.json"),
+                  session.substr(0, at) + "\"token\":\"r:0000000000000000000000000000\"" +
+                      session.substr(session.find('"', at + 9) + 1));
+    log = annDevice.run("friends\n");
+    EXPECT_TRUE(has(log, "Online: friends failed: Your session has expired. Please log in again.")) << log;
+    EXPECT_EQ(annDevice.file("backend/session.json").find("r:0000"), std::string::npos) << "logged out";
+    EXPECT_TRUE(has(annDevice.run("whoami\n"), "Online: not logged in"));
+}
+
+} // namespace
