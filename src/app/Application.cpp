@@ -39,6 +39,7 @@
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"
 #include "menus/intro/introTargets.h"
+#include "menus/downloads/contentDownloads.h"
 #include "menus/menuScenes.h"
 #include "objects/weaponObjects.h"
 #include "platform/cp_app.h"
@@ -574,6 +575,8 @@ bool doFrame()
 
 void terminateGame()
 {
+    // A download cut short leaves its folder as it was; its thread ends before the services.
+    shutdownContentDownloads();
     getSceneManager().Terminate();
     freeWeaponPacks();
     setWeaponIconBank(nullptr);

@@ -3,6 +3,7 @@
 #include "menuCommon.h"
 #include "menuTexts.h"
 #include "outsideLinks.h"
+#include "supportMail.h"
 
 #include "app/GameFonts.h"
 #include "common/art/commonSheets.h"
@@ -144,7 +145,7 @@ void About::Update()
     if (buttons[TECH_SUPPORT].WasClicked()) {
         playTransitionClick();
         cp_sleep(int(kClickPause));
-        composeSupportMail(true);
+        mailAboutSupportLogs();
     }
     if (buttons[BACK].WasClicked()) {
         playTransitionClick();

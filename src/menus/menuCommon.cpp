@@ -7,10 +7,14 @@
 #include "game/match/gameApi.h"
 #include "game/settings/mainSettings.h"
 #include "graphics/banks/SpriteSheet.h"
+#include "graphics/gles/cp_3d.h"
+#include "platform/input/cp_event.h"
+#include "scene/SceneManager.h"
 #include "zoom/model/ZScene.h"
 #include "zoom/model/commonZoom.h"
 
 #include <cstring>
+#include <strings.h>
 
 void playClick()
 {
@@ -84,10 +88,60 @@ ZObject* startSceneLayout(const char* sceneId, const char* file)
     return object;
 }
 
+void leaveScriptedScreen(const char* sceneId)
+{
+    stopSceneLayout(sceneId);
+    if (ZObject* scene = layoutObject(sceneId))
+        scene->SetVisibleFlag(false);
+    stopCommonSounds();
+    const char* next = getSceneManager().GetNextSceneName();
+    if (next && strcasecmp(next, "GAME") == 0)
+        stopCommonMusic();
+}
+
+void setViewerContentSize(ZObject* content, double width, double height)
+{
+    ZObject* viewer = content ? content->GetParent() : nullptr;
+    if (!viewer || !viewer->DeclaresAttribute("contentHeight"))
+        return;
+    viewer->SetAttribute("contentWidth", std::to_string(width));
+    viewer->SetAttribute("contentHeight", std::to_string(height));
+    viewer->NotifyUpdate();
+}
+
+void clearScriptedScreenFrame()
+{
+    if (!cp_3d_isReady())
+        return;
+    cp_3d_clear(0, 0, 0, 1);
+    cp_3d_setTextureFilter(0);
+    cp_3d_beginFrame();
+}
+
+int leaveForTitleOnEscape(const CP_EVENT& event)
+{
+    if (event.type != CP_EVENT_KEYDOWN || (event.code & 0xFF) != 27)
+        return 0;
+    getSceneManager().SwitchTo("TITLE");
+    return 1;
+}
+
 void stopSceneLayout(const char* sceneId)
 {
     if (ZScene* scene = dynamic_cast<ZScene*>(getCommonZoom().LookUpById(sceneId))) {
         scene->Terminate();
         scene->SetActiveFlag(false);
     }
+}
+
+std::vector<std::string> splitAlarmAtSpaces(const char* alarm)
+{
+    std::vector<std::string> parts(1);
+    for (const char* c = alarm ? alarm : ""; *c; ++c) {
+        if (*c == ' ')
+            parts.emplace_back();
+        else
+            parts.back() += *c;
+    }
+    return parts;
 }

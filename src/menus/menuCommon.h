@@ -5,8 +5,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class ZObject;
+struct CP_EVENT;
 
 // Every menu scene steps its animations in steps of this many seconds.
 constexpr double kMenuStep = 0.004;
@@ -35,5 +37,20 @@ int safeAreaBottom();
 ZObject* startSceneLayout(const char* sceneId, const char* file);
 // Ends the scene object's scripted part and makes it inactive.
 void stopSceneLayout(const char* sceneId);
+// Leaving a scripted screen: its scene object stopped and hidden, the sound effects stopped
+// (unless a transition sound is pending), and the music too when the next scene is the match.
+void leaveScriptedScreen(const char* sceneId);
+// The frame under a scripted screen, which the common drawing step draws over: opaque black,
+// the automatic texture filter, the model-view transform reset.
+void clearScriptedScreenFrame();
+// Escape (a key-down of key 27) switches to the title: 1 when it did, else 0.
+int leaveForTitleOnEscape(const CP_EVENT& event);
+// A viewer scrolls over its content by the size in its own attributes: the size given to the
+// viewer that holds the content object (nothing when its parent is no viewer).
+void setViewerContentSize(ZObject* content, double width, double height);
 // An object of the interface tree by its id; null when there is none.
 ZObject* layoutObject(const char* id);
+
+// The alarm split at every single space: adjacent spaces give empty parts, so "a  b" has
+// three parts.
+std::vector<std::string> splitAlarmAtSpaces(const char* alarm);

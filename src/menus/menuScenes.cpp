@@ -3,10 +3,15 @@
 #include "About.h"
 #include "Menu_Old.h"
 #include "Sheet.h"
+#include "bulletin/Bulletin.h"
+#include "downloads/contentDownloads.h"
+#include "moregames/MoreGames.h"
 #include "intro/Intro2.h"
 #include "options/Options.h"
 #include "options/Options_Old.h"
 #include "title/Title.h"
+
+#include "game/view/notificationOverlay.h"
 
 void installMenuScenes()
 {
@@ -17,4 +22,7 @@ void installMenuScenes()
     getOptionsOld();
     getAbout();
     getSheet();
+    getMoreGames();
+    getBulletin();
+    setBulletinCheck(StartBulletinDownload);
 }

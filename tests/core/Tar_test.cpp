@@ -2,6 +2,7 @@
 
 #include "support/TempFolders.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -205,4 +206,36 @@ TEST_F(TarTest, NamesAndEmptyFiles)
     EXPECT_TRUE(fileExists(target + "empty"));
     EXPECT_EQ(readTextFile(target + "empty"), "");
     EXPECT_EQ(Log().find("Unable"), std::string::npos);
+}
+
+TEST_F(TarTest, LimitsStopAnArchiveBeforeItWritesTooMuch)
+{
+    // A header that declares 8 GiB with no data behind it: refused by its size alone.
+    const std::string huge = gzip(fileEntry("small.txt", "ok") + header("huge.bin", size_t(8) << 30, '0') + END);
+    const std::string many = gzip(fileEntry("a", "1") + fileEntry("b", "2") + fileEntry("c", "3") + END);
+    const std::string fine = gzip(fileEntry("a", "1") + END);
+    std::atomic<bool> cancelled{true};
+    const struct {
+        const char* what;
+        const std::string& bytes;
+        Tar::limits limits;
+        bool result;
+        const char* message;
+    } cases[] = {
+        {"declared size", huge, {1 << 20, 100, nullptr}, false, "huge.bin is larger than the archive may unpack"},
+        {"entries", many, {1 << 20, 2, nullptr}, false, "Tar: more than 2 entries"},
+        {"within", many, {3, 3, nullptr}, true, nullptr},
+        {"cancelled", fine, {1 << 20, 100, &cancelled}, false, "Tar: unpacking cancelled"},
+    };
+    for (const auto& c : cases) {
+        TempFolders own;
+        const std::string target = own.Temp("out/");
+        Tar::archive archive(c.bytes.data(), c.bytes.size(), true);
+        archive.set_limits(c.limits);
+        EXPECT_EQ(archive.untar(target.c_str()), c.result) << c.what;
+        if (c.message) {
+            EXPECT_NE(readTextFile(own.Save("log.txt")).find(c.message), std::string::npos) << c.what;
+        }
+        EXPECT_FALSE(fs::exists(target + "huge.bin")) << c.what;
+    }
 }

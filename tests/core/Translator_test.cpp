@@ -136,6 +136,11 @@ TEST_F(TranslatorTest, BrokenTranslatorFilesLoadNothing)
         "<TRANSLATOR version=\"one\" dataDirectory=\"t\"><L id=\"en\"/></TRANSLATOR>",  // not a number
         "<TRANSLATOR version=\"1\"><L id=\"en\"/></TRANSLATOR>",                         // no data folder
         "<TRANSLATOR version=\"2\" dataDirectory=\"t\"><L id=\"en\"/></TRANSLATOR>",    // unknown version
+        // Names that leave the file's folder (it may come with downloaded content).
+        "<TRANSLATOR version=\"1\" dataDirectory=\"..\\..\"><L id=\"en\"/></TRANSLATOR>",
+        "<TRANSLATOR version=\"1\" dataDirectory=\"/etc\"><L id=\"en\"/></TRANSLATOR>",
+        "<TRANSLATOR version=\"1\" dataDirectory=\"t\"><L id=\"en\" fileDirectory=\"a/../..\"/></TRANSLATOR>",
+        "<TRANSLATOR version=\"1\" dataDirectory=\"t\"><L id=\"en\" lookUpTableFilename=\"..\\x.csv\"/></TRANSLATOR>",
         "",
     };
     for (const char* text : broken) {

@@ -23,3 +23,9 @@ Picture loadPicture(const std::string& path)
         picture = Picture{};
     return picture;
 }
+
+std::string tapEvents(int frame, int x, int y)
+{
+    const std::string at = " 256 1 " + std::to_string(x) + " " + std::to_string(y) + " 0 0\n";
+    return std::to_string(frame) + " TOUCHDOWN" + at + std::to_string(frame + 2) + " TOUCHUP" + at;
+}

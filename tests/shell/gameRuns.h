@@ -12,6 +12,9 @@ constexpr int kRunTimeoutSeconds = 120;
 // The game with the options, split at blanks; its exit status (-1 when it was killed).
 int runGame(const std::string& arguments);
 
+// A tap at a point of the screen for an event file: down at the frame, up two frames later.
+std::string tapEvents(int frame, int x, int y);
+
 // A picture's 32-bit pixels; empty when it cannot be read.
 struct Picture {
     int width = 0, height = 0, pitch = 0;

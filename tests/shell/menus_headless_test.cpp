@@ -7,21 +7,11 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
 namespace {
-
-// A tap at a point of the screen, down at the frame and up two frames later.
-std::string tap(int frame, int x, int y)
-{
-    std::ostringstream out;
-    out << frame << " TOUCHDOWN 256 1 " << x << " " << y << " 0 0\n"
-        << frame + 2 << " TOUCHUP 256 1 " << x << " " << y << " 0 0\n";
-    return out.str();
-}
 
 std::string key(int frame, const std::string& name)
 {
@@ -121,10 +111,10 @@ TEST(Menus, AMatchAgainstTheComputerIsSetUpFromThePlayMenuAndQuitBackToTheTitle)
     unsetenv("KELVADOR_DATA");
     // Skip the intro, PLAY, ONE PLAYER; a name; CONTINUE; the next difficulty; CONTINUE; in the
     // shop QUICK PICK; in the match the begin button, then escape twice: pause, and quit.
-    std::string events = tap(10, 400, 240) + tap(60, kPlayX, kPlayY) + tap(90, 400, kOnePlayerY) +
-                         tap(120, kNameX, kNameY) + typeName(130, "ann") + tap(200, 400, kContinueY) +
-                         tap(240, kNextRowX, kDifficultyRowY) + tap(300, 400, kContinueY) + tap(350, 400, 440) +
-                         tap(950, 400, 428) + key(1000, "ESCAPE") + key(1030, "ESCAPE");
+    std::string events = tapEvents(10, 400, 240) + tapEvents(60, kPlayX, kPlayY) + tapEvents(90, 400, kOnePlayerY) +
+                         tapEvents(120, kNameX, kNameY) + typeName(130, "ann") + tapEvents(200, 400, kContinueY) +
+                         tapEvents(240, kNextRowX, kDifficultyRowY) + tapEvents(300, 400, kContinueY) + tapEvents(350, 400, 440) +
+                         tapEvents(950, 400, 428) + key(1000, "ESCAPE") + key(1030, "ESCAPE");
     const std::string script = folders.Temp("computer.events");
     writeTextFile(script, events);
     ASSERT_EQ(runGame("--headless --size 800x480 --seed 3 --frames 1100 --events " + script), 0);
@@ -147,11 +137,11 @@ TEST(Menus, AHotSeatMatchTakesBothPlayersNamesAndColours)
     unsetenv("KELVADOR_DATA");
     // TWO PLAYERS; the first player's name and the next colour (orange); CONTINUE; the second
     // player's name and the colour two rows on (green, from orange); CONTINUE.
-    std::string events = tap(10, 400, 240) + tap(60, kPlayX, kPlayY) + tap(90, 400, kTwoPlayersY) +
-                         tap(120, kNameX, kNameY) + typeName(130, "bo") + tap(200, kNextRowX, kColourRowY) +
-                         tap(240, 400, kContinueY) + tap(270, kNameX, kNameY) + typeName(280, "cy") +
-                         tap(350, kNextRowX, kColourRowY) + tap(390, kNextRowX, kColourRowY) +
-                         tap(430, 400, kContinueY);
+    std::string events = tapEvents(10, 400, 240) + tapEvents(60, kPlayX, kPlayY) + tapEvents(90, 400, kTwoPlayersY) +
+                         tapEvents(120, kNameX, kNameY) + typeName(130, "bo") + tapEvents(200, kNextRowX, kColourRowY) +
+                         tapEvents(240, 400, kContinueY) + tapEvents(270, kNameX, kNameY) + typeName(280, "cy") +
+                         tapEvents(350, kNextRowX, kColourRowY) + tapEvents(390, kNextRowX, kColourRowY) +
+                         tapEvents(430, 400, kContinueY);
     const std::string script = folders.Temp("hotseat.events");
     writeTextFile(script, events);
     ASSERT_EQ(runGame("--headless --size 800x480 --seed 3 --frames 470 --events " + script), 0);
@@ -172,8 +162,8 @@ TEST(Menus, EveryButtonOfTheTitleLeadsToItsScreenAndBack)
     unsetenv("KELVADOR_DATA");
     // OPTIONS and its back arrow; ABOUT and its back arrow; PLAY and its back arrow; PLAY ONLINE,
     // which this build has no service for: its notice, and the title stays.
-    std::string events = tap(10, 400, 240) + tap(60, 400, 353) + tap(100, 48, 418) + tap(140, 575, 353) +
-                         tap(200, 48, 418) + tap(240, kPlayX, kPlayY) + tap(280, 48, 418) + tap(320, 225, 353);
+    std::string events = tapEvents(10, 400, 240) + tapEvents(60, 400, 353) + tapEvents(100, 48, 418) + tapEvents(140, 575, 353) +
+                         tapEvents(200, 48, 418) + tapEvents(240, kPlayX, kPlayY) + tapEvents(280, 48, 418) + tapEvents(320, 225, 353);
     const std::string script = folders.Temp("buttons.events");
     writeTextFile(script, events);
     ASSERT_EQ(runGame("--headless --size 800x480 --frames 360 --events " + script), 0);
@@ -198,7 +188,7 @@ TEST(Menus, TheAboutScreensLinksOpenInTheBrowser)
     setenv("PATH", (bin + ":" + path).c_str(), 1);
     setenv("OPEN_RECORD", opened.c_str(), 1);
     const std::string script = folders.Temp("links.events");
-    writeTextFile(script, tap(40, 600, 386) + tap(90, 600, 439));
+    writeTextFile(script, tapEvents(40, 600, 386) + tapEvents(90, 600, 439));
     const int status = runGame("--headless --size 800x480 --scene ABOUT --frames 140 --events " + script);
     setenv("PATH", path.c_str(), 1);
     unsetenv("OPEN_RECORD");
@@ -213,7 +203,7 @@ TEST(Menus, OptionsChangeWhatTheySayAndSurviveARestart)
     unsetenv("KELVADOR_DATA");
     // The tabbed screen: sound effects off; the volume page, the music bar pressed at 60.
     const std::string tabbed = folders.Temp("tabbed.events");
-    writeTextFile(tabbed, tap(20, 610, 410) + tap(50, 165, 165) + tap(80, 440, 150));
+    writeTextFile(tabbed, tapEvents(20, 610, 410) + tapEvents(50, 165, 165) + tapEvents(80, 440, 150));
     ASSERT_EQ(runGame("--headless --size 800x480 --scene OPTIONS_OLD --frames 120 --events " + tabbed), 0);
     std::string engine = readTextFile(folders.Save("engine.cfg"));
     EXPECT_NE(engine.find("\"wave\": \"0\""), std::string::npos) << engine;
@@ -223,7 +213,7 @@ TEST(Menus, OptionsChangeWhatTheySayAndSurviveARestart)
     // The scripted screen, in a new run: it shows the kept values; music off, the sound-effect
     // volume one step down.
     const std::string scripted = folders.Temp("scripted.events");
-    writeTextFile(scripted, tap(20, 250, 98) + tap(50, 297, 60));
+    writeTextFile(scripted, tapEvents(20, 250, 98) + tapEvents(50, 297, 60));
     ASSERT_EQ(runGame("--headless --size 800x480 --scene OPTIONS --frames 90 --events " + scripted), 0);
     engine = readTextFile(folders.Save("engine.cfg"));
     EXPECT_NE(engine.find("\"music\": \"0\""), std::string::npos) << engine;

@@ -155,9 +155,32 @@ bool Translator::Load(const char* fileName, const char* filter)
     std::vector<std::string>* const lists[XML_ENTRY_FIELDS] = {&m_ids, &m_fileDirectories, &m_lookUpTableFilenames,
                                                                &m_englishNames, &m_nativeNames};
     readFilteredEntries(tree.get_child("TRANSLATOR"), ids, NAMES, lists);
+    if (!NamesStayInside(fileName)) {
+        Clear();
+        return false;
+    }
 
     m_currentLanguage = -1;
     LoadTable(0, false);
+    return true;
+}
+
+// A translator file can arrive with downloaded content, so the folders and tables it names
+// must stay inside its own folder: the tables and localized files are read from there.
+bool Translator::NamesStayInside(const char* fileName) const
+{
+    std::vector<const std::string*> names{&m_dataDirectory};
+    for (const std::string& folder : m_fileDirectories)
+        if (!folder.empty())
+            names.push_back(&folder);
+    for (const std::string& table : m_lookUpTableFilenames)
+        if (!table.empty())
+            names.push_back(&table);
+    for (const std::string* name : names)
+        if (!isContainedPath(name->c_str())) {
+            cp_log("Translator: %s names \"%s\", which leaves its folder\n", fileName, name->c_str());
+            return false;
+        }
     return true;
 }
 

@@ -39,6 +39,8 @@ public:
     char* GetLocalizedFilenameInto(const char* fileName, char* buffer, int size) const;
 
 private:
+    bool NamesStayInside(const char* fileName) const;
+
     double m_version = 0;
     std::string m_dataDirectory;
     std::string m_baseDirectory;

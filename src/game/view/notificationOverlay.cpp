@@ -38,6 +38,7 @@ Overlay& overlay()
 }
 
 uint32_t g_inactiveSince = 0;
+void (*g_bulletinCheck)() = nullptr;
 
 // What the platform's thread hands over.
 std::mutex g_queueLock;
@@ -232,11 +233,19 @@ void drawNotificationOverlay()
         overlay().console.Draw();
 }
 
+void setBulletinCheck(void (*check)())
+{
+    g_bulletinCheck = check;
+}
+
 void appActivityChanged(bool active)
 {
     if (active) {
-        if (isBulletinCheckDue(g_inactiveSince, cp_getMilliseconds()))
+        if (isBulletinCheckDue(g_inactiveSince, cp_getMilliseconds())) {
             cp_log("On resume checking bulletin\n");
+            if (g_bulletinCheck)
+                g_bulletinCheck();
+        }
     } else {
         g_inactiveSince = cp_getMilliseconds();
     }

@@ -33,6 +33,9 @@ CommandConsole& getNotificationConsole();
 bool notificationOverlayHasText();
 
 void appActivityChanged(bool active);
+// What coming back after a long absence starts: the bulletin's download, which the menus
+// install (they stand above the match's view).
+void setBulletinCheck(void (*check)());
 void onPushReceived(const std::map<std::string, std::string>& payload);
 
 // The lines a text is shown as on a console of that many columns: broken at the last blank

@@ -3,6 +3,7 @@
 #include "introTargets.h"
 
 #include "menus/menuCommon.h"
+#include "menus/downloads/contentDownloads.h"
 
 #include "app/GameBanks.h"
 #include "common/sound/commonSound.h"
@@ -102,6 +103,8 @@ void Intro2::Init()
     fade.Reset();
 
     stopCommonMusic();
+    StartMoreGamesDownload();
+    StartBulletinDownload();
     cp_flushInput();
     startSceneLayout(kSceneId, "zoom\\intro2.xml");
     fader = layoutObject("intro2_fader");

@@ -326,9 +326,5 @@ void Options::Terminate()
 
 int Options::HandleEvent(const CP_EVENT& event)
 {
-    if (event.type == CP_EVENT_KEYDOWN && (event.code & 0xFF) == 27) {
-        getSceneManager().SwitchTo("TITLE");
-        return 1;
-    }
-    return 0;
+    return leaveForTitleOnEscape(event);
 }

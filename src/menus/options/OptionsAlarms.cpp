@@ -4,6 +4,7 @@
 #include "menus/menuCommon.h"
 #include "menus/menuTexts.h"
 #include "menus/outsideLinks.h"
+#include "menus/supportMail.h"
 
 #include "common/commonDialogs.h"
 #include "common/commonDisplay.h"
@@ -269,7 +270,7 @@ bool Options::OnPageAlarm(const std::string& word)
     } else if (is(word, "options_techsupport_button")) {
         playClick();
         cp_sleep(kClickPause);
-        composeSupportMail(false);
+        mailOptionsSupportLogs();
     } else {
         return false;
     }

@@ -3,6 +3,9 @@
 #include "menus/menuCommon.h"
 #include "menus/menuTexts.h"
 #include "menus/networkEntries.h"
+#include "menus/bulletin/bulletinBadge.h"
+#include "menus/downloads/contentDownloads.h"
+#include "menus/moregames/catalog.h"
 
 #include "app/Application.h"
 #include "app/GameBanks.h"
@@ -133,6 +136,7 @@ void Title::Reset()
     hideNotice(kPlayOnlineNotice);
     hideNotice("title_moregamesnotificationtext");
     hideNotice("title_bulletinnotificationtext");
+    hideNotice("title_bulletinnotificationbadge");
 
     authorText = layoutObject("title_authortext");
     musicianText = layoutObject("title_musiciantext");
@@ -158,6 +162,37 @@ void Title::Reset()
     shownBadge = cp_getBadgeNumber();
     if (shownBadge > 0)
         ShowBadgeNumber(shownBadge);
+    ShowUnviewedGames();
+    if (isBulletinUnviewed())
+        ShowBulletinBadge();
+}
+
+void Title::ShowUnviewedGames()
+{
+    const int unviewed = getUnviewedGameCount();
+    ZObject* notice = layoutObject("title_moregamesnotificationtext");
+    if (unviewed <= 0 || !notice)
+        return;
+    setText(notice, std::to_string(unviewed));
+    notice->SetActiveFlag(true);
+    notice->NotifyUpdate();
+}
+
+void Title::ShowBulletinBadge()
+{
+    ZObject* notice = layoutObject("title_bulletinnotificationtext");
+    ZObject* badge = layoutObject("title_bulletinnotificationbadge");
+    if (!notice || !badge)
+        return;
+    std::string text;
+    std::string color;
+    readBulletinBadge(&text, &color);
+    setText(notice, text);
+    notice->SetActiveFlag(true);
+    notice->NotifyUpdate();
+    badge->SetAttribute("color", color);
+    badge->SetActiveFlag(true);
+    badge->NotifyUpdate();
 }
 
 void Title::ShowBadgeNumber(int number)
@@ -220,6 +255,10 @@ void Title::FadeInCredits()
 
 void Title::Update()
 {
+    if (TakeMoreGamesUpdated())
+        ShowUnviewedGames();
+    if (TakeBulletinUpdated() && isBulletinUnviewed())
+        ShowBulletinBadge();
     const int badge = cp_getBadgeNumber();
     if (badge > 0 && badge != shownBadge) {
         shownBadge = badge;

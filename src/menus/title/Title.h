@@ -46,6 +46,10 @@ public:
 private:
     void SetUpEffect();
     void ShowBadgeNumber(int number);
+    // The count of catalogue games not seen yet on the more-games button, and the unseen
+    // bulletin's text and colour on the news button.
+    void ShowUnviewedGames();
+    void ShowBulletinBadge();
     void FadeInCredits();
     void DrawBall(const TitleBall& ball) const;
 

@@ -322,6 +322,24 @@ TEST_F(Http, ShutdownDoesNotWaitForASilentServer)
     EXPECT_EQ(finish(cp_httpGet(Url("/status/201").c_str(), nullptr)).code, 201);
 }
 
+// A wait returns when the request ends, however long it was allowed, or when its time is up.
+TEST_F(Http, AWaitEndsWithTheRequestOrItsTime)
+{
+    CP_HTTPREQUEST* silent = cp_httpGet(Url("/silent").c_str(), nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(cp_httpWait(silent, 150), CP_HTTP_RUNNING);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+    cp_httpClose(silent);
+
+    CP_HTTPREQUEST* quick = cp_httpGet(Url("/status/204").c_str(), nullptr);
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(cp_httpWait(quick, 60000), CP_HTTP_FINISHED);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(30));
+    EXPECT_EQ(cp_httpWait(quick, 0), CP_HTTP_FINISHED) << "an ended request answers at once";
+    cp_httpClose(quick);
+    EXPECT_EQ(cp_httpWait(nullptr, 10), CP_HTTP_FAILED);
+}
+
 TEST_F(Http, ClosingARunningRequestCancelsIt)
 {
     for (int i = 0; i < 8; ++i)

@@ -204,8 +204,10 @@ bool archive::next_entry(char* name, uint64_t* size, int* kind)
             return true;
         }
         // Links would let later entries reach outside the folder: never made.
-        if (type == '1' || type == '2')
+        if (type == '1' || type == '2') {
             cp_log("Tar: link %s is not unpacked\n", name);
+            m_refused = true;
+        }
     }
 }
 
@@ -215,11 +217,22 @@ bool archive::untar(const char* folder)
         return false;
     cp_makeDirectory(folder);
 
+    auto cancelled = [this] { return m_limits.cancel && m_limits.cancel->load(); };
     char name[ENTRY_NAME_SIZE];
     uint64_t size = 0;
     int kind = 0;
+    uint64_t entries = 0;
+    uint64_t written = 0;
     std::vector<uint8_t> chunk;
     while (next_entry(name, &size, &kind)) {
+        if (cancelled()) {
+            cp_log("Tar: unpacking cancelled\n");
+            return fail();
+        }
+        if (++entries > m_limits.maxEntries) {
+            cp_log("Tar: more than %llu entries\n", static_cast<unsigned long long>(m_limits.maxEntries));
+            return fail();
+        }
         const std::string path = joinContainedPath(folder, name, "Tar");
         if (path.empty()) {
             m_failed = true;
@@ -232,6 +245,13 @@ bool archive::untar(const char* folder)
             }
             continue;
         }
+        // The size in the header is checked before anything is written, so a hostile size
+        // neither fills the disk nor decides an allocation.
+        if (size > m_limits.maxTotalBytes - written) {
+            cp_log("Tar: %s is larger than the archive may unpack\n", name);
+            return fail();
+        }
+        written += size;
 
         FILE* file = std::fopen(path.c_str(), "wb");
         if (!file) {
@@ -239,19 +259,19 @@ bool archive::untar(const char* folder)
             m_failed = true;
             continue;
         }
-        // Copied in pieces, so the size in the header never decides an allocation. A file cut
-        // short by the end of the archive keeps the bytes that were there.
-        bool written = true;
+        // Copied in pieces. A file cut short by the end of the archive keeps the bytes that
+        // were there.
+        bool complete = true;
         bool truncated = false;
-        while (m_remainingData > 0 && !truncated) {
+        while (m_remainingData > 0 && !truncated && !cancelled()) {
             chunk.resize(std::min<uint64_t>(m_remainingData, COPY_CHUNK));
             const int64_t got = m_reader->read(chunk.data(), int64_t(chunk.size()));
             if (got > 0 && std::fwrite(chunk.data(), 1, size_t(got), file) != size_t(got))
-                written = false;
+                complete = false;
             truncated = got < int64_t(chunk.size());
             m_remainingData -= uint64_t(std::max<int64_t>(got, 0));
         }
-        if (std::fclose(file) != 0 || !written) {
+        if (std::fclose(file) != 0 || !complete) {
             cp_log("Unable to untar file: %s\n", name);
             m_failed = true;
         }
@@ -260,7 +280,11 @@ bool archive::untar(const char* folder)
             return fail();
         }
     }
-    return !m_failed;
+    if (cancelled()) {
+        cp_log("Tar: unpacking cancelled\n");
+        return fail();
+    }
+    return !m_failed && !m_refused;
 }
 
 } // namespace Tar

@@ -2,6 +2,7 @@
 // or plain, and unpacks their directories and regular files into a folder.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -54,6 +55,14 @@ constexpr int ENTRY_DIRECTORY = 'd';
 constexpr int ENTRY_FILE = 'f';
 constexpr int ENTRY_NAME_SIZE = 100;
 
+// Bounds of one unpacking, for archives from outside: the bytes and entries it may write, and
+// a flag that, once set by another thread, stops it between two pieces.
+struct limits {
+    uint64_t maxTotalBytes = UINT64_MAX;
+    uint64_t maxEntries = UINT64_MAX;
+    const std::atomic<bool>* cancel = nullptr;
+};
+
 class archive {
 public:
     archive(const void* data, uint64_t length, bool compressed);
@@ -66,8 +75,10 @@ public:
     bool next_entry(char* name, uint64_t* size, int* kind);
 
     // Unpacks every entry under the folder. False when the archive is damaged or truncated,
-    // or an entry was refused or could not be written; what was unpacked stays on disk.
+    // an entry was refused (a name leaving the folder, a link, a size beyond the limits) or
+    // could not be written, or the unpacking was cancelled; what was unpacked stays on disk.
     bool untar(const char* folder);
+    void set_limits(const limits& bounds) { m_limits = bounds; }
 
 private:
     bool fail();
@@ -77,6 +88,8 @@ private:
     uint64_t m_remainingData = 0;
     uint64_t m_padding = 0;
     bool m_failed = false;
+    bool m_refused = false; // a link was passed over
+    limits m_limits;
 };
 
 } // namespace Tar

@@ -6,6 +6,7 @@
 #include "platform/cp_log.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 int HttpTransfer::Poll(int* code, size_t* received, size_t* expected, std::vector<std::string>* headers)
@@ -19,6 +20,13 @@ int HttpTransfer::Poll(int* code, size_t* received, size_t* expected, std::vecto
         *expected = dltotal > 0 ? size_t(dltotal) : 0;
     if (headers)
         headers->insert(headers->end(), responseHeaders.begin(), responseHeaders.end());
+    return status;
+}
+
+int HttpTransfer::Wait(int timeoutMs)
+{
+    std::unique_lock<std::mutex> guard(lock);
+    ended.wait_for(guard, std::chrono::milliseconds(std::max(timeoutMs, 0)), [this] { return status != 2; });
     return status;
 }
 
@@ -56,6 +64,7 @@ void HttpTransfer::Finish()
     std::lock_guard<std::mutex> guard(lock);
     if (status == CP_HTTP_RUNNING)
         status = CP_HTTP_FINISHED;
+    ended.notify_all();
 }
 
 void HttpTransfer::Fail(const std::string& reason)
@@ -65,6 +74,7 @@ void HttpTransfer::Fail(const std::string& reason)
         if (status != CP_HTTP_RUNNING)
             return;
         status = CP_HTTP_FAILED;
+        ended.notify_all();
     }
     cp_log("connection didFailWithError: %s\n", reason.c_str());
 }

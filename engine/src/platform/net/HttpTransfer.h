@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ public:
 
     // ---- the caller's side ----
     int Poll(int* code, size_t* received, size_t* expected, std::vector<std::string>* headers);
+    // The status once the request has ended, or CP_HTTP_RUNNING when timeoutMs passed first.
+    int Wait(int timeoutMs);
     size_t Read(void* destination, size_t n);
 
     // ---- the worker's side ----
@@ -45,6 +48,7 @@ public:
 
 private:
     std::mutex lock;
+    std::condition_variable ended;
     int status = 2; // CP_HTTP_RUNNING
     std::vector<char> transferredData;
     std::vector<std::string> responseHeaders;

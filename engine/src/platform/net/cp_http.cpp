@@ -55,6 +55,13 @@ int cp_httpPoll(CP_HTTPREQUEST* request, int* code, size_t* received, size_t* ex
     return request->transfer->Poll(code, received, expected, headers);
 }
 
+int cp_httpWait(CP_HTTPREQUEST* request, int timeoutMs)
+{
+    if (!request)
+        return CP_HTTP_FAILED;
+    return request->transfer->Wait(timeoutMs);
+}
+
 size_t cp_httpRead(CP_HTTPREQUEST* request, void* destination, size_t n)
 {
     if (!request || !destination)

@@ -66,6 +66,9 @@ CP_HTTPREQUEST* cp_httpPost(const char* url, const void* body, size_t length, co
 // line per field of the answer's head, white space trimmed, repeated fields joined by ", ".
 int cp_httpPoll(CP_HTTPREQUEST* request, int* code, size_t* received, size_t* expected,
                 std::vector<std::string>* headers);
+// Blocks until the request has ended or timeoutMs have passed, whichever comes first, and
+// answers its status then: a thread that only waits for the answer need not poll.
+int cp_httpWait(CP_HTTPREQUEST* request, int timeoutMs);
 // Copies min(n, bytes received) bytes from the start of the body; reading consumes nothing.
 size_t cp_httpRead(CP_HTTPREQUEST* request, void* destination, size_t n);
 // Cancels the request when it still runs and frees it. Null is allowed.

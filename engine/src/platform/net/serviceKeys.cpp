@@ -25,6 +25,8 @@ const Source kSources[] = {
     {&ServiceKeys::socialAppId, "social.appId", "KELVADOR_SOCIAL_APP_ID"},
     {&ServiceKeys::microblogKey, "microblog.consumerKey", "KELVADOR_MICROBLOG_KEY"},
     {&ServiceKeys::microblogSecret, "microblog.consumerSecret", "KELVADOR_MICROBLOG_SECRET"},
+    {&ServiceKeys::moreGamesServer, "downloads.moreGames", "KELVADOR_MOREGAMES_SERVER"},
+    {&ServiceKeys::bulletinServer, "downloads.bulletin", "KELVADOR_BULLETIN_SERVER"},
 };
 
 } // namespace

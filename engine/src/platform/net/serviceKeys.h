@@ -6,11 +6,12 @@
 //   {"backend": {"url": "https://host/1", "statusUrl": "https://host/status", "appId": "...",
 //                "restKey": "...", "clientKey": "..."},
 //    "social": {"appId": "..."},
-//    "microblog": {"consumerKey": "...", "consumerSecret": "..."}}
+//    "microblog": {"consumerKey": "...", "consumerSecret": "..."},
+//    "downloads": {"moreGames": "https://host", "bulletin": "https://host"}}
 //
 //   KELVADOR_BACKEND_URL, KELVADOR_BACKEND_STATUS_URL, KELVADOR_BACKEND_APP_ID, KELVADOR_BACKEND_REST_KEY,
 //   KELVADOR_BACKEND_CLIENT_KEY, KELVADOR_SOCIAL_APP_ID, KELVADOR_MICROBLOG_KEY,
-//   KELVADOR_MICROBLOG_SECRET
+//   KELVADOR_MICROBLOG_SECRET, KELVADOR_MOREGAMES_SERVER, KELVADOR_BULLETIN_SERVER
 //
 // Start-up registers them with the platform (cp_setServiceKeys); the REST client takes its
 // address and keys from here too. It reads the save folder, so the application has a name.
@@ -27,6 +28,9 @@ struct ServiceKeys {
     std::string socialAppId;
     std::string microblogKey;
     std::string microblogSecret;
+    // The servers of the downloaded content (scheme, host and port; the paths are the game's).
+    std::string moreGamesServer;
+    std::string bulletinServer;
 };
 
 // Missing values are empty. A file that cannot be read, or that other users may read, is

@@ -1,0 +1,87 @@
+#include "bulletinBadge.h"
+
+#include "menus/downloads/contentDownloads.h"
+
+#include "common/commonServices.h"
+#include "core/Color.h"
+#include "core/formats/Preferences.h"
+#include "core/formats/treeNesting.h"
+#include "platform/cp_log.h"
+
+#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/xml_parser.hpp>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+namespace pt = boost::property_tree;
+
+namespace {
+
+constexpr size_t kBadgeMaxBytes = 64 * 1024;
+
+} // namespace
+
+bool parseBulletinBadge(const std::string& text, BulletinBadge& badge)
+{
+    if (nestsTooDeeply(text.data(), text.size(), TreeSyntax::XML))
+        return false;
+    std::istringstream in(text);
+    pt::ptree tree;
+    try {
+        pt::read_xml(in, tree, pt::xml_parser::no_comments);
+    } catch (const pt::ptree_error&) {
+        return false;
+    }
+    const auto root = tree.get_child_optional("BADGE");
+    if (!root)
+        return false;
+    badge = BulletinBadge();
+    badge.id = root->get<int>("<xmlattr>.id", 0);
+    if (!root->get_optional<int>("<xmlattr>.id"))
+        badge.id = 0;
+    badge.text = root->get<std::string>("<xmlattr>.text", "");
+    const std::string color = root->get<std::string>("<xmlattr>.color", badge.color);
+    Color parsed;
+    if (parsed.Parse(color))
+        badge.color = color;
+    return true;
+}
+
+void readBulletinBadgeFile(const std::string& path, std::string* text, std::string* color, int* id)
+{
+    std::lock_guard<std::mutex> guard(bulletinLock());
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return;
+    std::string content(kBadgeMaxBytes + 1, '\0');
+    in.read(content.data(), std::streamsize(content.size()));
+    content.resize(size_t(in.gcount()));
+    BulletinBadge badge;
+    if (content.size() > kBadgeMaxBytes || !parseBulletinBadge(content, badge)) {
+        cp_log("Bulletin: %s is no badge file\n", path.c_str());
+        return;
+    }
+    if (text)
+        *text = badge.text;
+    if (color)
+        *color = badge.color;
+    if (id)
+        *id = badge.id;
+}
+
+int readBulletinBadge(std::string* text, std::string* color)
+{
+    int id = 0;
+    readBulletinBadgeFile(downloadedContentFile("bulletin", "badge.xml"), text, color, &id);
+    if (id == 0)
+        readBulletinBadgeFile(shippedContentFile("bulletin", "badge.xml"), text, color, &id);
+    return id;
+}
+
+bool isBulletinUnviewed()
+{
+    Preferences& save = getCommonSaveData();
+    const int viewed = save.Exists("bulletin.viewedId") ? save.GetInt("bulletin.viewedId") : 0;
+    return readBulletinBadge(nullptr, nullptr) != viewed;
+}
