@@ -5,6 +5,10 @@
 // tenth of a second so they fly, trail and grow) and the plasma layers that the draw pass
 // shows (layers 1 to 4) full: every tile active, every pixel lit. Nothing is stepped while
 // the frames are timed; 60 frames a second leave 16.7 ms a frame.
+//
+// Side by side, the yardstick of the renderer: one full-screen textured quad, blended, on the
+// same view. The frame of the match screen with nothing in flight (the aiming screen, and a
+// shot's frame before anything is launched) should stay within four of those.
 #include "HeadlessGlView.h"
 
 #include "app/Application.h"
@@ -12,6 +16,7 @@
 #include "game/view/GameView.h"
 #include "game/effects/PlasmaLayer.h"
 #include "game/effects/gameEffects.h"
+#include "graphics/gles/cp_3d.h"
 #include "objects/projectiles/Bullet.h"
 #include "objects/blasts/Explosion.h"
 #include "objects/blasts/KVLightning.h"
@@ -32,6 +37,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -142,6 +148,40 @@ void fillPlasma()
     }
 }
 
+// One quad over the whole 1280 x 720 screen, a texel a pixel, of a texture of opaque noise,
+// alpha-blended, over the cleared screen: what any full-screen layer costs at the least.
+void BM_FullScreenQuad(benchmark::State& state)
+{
+    if (!startMatch()) {
+        state.SkipWithError("the game could not start on a headless OpenGL ES view");
+        return;
+    }
+    constexpr int kWidth = 2048, kHeight = 1024;
+    std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
+    uint32_t seed = 7;
+    for (uint32_t& pixel : pixels) {
+        seed = seed * 1664525u + 1013904223u;
+        pixel = (seed >> 8) | 0xFF000000u;
+    }
+    const int texture = cp_3d_createTexture(pixels.data(), kWidth, kHeight);
+    const int width = cp_getScreenWidth(), height = cp_getScreenHeight();
+    auto frame = [&] {
+        cp_3d_clear(0, 0, 0, 1);
+        cp_3d_setBlendMode(1);
+        cp_3d_setTextureFilter(int(state.range(0)));
+        cp_3d_drawTexture(texture, 0, 0, width, height, width / 2.0, height / 2.0, 0, 1, 1, 1, 1, 1, 1);
+        cp_3d_setTextureFilter(0);
+        cp_3d_beginFrame();
+    };
+    frame();
+    glFinish();
+    for (auto _ : state) {
+        frame();
+        glFinish();
+    }
+    cp_3d_freeTexture(texture);
+}
+
 void BM_MatchScreenDraw(benchmark::State& state)
 {
     GameView* screen = startMatch();
@@ -152,8 +192,9 @@ void BM_MatchScreenDraw(benchmark::State& state)
     const int objects = state.range(0) ? launchObjects() : 0;
     if (state.range(1))
         fillPlasma();
-    // Weapon objects are drawn while a shot flies.
-    getGame().SetPhase(PHASE_FIRING);
+    // Weapon objects are drawn while a shot flies; with nothing launched (objects 0) the frame
+    // is that of the shot's start, or, with aiming 1, the aiming screen's.
+    getGame().SetPhase(state.range(2) ? PHASE_TURN : PHASE_FIRING);
     // The first frames make what later frames reuse.
     for (int i = 0; i < 3; ++i)
         screen->Draw();
@@ -171,14 +212,17 @@ void BM_MatchScreenDraw(benchmark::State& state)
     ResetExplosions();
     for (int k = 1; k < GAME_PLASMA_LAYER_COUNT; ++k)
         getGamePlasmaLayer(k).Clear();
+    getGame().SetPhase(PHASE_TURN);
 }
 
 } // namespace
 
+BENCHMARK(BM_FullScreenQuad)->ArgName("filter")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MatchScreenDraw)
-    ->ArgNames({"objects", "plasma"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({1, 1})
+    ->ArgNames({"objects", "plasma", "aiming"})
+    ->Args({0, 0, 1})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({1, 1, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

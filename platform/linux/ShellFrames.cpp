@@ -32,6 +32,7 @@ void ShellFrames::BeforePass(uint64_t frame)
     while (nextEvent < events.size() && events[nextEvent].frame <= frame) {
         const CP_EVENT& event = events[nextEvent++].event;
         mirrorTouch(event);
+        mirrorKey(event);
         cp_pushEvent(&event);
     }
     if (!quitRequested && options.frames >= 0 && frame + 1 >= uint64_t(options.frames)) {
@@ -42,6 +43,15 @@ void ShellFrames::BeforePass(uint64_t frame)
         if (app.requestQuit)
             app.requestQuit();
     }
+}
+
+void ShellFrames::mirrorKey(const CP_EVENT& event)
+{
+    // A window's keys also set the raw key table, which tells how long a key is held.
+    if (event.type == CP_EVENT_KEYDOWN)
+        cp_markRawKeyHit(event.code & 0xFF);
+    else if (event.type == CP_EVENT_KEYUP)
+        cp_setRawKeyState(event.code & 0xFF, CP_KEYSTATE_UP);
 }
 
 void ShellFrames::mirrorTouch(const CP_EVENT& event)

@@ -38,6 +38,7 @@ public:
 private:
     // A scripted touch also moves the touch positions and the button the platform polls, as
     // a finger on the window does.
+    void mirrorKey(const CP_EVENT& event);
     void mirrorTouch(const CP_EVENT& event);
 
     AppEntryPoints app;

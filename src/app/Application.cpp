@@ -494,6 +494,7 @@ void startGame()
     weapons.SetConsole("weapscriptlog.txt", &getCommonConsole());
     weapons.SetConsoleMode(true);
     setWeaponIconBank(&getIconBank());
+    setWeaponImageBank(&getWeaponBank());
     registerGameConsoleCommands();
     loadWeaponPacks("weapdata\\");
     g_testMatchSet = !g_testMatchFile.empty() && applyTestMatchFile(g_testMatchFile, g_testMatch);
@@ -579,6 +580,7 @@ void terminateGame()
     getSceneManager().Terminate();
     freeWeaponPacks();
     setWeaponIconBank(nullptr);
+    setWeaponImageBank(nullptr);
     getWeapScript().Shutdown();
     cp_stopMusic();
     cp_stopAllWaves();

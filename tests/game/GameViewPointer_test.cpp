@@ -1,5 +1,6 @@
 // The in-game controls driven by the pointer itself, step by step: touch-aiming in angle mode,
-// the power bar's drag and its quick tap, and the tap that pauses the match.
+// the power bar's drag and its quick tap, and the tap that pauses the match; and the arrow keys
+// held in angle and power modes.
 #include "HotSeatMatchFixture.h"
 
 #include "common/art/commonSheets.h"
@@ -27,6 +28,7 @@ public:
     using GameViewCommon::SetAngleMode;
     using GameViewCommon::SetPaused;
     using GameViewCommon::SetPowerMode;
+    using GameViewCommon::SetWeaponPopup;
     using GameViewCommon::angleTouchAim;
     using GameViewCommon::anglePressed;
     using GameViewCommon::checkButton;
@@ -153,6 +155,47 @@ TEST_F(GameViewPointerTest, OnlyAQuickShortTapOnThePowerBarLeavesPowerMode)
             << tap.seconds << " s, moved " << tap.dx << ", " << tap.dy;
         if (getGame().GetPhase() == PHASE_POWER)
             view.SetPowerMode(false);
+    }
+}
+
+// The carousel scrolls to the tank's angle when angle mode opens, after the weapon list too,
+// without turning the turret through the rows it passes. A held arrow key steps once after
+// 0.4 s, then 30 times a second, as a finger held on the carousel or the bar keeps it moving;
+// let go, nothing moves.
+TEST_F(GameViewPointerTest, TheAngleMovesOnlyByInputAndAHeldArrowKeyRepeats)
+{
+    const double angle = tank().m_angle;
+    view.SetWeaponPopup(true);
+    Steps(100);
+    view.SetWeaponPopup(false);
+    view.SetAngleMode(true);
+    Steps(500);
+    EXPECT_EQ(tank().m_angle, angle) << "the angle changed with no input";
+
+    const struct {
+        int32_t phase;
+        int key;
+        double (*value)(const Tank&);
+    } modes[] = {
+        {PHASE_ANGLE, CP_KEY_RIGHT, [](const Tank& t) { return t.m_angle; }},
+        {PHASE_POWER, CP_KEY_LEFT, [](const Tank& t) { return t.m_power; }},
+    };
+    for (const auto& mode : modes) {
+        if (mode.phase == PHASE_POWER) {
+            view.SetAngleMode(false);
+            view.SetPowerMode(true);
+        }
+        ASSERT_EQ(getGame().GetPhase(), mode.phase);
+        const double before = mode.value(tank());
+        cp_markRawKeyHit(mode.key);
+        Steps(350); // 1.4 s
+        cp_setRawKeyState(mode.key, CP_KEYSTATE_UP);
+        const double held = mode.value(tank());
+        const double moved = std::fabs(std::remainder(held - before, 360));
+        EXPECT_GE(moved, 25) << "phase " << mode.phase;
+        EXPECT_LE(moved, 35) << "phase " << mode.phase;
+        Steps(250);
+        EXPECT_EQ(mode.value(tank()), held) << "phase " << mode.phase << " moved after the key was let go";
     }
 }
 

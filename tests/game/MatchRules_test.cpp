@@ -124,6 +124,53 @@ TEST_F(MatchRulesTest, GatheredDamageIsAppliedOnItsPeriodAndTheListTurns)
     EXPECT_EQ(getTank(2), nullptr);
 }
 
+// Hits that land together on one tank start a line apart, each below the last, so that their
+// texts never print over one another however they sway; a hit far off starts over its own tank.
+// A script that deals damage without end adds to the newest number once the air is full.
+TEST_F(MatchRulesTest, DamageNumbersLandingTogetherStartALineApart)
+{
+    flatTerrain(300);
+    createTanks(0, 2, 200);
+    createTanks(1, 3, 600);
+    setCurrentTank(0);
+    setTerrainView(nullptr); // no camera: a line is 10 terrain pixels
+    clearDamageNumbers();
+    resetShotDamage(100000);
+    const double top = getTank(1)->m_y - 15;
+    for (int32_t amount : {120, 45, 3})
+        tankDamage(1, amount);
+    tankDamage(0, 5);
+    double x = 0, y = 0, previous = top - 100;
+    int32_t value = 0;
+    for (int32_t i = 0; i < 3; ++i) {
+        ASSERT_TRUE(damageNumberAt(i, x, y, value));
+        EXPECT_EQ(x, getTank(1)->m_x);
+        EXPECT_GE(y - previous, 10) << "a line below the one before";
+        previous = y;
+    }
+    ASSERT_TRUE(damageNumberAt(0, x, y, value));
+    EXPECT_EQ(y, top) << "the first where the rules put it";
+    ASSERT_TRUE(damageNumberAt(3, x, y, value));
+    EXPECT_EQ(x, getTank(0)->m_x);
+    EXPECT_EQ(y, getTank(0)->m_y - 15) << "the other tank's number is in nobody's way";
+    EXPECT_EQ(value, -5);
+
+    // Once the first numbers have risen a line, the next hit starts where the rules put it.
+    for (int i = 0; i < 250; ++i)
+        updateDamageNumbers();
+    tankDamage(1, 7);
+    ASSERT_TRUE(damageNumberAt(4, x, y, value));
+    EXPECT_EQ(y, top);
+
+    int32_t total = 0;
+    for (int i = 0; i < 100; ++i)
+        tankDamage(1, 1);
+    EXPECT_EQ(totalDamageNumbers(), 64);
+    for (int32_t i = 0; damageNumberAt(i, x, y, value); ++i)
+        total += value;
+    EXPECT_EQ(total, 120 + 45 + 3 - 5 + 7 + 100) << "no point goes undrawn";
+}
+
 TEST_F(MatchRulesTest, DamageIsCappedPerShotAndCreditedToTheShooter)
 {
     flatTerrain(300);

@@ -52,6 +52,9 @@ protected:
         const std::string bank = std::string(BUILT_DATA) + "/icons128.bbk";
         ASSERT_TRUE(icons.Load(bank.c_str(), false, nullptr));
         setWeaponIconBank(&icons);
+        const std::string pictures = std::string(BUILT_DATA) + "/weapons.bbk";
+        ASSERT_TRUE(shells.Load(pictures.c_str(), false, nullptr));
+        setWeaponImageBank(&shells);
         logStart = MainLog().size();
         loadWeaponPacks("weapdata\\");
         setGameMode(GAME_MODE_HOTSEAT);
@@ -63,6 +66,7 @@ protected:
         getGame().Terminate();
         freeWeaponPacks();
         setWeaponIconBank(nullptr);
+        setWeaponImageBank(nullptr);
         for (int kind = ACTION_BULLET; kind <= ACTION_DEBRIS; ++kind)
             setActionClass(kind, {});
         setFixedMatchSeed(0);
@@ -123,6 +127,7 @@ protected:
     }
 
     BankFile icons;
+    BankFile shells;
     RecordingSfxEngine* sfx = nullptr;
     size_t logStart = 0;
 };

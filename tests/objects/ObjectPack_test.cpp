@@ -27,6 +27,9 @@ protected:
         const std::string bank = std::string(BUILT_DATA) + "/icons128.bbk";
         ASSERT_TRUE(icons.Load(bank.c_str(), false, nullptr));
         setWeaponIconBank(&icons);
+        const std::string pictures = std::string(BUILT_DATA) + "/weapons.bbk";
+        ASSERT_TRUE(shells.Load(pictures.c_str(), false, nullptr));
+        setWeaponImageBank(&shells);
         const size_t start = MainLog().size();
         loadWeaponPacks("weapdata\\");
         log = MainLog().substr(start);
@@ -35,10 +38,12 @@ protected:
     {
         freeWeaponPacks();
         setWeaponIconBank(nullptr);
+        setWeaponImageBank(nullptr);
         ObjectClassTest::TearDown();
     }
 
     BankFile icons;
+    BankFile shells;
     std::string log;
 };
 

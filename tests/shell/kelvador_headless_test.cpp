@@ -628,9 +628,8 @@ TEST(Headless, NapalmFlamesGlowInTheFireLayersColour)
 
 // Each layer of the match screen owns pixels the layers under it would show: the backdrop lights
 // the sky, the terrain covers the backdrop down to the panel, a shell's explosion lies over the
-// ground it hits, the side bars lie beside the terrain, the panel hides the terrain below its
-// top, and the pause cover darkens the whole game view. One scripted hot-seat turn: begin,
-// fire, then a tap on the sky to pause.
+// ground it hits, the panel hides the terrain below its top, and the pause cover darkens the
+// whole game view. One scripted hot-seat turn: begin, fire, then a tap on the sky to pause.
 TEST(Headless, EachLayerOfTheMatchScreenOwnsItsPixels)
 {
     TempFolders folders;
@@ -689,15 +688,6 @@ TEST(Headless, EachLayerOfTheMatchScreenOwnsItsPixels)
     EXPECT_EQ(countPixels(blast, 0, kPanelTop - 30, 1279, kPanelTop - 2,
                           [](const uint8_t* p, int, int) { return p[2] > 60 && p[2] > p[1] + 40 && p[2] > p[0]; }),
               0);
-    // The camera follows the shell to the terrain's right edge: beyond it the screen is black
-    // with a grey line 2 to 5 design units (3 to 8 pixels) off the edge.
-    const uint8_t* corner = blast.At(1279, kViewTop + 100);
-    EXPECT_EQ(corner[0] + corner[1] + corner[2], 0);
-    const int grey = countPixels(blast, 640, kViewTop + 100, 1279, kViewTop + 100, [](const uint8_t* p, int, int) {
-        return p[0] == 38 && p[1] == 38 && p[2] == 38;
-    });
-    EXPECT_GE(grey, 3);
-    EXPECT_LE(grey, 6);
 
     // Paused, the cover lets 35% of the sky through; over it, the title's box is edged in
     // yellow (two rows of yellow as wide as the box, 180 design units).

@@ -17,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -31,6 +32,9 @@ protected:
         const std::string bank = std::string(BUILT_DATA) + "/icons128.bbk";
         ASSERT_TRUE(icons.Load(bank.c_str(), false, nullptr));
         setWeaponIconBank(&icons);
+        const std::string pictures = std::string(BUILT_DATA) + "/weapons.bbk";
+        ASSERT_TRUE(shells.Load(pictures.c_str(), false, nullptr));
+        setWeaponImageBank(&shells);
         logStart = MainLog().size();
         Load();
         log = LogSince(logStart);
@@ -38,10 +42,12 @@ protected:
     void TearDown() override
     {
         setWeaponIconBank(nullptr);
+        setWeaponImageBank(nullptr);
         PackTest::TearDown();
     }
 
     BankFile icons;
+    BankFile shells;
     size_t logStart = 0;
     std::string log;
 };
@@ -91,6 +97,103 @@ TEST_F(ShippedPackTest, EveryWeaponFiresATriggerOfThePackAndShowsABankIcon)
         EXPECT_EQ(std::string(weapon.icon->name).rfind("ico_", 0), 0u) << weapon.icon->name;
         EXPECT_EQ(weapon.icon, icons.GetImage(weapon.icon->name)) << "taken from the bank, not a file";
     }
+}
+
+// Both shipped packs together: the shop and the weapon list tell every weapon apart by its
+// picture, so no two weapons share an icon.
+TEST_F(ShippedPackTest, EveryShippedWeaponHasAnIconOfItsOwn)
+{
+    std::filesystem::copy_file(std::string(BUILT_DATA) + "/weapdata/weaplist2.wep", folders.Data("weapdata/weaplist2.wep"));
+    Load();
+    ASSERT_EQ(weaponPacks().size(), 2u);
+    std::map<std::string, std::string> owners;
+    for (int i = 0; i < totalWeapons(); ++i) {
+        const WEAPLIST_STRUCT& weapon = *getWeapon(i);
+        ASSERT_NE(weapon.icon, nullptr) << weapon.name;
+        const auto [at, added] = owners.emplace(weapon.icon->name, weapon.name);
+        EXPECT_TRUE(added) << weapon.name << " shows the icon of " << at->second;
+    }
+}
+
+// The records of a pack file as text: each record's kind and the lines between its braces, by
+// name.
+struct ShippedPackRecord {
+    std::string kind;
+    std::vector<std::string> lines;
+};
+using ShippedPackRecords = std::map<std::string, ShippedPackRecord>;
+
+void readShippedPackRecords(const std::string& path, ShippedPackRecords& records, std::vector<std::string>& weapons)
+{
+    std::ifstream file(path);
+    std::string line, previous;
+    ShippedPackRecord* open = nullptr;
+    while (std::getline(file, line)) {
+        if (open) {
+            if (line == "}")
+                open = nullptr;
+            else
+                open->lines.push_back(line);
+        } else if (line == "{" && previous.find(": ") != std::string::npos) {
+            const size_t colon = previous.find(": ");
+            const std::string kind = previous.substr(0, colon), name = previous.substr(colon + 2);
+            open = &records[name];
+            open->kind = kind;
+            if (kind == "WEAPON")
+                weapons.push_back(name);
+        }
+        previous = line;
+    }
+}
+
+// Every record a weapon reaches through its triggers, commands and its objects' triggers:
+// the weapon objects it launches and the explosions they end in.
+void reachShippedPackRecord(const ShippedPackRecords& records, const std::string& name, std::set<std::string>& seen,
+                            std::set<std::string>& objects, std::set<std::string>& explosions)
+{
+    const auto found = records.find(name);
+    if (found == records.end() || !seen.insert(name).second)
+        return;
+    const std::string& kind = found->second.kind;
+    if (kind == "EXPLOSION")
+        explosions.insert(name);
+    else if (kind != "WEAPON" && kind != "TRIGGER")
+        objects.insert(name);
+    for (const std::string& line : found->second.lines) {
+        std::istringstream words(line);
+        std::string key, value;
+        words >> key >> value;
+        if (key == "TRIGGER:" || key == "COMMAND:" || (key.size() > 9 && key.compare(key.size() - 9, 9, "_TRIGGER:") == 0))
+            reachShippedPackRecord(records, value, seen, objects, explosions);
+    }
+}
+
+// A player tells weapons apart by what bursts where they land: two weapons that launch
+// different shells never end in the very same explosions. Weapons that fire the same shell
+// (one pellet, three, five) share its blast, and are told apart by their numbers.
+TEST_F(ShippedPackTest, WeaponsOfDifferentShellsEndInDifferentExplosions)
+{
+    ShippedPackRecords records;
+    std::vector<std::string> weapons;
+    // The build scrambles the packs it ships; their sources sit side by side.
+    const std::filesystem::path sources = std::filesystem::path(PACK_SOURCE).parent_path();
+    for (const char* file : {"weaplist.wep", "weaplist2.wep"})
+        readShippedPackRecords((sources / file).string(), records, weapons);
+    ASSERT_EQ(weapons.size(), 46u);
+    std::map<std::set<std::string>, std::pair<std::string, std::set<std::string>>> endings;
+    int ending = 0;
+    for (const std::string& weapon : weapons) {
+        std::set<std::string> seen, objects, explosions;
+        reachShippedPackRecord(records, weapon, seen, objects, explosions);
+        ASSERT_FALSE(objects.empty()) << weapon << " launches nothing";
+        if (explosions.empty())
+            continue;
+        ++ending;
+        const auto [at, added] = endings.emplace(explosions, std::make_pair(weapon, objects));
+        EXPECT_TRUE(added || at->second.second == objects)
+            << weapon << " ends in the explosions of " << at->second.first << ", from other shells";
+    }
+    EXPECT_GT(ending, 20);
 }
 
 TEST_F(ShippedPackTest, TriggersNamedByShellsExist)

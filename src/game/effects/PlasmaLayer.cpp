@@ -251,6 +251,18 @@ void PlasmaLayer::Flush()
             }
 }
 
+bool PlasmaLayer::HasLitTiles() const
+{
+    if (mode != 1 || tileCount == 0)
+        return false;
+    for (int j = 0; j < tileFlags.height; ++j) {
+        const uint8_t* row = tileFlags.pixels + size_t(j) * size_t(tileFlags.pitch);
+        if (std::any_of(row, row + tileFlags.width, [](uint8_t flag) { return flag != 0; }))
+            return true;
+    }
+    return false;
+}
+
 void PlasmaLayer::Clear()
 {
     for (int j = 0; j < tilesDown; ++j)

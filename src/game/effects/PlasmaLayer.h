@@ -49,6 +49,8 @@ public:
     // next step.
     void Clear();
     bool IsActive() const { return active; }
+    // Whether a tile is flagged: the tiles that Flush would hand out.
+    bool HasLitTiles() const;
 
     Image pixels;
     int32_t mode = 0;

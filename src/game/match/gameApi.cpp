@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -54,6 +56,78 @@ constexpr double NUMBER_SWAY = 20;
 constexpr double SWAY_STEP = 60;
 constexpr double DECAY_PERIOD = 0.3;
 constexpr double FRAME_PERIOD = 1000.0 / 250 / 1000;
+// Beyond this many numbers in the air a new hit adds its points to the newest number of its
+// tank, so that a script dealing damage in a loop cannot fill the screen or the memory.
+constexpr int kMaxDamageNumbers = 64;
+// Without a camera and a font (tests, a run with no screen) a line is this high in terrain units.
+constexpr double kFallbackLineHeight = 10;
+constexpr double kFallbackDigitWidth = 6;
+
+int damageNumberCount()
+{
+    int count = 0;
+    for (const DamageNumber* n = damageNumbers.first; n; n = n->next)
+        ++count;
+    return count;
+}
+
+// The height of a line of the numbers' font and the width of a value, in terrain units at the
+// smallest scale the camera shows the terrain (the whole width in view), so that numbers kept a
+// line apart never touch at any zoom.
+struct NumberMetrics {
+    double lineHeight = kFallbackLineHeight;
+    double digitWidth = kFallbackDigitWidth;
+    BitFont* font = nullptr;
+    double screenScale = 0;
+
+    double Width(int32_t value) const
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", value);
+        if (!font)
+            return kFallbackDigitWidth * double(std::strlen(text));
+        font->SetVirtualCoordinates(0);
+        const double width = font->StringWidth(text) / screenScale;
+        font->SetVirtualCoordinates(1);
+        return width;
+    }
+};
+
+NumberMetrics numberMetrics()
+{
+    NumberMetrics metrics;
+    if (!view || !(view->GetZoom() > 0) || !(view->GetScreenScale() > 0))
+        return metrics;
+    BitFont& font = getCommonSmallFont();
+    font.SetVirtualCoordinates(0);
+    const double height = font.MaxCharacterHeight(false);
+    font.SetVirtualCoordinates(1);
+    if (!(height > 0))
+        return metrics;
+    metrics.screenScale = view->GetScreenScale() * std::min(1.0, view->GetFitZoom() / view->GetZoom());
+    metrics.lineHeight = (height + 1) / metrics.screenScale;
+    metrics.font = &font;
+    return metrics;
+}
+
+// Where a number born at (x, y) starts: there, or a line below every number still standing
+// where its text would touch theirs at some point of their sway. All numbers rise at one speed,
+// so the gap holds until they leave the screen.
+double freeNumberRow(double x, double y, int32_t value, const NumberMetrics& metrics)
+{
+    const double width = metrics.Width(value);
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const DamageNumber* n = damageNumbers.first; n; n = n->next) {
+            const double reach = n->amplitude + NUMBER_SWAY + (width + metrics.Width(n->value)) / 2;
+            if (std::fabs(n->x - x) < reach && std::fabs(n->y - y) < metrics.lineHeight) {
+                y = n->y + metrics.lineHeight;
+                moved = true;
+            }
+        }
+    }
+    return y;
+}
 
 } // namespace
 
@@ -81,9 +155,19 @@ void tankDamage(int32_t n, int32_t amount)
     player.score = std::max(player.score + d, 0);
 
     const Tank* tank = getTank(n);
+    const double x = tank ? tank->m_x : 0;
+    if (damageNumberCount() >= kMaxDamageNumbers) {
+        for (DamageNumber* newest = damageNumbers.last; newest; newest = newest->prev)
+            if (newest->x == x) {
+                newest->value += d;
+                return;
+            }
+        return;
+    }
+    const double y = freeNumberRow(x, (tank ? tank->m_y : 0) - NUMBER_RISE, d, numberMetrics());
     DamageNumber* number = damageNumbers.add_last();
-    number->x = tank ? tank->m_x : 0;
-    number->y = (tank ? tank->m_y : 0) - NUMBER_RISE;
+    number->x = x;
+    number->y = y;
     number->phase = std::fmod(swayPhase, 359.0);
     number->amplitude = NUMBER_SWAY;
     number->value = d;
@@ -133,10 +217,20 @@ void updateDamageNumbers()
 
 int32_t totalDamageNumbers()
 {
-    int32_t count = 0;
-    for (const DamageNumber* n = damageNumbers.first; n; n = n->next)
-        ++count;
-    return count;
+    return damageNumberCount();
+}
+
+bool damageNumberAt(int32_t index, double& x, double& y, int32_t& value)
+{
+    const DamageNumber* n = damageNumbers.first;
+    for (; n && index > 0; --index)
+        n = n->next;
+    if (!n || index < 0)
+        return false;
+    x = n->x;
+    y = n->y;
+    value = n->value;
+    return true;
 }
 
 void createTerrainTexture()

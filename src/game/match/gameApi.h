@@ -24,6 +24,9 @@ void clearDamageNumbers();
 void freeDamageNumbers();
 void updateDamageNumbers();
 int32_t totalDamageNumbers();
+// The number at a place of the list (in the order they were born): where it was born and its
+// value; false past the last.
+bool damageNumberAt(int32_t index, double& x, double& y, int32_t& value);
 
 // The terrain texture mirrors the terrain's colour image; every change of the image or the
 // mask is followed by updateTerrainBackground on the changed rectangle, which the next

@@ -83,7 +83,10 @@ protected:
     // The steps of Update.
     void PanelStep();
     void HandlePanelClicks();
-    void KeyboardStep();
+    void KeyboardStep(double dt);
+    // Whether a held arrow key steps again this step: once at the press, then after a short
+    // wait as often as a finger sliding along the bar would.
+    bool ArrowKeyRepeats(bool held, double dt);
     void HighlightPulseStep(double dt);
     void WeaponPopupStep(double dt);
     void AngleModeStep(double dt);
@@ -123,10 +126,15 @@ protected:
     void DrawTerrain(double yOffset);
     // The weapon objects are drawn only while a shot can fly or the match's end plays.
     bool ObjectsInPlay() const;
+    // Whether the objects texture would show anything: a live weapon object, a particle of the
+    // game's lists or a lit tile of a plasma layer. An empty one is neither cleared nor drawn,
+    // which spares two layers as large as the view in every frame of a shot's start and end.
+    bool ObjectsToShow() const;
     // Nearest pixels at the camera's usual zoom, smoothed when it shows more than that.
     int ViewFilter() const;
     void RenderObjectsTexture();
     void DrawObjectClass(int kind, int pass);
+    bool objectsTextureFilled = false;
     // The objects after the bullets' first layer, in their order over one another: into the
     // objects texture, or straight onto the screen when there is none.
     void DrawWeaponObjects(bool intoTexture);
@@ -204,6 +212,10 @@ protected:
     Image* panelArrowImage = nullptr;
     bool anglePressed = false;
     bool angleTouchAim = false;
+    // The carousel turns the turret only while the player moves it (a press on it, the wheel
+    // over it, touch-aiming); while it scrolls to show an angle set otherwise it follows.
+    bool angleListLeads = false;
+    double arrowKeyHeld = 0;
     int32_t arrowSide = 0; // 0 right, 1 left
     ViewAnimator arrowPulse;
 

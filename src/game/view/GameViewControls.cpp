@@ -15,6 +15,7 @@
 #include "core/math/trigTables.h"
 #include "platform/cp_app.h"
 #include "platform/input/cp_event.h"
+#include "platform/input/cp_input.h"
 #include "platform/input/cp_inputstate.h"
 #include "platform/audio/cp_sound.h"
 #include "scene/ViewScroller.h"
@@ -30,6 +31,9 @@ namespace {
 constexpr double kPowerBarUnits = 357;
 constexpr int kBarLeft = 18, kBarRight = 397, kBarTop = 419, kBarBottom = 485;
 constexpr double kQuickTap = 0.3;
+// A held arrow key waits this long, then steps the angle or the power this often.
+constexpr double kKeyRepeatDelay = 0.4;
+constexpr double kKeyRepeatPeriod = 1.0 / 30;
 constexpr int kTapTravel = 15;
 // A press this close above the panel belongs to the panel, not to the pause tap.
 constexpr int kTapPanelMargin = 40;
@@ -85,7 +89,7 @@ void GameViewCommon::Update(double dt)
     const int32_t now = game->GetPhase();
     if (!game->IsReplayView() && now != PHASE_GAME_OVER && now != PHASE_INTERNET_END) {
         HighlightPulseStep(dt);
-        KeyboardStep();
+        KeyboardStep(dt);
         WeaponPopupStep(dt);
         AngleModeStep(dt);
         PowerModeStep(dt);
@@ -224,6 +228,7 @@ void GameViewCommon::ArrowClick(bool left)
 
 void GameViewCommon::ScrollAngleListToTank(double duration)
 {
+    angleListLeads = false;
     if (const Tank* tank = game->GetCurrentTank())
         angleList.Select(angleRow(tank->m_angle), false, duration);
 }
@@ -335,13 +340,34 @@ void GameViewCommon::HighlightPulseStep(double dt)
     highlightPulse.Start(0.5);
 }
 
+bool GameViewCommon::ArrowKeyRepeats(bool held, double dt)
+{
+    if (!held) {
+        arrowKeyHeld = 0;
+        return false;
+    }
+    const double before = arrowKeyHeld;
+    arrowKeyHeld += dt;
+    if (before < kKeyRepeatDelay)
+        return arrowKeyHeld >= kKeyRepeatDelay;
+    return std::floor((arrowKeyHeld - kKeyRepeatDelay) / kKeyRepeatPeriod) >
+           std::floor((before - kKeyRepeatDelay) / kKeyRepeatPeriod);
+}
+
 // A desktop has keys where a handheld has only touches: space or return fires from the aiming
 // state and closes an open mode, the arrows step the angle, the power and the weapon.
-void GameViewCommon::KeyboardStep()
+void GameViewCommon::KeyboardStep(double dt)
 {
     const int32_t phase = game->GetPhase();
     const bool confirm = cp_inputGetKeyHit(CP_KEY_RETURN) || cp_inputGetKeyHit(CP_KEY_SPACE);
-    const bool left = cp_inputGetKeyHit(CP_KEY_LEFT), right = cp_inputGetKeyHit(CP_KEY_RIGHT);
+    // A press steps once (however short it was); in the angle and the power a held arrow then
+    // repeats, as a finger held on the carousel or the bar keeps it moving.
+    // The raw key table: the event-fed key state forgets a key a few frames after its press.
+    const bool heldLeft = cp_getKeyDown(CP_KEY_LEFT), heldRight = cp_getKeyDown(CP_KEY_RIGHT);
+    const bool repeat =
+        ArrowKeyRepeats((phase == PHASE_ANGLE || phase == PHASE_POWER) && heldLeft != heldRight, dt);
+    const bool left = cp_inputGetKeyHit(CP_KEY_LEFT) || (repeat && heldLeft);
+    const bool right = cp_inputGetKeyHit(CP_KEY_RIGHT) || (repeat && heldRight);
     const bool up = cp_inputGetKeyHit(CP_KEY_UP), down = cp_inputGetKeyHit(CP_KEY_DOWN);
     if (paused || (hudLocked && phase == PHASE_TURN))
         return;
@@ -353,8 +379,12 @@ void GameViewCommon::KeyboardStep()
         }
         return;
     case PHASE_ANGLE:
-        if (left || right)
+        if (left || right) {
             ArrowClick(left);
+            // Repeating, the carousel keeps up with the key instead of easing to each step.
+            if (repeat)
+                ScrollAngleListToTank(kKeyRepeatPeriod);
+        }
         if (confirm) {
             buttonSound();
             SetAngleMode(false);
@@ -413,6 +443,11 @@ void GameViewCommon::AngleModeStep(double dt)
         return;
     const IntPoint p = pointer();
     const bool overCheck = checkButton.HitTest(p.x, p.y);
+    const int base = PanelBase();
+    const bool overList = p.x >= kBarLeft && p.x <= kBarRight && p.y >= base + kBarTop && p.y <= base + kBarBottom;
+    const bool down = cp_inputGetMouseButton();
+    if (overList && !overCheck && ((down && !anglePressed) || cp_inputGetMouseWheel() != 0))
+        angleListLeads = true;
     angleList.SetLocked(overCheck);
     angleList.Update(dt);
     Tank* tank = game->GetCurrentTank();
@@ -420,7 +455,7 @@ void GameViewCommon::AngleModeStep(double dt)
         return;
     const int angle = 360 - angleList.CurrentRow();
     const int wanted = angle >= 360 ? angle - 360 : angle;
-    if (wanted != int(tank->m_angle)) {
+    if (angleListLeads && wanted != int(tank->m_angle)) {
         game->SetAngle(wanted);
         arrowPulse.Reset();
         arrowPulse.SetValue(0, 1);
@@ -429,7 +464,6 @@ void GameViewCommon::AngleModeStep(double dt)
     }
     // A press aims only when it begins on the game view; one that began on check, or went
     // over it, stays check's press until it is let go, wherever it slides.
-    const bool down = cp_inputGetMouseButton();
     if (down && !anglePressed) {
         const ClipRect view = getGameCamera().GetViewRect();
         anglePressed = true;
@@ -445,8 +479,10 @@ void GameViewCommon::AngleModeStep(double dt)
                                              camera.DesignToContentX(p.x), camera.DesignToContentY(p.y));
         // A new move only when the aim changes row: one begun afresh every step never gets
         // past its slow start, and the turret would hardly follow a finger held still.
-        if (angleRow(a) != angleList.GetSelected())
+        if (angleRow(a) != angleList.GetSelected()) {
             angleList.Select(angleRow(a), false, ViewTextList::kTapSelectTime);
+            angleListLeads = true;
+        }
     }
     if (angleList.TakeTapped()) {
         buttonSound();

@@ -105,7 +105,8 @@ void GameViewCommon::Draw()
         ClearDirtRefreshFlags();
         terrainRefreshCounter = 0;
     }
-    if (objectsRenderTarget() >= 0 && ObjectsInPlay())
+    objectsTextureFilled = objectsRenderTarget() >= 0 && ObjectsInPlay() && ObjectsToShow();
+    if (objectsTextureFilled)
         RenderObjectsTexture();
     followTargetState = game->GetCameraTarget(followTargetPoint);
     if (!cp_3d_isReady())
@@ -113,7 +114,8 @@ void GameViewCommon::Draw()
 
     // The running effects of the weapon objects' emitters follow the camera of this frame.
     gameCameraTransform();
-    drawKVBackdrop();
+    // The panel covers the screen below the view.
+    drawKVBackdrop(screenY(PanelTop()) + 1);
     drawCommonParticles(0);
     cp_3d_setBlendMode(1);
     setGameClip(true);
@@ -166,6 +168,22 @@ bool GameViewCommon::ObjectsInPlay() const
     }
 }
 
+bool GameViewCommon::ObjectsToShow() const
+{
+    for (int kind = ACTION_BULLET; kind <= ACTION_DEBRIS; ++kind) {
+        const ActionClass& objects = getActionClass(kind);
+        if (kind != ACTION_TRACER && objects.active && objects.active())
+            return true;
+    }
+    for (int type : {PARTICLES_GRAV, PARTICLES_GRAV_MASK, PARTICLES_NOGRAV_MASK, PARTICLES_NOGRAV})
+        if (!getGameParticleList(type).Empty())
+            return true;
+    for (int k = 0; k < GAME_PLASMA_LAYER_COUNT; ++k)
+        if (getGamePlasmaLayer(k).HasLitTiles())
+            return true;
+    return false;
+}
+
 int GameViewCommon::ViewFilter() const
 {
     const double zoom = getGameCamera().GetZoom(), standard = cameraZoom();
@@ -180,7 +198,7 @@ void GameViewCommon::DrawTerrain(double yOffset)
 {
     cp_3d_setBlendMode(1);
     drawTerrainTexture();
-    if (objectsRenderTarget() >= 0 && ObjectsInPlay())
+    if (objectsTextureFilled)
         drawObjectsTexture(yOffset);
 }
 
@@ -282,7 +300,11 @@ void GameViewCommon::DrawSideBars()
 {
     // Beside the terrain the screen is black, with a grey line 2 to 5 design units off its edge.
     constexpr double kGrey = 0.15;
-    const int left = int(terrainToScreenX(0)), right = int(terrainToScreenX(getTerrain().Width()));
+    // The terrain's drawn edges, unrounded: a view that ends within a pixel of an edge shows no
+    // bar there.
+    const ViewScroller& camera = getGameCamera();
+    const int left = int(std::floor(camera.ContentToScreenXF(0)));
+    const int right = int(std::ceil(camera.ContentToScreenXF(getTerrain().Width())));
     const int bottom = screenY(PanelTop());
     const int near = int(2 * sheet().GetScale()), far = int(5 * sheet().GetScale());
     if (left >= 0) {

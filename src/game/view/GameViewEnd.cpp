@@ -18,7 +18,6 @@
 #include "graphics/particles/SGEmitterList.h"
 #include "platform/cp_log.h"
 #include "scene/SceneManager.h"
-#include "text/BitFont.h"
 #include "text/TTFont.h"
 #include "weapons/packs/weaponlist.h"
 #include "weapons/packs/weaponpacks.h"
@@ -157,7 +156,7 @@ void GameViewCommon::DrawResultsBox()
             tie ? "^1" : colourCode(playerRecord(1 - winner)) + shownName(playerRecord(1 - winner), false);
         font16.Drawf(400, 35, "%s ^1surrendered.", loser.c_str());
     }
-    BitFont& title = fonts.chisel;
+    TTFont& title = fonts.font20;
     title.ResetDrawState();
     title.SetColorCodes(true);
     title.SetJustification(2);

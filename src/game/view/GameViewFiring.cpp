@@ -186,9 +186,11 @@ void GameViewCommon::ShotFollowStep(double dt)
     }
     const double zoom = camera.GetZoom() + (WeaponZoom(CurrentWeapon()) - camera.GetZoom()) / kZoomEase * dt;
     camera.SetZoom(zoom);
-    // The follow point of a shot between the tanks lies low; the view stops at the terrain's
-    // bottom instead of showing the backdrop under the ground. Above the terrain and beside it
-    // (behind the side bars) it follows the shell.
+    // The view stays over the terrain across, as the camera's limits keep it at every other
+    // time: a shell that leaves by a side is let go there, and the view does not wait for the
+    // target to come back from beyond the edge. Above the terrain the view follows the shell
+    // into the backdrop's sky; below, it stops at the terrain's bottom.
+    cameraTarget[0] = camera.LimitX(cameraTarget[0], zoom);
     camera.SetPosition(cameraTarget[0], std::min(cameraTarget[1], camera.LimitY(cameraTarget[1], zoom)));
 }
 

@@ -14,7 +14,6 @@
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "scene/ViewScroller.h"
-#include "text/BitFont.h"
 #include "text/TTFont.h"
 
 #include <cmath>
@@ -90,8 +89,11 @@ void GameViewCommon::DrawEndTexts()
         font.SetVirtualCoordinates(1);
         return;
     }
-    if (resultsDelay > 0 && playAgainDelay < 3 && !game->IsReplayView()) {
-        BitFont& title = getGameFonts().chisel;
+    // A draw is the result of a local match as a win is, so its text stays under the question
+    // that follows; the online results box has a line of its own for it.
+    const bool local = phase == PHASE_GAME_OVER;
+    if ((local || (resultsDelay > 0 && playAgainDelay < 3)) && !game->IsReplayView()) {
+        TTFont& title = getGameFonts().font20;
         title.ResetDrawState();
         title.SetColorCodes(true);
         title.SetJustification(2);

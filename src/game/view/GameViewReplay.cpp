@@ -16,7 +16,7 @@
 #include "graphics/images/Image.h"
 #include "scene/SceneManager.h"
 #include "scene/ViewScroller.h"
-#include "text/BitFont.h"
+#include "text/TTFont.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,7 +151,8 @@ void GameViewCommon::DrawGameOverOverlay()
 {
     if (game->GetPhase() != PHASE_GAME_OVER || getGameMode() == GAME_MODE_TEST || playAgainDelay < kPlayAgainDelay)
         return;
-    BitFont& font = getGameFonts().chisel;
+    // The interface's own face, as every other text of the screen.
+    TTFont& font = getGameFonts().font20;
     font.ResetDrawState();
     font.SetColorCodes(true);
     font.SetJustification(2);

@@ -10,6 +10,7 @@
 #include "text/AFont.h"
 #include "text/BitFont.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -24,21 +25,30 @@ constexpr double kRadiansPerDegree = 3.1415927 / 180.0;
 
 } // namespace
 
-void drawKVBackdrop()
+void drawKVBackdrop(int bottom)
 {
     static Image* backdrop = getCommonNativeBank().GetImage("kvbackdrop");
     const SpriteSheet& sheet = getCommonNativeSheet();
     cp_3d_setBlendMode(0);
     cp_3d_clear(0, 0, 0, 1);
-    cp_3d_setBlendMode(1);
-    if (!backdrop || backdrop->width <= 0 || backdrop->height <= 0)
+    if (!backdrop || backdrop->width <= 0 || backdrop->height <= 0) {
+        cp_3d_setBlendMode(1);
         return;
+    }
     const int screenWidth = cp_getScreenWidth();
+    const int lastRow = bottom < 0 ? cp_getScreenHeight() - 1 : std::min(bottom, cp_getScreenHeight()) - 1;
     const double scaleX = screenWidth / backdrop->width + 2;
     const double scaleY = sheet.ScaleY(1) * 480 / backdrop->height;
     const int fillTop = int(sheet.ToScreenY(340) + scaleY * backdrop->height * 0.5);
-    cp_3d_fillRect(0, fillTop, screenWidth - 1, cp_getScreenHeight() - 1, kFillRed, 0, kFillBlue, 1);
+    if (fillTop <= lastRow)
+        cp_3d_fillRect(0, fillTop, screenWidth - 1, lastRow, kFillRed, 0, kFillBlue, 1);
+    // The picture is opaque: drawn without blending, the renderer need not read the screen
+    // under it, which on a software renderer is a good part of a full-screen layer's cost.
+    cp_3d_enableClipping(true);
+    cp_3d_setClipRect(0, 0, screenWidth - 1, lastRow);
     backdrop->Draw(400, 340, 0, scaleX, scaleY, 1, 1, 1, 1);
+    cp_3d_enableClipping(false);
+    cp_3d_setBlendMode(1);
 }
 
 const char* badgeImageName(int number)

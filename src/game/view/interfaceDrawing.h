@@ -12,8 +12,10 @@ class AFont;
 class Image;
 
 // Clears the screen and draws the backdrop picture, stretched across the width, with its
-// fill colour below it. Leaves alpha blending on.
-void drawKVBackdrop();
+// fill colour below it, down to the screen row `bottom` (exclusive; -1 for the whole screen):
+// a screen that covers its lower part draws no backdrop there. Leaves alpha blending on and
+// clipping off.
+void drawKVBackdrop(int bottom = -1);
 
 // The number (at most its first two characters) on a round badge tinted with colour (red in
 // the lowest byte, opacity in the highest), centred at (x, y); the text is drawn again offset

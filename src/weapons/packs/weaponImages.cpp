@@ -8,6 +8,7 @@
 namespace {
 
 BankFile* iconBank = nullptr;
+BankFile* imageBank = nullptr;
 
 Image* loadFromFolderOrBank(const char* name, BankFile* bank)
 {
@@ -33,7 +34,12 @@ ImageList& weaponImageList()
 
 Image* loadWeaponImage(const char* name)
 {
-    return loadFromFolderOrBank(name, nullptr);
+    return loadFromFolderOrBank(name, imageBank);
+}
+
+void setWeaponImageBank(BankFile* bank)
+{
+    imageBank = bank;
 }
 
 void setWeaponIconBank(BankFile* bank)

@@ -29,6 +29,7 @@ public:
     // Appends a live particle and answers its index; -1 when the list has no free slot (not
     // set up, or set up with nothing to grow by).
     int32_t Add(int r, int g, int b, int a, Image* image, double x, double y, double vx, double vy);
+    bool Empty() const { return !particles || m_first == -1; }
     // Zeroes the list without freeing; Init must run again before use.
     void Reset();
     void Free();

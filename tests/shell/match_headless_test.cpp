@@ -1,0 +1,83 @@
+// What a player sees of a match in runs of the real game, headless at 1280 x 720 in frames of
+// 40 ms: the camera that follows a shell, the shell itself, and the result at a match's end.
+#include "gameRuns.h"
+
+#include "support/TempFolders.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+// The game view of a 1280 x 720 screen: below the names and scores, above the panel.
+constexpr int kViewTop = 100, kPanelTop = 557;
+
+// A seeded hot-seat match on flat land whose players hold the weapons given, played by the
+// events; the screenshot's file name follows.
+std::string hotSeatRun(const TempFolders& folders, const std::string& name, const std::string& events,
+                       const std::string& weapons)
+{
+    const std::string match = folders.Temp(name + ".json"), script = folders.Temp(name + ".events");
+    writeTextFile(match, R"({"mode": 1, "terrainType": 3,
+                             "player1": {"type": 0, "color": 2, "weapons": ")" +
+                             weapons + R"("}, "player2": {"type": 0, "color": 6, "weapons": ")" + weapons + R"("}})");
+    writeTextFile(script, events);
+    return "--headless --size 1280x720 --frame-ms 40 --scene GAME --seed 7 --match " + match + " --events " + script +
+           " --screenshot ";
+}
+
+const char* const kBeginAndFire = "30 TOUCHDOWN 256 1 640 640 0 0\n32 TOUCHUP 256 1 640 640 0 0\n"
+                                  "92 KEYDOWN SPACE 0 0 0 0 0\n93 KEYUP SPACE 0 0 0 0 0\n";
+
+} // namespace
+
+// The heavy shell flies towards the terrain's right edge and blows up there. The camera follows
+// it but stays over the terrain: no side bar (black from the top of the view down to the panel)
+// shows beside it, in flight or at the blast; and the shell's steel body is drawn as it flies.
+TEST(MatchScreen, TheCameraKeepsToTheTerrainAndTheShellIsSeenInFlight)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string run = hotSeatRun(folders, "flight", kBeginAndFire, "Heavy Shell");
+    const std::string flightShot = folders.Temp("flight.png"), blastShot = folders.Temp("blast.png");
+    ASSERT_EQ(runGame(run + flightShot + " --frames 130"), 0);
+    ASSERT_EQ(runGame(run + blastShot + " --frames 176"), 0);
+    const Picture flight = loadPicture(flightShot), blast = loadPicture(blastShot);
+    ASSERT_EQ(flight.width, 1280);
+    ASSERT_EQ(blast.width, 1280);
+    for (const Picture* picture : {&flight, &blast})
+        for (int x : {2, 1277}) {
+            const uint8_t* bottom = picture->At(x, kPanelTop - 5);
+            EXPECT_GT(bottom[0] + bottom[1] + bottom[2], 0) << "column " << x;
+        }
+    EXPECT_GT(countPixels(flight, 0, kViewTop, 1279, kPanelTop - 1,
+                          [](const uint8_t* p, int, int) {
+                              return p[0] > 100 && p[1] > 130 && p[2] > 150 && p[2] > p[0] + 20;
+                          }),
+              40)
+        << "the heavy shell in flight";
+}
+
+// Two players without weapons fire nothing for ten volleys: a draw at 0 to 0. Once the
+// question "PLAY AGAIN ?" is up, the draw's yellow text still stands under it.
+TEST(MatchScreen, ADrawKeepsItsResultUnderThePlayAgainQuestion)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    std::string events = "30 TOUCHDOWN 256 1 640 640 0 0\n32 TOUCHUP 256 1 640 640 0 0\n";
+    for (int shot = 0; shot < 22; ++shot) {
+        const int frame = 60 + 30 * shot;
+        events += std::to_string(frame) + " KEYDOWN SPACE 0 0 0 0 0\n" + std::to_string(frame + 1) +
+                  " KEYUP SPACE 0 0 0 0 0\n";
+    }
+    const std::string end = folders.Temp("end.png");
+    ASSERT_EQ(runGame(hotSeatRun(folders, "draw", events, "") + end + " --frames 800"), 0);
+    EXPECT_NE(readTextFile(folders.Save("log.txt")).find("scores 0 and 0"), std::string::npos);
+    const Picture picture = loadPicture(end);
+    ASSERT_EQ(picture.width, 1280);
+    auto bright = [](const uint8_t* p, int, int) { return p[0] + p[1] + p[2] > 300; };
+    auto yellow = [](const uint8_t* p, int, int) { return p[0] > 200 && p[1] > 200 && p[2] < 80; };
+    EXPECT_GT(countPixels(picture, 500, 90, 780, 135, bright), 300) << "the question";
+    EXPECT_GT(countPixels(picture, 500, 270, 780, 330, yellow), 300) << "the draw's text";
+}
