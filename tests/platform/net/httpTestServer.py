@@ -3,7 +3,7 @@
 
 It prints the port on its first line of output and serves until it is killed. Routes:
   /echo                  200; the body lists the method, the path, every header and the body
-  /status/CODE           that status, with the body "error body CODE"
+  /status/CODE           that status, with the body "error body CODE" (none for 204 and 304)
   /redirect/CODE?to=URL  that status with Location: URL (relative or absolute)
   /loop                  a 302 back to itself, for ever
   /silent                accepts the request and never answers
@@ -49,7 +49,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.echo()
         if len(parts) == 3 and parts[1] == "status":
             code = int(parts[2])
-            return self.reply(code, b"" if code == 304 else ("error body %d" % code).encode())
+            # 204 and 304 answers end at their head: a body after one would stay on the kept-alive
+            # connection and be read as the next request's answer.
+            return self.reply(code, b"" if code in (204, 304) else ("error body %d" % code).encode())
         if len(parts) == 3 and parts[1] == "redirect":
             self.rfile.read(int(self.headers.get("Content-Length", "0")))
             return self.reply(int(parts[2]), b"moved", [("Location", query.get("to", "/echo"))])
