@@ -58,6 +58,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 #include "scene/commonPauseMenuView.h"
+#include "onlinemenu/OnlineMenu.h"
 #include "shop/Shop.h"
 #include "text/BitFont.h"
 #include "text/commonConsoleOverlay.h"
@@ -485,6 +486,7 @@ void startGame()
     scaleCommonSmallFont();
     getGame();
     getShop();
+    getOnlineMenu();
     installMenuScenes();
     resetPlayers();
     installGameScripting();

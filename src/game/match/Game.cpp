@@ -81,6 +81,20 @@ void setGameMode(int mode)
     gameMode = mode;
 }
 
+namespace {
+std::string g_internetMatchId;
+}
+
+const std::string& currentInternetMatchId()
+{
+    return g_internetMatchId;
+}
+
+void setCurrentInternetMatchId(const std::string& id)
+{
+    g_internetMatchId = id;
+}
+
 Game& getGame()
 {
     static Game game;

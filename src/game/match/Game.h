@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class GameView;
 class StateHash;
@@ -26,6 +27,9 @@ enum GameMode {
 };
 int getGameMode();
 void setGameMode(int mode);
+// The id of the Internet match being played: the online menu sets it before the shop.
+const std::string& currentInternetMatchId();
+void setCurrentInternetMatchId(const std::string& id);
 
 // The length of one fixed step of the match, in seconds.
 constexpr double GAME_STEP = 0.004;

@@ -1,5 +1,6 @@
 #include "online/backend/ParseOnlineService.h"
 #include "online/backend/backendService.h"
+#include "online/match/SharedInternetMatchList.h"
 #include "notificationOverlay.h"
 
 #include "common/sound/SoundCache.h"
@@ -241,6 +242,8 @@ void setBulletinCheck(void (*check)())
 void appActivityChanged(bool active)
 {
     if (active) {
+        // The matches may have moved on while the game was away: the list is asked again.
+        resetSharedInternetMatchList();
         if (isBulletinCheckDue(g_inactiveSince, cp_getMilliseconds())) {
             cp_log("On resume checking bulletin\n");
             if (g_bulletinCheck)
