@@ -8,6 +8,8 @@ namespace {
 
 // The game list's places: the match buttons of the details panel.
 constexpr int kMiddleButtonX = 611, kRightButtonX = 716, kButtonY = 145;
+// The shop's QUICK PICK.
+constexpr int kQuickPickX = 400, kQuickPickY = 440;
 // The play menu's online entry.
 constexpr int kPlayOnlineX = 400, kPlayOnlineY = 330;
 
@@ -52,10 +54,13 @@ TEST(OnlineMenuFlow, AnInvitationIsAcceptedPlayedForfeitedAndDeleted)
               400)
         << "the accept button of the invitation\n" << log;
 
-    // Accepting starts the match: the shop.
-    log = menuRun(annDevice, tapEvents(300, kMiddleButtonX, kButtonY), 700);
+    // Accepting starts the match: the shop, where QUICK PICK takes Ann's weapons (the opponent's
+    // are taken for them), then the match.
+    log = menuRun(annDevice, tapEvents(300, kMiddleButtonX, kButtonY) + tapEvents(650, kQuickPickX, kQuickPickY), 1100);
     EXPECT_TRUE(has(log, "I am the host, and am accepting the invite.")) << log;
     EXPECT_TRUE(has(log, "Switching to scene SHOP")) << log;
+    EXPECT_TRUE(has(log, "Switching to scene GAME")) << log;
+    EXPECT_TRUE(has(log, "Game: player 0 has 10 weapons")) << log;
     EXPECT_TRUE(has(bobDevice.run("matches\n"), "status 20 turn 1 their turn against " + ann));
 
     // Bob forfeits (the question's first button), then deletes the finished match.

@@ -257,7 +257,8 @@ bool ParseOnlineService::whitelistFriendsUntil(const std::string& date)
         return false;
     }
     try {
-        if (const auto result = readJsonText(answer.body).get_child_optional("result")) {
+        const ptree reply = readJsonText(answer.body);
+        if (const auto result = reply.get_child_optional("result")) {
             std::lock_guard<std::mutex> guard(serviceMutex);
             whitelistDate = result->get<std::string>("whitelistFriendsUntil", "");
             return true;
