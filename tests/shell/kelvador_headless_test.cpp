@@ -890,7 +890,8 @@ void expectScriptedInputDrivesTheWindow(bool virtualX)
 
     const std::string match = folders.Temp("hotseat.json"), tap = folders.Temp("begin.events"),
                       shot = folders.Temp("aiming.png");
-    writeTextFile(match, R"({"mode": 1, "player1": {"type": 0, "color": 2}, "player2": {"type": 0, "color": 6}})");
+    writeTextFile(match, R"({"mode": 1, "player1": {"type": 0, "color": 2, "weapons": "Heavy Shell"},
+                             "player2": {"type": 0, "color": 6, "weapons": "Heavy Shell"}})");
     writeTextFile(tap, "30 TOUCHDOWN 256 1 640 640 0 0\n32 TOUCHUP 256 1 640 640 0 0\n");
     ASSERT_EQ(runInWindow(virtualX, "--size 1280x720 --frames 60 --scene GAME --seed 7 --match " + match +
                                         " --events " + tap + " --screenshot " + shot),
