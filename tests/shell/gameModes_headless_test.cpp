@@ -99,7 +99,7 @@ TEST(GameModes, TheComputerPlaysATestMatchOnBothSidesTheSameEveryTime)
     TempFolders folders;
     unsetenv("KELVADOR_DATA");
     const std::string match = folders.Temp("test.json");
-    writeTextFile(match, R"({"mode": 3, "terrainType": 2, "speed": 1000, "quitAtEnd": "true",
+    writeTextFile(match, R"({"mode": 3, "terrainType": 2, "speed": 50, "quitAtEnd": "true",
                              "player1": {"name": "ANN", "type": 0, "weapons": "Heavy Shell,Dirt Clod,Bouncer"},
                              "player2": {"name": "BOB", "type": 0, "weapons": "Seeker,Shovel"}})");
     std::vector<std::string> runs[2];
