@@ -150,10 +150,11 @@ void Game::DropShotOfStoppedScripts()
 
 // A person on this device with no weapon left has nothing to fire: once the turn is theirs
 // (past the overview) it passes, as the computer's does, so that a match of empty inventories
-// ends as one whose players pass. A player elsewhere passes on their own device.
+// ends as one whose players pass. A player elsewhere passes on their own device, and under
+// autoPlay the computer plays the person's turn, passing it as its own.
 void Game::PassEmptyHandedTurn()
 {
-    if (phase != PHASE_TURN || shotInProgress || fireState != FIRE_NONE)
+    if (phase != PHASE_TURN || shotInProgress || fireState != FIRE_NONE || mainSettings().autoPlay == 1)
         return;
     const Player& player = currentPlayerRecord();
     if (player.type == PLAYER_LOCAL && inventoryCount(player) == 0)
