@@ -6,6 +6,7 @@
 #include "platform/audio/cp_sound.h"
 #include "platform/cp_app.h"
 #include "platform/cp_log.h"
+#include "platform/files/cp_contentFault.h"
 #include "platform/cp_push.h"
 #include "platform/display/cp_display.h"
 #include "platform/cp_time.h"
@@ -96,6 +97,11 @@ void takeQueued()
         printCentred(text.c_str());
     for (const auto& payload : pushes)
         handlePush(payload);
+    // Broken content would otherwise only show as something that does not happen.
+    for (const std::string& file : cp_takeContentFaultFiles()) {
+        cp_log("Notice: broken content: %s\n", file.c_str());
+        printCentred(("BROKEN CONTENT: " + file).c_str());
+    }
 }
 
 } // namespace
