@@ -141,6 +141,12 @@ public:
     double GetSpeedFactor() const { return speedFactor; }
     void SetSpeedFactor(double factor) { speedFactor = factor; }
     int32_t GetVolley() const { return volley; }
+    // Shots of this volley; a test match counts all its shots here (up to the new land).
+    int32_t GetShotsInVolley() const { return shotsInVolley; }
+    // A test match (mode 3) plays the players set before it (by a match file) instead of two
+    // fresh ones named "PLAYER 1" and "PLAYER 2"; with a weapon in either inventory, the
+    // inventories are theirs too, in place of the whole weapon list.
+    void KeepTestMatchPlayers(bool keep) { keepTestMatchPlayers = keep; }
     // The shot number: volley x 2 + current tank + 1.
     int32_t GetCurrentRound() const;
     // -1 while the match runs, then 0 or 1, or NO_WINNER on a tie.
@@ -174,6 +180,8 @@ private:
     void ComputerTurn();
     // The firing machine's own step: the waits of a fire request, counted in fixed steps.
     void AdvanceFire();
+    void NewTestTerrain();
+    void SetUpTestMatchPlayers();
     void MoveTank(int32_t direction);
     void LaunchShot();
     // Both tanks' poses and aims as a shot leaves, into the shot records.
@@ -200,6 +208,7 @@ private:
     bool computerStarted = false;
     // The weapon scripts stopped after an error in this match and its shot was dropped.
     bool scriptsStopped = false;
+    bool keepTestMatchPlayers = false;
     bool collectGarbage = true;
     int32_t fireState = FIRE_NONE;
     // The steps the firing machine still waits in its state.
