@@ -226,6 +226,37 @@ TEST_F(ComputerPlayerTest, TrialsEndInDirtAfterTheirPassesAndAtTheTopByTheirKind
     }
 }
 
+// The match's steps run the search a few whole trials at a time, never by the clock, so it ends
+// in the same step on every machine; a straight shot aimed at the sky, which would never come
+// back, ends at its limit of flight steps.
+TEST_F(ComputerPlayerTest, TheStepsRunTheSearchInWholeTrialsAndEveryTrialEnds)
+{
+    for (int32_t lineOfSight : {0, 2}) {
+        SCOPED_TRACE(lineOfSight);
+        ClearTanks();
+        freeWeaponList();
+        resetPlayers();
+        Give(0, {lineOfSight, 0, 0});
+        Tanks(300, 500);
+        // The target straight overhead: some straight trials fly up for ever.
+        getTank(1)->m_x = getTank(0)->m_x;
+        getTank(1)->m_y = -300;
+        cpu().Reset();
+        cpu().BeginTurn(ComputerPlayer::TRIAL_COUNT);
+        int32_t steps = 0;
+        for (; steps < 1000 && cpu().IsSearching(); ++steps) {
+            const int32_t before = cpu().GetTrialIndex();
+            cpu().Think();
+            if (cpu().IsSearching()) {
+                EXPECT_EQ(cpu().GetTrialIndex(), before + ComputerPlayer::TRIALS_PER_STEP);
+            }
+        }
+        EXPECT_EQ(steps, ComputerPlayer::TRIAL_COUNT / ComputerPlayer::TRIALS_PER_STEP);
+        EXPECT_EQ(getGame().GetFireState(), FIRE_REQUESTED);
+        getGame().Fire(FIRE_NONE);
+    }
+}
+
 TEST_F(ComputerPlayerTest, AWideMissMovesAwayOnceWhereTheGroundAllows)
 {
     struct Case {

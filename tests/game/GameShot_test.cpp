@@ -49,8 +49,8 @@ protected:
         TestPackMatchTest::TearDown();
     }
 
-    // Both players are the computer with ten shells each.
-    static void Start()
+    // Both players are the computer with ten shells each; the match with its view, or with none.
+    static void Start(bool withView = true)
     {
         resetPlayers();
         for (int i = 0; i < 2; ++i) {
@@ -61,15 +61,19 @@ protected:
                 weapon = 0;
         }
         seedGameRandomLocally();
-        getGame().Init();
+        if (withView)
+            getGame().Init();
+        else
+            getGame().InitWithoutView();
     }
 
-    // Frames of 4 ms until the shot in progress has ended; the match state hashes logged.
-    std::vector<std::string> PlayShots(int shots)
+    // Frames (of 4 ms unless told) until that many shots have ended; the match state hashes
+    // logged meanwhile, which a long last frame may make more.
+    std::vector<std::string> PlayShots(int shots, int frameMilliseconds = 4)
     {
         const size_t start = MainLog().size();
         for (int frame = 0; frame < 200000 && Hashes(start).size() < size_t(shots); ++frame) {
-            getCommonFrameTimer().elapsed = 4;
+            getCommonFrameTimer().elapsed = frameMilliseconds;
             getGame().Update();
             if (frame % 500 == 0 && getGame().GetPhase() == PHASE_GAME_OVER)
                 break;
@@ -169,6 +173,57 @@ TEST_F(GameShotTest, TheSameSeedPlaysTheSameShotsInWind)
     const Run other = play();
     ASSERT_EQ(other.hashes.size(), 6u);
     EXPECT_NE(other.hashes.front(), first.hashes.front());
+}
+
+// The match leads every shot from the fire request to the launch in its own steps, so the same
+// seed plays the same shots with no view at all and with its view at any speed and frame time.
+TEST_F(GameShotTest, AMatchPlaysTheSameWithOrWithoutItsViewAtAnySpeed)
+{
+    struct Run {
+        const char* what;
+        bool view;
+        double speed;
+        int frameMilliseconds;
+    };
+    const Run runs[] = {{"no view", false, 10, 16},
+                        {"the view at speed 10", true, 10, 16},
+                        {"the view at speed 50 in frames of 40 ms", true, 50, 40},
+                        {"the view at speed 1000", true, 1000, 16},
+                        {"no view at speed 1000", false, 1000, 16}};
+    constexpr size_t kShots = 4;
+    std::vector<std::string> first;
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.what);
+        Start(run.view);
+        EXPECT_EQ(getGame().GetView() != nullptr, run.view);
+        getGame().SetSpeedFactor(run.speed);
+        std::vector<std::string> hashes = PlayShots(kShots, run.frameMilliseconds);
+        getGame().Terminate();
+        ASSERT_GE(hashes.size(), kShots);
+        hashes.resize(kShots);
+        if (first.empty())
+            first = hashes;
+        EXPECT_EQ(hashes, first);
+    }
+}
+
+// Without a view a fire request still reaches its launch: the camera's waits are the match's.
+TEST_F(GameShotTest, WithoutAViewARequestLeavesAfterTheMatchsOwnWaits)
+{
+    Start(false);
+    playerRecord(0).type = PLAYER_LOCAL;
+    getGame().Fire(FIRE_REQUESTED);
+    for (int step = 1; step < FIRE_REQUESTED_STEPS; ++step)
+        getGame().Step();
+    EXPECT_EQ(getGame().GetFireState(), FIRE_REQUESTED);
+    getGame().Step();
+    EXPECT_EQ(getGame().GetFireState(), FIRE_READY);
+    for (int step = 1; step < FIRE_READY_STEPS; ++step)
+        getGame().Step();
+    EXPECT_FALSE(getGame().IsShotInProgress());
+    getGame().Step();
+    EXPECT_EQ(getGame().GetFireState(), FIRE_NONE);
+    EXPECT_TRUE(getGame().IsShotInProgress()) << "a local match launches without waiting for a hint";
 }
 
 } // namespace

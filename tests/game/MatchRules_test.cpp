@@ -169,6 +169,11 @@ TEST_F(MatchRulesTest, DamageNumbersLandingTogetherStartALineApart)
     for (int32_t i = 0; damageNumberAt(i, x, y, value); ++i)
         total += value;
     EXPECT_EQ(total, 120 + 45 + 3 - 5 + 7 + 100) << "no point goes undrawn";
+
+    // The steps let the numbers go once they have risen out of sight, drawn or not.
+    for (int i = 0; i < 20000 && totalDamageNumbers() > 0; ++i)
+        updateDamageNumbers();
+    EXPECT_EQ(totalDamageNumbers(), 0);
 }
 
 TEST_F(MatchRulesTest, DamageIsCappedPerShotAndCreditedToTheShooter)

@@ -3,10 +3,12 @@
 #include "gameRuns.h"
 
 #include "support/TempFolders.h"
+#include "support/matchHashes.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -84,4 +86,36 @@ TEST(MatchScreen, PlayersWithoutWeaponsPassToADrawThatKeepsItsResultUnderThePlay
     auto yellow = [](const uint8_t* p, int, int) { return p[0] > 200 && p[1] > 200 && p[2] < 80; };
     EXPECT_GT(countPixels(picture, 500, 90, 780, 135, bright), 300) << "the question";
     EXPECT_GT(countPixels(picture, 500, 270, 780, 330, yellow), 300) << "the draw's text";
+}
+
+// The match leads its shots on in its own steps and the view only watches it, so neither the
+// screen's size, nor the time of a frame, nor the match's speed, nor a window's real-time
+// pacing changes a shot: every run of one seed logs the same hashes.
+TEST(Headless, ASeededMatchPlaysTheSameAtAnySizeFrameTimeAndSpeed)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string shells = R"("weapons": "Heavy Shell,Pellet,Heavy Shell,Pellet,Heavy Shell,Pellet,Heavy Shell,Pellet,Heavy Shell,Pellet")";
+    struct Run {
+        const char* what;
+        int speed;
+        std::string options;
+    };
+    const Run runs[] = {{"160 x 100, frames of 16 ms, speed 10", 10, "--headless --size 160x100 --frame-ms 16"},
+                        {"1280 x 720, frames of 40 ms, speed 1000", 1000, "--headless --size 1280x720 --frame-ms 40"},
+                        {"a window of 640 x 400, speed 1000", 1000, "--size 640x400"}};
+    std::vector<std::string> first;
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.what);
+        const std::string match = folders.Temp("match.json");
+        writeTextFile(match, R"({"mode": 1, "terrainType": 4, "speed": )" + std::to_string(run.speed) +
+                                 R"(, "quitAtEnd": "true", "player1": {"type": 1, )" + shells +
+                                 R"(}, "player2": {"type": 1, "difficulty": 3, )" + shells + "}}");
+        ASSERT_EQ(runGame(run.options + " --frames 20000 --scene GAME --seed 5 --match " + match), 0);
+        const std::vector<std::string> hashes = matchHashes(readTextFile(folders.Save("log.txt")));
+        EXPECT_EQ(hashes.size(), 20u);
+        if (first.empty())
+            first = hashes;
+        EXPECT_EQ(hashes, first);
+    }
 }

@@ -10,7 +10,6 @@
 
 #include "core/math/exactMath.h"
 #include "core/math/trigTables.h"
-#include "platform/cp_time.h"
 #include "weapons/packs/weaponlist.h"
 
 #include <cmath>
@@ -41,12 +40,6 @@ bool solidAt(double px, double py)
     return getTerrain().MaskAt(int32_t(px), int32_t(py)) != 0;
 }
 
-// A search in a run that must repeat itself is sliced by work, not by time.
-bool countedSlices()
-{
-    return cp_isClockSimulated() || getFixedMatchSeed() != 0;
-}
-
 } // namespace
 
 void ComputerPlayer::Reset()
@@ -58,6 +51,7 @@ void ComputerPlayer::Reset()
     targetTank = -1;
     trialAngle = trialPower = 0;
     x = y = vx = vy = 0;
+    trialSteps = 0;
     weapon = nullptr;
     inDirt = 0;
     dirtPassesLeft = 0;
@@ -105,6 +99,7 @@ void ComputerPlayer::PickTrialShot()
         return;
     inDirt = 0;
     dirtPassesLeft = weapon->airDirtCount;
+    trialSteps = 0;
 
     const Tank* other = nullptr;
     for (int32_t i = 0; i < totalTanks() && !other; ++i)
@@ -133,20 +128,12 @@ void ComputerPlayer::PickTrialShot()
 
 void ComputerPlayer::Think()
 {
-    if (!searching)
-        return;
-    if (countedSlices()) {
-        for (int32_t i = 0; i < COUNTED_SLICE_STEPS && searching; ++i)
-            SimulateStep();
-        return;
-    }
-    const uint32_t start = cp_getMilliseconds();
-    while (searching) {
-        // A clock that went backwards ends the slice too.
-        const int32_t passed = int32_t(cp_getMilliseconds() - start);
-        if (passed < 0 || passed >= int32_t(SLICE_MS))
-            break;
+    // The trials wait while a tank moves (after the computer's own move, until it stands).
+    for (int32_t trials = 0; trials < TRIALS_PER_STEP && searching && weapon && !tanksActive();) {
+        const int32_t before = trialIndex;
         SimulateStep();
+        if (trialIndex != before || !searching)
+            ++trials;
     }
 }
 
@@ -161,7 +148,7 @@ void ComputerPlayer::SimulateStep()
     }
     x += vx * GAME_STEP * STEP_DISTANCE;
     y += vy * GAME_STEP * STEP_DISTANCE;
-    if (TrialEnds())
+    if (++trialSteps >= MAX_TRIAL_STEPS || TrialEnds())
         EndTrial();
 }
 

@@ -4,9 +4,10 @@
 // count. When even the best trial misses widely it may drive one move away from the opponent
 // and search again; with its turret buried it fires its weakest digger at power 1.
 //
-// The search is spread over the match's fixed steps, a small slice of time in each, so the
-// screen keeps moving. It draws only from a generator of its own, so nothing it does shifts
-// the match's shared sequence. Game thread only.
+// The search is spread over the match's fixed steps, a few whole trials in each, so the screen
+// keeps moving and the step in which the computer fires depends on the match alone, never on
+// how fast the machine is. It draws only from a generator of its own, so nothing it does
+// shifts the match's shared sequence. Game thread only.
 #pragma once
 
 #include "game/match/NetRandom.h"
@@ -19,11 +20,11 @@ class ComputerPlayer {
 public:
     // The trials of one search.
     static constexpr int32_t TRIAL_COUNT = 400;
-    // The slice of one fixed step, in milliseconds of the clock.
-    static constexpr uint32_t SLICE_MS = 2;
-    // The slice of one fixed step in flight steps, where the slice may not depend on how fast
-    // the machine is: under the simulated clock and in runs with a fixed seed.
-    static constexpr int32_t COUNTED_SLICE_STEPS = 20000;
+    // The trials of one fixed step: a whole search takes TRIAL_COUNT / TRIALS_PER_STEP steps.
+    static constexpr int32_t TRIALS_PER_STEP = 10;
+    // A trial that has not ended after this many flight steps (80 seconds of flight) ends
+    // where it is: a straight-flying shot aimed upwards would otherwise never come back.
+    static constexpr int32_t MAX_TRIAL_STEPS = 20000;
     // No trial has ended yet.
     static constexpr double NO_MISS = 99999.9;
 
@@ -31,8 +32,9 @@ public:
     void Reset();
     // Starts a search for the current tank; skill trials count for the shot.
     void BeginTurn(int32_t skill);
-    // One fixed step: runs the search for one slice. The search ends in one move of the tank
-    // and a new search, or in a fire request (Game::Fire with 1).
+    // One fixed step: runs the next TRIALS_PER_STEP trials of the search, unless a tank is
+    // moving. The search ends in one move of the tank and a new search, or in a fire request
+    // (Game::Fire with 1).
     void Think();
     // A value below n from its own generator; 0 for n = 0.
     int32_t Random(int32_t n) { return n <= 0 ? 0 : int32_t(random.Next(uint32_t(n))); }
@@ -74,6 +76,7 @@ private:
     int32_t targetTank = -1;
     double trialAngle = 0, trialPower = 0;
     double x = 0, y = 0, vx = 0, vy = 0;
+    int32_t trialSteps = 0;
     const WEAPLIST_STRUCT* weapon = nullptr;
     int32_t inDirt = 0;
     int32_t dirtPassesLeft = 0;

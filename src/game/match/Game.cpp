@@ -110,6 +110,16 @@ Game::~Game() = default;
 
 void Game::Init()
 {
+    Start(true);
+}
+
+void Game::InitWithoutView()
+{
+    Start(false);
+}
+
+void Game::Start(bool withView)
+{
     // Forgets the track too, so that the match's own music starts from its beginning below.
     stopCommonMusic();
     cp_log("Starting Game!\n");
@@ -117,13 +127,17 @@ void Game::Init()
     paused = false;
 
     // The match screen shows its cover while the terrain is made.
-    view = std::make_unique<GameViewCommon>();
-    view->DrawTerraforming(*this);
+    view.reset();
+    if (withView) {
+        view = std::make_unique<GameViewCommon>();
+        view->DrawTerraforming(*this);
+    }
 
     loadGamePalette();
 
     // The interface document places its objects through these as it loads.
-    registerGameInterfaceAreas();
+    if (withView)
+        registerGameInterfaceAreas();
     // Every match starts with fresh weapon scripts.
     getWeapScript().Reset();
     scriptsStopped = false;
@@ -163,6 +177,7 @@ void Game::Init()
     shotInProgress = false;
     volley = 0;
     shotsInVolley = 0;
+    shotsEnded = 0;
     BeginRoundHooks();
 
     CreateTheTanks();
@@ -171,17 +186,21 @@ void Game::Init()
     lastRound = LAST_ROUND;
     initWind();
     fireState = FIRE_NONE;
-    createTerrainTexture();
-    refreshTerrainTexture();
+    if (withView) {
+        createTerrainTexture();
+        refreshTerrainTexture();
+    }
 
     getComputerPlayer().Reset();
     computerWait = 0;
     computerStarted = false;
     clearDamageNumbers();
     resetPlasma();
-    view->Init(*this);
-    playCommonMusic("music\\ingame.m4a");
-    Reset();
+    if (withView) {
+        view->Init(*this);
+        playCommonMusic("music\\ingame.m4a");
+        Reset();
+    }
 
     // The time spent setting up is not simulated.
     resetCommonTiming();

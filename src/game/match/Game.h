@@ -34,6 +34,11 @@ void setCurrentInternetMatchId(const std::string& id);
 // The length of one fixed step of the match, in seconds.
 constexpr double GAME_STEP = 0.004;
 
+// The steps a fire request waits before the launch: while the camera eases to the shooter
+// (0.6 s), then while it zooms for the weapon (0.4 s) and a short delay (0.032 s).
+constexpr int32_t FIRE_REQUESTED_STEPS = 150;
+constexpr int32_t FIRE_READY_STEPS = 108;
+
 // The match ends when the round number reaches this: 10 volleys of two shots.
 constexpr int32_t LAST_ROUND = 21;
 // The winner when the scores are equal, or when there is none.
@@ -54,7 +59,8 @@ enum GamePhase {
 };
 
 // The firing machine: 1 fire requested, 2 about to launch, 9 waiting for the acknowledgement of
-// the fire hint, 3 launch (which leaves 0 again).
+// the fire hint, 3 launch (which leaves 0 again). The match steps it on by itself, in fixed
+// steps, so that a shot leaves at the same step with or without a view, at any speed.
 enum FireState {
     FIRE_NONE = 0,
     FIRE_REQUESTED = 1,
@@ -69,6 +75,9 @@ public:
     ~Game() override;
 
     void Init() override;
+    // The same match with no screen at all, for runs that step the match by itself: no view,
+    // no textures, no interface and no music. The match plays as it would with its view.
+    void InitWithoutView();
     // Loads the match's layer of the scripted interface, unless it is there already.
     void Reset() override;
     void Terminate() override;
@@ -91,6 +100,7 @@ public:
     // after every shot; a local match keeps no model).
     void UpdateModel();
     // Advances the firing machine (FireState); stage 3 launches the current player's weapon.
+    // A request (1) is all a player or the view asks for: the steps lead it on to the launch.
     void Fire(int kind);
     // Aiming the current tank: the inventory slot (kept within the inventory), the turret angle
     // in whole degrees (0..359, wrapping) and the power (0..100 by steps).
@@ -113,6 +123,8 @@ public:
     int32_t GetPhase() const { return phase; }
     void SetPhase(int32_t value) { phase = value; }
     int32_t GetFireState() const { return fireState; }
+    // The shots that have ended in this match, which tells the view that one has come and gone.
+    int32_t GetShotsEnded() const { return shotsEnded; }
     bool IsShotInProgress() const { return shotInProgress; }
     bool IsPaused() const { return paused && !replaying; }
     void SetPaused(bool pause);
@@ -166,9 +178,12 @@ public:
     void HashState(StateHash& hash) const;
 
 private:
+    void Start(bool withView);
     void SetUpLocalTerrain();
     void CreateTheTanks();
     void ComputerTurn();
+    // The firing machine's own step: the waits of a fire request, counted in fixed steps.
+    void AdvanceFire();
     void NewTestTerrain();
     void SetUpTestMatchPlayers();
     void MoveTank(int32_t direction);
@@ -200,6 +215,9 @@ private:
     bool keepTestMatchPlayers = false;
     bool collectGarbage = true;
     int32_t fireState = FIRE_NONE;
+    // The steps the firing machine still waits in its state.
+    int32_t fireWait = 0;
+    int32_t shotsEnded = 0;
     bool networked = false;
     bool liveMoves = false;
     bool allowSleepAfter = true;

@@ -102,9 +102,11 @@ void Game::Update()
     while (stepAccumulator > GAME_STEP) {
         stepAccumulator -= GAME_STEP;
         Step();
-        if (view)
-            view->Update(GAME_STEP / speedFactor);
     }
+    // The view watches the match once a frame, in real time, and never inside a step: what the
+    // match does cannot depend on whether there is a view, nor on its size or frame rate.
+    if (view)
+        view->Update(timer.elapsed / 1000.0);
 }
 
 void Game::Step()
@@ -125,6 +127,7 @@ void Game::Step()
     EndShot();
     CheckGameOver();
     stepGameEffects(GAME_STEP);
+    updateDamageNumbers();
     getComputerPlayer().Think();
 
     ComputerTurn();
@@ -132,7 +135,22 @@ void Game::Step()
 
     LateDoGameHooks();
     getWeapScript().CheckMemory();
+    AdvanceFire();
+}
 
+void Game::AdvanceFire()
+{
+    // A fast replay leads its shot on in consecutive steps: 1 to 2, then 2 to the launch.
+    if (replaying) {
+        if (fireState == FIRE_READY)
+            Fire(FIRE_LAUNCH);
+        else if (fireState == FIRE_REQUESTED)
+            Fire(FIRE_READY);
+        return;
+    }
+    if ((fireState != FIRE_REQUESTED && fireState != FIRE_READY) || --fireWait > 0)
+        return;
+    Fire(fireState == FIRE_REQUESTED ? FIRE_READY : FIRE_AWAITING_HINT);
 }
 
 // A script error stops every weapon script for the rest of the match. The objects of the shot
@@ -236,6 +254,7 @@ void Game::EndShot()
     changeWind();
 
     ++shotsInVolley;
+    ++shotsEnded;
     shotInProgress = false;
     if (phase == PHASE_CATCHING_UP)
         waitingForOpponent = true;
@@ -302,6 +321,7 @@ void Game::ResetWeapons()
     clearGameParticles();
     resetClasses(kAfterParticles);
     fireState = FIRE_NONE;
+    fireWait = 0;
     shotInProgress = false;
     waitingForOpponent = false;
     holdDirt = false;
@@ -326,8 +346,9 @@ void Game::Fire(int kind)
             return;
         waitingForOpponent = false;
         phase = PHASE_FIRING;
+        fireWait = FIRE_REQUESTED_STEPS;
         return;
-    case FIRE_READY: cp_sleep(1); return;
+    case FIRE_READY: fireWait = FIRE_READY_STEPS; return;
     case FIRE_AWAITING_HINT: {
         // Only an Internet match waits for its fire hint to be handed over.
         bool hintSent = false;
@@ -410,7 +431,8 @@ void Game::PassTurn()
 
 void Game::HashState(StateHash& hash) const
 {
-    for (int32_t v : {phase, volley, shotsInVolley, winner, lastRound, replaying, fireState, moveCount})
+    for (int32_t v : {phase, volley, shotsInVolley, shotsEnded, winner, lastRound, replaying, fireState, fireWait,
+                      moveCount})
         hash.AddI32(v);
     for (bool v : {shotInProgress, waitingForOpponent, holdDirt, computerStarted})
         hash.AddBool(v);

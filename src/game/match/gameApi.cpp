@@ -52,6 +52,8 @@ bool objectsLayout = false;
 const ViewScroller* view = nullptr;
 
 constexpr double NUMBER_RISE = 15;
+// A number that has risen above this is gone.
+constexpr double NUMBER_GONE_Y = -20;
 constexpr double NUMBER_SWAY = 20;
 constexpr double SWAY_STEP = 60;
 constexpr double DECAY_PERIOD = 0.3;
@@ -209,9 +211,17 @@ void updateDamageNumbers()
         decayTimer -= DECAY_PERIOD;
         swayPhase = std::max(swayPhase - SWAY_STEP, 0.0);
     }
-    for (DamageNumber* n = damageNumbers.first; n; n = n->next) {
+    // Numbers that have risen out of sight go here, not in the drawing, so that a match that
+    // runs fast or without a screen does not gather them.
+    for (DamageNumber* n = damageNumbers.first; n;) {
+        DamageNumber* next = n->next;
         n->y -= 40 * FRAME_PERIOD;
         n->phase = std::fmod(n->phase + 180 * FRAME_PERIOD, 360.0);
+        if (n->y < NUMBER_GONE_Y) {
+            damageNumbers.CI = n;
+            damageNumbers.remove_current();
+        }
+        n = next;
     }
 }
 
@@ -410,16 +420,10 @@ void drawDamageNumbers()
     font.SetVirtualCoordinates(0);
     font.SetTextureDrawing(true);
     font.SetJustification(2);
-    damageNumbers.CI = damageNumbers.first;
-    while (damageNumbers.CI) {
-        const DamageNumber& n = *damageNumbers.CI;
-        const int x = int(terrainToScreenX(int(n.x + n.amplitude * sinTable(int32_t(n.phase)))));
-        const int y = int(terrainToScreenY(n.y));
-        font.Drawf(x, y, "%d", n.value);
-        if (n.y < -20)
-            damageNumbers.remove_current();
-        else
-            damageNumbers.CI = damageNumbers.CI->next;
+    for (const DamageNumber* n = damageNumbers.first; n; n = n->next) {
+        const int x = int(terrainToScreenX(int(n->x + n->amplitude * sinTable(int32_t(n->phase)))));
+        const int y = int(terrainToScreenY(n->y));
+        font.Drawf(x, y, "%d", n->value);
     }
     font.SetVirtualCoordinates(1);
     font.SetTextureDrawing(false);

@@ -19,7 +19,8 @@ bool isDamageInverted();
 void resetShotDamage(int32_t cap);
 
 // The floating damage numbers: cleared with their sway counter at a game start, freed at its
-// end, risen and swayed once a step, drawn every frame.
+// end, risen and swayed once a step of the match (which lets those out of sight go), drawn
+// every frame.
 void clearDamageNumbers();
 void freeDamageNumbers();
 void updateDamageNumbers();

@@ -115,8 +115,6 @@ void Terrain::Hash(StateHash& hash) const
         hash.AddI32(c.top);
         hash.AddI32(c.fallTop);
         hash.AddI32(c.fallBottom);
-        hash.AddU8(c.dirty);
-        hash.AddI32(c.dirtyTop);
-        hash.AddI32(c.dirtyBottom);
+        // The dirty marks only tell the screen what to upload; its drawing clears them.
     }
 }

@@ -96,7 +96,10 @@ void GameViewCommon::Init(Game& owner)
 
     initViewButton(gameListButton, viewArt("backarrow"), 48, PanelTop() + 45, 0, 0);
     setButtonState(gameListButton, false, false);
-    gameListDelay = spinnerDelay = fireDelay = 0;
+    gameListDelay = spinnerDelay = 0;
+    shotStaged = false;
+    lastFireState = FIRE_NONE;
+    lastShotsEnded = owner.GetShotsEnded();
     LockHud();
 
     DrawTerraforming(owner);

@@ -95,6 +95,8 @@ protected:
     void OverviewStep(double dt);
     void TapDetectorStep(double dt);
     void FireAdvanceStep(double dt);
+    // The zoom for the weapon about to leave, its sounds and the terrain's refresh rate.
+    void StageShot();
     void ShotFollowStep(double dt);
     void ShotEndStep();
     void VolleyLimitStep();
@@ -254,7 +256,11 @@ protected:
 
     ViewButton gameListButton;
     double gameListDelay = 0, spinnerDelay = 0;
-    double fireDelay = 0;
+    // The view has framed the shot the match is firing; the fire state and the count of ended
+    // shots it saw at its last update.
+    bool shotStaged = false;
+    int32_t lastFireState = 0;
+    int32_t lastShotsEnded = 0;
 
     bool bannerActive = false;
     char bannerText[255] = {};

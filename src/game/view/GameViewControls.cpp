@@ -105,7 +105,6 @@ void GameViewCommon::Update(double dt)
         VolleyLimitStep();
         PlayAgainStep(dt);
         MarkerStep(dt);
-        updateDamageNumbers();
     }
     ResultsStep(dt);
     BannerStep(dt);

@@ -29,12 +29,13 @@
 
 namespace {
 
-constexpr double kLaunchDelay = 0.032;
 constexpr double kGameListDelay = 10;
 constexpr double kSpinnerDelay = 1;
+// The camera's pull towards the shot, per 4 ms of real time, and its growth.
 constexpr double kMaxFollowRate = 0.04;
 constexpr double kFollowRateGrowth = 0.00004;
 constexpr double kFollowRateStart = 0.015;
+constexpr double kFollowPeriod = 0.004;
 constexpr double kZoomEase = 0.1875;
 // The next shooter is shown this far below the view's centre.
 constexpr double kAboveTank = 65;
@@ -107,55 +108,57 @@ void GameViewCommon::Fire()
     game->Fire(FIRE_REQUESTED);
 }
 
+// The match leads a fire request on to the launch by itself, in its own steps; the view only
+// frames the shot: once the camera stands at the shooter (or the match is about to launch, or
+// has launched already at a high speed), it zooms for the weapon.
 void GameViewCommon::FireAdvanceStep(double dt)
 {
+    const int32_t state = game->GetFireState();
+    const bool entered = state != lastFireState;
+    lastFireState = state;
+    if (!shotStaged && (state == FIRE_READY || (state == FIRE_REQUESTED && !getGameCamera().IsMoving()) ||
+                        game->IsShotInProgress()))
+        StageShot();
+    if (state != FIRE_AWAITING_HINT) {
+        setButtonState(gameListButton, false, false);
+        return;
+    }
+    if (entered) {
+        gameListDelay = kGameListDelay;
+        spinnerDelay = kSpinnerDelay;
+    }
+    gameListDelay -= dt;
+    spinnerDelay -= dt;
+    if (gameListDelay < 0) {
+        setButtonState(gameListButton, true, true);
+        gameListButton.Update();
+        if (gameListButton.WasClicked()) {
+            if (!mainSettings().silenceButtonSfx)
+                playCommonTransitionSound(getCommonSound(COMMON_SOUND_BUTTON));
+            getSceneManager().SwitchTo("ONLINEMENU");
+        }
+    }
+    if (spinnerDelay < 0) {
+        const ClipRect view = getGameCamera().GetViewRect();
+        showCommonSpinner((view.x1 + view.x2) / 2, (view.y1 + view.y2) / 2);
+        spinnerDelay = 86400;
+    }
+}
+
+void GameViewCommon::StageShot()
+{
     ViewScroller& camera = getGameCamera();
-    switch (game->GetFireState()) {
-    case FIRE_REQUESTED: {
-        if (camera.IsMoving())
-            break;
-        if (const WEAPLIST_STRUCT* weapon = CurrentWeapon()) {
+    if (const WEAPLIST_STRUCT* weapon = CurrentWeapon()) {
+        if (!game->IsShotInProgress()) {
             camera.AnimateTo(ViewAnimator::kSineInOut, 0.4, camera.GetScrollX(), camera.GetScrollY(),
                              WeaponZoom(weapon));
             cacheWeaponSounds(weapon->triggerName);
-            terrainRefreshInterval = weapon->dirtTextureUpdateTime ? weapon->dirtTextureUpdateTime : 3;
         }
-        cameraTarget[0] = camera.GetScrollX();
-        cameraTarget[1] = camera.GetScrollY();
-        game->Fire(FIRE_READY);
-        fireDelay = kLaunchDelay;
-        break;
+        terrainRefreshInterval = weapon->dirtTextureUpdateTime ? weapon->dirtTextureUpdateTime : 3;
     }
-    case FIRE_READY:
-        if (camera.IsMoving())
-            break;
-        fireDelay -= GAME_STEP;
-        if (fireDelay <= 0) {
-            game->Fire(FIRE_AWAITING_HINT);
-            gameListDelay = kGameListDelay;
-            spinnerDelay = kSpinnerDelay;
-        }
-        break;
-    case FIRE_AWAITING_HINT:
-        gameListDelay -= dt;
-        spinnerDelay -= dt;
-        if (gameListDelay < 0) {
-            setButtonState(gameListButton, true, true);
-            gameListButton.Update();
-            if (gameListButton.WasClicked()) {
-                if (!mainSettings().silenceButtonSfx)
-                    playCommonTransitionSound(getCommonSound(COMMON_SOUND_BUTTON));
-                getSceneManager().SwitchTo("ONLINEMENU");
-            }
-        }
-        if (spinnerDelay < 0) {
-            const ClipRect view = camera.GetViewRect();
-            showCommonSpinner((view.x1 + view.x2) / 2, (view.y1 + view.y2) / 2);
-            spinnerDelay = 86400;
-        }
-        break;
-    default: setButtonState(gameListButton, false, false); break;
-    }
+    cameraTarget[0] = camera.GetScrollX();
+    cameraTarget[1] = camera.GetScrollY();
+    shotStaged = true;
 }
 
 void GameViewCommon::ShotFollowStep(double dt)
@@ -169,11 +172,14 @@ void GameViewCommon::ShotFollowStep(double dt)
         }
         return;
     }
-    cameraFollowRate = std::min(cameraFollowRate + kFollowRateGrowth, kMaxFollowRate);
+    // The pull is the same per second of real time at any frame rate.
+    const double periods = dt / kFollowPeriod;
+    cameraFollowRate = std::min(cameraFollowRate + kFollowRateGrowth * periods, kMaxFollowRate);
     if (followTargetState == 1)
         return;
-    cameraTarget[0] += (followTargetPoint[0] - cameraTarget[0]) * cameraFollowRate;
-    cameraTarget[1] += (followTargetPoint[1] - cameraTarget[1]) * cameraFollowRate;
+    const double pull = 1 - std::pow(1 - cameraFollowRate, periods);
+    cameraTarget[0] += (followTargetPoint[0] - cameraTarget[0]) * pull;
+    cameraTarget[1] += (followTargetPoint[1] - cameraTarget[1]) * pull;
     if (pressed) {
         const IntPoint p = getDesignPointer(&getCommonNativeSheet());
         const ClipRect clip = getTerrain().Clip();
@@ -209,8 +215,13 @@ void GameViewCommon::ShotEndStep()
         thinkingPulseUp = true;
         return;
     }
-    if (game->IsShotInProgress() || !shotCameraPending)
+    // A shot that ended since the last look, also one that came and went between two updates
+    // of a fast match.
+    const int32_t ended = game->GetShotsEnded();
+    if (game->IsShotInProgress() || (!shotCameraPending && ended == lastShotsEnded))
         return;
+    lastShotsEnded = ended;
+    shotStaged = false;
     if (game->GetPhase() != PHASE_GAME_OVER) {
         const WEAPLIST_STRUCT* weapon = CurrentWeapon();
         const double zoom = weapon && weapon->zoomOutFlag ? cameraZoom() : getGameCamera().GetZoom();
