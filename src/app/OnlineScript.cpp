@@ -5,6 +5,8 @@
 #include "online/messages/NetworkMessage.h"
 #include "platform/cp_log.h"
 
+#include <boost/property_tree/ptree.hpp>
+
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -55,9 +57,9 @@ void report(const std::string& step, bool ok, const std::string& message = "")
 
 void logMatch(ParseOnlineService& service, const InternetMatch& match)
 {
-    cp_log("Online: match %s status %d turn %d %s against %s%s\n", match.id.c_str(), int(match.status),
+    cp_log("Online: match %s status %d turn %d %s against %s%s (colour %d)\n", match.id.c_str(), int(match.status),
            int(match.turn), match.myTurn ? "my turn" : "their turn", service.getPlayerName(match.opponentId).c_str(),
-           match.getLocalBool("hidden", false) ? " (hidden)" : "");
+           match.getLocalBool("hidden", false) ? " (hidden)" : "", match.opponentMetadata().get<int>("color", 0));
 }
 
 void awaitCommand(const CommandId& id)

@@ -33,6 +33,7 @@ public:
     void RefreshTop();
 
     KVView* Top() const { return views.empty() ? nullptr : views.back().get(); }
+    KVView* Bottom() const { return views.empty() ? nullptr : views.front().get(); }
     int Count() const { return int(views.size()); }
     bool IsEmpty() const { return views.empty(); }
 
