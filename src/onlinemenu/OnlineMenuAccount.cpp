@@ -22,6 +22,7 @@
 #include "platform/cp_push.h"
 #include "platform/files/cp_file.h"
 #include "platform/net/cp_web.h"
+#include "platform/net/serviceKeys.h"
 
 namespace {
 
@@ -156,7 +157,9 @@ void OnlineMenu::onLoginComplete()
 void OnlineMenu::DeleteAccountSelected()
 {
     cp_log("Delete account selected.\n");
-    cp_openWebPage(makerPage(kDeleteAccountPage).c_str(), true);
+    // The backend's operator may serve the page; otherwise it is the maker's.
+    const std::string page = readServiceKeys().backendAccountUrl;
+    cp_openWebPage(page.empty() ? makerPage(kDeleteAccountPage).c_str() : page.c_str(), true);
     refreshMatchList();
 }
 

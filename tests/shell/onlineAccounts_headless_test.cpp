@@ -260,15 +260,10 @@ TEST(OnlineAccountFlow, AFriendIsChallengedWithTheChosenColourAndAccepts)
                     "Online: addfriend ok"));
 
     // Ann picks colour 9 and invites her only friend.
-    const std::string shot = folders.Temp("newgame.png");
-    MenuEvents picking(kListReady);
-    picking.tap(kNewGameX, kNewGameY, 100).tap(kColourNineX, kColourNineY, 30);
-    menuRun(annDevice, picking.str(), picking.at(), shot);
-    EXPECT_EQ(loadPicture(shot).width, 800);
-    EXPECT_TRUE(has(annDevice.file("engine.cfg"), "\"onlineColor\": \"9\"")) << annDevice.file("engine.cfg");
     MenuEvents inviting(kListReady);
-    inviting.tap(kNewGameX, kNewGameY, 300).tap(kInviteX, kInviteY, 300);
+    inviting.tap(kNewGameX, kNewGameY, 300).tap(kColourNineX, kColourNineY, 30).tap(kInviteX, kInviteY, 300);
     std::string log = menuRun(annDevice, inviting.str(), inviting.at());
+    EXPECT_TRUE(has(annDevice.file("engine.cfg"), "\"onlineColor\": \"9\"")) << annDevice.file("engine.cfg");
     EXPECT_TRUE(has(log, "executing command Matchmaker Command 3")) << log;
     EXPECT_FALSE(has(log, "Invite Failed")) << log;
     EXPECT_TRUE(has(bobDevice.run("matches\n"), "status 10 turn 0 my turn against " + ann + " (colour 9)"));
@@ -278,12 +273,21 @@ TEST(OnlineAccountFlow, AFriendIsChallengedWithTheChosenColourAndAccepts)
     EXPECT_TRUE(has(log, "I am the host, and am accepting the invite.")) << log;
     EXPECT_TRUE(has(log, "Switching to scene SHOP")) << log;
 
-    // A random opponent: the request is taken and listed as Ann's.
+    // Random opponents (this suite holds the server's queue alone): Ann's request waits, Bob's
+    // pairs with it.
     MenuEvents random(kListReady);
     random.tap(kNewGameX, kNewGameY, 100).tap(kInviteX, kRandomY, 300);
-    log = menuRun(annDevice, random.str(), random.at());
-    EXPECT_TRUE(has(log, "executing command Matchmaker Command 1\n")) << log;
-    EXPECT_FALSE(has(log, "Random Match Request Failed")) << log;
+    for (Device* device : {&annDevice, &bobDevice}) {
+        log = menuRun(*device, random.str(), random.at());
+        EXPECT_TRUE(has(log, "executing command Matchmaker Command 1\n")) << log;
+        EXPECT_FALSE(has(log, "Random Match Request Failed")) << log;
+    }
+    // Both matches against Bob: the invitation he accepted and the random one.
+    const std::string matches = annDevice.run("matches\n");
+    const std::string line = "status 20 turn 1 their turn against " + bob;
+    const size_t first = matches.find(line);
+    ASSERT_NE(first, std::string::npos) << matches;
+    EXPECT_NE(matches.find(line, first + 1), std::string::npos) << matches;
 }
 
 } // namespace

@@ -30,7 +30,7 @@ inline bool useBackendEnv()
     if (!values.count("KELVADOR_BACKEND_URL"))
         return false;
     for (const char* key : {"KELVADOR_BACKEND_URL", "KELVADOR_BACKEND_STATUS_URL", "KELVADOR_BACKEND_APP_ID",
-                            "KELVADOR_BACKEND_REST_KEY"})
+                            "KELVADOR_BACKEND_REST_KEY", "KELVADOR_BACKEND_ACCOUNT_URL"})
         setenv(key, values[key].c_str(), 1);
     return true;
 }
