@@ -3,7 +3,10 @@
 #include "common/art/commonParticles.h"
 #include "common/sound/commonSound.h"
 #include "common/commonTiming.h"
+#include "game/computer/ComputerPlayer.h"
 #include "game/match/Game.h"
+#include "game/match/gameApi.h"
+#include "game/terrain/dirtFall.h"
 #include "game/tanks/Player.h"
 #include "game/tanks/Tank.h"
 #include "game/match/gameGlobals.h"
@@ -152,6 +155,30 @@ TEST_F(GameTest, TheSameSeedPlaysTheSameMatch)
     const std::vector<std::string> other = PlayToTheEnd(100);
     ASSERT_EQ(other.size(), first.size());
     EXPECT_NE(other.front(), first.front());
+}
+
+// A match's state has one owner, made when the match starts and gone when it ends: nothing of a
+// match that ended in the middle of a shot reaches the next.
+TEST_F(GameTest, NothingOfAMatchOutlivesIt)
+{
+    BothComputers();
+    Start();
+    resetShotDamage(1000);
+    tankDamage(1, 30);
+    markDirtZone(10, 10, 20, 20, true);
+    getComputerPlayer().BeginTurn(100);
+    ASSERT_EQ(totalDamageNumbers(), 1);
+    ASSERT_TRUE(areDirtZonesHeld());
+    game().Terminate();
+    EXPECT_EQ(totalDamageNumbers(), 0);
+    EXPECT_FALSE(areDirtZonesHeld());
+    EXPECT_FALSE(getComputerPlayer().IsSearching());
+
+    resetPlayers();
+    BothComputers();
+    Start();
+    EXPECT_EQ(totalDamageNumbers(), 0);
+    EXPECT_FALSE(areDirtZonesHeld());
 }
 
 TEST_F(GameTest, TestMatchesSetTheirPlayersUpAndNeverEnd)
