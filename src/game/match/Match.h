@@ -8,12 +8,14 @@
 #include "damageState.h"
 #include "wind.h"
 #include "game/computer/ComputerPlayer.h"
+#include "game/tanks/tankList.h"
 #include "game/terrain/dirtFallState.h"
 
 class StateHash;
 
 class Match {
 public:
+    TankList tanks;
     WindState wind;
     DirtFallState dirtFall;
     DamageState damage;
