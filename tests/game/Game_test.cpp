@@ -6,7 +6,10 @@
 #include "game/computer/ComputerPlayer.h"
 #include "game/match/Game.h"
 #include "game/match/gameApi.h"
+#include "game/terrain/Terrain.h"
 #include "game/terrain/dirtFall.h"
+#include "game/terrain/gameTerrain.h"
+#include "weapons/WeaponTerrain.h"
 #include "game/tanks/Player.h"
 #include "game/tanks/Tank.h"
 #include "game/match/gameGlobals.h"
@@ -173,6 +176,9 @@ TEST_F(GameTest, NothingOfAMatchOutlivesIt)
     EXPECT_EQ(totalDamageNumbers(), 0);
     EXPECT_FALSE(areDirtZonesHeld());
     EXPECT_FALSE(getComputerPlayer().IsSearching());
+    EXPECT_EQ(totalTanks(), 0);
+    EXPECT_FALSE(getTerrain().Exists());
+    EXPECT_EQ(weaponTerrain().Width(), 0) << "the scripts let go of the terrain that went with its match";
 
     resetPlayers();
     BothComputers();

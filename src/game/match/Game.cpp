@@ -110,7 +110,8 @@ void Game::Start(bool withView)
     // Forgets the track too, so that the match's own music starts from its beginning below.
     stopCommonMusic();
     cp_log("Starting Game!\n");
-    // Nothing of the match before reaches this one.
+    // Nothing of the match before reaches this one; the texture drawn from its terrain goes first.
+    freeTerrainTexture();
     beginMatch();
     phase = PHASE_OVERVIEW;
     paused = false;

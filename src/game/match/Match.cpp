@@ -1,5 +1,7 @@
 #include "Match.h"
 
+#include "game/terrain/gameTerrain.h"
+
 #include <memory>
 
 namespace {
@@ -11,6 +13,14 @@ std::unique_ptr<Match>& current()
     return match;
 }
 
+// What still points into the terrain lets go of it before it goes with its match.
+void replaceMatch()
+{
+    if (current()->terrain.Exists())
+        forgetGameTerrain();
+    current() = std::make_unique<Match>();
+}
+
 } // namespace
 
 Match& getMatch()
@@ -20,10 +30,10 @@ Match& getMatch()
 
 void beginMatch()
 {
-    current() = std::make_unique<Match>();
+    replaceMatch();
 }
 
 void endMatch()
 {
-    current() = std::make_unique<Match>();
+    replaceMatch();
 }

@@ -9,12 +9,18 @@
 #include "wind.h"
 #include "game/computer/ComputerPlayer.h"
 #include "game/tanks/tankList.h"
+#include "game/terrain/Terrain.h"
 #include "game/terrain/dirtFallState.h"
 
 class StateHash;
 
 class Match {
 public:
+    Match() = default;
+    Match(const Match&) = delete;
+    Match& operator=(const Match&) = delete;
+
+    Terrain terrain;
     TankList tanks;
     WindState wind;
     DirtFallState dirtFall;
