@@ -3,6 +3,7 @@
 #include "GameBanks.h"
 #include "GameFonts.h"
 #include "gameConsoleCommands.h"
+#include "playableScene.h"
 #include "OnlineScript.h"
 #include "TestMatch.h"
 
@@ -280,7 +281,10 @@ void runTestMatch()
 void switchToFirstScene()
 {
     SceneManager& scenes = getSceneManager();
-    if (!g_startScene.empty() && scenes.SwitchTo(g_startScene.c_str()))
+    // A test run's match file gives the players their weapons, even none; without one a
+    // match would start with empty inventories.
+    const char* start = g_testMatchSet ? g_startScene.c_str() : playableScene(g_startScene.c_str());
+    if (!g_startScene.empty() && scenes.SwitchTo(start))
         return;
     if (findScene("INTRO2")) {
         scenes.SwitchTo("INTRO2");

@@ -1,4 +1,5 @@
 #include "gameConsoleCommands.h"
+#include "playableScene.h"
 
 #include "platform/cp_log.h"
 #include "scene/Scene.h"
@@ -52,6 +53,6 @@ bool runGameConsoleCommand(const char* line)
         reply("\nNo scene is named " + name + "\n");
         return true;
     }
-    getSceneManager().SwitchTo(name.c_str());
+    getSceneManager().SwitchTo(playableScene(name.c_str()));
     return true;
 }

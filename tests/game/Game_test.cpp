@@ -128,6 +128,39 @@ TEST_F(GameTest, AMatchOfWeaponsThatDoNothingEndsAfterItsShots)
     EXPECT_EQ(game().GetWinner(), NO_WINNER);
 }
 
+// People with no weapon pass their turns as the computer does, so a match of empty
+// inventories ends after its shots; one with a weapon left keeps the turn until it fires, and
+// nobody passes while the overview is still up.
+TEST_F(GameTest, PeopleWithNoWeaponPassAndTheMatchEnds)
+{
+    for (int opponent : {PLAYER_LOCAL, PLAYER_COMPUTER}) {
+        SCOPED_TRACE(opponent);
+        resetPlayers();
+        playerRecord(1).type = opponent;
+        Start();
+        for (int frame = 0; frame < 1000; ++frame)
+            Frame(4);
+        EXPECT_EQ(game().GetCurrentTankIndex(), 0) << "the person passes once the overview is over";
+        game().SetPhase(PHASE_TURN);
+        const size_t start = MainLog().size();
+        EXPECT_EQ(PlayToTheEnd(100).size(), 20u);
+        EXPECT_EQ(game().GetPhase(), PHASE_GAME_OVER);
+        EXPECT_NE(MainLog().find("Game: player 0 has no weapon left and passes", start), std::string::npos);
+        EXPECT_NE(MainLog().find("Game: player 1 has no weapon left and passes", start), std::string::npos);
+        EXPECT_EQ(MainLog().find("fired invalid weapon", start), std::string::npos);
+        game().Terminate();
+    }
+
+    resetPlayers();
+    playerRecord(0).inventoryCount = 1;
+    Start();
+    game().SetPhase(PHASE_TURN);
+    for (int frame = 0; frame < 1000; ++frame)
+        Frame(4);
+    EXPECT_EQ(game().GetCurrentTankIndex(), 0) << "the turn waits for the player's shot";
+    EXPECT_EQ(game().GetPhase(), PHASE_TURN);
+}
+
 TEST_F(GameTest, TheWinnerIsDecidedByTheScores)
 {
     BothComputers();

@@ -17,6 +17,10 @@ protected:
         WeapScriptTest::SetUp();
         installGameScripting();
         resetPlayers();
+        // A person with no weapon passes at once; these matches keep the turn until a fire,
+        // which launches nothing of the slot's weapon that no pack of the test defines.
+        for (int player : {0, 1})
+            playerRecord(player).inventoryCount = INVENTORY_SLOTS;
         setGameMode(GAME_MODE_HOTSEAT);
         resetLocalSettings();
         setFixedMatchSeed(4711);

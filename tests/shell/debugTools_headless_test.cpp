@@ -133,7 +133,8 @@ protected:
         const std::string events = folders.Temp(name + ".events");
         const std::string shot = folders.Temp(name + ".png");
         writeTextFile(events, script.Text());
-        EXPECT_EQ(runGame("--headless --scene GAME --size 1280x720 --seed 3 --frames " + std::to_string(frames) +
+        EXPECT_EQ(runGame("--headless --size 1280x720 --seed 3 --frames " + std::to_string(frames) +
+                          localMatchOptions(folders.Temp(name + ".json")) +
                           " --events " + events + " --screenshot " + shot + (debug ? " --debug" : "")),
                   0)
             << name;

@@ -2,6 +2,7 @@
 
 #include "platform/files/cp_png.h"
 #include "support/RunProgram.h"
+#include "support/TempFolders.h"
 
 #include <sstream>
 
@@ -28,4 +29,11 @@ std::string tapEvents(int frame, int x, int y)
 {
     const std::string at = " 256 1 " + std::to_string(x) + " " + std::to_string(y) + " 0 0\n";
     return std::to_string(frame) + " TOUCHDOWN" + at + std::to_string(frame + 2) + " TOUCHUP" + at;
+}
+
+std::string localMatchOptions(const std::string& matchFile)
+{
+    writeTextFile(matchFile, R"({"mode": 1, "player1": {"weapons": "Heavy Shell,Dirt Ball"},
+                                 "player2": {"weapons": "Heavy Shell,Dirt Ball"}})");
+    return " --scene GAME --match " + matchFile + " ";
 }

@@ -12,6 +12,10 @@ constexpr int kRunTimeoutSeconds = 120;
 // The game with the options, split at blanks; its exit status (-1 when it was killed).
 int runGame(const std::string& arguments);
 
+// The options that start a run in a real match: the scene "GAME" with a match file, written to
+// the path given, of a hot-seat match on the default terrain whose players hold a few weapons.
+std::string localMatchOptions(const std::string& matchFile);
+
 // A tap at a point of the screen for an event file: down at the frame, up two frames later.
 std::string tapEvents(int frame, int x, int y);
 

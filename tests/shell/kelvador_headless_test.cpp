@@ -147,7 +147,7 @@ TEST(Headless, AFreshRunFindsEveryFileItOpensForALocalMatch)
 {
     TempFolders folders; // nothing saved yet: a first run
     unsetenv("KELVADOR_DATA");
-    ASSERT_EQ(runGame("--headless --frames 400 --scene GAME --seed 5"), 0);
+    ASSERT_EQ(runGame("--headless --frames 400 --seed 5" + localMatchOptions(folders.Temp("match.json"))), 0);
     for (const char* name : {"log.txt", "weapscriptlog.txt", "zoomlog.txt"}) {
         const std::string log = readTextFile(folders.Save(name));
         EXPECT_FALSE(log.empty()) << name;
@@ -220,7 +220,8 @@ TEST(Headless, ALocalMatchShowsItsTanksOnThePaintedTerrain)
     TempFolders folders;
     unsetenv("KELVADOR_DATA");
     const std::string shot = folders.Temp("match.png");
-    ASSERT_EQ(runGame("--headless --frames 300 --size 1280x720 --scene GAME --seed 5 --screenshot " + shot), 0);
+    ASSERT_EQ(runGame("--headless --frames 300 --size 1280x720 --seed 5 --screenshot " + shot +
+                      localMatchOptions(folders.Temp("match.json"))), 0);
     const MatchPicture picture = readMatchPicture(shot, kViewTop, kPanelTop);
     EXPECT_GE(picture.columnsWithGround, 1250) << "ground under nearly every column";
     EXPECT_GE(picture.groundColours, 100) << "the strata are painted, not filled";
@@ -763,13 +764,14 @@ TEST(Headless, ThePanelKeepsItsPlaceOnEveryScreenShape)
     TempFolders folders;
     unsetenv("KELVADOR_DATA");
     const std::string shot = folders.Temp("layout.png");
+    const std::string match = localMatchOptions(folders.Temp("match.json"));
     const struct {
         int width, height;
     } screens[] = {{1280, 720}, {1024, 768}, {2400, 1080}};
     double reference = 0;
     for (const auto& screen : screens) {
         const std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height);
-        ASSERT_EQ(runGame("--headless --frames 40 --scene GAME --seed 5 --size " + size + " --screenshot " + shot), 0);
+        ASSERT_EQ(runGame("--headless --frames 40 --seed 5 --size " + size + " --screenshot " + shot + match), 0);
         const Picture picture = loadPicture(shot);
         ASSERT_EQ(picture.width, screen.width);
         const BeginButton button = findBeginButton(picture);
@@ -785,7 +787,7 @@ TEST(Headless, ThePanelKeepsItsPlaceOnEveryScreenShape)
     // Control-Alt-E emulates a safe area mid-run; the screen is laid out again above its inset.
     const std::string events = folders.Temp("safearea.events");
     writeTextFile(events, "5 KEYDOWN 'E' CONTROL+ALT 0 0 0 0\n");
-    ASSERT_EQ(runGame("--headless --debug --frames 40 --scene GAME --seed 5 --size 1280x720 --events " + events +
+    ASSERT_EQ(runGame("--headless --debug --frames 40 --seed 5 --size 1280x720" + match + "--events " + events +
                       " --screenshot " + shot),
               0);
     const Picture lifted = loadPicture(shot);
@@ -888,7 +890,8 @@ void expectScriptedInputDrivesTheWindow(bool virtualX)
 
     const std::string match = folders.Temp("hotseat.json"), tap = folders.Temp("begin.events"),
                       shot = folders.Temp("aiming.png");
-    writeTextFile(match, R"({"mode": 1, "player1": {"type": 0, "color": 2}, "player2": {"type": 0, "color": 6}})");
+    writeTextFile(match, R"({"mode": 1, "player1": {"type": 0, "color": 2, "weapons": "Heavy Shell"},
+                             "player2": {"type": 0, "color": 6, "weapons": "Heavy Shell"}})");
     writeTextFile(tap, "30 TOUCHDOWN 256 1 640 640 0 0\n32 TOUCHUP 256 1 640 640 0 0\n");
     ASSERT_EQ(runInWindow(virtualX, "--size 1280x720 --frames 60 --scene GAME --seed 7 --match " + match +
                                         " --events " + tap + " --screenshot " + shot),
@@ -950,7 +953,8 @@ TEST(Headless, ATouchInTheCornerShowsTheFrameRatesInTheConsoleFont)
     const std::string shot = folders.Temp("rates.png"), baseline = folders.Temp("plain.png");
     // A tap held for ten frames; the rates are measured over half a second of game time.
     writeTextFile(folders.Temp("corner.events"), "20 TOUCHDOWN 256 0 5 5 0 0\n30 TOUCHUP 256 0 5 5 0 0\n");
-    const std::string run = "--headless --frames 90 --size 800x480 --scene GAME --seed 1 --screenshot ";
+    const std::string run =
+        "--headless --frames 90 --size 800x480 --seed 1" + localMatchOptions(folders.Temp("match.json")) + "--screenshot ";
     ASSERT_EQ(runGame(run + baseline), 0);
     ASSERT_EQ(runGame(run + shot + " --events " + folders.Temp("corner.events")), 0);
     const BrightCount count = countChanged(shot, baseline, 0, 0, 59, 19);

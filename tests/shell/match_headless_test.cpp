@@ -61,21 +61,25 @@ TEST(MatchScreen, TheCameraKeepsToTheTerrainAndTheShellIsSeenInFlight)
         << "the heavy shell in flight";
 }
 
-// Two players without weapons fire nothing for ten volleys: a draw at 0 to 0. Once the
-// question "PLAY AGAIN ?" is up, the draw's yellow text still stands under it.
-TEST(MatchScreen, ADrawKeepsItsResultUnderThePlayAgainQuestion)
+// Two players without weapons have nothing to fire: once the overview's begin button is
+// pressed, each passes in turn for ten volleys, as the computer does, and the match ends in a
+// draw at 0 to 0. Once the question "PLAY AGAIN ?" is up, the draw's yellow text still stands
+// under it.
+TEST(MatchScreen, PlayersWithoutWeaponsPassToADrawThatKeepsItsResultUnderThePlayAgainQuestion)
 {
     TempFolders folders;
     unsetenv("KELVADOR_DATA");
-    std::string events = "30 TOUCHDOWN 256 1 640 640 0 0\n32 TOUCHUP 256 1 640 640 0 0\n";
-    for (int shot = 0; shot < 22; ++shot) {
-        const int frame = 60 + 30 * shot;
-        events += std::to_string(frame) + " KEYDOWN SPACE 0 0 0 0 0\n" + std::to_string(frame + 1) +
-                  " KEYUP SPACE 0 0 0 0 0\n";
-    }
+    const std::string events = "30 TOUCHDOWN 256 1 640 640 0 0\n32 TOUCHUP 256 1 640 640 0 0\n";
     const std::string end = folders.Temp("end.png");
     ASSERT_EQ(runGame(hotSeatRun(folders, "draw", events, "") + end + " --frames 800"), 0);
-    EXPECT_NE(readTextFile(folders.Save("log.txt")).find("scores 0 and 0"), std::string::npos);
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    EXPECT_NE(log.find("scores 0 and 0"), std::string::npos) << log;
+    int passes = 0;
+    for (size_t at = log.find("has no weapon left and passes"); at != std::string::npos;
+         at = log.find("has no weapon left and passes", at + 1))
+        ++passes;
+    EXPECT_EQ(passes, 20);
+    EXPECT_EQ(log.find("fired invalid weapon"), std::string::npos);
     const Picture picture = loadPicture(end);
     ASSERT_EQ(picture.width, 1280);
     auto bright = [](const uint8_t* p, int, int) { return p[0] + p[1] + p[2] > 300; };

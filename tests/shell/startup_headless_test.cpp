@@ -40,6 +40,19 @@ TEST(Startup, ARefusedMatchFileEndsTheRunWithStatus2)
     }
 }
 
+// A run asked to start in the match with no match file would hand two players with empty
+// inventories a match in which nothing flies: it starts in the shop, as "play again" does.
+TEST(Startup, TheMatchSceneWithoutAMatchFileStartsInTheShop)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    ASSERT_EQ(runGame("--headless --frames 30 --scene GAME"), 0);
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    EXPECT_NE(log.find("neither player holds a weapon; the shop comes first"), std::string::npos) << log;
+    EXPECT_NE(log.find("Switching to scene SHOP"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Starting Game!"), std::string::npos) << log;
+}
+
 // The main settings' start-up step: the first start, like the first after an update, throws
 // the sprite caches of the temporary folder away and writes the version of this build; the
 // next start keeps them.

@@ -180,6 +180,7 @@ private:
     void RecordFirePoses();
     void LogStateHash() const;
     void DropShotOfStoppedScripts();
+    void PassEmptyHandedTurn();
 
     int32_t phase = PHASE_OVERVIEW;
     bool paused = false;

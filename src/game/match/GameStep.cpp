@@ -123,6 +123,7 @@ void Game::Step()
     getComputerPlayer().Think();
 
     ComputerTurn();
+    PassEmptyHandedTurn();
 
     LateDoGameHooks();
     getWeapScript().CheckMemory();
@@ -155,6 +156,18 @@ void Game::DropShotOfStoppedScripts()
     cp_log("Game: the weapon scripts stopped after an error; the shot is dropped and the match goes on without "
            "them\n");
     ClearWeapons();
+}
+
+// A person on this device with no weapon left has nothing to fire: once the turn is theirs
+// (past the overview) it passes, as the computer's does, so that a match of empty inventories
+// ends as one whose players pass. A player elsewhere passes on their own device.
+void Game::PassEmptyHandedTurn()
+{
+    if (phase != PHASE_TURN || shotInProgress || fireState != FIRE_NONE)
+        return;
+    const Player& player = currentPlayerRecord();
+    if (player.type == PLAYER_LOCAL && inventoryCount(player) == 0)
+        PassTurn();
 }
 
 // The computer begins to aim two seconds into its turn.
