@@ -4,6 +4,7 @@
 #include "platform/display/cp_glview.h"
 #include "platform/input/cp_input.h"
 #include "platform/cp_log.h"
+#include "platform/files/cp_contentFault.h"
 #include "platform/files/cp_png.h"
 #include "platform/cp_time.h"
 
@@ -98,5 +99,12 @@ void ShellFrames::OnGameThreadEnded()
 int ShellFrames::ExitStatus() const
 {
     const int game = cp_getExitStatus();
-    return game != 0 ? game : status;
+    if (game != 0)
+        return game;
+    if (status != 0)
+        return status;
+    // A test run (headless, or with a frame limit) that met broken content fails, so that a
+    // broken file cannot pass unseen; a player's run goes on with the notice.
+    const bool testRun = options.headless || options.frames >= 0;
+    return testRun && cp_getContentFaultCount() > 0 ? kBrokenContentStatus : 0;
 }

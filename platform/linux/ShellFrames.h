@@ -25,7 +25,9 @@ public:
     // At the top of each pass of the game loop, with the number of frames the game has run.
     void BeforePass(uint64_t frame);
     void OnGameThreadEnded();
-    // The status the game set for a test run, else 1 when the screenshot failed, else 0.
+    // The status the game set for a test run, else 1 when the screenshot failed, else 3 when
+    // a test run met broken content (cp_contentFault), else 0.
+    static constexpr int kBrokenContentStatus = 3;
     int ExitStatus() const;
 
     // How the front end reads its last frame back for the screenshot (RGBA rows, top row

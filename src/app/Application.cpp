@@ -6,8 +6,10 @@
 #include "playableScene.h"
 #include "OnlineScript.h"
 #include "TestMatch.h"
+#include "startupScreen.h"
 
 #include "common/art/commonBanks.h"
+#include "common/art/commonBumper.h"
 #include "common/commonConsole.h"
 #include "common/art/commonDrawing.h"
 #include "common/art/commonFonts.h"
@@ -59,6 +61,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 #include "scene/commonPauseMenuView.h"
+#include "onlinemenu/OnlineMenu.h"
 #include "shop/Shop.h"
 #include "text/BitFont.h"
 #include "text/commonConsoleOverlay.h"
@@ -170,6 +173,8 @@ void onGuiModeChanged()
 // common services first, the current scene last.
 void reformatGraphics(const PixelFormat&)
 {
+    reformatCommonBumper();
+    showCommonPleaseStandBy(true);
     reformatGameSheets();
     reformatCommonGraphics();
     rebuildIntroRenderTargets();
@@ -184,6 +189,7 @@ void redrawGraphics()
 // The common services have fitted the native sheet to the new size already.
 void resizeGraphics()
 {
+    showCommonPleaseStandBy(true);
     resizeCommonGraphics();
     WeapScript& weapons = getWeapScript();
     weapons.ApplyConsoleSettings();
@@ -274,8 +280,14 @@ void runTestMatch()
         return;
     Game& game = getGame();
     game.SetSpeedFactor(g_testMatch.speed);
-    if (g_testMatch.quitAtEnd && game.GetPhase() == PHASE_GAME_OVER)
+    // A test match never ends by itself: it counts as over after the twenty shots of a match.
+    const bool over = getGameMode() == GAME_MODE_TEST ? game.GetShotsInVolley() >= LAST_ROUND - 1
+                                                      : game.GetPhase() == PHASE_GAME_OVER;
+    if (g_testMatch.quitAtEnd && over) {
+        cp_log("Test match: the match is over and the run quits\n");
+        g_testMatch.quitAtEnd = false;
         requestQuit();
+    }
 }
 
 void switchToFirstScene()
@@ -316,13 +328,17 @@ void deleteSpriteCaches()
     cp_closedir(dir);
 }
 
+// The first start of this build: the sprite caches are made again, which takes longer.
+bool g_versionChanged = false;
+
 // The main settings over their defaults. A file of another version, or none (the very first
 // start), marks an update, after which the old sprite caches are made again. The file is
 // written back with this build's version, so that the next start knows it ran.
 void startMainSettings()
 {
     loadConfig();
-    if (mainSettings().versionNumber != kMainSettingsVersion) {
+    g_versionChanged = mainSettings().versionNumber != kMainSettingsVersion;
+    if (g_versionChanged) {
         cp_log("Version changed!\n");
         deleteSpriteCaches();
     }
@@ -466,11 +482,16 @@ void startGame()
     initTrigTables();
     seedRandomFromTime();
     seedGameRandomLocally();
+    showStartupScreen(g_versionChanged);
     createCommonNativeSheet();
     createGameSheets();
+    showStartupProgress(20);
     loadCommonArt();
+    showStartupProgress(40);
     loadGameBanks();
+    showStartupProgress(50);
     loadGameFonts();
+    showStartupProgress(55);
     loadOverlayAssets();
     setupNotificationOverlay(&getGameFonts().c64);
     cp_setAppActiveCallback([](int active) { appActivityChanged(active != 0); });
@@ -479,6 +500,7 @@ void startGame()
     installCommonPauseMenu();
     installCommonDebugTools();
     initCommon();
+    showStartupProgress(60);
     startRemoteInput();
     readCameraSettings();
     encodeWeaponBank();
@@ -486,9 +508,11 @@ void startGame()
     recreateGameSheetTextures();
     if (!buildIconSheet())
         std::exit(1);
+    showStartupProgress(65);
     scaleCommonSmallFont();
     getGame();
     getShop();
+    getOnlineMenu();
     installMenuScenes();
     resetPlayers();
     installGameScripting();
@@ -497,10 +521,12 @@ void startGame()
     weapons.Init();
     weapons.SetConsole("weapscriptlog.txt", &getCommonConsole());
     weapons.SetConsoleMode(true);
+    showStartupProgress(70);
     setWeaponIconBank(&getIconBank());
     setWeaponImageBank(&getWeaponBank());
     registerGameConsoleCommands();
     loadWeaponPacks("weapdata\\");
+    showStartupProgress(80);
     g_testMatchSet = !g_testMatchFile.empty() && applyTestMatchFile(g_testMatchFile, g_testMatch);
     // A match file that cannot be played ends the run as a bad option does: the run was
     // asked for that match, and another one would answer a question nobody asked.
@@ -520,14 +546,17 @@ void startGame()
     }
     // The "SG " start-up lines wait for the main settings' log switch.
     initGameParticleLists(false);
+    showStartupProgress(85);
     loadEmitterFiles(false);
     registerInterfaceBanks();
+    showStartupProgress(90);
     // The first scene's Init runs in the first frame's update.
     if (!matchRefused)
         switchToFirstScene();
     createIntroRenderTargets();
     // The loads above must not count as the first frame's time.
     resetCommonTiming();
+    showStartupProgress(100);
     cp_flushInput();
     onGuiModeChanged();
 }

@@ -2,6 +2,7 @@
 
 #include "core/formats/Preferences.h"
 #include "game/match/Game.h"
+#include "game/settings/mainSettings.h"
 #include "game/tanks/Player.h"
 #include "game/settings/localSettings.h"
 #include "platform/cp_log.h"
@@ -80,6 +81,10 @@ bool applyTestMatchFile(const std::string& path, TestMatch& match)
         return false;
     setGameMode(read.mode);
     setMatchSetting(SETTING_TERRAIN_TYPE, read.terrainType);
+    // In a test match the computer plays both sides, whoever the file names.
+    if (read.mode == GAME_MODE_TEST)
+        mainSettings().autoPlay = 1;
+    getGame().KeepTestMatchPlayers(read.mode == GAME_MODE_TEST);
     match = read;
     return true;
 }

@@ -1,5 +1,7 @@
 #include "networkEntries.h"
 
+#include "online/backend/ParseOnlineService.h"
+#include "online/backend/backendService.h"
 #include "platform/cp_box.h"
 #include "platform/cp_log.h"
 #include "scene/Scene.h"
@@ -25,6 +27,12 @@ bool openLanLobby()
 
 bool openOnlineMenu()
 {
+    // Without a backend's address and keys there is no service to reach.
+    if (findScene("ONLINEMENU") && !getParseOnlineService()) {
+        cp_log("Menus: no backend is configured for online play\n");
+        cp_messageBox("Connection Failed", ParseOnlineService::UNREACHABLE_MESSAGE, true);
+        return false;
+    }
     return openService("ONLINEMENU", "Connection Failed",
                        "Unable to reach game service. Please check your connection or try again later.");
 }

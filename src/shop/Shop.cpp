@@ -51,9 +51,13 @@ void Shop::Init()
     state = SHOP_PICKING;
     picks = 0;
     availableWeapons.clear();
-    if (getGameMode() == GAME_MODE_LAN || getGameMode() == GAME_MODE_INTERNET)
+    if (getGameMode() == GAME_MODE_LAN)
         cp_log("Shop: mode %d needs an online service, which this build does not have; the shop is local\n",
                getGameMode());
+    // In an Internet match each device shops alone: the opponent's turns are taken for them.
+    if (getGameMode() == GAME_MODE_INTERNET)
+        for (int32_t p = 0; p < 2; ++p)
+            autoPick[p] = players[p].type == PLAYER_REMOTE;
     BuildInventory();
 
     clearCommonTransitionSound();

@@ -1,5 +1,7 @@
 #include "CameraInterest.h"
 
+#include "core/math/exactMath.h"
+
 #include <cmath>
 
 void CameraInterest::Begin(double x, double y)
@@ -13,13 +15,13 @@ void CameraInterest::Begin(double x, double y)
 
 double CameraInterest::Closeness(double distance)
 {
-    return std::pow(1.007, 1000 - distance);
+    return exactPow(1.007, 1000 - distance);
 }
 
 void CameraInterest::Add(double x, double y, double measureX, double measureY, double scale, double base,
                          double factor)
 {
-    const double w = Closeness(std::hypot(measureX - focusX, measureY - focusY));
+    const double w = Closeness(exactHypot(measureX - focusX, measureY - focusY));
     points.push_back({factor * (scale * w + base), x, y});
 }
 

@@ -1,5 +1,6 @@
 #include "terrainSurface.h"
 
+#include "core/math/exactMath.h"
 #include "graphics/images/Image.h"
 
 #include <algorithm>
@@ -131,5 +132,5 @@ double terrainAngle(const Image& mask, double x, double y, double vx, double vy,
     int lx = startX, ly = startY, rx = startX, ry = startY;
     traceSurfaceLeft(mask, lx, ly, leftDirection, steps);
     traceSurfaceRight(mask, rx, ry, rightDirection, steps);
-    return std::atan2(double(ly) - ry, double(lx) - rx) * 180 / 3.1415927;
+    return exactAtan2(double(ly) - ry, double(lx) - rx) * 180 / 3.1415927;
 }

@@ -1,6 +1,9 @@
 #include "CommonFixture.h"
 
+#include "common/art/commonBanks.h"
 #include "common/art/commonFonts.h"
+#include "common/commonState.h"
+#include "common/commonTiming.h"
 #include "common/commonInput.h"
 #include "common/art/commonParticles.h"
 #include "common/commonPauseMenu.h"
@@ -9,6 +12,8 @@
 #include "common/commonTranslation.h"
 #include "common/art/commonVector.h"
 #include "core/Translator.h"
+#include "platform/cp_app.h"
+#include "platform/cp_time.h"
 #include "platform/display/cp_display.h"
 
 #include <cstdlib>
@@ -31,15 +36,35 @@ TEST(CommonServices, MultiresSelection)
     EXPECT_EQ(selectCommonMultiresIndex(nullptr, 0, 0.2, 1), 0);
 }
 
-TEST(CommonServicesDeath, AStepBeforeItsSetterStopsTheProgram)
+// A step before its setter is a fault of the program's start-up, not a reason to stop: an
+// error line, the step left out, and the exit status that fails a test run. The frame clock
+// runs at its usual cap rather than never.
+TEST(CommonServicesDeath, AStepBeforeItsSetterIsLeftOutWithAnErrorAndTheExitStatus)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process: nothing configured yet
-    EXPECT_DEATH(initCommon(), "initTiming");
-    EXPECT_DEATH(doCommonTiming(), "doCommonTiming");
-    setCommonTiming(250);
-    EXPECT_DEATH(initCommon(), "initVectorGraphics");
-    setCommonLineBrush("circle_soft", 2.0);
-    EXPECT_DEATH(initCommon(), "initFonts");
+    const auto status = testing::ExitedWithCode(kCommonStepOutOfOrderStatus);
+    EXPECT_EXIT(
+        {
+            setCommonTiming(250);
+            initCommon();
+            std::exit(cp_getExitStatus());
+        },
+        status, "initVectorGraphics ran before its configuration; it is left out");
+    EXPECT_EXIT(
+        {
+            int frames = 0;
+            for (int i = 0; i < 100; ++i) {
+                cp_sleep(5);
+                frames += doCommonTiming() ? 1 : 0;
+            }
+            std::exit(frames > 0 ? cp_getExitStatus() : 0);
+        },
+        status, "doCommonTiming ran before its configuration");
+    EXPECT_EXIT(
+        {
+            std::exit(loadedCommonMultiresbankfileScaleFactor() == 1.0 ? cp_getExitStatus() : 0);
+        },
+        status, "loadedCommonMultiresbankfileScaleFactor ran before its configuration");
 }
 
 class CommonStart : public CommonFixture {

@@ -151,3 +151,19 @@ TEST_F(OnlineWorkerTest, AnUnknownCommandStopsTheProgram)
         },
         "Unknown OnlineService command sent!");
 }
+
+TEST_F(OnlineWorkerTest, AServiceLetGoOnItsOwnWorkerStopsTheProgram)
+{
+    // Its worker cannot wait for itself to end: joining would throw or hang.
+    EXPECT_DEATH(
+        {
+            auto* service = new TestService;
+            service->answer = [service](const NetworkMessage&) {
+                delete service;
+                return OnlineService::SEND_OK;
+            };
+            service->sendMessage(textMessage("turn"));
+            std::this_thread::sleep_for(std::chrono::seconds(10));
+        },
+        "Assertion `worker.get_id\\(\\) != std::this_thread::get_id\\(\\)' failed");
+}

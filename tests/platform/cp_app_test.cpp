@@ -158,7 +158,8 @@ TEST(GameThread, OnlyTheNamedThreadCountsWhileOneIsNamed)
     std::thread game([] { cp_markGameThread(); });
     game.join();
     EXPECT_FALSE(cp_isGameThread());
-    EXPECT_DEBUG_DEATH(cp_assertGameThread("doCommonTiming"), "doCommonTiming may only run on the game thread");
+    // Checked in every build type, release builds included.
+    EXPECT_DEATH(cp_assertGameThread("doCommonTiming"), "doCommonTiming may only run on the game thread");
     cp_releaseGameThread();
     EXPECT_TRUE(cp_isGameThread());
     cp_assertGameThread("doCommonTiming");

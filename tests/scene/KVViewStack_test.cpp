@@ -99,3 +99,19 @@ TEST_F(KVViewStackTest, AStackEmptiedDuringItsOwnUpdateDoesNotCrash)
     stack.Update(0.016);
     EXPECT_TRUE(journal.empty());
 }
+
+TEST_F(KVViewStackTest, DeleteAllLeavesNoViewForALaterUpdate)
+{
+    push("page", true);
+    push("dialog", false);
+    stack.CloseTop();
+    journal.clear();
+    // An owner that stops updating (a scene that ends) deletes the closed view too.
+    stack.DeleteAll();
+    ASSERT_EQ(journal.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(journal.begin(), journal.begin() + 3),
+              (std::vector<std::string>{"page.Terminate", "dialog.Terminate", "page.Terminate"}));
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "page.deleted"), 1);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "dialog.deleted"), 1);
+    EXPECT_TRUE(stack.IsEmpty());
+}

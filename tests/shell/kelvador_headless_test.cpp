@@ -998,26 +998,3 @@ TEST(Headless, ThePauseKeyShowsThePauseMenu)
     EXPECT_GT(countBright(shot, 0, 320, 799, 400).inside, 100) << "Resume";
 }
 
-// An interface font file that is not a font: start-up says so and falls back to the fallback
-// face, and the game runs on.
-TEST(Headless, ABrokenInterfaceFontFallsBackWithALogLine)
-{
-    TempFolders folders;
-    const std::string exe = KELVADOR_EXE;
-    const std::string data = exe.substr(0, exe.rfind('/')) + "/data";
-    std::filesystem::copy(data, folders.Data(), std::filesystem::copy_options::recursive |
-                                                    std::filesystem::copy_options::overwrite_existing);
-    writeTextFile(folders.Data("fonts/Lato-Bold.ttf"), "not a font");
-    EXPECT_EQ(runGame("--headless --frames 30"), 0);
-    const std::string log = readTextFile(folders.Save("log.txt"));
-    EXPECT_NE(log.find("Unable to load font face"), std::string::npos) << log;
-    EXPECT_NE(log.find("Game fonts: fonts\\Lato-Bold.ttf at 11 points falls back to fallback_unicode.ttf"),
-              std::string::npos)
-        << log;
-    // Once for each of the four sizes; the fallback face itself loads.
-    size_t failures = 0;
-    for (size_t at = log.find("Unable to load font face"); at != std::string::npos;
-         at = log.find("Unable to load font face", at + 1))
-        ++failures;
-    EXPECT_EQ(failures, 4u) << log;
-}

@@ -161,7 +161,7 @@ TEST(Menus, EveryButtonOfTheTitleLeadsToItsScreenAndBack)
     TempFolders folders;
     unsetenv("KELVADOR_DATA");
     // OPTIONS and its back arrow; ABOUT and its back arrow; PLAY and its back arrow; PLAY ONLINE,
-    // which this build has no service for: its notice, and the title stays.
+    // with no backend configured for this run: its notice, and the title stays.
     std::string events = tapEvents(10, 400, 240) + tapEvents(60, 400, 353) + tapEvents(100, 48, 418) + tapEvents(140, 575, 353) +
                          tapEvents(200, 48, 418) + tapEvents(240, kPlayX, kPlayY) + tapEvents(280, 48, 418) + tapEvents(320, 225, 353);
     const std::string script = folders.Temp("buttons.events");
@@ -171,7 +171,7 @@ TEST(Menus, EveryButtonOfTheTitleLeadsToItsScreenAndBack)
     EXPECT_EQ(switches(log), (std::vector<std::string>{"INTRO2", "TITLE", "OPTIONS_OLD", "TITLE", "ABOUT", "TITLE",
                                                        "MENU_OLD", "TITLE"}))
         << log;
-    EXPECT_NE(log.find("Menus: ONLINEMENU is not available in this build"), std::string::npos) << log;
+    EXPECT_NE(log.find("Menus: no backend is configured for online play"), std::string::npos) << log;
     EXPECT_NE(log.find("Unable to reach game service"), std::string::npos) << "the notice, written to the log";
 }
 

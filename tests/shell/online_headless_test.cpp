@@ -2,81 +2,16 @@
 // run a new process with its own save folder, reaching the backend the way a run does without
 // menus (--online): sign up, stay logged in across restarts, befriend, invite, accept, list the
 // match, forfeit and hide; an ended session is reported with its sentence.
-#include "gameRuns.h"
+#include "onlineDevices.h"
 
-#include "support/TempFolders.h"
-
-#include <cstdlib>
-#include <fstream>
-#include <gtest/gtest.h>
-#include <map>
-#include <random>
 #include <sys/stat.h>
 
 namespace {
 
-std::map<std::string, std::string> backendEnv()
-{
-    std::map<std::string, std::string> values;
-    const char* dir = std::getenv("KELVADOR_BACKEND_DIR");
-    std::ifstream env(std::string(dir ? dir : "") + "/env");
-    for (std::string line; std::getline(env, line);) {
-        const size_t equals = line.find('=');
-        if (equals != std::string::npos)
-            values[line.substr(0, equals)] = line.substr(equals + 1);
-    }
-    return values;
-}
-
-std::string uniqueName(const char* prefix)
-{
-    static std::mt19937_64 random{std::random_device{}()};
-    std::string name = prefix;
-    while (name.size() < 12)
-        name += "abcdefghijklmnopqrstuvwxyz0123456789"[random() % 36];
-    return name;
-}
-
-// One player's device: a save folder of its own, kept across the runs of the game.
-class Device {
-public:
-    Device(const TempFolders& folders, const std::string& name) : save(folders.Root() + "/" + name)
-    {
-        ::mkdir(save.c_str(), 0700);
-    }
-
-    // One run of the game with these online steps; answers the run's log.
-    std::string run(const std::string& steps)
-    {
-        const std::string script = save + "/steps.txt";
-        writeTextFile(script, steps);
-        const std::string log = save + "/log.txt";
-        std::remove(log.c_str());
-        setenv("KELVADOR_SAVE_DIR", save.c_str(), 1);
-        EXPECT_EQ(runGame("--headless --frames 100000 --frame-ms 16 --online " + script), 0);
-        return readTextFile(log);
-    }
-
-    std::string file(const std::string& name) const { return readTextFile(save + "/" + name); }
-    std::string path(const std::string& name) const { return save + "/" + name; }
-
-private:
-    std::string save;
-};
-
-bool has(const std::string& log, const std::string& line)
-{
-    return log.find(line) != std::string::npos;
-}
-
 TEST(OnlineFlow, TwoDevicesMeetOnTheBackend)
 {
     TempFolders folders;
-    const auto env = backendEnv();
-    ASSERT_FALSE(env.count("KELVADOR_BACKEND_URL") == 0) << "no backend: KELVADOR_BACKEND_DIR/env";
-    for (const char* key : {"KELVADOR_BACKEND_URL", "KELVADOR_BACKEND_STATUS_URL", "KELVADOR_BACKEND_APP_ID",
-                            "KELVADOR_BACKEND_REST_KEY"})
-        setenv(key, env.at(key).c_str(), 1);
+    ASSERT_TRUE(useBackendEnv()) << "no backend: KELVADOR_BACKEND_DIR/env";
 
     const std::string ann = uniqueName("ga"), bob = uniqueName("gb");
     Device annDevice(folders, "ann"), bobDevice(folders, "bob");

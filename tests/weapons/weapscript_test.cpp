@@ -1,11 +1,15 @@
 #include "WeapScriptFixture.h"
 
+#include "core/math/exactMath.h"
 #include "platform/files/cp_path.h"
 #include "text/CommandConsole.h"
 #include "weapons/script/objectenv.h"
 
 #include <lauxlib.h>
 #include <lua.h>
+
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -33,6 +37,37 @@ TEST_F(WeapScriptTest, ScriptsSeeOnlyTheWhitelist)
     lua_getglobal(L(), "io");
     EXPECT_TRUE(lua_isnil(L(), -1));
     lua_pop(L(), 1);
+}
+
+// Weapon scripts compute what the match computes on every machine: math's transcendental
+// functions are the exact ones, not the C library's.
+TEST_F(WeapScriptTest, MathFunctionsAreTheExactOnes)
+{
+    const struct {
+        const char* expression;
+        double value;
+    } cases[] = {
+        {"math.sin(1e22)", exactSin(1e22)},
+        {"math.cos(2.5)", exactCos(2.5)},
+        {"math.tan(1.2)", exactTan(1.2)},
+        {"math.asin(0.3)", exactAsin(0.3)},
+        {"math.acos(-0.3)", exactAcos(-0.3)},
+        {"math.atan(3)", exactAtan(3)},
+        {"math.atan(1, -1)", exactAtan2(1, -1)},
+        {"math.atan(-0.0, -2)", exactAtan2(-0.0, -2)},
+        {"math.exp(10.5)", exactExp(10.5)},
+        {"math.log(7)", exactLog(7)},
+        {"math.log(9, 3.5)", exactLog(9) / exactLog(3.5)},
+        {"math.log(1000, 10)", 3},
+        {"math.log(1 / 8, 2)", -3},
+        {"math.pow(1.007, 612.5)", exactPow(1.007, 612.5)},
+        {"math.pow(-2, 3)", -8},
+    };
+    for (const auto& c : cases) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%a", c.value);
+        EXPECT_EQ(Eval(std::string("string.format('%a', ") + c.expression + ")"), expected) << c.expression;
+    }
 }
 
 TEST_F(WeapScriptTest, ScriptsCannotClimbOutOfTheSandbox)

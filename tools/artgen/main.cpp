@@ -26,6 +26,9 @@
 //   artgen globe GLOBE.png STENCIL.png LETTERS.png FONT.ttf PIXELS TEXT WIDTH HEIGHT
 //       the intro's planet with TEXT cut into its band: the planet, the planet with the letters
 //       cut out, the letters' rims
+//   artgen bumper OUT.png WIDTH HEIGHT FONT.ttf TITLE LINE
+//       the start-up picture: TITLE in gold across most of the width above the middle, LINE
+//       small below it, over a starry night sky
 #include "PixelArt.h"
 #include "StrataTexture.h"
 #include "menuArt.h"
@@ -58,6 +61,7 @@ int usage()
                          "       artgen pixels SOURCE.txt OUT.png\n"
                          "       artgen palette OUT.bmp\n"
                          "       artgen heat OUT.bmp WIDTH HEIGHT PEAK LIFT SEED\n"
+                         "       artgen bumper OUT.png WIDTH HEIGHT FONT.ttf TITLE LINE\n"
                          "       artgen rock MASK.bmp COLOUR.png WIDTH HEIGHT RRGGBB SEED\n"
                          "       artgen lettering OUT.png FONT.ttf PIXELS TEXT WIDTH HEIGHT DOWN TOP BOTTOM OUTLINE "
                          "OUTLINEWIDTH [PLATE BORDER]\n"
@@ -334,6 +338,47 @@ int globe(int argc, char** argv)
     return 0;
 }
 
+// Lettering no wider than the width: from the pixel size down in steps of a tenth.
+bool fittedLettering(const char* face, int pixels, const char* text, int width, const LetteringStyle& style,
+                     RgbaPicture& out, std::string& why)
+{
+    for (; pixels >= 4; pixels = pixels * 9 / 10) {
+        TextCoverage coverage;
+        if (!rasteriseText(face, pixels, text, coverage, why))
+            return false;
+        out = drawLettering(coverage, 0, 0, style);
+        if (out.width <= width)
+            return true;
+    }
+    why = std::string("\"") + text + "\" does not fit";
+    return false;
+}
+
+int bumper(int argc, char** argv)
+{
+    double width = 0, height = 0;
+    if (argc != 8 || !canvasSize(argv[3], argv[4], width, height) || width < 64 || height < 64)
+        return usage();
+    LetteringStyle gold;
+    gold.top = 0xffe27a;
+    gold.bottom = 0xd98a00;
+    gold.outline = 0x3a1d00;
+    gold.outlineWidth = std::max(2, int(height) / 64);
+    LetteringStyle pale;
+    pale.top = 0xffffff;
+    pale.bottom = 0xc9b8ff;
+    pale.outline = 0x2a1a55;
+    pale.outlineWidth = std::max(1, int(height) / 160);
+    RgbaPicture title, line;
+    std::string why;
+    if (!fittedLettering(argv[5], int(height * 0.24), argv[6], int(width * 0.85), gold, title, why) ||
+        !fittedLettering(argv[5], int(height * 0.07), argv[7], int(width * 0.9), pale, line, why))
+        return fail(why);
+    if (!savePicture(drawBumper(int(width), int(height), title, line), argv[2]))
+        return fail(std::string("cannot write ") + argv[2]);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -361,5 +406,7 @@ int main(int argc, char** argv)
         return balls(argc, argv);
     if (command == "globe")
         return globe(argc, argv);
+    if (command == "bumper")
+        return bumper(argc, argv);
     return usage();
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -321,4 +322,49 @@ GlobePictures drawGlobe(int width, int height, const TextCoverage& text)
         blendOver(out.letters, x, y, rimColour, ring);
     }
     return out;
+}
+
+RgbaPicture drawBumper(int width, int height, const RgbaPicture& title, const RgbaPicture& line)
+{
+    RgbaPicture picture = blank(width, height);
+    // The sky: black at the top through the backdrop's violet to a warm glow at the horizon.
+    const struct {
+        double at;
+        uint32_t rgb;
+    } stops[] = {{0, 0x000000}, {0.35, 0x0b0820}, {0.72, 0x3a0a6e}, {0.9, 0x7400ac}, {1, 0xd98a00}};
+    for (int y = 0; y < height; ++y) {
+        const double t = height > 1 ? double(y) / (height - 1) : 0;
+        size_t k = 1;
+        while (k + 1 < std::size(stops) && stops[k].at < t)
+            ++k;
+        const double f = std::clamp((t - stops[k - 1].at) / (stops[k].at - stops[k - 1].at), 0.0, 1.0);
+        const Rgb a = unpack(stops[k - 1].rgb), b = unpack(stops[k].rgb);
+        const Rgb sky = {a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f};
+        for (int x = 0; x < width; ++x)
+            blendOver(picture, x, y, sky, 1);
+    }
+    // Stars in the upper two thirds, the same every time.
+    uint32_t seed = 0x4b56u;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const int stars = width * height / 700;
+    for (int i = 0; i < stars; ++i) {
+        const int x = int(next() % uint32_t(width)), y = int(next() % uint32_t(std::max(1, height * 2 / 3)));
+        const double brightness = 0.3 + (next() % 700) / 1000.0;
+        blendOver(picture, x, y, {1, 1, 1}, brightness * (1 - double(y) / height));
+    }
+    // The lettering, the title above the middle and the line below it.
+    auto place = [&picture](const RgbaPicture& art, int centreX, int centreY) {
+        const int left = centreX - art.width / 2, top = centreY - art.height / 2;
+        for (int y = 0; y < art.height; ++y)
+            for (int x = 0; x < art.width; ++x) {
+                const uint8_t* p = &art.pixels[(size_t(y) * size_t(art.width) + size_t(x)) * 4];
+                blendOver(picture, left + x, top + y, {p[0] / 255.0, p[1] / 255.0, p[2] / 255.0}, p[3] / 255.0);
+            }
+    };
+    place(title, width / 2, height * 2 / 5);
+    place(line, width / 2, height * 5 / 8);
+    return picture;
 }

@@ -47,3 +47,7 @@ struct GlobePictures {
     RgbaPicture globe, stencil, letters;
 };
 GlobePictures drawGlobe(int width, int height, const TextCoverage& text);
+
+// The start-up picture: a night sky with seeded stars over a warm horizon, the title's
+// lettering above the middle and a line of lettering below it.
+RgbaPicture drawBumper(int width, int height, const RgbaPicture& title, const RgbaPicture& line);

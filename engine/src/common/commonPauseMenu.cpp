@@ -68,8 +68,10 @@ void showCommonPauseMenu(bool shown)
 
 void initCommonPauseMenu()
 {
-    if (!g_menu.configured)
+    if (!g_menu.configured) {
         failCommonStep("initPauseMenu");
+        return;
+    }
     g_menu.shown = false;
     if (g_links)
         g_links->init();

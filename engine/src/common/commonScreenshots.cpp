@@ -166,8 +166,10 @@ int getCommonExportState()
 
 void startCommonExportScreenshots(const char* name, const char* base)
 {
-    if (!g_export.configured)
+    if (!g_export.configured) {
         failCommonStep("startCommonExportScreenshots");
+        return;
+    }
     if (!g_export.enabled || !name || !*name || isCommonExportRunning())
         return;
     if (!isContainedPath(name)) {

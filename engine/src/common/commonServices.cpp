@@ -132,8 +132,10 @@ void initParticles()
 
 void initExportScreenshots()
 {
-    if (!isCommonExportConfigured())
+    if (!isCommonExportConfigured()) {
         failCommonStep("initExportScreenshots");
+        return;
+    }
     addCommonConsoleCommands(CommonCommandGroup::Export);
     takeCommonLastSeenValues();
 }
@@ -292,9 +294,10 @@ bool parseCommonDecimal(const std::string& text, double* value)
 
 void failCommonStep(const char* step)
 {
-    cp_log("Common services: %s ran before its configuration\n", step);
-    std::fprintf(stderr, "Common services: %s ran before its configuration\n", step);
-    std::abort();
+    cp_log("ERROR: Common services: %s ran before its configuration; it is left out\n", step);
+    std::fprintf(stderr, "Common services: %s ran before its configuration; it is left out\n", step);
+    if (cp_getExitStatus() == 0)
+        cp_setExitStatus(kCommonStepOutOfOrderStatus);
 }
 
 void takeCommonLastSeenValues()
@@ -421,8 +424,10 @@ void initCommon()
             absent += absent.empty() ? step.name : std::string(", ") + step.name;
             continue;
         }
-        if (step.configured && !(g_common.config.*step.configured))
+        if (step.configured && !(g_common.config.*step.configured)) {
             failCommonStep(step.name);
+            continue;
+        }
         step.run();
     }
     if (!absent.empty())

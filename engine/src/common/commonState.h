@@ -115,5 +115,8 @@ bool parseCommonInteger(const std::string& text, int* value);
 void markCommonFrameDrawn();
 // Takes every last-seen value from the live state.
 void takeCommonLastSeenValues();
-// Stops the program: a service was initialised before its setter ran.
-[[noreturn]] void failCommonStep(const char* step);
+// A service was used before its setter ran, which the program's start-up got wrong: an error
+// line, and the service is left out (the caller returns a neutral value). The program's exit
+// status becomes this, unless one is set already, so that no test run passes over it.
+constexpr int kCommonStepOutOfOrderStatus = 4;
+void failCommonStep(const char* step);

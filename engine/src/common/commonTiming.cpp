@@ -245,8 +245,11 @@ void initCommonTiming()
 bool doCommonTiming()
 {
     cp_assertGameThread("doCommonTiming");
-    if (!commonState().config.timingConfigured)
+    // Unconfigured, the frames run at the engine's usual cap rather than never.
+    if (!commonState().config.timingConfigured) {
         failCommonStep("doCommonTiming");
+        setCommonTiming(250);
+    }
     // Unsigned, so that a last tick "ahead" of the clock (0 at start-up on a clock past 2^31)
     // reads as a stall instead of stopping every frame.
     const uint32_t elapsed = g_clock() - g_timer.lastTick;

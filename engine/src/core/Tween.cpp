@@ -1,5 +1,6 @@
 #include "Tween.h"
 
+#include "core/math/exactMath.h"
 #include "core/tokens.h"
 
 #include <cmath>
@@ -70,26 +71,26 @@ double curve(Family family, Variant variant, double x, double s, double c, doubl
         return h < 1 ? c / 2 * h * h + s : -c / 2 * ((h - 1) * (h - 3) - 1) + s;
     case CUBIC:
         if (variant == IN) return c * v * v * v + s;
-        if (variant == OUT) return c * (std::pow(v - 1, 3) + 1) + s;
-        return h < 1 ? c / 2 * h * h * h + s : c / 2 * (std::pow(h - 2, 3) + 2) + s;
+        if (variant == OUT) return c * (exactPow(v - 1, 3) + 1) + s;
+        return h < 1 ? c / 2 * h * h * h + s : c / 2 * (exactPow(h - 2, 3) + 2) + s;
     case QUART:
-        if (variant == IN) return c * std::pow(v, 4) + s;
-        if (variant == OUT) return -c * (std::pow(v - 1, 4) - 1) + s;
-        return h < 1 ? c / 2 * std::pow(h, 4) + s : -c / 2 * (std::pow(h - 2, 4) - 2) + s;
+        if (variant == IN) return c * exactPow(v, 4) + s;
+        if (variant == OUT) return -c * (exactPow(v - 1, 4) - 1) + s;
+        return h < 1 ? c / 2 * exactPow(h, 4) + s : -c / 2 * (exactPow(h - 2, 4) - 2) + s;
     case QUINT:
-        if (variant == IN) return c * std::pow(v, 5) + s;
-        if (variant == OUT) return c * (std::pow(v - 1, 5) + 1) + s;
-        return h < 1 ? c / 2 * std::pow(h, 5) + s : c / 2 * (std::pow(h - 2, 5) + 2) + s;
+        if (variant == IN) return c * exactPow(v, 5) + s;
+        if (variant == OUT) return c * (exactPow(v - 1, 5) + 1) + s;
+        return h < 1 ? c / 2 * exactPow(h, 5) + s : c / 2 * (exactPow(h - 2, 5) + 2) + s;
     case SINE:
-        if (variant == IN) return -c * std::cos(v * HALF_PI) + c + s;
-        if (variant == OUT) return c * std::sin(v * HALF_PI) + s;
-        return -c / 2 * (std::cos(M_PI * x / D) - 1) + s;
+        if (variant == IN) return -c * exactCos(v * HALF_PI) + c + s;
+        if (variant == OUT) return c * exactSin(v * HALF_PI) + s;
+        return -c / 2 * (exactCos(M_PI * x / D) - 1) + s;
     case EXPO:
-        if (variant == IN) return x <= EDGE ? s : c * std::pow(2, 10 * (v - 1)) + s;
-        if (variant == OUT) return D - x <= EDGE ? s + c : c * (1 - std::pow(2, -10 * v)) + s;
+        if (variant == IN) return x <= EDGE ? s : c * exactPow(2, 10 * (v - 1)) + s;
+        if (variant == OUT) return D - x <= EDGE ? s + c : c * (1 - exactPow(2, -10 * v)) + s;
         if (x <= EDGE) return s;
         if (D - x <= EDGE) return s + c;
-        return h < 1 ? c / 2 * std::pow(2, 10 * (h - 1)) + s : c / 2 * (2 - std::pow(2, -10 * (h - 1))) + s;
+        return h < 1 ? c / 2 * exactPow(2, 10 * (h - 1)) + s : c / 2 * (2 - exactPow(2, -10 * (h - 1))) + s;
     case CIRC:
         if (variant == IN) return -c * (std::sqrt(1 - v * v) - 1) + s;
         if (variant == OUT) return c * std::sqrt(1 - (v - 1) * (v - 1)) + s;
@@ -101,13 +102,13 @@ double curve(Family family, Variant variant, double x, double s, double c, doubl
         if (x <= EDGE)
             return s;
         if (variant == IN)
-            return 1 - v <= EDGE ? s + c : -A * std::pow(2, 10 * (v - 1)) * std::sin((D * (v - 1) - q) * TWO_PI / period) + s;
+            return 1 - v <= EDGE ? s + c : -A * exactPow(2, 10 * (v - 1)) * exactSin((D * (v - 1) - q) * TWO_PI / period) + s;
         if (variant == OUT)
-            return 1 - v <= EDGE ? s + c : A * std::pow(2, -10 * v) * std::sin((D * v - q) * TWO_PI / period) + c + s;
+            return 1 - v <= EDGE ? s + c : A * exactPow(2, -10 * v) * exactSin((D * v - q) * TWO_PI / period) + c + s;
         if (2 - h <= EDGE)
             return s + c;
-        const double wave = std::sin((D * (h - 1) - q) * TWO_PI / period);
-        return h < 1 ? -A / 2 * std::pow(2, 10 * (h - 1)) * wave + s : A / 2 * std::pow(2, -10 * (h - 1)) * wave + c + s;
+        const double wave = exactSin((D * (h - 1) - q) * TWO_PI / period);
+        return h < 1 ? -A / 2 * exactPow(2, 10 * (h - 1)) * wave + s : A / 2 * exactPow(2, -10 * (h - 1)) * wave + c + s;
     }
     case BACK: {
         const double k = given(p.overshoot) ? p.overshoot : 1.70158;

@@ -94,7 +94,6 @@ bool cp_isGameThread()
     return game == std::thread::id() || game == std::this_thread::get_id();
 }
 
-#ifndef NDEBUG
 void cp_assertGameThread(const char* service)
 {
     if (cp_isGameThread())
@@ -102,7 +101,6 @@ void cp_assertGameThread(const char* service)
     cp_log("ERROR: %s may only run on the game thread\n", service);
     std::abort();
 }
-#endif
 
 void cp_setParkHook(void (*hook)())
 {

@@ -96,13 +96,10 @@ bool cp_isUiThread();
 void cp_markGameThread();
 void cp_releaseGameThread();
 bool cp_isGameThread();
-// Services that only the game thread may use call this on entry: in debug builds a call from
-// another thread is logged with the service's name and stops the process.
-#ifdef NDEBUG
-inline void cp_assertGameThread(const char*) {}
-#else
+// Services that only the game thread may use call this on entry: a call from another thread
+// is logged with the service's name and stops the process, in every build type (like
+// CP_ASSERT, a release build is what ships).
 void cp_assertGameThread(const char* service);
-#endif
 
 // Lifecycle entry points the shell calls on the UI thread.
 void cp_applicationWillResignActive();

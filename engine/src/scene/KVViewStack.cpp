@@ -40,6 +40,12 @@ void KVViewStack::CloseAll()
     }
 }
 
+void KVViewStack::DeleteAll()
+{
+    CloseAll();
+    deleteClosed();
+}
+
 void KVViewStack::Update(double dt)
 {
     // A nested Update (a view updating the stack it lives in) only updates.

@@ -24,6 +24,8 @@ public:
     bool CloseTop();
     // Closes every view, top first, refreshing none.
     void CloseAll();
+    // Closes every view and deletes the closed ones at once (an owner that stops updating).
+    void DeleteAll();
 
     // The top view's Update; then the closed views are terminated again and deleted.
     void Update(double dt);

@@ -6,6 +6,7 @@
 #include "graphics/gles/cp_3d.h"
 #include "platform/display/Palette.h"
 #include "platform/cp_log.h"
+#include "platform/files/cp_contentFault.h"
 #include "platform/files/cp_path.h"
 
 #include <ft2build.h>
@@ -102,6 +103,16 @@ Image* coverageImage(const FT_Bitmap& bitmap)
             out[x] = bitmap.pixel_mode == FT_PIXEL_MODE_GRAY ? row[x] : ((row[x >> 3] >> (7 - (x & 7))) & 1) * 255;
     }
     return image.release();
+}
+
+// A face file that is there but cannot be opened is broken content; a missing one is the
+// caller's to handle.
+void reportFaceFault(const std::string& facePath)
+{
+    if (cp_contentFileExists(cp_path(facePath.c_str()).c_str()) || cp_contentFileExists(facePath.c_str()))
+        cp_contentFault(facePath.c_str(), "Unable to load font face %s\n", facePath.c_str());
+    else
+        cp_log("Unable to load font face %s\n", facePath.c_str());
 }
 
 } // namespace
@@ -210,13 +221,13 @@ bool TTFont::LoadFace(const char* facePath, const char* fallback)
     }
     face = openFace(path);
     if (!face) {
-        cp_log("Unable to load font face %s\n", path.c_str());
+        reportFaceFault(path);
         return false;
     }
     if (hasFallback) {
         fallbackFace = openFace(fallbackPath);
         if (!fallbackFace) {
-            cp_log("Unable to load font face %s\n", fallbackPath.c_str());
+            reportFaceFault(fallbackPath);
             return false;
         }
     }

@@ -58,8 +58,22 @@ void drawConsoleText(int x, int y, const char* text, int justification)
     g_consoleFont.Draw(x, y, text);
 }
 
-const CommonFontLinks kLinks = {loadFonts, freeFonts, resetConsoleFont, consoleTextWidth, consoleLineHeight,
-                                drawConsoleText};
+void drawNoticeText(int x, int y, double width, const char* text)
+{
+    g_vectorFont.SetProportional(false);
+    g_vectorFont.ResetDrawState();
+    g_vectorFont.SetJustification(2);
+    g_vectorFont.SetColorCodes(true);
+    const double natural = g_vectorFont.StringWidth(text);
+    if (natural <= 0)
+        return;
+    g_vectorFont.SetTransform(0, width / natural, width / natural, 1);
+    g_vectorFont.Draw(x, y, text);
+    g_vectorFont.ResetDrawState();
+}
+
+const CommonFontLinks kLinks = {loadFonts,         freeFonts,       resetConsoleFont, consoleTextWidth,
+                                consoleLineHeight, drawConsoleText, drawNoticeText};
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "game/terrain/gameTerrain.h"
 #include "game/match/wind.h"
 
+#include "core/math/exactMath.h"
 #include "core/math/trigTables.h"
 #include "weapons/packs/weaponlist.h"
 
@@ -122,8 +123,8 @@ void ComputerPlayer::PickTrialShot()
     tank->m_angle = angle;
 
     const double speed = trialPower * SPEED_PER_POWER + SPEED_BASE;
-    vx = speed * std::cos(theta * PI / 180);
-    vy = speed * std::sin(theta * PI / 180);
+    vx = speed * exactCos(theta * PI / 180);
+    vy = speed * exactSin(theta * PI / 180);
 }
 
 void ComputerPlayer::Think()

@@ -82,6 +82,20 @@ void setGameMode(int mode)
     gameMode = mode;
 }
 
+namespace {
+std::string g_internetMatchId;
+}
+
+const std::string& currentInternetMatchId()
+{
+    return g_internetMatchId;
+}
+
+void setCurrentInternetMatchId(const std::string& id)
+{
+    g_internetMatchId = id;
+}
+
 Game& getGame()
 {
     static Game game;
@@ -155,14 +169,9 @@ void Game::Start(bool withView)
 
     SetUpLocalTerrain();
 
-    if (gameMode == GAME_MODE_TEST) {
-        resetPlayers();
-        std::strcpy(playerRecord(0).name, "PLAYER 1");
-        playerRecord(0).color = 2;
-        std::strcpy(playerRecord(1).name, "PLAYER 2");
-        playerRecord(1).color = 3;
-    }
-    setListMode(gameMode == GAME_MODE_TEST);
+    setListMode(false);
+    if (gameMode == GAME_MODE_TEST)
+        SetUpTestMatchPlayers();
     if (!getListMode())
         for (int32_t p = 0; p < 2; ++p)
             logInventory(p);
@@ -212,6 +221,20 @@ void Game::SetUpLocalTerrain()
     loadLocalSettings(nullptr);
     generateGameTerrain(GAME_TERRAIN_WIDTH, GAME_TERRAIN_HEIGHT, matchSetting(SETTING_TERRAIN_TYPE));
     seedGameRandomLocally();
+}
+
+// The players of a test match: two fresh ones with every weapon of the list, or those a match
+// file gave, with the whole list only when it gave neither of them a weapon.
+void Game::SetUpTestMatchPlayers()
+{
+    if (!keepTestMatchPlayers) {
+        resetPlayers();
+        std::strcpy(playerRecord(0).name, "PLAYER 1");
+        playerRecord(0).color = 2;
+        std::strcpy(playerRecord(1).name, "PLAYER 2");
+        playerRecord(1).color = 3;
+    }
+    setListMode(!keepTestMatchPlayers || (playerRecord(0).inventoryCount == 0 && playerRecord(1).inventoryCount == 0));
 }
 
 void Game::CreateTheTanks()

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class GameView;
 class StateHash;
@@ -26,6 +27,9 @@ enum GameMode {
 };
 int getGameMode();
 void setGameMode(int mode);
+// The id of the Internet match being played: the online menu sets it before the shop.
+const std::string& currentInternetMatchId();
+void setCurrentInternetMatchId(const std::string& id);
 
 // The length of one fixed step of the match, in seconds.
 constexpr double GAME_STEP = 0.004;
@@ -141,6 +145,12 @@ public:
     double GetSpeedFactor() const { return speedFactor; }
     void SetSpeedFactor(double factor) { speedFactor = factor; }
     int32_t GetVolley() const { return volley; }
+    // Shots of this volley; a test match counts all its shots here (up to the new land).
+    int32_t GetShotsInVolley() const { return shotsInVolley; }
+    // A test match (mode 3) plays the players set before it (by a match file) instead of two
+    // fresh ones named "PLAYER 1" and "PLAYER 2"; with a weapon in either inventory, the
+    // inventories are theirs too, in place of the whole weapon list.
+    void KeepTestMatchPlayers(bool keep) { keepTestMatchPlayers = keep; }
     // The shot number: volley x 2 + current tank + 1.
     int32_t GetCurrentRound() const;
     // -1 while the match runs, then 0 or 1, or NO_WINNER on a tie.
@@ -174,6 +184,8 @@ private:
     void ComputerTurn();
     // The firing machine's own step: the waits of a fire request, counted in fixed steps.
     void AdvanceFire();
+    void NewTestTerrain();
+    void SetUpTestMatchPlayers();
     void MoveTank(int32_t direction);
     void LaunchShot();
     // Both tanks' poses and aims as a shot leaves, into the shot records.
@@ -200,6 +212,7 @@ private:
     bool computerStarted = false;
     // The weapon scripts stopped after an error in this match and its shot was dropped.
     bool scriptsStopped = false;
+    bool keepTestMatchPlayers = false;
     bool collectGarbage = true;
     int32_t fireState = FIRE_NONE;
     // The steps the firing machine still waits in its state.

@@ -12,12 +12,15 @@
 #include "game/settings/mainSettings.h"
 #include "game/tanks/Tank.h"
 #include "game/terrain/dirtFall.h"
+#include "game/terrain/Terrain.h"
+#include "game/terrain/gameTerrain.h"
 #include "game/view/GameView.h"
 #include "netmodel/KelvadorNetworkModel.h"
 #include "netmodel/matchModelState.h"
 
 #include "common/commonTiming.h"
 #include "core/StateHash.h"
+#include "core/math/randomNumber.h"
 #include "core/math/trigTables.h"
 #include "platform/input/cp_inputstate.h"
 #include "platform/cp_log.h"
@@ -29,6 +32,7 @@
 #include "weapons/triggers/triggers.h"
 #include "weapons/packs/weaponlist.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <initializer_list>
@@ -51,6 +55,10 @@ const int kAfterParticles[] = {ACTION_SUPERBALL, ACTION_FIRE,   ACTION_ZAPPER,  
 
 // The computer waits this long into its turn before it begins to aim.
 constexpr double COMPUTER_WAIT = 2.0;
+// A test match played by the computer on new land after this many shots, with the tanks
+// dropped here.
+constexpr int32_t SHOTS_PER_TEST_TERRAIN = 200;
+constexpr int32_t TEST_TANK_X[2] = {200, 600};
 // A shot's triggers are stepped by the step's length in milliseconds.
 constexpr int STEP_MILLISECONDS = 4;
 
@@ -160,23 +168,27 @@ void Game::DropShotOfStoppedScripts()
 
 // A person on this device with no weapon left has nothing to fire: once the turn is theirs
 // (past the overview) it passes, as the computer's does, so that a match of empty inventories
-// ends as one whose players pass. A player elsewhere passes on their own device.
+// ends as one whose players pass. A player elsewhere passes on their own device, and under
+// autoPlay the computer plays the person's turn, passing it as its own.
 void Game::PassEmptyHandedTurn()
 {
-    if (phase != PHASE_TURN || shotInProgress || fireState != FIRE_NONE)
+    if (phase != PHASE_TURN || shotInProgress || fireState != FIRE_NONE || mainSettings().autoPlay == 1)
         return;
     const Player& player = currentPlayerRecord();
     if (player.type == PLAYER_LOCAL && inventoryCount(player) == 0)
         PassTurn();
 }
 
-// The computer begins to aim two seconds into its turn.
+// The computer begins to aim two seconds into its turn: a computer player's, or any player's
+// under autoPlay, where its skill is drawn anew each turn below the main settings' difficulty
+// (from the engine's generator: the match's own sequence stays untouched).
 void Game::ComputerTurn()
 {
     if (phase == PHASE_GAME_OVER)
         return;
     const Player& player = currentPlayerRecord();
-    if (player.type != PLAYER_COMPUTER || computerStarted)
+    const bool autoPlay = mainSettings().autoPlay == 1;
+    if ((player.type != PLAYER_COMPUTER && !autoPlay) || computerStarted)
         return;
     waitingForOpponent = true;
     computerWait += GAME_STEP;
@@ -184,7 +196,9 @@ void Game::ComputerTurn()
         return;
     while (computerWait >= COMPUTER_WAIT)
         computerWait -= COMPUTER_WAIT;
-    getComputerPlayer().BeginTurn(player.difficulty * 23 + 30);
+    const int32_t skill =
+        autoPlay ? int32_t(randomNumber(uint64_t(std::max(mainSettings().cpuDifficulty, 0)))) : player.difficulty;
+    getComputerPlayer().BeginTurn(skill * 23 + 30);
     computerStarted = true;
 }
 
@@ -263,6 +277,9 @@ void Game::CheckGameOver()
         ++volley;
         shotsInVolley = 0;
     }
+    // A test match never ends; the computer playing it gets new land now and then.
+    if (getGameMode() == GAME_MODE_TEST && mainSettings().autoPlay == 1 && shotsInVolley >= SHOTS_PER_TEST_TERRAIN)
+        NewTestTerrain();
     if (GetCurrentRound() < lastRound || phase == PHASE_GAME_OVER || phase == PHASE_INTERNET_END)
         return;
     EndRoundHooks();
@@ -280,6 +297,17 @@ void Game::CheckGameOver()
     waitingForOpponent = false;
     cp_log("Game: the match is over (scores %d and %d, winner %d)\n", playerRecord(0).score, playerRecord(1).score,
            winner);
+}
+
+void Game::NewTestTerrain()
+{
+    shotsInVolley = 0;
+    generateGameTerrain(GAME_TERRAIN_WIDTH, GAME_TERRAIN_HEIGHT, TERRAIN_RANDOM);
+    for (int32_t i = 0; i < 2; ++i)
+        if (Tank* tank = getTank(i))
+            tank->DropTank(TEST_TANK_X[i]);
+    createTerrainTexture();
+    cp_log("Game: the test match goes on on new land\n");
 }
 
 void Game::ResetWeapons()

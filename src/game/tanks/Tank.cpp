@@ -11,6 +11,7 @@
 #include "common/art/commonBanks.h"
 #include "core/StateHash.h"
 #include "core/containers/nlinked_list.h"
+#include "core/math/exactMath.h"
 #include "core/math/trigTables.h"
 #include "graphics/banks/BankFile.h"
 #include "graphics/raster/primitives8.h"
@@ -126,7 +127,7 @@ namespace {
 
 double slopeAngle(const Tank& tank, int32_t x, int32_t y, int32_t h)
 {
-    return std::atan2(tank.TerrainSlope(x, y, h), 1.0) * 180 / PI;
+    return exactAtan2(tank.TerrainSlope(x, y, h), 1.0) * 180 / PI;
 }
 
 } // namespace
@@ -134,7 +135,7 @@ double slopeAngle(const Tank& tank, int32_t x, int32_t y, int32_t h)
 bool Tank::PointUpIsSolid(double k) const
 {
     const double a = (m_orientation - 90) * PI / 180;
-    return solid(int32_t(m_x + std::cos(a) * k), int32_t(m_y + std::sin(a) * k));
+    return solid(int32_t(m_x + exactCos(a) * k), int32_t(m_y + exactSin(a) * k));
 }
 
 bool Tank::UndergroundCheck() const
@@ -221,24 +222,24 @@ double Tank::TurretAngle() const
 
 double Tank::GetTurretBaseX() const
 {
-    return m_x + 7 * std::cos((m_orientation - 90) * PI / 180);
+    return m_x + 7 * exactCos((m_orientation - 90) * PI / 180);
 }
 
 double Tank::GetTurretBaseY() const
 {
-    return m_y + 7 * std::sin((m_orientation - 90) * PI / 180);
+    return m_y + 7 * exactSin((m_orientation - 90) * PI / 180);
 }
 
 double Tank::GetTurretX() const
 {
     const int32_t a = int32_t(TurretAngle());
-    return double(int32_t(GetTurretBaseX() + 15 * std::cos(a * PI / 180) - 1));
+    return double(int32_t(GetTurretBaseX() + 15 * exactCos(a * PI / 180) - 1));
 }
 
 double Tank::GetTurretY() const
 {
     const int32_t a = int32_t(TurretAngle());
-    return double(int32_t(GetTurretBaseY() + 15 * std::sin(a * PI / 180) - 1));
+    return double(int32_t(GetTurretBaseY() + 15 * exactSin(a * PI / 180) - 1));
 }
 
 double Tank::GetRelativeAngle() const

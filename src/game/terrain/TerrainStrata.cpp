@@ -2,6 +2,7 @@
 // band darkening with depth. Painting draws no random number.
 #include "Terrain.h"
 
+#include "core/math/exactMath.h"
 #include "graphics/banks/BankFile.h"
 #include "graphics/images/pixelFilters.h"
 #include "graphics/raster/primitives.h"
@@ -67,9 +68,9 @@ void Terrain::ComputeStrata(std::vector<StrataLayer>& layers) const
         std::vector<int32_t> kernel(size_t(std::max(KERNEL_SIZE, 2 * k + 1)), 0);
         const int32_t size = int32_t(kernel.size());
         for (double a = 0; a <= PI; a += PI / (4 * t)) {
-            const int32_t j = k - 1 + int32_t(t * std::cos(a));
+            const int32_t j = k - 1 + int32_t(t * exactCos(a));
             if (j >= 0 && j < size)
-                kernel[size_t(j)] = std::max(kernel[size_t(j)], int32_t(t * std::sin(a)));
+                kernel[size_t(j)] = std::max(kernel[size_t(j)], int32_t(t * exactSin(a)));
         }
         kernel[size_t(k)] = int32_t(t);
 

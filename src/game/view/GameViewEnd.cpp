@@ -16,6 +16,7 @@
 #include "core/math/randomNumber.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/particles/SGEmitterList.h"
+#include "onlinemenu/OnlineMenu.h"
 #include "platform/cp_log.h"
 #include "scene/SceneManager.h"
 #include "text/TTFont.h"
@@ -115,9 +116,11 @@ void GameViewCommon::ResultsStep(double dt)
     const Player& opponent = playerRecord(opponentIndex);
     if (rematchButton.WasClicked()) {
         cp_log("Game: rematch asked of %s\n", shownName(opponent, false).c_str());
+        OnlineMenu::setPendingRematch(shownName(opponent, false), playerRecord(1 - opponentIndex).color);
         getSceneManager().SwitchTo("ONLINEMENU");
     } else if (addFriendButton.WasClicked()) {
         cp_log("Game: friend request for %s\n", shownName(opponent, false).c_str());
+        OnlineMenu::setPendingFriend(shownName(opponent, false));
         getSceneManager().SwitchTo("ONLINEMENU");
     }
 }

@@ -1,11 +1,13 @@
 #include "online/backend/ParseOnlineService.h"
 #include "online/backend/backendService.h"
+#include "online/match/SharedInternetMatchList.h"
 #include "notificationOverlay.h"
 
 #include "common/sound/SoundCache.h"
 #include "platform/audio/cp_sound.h"
 #include "platform/cp_app.h"
 #include "platform/cp_log.h"
+#include "platform/files/cp_contentFault.h"
 #include "platform/cp_push.h"
 #include "platform/display/cp_display.h"
 #include "platform/cp_time.h"
@@ -96,6 +98,11 @@ void takeQueued()
         printCentred(text.c_str());
     for (const auto& payload : pushes)
         handlePush(payload);
+    // Broken content would otherwise only show as something that does not happen.
+    for (const std::string& file : cp_takeContentFaultFiles()) {
+        cp_log("Notice: broken content: %s\n", file.c_str());
+        printCentred(("BROKEN CONTENT: " + file).c_str());
+    }
 }
 
 } // namespace
@@ -241,6 +248,8 @@ void setBulletinCheck(void (*check)())
 void appActivityChanged(bool active)
 {
     if (active) {
+        // The matches may have moved on while the game was away: the list is asked again.
+        resetSharedInternetMatchList();
         if (isBulletinCheckDue(g_inactiveSince, cp_getMilliseconds())) {
             cp_log("On resume checking bulletin\n");
             if (g_bulletinCheck)

@@ -2,6 +2,7 @@
 
 #include "objects/WeaponObjectClass.h"
 
+#include "core/math/exactMath.h"
 #include "core/math/trigTables.h"
 #include "game/tanks/Tank.h"
 #include "game/terrain/Terrain.h"
@@ -45,7 +46,7 @@ double blastThrowAngle(int32_t x, int32_t y, const Tank& tank)
 {
     // In single precision, as the rule was always worked: a double would throw some tanks a
     // hair differently and change the match.
-    float a = float(std::atan2(float(int32_t(tank.m_y) - y), float(int32_t(tank.m_x) - x)) * 180 / PI);
+    float a = float(exactAtan2(float(int32_t(tank.m_y) - y), float(int32_t(tank.m_x) - x)) * 180 / PI);
     if (a < 0)
         a += 360;
     return a < 180 ? 315 - a / 2 : 315 - (360 - a) / 2;
@@ -264,7 +265,7 @@ void MoveExplosion(Explosion& e, double deltaTime)
 
 double Explosion::GetAngle() const
 {
-    return std::atan2(m_vy, m_vx) * 180 / PI;
+    return exactAtan2(m_vy, m_vx) * 180 / PI;
 }
 
 double Explosion::GetPower() const
@@ -279,7 +280,7 @@ void CreateExplosion(int tank, EXPLOSION_STRUCT* record, uint32_t parentSerial, 
     const double speed = power != 0 ? power * 0.11 + 1.1 : 0;
     const double radians = angle * PI / 180;
     Explosion* e = explosionClass().Create(parentSerial);
-    InitExplosion(*e, tank, *record, x, y, x2, y2, std::cos(radians) * speed, std::sin(radians) * speed, registers);
+    InitExplosion(*e, tank, *record, x, y, x2, y2, exactCos(radians) * speed, exactSin(radians) * speed, registers);
     playLaunchSound(record->soundEffectFlag, record->soundEffectHandle);
 }
 

@@ -2,6 +2,7 @@
 #include "objects/objectCameraPoints.h"
 
 #include "core/StateHash.h"
+#include "core/math/exactMath.h"
 #include "core/math/trigTables.h"
 #include "game/tanks/Tank.h"
 #include "game/match/gameApi.h"
@@ -186,8 +187,8 @@ void CreateLightning(int tank, LIGHTNING_STRUCT* record, uint32_t parentSerial, 
     KVLightning* l = lightnings.Create(parentSerial);
     if (x == x2 && y == y2)
         x2 = x2 < 798 ? x2 + 1 : x2 - 1;
-    l->m_vx = std::cos(radians) * power;
-    l->m_vy = std::sin(radians) * power;
+    l->m_vx = exactCos(radians) * power;
+    l->m_vy = exactSin(radians) * power;
     l->m_tank = tank;
     lightnings.Adopt(*l, *record);
     l->m_targetPoint = POINT{int32_t(x), int32_t(y)};

@@ -1,6 +1,7 @@
 #include "LightningBolt.h"
 
 #include "core/colorSpans.h"
+#include "core/math/exactMath.h"
 #include "core/math/randomNumber.h"
 #include "core/math/trigTables.h"
 #include "graphics/images/Image.h"
@@ -110,7 +111,7 @@ void LightningBolt::Generate(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
         const double t = angleBetweenPointsF(0, start, p.x, p.y);
         const double u = distanceF(0, start, p.x, p.y);
         const double theta = (along + t) * 3.14159 / 180;
-        p = {x1 + int32_t(std::cos(theta) * u), y1 + int32_t(std::sin(theta) * u)};
+        p = {x1 + int32_t(exactCos(theta) * u), y1 + int32_t(exactSin(theta) * u)};
     }
     points[size_t(count - 1)] = {x2, y2};
 }

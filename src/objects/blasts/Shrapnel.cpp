@@ -4,6 +4,7 @@
 #include "Explosion.h"
 
 #include "core/StateHash.h"
+#include "core/math/exactMath.h"
 #include "core/math/trigTables.h"
 #include "game/match/Game.h"
 #include "game/tanks/Tank.h"
@@ -41,7 +42,7 @@ EmitterAim aimOf(const SHRAPNEL_STRUCT& r)
 
 double launchDirection(const Shrapnel& s)
 {
-    return std::atan2(s.m_vy, s.m_vx) * 180 / 3.1415927;
+    return exactAtan2(s.m_vy, s.m_vx) * 180 / 3.1415927;
 }
 
 void blast(Shrapnel& s)
@@ -166,8 +167,8 @@ void CreateShrapnel(int tank, SHRAPNEL_STRUCT* record, uint32_t parentSerial, do
     s->m_y = y;
     s->m_x2 = x2;
     s->m_y2 = y2;
-    s->m_vx = std::cos(radians) * speed;
-    s->m_vy = std::sin(radians) * speed;
+    s->m_vx = exactCos(radians) * speed;
+    s->m_vy = exactSin(radians) * speed;
     s->m_ax = registers.ax;
     s->m_bx = registers.bx;
     s->m_cx = registers.cx;

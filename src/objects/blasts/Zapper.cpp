@@ -4,6 +4,7 @@
 #include "objects/WeaponObjectScripting.h"
 #include "objects/objectTerrain.h"
 
+#include "core/math/exactMath.h"
 #include "core/math/trigTables.h"
 #include "game/effects/GameParticleList.h"
 #include "game/tanks/Tank.h"
@@ -50,7 +51,7 @@ int findTarget(const Zapper& z, int& best)
 void traceBeam(Zapper& z, const Tank& target, int best)
 {
     const double a = angleBetweenPointsF(z.m_startX, z.m_startY, target.m_shieldX, target.m_shieldY);
-    const double sx = BEAM_STEP * std::cos(a * 3.14159 / 180), sy = BEAM_STEP * std::sin(a * 3.14159 / 180);
+    const double sx = BEAM_STEP * exactCos(a * 3.14159 / 180), sy = BEAM_STEP * exactSin(a * 3.14159 / 180);
     if (best <= 0)
         return;
     double r = best;

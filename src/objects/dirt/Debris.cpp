@@ -5,6 +5,7 @@
 #include "game/terrain/dirtFall.h"
 #include "game/match/gameApi.h"
 
+#include "core/math/exactMath.h"
 #include "core/math/trigTables.h"
 #include "graphics/raster/primitives8.h"
 #include "graphics/raster/quadMap.h"
@@ -46,7 +47,7 @@ const Image* selectImage(const DEBRIS_STRUCT& record, bool flag, Image* const* l
 IntPoint place(const Debris& d, double u, double v)
 {
     const double theta = d.m_angle * 3.141592653589793 / 180;
-    const double c = std::cos(theta), s = std::sin(theta);
+    const double c = exactCos(theta), s = exactSin(theta);
     return IntPoint{int32_t(d.m_scale * (u * c - v * s) + d.m_x), int32_t(d.m_scale * (u * s + v * c) + d.m_y)};
 }
 
@@ -222,7 +223,7 @@ void InitDebris(Debris& d, int tank, const DEBRIS_STRUCT& record, double x, doub
     const DEBRIS_STRUCT& copy = d.m_debrisStruct;
     d.m_angle = 0;
     if (copy.rotateFlag)
-        d.m_angle = std::atan2(d.m_vy, d.m_vx) * 180 / 3.1415927;
+        d.m_angle = exactAtan2(d.m_vy, d.m_vx) * 180 / 3.1415927;
     if (copy.forceAngleFlag)
         d.m_angle = copy.forceAngle;
     d.m_scale = copy.forceScaleFlag ? copy.forceScale : 1;
@@ -376,7 +377,7 @@ void hashDebris(StateHash& hash)
 
 double Debris::GetAngle() const
 {
-    return std::atan2(m_vy, m_vx) * 180 / 3.1415927;
+    return exactAtan2(m_vy, m_vx) * 180 / 3.1415927;
 }
 
 double Debris::GetPower() const
@@ -432,7 +433,7 @@ void CreateDebris(int tank, DEBRIS_STRUCT* record, uint32_t parentSerial, double
 {
     const double radians = angle * 3.1415927 / 180;
     Debris* d = debris.Create(parentSerial);
-    InitDebris(*d, tank, *record, x, y, x2, y2, std::cos(radians) * power, std::sin(radians) * power, registers);
+    InitDebris(*d, tank, *record, x, y, x2, y2, exactCos(radians) * power, exactSin(radians) * power, registers);
     playLaunchSound(record->soundEffectFlag, record->soundEffectHandle);
 }
 

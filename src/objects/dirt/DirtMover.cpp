@@ -5,6 +5,7 @@
 #include "game/terrain/dirtFall.h"
 #include "game/match/gameApi.h"
 
+#include "core/math/exactMath.h"
 #include "core/math/trigTables.h"
 #include "graphics/images/Image.h"
 #include "graphics/gles/cp_3d.h"
@@ -130,7 +131,7 @@ void InitDirtMover(DirtMover& m, int tank, const DIRTMOVER_STRUCT& record, doubl
     m.m_basePt = m.m_leftPt = m.m_rightPt = p;
     m.m_dRect = RECT{p.x, p.y, p.x, p.y};
     // The direction comes from the launch, not from what the init hook made of m_vx and m_vy.
-    m.m_angle = std::atan2(vy, vx) * 180 / 3.1415927;
+    m.m_angle = exactAtan2(vy, vx) * 180 / 3.1415927;
     const int a = int(m.m_angle);
     m.m_x -= cosTable(a) * copy.backupDistance;
     m.m_y -= sinTable(a) * copy.backupDistance;
@@ -335,7 +336,7 @@ void CreateDirtMover(int tank, DIRTMOVER_STRUCT* record, uint32_t parentSerial, 
     const double speed = power * 0.11 + 1.1;
     const double radians = angle / 180 * 3.1415927;
     DirtMover* m = movers.Create(parentSerial);
-    InitDirtMover(*m, tank, *record, x, y, x2, y2, std::cos(radians) * speed, std::sin(radians) * speed, registers);
+    InitDirtMover(*m, tank, *record, x, y, x2, y2, exactCos(radians) * speed, exactSin(radians) * speed, registers);
     playLaunchSound(record->soundEffectFlag, record->soundEffectHandle);
 }
 

@@ -5,6 +5,7 @@
 #include "game/terrain/dirtFall.h"
 #include "game/match/gameApi.h"
 
+#include "core/math/exactMath.h"
 #include "core/math/trigTables.h"
 #include "game/match/gameRandom.h"
 #include "platform/cp_log.h"
@@ -37,7 +38,7 @@ double surfaceAngle(double x, double y)
         traceSurfaceLeft(*mask, lx, ly, left, 3);
         traceSurfaceRight(*mask, rx, ry, right, 3);
     }
-    double a = std::atan2(double(ry - ly), double(rx - lx)) * 180 / 3.1415927 + 1;
+    double a = exactAtan2(double(ry - ly), double(rx - lx)) * 180 / 3.1415927 + 1;
     if (a < 0)
         a += 360;
     if (a > 360)
@@ -52,8 +53,8 @@ void layCrossLine(DirtSlinger& s)
     const DIRTSLINGER_STRUCT& record = s.m_dirtSlingerStruct;
     const double dx = s.m_rightPt.x - s.m_leftPt.x, dy = s.m_rightPt.y - s.m_leftPt.y;
     double d = std::min(std::sqrt(dx * dx + dy * dy), MAX_CROSS_LINE);
-    const double phi = std::atan2(dy, dx);
-    const double cx = std::cos(phi), cy = std::sin(phi);
+    const double phi = exactAtan2(dy, dx);
+    const double cx = exactCos(phi), cy = exactSin(phi);
     double px = s.m_leftPt.x, py = s.m_leftPt.y;
     const uint8_t dirt = uint8_t(record.dirtIndex);
     const uint8_t r = uint8_t(int(s.m_r)), g = uint8_t(int(s.m_g)), b = uint8_t(int(s.m_b));
@@ -149,7 +150,7 @@ void InitDirtSlinger(DirtSlinger& s, int tank, const DIRTSLINGER_STRUCT& record,
     s.m_basePt = s.m_leftPt = s.m_rightPt = p;
     s.m_topPt = POINT{};
     const double g =
-        copy.forceAngleFlag ? std::atan2(vy, vx) * 180 / 3.141592653589793 : s.GetAngle() + 270;
+        copy.forceAngleFlag ? exactAtan2(vy, vx) * 180 / 3.141592653589793 : s.GetAngle() + 270;
     // A negative range spreads nothing.
     const int jitter = std::max(0, int(copy.angleJitterRange));
     s.m_angle = g - copy.angleJitterRange * 0.5 + commonNetRndAt(jitter, __FILE__, __LINE__);
@@ -278,7 +279,7 @@ void CreateDirtSlinger(int tank, DIRTSLINGER_STRUCT* record, uint32_t parentSeri
     const double speed = power * 0.11 + 1.1;
     const double radians = angle / 180 * 3.1415927;
     DirtSlinger* s = slingers.Create(parentSerial);
-    InitDirtSlinger(*s, tank, *record, x, y, x2, y2, std::cos(radians) * speed, std::sin(radians) * speed,
+    InitDirtSlinger(*s, tank, *record, x, y, x2, y2, exactCos(radians) * speed, exactSin(radians) * speed,
                     registers);
 }
 

@@ -2,6 +2,7 @@
 #include "objects/objectCameraPoints.h"
 
 #include "core/StateHash.h"
+#include "core/math/exactMath.h"
 #include "game/terrain/dirtFall.h"
 #include "game/match/gameApi.h"
 #include "graphics/raster/ClipRect.h"
@@ -61,8 +62,8 @@ void growRing(Dirtball& d)
         const double step = spikes != 0 ? 6.2831854 / spikes : 0;
         double angle = 0;
         for (int i = 0; i < d.m_dirtballStruct.spikeCount; ++i) {
-            const int x = int(d.m_x + std::cos(angle) * d.m_distance);
-            const int y = int(d.m_y + std::sin(angle) * d.m_distance);
+            const int x = int(d.m_x + exactCos(angle) * d.m_distance);
+            const int y = int(d.m_y + exactSin(angle) * d.m_distance);
             angle += step;
             const uint8_t under =
                 mask->pixels[std::clamp(y, 0, height - 1) * mask->pitch + std::clamp(x, 0, width - 1)];
@@ -147,8 +148,8 @@ void CreateDirtball(int tank, DIRTBALL_STRUCT* record, uint32_t parentSerial, do
     d->m_y = y;
     d->m_x2 = x2;
     d->m_y2 = y2;
-    d->m_vx = std::cos(radians) * power;
-    d->m_vy = std::sin(radians) * power;
+    d->m_vx = exactCos(radians) * power;
+    d->m_vy = exactSin(radians) * power;
     d->m_tank = tank;
     d->m_ax = registers.ax;
     d->m_bx = registers.bx;

@@ -6,6 +6,7 @@
 #include "game/terrain/dirtFall.h"
 #include "game/match/gameApi.h"
 
+#include "core/math/exactMath.h"
 #include "game/effects/gameEffects.h"
 #include "graphics/particles/SGEmitterList.h"
 #include "weapons/CameraInterest.h"
@@ -202,7 +203,7 @@ void CreateMagicWall(int tank, MAGICWALL_STRUCT* record, uint32_t parentSerial, 
     const double speed = power * 0.11 + 1.1;
     const double radians = angle / 180 * 3.1415927;
     MagicWall* w = walls.Create(parentSerial);
-    InitMagicWall(*w, tank, *record, x, y, x2, y2, std::cos(radians) * speed, std::sin(radians) * speed, registers);
+    InitMagicWall(*w, tank, *record, x, y, x2, y2, exactCos(radians) * speed, exactSin(radians) * speed, registers);
     playLaunchSound(record->soundEffectFlag, record->soundEffectHandle);
 }
 

@@ -4,6 +4,7 @@
 #include "objects/WeaponObjectScripting.h"
 #include "flameMotion.h"
 
+#include "core/math/exactMath.h"
 #include "core/math/trigTables.h"
 #include "game/tanks/Tank.h"
 #include "game/effects/gameEffects.h"
@@ -179,7 +180,7 @@ void CreateFire(int tank, FIRE_STRUCT* record, uint32_t parentSerial, double x, 
     const double speed = power * 0.11 + 1.1;
     const double radians = angle / 180 * 3.1415927;
     Fire* f = fires.Create(parentSerial);
-    InitFire(*f, tank, *record, x, y, x2, y2, std::cos(radians) * speed, std::sin(radians) * speed, registers);
+    InitFire(*f, tank, *record, x, y, x2, y2, exactCos(radians) * speed, exactSin(radians) * speed, registers);
 }
 
 void DoFires(double deltaTime)

@@ -4,6 +4,7 @@
 #include "flameMotion.h"
 #include "objects/objectTerrain.h"
 
+#include "core/math/exactMath.h"
 #include "core/math/randomNumber.h"
 #include "core/math/rects.h"
 #include "core/math/trigTables.h"
@@ -238,7 +239,7 @@ void CreateFog(int tank, FOG_STRUCT* record, uint32_t parentSerial, double x, do
     const double speed = power > 0 ? power * 0.11 + 1.1 : power;
     const double radians = angle / 180 * 3.1415927;
     Fog* f = fogs.Create(parentSerial);
-    InitFog(*f, tank, *record, x, y, x2, y2, std::cos(radians) * speed, std::sin(radians) * speed, registers);
+    InitFog(*f, tank, *record, x, y, x2, y2, exactCos(radians) * speed, exactSin(radians) * speed, registers);
 }
 
 void DoFogs(double deltaTime)

@@ -1,6 +1,7 @@
 #include "Bullet.h"
 
 #include "common/sound/SoundCache.h"
+#include "core/math/exactMath.h"
 #include "core/math/trigTables.h"
 #include "game/tanks/Tank.h"
 #include "game/terrain/Terrain.h"
@@ -235,9 +236,9 @@ void homing(Bullet& b, double dt)
     for (const BULLET_POINT& t : homingTargets) {
         if (distanceF(b.m_x, b.m_y, t.x, t.y) > r.homingDistance)
             continue;
-        const double a = std::atan2(t.y - b.m_y, t.x - b.m_x);
-        b.m_vx += std::cos(a) * dt * b.m_homingMagnitude;
-        b.m_vy += std::sin(a) * dt * b.m_homingMagnitude;
+        const double a = exactAtan2(t.y - b.m_y, t.x - b.m_x);
+        b.m_vx += exactCos(a) * dt * b.m_homingMagnitude;
+        b.m_vy += exactSin(a) * dt * b.m_homingMagnitude;
     }
 }
 
@@ -314,13 +315,13 @@ void motion(Bullet& b, double dt)
         b.m_vx += dt * getWind() * WIND_FACTOR;
     if (r.forceMagnitude != 0) {
         const double f = r.forceAngle * 0.01745329277777778;
-        b.m_vx += std::cos(f) * r.forceMagnitude * dt;
-        b.m_vy += std::sin(f) * r.forceMagnitude * dt;
+        b.m_vx += exactCos(f) * r.forceMagnitude * dt;
+        b.m_vy += exactSin(f) * r.forceMagnitude * dt;
     }
     if (r.drag != 0) {
-        const double a = std::atan2(-b.m_vy, -b.m_vx);
-        b.m_vx += std::cos(a) * r.drag * dt;
-        b.m_vy += std::sin(a) * r.drag * dt;
+        const double a = exactAtan2(-b.m_vy, -b.m_vx);
+        b.m_vx += exactCos(a) * r.drag * dt;
+        b.m_vy += exactSin(a) * r.drag * dt;
     }
     b.m_x += b.m_vx * r.vxMultiplier * dt * r.bulletSpeed;
     b.m_y += b.m_vy * r.vyMultiplier * dt * r.bulletSpeed;
@@ -452,7 +453,7 @@ int rubberBulletSound()
 
 double Bullet::GetAngle() const
 {
-    return std::atan2(GetVY(), GetVX()) * 180 / PI;
+    return exactAtan2(GetVY(), GetVX()) * 180 / PI;
 }
 
 double Bullet::GetVisualAngle() const
@@ -462,15 +463,15 @@ double Bullet::GetVisualAngle() const
 
 double Bullet::GetPower() const
 {
-    const double power = (std::hypot(GetVX(), GetVY()) - 1.1) / 0.11;
+    const double power = (exactHypot(GetVX(), GetVY()) - 1.1) / 0.11;
     return power == 0 ? 0.0001 : power;
 }
 
 void Bullet::SetAnglePower(double angle, double power)
 {
     const double speed = power != 0 ? power * 0.11 + 1.1 : 0;
-    m_vx = std::cos(angle * PI / 180) * speed;
-    m_vy = std::sin(angle * PI / 180) * speed;
+    m_vx = exactCos(angle * PI / 180) * speed;
+    m_vy = exactSin(angle * PI / 180) * speed;
 }
 
 void launchFromBullet(const Bullet& b, const char* trigger)
@@ -497,7 +498,7 @@ void CreateBullet(int tank, BULLET_STRUCT* record, uint32_t parentSerial, double
     const double speed = power != 0 ? power * 0.11 + 1.1 : 0;
     const double radians = angle * PI / 180;
     Bullet* b = bulletClass().Create(parentSerial);
-    InitBullet(*b, tank, *record, x, y, x2, y2, std::cos(radians) * speed, std::sin(radians) * speed, registers);
+    InitBullet(*b, tank, *record, x, y, x2, y2, exactCos(radians) * speed, exactSin(radians) * speed, registers);
     playLaunchSound(record->soundEffectFlag, record->soundEffectHandle);
 }
 

@@ -4,6 +4,7 @@
 #include "objects/objectTerrain.h"
 
 #include "core/StateHash.h"
+#include "core/math/exactMath.h"
 #include "core/math/trigTables.h"
 #include "game/match/gameApi.h"
 #include "game/tanks/Tank.h"
@@ -273,7 +274,7 @@ double Cruiser::GetAngle(int32_t samples) const
     for (int32_t i = 1; i <= samples; ++i) {
         traceSurfaceLeft(ground, lx, ly, left, i + 2);
         traceSurfaceRight(ground, rx, ry, right, i + 2);
-        angle = std::atan2(double(ry - ly), double(rx - lx)) * 180 / 3.1415927 + 1;
+        angle = exactAtan2(double(ry - ly), double(rx - lx)) * 180 / 3.1415927 + 1;
         if (angle < 0)
             angle += 360;
         else if (angle > 360)
@@ -336,7 +337,7 @@ void CreateCruiser(int tank, CRUISER_STRUCT* record, uint32_t parentSerial, doub
                    double angle, double power, REGISTERS registers)
 {
     const double radians = angle / 180 * 3.1415927;
-    const double vx = std::cos(radians) * power, vy = std::sin(radians) * power;
+    const double vx = exactCos(radians) * power, vy = exactSin(radians) * power;
     Cruiser* c = cruisers.Create(parentSerial);
     c->m_cruiserAccumulator = 0;
     shiftToAir(objectTerrainMask(), x, y, vx, vy);

@@ -5,6 +5,7 @@
 #include "objects/objectTerrain.h"
 
 #include "core/StateHash.h"
+#include "core/math/exactMath.h"
 #include "core/math/trigTables.h"
 #include "game/match/Game.h"
 #include "game/tanks/Tank.h"
@@ -114,17 +115,17 @@ void bounceOffTerrain(SuperBall& b, double dt)
     traceSurfaceLeft(ground, lx, ly, leftHeading, 3);
     traceSurfaceRight(ground, rx, ry, rightHeading, 3);
 
-    const double a = std::atan2(double(ly - ry), double(lx - rx));
-    const double v = std::atan2(b.m_vy, b.m_vx);
-    const double theta = a + std::atan2(-std::sin(v - a), std::cos(v - a));
+    const double a = exactAtan2(double(ly - ry), double(lx - rx));
+    const double v = exactAtan2(b.m_vy, b.m_vx);
+    const double theta = a + exactAtan2(-exactSin(v - a), exactCos(v - a));
     const double speed =
         r.bounceImpulse != 0 ? r.bounceImpulse : std::max(std::sqrt(b.m_vx * b.m_vx + b.m_vy * b.m_vy), LEAST_BOUNCE_SPEED);
-    b.m_vx = speed * std::cos(theta);
-    b.m_vy = speed * std::sin(theta);
+    b.m_vx = speed * exactCos(theta);
+    b.m_vy = speed * exactSin(theta);
     if (b.m_vx > -LEAST_SIDEWAYS_SPEED && b.m_vx < LEAST_SIDEWAYS_SPEED)
         b.m_vx = b.m_vx < 0 ? -LEAST_SIDEWAYS_SPEED : LEAST_SIDEWAYS_SPEED;
-    b.m_x += std::cos(a + 1.570795);
-    b.m_y += std::sin(a + 1.570795);
+    b.m_x += exactCos(a + 1.570795);
+    b.m_y += exactSin(a + 1.570795);
     b.m_mode = solidAt(b.m_x, b.m_y) ? 0 : 1;
 }
 
@@ -210,7 +211,7 @@ void hashSuperBalls(StateHash& hash)
 
 double SuperBall::GetAngle() const
 {
-    return std::atan2(m_vy, m_vx) * 180 / 3.1415927;
+    return exactAtan2(m_vy, m_vx) * 180 / 3.1415927;
 }
 
 double SuperBall::GetPower() const
@@ -264,8 +265,8 @@ void CreateSuperBall(int tank, SUPERBALL_STRUCT* record, uint32_t parentSerial, 
     b->m_y = y;
     b->m_x2 = x2;
     b->m_y2 = y2;
-    b->m_vx = std::cos(radians) * speed;
-    b->m_vy = std::sin(radians) * speed;
+    b->m_vx = exactCos(radians) * speed;
+    b->m_vy = exactSin(radians) * speed;
     b->m_tank = tank;
     b->m_ax = registers.ax;
     b->m_bx = registers.bx;

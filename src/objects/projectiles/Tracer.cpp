@@ -3,6 +3,7 @@
 
 #include "app/GameFonts.h"
 #include "core/StateHash.h"
+#include "core/math/exactMath.h"
 #include "game/match/gameApi.h"
 #include "graphics/gles/cp_3d.h"
 #include "text/TTFont.h"
@@ -63,8 +64,8 @@ void CreateTracer(int tank, TRACER_STRUCT* record, uint32_t parentSerial, double
     t->m_y = y;
     t->m_x2 = x2;
     t->m_y2 = y2;
-    t->m_vx = std::cos(radians) * power;
-    t->m_vy = std::sin(radians) * power;
+    t->m_vx = exactCos(radians) * power;
+    t->m_vy = exactSin(radians) * power;
     t->m_tank = tank;
     t->m_ax = registers.ax;
     t->m_bx = registers.bx;

@@ -4,6 +4,7 @@
 #include "Bullet.h"
 
 #include "common/sound/SoundCache.h"
+#include "core/math/exactMath.h"
 #include "game/tanks/Tank.h"
 #include "game/terrain/Terrain.h"
 #include "game/match/gameApi.h"
@@ -38,7 +39,7 @@ bool bouncy(uint8_t dirt)
 
 double rawSpeed(const Bullet& b)
 {
-    return std::hypot(b.m_vx, b.m_vy);
+    return exactHypot(b.m_vx, b.m_vy);
 }
 
 void sides(Bullet& b, const Terrain& t)
@@ -61,10 +62,10 @@ void bottom(Bullet& b, const Terrain& t)
     b.m_y = t.Height() - 1;
     b.m_bounceCount -= 1;
     b.m_bounceTerrainNormalAngle = 270;
-    const double direction = std::atan2(-std::fabs(b.m_vy), b.m_vx);
+    const double direction = exactAtan2(-std::fabs(b.m_vy), b.m_vx);
     const double speed = r.bounceImpulse != 0 ? r.bounceImpulse : std::max(rawSpeed(b), MIN_BOUNCE_SPEED);
-    b.m_vx = speed * std::cos(direction);
-    b.m_vy = speed * std::sin(direction);
+    b.m_vx = speed * exactCos(direction);
+    b.m_vy = speed * exactSin(direction);
     if (b.m_mode == 1)
         bounceEffects(b);
     if (r.bounceSoundEffectFlag)
@@ -75,8 +76,8 @@ void bottom(Bullet& b, const Terrain& t)
 void rubberBounce(Bullet& b, double direction)
 {
     const double speed = rawSpeed(b) / 2;
-    b.m_vx = speed * std::cos(direction);
-    b.m_vy = speed * std::sin(direction);
+    b.m_vx = speed * exactCos(direction);
+    b.m_vy = speed * exactSin(direction);
     if (speed < RUBBER_STOP_SPEED)
         b.m_mode = 2;
     if (b.m_rubberCount++ >= RUBBER_BOUNCE_LIMIT)
@@ -97,12 +98,12 @@ void bounceOffTerrain(Bullet& b, const Terrain& t, double dx, double dy, bool on
     int ax = qx, ay = qy, bx = qx, by = qy;
     traceSurfaceLeft(mask, ax, ay, leftDirection, SURFACE_STEPS);
     traceSurfaceRight(mask, bx, by, rightDirection, SURFACE_STEPS);
-    const double s = std::atan2(double(ay - by), double(ax - bx));
-    const double a = std::atan2(b.m_vy, b.m_vx);
-    const double reflected = std::atan2(-std::sin(a - s), std::cos(a - s));
+    const double s = exactAtan2(double(ay - by), double(ax - bx));
+    const double a = exactAtan2(b.m_vy, b.m_vx);
+    const double reflected = exactAtan2(-exactSin(a - s), exactCos(a - s));
     const double n = s + reflected;
-    b.m_x += std::cos(s + HALF_PI);
-    b.m_y += std::sin(s + HALF_PI);
+    b.m_x += exactCos(s + HALF_PI);
+    b.m_y += exactSin(s + HALF_PI);
     b.m_bounceTerrainNormalAngle = s * 180 / PI + 90;
 
     const bool rubber = onBouncy && !r.bulletBypassBouncyDirtFlag;
@@ -129,8 +130,8 @@ void bounceOffTerrain(Bullet& b, const Terrain& t, double dx, double dy, bool on
     }
     b.m_bounceCount -= 1;
     const double speed = r.bounceImpulse != 0 ? r.bounceImpulse : std::max(rawSpeed(b), MIN_BOUNCE_SPEED);
-    b.m_vx = speed * std::cos(n);
-    b.m_vy = speed * std::sin(n);
+    b.m_vx = speed * exactCos(n);
+    b.m_vy = speed * exactSin(n);
     if (b.m_mode == 1)
         bounceEffects(b);
 }

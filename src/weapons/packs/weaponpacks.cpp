@@ -9,6 +9,7 @@
 #include "core/tokens.h"
 #include "platform/files/cp_file.h"
 #include "platform/cp_log.h"
+#include "platform/files/cp_contentFault.h"
 #include "platform/files/cp_path.h"
 
 #include <algorithm>
@@ -209,7 +210,8 @@ void reportPackFault(const char* at, const char* format, ...)
     std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
     if (reading.start && at >= reading.start && at <= reading.end)
-        cp_log("ERROR: weapon pack %s:%d: %s\n", reading.fileName, lineAt(reading, at), message);
+        cp_contentFault(reading.fileName, "ERROR: weapon pack %s:%d: %s\n", reading.fileName, lineAt(reading, at),
+                        message);
     else
         cp_log("ERROR: weapon pack: %s\n", message);
 }
@@ -297,7 +299,10 @@ bool loadWeaponPack(const char* folder, const char* fileName)
         read = readPackFile(path, bytes);
     }
     if (!read) {
-        cp_log("ERROR: weapon pack %s cannot be read\n", path.c_str());
+        if (cp_contentFileExists(cp_path(path.c_str()).c_str()))
+            cp_contentFault(path.c_str(), "ERROR: weapon pack %s cannot be read\n", path.c_str());
+        else
+            cp_log("ERROR: weapon pack %s cannot be read\n", path.c_str());
         return false;
     }
 

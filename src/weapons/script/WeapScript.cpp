@@ -9,6 +9,7 @@
 
 #include "core/formats/Preferences.h"
 #include "core/pathnames.h"
+#include "lua/core/exactMathScripting.h"
 #include "lua/core/tweenScripting.h"
 #include "platform/cp_app.h"
 #include "platform/cp_log.h"
@@ -174,6 +175,8 @@ void WeapScript::RegisterAll()
     if (!state)
         return;
     kvlua::ScriptLimits::OpenLibraries(state);
+    // Before the sandbox copies the math library: scripts reach only the exact functions.
+    registerExactMathLibrary(state);
     lua_gc(state, LUA_GCGEN, GC_MINOR_MULTIPLIER, GC_MAJOR_MULTIPLIER);
 
     const WeapScriptExtensions& extensions = weapScriptExtensions();

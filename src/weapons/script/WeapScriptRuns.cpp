@@ -5,6 +5,7 @@
 #include "core/pathnames.h"
 #include "lua/scriptRuns.h"
 #include "platform/cp_app.h"
+#include "platform/files/cp_contentFault.h"
 #include "platform/files/cp_file.h"
 #include "platform/files/cp_path.h"
 
@@ -195,6 +196,7 @@ int WeapScript::LoadFile(const char* path)
     std::fclose(file);
     if (got != size_t(size)) {
         Log("\n** LUA: LOAD FILE ERROR - READ FAIL '%s' size(%d) **\n", label.c_str(), int(size));
+        cp_contentFault(path, "Weapon scripts: %s cannot be read\n", path);
         return 0;
     }
     descrambleBuffer(reinterpret_cast<uint8_t*>(buffer.data()), size_t(size), nativePath.c_str());
@@ -207,6 +209,8 @@ int WeapScript::LoadFile(const char* path)
     std::string compiled = CompileBuffer(buffer.data(), label.c_str());
     if (compiled.empty()) {
         Log("\n** LUA: IN-LINE SCRIPT ENCODING ERROR **\n '%s' **\n", label.c_str());
+        cp_contentFault(path, "Weapon scripts: %s does not compile; the weapon scripts stop (see weapscriptlog.txt)\n",
+                        path);
         return 0;
     }
     // Only a file that compiled counts as loaded, so a file that was missing or broken is
@@ -214,7 +218,10 @@ int WeapScript::LoadFile(const char* path)
     loadedFiles.insert(path);
     compiledChunks.push_back(std::move(compiled));
     const std::string& chunk = compiledChunks.back();
-    RunBuffer(WEAPSCRIPT_SUSPENDING, chunk.data(), int(chunk.size()), label.c_str(), "GlobalENV");
+    if (RunBuffer(WEAPSCRIPT_SUSPENDING, chunk.data(), int(chunk.size()), label.c_str(), "GlobalENV") ==
+        WEAPSCRIPT_ERROR)
+        cp_contentFault(path, "Weapon scripts: %s fails as it loads; the weapon scripts stop (see weapscriptlog.txt)\n",
+                        path);
     return 1;
 }
 

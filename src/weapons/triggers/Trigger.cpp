@@ -3,6 +3,7 @@
 #include "operatorline.h"
 #include "triggergame.h"
 
+#include "core/math/exactMath.h"
 #include "lua/LuaClass.h"
 
 #include <cmath>
@@ -16,7 +17,7 @@ double facing(const Trigger& t, int tank, int code)
     auto get = triggerGameLinks().getTankPoints;
     if (!get || !get(tank, &points))
         return 0;
-    double angle = std::atan2(points.baseY - t.m_y, points.baseX - t.m_x);
+    double angle = exactAtan2(points.baseY - t.m_y, points.baseX - t.m_x);
     switch (code) {
     case OP_STANK_HORIZ: {
         double a = std::fabs(angle);

@@ -4,6 +4,7 @@
 #include "triggergame.h"
 #include "triggers.h"
 
+#include "core/math/exactMath.h"
 #include "core/tokens.h"
 #include "platform/cp_box.h"
 #include "platform/cp_log.h"
@@ -378,9 +379,9 @@ void ProcessRPNOperatorLine(Trigger* trigger, double* target, const float* progr
         case OP_FLOOR: if (need(1)) stack[depth - 1] = std::floor(stack[depth - 1]); break;
         case OP_CEIL: if (need(1)) stack[depth - 1] = std::ceil(stack[depth - 1]); break;
         case OP_ROUND: if (need(1)) stack[depth - 1] = std::floor(stack[depth - 1] + 0.5); break;
-        case OP_SIN: if (need(1)) stack[depth - 1] = std::sin(stack[depth - 1] * PI / 180) * 180 / PI; break;
-        case OP_COS: if (need(1)) stack[depth - 1] = std::cos(stack[depth - 1] * PI / 180) * 180 / PI; break;
-        case OP_TAN: if (need(1)) stack[depth - 1] = std::tan(stack[depth - 1] * PI / 180) * 180 / PI; break;
+        case OP_SIN: if (need(1)) stack[depth - 1] = exactSin(stack[depth - 1] * PI / 180) * 180 / PI; break;
+        case OP_COS: if (need(1)) stack[depth - 1] = exactCos(stack[depth - 1] * PI / 180) * 180 / PI; break;
+        case OP_TAN: if (need(1)) stack[depth - 1] = exactTan(stack[depth - 1] * PI / 180) * 180 / PI; break;
         case OP_NOT: if (need(1)) stack[depth - 1] = stack[depth - 1] == 0 ? 1 : 0; break;
         case OP_ADD: case OP_SUB: case OP_MUL: case OP_DIV: case OP_MOD: case OP_POW: case OP_ATAN2:
         case OP_EQ: case OP_NE: case OP_GT: case OP_GE: case OP_LT: case OP_LE: case OP_AND: case OP_OR: {
@@ -395,8 +396,8 @@ void ProcessRPNOperatorLine(Trigger* trigger, double* target, const float* progr
             case OP_MUL: r = a * b; break;
             case OP_DIV: r = a / b; break;
             case OP_MOD: r = std::fmod(a, b); break;
-            case OP_POW: r = std::pow(a, b); break;
-            case OP_ATAN2: r = std::atan2(b, a); break;
+            case OP_POW: r = exactPow(a, b); break;
+            case OP_ATAN2: r = exactAtan2(b, a); break;
             case OP_EQ: r = a == b; break;
             case OP_NE: r = a != b; break;
             case OP_GT: r = a > b; break;

@@ -15,10 +15,12 @@ BankFile g_nativeBank;
 BankFile g_multiresBank;
 int g_multiresIndex = -1;
 
-void requireBankFiles(const char* operation)
+bool requireBankFiles(const char* operation)
 {
-    if (!commonState().config.bankFilesConfigured)
-        failCommonStep(operation);
+    if (commonState().config.bankFilesConfigured)
+        return true;
+    failCommonStep(operation);
+    return false;
 }
 
 } // namespace
@@ -41,7 +43,8 @@ void setCommonMultiresBankfile(const char* nativeBank, const char* const* multir
 
 bool loadCommonMultiresBankfile(double designScale)
 {
-    requireBankFiles("loadCommonMultiresBankfile");
+    if (!requireBankFiles("loadCommonMultiresBankfile"))
+        return false;
     const CommonConfig& config = commonState().config;
     if (config.multiresScales.empty())
         return false;
@@ -57,23 +60,30 @@ bool loadCommonMultiresBankfile(double designScale)
 
 bool loadCommonNativeBankfile()
 {
-    requireBankFiles("loadCommonNativeBankfile");
+    if (!requireBankFiles("loadCommonNativeBankfile"))
+        return false;
     return g_nativeBank.Load(commonState().config.nativeBankFile.c_str(), false, nullptr);
 }
 
 double loadedCommonMultiresbankfileScaleFactor()
 {
-    requireBankFiles("loadedCommonMultiresbankfileScaleFactor");
-    if (g_multiresIndex < 0)
+    if (!requireBankFiles("loadedCommonMultiresbankfileScaleFactor"))
+        return 1.0;
+    if (g_multiresIndex < 0) {
         failCommonStep("loadedCommonMultiresbankfileScaleFactor");
+        return 1.0;
+    }
     return commonState().config.multiresScales[size_t(g_multiresIndex)];
 }
 
 void spriteCacheCommonBankfiles()
 {
-    requireBankFiles("spriteCacheCommonBankfiles");
-    if (g_multiresIndex < 0)
+    if (!requireBankFiles("spriteCacheCommonBankfiles"))
+        return;
+    if (g_multiresIndex < 0) {
         failCommonStep("spriteCacheCommonBankfiles");
+        return;
+    }
     SpriteSheet& sheet = getCommonNativeSheet();
     sheet.RecordRestoreEntry(&g_multiresBank, true);
     sheet.RecordRestoreEntry(&g_nativeBank, false);

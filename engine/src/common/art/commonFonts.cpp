@@ -35,8 +35,10 @@ const CommonFontLinks* getCommonFontLinks()
 
 void initCommonFonts()
 {
-    if (!g_configured)
+    if (!g_configured) {
         failCommonStep("initFonts");
+        return;
+    }
     if (!g_links) {
         cp_log("Common services: no fonts are installed\n");
         return;

@@ -25,6 +25,9 @@ struct CommonFontLinks {
     double (*consoleLineHeight)();
     // justification: 0 left, 1 right, 2 centre.
     void (*drawConsoleText)(int x, int y, const char* text, int justification);
+    // The vector font, fixed-pitch with colour codes, centred on (x, y) in screen pixels and
+    // scaled so that the text is that many pixels wide.
+    void (*drawNoticeText)(int x, int y, double width, const char* text);
 };
 
 void setCommonFonts(const char* vectorDirectory, const char* vectorPrefix, int vectorSpacing,

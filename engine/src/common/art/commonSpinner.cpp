@@ -73,8 +73,10 @@ void setCommonSpinner(int bank, const char* firstImage, int frames, double frame
 
 void initCommonSpinner()
 {
-    if (!g_spinner.configured)
+    if (!g_spinner.configured) {
         failCommonStep("initSpinner");
+        return;
+    }
     g_spinner.firstIndex = spinnerBank().GetImageIndex(g_spinner.firstImage.c_str());
     g_spinner.accumulator = 0;
     g_spinner.frame = 0;

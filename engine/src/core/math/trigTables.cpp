@@ -1,4 +1,5 @@
 #include "trigTables.h"
+#include "exactMath.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -38,8 +39,8 @@ void initTrigTables()
     // degrees, 1023 at 90) depend on it.
     for (int d = 0; d < 360; ++d) {
         const double radians = (d * 3.14159) / 180.0;
-        g_sinTable[d] = int32_t(1024.0 * std::sin(radians));
-        g_cosTable[d] = int32_t(1024.0 * std::cos(radians));
+        g_sinTable[d] = int32_t(1024.0 * exactSin(radians));
+        g_cosTable[d] = int32_t(1024.0 * exactCos(radians));
     }
     g_sinTable[360] = 0;
     g_cosTable[360] = 1023;
@@ -69,13 +70,13 @@ float angleBetweenPoints(int x1, int y1, int x2, int y2)
 {
     const int32_t dy = int32_t(uint32_t(y2) - uint32_t(y1));
     const int32_t dx = int32_t(uint32_t(x2) - uint32_t(x1));
-    const float a = float(std::atan2(double(dy), double(dx)));
+    const float a = float(exactAtan2(double(dy), double(dx)));
     return float((a * 180.0) / 3.1415927);
 }
 
 double angleBetweenPointsF(double x1, double y1, double x2, double y2)
 {
-    return std::atan2(y2 - y1, x2 - x1) * 180.0 / 3.1415927;
+    return exactAtan2(y2 - y1, x2 - x1) * 180.0 / 3.1415927;
 }
 
 int distanceInt(int x1, int y1, int x2, int y2)

@@ -13,6 +13,7 @@
 #include "platform/files/cp_file.h"
 #include "platform/files/cp_gzip.h"
 #include "platform/cp_log.h"
+#include "platform/files/cp_contentFault.h"
 #include "platform/files/cp_path.h"
 #include "platform/display/cp_screen.h"
 
@@ -79,7 +80,7 @@ bool readGzipFile(const char* path, std::vector<uint8_t>& out, size_t limit)
     }
     cp_gzclose(file);
     if (out.size() > limit) {
-        cp_log("%s is longer than the %zu bytes it may have\n", path, limit);
+        cp_contentFault(path, "%s is longer than the %zu bytes it may have\n", path, limit);
         out.clear();
         return false;
     }
@@ -123,7 +124,10 @@ bool BankFile::Load(const char* path, bool asFormatted, const PixelFormat* targe
 {
     Free();
     if (!LoadImageInfo(path)) {
-        cp_log("Unable to load BankFile %s: LoadImageInfo failed\n", path);
+        if (path && cp_contentFileExists(cp_path(path).c_str()))
+            cp_contentFault(path, "Unable to load BankFile %s: LoadImageInfo failed\n", path);
+        else
+            cp_log("Unable to load BankFile %s: LoadImageInfo failed\n", path);
         return false;
     }
     if (asFormatted) {
@@ -132,12 +136,12 @@ bool BankFile::Load(const char* path, bool asFormatted, const PixelFormat* targe
             return false;
         }
         if (!FormatLoadImageData(dataFilePath.c_str(), *target)) {
-            cp_log("Unable to load BankFile %s: FormatLoadImageData failed\n", path);
+            cp_contentFault(path, "Unable to load BankFile %s: FormatLoadImageData failed\n", path);
             return false;
         }
     } else {
         if (!LoadImageData(dataFilePath.c_str())) {
-            cp_log("Unable to load BankFile %s: LoadImageData failed\n", path);
+            cp_contentFault(path, "Unable to load BankFile %s: LoadImageData failed\n", path);
             return false;
         }
         for (auto& image : images)
@@ -272,7 +276,7 @@ bool BankFile::checkGeometry(const char* path) const
         const int64_t rowBytes = int64_t(image->width) * (bits / 8);
         if (!depth || image->width < 0 || image->height < 0 || image->width > kMaxSide || image->height > kMaxSide ||
             image->pitch < rowBytes || image->dataSize != int64_t(image->pitch) * image->height) {
-            cp_log("BankFile %s: image \"%s\" has a size, depth or pitch no image can have\n", path, image->name);
+            cp_contentFault(path, "BankFile %s: image \"%s\" has a size, depth or pitch no image can have\n", path, image->name);
             return false;
         }
     }
@@ -288,7 +292,7 @@ bool BankFile::LoadImageData(const char* path)
     for (const auto& image : images)
         needed += uint64_t(image->pitch) * uint64_t(image->height);
     if (needed > bytes.size()) {
-        cp_log("BankFile %s: the data file holds %zu bytes of the %llu its images need\n", path, bytes.size(),
+        cp_contentFault(path, "BankFile %s: the data file holds %zu bytes of the %llu its images need\n", path, bytes.size(),
                static_cast<unsigned long long>(needed));
         return false;
     }
@@ -327,7 +331,7 @@ bool BankFile::FormatLoadImageData(const char* path, const PixelFormat& target)
             needed += uint64_t(image->storedDataSize);
     }
     if (stored > bytes.size()) {
-        cp_log("BankFile %s: the data file holds %zu bytes of the %llu its images need\n", path, bytes.size(),
+        cp_contentFault(path, "BankFile %s: the data file holds %zu bytes of the %llu its images need\n", path, bytes.size(),
                static_cast<unsigned long long>(stored));
         return false;
     }
@@ -358,7 +362,7 @@ bool BankFile::FormatLoadImageData(const char* path, const PixelFormat& target)
                 image->storedFormat.bitsPerPixel == 8 ? paletteAt(image->paletteNumber) : nullptr;
             if (!convertPixels(target, dst, newPitch, 0, 0, image->storedFormat, palette ? palette->colors : nullptr,
                                src, image->storedPitch, 0, 0, image->width, image->height)) {
-                cp_log("BankFile %s: image \"%s\" cannot be converted\n", path, image->name);
+                cp_contentFault(path, "BankFile %s: image \"%s\" cannot be converted\n", path, image->name);
                 return false;
             }
         }

@@ -9,6 +9,7 @@
 #include "core/tokens.h"
 #include "platform/files/cp_file.h"
 #include "platform/cp_log.h"
+#include "platform/files/cp_contentFault.h"
 #include "platform/files/cp_path.h"
 
 #include <cstdlib>
@@ -125,10 +126,19 @@ bool SGEmitter::LoadFile(SGEmitterList& list, const char* path, const BankFile* 
     std::vector<char> bytes;
     if (!cp_readFile(cp_path(path).c_str(), bytes))
         return false;
-    if (!descrambleBuffer(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), path))
+    if (!descrambleBuffer(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), path)) {
+        cp_contentFault(path, "SGEmitter: %s cannot be descrambled\n", path);
         return false;
+    }
     bytes.push_back('\0');
-    return ParseRecords(list, bytes.data(), bank);
+    const size_t before = list.definitions.size();
+    ParseRecords(list, bytes.data(), bank);
+    // A file of emitters that yields none is broken (garbage, or a file of another kind).
+    if (list.definitions.size() == before && bytes.size() > 1) {
+        cp_contentFault(path, "SGEmitter: %s holds no EMITTER that can be read\n", path);
+        return false;
+    }
+    return true;
 }
 
 bool SGEmitter::ParseRecords(SGEmitterList& list, const char* text, const BankFile* bank)

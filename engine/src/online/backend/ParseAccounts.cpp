@@ -132,6 +132,7 @@ bool ParseOnlineService::refreshAccount()
         std::lock_guard<std::mutex> guard(serviceMutex);
         setEmail(user.get<std::string>("email", ""));
         setUsername(user.get<std::string>("username", ""));
+        whitelistDate = user.get<std::string>("whitelistFriendsUntil", "");
         storeSession();
         return true;
     } catch (const std::exception&) {
@@ -256,8 +257,12 @@ bool ParseOnlineService::whitelistFriendsUntil(const std::string& date)
         return false;
     }
     try {
-        if (readJsonText(answer.body).get_child_optional("result"))
+        const ptree reply = readJsonText(answer.body);
+        if (const auto result = reply.get_child_optional("result")) {
+            std::lock_guard<std::mutex> guard(serviceMutex);
+            whitelistDate = result->get<std::string>("whitelistFriendsUntil", "");
             return true;
+        }
     } catch (const std::exception&) {
     }
     cp_log("Parse: Bad whitelist response %d: %s\n", answer.status, answer.body.c_str());

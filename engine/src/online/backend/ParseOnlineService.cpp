@@ -84,6 +84,12 @@ std::string ParseOnlineService::getUserId()
     return userId;
 }
 
+std::string ParseOnlineService::whitelistedFriendsUntil()
+{
+    std::lock_guard<std::mutex> guard(serviceMutex);
+    return whitelistDate;
+}
+
 std::string ParseOnlineService::versionText() const
 {
     return std::to_string(versionMajor) + "." + std::to_string(versionMinor) + "." + std::to_string(versionPatch);

@@ -69,6 +69,9 @@ public:
 
     // The logged-in user's object id; empty when none.
     std::string getUserId();
+    // The date until which only friends may invite the user, as the backend last gave it
+    // (with the user's record or the invite filter's answer); "0" or empty when off.
+    std::string whitelistedFriendsUntil();
 
     // An error answer or a plain error text as a sentence for the player.
     static std::string userErrorMessage(const std::string& text);
@@ -188,6 +191,7 @@ private:
     std::map<std::string, std::string> socialResult;
     std::string sessionToken;
     std::string userId;
+    std::string whitelistDate;
     InternetMatch currentMatch;
     // At most 16 (key, answer) pairs, oldest first; only the worker uses it.
     std::deque<std::pair<std::string, std::string>> stateCache;

@@ -35,6 +35,13 @@ std::shared_ptr<ParseOnlineService> getParseOnlineService()
     return g_service;
 }
 
+void setParseOnlineService(std::shared_ptr<ParseOnlineService> service)
+{
+    std::lock_guard<std::mutex> guard(g_holderLock);
+    g_service = std::move(service);
+    g_refused = !g_service;
+}
+
 void releaseParseOnlineService()
 {
     std::shared_ptr<ParseOnlineService> service;

@@ -2,6 +2,7 @@
 
 #include "oggPages.h"
 #include "platform/cp_log.h"
+#include "platform/files/cp_contentFault.h"
 #include "platform/files/cp_file.h"
 
 #define STB_VORBIS_HEADER_ONLY
@@ -26,18 +27,20 @@ std::unique_ptr<AudioFilePlayer> AudioFilePlayer::Create(const char* path)
     const auto* bytes = reinterpret_cast<const unsigned char*>(player->file.data());
     std::string why;
     if (!checkOggPages(bytes, player->file.size(), &why)) {
-        cp_log("Music: %s is refused: %s\n", path, why.c_str());
+        cp_contentFault(path, "Music: %s is refused: %s\n", path, why.c_str());
         return nullptr;
     }
     int error = 0;
     player->vorbis = stb_vorbis_open_memory(bytes, int(player->file.size()), &error, nullptr);
     if (!player->vorbis) {
-        cp_log("Music: %s cannot be decoded (error %d)\n", path, error);
+        cp_contentFault(path, "Music: %s cannot be decoded (error %d)\n", path, error);
         return nullptr;
     }
     const stb_vorbis_info info = stb_vorbis_get_info(player->vorbis);
-    if (info.channels < 1 || info.sample_rate == 0)
+    if (info.channels < 1 || info.sample_rate == 0) {
+        cp_contentFault(path, "Music: %s has no channels or no sample rate\n", path);
         return nullptr;
+    }
     player->channels = info.channels;
     player->rate = info.sample_rate;
     player->length = stb_vorbis_stream_length_in_samples(player->vorbis);

@@ -1,5 +1,9 @@
 #include "soundFiles.h"
 
+#include "WavFile.h"
+#include "platform/cp_log.h"
+#include "platform/files/cp_contentFault.h"
+
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -33,4 +37,12 @@ std::string withSoundExtension(const std::string& path, const char* extension)
 {
     const size_t dot = extensionDot(path);
     return (dot == std::string::npos ? path : path.substr(0, dot)) + extension;
+}
+
+void reportWaveFault(WavError error, const std::string& path)
+{
+    if (soundFileExists(path))
+        cp_contentFault(path.c_str(), "%s: %s\n", wavErrorText(error), path.c_str());
+    else
+        cp_log("%s: %s\n", wavErrorText(error), path.c_str());
 }

@@ -11,6 +11,7 @@
 #include "core/pathnames.h"
 #include "core/formats/treeNesting.h"
 #include "platform/input/cp_input.h"
+#include "platform/files/cp_contentFault.h"
 #include "platform/files/cp_path.h"
 
 #include <boost/property_tree/ptree.hpp>
@@ -149,6 +150,8 @@ bool Zoom::Load(const char* path, bool scrambled, bool loadScripts)
     if (scrambled) {
         if (!readDescrambledFile(path, stream)) {
             Print("File does not exist (%s)\n", path);
+            if (cp_contentFileExists(cp_path(path).c_str()))
+                cp_contentFault(path, "Interface: the document %s cannot be read\n", path);
             return false;
         }
     } else {
@@ -162,6 +165,8 @@ bool Zoom::Load(const char* path, bool scrambled, bool loadScripts)
     if (tooDeep != NESTING_OK) {
         Print("Error: Load XML format failed (%s(%d): nested more than %d elements deep)\n", path,
               lineOf(xml, tooDeep), MAX_TREE_NESTING);
+        cp_contentFault(path, "Interface: the document %s is nested more than %d elements deep at line %d\n", path,
+                        MAX_TREE_NESTING, lineOf(xml, tooDeep));
         return false;
     }
     pt::ptree document;
@@ -169,15 +174,19 @@ bool Zoom::Load(const char* path, bool scrambled, bool loadScripts)
         pt::read_xml(stream, document, pt::xml_parser::no_comments);
     } catch (const pt::xml_parser_error& e) {
         Print("Error: Load XML format failed (%s(%lu): %s)\n", path, e.line(), e.message().c_str());
+        cp_contentFault(path, "Interface: the document %s is no XML (line %lu: %s)\n", path, e.line(),
+                        e.message().c_str());
         return false;
     }
     if (holdsZero(document)) {
         Print("Error: Load XML format failed (%s: a value holds the character zero)\n", path);
+        cp_contentFault(path, "Interface: the document %s holds the character zero\n", path);
         return false;
     }
     auto zoomElement = document.get_child_optional("ZOOM");
     if (!zoomElement) {
         Print("Error: Invalid ZML file (%s: no ZOOM element)\n", path);
+        cp_contentFault(path, "Interface: the document %s has no ZOOM element\n", path);
         return false;
     }
 
@@ -187,6 +196,7 @@ bool Zoom::Load(const char* path, bool scrambled, bool loadScripts)
     std::vector<std::unique_ptr<ZmlProject>> refused;
     if (!AddZmlToSceneGraph(path, *zoomElement, true, loadScripts, refused)) {
         Print("Error: Failed to load ZOOM ZML\n");
+        cp_contentFault(path, "Interface: the document %s is refused (see zoomlog.txt)\n", path);
         UndoLoad(firstProject, refused);
         return false;
     }

@@ -48,7 +48,7 @@ int AudioPlayback_Mixer::loadWave(const char* path)
     WavFile wav;
     const WavError error = readWavFile(file.c_str(), wav);
     if (error != WavError::None) {
-        cp_log("%s: %s\n", wavErrorText(error), file.c_str());
+        reportWaveFault(error, file);
         return -1;
     }
     const std::vector<float> samples = wavSamplesToFloat(wav);

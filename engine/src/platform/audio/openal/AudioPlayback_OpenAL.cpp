@@ -144,7 +144,7 @@ int AudioPlayback_OpenAL::loadWaveFile(const std::string& file, const char* call
     WavFile wav;
     const WavError error = readWavFile(file.c_str(), wav);
     if (error != WavError::None) {
-        cp_log("%s: %s\n", wavErrorText(error), file.c_str());
+        reportWaveFault(error, file);
         return -1;
     }
     const ALenum format = getALFormat(wav.format);

@@ -1,0 +1,80 @@
+// Start-up to the first drawn frame: the real game, run headless as a process of its own for
+// the two frames that reach the first drawing, then its shutdown. Cold is the very first start
+// (fresh save and temporary folders: no settings, no sprite caches to restore); warm starts on
+// the folders of the run before. Besides the wall time, the counters give the process's CPU
+// seconds and its peak memory.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+struct Run {
+    double wallSeconds = 0, cpuSeconds = 0, peakMegabytes = 0;
+    bool ok = false;
+};
+
+Run startOnce(const std::string& save, const std::string& temp)
+{
+    setenv("KELVADOR_SAVE_DIR", save.c_str(), 1);
+    setenv("KELVADOR_TEMP_DIR", temp.c_str(), 1);
+    unsetenv("KELVADOR_DATA");
+    const char* argv[] = {KELVADOR_EXE, "--headless", "--frames", "2", nullptr};
+    Run run;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, KELVADOR_EXE, nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+        return run;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return run;
+    run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    run.peakMegabytes = double(usage.ru_maxrss) / 1024.0;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+void startUp(benchmark::State& state, bool cold)
+{
+    const std::string root = (std::filesystem::temp_directory_path() /
+                              ("kelvador-startup-bench-" + std::to_string(getpid())))
+                                 .string();
+    const std::string save = root + "/save", temp = root + "/temp";
+    std::filesystem::remove_all(root);
+    // A warm start follows a first one that wrote the settings and the sprite caches.
+    if (!cold)
+        startOnce(save, temp);
+    double cpu = 0, peak = 0;
+    for (auto _ : state) {
+        if (cold)
+            std::filesystem::remove_all(root);
+        const Run run = startOnce(save, temp);
+        if (!run.ok) {
+            state.SkipWithError("the game did not start and end cleanly");
+            break;
+        }
+        state.SetIterationTime(run.wallSeconds);
+        cpu += run.cpuSeconds;
+        peak = std::max(peak, run.peakMegabytes);
+    }
+    std::filesystem::remove_all(root);
+    state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    state.counters["peak_MB"] = peak;
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(startUp, cold, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(startUp, warm, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -1,0 +1,67 @@
+#include "cp_contentFault.h"
+
+#include "platform/cp_log.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <sys/stat.h>
+
+namespace {
+
+// A hostile folder of broken files must not grow the record without end.
+constexpr size_t kMaxRecordedFiles = 64;
+
+std::mutex g_mutex;
+std::vector<std::string> g_reported;
+std::vector<std::string> g_unshown;
+int g_count = 0;
+
+} // namespace
+
+void cp_contentFault(const char* file, const char* format, ...)
+{
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    cp_log("%s", line);
+    const std::string name = file ? file : "";
+    std::lock_guard<std::mutex> lock(g_mutex);
+    ++g_count;
+    if (std::find(g_reported.begin(), g_reported.end(), name) != g_reported.end() ||
+        g_reported.size() >= kMaxRecordedFiles)
+        return;
+    g_reported.push_back(name);
+    g_unshown.push_back(name);
+}
+
+bool cp_contentFileExists(const char* nativePath)
+{
+    struct stat info;
+    return nativePath && ::stat(nativePath, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+int cp_getContentFaultCount()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_count;
+}
+
+std::vector<std::string> cp_takeContentFaultFiles()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    std::vector<std::string> files;
+    files.swap(g_unshown);
+    return files;
+}
+
+void cp_resetContentFaults()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_reported.clear();
+    g_unshown.clear();
+    g_count = 0;
+}

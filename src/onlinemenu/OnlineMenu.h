@@ -1,0 +1,141 @@
+// The scene "ONLINEMENU": the player's Internet play through the game's backend. It draws only
+// the backdrop; what the player sees is a stack of views (the game list, dialogs). The scene
+// holds the backend service while it is current, sends the service's requests, lets the
+// requests that need a healthy server wait for the server status check, and applies every
+// answer to its state and its views, one online-service update and one command result per
+// frame. Game thread only (the activity callback runs while the game thread is parked).
+#pragma once
+
+#include "OnlineAccountController.h"
+
+#include "online/channel/CommandId.h"
+#include "online/match/InternetMatch.h"
+#include "scene/KVViewStack.h"
+#include "scene/Scene.h"
+
+#include <boost/property_tree/ptree_fwd.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class InternetMatchCommand;
+struct InternetMatchCommandResult;
+class OnlineMenuView;
+class OnlineService;
+class OnlineServiceCommand;
+class OnlineServiceUpdate;
+class ParseOnlineService;
+
+class OnlineMenu : public Scene, public OnlineAccountController {
+public:
+    OnlineMenu();
+    ~OnlineMenu() override;
+
+    void Init() override;
+    void Terminate() override;
+    void Update() override;
+    void Draw() override;
+    void ReformatGraphics() override {}
+    void Resize() override;
+
+    // The controller.
+    bool isInviteFilterOn() override { return inviteFilterOn; }
+    std::shared_ptr<InternetMatchList> getMatchList() override;
+    void LogOutSelected() override;
+    void ViewProfileSelected() override;
+    void ViewFriendsSelected() override;
+    void back() override;
+
+    // Entry points of the match's end: a challenge of that opponent once the match list has
+    // loaded (the open match with them when there is one), or the name to offer as a friend.
+    static void setPendingRematch(const std::string& username, int colour);
+    static void setPendingFriend(const std::string& username);
+
+    // The match list (through the status gate) and its answer.
+    void refreshMatchList();
+    void handleMatchListResult(const InternetMatchCommandResult& result);
+    void resolvePendingMatch(const std::shared_ptr<InternetMatchList>& list);
+    void handlePushMessage(const std::map<std::string, std::string>& push);
+
+    // The match actions of the game list.
+    void setInviteFilter(bool on);
+    void NewGameSelected();
+    // A challenge of the named player, or of a random opponent when the name is empty.
+    void startNewGame(const std::string& opponent, int colour);
+    // False when the player chose to go and select more weapons.
+    bool checkWeaponCount();
+    void PlayGameSelected(const InternetMatch& match, int colour);
+    void playMatch(const InternetMatch& match, int colour);
+    void ForfeitGameSelcted(const InternetMatch& match);
+    void RejectInviteSelected(const InternetMatch& match);
+    void DeleteMatchSelected(const InternetMatch& match);
+    void CancelInviteSelected(const InternetMatch& match);
+
+    // The answers.
+    void handleOnlineServiceUpdate();
+    void handleCommandResult();
+    // Sends the command once the server status check has passed; the id slot, when given,
+    // holds the command's id from now on, so that its answer is recognised.
+    void submitAfterStatusCheck(std::shared_ptr<OnlineServiceCommand> command, CommandId* idSlot);
+    void checkServerStatus(const InternetMatchCommandResult& result);
+
+    void showGameList();
+    void onLoginComplete();
+    void onLoggedOut();
+
+    bool serverAvailable = true;
+    bool matchListReceived = false;
+
+    // For the views and the tests.
+    KVView* topView() const { return views.Top(); }
+    int viewCount() const { return views.Count(); }
+    const CommandId& matchListRequestId() const { return pendingMatchListId; }
+    const CommandId& statusCheckId() const { return pendingStatusCheckId; }
+    const CommandId& acceptRequestId() const { return pendingAcceptId; }
+    bool isHoldingCommand() const { return heldCommand != nullptr; }
+    static const std::string& pendingRematchName() { return rematchName; }
+
+private:
+    void resetRequests();
+    // The backend service the scene holds; null when none is configured.
+    ParseOnlineService* backend() const { return service.get(); }
+    void pushView(std::unique_ptr<OnlineMenuView> view);
+    void closeAllViews();
+    void refreshTop();
+    void showLoggedOut();
+    // The activity callback of the platform while the scene is current.
+    static void onAppActiveChanged(int active);
+
+    void handleAcceptAnswer(const InternetMatchCommandResult& result);
+    void handleAnswerByKind(const InternetMatchCommandResult& result);
+    void refreshInviteFilterFromService();
+    void showNewVersionQuestion();
+    // A copy of the listed record with the change, merged back without sorting.
+    void changeLocalCopy(const std::string& matchId, const std::function<void(InternetMatch&)>& change);
+    void startMatch(const InternetMatch& match);
+    void initModelPlayer(int index, const boost::property_tree::ptree& metadata);
+
+    KVViewStack views;
+    std::shared_ptr<ParseOnlineService> service;
+    CommandId pendingStatusCheckId{};
+    std::shared_ptr<OnlineServiceCommand> heldCommand;
+    CommandId* heldCommandIdSlot = nullptr;
+    CommandId pendingMatchListId{};
+    CommandId pendingProfileId{};
+    CommandId pendingAcceptId{};
+    CommandId pendingRejectId{};
+    std::string rejectMatchId;
+    CommandId pendingForfeitId{};
+    std::string forfeitMatchId;
+    std::string pendingSelectionId;
+    bool inviteFilterOn = false;
+    std::shared_ptr<InternetMatchList> matchList;
+
+    static std::string rematchName;
+    static int rematchColour;
+    static std::string friendName;
+};
+
+OnlineMenu& getOnlineMenu();

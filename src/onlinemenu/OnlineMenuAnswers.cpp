@@ -1,0 +1,293 @@
+// The online menu's reading of the service's answers: online-service updates, match-maker
+// command results, and the server status check that requests needing a healthy server wait
+// for.
+#include "OnlineMenu.h"
+
+#include "GameListProgressDialog.h"
+#include "GameListView.h"
+#include "serverAnswers.h"
+
+#include "common/art/commonSpinner.h"
+#include "netmodel/KelvadorNetworkModel.h"
+#include "online/backend/ParseOnlineService.h"
+#include "online/match/SharedInternetMatchList.h"
+#include "platform/cp_box.h"
+#include "platform/cp_log.h"
+#include "platform/cp_time.h"
+
+namespace {
+
+constexpr const char* kOldVersion = "Old version.";
+constexpr const char* kAcceptFailed = "Unable to accept invite. Please check your internet connection and try again.";
+
+bool isSet(const CommandId& id)
+{
+    return id != kNoCommandId;
+}
+
+// The status "extra" that tells the server what the check is for.
+const char* statusPurpose(const OnlineServiceCommand& command)
+{
+    switch (command.getType()) {
+    case OnlineServiceCommand::LOGIN:
+        return "login";
+    case OnlineServiceCommand::LOGIN_WITH_SOCIAL:
+        return "login_with_social";
+    case OnlineServiceCommand::MATCHMAKER_COMMAND:
+        switch (static_cast<const InternetMatchCommand&>(command).kind) {
+        case InternetMatchMaker::GET_MY_MATCHES:
+            return "get_matches";
+        case InternetMatchMaker::CREATE_ACCOUNT:
+            return "create_account";
+        case InternetMatchMaker::REQUEST_PASSWORD_RESET:
+            return "password_reset";
+        default:
+            return "";
+        }
+    default:
+        return "";
+    }
+}
+
+std::string textPayload(const OnlineServiceUpdate& update)
+{
+    const auto text = update.getPayloadAs<std::string>();
+    return text ? *text : std::string();
+}
+
+} // namespace
+
+void OnlineMenu::showNewVersionQuestion()
+{
+    if (cp_questionBox("New Version Available", "Online modes will not function until Kelvador is updated.", "Cancel",
+                       "Update Now", nullptr) == 2)
+        cp_log("The update page is not available on this platform\n");
+}
+
+void OnlineMenu::handleOnlineServiceUpdate()
+{
+    const std::shared_ptr<OnlineServiceUpdate> update = service->updates.poll();
+    if (!update)
+        return;
+    cp_log("OnlineMenu: Got online service update: %s\n", update->name());
+    switch (update->getKind()) {
+    case OnlineServiceUpdate::LoginComplete:
+        onLoginComplete();
+        break;
+    case OnlineServiceUpdate::LoginFailed:
+        cp_messageBox("Login Failed", ParseOnlineService::userErrorMessage(textPayload(*update)).c_str(), true);
+        hideCommonSpinner();
+        refreshTop();
+        break;
+    case OnlineServiceUpdate::LoggedOut:
+        onLoggedOut();
+        break;
+    case OnlineServiceUpdate::PushMessageReceived:
+        if (const auto push = update->getPayloadAs<std::map<std::string, std::string>>())
+            handlePushMessage(*push);
+        break;
+    case OnlineServiceUpdate::NewVersionDetected:
+        showNewVersionQuestion();
+        break;
+    case OnlineServiceUpdate::InternetMatchUpdated:
+        if (const auto match = update->getPayloadAs<InternetMatch>())
+            sharedInternetMatchList().merge(*match, true);
+        refreshTop();
+        break;
+    default:
+        break;
+    }
+}
+
+void OnlineMenu::submitAfterStatusCheck(std::shared_ptr<OnlineServiceCommand> command, CommandId* idSlot)
+{
+    const char* purpose = statusPurpose(*command);
+    // A command still waiting is dropped unsent: its request counts as finished, or the
+    // screen that waits for it would wait for ever.
+    if (heldCommandIdSlot && heldCommandIdSlot != idSlot)
+        *heldCommandIdSlot = kNoCommandId;
+    heldCommand = std::move(command);
+    heldCommandIdSlot = idSlot;
+    pendingStatusCheckId = service->postCommandWithParam(InternetMatchMaker::GET_SERVER_STATUS, "extra", purpose);
+    if (idSlot)
+        *idSlot = heldCommand->getId();
+}
+
+void OnlineMenu::checkServerStatus(const InternetMatchCommandResult& result)
+{
+    serverAvailable = false;
+    pendingStatusCheckId = kNoCommandId;
+    const auto answer = result.payloadAs<ServerStatus>();
+    if (!result.success || !answer) {
+        cp_messageBox("Connection Failed", ParseOnlineService::UNREACHABLE_MESSAGE, true);
+    } else {
+        // The whole answer is read before anything is sent, so a fault in it never follows a
+        // request that already went out.
+        try {
+            const ServerStatusAnswer status = readServerStatus(*answer);
+            if (!status.open) {
+                cp_log("Status Check: Server closed: %s\n", answer->at("open").c_str());
+                cp_messageBox("Connection Failed", status.closedMessage.c_str(), true);
+            } else if (isGameTooOld(status.lowestVersion)) {
+                cp_log("Status Check: Version check failed: %s\n", answer->at("ver").c_str());
+                showNewVersionQuestion();
+            } else {
+                KelvadorNetworkModel::instance().setIncludeTerrainData(status.includeTerrainData);
+                serverAvailable = true;
+            }
+        } catch (const std::exception& error) {
+            cp_log("Status Check: Invalid response: %s\n", error.what());
+            cp_messageBox("Connection Failed", ParseOnlineService::INVALID_RESPONSE_MESSAGE, true);
+        }
+    }
+    std::shared_ptr<OnlineServiceCommand> held = std::move(heldCommand);
+    CommandId* slot = heldCommandIdSlot;
+    heldCommandIdSlot = nullptr;
+    if (serverAvailable) {
+        if (held)
+            service->enqueueCommand(held);
+        return;
+    }
+    resetSharedInternetMatchList();
+    matchListReceived = true;
+    if (slot)
+        *slot = kNoCommandId;
+    hideCommonSpinner();
+    refreshTop();
+}
+
+void OnlineMenu::refreshInviteFilterFromService()
+{
+    inviteFilterOn = isInviteFilterDateAhead(service->whitelistedFriendsUntil(), cp_getTimeMs());
+}
+
+void OnlineMenu::handleAcceptAnswer(const InternetMatchCommandResult& result)
+{
+    hideCommonSpinner();
+    pendingAcceptId = kNoCommandId;
+    const bool waiting = dynamic_cast<GameListProgressDialog*>(topView()) != nullptr;
+    const auto match = result.payloadAs<InternetMatch>();
+    if (!result.success || !match) {
+        if (ParseOnlineService::userErrorMessage(result.message) == kOldVersion)
+            showNewVersionQuestion();
+        else
+            cp_messageBox("Invite", kAcceptFailed, true);
+        if (waiting)
+            back();
+        return;
+    }
+    // A list emptied meanwhile (the application came back from the background) takes the
+    // accepted match in, so the match starts as the player asked.
+    if (sharedInternetMatchList().merge(*match, false) == SharedInternetMatchList::MERGE_REJECTED) {
+        cp_messageBox("Invite", kAcceptFailed, true);
+        if (waiting)
+            back();
+        return;
+    }
+    if (waiting) {
+        back();
+        PlayGameSelected(*match, match->getLocalInt("color", 0));
+    } else {
+        refreshTop();
+    }
+}
+
+void OnlineMenu::handleCommandResult()
+{
+    const std::shared_ptr<InternetMatchCommandResult> result = service->commandResults.poll();
+    if (!result)
+        return;
+    const CommandId& id = result->commandId;
+    if (isSet(pendingStatusCheckId) && id == pendingStatusCheckId) {
+        checkServerStatus(*result);
+        pendingStatusCheckId = kNoCommandId;
+    } else if (isSet(pendingMatchListId) && id == pendingMatchListId) {
+        handleMatchListResult(*result);
+        pendingMatchListId = kNoCommandId;
+    } else if (isSet(pendingForfeitId) && id == pendingForfeitId) {
+        hideCommonSpinner();
+        if (result->success) {
+            changeLocalCopy(forfeitMatchId, [](InternetMatch& match) {
+                match.status = MATCH_FINISHED;
+                match.winnerId = match.opponentId;
+            });
+            refreshTop();
+        } else {
+            cp_messageBox("Forfeit Match", "Unable to forfeit match.", true);
+        }
+        pendingForfeitId = kNoCommandId;
+        forfeitMatchId.clear();
+    } else if (isSet(pendingProfileId) && id == pendingProfileId) {
+        hideCommonSpinner();
+        refreshTop();
+        pendingProfileId = kNoCommandId;
+    } else if (isSet(pendingRejectId) && id == pendingRejectId) {
+        if (result->success) {
+            changeLocalCopy(rejectMatchId, [](InternetMatch& match) {
+                match.status = MATCH_INVITE_REJECTED;
+                match.winnerId = match.opponentId;
+            });
+            refreshTop();
+        } else {
+            cp_messageBox("Reject Invite", result->message.c_str(), true);
+        }
+        pendingRejectId = kNoCommandId;
+    } else if (isSet(pendingAcceptId) && id == pendingAcceptId) {
+        handleAcceptAnswer(*result);
+    }
+    handleAnswerByKind(*result);
+}
+
+void OnlineMenu::handleAnswerByKind(const InternetMatchCommandResult& result)
+{
+    const std::string converted = ParseOnlineService::userErrorMessage(result.message);
+    switch (result.kind) {
+    case InternetMatchMaker::REQUEST_MATCH:
+        hideCommonSpinner();
+        if (result.success) {
+            if (const auto match = result.payloadAs<InternetMatch>())
+                if (sharedInternetMatchList().merge(*match, true) == SharedInternetMatchList::MERGE_APPENDED)
+                    refreshTop();
+        } else if (converted == kOldVersion) {
+            showNewVersionQuestion();
+        } else {
+            cp_messageBox("Random Match Request Failed", converted.c_str(), true);
+        }
+        break;
+    case InternetMatchMaker::INVITE:
+        hideCommonSpinner();
+        if (result.success) {
+            if (const auto match = result.payloadAs<InternetMatch>())
+                if (sharedInternetMatchList().merge(*match, true) != SharedInternetMatchList::MERGE_REJECTED)
+                    if (auto* list = dynamic_cast<GameListView*>(topView()))
+                        list->selectMatchById(match->id);
+            refreshTop();
+        } else if (converted == kOldVersion) {
+            showNewVersionQuestion();
+        } else {
+            cp_messageBox("Invite Failed", converted.c_str(), true);
+        }
+        break;
+    case InternetMatchMaker::REFRESH_ACCOUNT:
+        refreshInviteFilterFromService();
+        break;
+    case InternetMatchMaker::GET_MATCH:
+        if (result.success) {
+            if (const auto match = result.payloadAs<InternetMatch>())
+                sharedInternetMatchList().merge(*match, true);
+            refreshTop();
+        }
+        hideCommonSpinner();
+        break;
+    case InternetMatchMaker::WHITELIST_FRIENDS_UNTIL:
+        if (result.success) {
+            if (const auto date = result.payloadAs<std::string>())
+                inviteFilterOn = isInviteFilterDateAhead(*date, cp_getTimeMs());
+            refreshTop();
+        }
+        refreshInviteFilterFromService();
+        break;
+    default:
+        break;
+    }
+}

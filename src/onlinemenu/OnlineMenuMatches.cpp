@@ -1,0 +1,325 @@
+// The online menu's Internet matches: the match list and the selection after a push or a
+// rematch, challenges, acceptances, rejections, cancellations, forfeits, hiding, the invite
+// filter, and entering a match, which sets up the match model and the players and goes to the
+// shop.
+#include "OnlineMenu.h"
+
+#include "GameListProgressDialog.h"
+#include "GameListView.h"
+#include "onlineViewCommon.h"
+#include "playerMetadata.h"
+
+#include "common/art/commonSpinner.h"
+#include "game/match/Game.h"
+#include "game/match/gameRandom.h"
+#include "game/tanks/Player.h"
+#include "netmodel/KelvadorNetworkModel.h"
+#include "online/backend/ParseOnlineService.h"
+#include "online/match/SharedInternetMatchList.h"
+#include "online/service/OnlineServiceManager.h"
+#include "platform/cp_box.h"
+#include "platform/cp_log.h"
+#include "platform/cp_push.h"
+#include "platform/cp_time.h"
+#include "scene/SceneManager.h"
+#include "weapons/packs/weaponlist.h"
+
+#include <boost/format.hpp>
+#include <boost/property_tree/ptree.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kLeastOnlineWeapons = 30;
+constexpr const char* kNoReplay = "No Replay Available";
+
+std::string metadataFor(int colour)
+{
+    return buildPlayerMetadata(colour, availableWeaponNumbers());
+}
+
+bool isOpenStatus(int32_t status)
+{
+    return status <= 99 && status != MATCH_INVITE_REJECTED && status != MATCH_INVITE_CANCELLED;
+}
+
+} // namespace
+
+void OnlineMenu::changeLocalCopy(const std::string& matchId, const std::function<void(InternetMatch&)>& change)
+{
+    const InternetMatch* found = sharedInternetMatchList().find(matchId);
+    if (!found)
+        return;
+    InternetMatch copy = *found;
+    change(copy);
+    sharedInternetMatchList().merge(copy, false);
+}
+
+void OnlineMenu::refreshMatchList()
+{
+    if (pendingMatchListId != kNoCommandId || pendingStatusCheckId != kNoCommandId)
+        return;
+    matchListReceived = false;
+    showCommonSpinner(-1, -1);
+    submitAfterStatusCheck(std::make_shared<InternetMatchCommand>(InternetMatchMaker::GET_MY_MATCHES),
+                           &pendingMatchListId);
+}
+
+void OnlineMenu::handleMatchListResult(const InternetMatchCommandResult& result)
+{
+    cp_setBadgeNumber(0);
+    hideCommonSpinner();
+    matchListReceived = true;
+    if (!result.success) {
+        cp_messageBox("Connection Failed", result.message.c_str(), true);
+        refreshTop();
+        return;
+    }
+    if (const auto list = result.payloadAs<InternetMatchList>()) {
+        sharedInternetMatchList().set(std::make_shared<InternetMatchList>(*list));
+        refreshTop();
+        resolvePendingMatch(sharedInternetMatchList().get());
+    }
+    rematchName.clear();
+    rematchColour = 2;
+}
+
+void OnlineMenu::resolvePendingMatch(const std::shared_ptr<InternetMatchList>& list)
+{
+    std::string selection;
+    if (list) {
+        const std::shared_ptr<OnlineService> held = OnlineServiceManager::instance().getService();
+        for (const InternetMatch& record : *list) {
+            if (record.opponentId.empty() || !held)
+                continue;
+            if (isOpenStatus(record.status) && !rematchName.empty() &&
+                held->getPlayerName(record.opponentId) == rematchName)
+                selection = record.id;
+        }
+    }
+    if (!pendingSelectionId.empty())
+        selection = pendingSelectionId;
+    if (!selection.empty()) {
+        if (auto* gameList = dynamic_cast<GameListView*>(topView()))
+            gameList->selectMatchById(selection);
+        pendingSelectionId.clear();
+    } else if (!rematchName.empty()) {
+        startNewGame(rematchName, std::clamp(rematchColour, 2, 9));
+    }
+}
+
+void OnlineMenu::handlePushMessage(const std::map<std::string, std::string>& push)
+{
+    const SharedInternetMatchList::PushResult result = sharedInternetMatchList().applyPushedGameState(
+        push, backend(), false, simpleTimeText(cp_getTimeMs()));
+    if (result == SharedInternetMatchList::PUSH_APPLIED)
+        refreshTop();
+    const auto state = push.find("applicationState");
+    const auto match = push.find("m");
+    if (state == push.end() || match == push.end() || views.IsEmpty())
+        return;
+    if (state->second != "launched" && state->second != "inactive")
+        return;
+    auto* gameList = dynamic_cast<GameListView*>(topView());
+    if (gameList && result == SharedInternetMatchList::PUSH_REQUESTED)
+        gameList->selectMatchById(match->second);
+    else
+        pendingSelectionId = match->second;
+}
+
+void OnlineMenu::setInviteFilter(bool on)
+{
+    if (inviteFilterOn == on)
+        return;
+    inviteFilterOn = on;
+    service->postCommandWithParam(InternetMatchMaker::WHITELIST_FRIENDS_UNTIL, "date",
+                                  on ? "3000-01-01T00:00:00Z" : "0");
+}
+
+void OnlineMenu::NewGameSelected()
+{
+    cp_log("OnlineMenu: the new game screen is not part of this build\n");
+    cp_messageBox("New Game", "The new game screen is not available in this build.", true);
+}
+
+bool OnlineMenu::checkWeaponCount()
+{
+    if (totalActiveWeapons() >= kLeastOnlineWeapons)
+        return true;
+    const std::string text = (boost::format("You must have at least %1% weapons selected to play online. Further "
+                                            "choices will be drawn from Unselected weapons.") %
+                              kLeastOnlineWeapons)
+                                 .str();
+    if (cp_questionBox("Insufficient Weapons", text.c_str(), "Continue", "Go To Weapon Selection", nullptr) == 2) {
+        getSceneManager().SwitchTo("OPTIONS_OLD");
+        return false;
+    }
+    return true;
+}
+
+void OnlineMenu::startNewGame(const std::string& opponent, int colour)
+{
+    if (!checkWeaponCount())
+        return;
+    const std::string metadata = metadataFor(colour);
+    showCommonSpinner(-1, -1);
+    if (!opponent.empty())
+        service->postCommandWithParams(InternetMatchMaker::INVITE,
+                                       {{"username", opponent}, {"playerMetadata", metadata}});
+    else
+        service->postCommandWithParams(InternetMatchMaker::REQUEST_MATCH, {{"playerMetadata", metadata}});
+}
+
+void OnlineMenu::PlayGameSelected(const InternetMatch& match, int colour)
+{
+    setGameMode(GAME_MODE_INTERNET);
+    cp_log("PlayGameSelected. ID: %s\n", match.id.c_str());
+    service->setModel(&KelvadorNetworkModel::instance());
+    if (sharedInternetMatchList().get())
+        matchList = sharedInternetMatchList().get();
+    if (!matchList)
+        return;
+    for (const InternetMatch& record : *matchList) {
+        if (record.id != match.id)
+            continue;
+        cp_log("Found the match to play: %s. Turn: %i, MatchState: %i, IsHost: %i, IsMyTurn: %i\n", record.id.c_str(),
+               int(record.turn), int(record.status), int(record.localIsPlayer1), int(record.myTurn));
+        // A copy: the list may change under the call.
+        const InternetMatch stored = record;
+        playMatch(stored, colour);
+        return;
+    }
+}
+
+void OnlineMenu::playMatch(const InternetMatch& match, int colour)
+{
+    if (OnlineServiceManager::instance().getService() != service || !service) {
+        cp_log("Error playing match: ParseOnlineService is null\n");
+        cp_messageBox(kNoReplay, "Error setting up online service.", false);
+        return;
+    }
+    setGameMode(GAME_MODE_INTERNET);
+    switch (match.status) {
+    case MATCH_WAITING_ON_INVITE:
+    case MATCH_INVITE_FILTERED:
+        cp_log("  I am the host, and am accepting the invite.\n");
+        if (pendingAcceptId != kNoCommandId || !checkWeaponCount())
+            return;
+        pendingAcceptId = service->postCommandWithParams(
+            InternetMatchMaker::ACCEPT_INVITE, {{"match", match.id}, {"playerMetadata", metadataFor(colour)}});
+        showCommonSpinner(-1, -1);
+        pushView(std::make_unique<GameListProgressDialog>("Accepting Invite!"));
+        return;
+    case MATCH_INITIALIZING:
+    case MATCH_IN_PROGRESS:
+        if (match.turn >= 2 || match.localIsPlayer1) {
+            startMatch(match);
+        } else {
+            cp_log(" Not ready: turn < 2 and player is not the host.\n");
+            cp_messageBox(kNoReplay, "Please wait for your opponent to take their first turn.", false);
+        }
+        return;
+    case MATCH_FINISHED:
+        if (match.turn > 2) {
+            startMatch(match);
+        } else {
+            cp_log(" Not ready: turn < 3 and state is GAMEOVER\n");
+            cp_messageBox(kNoReplay, "The match was forfeited before the completion of the first volley.", false);
+        }
+        return;
+    default:
+        cp_log("  Not in a ready gamestate: %i\n", int(match.status));
+        return;
+    }
+}
+
+void OnlineMenu::startMatch(const InternetMatch& match)
+{
+    KelvadorNetworkModel& model = KelvadorNetworkModel::instance();
+    model.reset();
+    const int local = match.localIsPlayer1 ? 0 : 1;
+    model.edit([&](MatchModelRecord& record) {
+        record.localPlayerIndex = int8_t(local);
+        std::fill(std::begin(record.matchSettings), std::end(record.matchSettings), uint8_t(0));
+    });
+    addRandomSeedListener(&model);
+    initModelPlayer(local, match.localMetadata());
+    initModelPlayer(1 - local, match.opponentMetadata());
+    playerRecord(local).type = PLAYER_LOCAL;
+    playerRecord(1 - local).type = PLAYER_REMOTE;
+    model.copyPlayerName(playerRecord(0), 0);
+    model.copyPlayerName(playerRecord(1), 1);
+    setCurrentInternetMatchId(match.id);
+    service->setMatch(match);
+    service->startGame();
+    getSceneManager().SwitchTo("SHOP");
+}
+
+void OnlineMenu::initModelPlayer(int index, const boost::property_tree::ptree& metadata)
+{
+    KelvadorNetworkModel::instance().edit([&](MatchModelRecord& record) {
+        ModelPlayer& player = record.players[index + 2];
+        std::snprintf(player.name, sizeof player.name, "PLAYER %d", (index & 1) + 1);
+        player.color = clampTankColour(player.color);
+        try {
+            player.color = clampTankColour(metadata.get<int>("color"));
+        } catch (const std::exception& error) {
+            cp_log("Unable to init color for player %i: %s\n", index + 1, error.what());
+        }
+        if (const auto name = metadata.get_optional<std::string>("username"))
+            std::snprintf(player.name, sizeof player.name, "%.16s", name->c_str());
+        else
+            cp_log("Unable to init username for player %i: %s\n", index + 1, "No such node (username)");
+        ModelPlayer& slot = record.players[index];
+        std::memcpy(slot.name, player.name, sizeof slot.name);
+        slot.color = player.color;
+    });
+}
+
+void OnlineMenu::ForfeitGameSelcted(const InternetMatch& match)
+{
+    cp_log("ForfeitGameSelcted. ID: %s\n", match.id.c_str());
+    if (pendingForfeitId != kNoCommandId)
+        return;
+    pendingForfeitId = service->postCommandWithParams(InternetMatchMaker::FORFEIT, {{"match", match.id}});
+    forfeitMatchId = match.id;
+}
+
+void OnlineMenu::RejectInviteSelected(const InternetMatch& match)
+{
+    cp_log("RejectInviteSelected. ID %s\n", match.id.c_str());
+    if (!match.myTurn || (match.status != MATCH_WAITING_ON_INVITE && match.status != MATCH_INVITE_FILTERED))
+        return;
+    pendingRejectId = service->postCommandWithParams(InternetMatchMaker::REJECT_INVITE, {{"match", match.id}});
+    rejectMatchId = match.id;
+    changeLocalCopy(match.id, [](InternetMatch& copy) {
+        copy.status = MATCH_INVITE_REJECTED;
+        copy.putLocalString("hidden", "true");
+    });
+    refreshTop();
+}
+
+void OnlineMenu::DeleteMatchSelected(const InternetMatch& match)
+{
+    cp_log("DeleteMatchSelected. ID: %s\n", match.id.c_str());
+    service->postCommandWithParams(InternetMatchMaker::HIDE_MATCH, {{"match", match.id}});
+    changeLocalCopy(match.id, [](InternetMatch& copy) { copy.putLocalString("hidden", "true"); });
+    refreshTop();
+}
+
+void OnlineMenu::CancelInviteSelected(const InternetMatch& match)
+{
+    cp_log("CancelInviteSelected(). ID: %s\n", match.id.c_str());
+    if (match.random)
+        service->postCommand(InternetMatchMaker::CANCEL_RANDOM_MATCH_REQUEST);
+    else
+        service->postCommandWithParams(InternetMatchMaker::CANCEL_INVITE, {{"match", match.id}});
+    changeLocalCopy(match.id, [](InternetMatch& copy) {
+        copy.status = MATCH_INVITE_CANCELLED;
+        copy.putLocalString("hidden", "true");
+    });
+    refreshTop();
+}

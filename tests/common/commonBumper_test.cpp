@@ -1,0 +1,101 @@
+#include "GlTestScreen.h"
+
+#include "common/art/commonBumper.h"
+#include "common/commonState.h"
+#include "platform/files/cp_png.h"
+#include "support/TempFolders.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A picture of one colour, written as a PNG file.
+void writePicture(const std::string& path, int width, int height, uint8_t r, uint8_t g, uint8_t b)
+{
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = r;
+        pixels[i + 1] = g;
+        pixels[i + 2] = b;
+        pixels[i + 3] = 255;
+    }
+    const PixelFormat rgba = PixelFormat::Make(32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000);
+    ASSERT_TRUE(cp_savePNG(path.c_str(), width, height, width * 4, rgba, pixels.data(), nullptr));
+}
+
+bool isGreen(const Rgba& p)
+{
+    return p[0] < 20 && p[1] > 235 && p[2] < 20;
+}
+
+class CommonBumper : public GlScreenTest {
+protected:
+    void SetUp() override
+    {
+        GlScreenTest::SetUp();
+        commonState().pointer.safeAreaEmulation = false;
+    }
+    void TearDown() override
+    {
+        freeCommonBumper();
+        GlScreenTest::TearDown();
+    }
+
+    // The last column of the bar's row that is green, or -1.
+    static int barEnd(const CP_SNAPSHOT& shot, int y)
+    {
+        int end = -1;
+        for (int x = 0; x < kWidth; ++x)
+            if (isGreen(pixelAt(shot, x, y)))
+                end = x;
+        return end;
+    }
+
+    TempFolders folders;
+};
+
+} // namespace
+
+// The picture is drawn centred at its own size on black; the green bar grows with the
+// progress from a sliver of one hundredth at 0 to the bar's end less one at 100.
+TEST_F(CommonBumper, ThePictureIsCentredAndTheBarFollowsTheProgress)
+{
+    writePicture(folders.Data("bumper.png"), 200, 100, 40, 60, 200);
+    const int x0 = 10, y0 = 440, x1 = 310, y1 = 442;
+    loadCommonBumper(folders.Data("bumper.png").c_str(), x0, y0, x1, y1, 800, 480);
+    const double unit = (x1 - x0 - 1) / 100.0;
+    const struct {
+        int progress;
+        int end;
+    } cases[] = {{0, x0 + int(unit)}, {50, x0 + int(unit * 50)}, {100, x1 - 1}, {150, x1 - 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.progress);
+        drawCommonBumper(c.progress);
+        CP_SNAPSHOT shot{};
+        ASSERT_TRUE(cp_3d_getSnapshot(&shot));
+        EXPECT_NEAR(barEnd(shot, y0 + 1), c.end, 1);
+        EXPECT_TRUE(nearRgba(pixelAt(shot, kWidth / 2, kHeight / 2), {40, 60, 200, 255}, 2)) << "the picture's middle";
+        EXPECT_TRUE(nearRgba(pixelAt(shot, kWidth / 2, kHeight / 2 - 52), {0, 0, 0, 255})) << "black above it";
+        EXPECT_TRUE(nearRgba(pixelAt(shot, 2, kHeight / 2), {0, 0, 0, 255})) << "black beside it";
+    }
+    EXPECT_EQ(getCommonBumperProgress(), 100);
+
+    // After the graphics are lost the picture comes back; freed, the bar stands alone.
+    reformatCommonBumper();
+    drawCommonBumper(20);
+    EXPECT_TRUE(nearRgba(readPixel(kWidth / 2, kHeight / 2), {40, 60, 200, 255}, 2));
+    freeCommonBumper();
+    drawCommonBumper(20);
+    EXPECT_TRUE(nearRgba(readPixel(kWidth / 2, kHeight / 2), {0, 0, 0, 255}));
+    EXPECT_TRUE(isGreen(readPixel(x0, y0 + 1)));
+}
+
+// A picture that is not there leaves the bar alone on black, with a log line.
+TEST_F(CommonBumper, AMissingPictureLeavesTheBarAlone)
+{
+    loadCommonBumper(folders.Data("missing.png").c_str(), 10, 440, 310, 442, 800, 480);
+    drawCommonBumper(100);
+    EXPECT_TRUE(nearRgba(readPixel(kWidth / 2, kHeight / 2), {0, 0, 0, 255}));
+    EXPECT_TRUE(isGreen(readPixel(300, 441)));
+}

@@ -1,0 +1,98 @@
+// The online menu's server status gate, on a backend client that reaches no server (the
+// answers are handed to the gate directly): which answers let the held request go, and that a
+// request that never goes out no longer counts as waiting.
+#include "onlinemenu/OnlineMenu.h"
+
+#include "online/backend/ParseOnlineService.h"
+#include "online/backend/backendService.h"
+#include "online/service/OnlineServiceManager.h"
+#include "support/TempFolders.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class StatusGate : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        service = std::make_shared<ParseOnlineService>("http://127.0.0.1:9/parse", "http://127.0.0.1:9", "app",
+                                                       "rest", "kelvador_hd", 2, 7, 3, folders.Save("backend"));
+        setParseOnlineService(service);
+        // Logged out: the scene says so and leaves no view behind.
+        menu.Init();
+    }
+    void TearDown() override
+    {
+        menu.Terminate();
+        OnlineServiceManager::instance().stopService();
+        OnlineServiceManager::instance().waitForStoppedServices();
+        setParseOnlineService(nullptr);
+    }
+
+    InternetMatchCommandResult statusAnswer(bool success, const ServerStatus& status) const
+    {
+        return InternetMatchCommandResult(menu.statusCheckId(), InternetMatchMaker::GET_SERVER_STATUS, success,
+                                          std::make_shared<ServerStatus>(status));
+    }
+
+    TempFolders folders;
+    std::shared_ptr<ParseOnlineService> service;
+    OnlineMenu& menu = getOnlineMenu();
+};
+
+TEST_F(StatusGate, OnlyAWholeGoodAnswerSendsTheHeldRequest)
+{
+    struct Case {
+        bool success;
+        ServerStatus status;
+        bool sent;
+    };
+    const Case cases[] = {
+        {false, {}, false},
+        {true, {{"ver", "2.8"}, {"open", "1"}}, false},
+        {true, {{"ver", "2.7.3"}, {"open", "0"}}, false},
+        {true, {{"open", "1"}}, false},
+        {true, {{"ver", "2.7.3"}, {"open", "yes"}}, false},
+        // A fault anywhere in the answer is found before anything is sent.
+        {true, {{"ver", "2.7.3"}, {"open", "1"}, {"incTData", "x"}}, false},
+        {true, {{"ver", "2.7.3"}, {"open", "1"}, {"incTData", "0"}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "answer " << c.status.size() << " keys, open "
+                                        << (c.status.count("open") ? c.status.at("open") : "-"));
+        menu.Init();
+        menu.refreshMatchList();
+        ASSERT_TRUE(menu.isHoldingCommand());
+        const CommandId listId = menu.matchListRequestId();
+        ASSERT_NE(listId, kNoCommandId);
+        EXPECT_FALSE(menu.matchListReceived);
+        menu.checkServerStatus(statusAnswer(c.success, c.status));
+        EXPECT_FALSE(menu.isHoldingCommand());
+        EXPECT_EQ(menu.serverAvailable, c.sent);
+        EXPECT_EQ(menu.statusCheckId(), kNoCommandId);
+        if (c.sent) {
+            EXPECT_EQ(menu.matchListRequestId(), listId) << "the answer to the sent request is awaited";
+        } else {
+            EXPECT_EQ(menu.matchListRequestId(), kNoCommandId) << "nothing is awaited";
+            EXPECT_TRUE(menu.matchListReceived) << "the list stops showing that it refreshes";
+        }
+    }
+}
+
+TEST_F(StatusGate, ARequestReplacedBeforeTheAnswerNoLongerWaits)
+{
+    menu.refreshMatchList();
+    ASSERT_NE(menu.matchListRequestId(), kNoCommandId);
+    auto login = std::make_shared<OnlineServiceCommand>(OnlineServiceCommand::LOGIN,
+                                                        std::make_shared<LoginParams>(LoginParams{"ann", "secret"}));
+    menu.submitAfterStatusCheck(login, nullptr);
+    EXPECT_EQ(menu.matchListRequestId(), kNoCommandId) << "the match list request was dropped unsent";
+    menu.checkServerStatus(statusAnswer(true, {{"ver", "1"}, {"open", "0"}}));
+    // With nothing waiting, a refresh asks again.
+    menu.refreshMatchList();
+    EXPECT_NE(menu.matchListRequestId(), kNoCommandId);
+    EXPECT_TRUE(menu.isHoldingCommand());
+}
+
+} // namespace

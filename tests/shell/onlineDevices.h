@@ -1,0 +1,85 @@
+// The players' devices of the whole-flow tests against the real backend server (the test run's
+// "backend" fixture): each a save folder of its own, kept across the runs of the game, which
+// reach the server through the keys of the fixture's env file.
+#pragma once
+
+#include "gameRuns.h"
+
+#include "support/TempFolders.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+
+// The server's address and keys (KELVADOR_BACKEND_DIR/env), put into this process's
+// environment for the runs of the game; false when the fixture wrote none.
+inline bool useBackendEnv()
+{
+    std::map<std::string, std::string> values;
+    const char* dir = std::getenv("KELVADOR_BACKEND_DIR");
+    std::ifstream env(std::string(dir ? dir : "") + "/env");
+    for (std::string line; std::getline(env, line);) {
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos)
+            values[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    if (!values.count("KELVADOR_BACKEND_URL"))
+        return false;
+    for (const char* key : {"KELVADOR_BACKEND_URL", "KELVADOR_BACKEND_STATUS_URL", "KELVADOR_BACKEND_APP_ID",
+                            "KELVADOR_BACKEND_REST_KEY"})
+        setenv(key, values[key].c_str(), 1);
+    return true;
+}
+
+// A user name no other test of the run takes.
+inline std::string uniqueName(const char* prefix)
+{
+    static std::mt19937_64 random{std::random_device{}()};
+    std::string name = prefix;
+    while (name.size() < 12)
+        name += "abcdefghijklmnopqrstuvwxyz0123456789"[random() % 36];
+    return name;
+}
+
+class Device {
+public:
+    Device(const TempFolders& folders, const std::string& name) : save(folders.Root() + "/" + name)
+    {
+        ::mkdir(save.c_str(), 0700);
+    }
+
+    // One run of the game with these online steps; answers the run's log.
+    std::string run(const std::string& steps)
+    {
+        const std::string script = save + "/steps.txt";
+        writeTextFile(script, steps);
+        return play("--headless --frames 100000 --frame-ms 16 --online " + script);
+    }
+
+    // One run of the game with these options, on the build's resource folder; answers the
+    // run's log.
+    std::string play(const std::string& options)
+    {
+        unsetenv("KELVADOR_DATA");
+        const std::string log = save + "/log.txt";
+        std::remove(log.c_str());
+        setenv("KELVADOR_SAVE_DIR", save.c_str(), 1);
+        EXPECT_EQ(runGame(options), 0) << options;
+        return readTextFile(log);
+    }
+
+    std::string file(const std::string& name) const { return readTextFile(save + "/" + name); }
+    std::string path(const std::string& name) const { return save + "/" + name; }
+
+private:
+    std::string save;
+};
+
+inline bool has(const std::string& log, const std::string& line)
+{
+    return log.find(line) != std::string::npos;
+}

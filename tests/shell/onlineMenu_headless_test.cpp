@@ -1,0 +1,103 @@
+// The online menu as players meet it, in runs of the real game against the real backend server:
+// two devices, each a save folder of its own, logged in once through online steps (--online);
+// everything after that is done by tapping the online menu's screens on an 800 x 480 screen
+// (the menu sheet's design units are pixels), and checked from the other device.
+#include "onlineDevices.h"
+
+namespace {
+
+// The game list's places: the match buttons of the details panel.
+constexpr int kMiddleButtonX = 611, kRightButtonX = 716, kButtonY = 145;
+// The shop's QUICK PICK.
+constexpr int kQuickPickX = 400, kQuickPickY = 440;
+// The play menu's online entry.
+constexpr int kPlayOnlineX = 400, kPlayOnlineY = 330;
+
+std::string menuRun(Device& device, const std::string& events, int frames, const std::string& shot = "")
+{
+    const std::string file = device.path("events.txt");
+    writeTextFile(file, events);
+    std::string options = "--headless --size 800x480 --scene ONLINEMENU --frames " + std::to_string(frames) +
+                          " --events " + file;
+    if (!shot.empty())
+        options += " --screenshot " + shot;
+    return device.play(options);
+}
+
+bool isGreen(const uint8_t* p)
+{
+    return p[1] > 150 && p[0] < 130 && p[2] < 130;
+}
+
+TEST(OnlineMenuFlow, AnInvitationIsAcceptedPlayedForfeitedAndDeleted)
+{
+    TempFolders folders;
+    ASSERT_TRUE(useBackendEnv()) << "no backend: KELVADOR_BACKEND_DIR/env";
+    const std::string ann = uniqueName("ma"), bob = uniqueName("mb");
+    Device annDevice(folders, "ann"), bobDevice(folders, "bob");
+    ASSERT_TRUE(has(annDevice.run("signup " + ann + " secret-a " + ann + "@example.org\n"), "Online: signup ok"));
+    ASSERT_TRUE(has(bobDevice.run("signup " + bob + " secret-b " + bob + "@example.org\naddfriend " + ann +
+                                  "\ninvite " + ann + "\n"),
+                    "Online: invite ok"));
+
+    // From the play menu's online entry to the game list, which shows Bob's invitation.
+    const std::string shot = folders.Temp("list.png");
+    writeTextFile(annDevice.path("events.txt"), tapEvents(60, kPlayOnlineX, kPlayOnlineY));
+    std::string log = annDevice.play("--headless --size 800x480 --scene MENU_OLD --frames 500 --events " +
+                                     annDevice.path("events.txt") + " --screenshot " + shot);
+    EXPECT_TRUE(has(log, "Switching to scene ONLINEMENU")) << log;
+    EXPECT_TRUE(has(log, "executing command Matchmaker Command 0")) << "the match list is asked for\n" << log;
+    const Picture list = loadPicture(shot);
+    ASSERT_EQ(list.width, 800);
+    EXPECT_GT(countPixels(list, kMiddleButtonX - 20, kButtonY - 20, kMiddleButtonX + 20, kButtonY + 20,
+                          [](const uint8_t* p, int, int) { return isGreen(p); }),
+              400)
+        << "the accept button of the invitation\n" << log;
+
+    // Accepting starts the match: the shop, where QUICK PICK takes Ann's weapons (the opponent's
+    // are taken for them), then the match.
+    log = menuRun(annDevice, tapEvents(300, kMiddleButtonX, kButtonY) + tapEvents(650, kQuickPickX, kQuickPickY), 1100);
+    EXPECT_TRUE(has(log, "I am the host, and am accepting the invite.")) << log;
+    EXPECT_TRUE(has(log, "Switching to scene SHOP")) << log;
+    EXPECT_TRUE(has(log, "Switching to scene GAME")) << log;
+    EXPECT_TRUE(has(log, "Game: player 0 has 10 weapons")) << log;
+    EXPECT_TRUE(has(bobDevice.run("matches\n"), "status 20 turn 1 their turn against " + ann));
+
+    // Bob forfeits (the question's first button), then deletes the finished match.
+    log = menuRun(bobDevice, tapEvents(300, kMiddleButtonX, kButtonY) + tapEvents(600, kMiddleButtonX, kButtonY), 800);
+    EXPECT_TRUE(has(log, "Are you sure you want to forfeit this match?")) << log;
+    EXPECT_TRUE(has(log, "ForfeitGameSelcted")) << log;
+    EXPECT_TRUE(has(log, "DeleteMatchSelected")) << log;
+    EXPECT_FALSE(has(log, "Unable to forfeit match.")) << log;
+    EXPECT_TRUE(has(annDevice.run("matches\n"), "status 100")) << "Ann sees the forfeit";
+    EXPECT_TRUE(has(bobDevice.run("matches\n"), "(hidden)")) << "Bob's copy is hidden";
+}
+
+TEST(OnlineMenuFlow, InvitationsAreRefusedAndCancelled)
+{
+    TempFolders folders;
+    ASSERT_TRUE(useBackendEnv()) << "no backend: KELVADOR_BACKEND_DIR/env";
+    const std::string ann = uniqueName("ra"), bob = uniqueName("rb");
+    Device annDevice(folders, "ann"), bobDevice(folders, "bob");
+    ASSERT_TRUE(has(annDevice.run("signup " + ann + " secret-a " + ann + "@example.org\n"), "Online: signup ok"));
+    ASSERT_TRUE(has(bobDevice.run("signup " + bob + " secret-b " + bob + "@example.org\naddfriend " + ann +
+                                  "\ninvite " + ann + "\n"),
+                    "Online: invite ok"));
+
+    std::string log = menuRun(annDevice, tapEvents(300, kRightButtonX, kButtonY), 600);
+    EXPECT_TRUE(has(log, "Are you sure you want to reject this invitation?")) << log;
+    EXPECT_TRUE(has(log, "RejectInviteSelected")) << log;
+    EXPECT_FALSE(has(log, "Reject Invite")) << "no failure\n" << log;
+    EXPECT_TRUE(has(bobDevice.run("matches\n"), "status 11")) << "Bob sees the refusal";
+
+    // Bob's newest invitation is withdrawn from his game list.
+    ASSERT_TRUE(has(bobDevice.run("invite " + ann + "\n"), "Online: invite ok"));
+    const std::string shot = folders.Temp("sent.png");
+    log = menuRun(bobDevice, tapEvents(300, kMiddleButtonX, kButtonY), 600, shot);
+    EXPECT_TRUE(has(log, "Are you sure you want to cancel this invitation?")) << log;
+    EXPECT_TRUE(has(log, "CancelInviteSelected")) << log;
+    EXPECT_TRUE(has(annDevice.run("matches\n"), "status 12")) << "Ann sees the withdrawal";
+    EXPECT_EQ(loadPicture(shot).width, 800);
+}
+
+} // namespace
