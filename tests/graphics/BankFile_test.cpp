@@ -10,6 +10,7 @@
 #include "platform/display/cp_screen.h"
 #include "support/TempFolders.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -271,6 +272,58 @@ TEST_F(BankTest, BrokenBanksAreRefusedWithoutCrashing)
     many.replace(many.find("colorsUsed=\"256\""), 16, "colorsUsed=\"9999\"");
     writeHeaderText(bankPath, many);
     EXPECT_TRUE(bank.Load(bankPath.c_str(), false, nullptr));
+}
+
+// The reader sizes its buffer by what the file says it holds: a plain file's size, a gzip
+// trailer's length. Files where that is wrong or missing still read whole, and the limit holds.
+TEST_F(BankTest, GzipReadsTakeWholeFilesWithinTheLimit)
+{
+    std::vector<uint8_t> big(200000);
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = uint8_t(i * 31 + i / 977);
+    const auto gzipped = [](const std::vector<uint8_t>& bytes) {
+        std::vector<uint8_t> out(bytes.size() + 1024);
+        z_stream zs{};
+        deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+        zs.next_in = const_cast<Bytef*>(bytes.data());
+        zs.avail_in = uInt(bytes.size());
+        zs.next_out = out.data();
+        zs.avail_out = uInt(out.size());
+        deflate(&zs, Z_FINISH);
+        out.resize(zs.total_out);
+        deflateEnd(&zs);
+        return out;
+    };
+    const std::vector<uint8_t> small(big.begin(), big.begin() + 10);
+    std::vector<uint8_t> twoMembers = gzipped(big);
+    const std::vector<uint8_t> second = gzipped(small);
+    twoMembers.insert(twoMembers.end(), second.begin(), second.end());
+    std::vector<uint8_t> both = big;
+    both.insert(both.end(), small.begin(), small.end());
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+        size_t limit;
+        bool read;
+        std::vector<uint8_t> content;
+    } cases[] = {
+        {"plain", big, big.size(), true, big},
+        {"gzip", gzipped(big), big.size(), true, big},
+        {"two gzip members: the trailer names the last one only", twoMembers, both.size(), true, both},
+        {"empty", {}, 10, true, {}},
+        {"plain beyond the limit", big, big.size() - 1, false, {}},
+        {"gzip beyond the limit", gzipped(big), big.size() - 1, false, {}},
+    };
+    const std::string path = folders.Data("read.bin");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(path, c.file);
+        ByteBuffer out;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(readGzipFile(path.c_str(), out, c.limit), c.read);
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(std::equal(out.begin(), out.end(), c.content.begin(), c.content.end()));
+    }
 }
 
 TEST_F(BankTest, SpriteEncodeBankPlacesTheLargestFirst)

@@ -25,6 +25,7 @@
 
 namespace {
 
+// The first read of a file whose length cannot be told.
 constexpr size_t kReadChunk = 65536;
 
 uint32_t align4(uint64_t n)
@@ -55,30 +56,40 @@ std::string folderOf(const char* path)
 
 } // namespace
 
-bool readGzipFile(const char* path, std::vector<uint8_t>& out, size_t limit)
+bool readGzipFile(const char* path, ByteBuffer& out, size_t limit)
 {
     out.clear();
-    gzFile file = cp_gzopen(path, "rb");
-    if (!file)
-        file = cp_gzopen((std::string(path) + ".gz").c_str(), "rb");
+    std::string opened = path;
+    gzFile file = cp_gzopen(opened.c_str(), "rb");
+    if (!file) {
+        opened += ".gz";
+        file = cp_gzopen(opened.c_str(), "rb");
+    }
     if (!file)
         return false;
+    // Room for the whole content at once, one byte more to meet its end, so that a bank's
+    // megabytes are neither copied to a larger buffer nor cleared before the read; a wrong
+    // size only costs regrowth.
+    const int64_t expected = cp_gzcontentSize(opened.c_str());
+    size_t room = std::min(expected > 0 ? size_t(expected) : kReadChunk, limit) + 1;
+    size_t at = 0;
     for (;;) {
-        const size_t at = out.size();
-        if (at >= limit + 1)
-            break;
-        out.resize(at + kReadChunk);
-        const int n = cp_gzread(out.data() + at, unsigned(kReadChunk), file);
+        out.resize(room);
+        const unsigned want = unsigned(std::min<size_t>(room - at, size_t(1) << 30));
+        const int n = cp_gzread(out.data() + at, want, file);
         if (n < 0) {
             cp_gzclose(file);
             out.clear();
             return false;
         }
-        out.resize(at + size_t(n));
-        if (size_t(n) < kReadChunk)
+        at += size_t(n);
+        if (unsigned(n) < want || at > limit)
             break;
+        if (at == room)
+            room = std::min(room * 2, limit + 1);
     }
     cp_gzclose(file);
+    out.resize(at);
     if (out.size() > limit) {
         cp_contentFault(path, "%s is longer than the %zu bytes it may have\n", path, limit);
         out.clear();
@@ -112,7 +123,7 @@ void BankFile::Free()
     nameIndex.clear();
     imageArray.clear();
     convertedPalettes.clear();
-    std::vector<uint8_t>().swap(data);
+    ByteBuffer().swap(data);
     formatted = false;
     palettesConverted = false;
     dataFilePath.clear();
@@ -172,7 +183,7 @@ Palette* BankFile::paletteAt(int32_t number) const
 bool BankFile::LoadImageInfo(const char* path)
 {
     Free();
-    std::vector<uint8_t> text;
+    ByteBuffer text;
     if (!readGzipFile(cp_path(path).c_str(), text, kMaxHeaderBytes))
         return false;
     descrambleBuffer(text.data(), text.size(), path);
@@ -285,7 +296,7 @@ bool BankFile::checkGeometry(const char* path) const
 
 bool BankFile::LoadImageData(const char* path)
 {
-    std::vector<uint8_t> bytes;
+    ByteBuffer bytes;
     if (!readGzipFile(cp_path(path).c_str(), bytes, kMaxDataBytes))
         return false;
     uint64_t needed = 0;
@@ -313,7 +324,7 @@ bool BankFile::FormatLoadImageData(const char* path, const PixelFormat& target)
     const int bytesPerPixel = target.bitsPerPixel / 8;
     if (bytesPerPixel < 1 || bytesPerPixel > 4 || target.bitsPerPixel % 8 != 0)
         return false;
-    std::vector<uint8_t> bytes;
+    ByteBuffer bytes;
     if (!readGzipFile(cp_path(path).c_str(), bytes, kMaxDataBytes))
         return false;
     uint64_t stored = 0, needed = 0;
@@ -335,7 +346,8 @@ bool BankFile::FormatLoadImageData(const char* path, const PixelFormat& target)
                static_cast<unsigned long long>(stored));
         return false;
     }
-    std::vector<uint8_t> out(size_t(std::max(needed, uint64_t(1))), 0);
+    // Cleared: the rows' padding is never written.
+    ByteBuffer out(size_t(std::max(needed, uint64_t(1))), 0);
     size_t read = 0, at = 0;
     for (auto& image : images) {
         const uint8_t* src = bytes.data() + read;
@@ -513,7 +525,7 @@ bool BankFile::HasChanged() const
 
 void BankFile::FreeImageData()
 {
-    std::vector<uint8_t>().swap(data);
+    ByteBuffer().swap(data);
     for (auto& image : images) {
         image->pixels = nullptr;
         if (image->autoMaskImage)
@@ -581,20 +593,20 @@ bool SpriteEncodeBank(BankFile* bank, SpriteSheet* sheet, bool scaleToDesign)
     std::vector<size_t> order(images.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    auto key = [&](size_t index) -> int64_t {
-        const Image* image = images[index];
-        if (!image || !sheet)
-            return 0;
-        const IntPoint size = sheet->GetPackedSize(image->width, image->height, scaleToDesign);
-        return int64_t(size.x) * size.y;
-    };
+    std::vector<int64_t> keys(images.size(), 0);
+    for (size_t i = 0; i < images.size(); ++i) {
+        if (!images[i] || !sheet)
+            continue;
+        const IntPoint size = sheet->GetPackedSize(images[i]->width, images[i]->height, scaleToDesign);
+        keys[i] = int64_t(size.x) * size.y;
+    }
     // Selection by swaps: equal keys may leave header order, and the restore files rely on
     // this very order.
     for (size_t k = 0; k < order.size(); ++k) {
         size_t best = k;
-        int64_t bestKey = key(order[k]);
+        int64_t bestKey = keys[order[k]];
         for (size_t j = k + 1; j < order.size(); ++j) {
-            const int64_t candidate = key(order[j]);
+            const int64_t candidate = keys[order[j]];
             if (candidate > bestKey) {
                 best = j;
                 bestKey = candidate;

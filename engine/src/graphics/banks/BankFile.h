@@ -12,6 +12,7 @@
 // images would reach past its data, or whose sizes are out of range, is refused with a log line.
 #pragma once
 
+#include "core/containers/ByteBuffer.h"
 #include "platform/display/Palette.h"
 #include "platform/display/PixelFormat.h"
 
@@ -86,7 +87,7 @@ private:
     // One record per palette of the header: its colours, and its entries once converted.
     bool palettesConverted = false;
     std::vector<std::unique_ptr<Palette>> convertedPalettes;
-    std::vector<uint8_t> data;
+    ByteBuffer data;
     std::string dataFilePath;
     int64_t cachedCRC = 0;
     int64_t crc = 0;
@@ -102,4 +103,4 @@ bool SpriteEncodeBank(BankFile* bank, SpriteSheet* sheet, bool scaleToDesign);
 // Reads a whole file through the gzip reader (compressed or plain), trying name + ".gz" when
 // the name itself does not open. False when neither opens, the data is corrupt, or it is
 // longer than the limit.
-bool readGzipFile(const char* path, std::vector<uint8_t>& out, size_t limit);
+bool readGzipFile(const char* path, ByteBuffer& out, size_t limit);
