@@ -274,9 +274,13 @@ TEST(OnlineAccountFlow, AFriendIsChallengedWithTheChosenColourAndAccepts)
     EXPECT_TRUE(has(log, "Switching to scene SHOP")) << log;
 
     // Random opponents (this suite holds the server's queue alone): Ann's request waits, Bob's
-    // pairs with it.
-    MenuEvents random(kListReady);
-    random.tap(kNewGameX, kNewGameY, 100).tap(kInviteX, kRandomY, 300);
+    // pairs with it. Whatever happens, neither is left waiting for the tests after this one.
+    struct LeaveNoRequest {
+        Device& device;
+        ~LeaveNoRequest() { device.run("cancelrandom\n"); }
+    } annLeaves{annDevice}, bobLeaves{bobDevice};
+    MenuEvents random(2 * kListReady);
+    random.tap(kNewGameX, kNewGameY, 300).tap(kInviteX, kRandomY, 300);
     for (Device* device : {&annDevice, &bobDevice}) {
         log = menuRun(*device, random.str(), random.at());
         EXPECT_TRUE(has(log, "executing command Matchmaker Command 1\n")) << log;
