@@ -27,9 +27,20 @@ constexpr int kColourNineX = 685, kColourNineY = 378, kInviteX = 310, kInviteY =
 constexpr int kEmailButtonX = 200, kPasswordButtonX = 400, kProfileButtonY = 375;
 // The game list's accept button of an invitation.
 constexpr int kAcceptX = 611, kAcceptY = 145;
-// Enough frames for the game list to have asked the server and unlocked its buttons.
+// Enough frames for the game list to have asked the server and unlocked its buttons; on a busy
+// machine the answer may come later, so buttons that nothing else stands under on the screen
+// they open are tapped again (see tapAgain).
 constexpr int kListReady = 200;
 constexpr int kReturn = 10;
+
+// Taps a game-list button that the screen it opens has nothing under, four times: the first
+// tap after the server answered opens it, the others fall on empty space.
+MenuEvents& tapAgain(MenuEvents& events, int x, int y)
+{
+    for (int i = 0; i < 3; ++i)
+        events.tap(x, y, 100);
+    return events.tap(x, y, 200);
+}
 
 MenuEvents createAccountEvents(const std::string& email, const std::string& name, const std::string& password,
                                const std::string& verify)
@@ -62,7 +73,9 @@ MenuEvents logInEvents(const std::string& nameOrEmail, const std::string& passwo
 
 std::string logOut(Device& device)
 {
-    return menuRun(device, MenuEvents(kListReady).tap(kLogoutToolX, kToolY).str(), 300);
+    MenuEvents events(kListReady);
+    tapAgain(events, kLogoutToolX, kToolY);
+    return menuRun(device, events.str(), events.at());
 }
 
 std::string mailFolderText()
@@ -147,8 +160,8 @@ TEST(OnlineAccountFlow, TheProfileChangesTheEmailAddressAndAsksForAPasswordReset
     ASSERT_TRUE(has(device.run("signup " + ann + " secret-a " + ann + "@example.org\n"), "Online: signup ok"));
 
     const std::string shot = folders.Temp("profile.png");
-    MenuEvents events(kListReady);
-    events.tap(kAccountToolX, kToolY, 60).tap(kEmailButtonX, kProfileButtonY, 30).type(newEmail).wait(5).key(kReturn).wait(300);
+    MenuEvents events(2 * kListReady);
+    events.tap(kAccountToolX, kToolY, 100).tap(kEmailButtonX, kProfileButtonY, 30).type(newEmail).wait(5).key(kReturn).wait(300);
     events.tap(kPasswordButtonX, kProfileButtonY, 300);
     std::string log = menuRun(device, events.str(), events.at() + 50, shot);
     EXPECT_TRUE(has(log, "ViewProfileSelected")) << log;
@@ -204,7 +217,7 @@ TEST(OnlineAccountFlow, FriendsAreAddedByNameAndEmailKeptInTheCacheAndRemoved)
     ASSERT_TRUE(has(annDevice.run("signup " + ann + " secret-a " + ann + "@example.org\n"), "Online: signup ok"));
 
     MenuEvents adding(kListReady);
-    adding.tap(kFriendsToolX, kToolY).tap(kContactX, kContactY).type(bob).wait(5).tap(kAddX, kAddY, 150);
+    tapAgain(adding, kFriendsToolX, kToolY).tap(kContactX, kContactY).type(bob).wait(5).tap(kAddX, kAddY, 150);
     adding.tap(kContactX, kContactY).type(carl + "@example.org").wait(5).tap(kAddX, kAddY, 400);
     const std::string shot = folders.Temp("friends.png");
     std::string log = menuRun(annDevice, adding.str(), adding.at(), shot);
@@ -222,7 +235,7 @@ TEST(OnlineAccountFlow, FriendsAreAddedByNameAndEmailKeptInTheCacheAndRemoved)
     // The next run takes the friends from the cache (this run's clock starts where the last
     // one's did, so the screen opens later than the cache was written).
     MenuEvents later(1000);
-    later.tap(kFriendsToolX, kToolY, 300);
+    tapAgain(later, kFriendsToolX, kToolY).wait(100);
     log = menuRun(annDevice, later.str(), later.at());
     EXPECT_TRUE(has(log, "ViewFriendsSelected")) << log;
     EXPECT_FALSE(has(log, "executing command Matchmaker Command 13")) << "the cache answered\n" << log;
@@ -236,7 +249,7 @@ TEST(OnlineAccountFlow, FriendsAreAddedByNameAndEmailKeptInTheCacheAndRemoved)
 
     // The first row (the names sort alike, "fb" before "fc") is removed after the question.
     MenuEvents removing(1000);
-    removing.tap(kFriendsToolX, kToolY, 300).tap(kRemoveX, kRemoveY, 300);
+    tapAgain(removing, kFriendsToolX, kToolY).wait(100).tap(kRemoveX, kRemoveY, 300);
     log = menuRun(annDevice, removing.str(), removing.at());
     EXPECT_TRUE(has(log, "Do you want to delete " + bob + " from your Friends list?")) << log;
     EXPECT_TRUE(has(log, "executing command Matchmaker Command 16")) << log;
@@ -261,7 +274,7 @@ TEST(OnlineAccountFlow, AFriendIsChallengedWithTheChosenColourAndAccepts)
 
     // Ann picks colour 9 and invites her only friend.
     MenuEvents inviting(kListReady);
-    inviting.tap(kNewGameX, kNewGameY, 300).tap(kColourNineX, kColourNineY, 30).tap(kInviteX, kInviteY, 300);
+    tapAgain(inviting, kNewGameX, kNewGameY).wait(100).tap(kColourNineX, kColourNineY, 30).tap(kInviteX, kInviteY, 300);
     std::string log = menuRun(annDevice, inviting.str(), inviting.at());
     EXPECT_TRUE(has(annDevice.file("engine.cfg"), "\"onlineColor\": \"9\"")) << annDevice.file("engine.cfg");
     EXPECT_TRUE(has(log, "executing command Matchmaker Command 3")) << log;
@@ -279,8 +292,8 @@ TEST(OnlineAccountFlow, AFriendIsChallengedWithTheChosenColourAndAccepts)
         Device& device;
         ~LeaveNoRequest() { device.run("cancelrandom\n"); }
     } annLeaves{annDevice}, bobLeaves{bobDevice};
-    MenuEvents random(2 * kListReady);
-    random.tap(kNewGameX, kNewGameY, 300).tap(kInviteX, kRandomY, 300);
+    MenuEvents random(kListReady);
+    tapAgain(random, kNewGameX, kNewGameY).wait(100).tap(kInviteX, kRandomY, 300);
     for (Device* device : {&annDevice, &bobDevice}) {
         log = menuRun(*device, random.str(), random.at());
         EXPECT_TRUE(has(log, "executing command Matchmaker Command 1\n")) << log;
