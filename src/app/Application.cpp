@@ -490,6 +490,7 @@ void startGame()
     setCommonResetCallback(resetCurrentScene);
     setCommonLanguageChangedCallback(retranslateCurrentScene);
     setCommonGuiChangedCallback(onGuiModeChanged);
+    endStartupStep("configuration");
     initTrigTables();
     seedRandomFromTime();
     seedGameRandomLocally();
