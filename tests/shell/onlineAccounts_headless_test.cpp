@@ -232,9 +232,13 @@ TEST(OnlineAccountFlow, FriendsAreAddedByNameAndEmailKeptInTheCacheAndRemoved)
     const std::string friends = annDevice.run("friends\n");
     EXPECT_TRUE(has(friends, "Online: friend " + bob) && has(friends, "Online: friend " + carl)) << friends;
 
-    // The next run takes the friends from the cache (this run's clock starts where the last
-    // one's did, so the screen opens later than the cache was written).
-    MenuEvents later(1000);
+    // The next run takes the friends from the cache. Every run's clock starts at the same
+    // moment (2024-01-01 00:00 UTC), so the screen opens a little later in game time than the
+    // cache was written: at 16 ms a frame, two seconds after its time.
+    const size_t stamp = cache.find("\"updatedAtISO\": \"20240101T00");
+    ASSERT_NE(stamp, std::string::npos) << cache;
+    const int writtenAt = std::stoi(cache.substr(stamp + 28, 2)) * 60 + std::stoi(cache.substr(stamp + 30, 2));
+    MenuEvents later((writtenAt + 2) * 1000 / 16);
     tapAgain(later, kFriendsToolX, kToolY).wait(100);
     log = menuRun(annDevice, later.str(), later.at());
     EXPECT_TRUE(has(log, "ViewFriendsSelected")) << log;
