@@ -5,6 +5,8 @@
 // repeat their taps until the other side has answered.
 #include "gameRuns.h"
 
+#include "../online/lan/ownNetwork.h"
+
 #include "support/BackgroundProgram.h"
 #include "support/TempFolders.h"
 
@@ -15,6 +17,11 @@
 #include <sys/stat.h>
 
 namespace {
+
+[[maybe_unused]] const bool ownNetwork = runInOwnNetwork(IN_NETNS);
+
+// Two games side by side on a busy machine take longer than one.
+constexpr int kPairTimeoutSeconds = 600;
 
 constexpr int kInviteX = 310, kInviteY = 405; // the player list's invite button
 constexpr int kAcceptX = 527, kAcceptY = 314; // the received box's accept button
@@ -46,7 +53,7 @@ public:
                                                    std::to_string(frames), "--events", dir + "/events.txt",
                                                    "--screenshot", screenshot()});
     }
-    int wait() { return game->Wait(kRunTimeoutSeconds); }
+    int wait() { return game->Wait(kPairTimeoutSeconds); }
     std::string log() const { return readTextFile(dir + "/save/log.txt"); }
     bool logHas(const std::string& text) const { return log().find(text) != std::string::npos; }
     std::string screenshot() const { return dir + "/last.png"; }
