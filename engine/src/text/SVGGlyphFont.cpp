@@ -53,7 +53,7 @@ void SVGGlyphFont::Load(VGrafx* vectorContext, const char* directory, const char
         double* entry = colorTable[static_cast<unsigned char>(d.code)];
         entry[0] = d.r, entry[1] = d.g, entry[2] = d.b;
     }
-    fixedAdvance = glyphs['A'].width;
+    fixedAdvance = GetGlyph('A').width;
     spaceWidth = fixedAdvance / 2;
     fixedSpacing = proportionalSpacing = 1.0;
     proportional = false;
