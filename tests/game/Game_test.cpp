@@ -3,7 +3,13 @@
 #include "common/art/commonParticles.h"
 #include "common/sound/commonSound.h"
 #include "common/commonTiming.h"
+#include "game/computer/ComputerPlayer.h"
 #include "game/match/Game.h"
+#include "game/match/gameApi.h"
+#include "game/terrain/Terrain.h"
+#include "game/terrain/dirtFall.h"
+#include "game/terrain/gameTerrain.h"
+#include "weapons/WeaponTerrain.h"
 #include "game/tanks/Player.h"
 #include "game/tanks/Tank.h"
 #include "game/match/gameGlobals.h"
@@ -185,6 +191,33 @@ TEST_F(GameTest, TheSameSeedPlaysTheSameMatch)
     const std::vector<std::string> other = PlayToTheEnd(100);
     ASSERT_EQ(other.size(), first.size());
     EXPECT_NE(other.front(), first.front());
+}
+
+// A match's state has one owner, made when the match starts and gone when it ends: nothing of a
+// match that ended in the middle of a shot reaches the next.
+TEST_F(GameTest, NothingOfAMatchOutlivesIt)
+{
+    BothComputers();
+    Start();
+    resetShotDamage(1000);
+    tankDamage(1, 30);
+    markDirtZone(10, 10, 20, 20, true);
+    getComputerPlayer().BeginTurn(100);
+    ASSERT_EQ(totalDamageNumbers(), 1);
+    ASSERT_TRUE(areDirtZonesHeld());
+    game().Terminate();
+    EXPECT_EQ(totalDamageNumbers(), 0);
+    EXPECT_FALSE(areDirtZonesHeld());
+    EXPECT_FALSE(getComputerPlayer().IsSearching());
+    EXPECT_EQ(totalTanks(), 0);
+    EXPECT_FALSE(getTerrain().Exists());
+    EXPECT_EQ(weaponTerrain().Width(), 0) << "the scripts let go of the terrain that went with its match";
+
+    resetPlayers();
+    BothComputers();
+    Start();
+    EXPECT_EQ(totalDamageNumbers(), 0);
+    EXPECT_FALSE(areDirtZonesHeld());
 }
 
 TEST_F(GameTest, TestMatchesSetTheirPlayersUpAndNeverEnd)

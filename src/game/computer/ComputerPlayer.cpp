@@ -1,6 +1,7 @@
 #include "ComputerPlayer.h"
 
 #include "game/match/Game.h"
+#include "game/match/Match.h"
 #include "game/tanks/Player.h"
 #include "game/tanks/Tank.h"
 #include "game/terrain/Terrain.h"
@@ -263,6 +264,5 @@ void ComputerPlayer::FireChosen()
 
 ComputerPlayer& getComputerPlayer()
 {
-    static ComputerPlayer player;
-    return player;
+    return getMatch().computer;
 }

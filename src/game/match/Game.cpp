@@ -2,6 +2,7 @@
 #include "Game.h"
 
 #include "gameApi.h"
+#include "Match.h"
 #include "gameRandom.h"
 #include "wind.h"
 #include "game/computer/ComputerPlayer.h"
@@ -123,6 +124,9 @@ void Game::Start(bool withView)
     // Forgets the track too, so that the match's own music starts from its beginning below.
     stopCommonMusic();
     cp_log("Starting Game!\n");
+    // Nothing of the match before reaches this one; the texture drawn from its terrain goes first.
+    freeTerrainTexture();
+    beginMatch();
     phase = PHASE_OVERVIEW;
     paused = false;
 
@@ -270,6 +274,7 @@ void Game::Terminate()
     setTerrainView(nullptr);
     // The match's effects end with it; none may go on in the next scene.
     stopAllCommonParticles();
+    endMatch();
 }
 
 void Game::Draw()

@@ -1,5 +1,7 @@
 #include "gameApi.h"
 
+#include "Match.h"
+
 #include "game/settings/mainSettings.h"
 #include "game/tanks/Player.h"
 #include "game/tanks/Tank.h"
@@ -26,26 +28,6 @@
 
 namespace {
 
-struct DamageNumber {
-    DamageNumber* next = nullptr;
-    DamageNumber* prev = nullptr;
-    double x = 0;
-    double y = 0;
-    double phase = 0;
-    double amplitude = 0;
-    int32_t value = 0;
-};
-
-struct ShotDamage {
-    int32_t total[2] = {};
-    int32_t cap[2] = {};
-    bool inverted = false;
-};
-
-ShotDamage shot;
-nlinked_list<DamageNumber> damageNumbers;
-double swayPhase = 0;
-double decayTimer = 0;
 std::unique_ptr<PixelTexture> terrainTexture;
 int objectsTexture = -1;
 bool objectsLayout = false;
@@ -65,10 +47,15 @@ constexpr int kMaxDamageNumbers = 64;
 constexpr double kFallbackLineHeight = 10;
 constexpr double kFallbackDigitWidth = 6;
 
+DamageState& damage()
+{
+    return getMatch().damage;
+}
+
 int damageNumberCount()
 {
     int count = 0;
-    for (const DamageNumber* n = damageNumbers.first; n; n = n->next)
+    for (const DamageNumber* n = damage().numbers.first; n; n = n->next)
         ++count;
     return count;
 }
@@ -120,7 +107,7 @@ double freeNumberRow(double x, double y, int32_t value, const NumberMetrics& met
     const double width = metrics.Width(value);
     for (bool moved = true; moved;) {
         moved = false;
-        for (const DamageNumber* n = damageNumbers.first; n; n = n->next) {
+        for (const DamageNumber* n = damage().numbers.first; n; n = n->next) {
             const double reach = n->amplitude + NUMBER_SWAY + (width + metrics.Width(n->value)) / 2;
             if (std::fabs(n->x - x) < reach && std::fabs(n->y - y) < metrics.lineHeight) {
                 y = n->y + metrics.lineHeight;
@@ -135,14 +122,15 @@ double freeNumberRow(double x, double y, int32_t value, const NumberMetrics& met
 
 void tankDamage(int32_t n, int32_t amount)
 {
+    DamageState& state = damage();
     if (amount <= 0)
         return;
     const int32_t shooter = currentTank() == 1 ? 1 : 0;
-    const int32_t side = shot.inverted ? 1 - shooter : shooter;
+    const int32_t side = state.inverted ? 1 - shooter : shooter;
     int32_t d = n == currentTank() ? -amount : amount;
-    if (shot.inverted)
+    if (state.inverted)
         d = -d;
-    const int32_t total = shot.total[side], cap = shot.cap[side];
+    const int32_t total = state.total[side], cap = state.cap[side];
     // In 64 bits: a cap near the int range must not overflow the sums.
     int64_t points = d;
     if (int64_t(total) + points < -int64_t(cap))
@@ -150,7 +138,7 @@ void tankDamage(int32_t n, int32_t amount)
     if (int64_t(total) + points > cap)
         points = int64_t(cap) - total;
     d = int32_t(points);
-    shot.total[side] = total + d;
+    state.total[side] = total + d;
     if (d == 0)
         return;
     Player& player = playerRecord(side);
@@ -159,7 +147,7 @@ void tankDamage(int32_t n, int32_t amount)
     const Tank* tank = getTank(n);
     const double x = tank ? tank->m_x : 0;
     if (damageNumberCount() >= kMaxDamageNumbers) {
-        for (DamageNumber* newest = damageNumbers.last; newest; newest = newest->prev)
+        for (DamageNumber* newest = state.numbers.last; newest; newest = newest->prev)
             if (newest->x == x) {
                 newest->value += d;
                 return;
@@ -167,59 +155,62 @@ void tankDamage(int32_t n, int32_t amount)
         return;
     }
     const double y = freeNumberRow(x, (tank ? tank->m_y : 0) - NUMBER_RISE, d, numberMetrics());
-    DamageNumber* number = damageNumbers.add_last();
+    DamageNumber* number = state.numbers.add_last();
     number->x = x;
     number->y = y;
-    number->phase = std::fmod(swayPhase, 359.0);
+    number->phase = std::fmod(state.swayPhase, 359.0);
     number->amplitude = NUMBER_SWAY;
     number->value = d;
-    swayPhase += SWAY_STEP;
+    state.swayPhase += SWAY_STEP;
 }
 
 void invertDamage(bool flag)
 {
-    shot.inverted = flag;
+    damage().inverted = flag;
 }
 
 bool isDamageInverted()
 {
-    return shot.inverted;
+    return damage().inverted;
 }
 
 void resetShotDamage(int32_t cap)
 {
-    shot.total[0] = shot.total[1] = 0;
-    shot.cap[0] = shot.cap[1] = cap;
+    DamageState& state = damage();
+    state.total[0] = state.total[1] = 0;
+    state.cap[0] = state.cap[1] = cap;
 }
 
 void clearDamageNumbers()
 {
-    damageNumbers.clear();
-    swayPhase = 0;
-    decayTimer = 0;
+    DamageState& state = damage();
+    state.numbers.clear();
+    state.swayPhase = 0;
+    state.decayTimer = 0;
 }
 
 void freeDamageNumbers()
 {
-    damageNumbers.clear();
+    damage().numbers.clear();
 }
 
 void updateDamageNumbers()
 {
-    decayTimer += FRAME_PERIOD;
-    if (decayTimer > DECAY_PERIOD) {
-        decayTimer -= DECAY_PERIOD;
-        swayPhase = std::max(swayPhase - SWAY_STEP, 0.0);
+    DamageState& state = damage();
+    state.decayTimer += FRAME_PERIOD;
+    if (state.decayTimer > DECAY_PERIOD) {
+        state.decayTimer -= DECAY_PERIOD;
+        state.swayPhase = std::max(state.swayPhase - SWAY_STEP, 0.0);
     }
     // Numbers that have risen out of sight go here, not in the drawing, so that a match that
     // runs fast or without a screen does not gather them.
-    for (DamageNumber* n = damageNumbers.first; n;) {
+    for (DamageNumber* n = state.numbers.first; n;) {
         DamageNumber* next = n->next;
         n->y -= 40 * FRAME_PERIOD;
         n->phase = std::fmod(n->phase + 180 * FRAME_PERIOD, 360.0);
         if (n->y < NUMBER_GONE_Y) {
-            damageNumbers.CI = n;
-            damageNumbers.remove_current();
+            state.numbers.CI = n;
+            state.numbers.remove_current();
         }
         n = next;
     }
@@ -232,7 +223,7 @@ int32_t totalDamageNumbers()
 
 bool damageNumberAt(int32_t index, double& x, double& y, int32_t& value)
 {
-    const DamageNumber* n = damageNumbers.first;
+    const DamageNumber* n = damage().numbers.first;
     for (; n && index > 0; --index)
         n = n->next;
     if (!n || index < 0)
@@ -420,7 +411,7 @@ void drawDamageNumbers()
     font.SetVirtualCoordinates(0);
     font.SetTextureDrawing(true);
     font.SetJustification(2);
-    for (const DamageNumber* n = damageNumbers.first; n; n = n->next) {
+    for (const DamageNumber* n = damage().numbers.first; n; n = n->next) {
         const int x = int(terrainToScreenX(int(n->x + n->amplitude * sinTable(int32_t(n->phase)))));
         const int y = int(terrainToScreenY(n->y));
         font.Drawf(x, y, "%d", n->value);
@@ -438,9 +429,10 @@ void playSfx(int handle)
 
 void hashGameApi(StateHash& hash)
 {
+    DamageState& state = damage();
     for (int i = 0; i < 2; ++i) {
-        hash.AddI32(shot.total[i]);
-        hash.AddI32(shot.cap[i]);
+        hash.AddI32(state.total[i]);
+        hash.AddI32(state.cap[i]);
     }
-    hash.AddBool(shot.inverted);
+    hash.AddBool(state.inverted);
 }

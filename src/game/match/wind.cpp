@@ -1,6 +1,7 @@
 #include "wind.h"
 
 #include "Game.h"
+#include "Match.h"
 #include "NetRandom.h"
 #include "gameRandom.h"
 #include "game/settings/localSettings.h"
@@ -13,8 +14,6 @@
 #include <cstdlib>
 
 namespace {
-
-WindState state;
 
 // By setting value 1..3: the largest wind, and the bound of one change.
 const double kMaximum[3] = {30, 60, 100};
@@ -32,11 +31,12 @@ int reloadCountdown(NetRandom& random, uint32_t randomSpan)
 
 WindState& windState()
 {
-    return state;
+    return getMatch().wind;
 }
 
 void initWind()
 {
+    WindState& state = windState();
     NetRandom& random = getGameRandom();
     const int speed = matchSetting(SETTING_WIND_SPEED);
     state.maximum = speed >= 1 && speed <= 3 ? kMaximum[speed - 1] : 0;
@@ -54,6 +54,7 @@ void changeWind()
     if (matchSetting(SETTING_WIND_SPEED) == 0 || (matchSetting(SETTING_WIND_CHANGE) == 0 && !lan))
         return;
     NetRandom& random = getGameRandom();
+    WindState& state = windState();
     const uint32_t noted = random.GetState();
     if (--state.countdown <= 0) {
         state.countdown = reloadCountdown(random, 4);
@@ -72,7 +73,7 @@ void changeWind()
 
 double getWind()
 {
-    return state.wind;
+    return windState().wind;
 }
 
 const char* windLabel()
@@ -81,6 +82,7 @@ const char* windLabel()
     label[0] = '\0';
     if (matchSetting(SETTING_WIND_SPEED) < 1)
         return label;
+    const WindState& state = windState();
     const int w = int(state.wind);
     if (state.wind > 0)
         std::snprintf(label, sizeof label, "Wind %d%c", std::abs(w), char(201));
@@ -93,6 +95,7 @@ const char* windLabel()
 
 void hashWind(StateHash& hash)
 {
+    const WindState& state = windState();
     hash.AddDouble(state.wind);
     hash.AddDouble(state.maximum);
     hash.AddI32(state.countdown);

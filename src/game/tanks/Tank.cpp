@@ -1,5 +1,7 @@
 #include "Tank.h"
 
+#include "game/match/Match.h"
+
 #include "game/terrain/Terrain.h"
 #include "game/match/gameApi.h"
 #include "game/terrain/gameTerrain.h"
@@ -22,11 +24,19 @@
 
 namespace {
 
-nlinked_list<Tank> tankList;
-int32_t current = 0;
 int32_t bodyFirst = -1, overlayFirst = -1, turretFirst = -1;
 
 constexpr double PI = 3.1415927;
+
+nlinked_list<Tank>& tankList()
+{
+    return getMatch().tanks.tanks;
+}
+
+int32_t& currentIndex()
+{
+    return getMatch().tanks.current;
+}
 // A dropped tank stands at least this far from the sides; a moving one at least SIDE_MARGIN.
 constexpr int32_t DROP_MARGIN = 13;
 constexpr int32_t SIDE_MARGIN = 15;
@@ -504,7 +514,7 @@ void Tank::Shift(int32_t d)
 
 void createTanks(int32_t number, int32_t color, int32_t x)
 {
-    Tank* tank = tankList.add_last();
+    Tank* tank = tankList().add_last();
     tank->tankNumber = number;
     tank->m_color = color;
     tank->DropTank(x);
@@ -512,8 +522,8 @@ void createTanks(int32_t number, int32_t color, int32_t x)
 
 void ClearTanks()
 {
-    tankList.clear();
-    current = 0;
+    tankList().clear();
+    currentIndex() = 0;
 }
 
 void loadTankImages()
@@ -543,49 +553,49 @@ int32_t tankTurretFirstFrame()
 Tank* getTank(int32_t n)
 {
     if (n < 0) {
-        tankList.CI = tankList.first;
+        tankList().CI = tankList().first;
         return nullptr;
     }
-    Tank* tank = tankList.first;
+    Tank* tank = tankList().first;
     for (int32_t i = 0; tank && i < n; ++i)
         tank = tank->next;
-    tankList.CI = tank ? tank : tankList.first;
+    tankList().CI = tank ? tank : tankList().first;
     return tank;
 }
 
 int32_t totalTanks()
 {
     int32_t n = 0;
-    for (const Tank* tank = tankList.first; tank; tank = tank->next)
+    for (const Tank* tank = tankList().first; tank; tank = tank->next)
         ++n;
-    tankList.CI = tankList.first;
+    tankList().CI = tankList().first;
     return n;
 }
 
 int32_t currentTank()
 {
-    return current;
+    return currentIndex();
 }
 
 Tank* currentTankPtr()
 {
-    return getTank(current);
+    return getTank(currentIndex());
 }
 
 void nextTank()
 {
-    current = current + 1 >= totalTanks() ? 0 : current + 1;
+    currentIndex() = currentIndex() + 1 >= totalTanks() ? 0 : currentIndex() + 1;
 }
 
 void setCurrentTank(int32_t n)
 {
     const int32_t count = totalTanks();
-    current = count == 0 ? -1 : std::min(std::max(n, 0), count - 1);
+    currentIndex() = count == 0 ? -1 : std::min(std::max(n, 0), count - 1);
 }
 
 void ResetTanks()
 {
-    for (Tank* t = tankList.first; t; t = t->next) {
+    for (Tank* t = tankList().first; t; t = t->next) {
         t->m_x = std::trunc(t->m_x);
         t->m_y = std::trunc(t->m_y);
         t->m_flashAccumulator = 0;
@@ -614,16 +624,16 @@ void ResetTanks()
 
 void DoTanks(double dt)
 {
-    for (Tank* t = tankList.first; t; t = t->next) {
-        tankList.CI = t;
+    for (Tank* t = tankList().first; t; t = t->next) {
+        tankList().CI = t;
         t->Update(dt);
     }
-    tankList.CI = tankList.first;
+    tankList().CI = tankList().first;
 }
 
 bool tanksActive()
 {
-    for (const Tank* tank = tankList.first; tank; tank = tank->next)
+    for (const Tank* tank = tankList().first; tank; tank = tank->next)
         if (tank->m_tankActiveFlag)
             return true;
     return false;
@@ -636,8 +646,8 @@ bool relativeTurrets()
 
 void hashTanks(StateHash& hash)
 {
-    hash.AddI32(current);
-    for (const Tank* t = tankList.first; t; t = t->next) {
+    hash.AddI32(currentIndex());
+    for (const Tank* t = tankList().first; t; t = t->next) {
         for (int32_t v : {t->m_mode, t->tankNumber, t->m_color, t->m_weaponNumber, t->m_moveUnits, t->m_moveDirection,
                           t->m_slideGlitchCount, t->m_slideGlitchIndex})
             hash.AddI32(v);

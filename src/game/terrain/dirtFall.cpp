@@ -2,10 +2,10 @@
 
 #include "Terrain.h"
 #include "gameTerrain.h"
+#include "game/match/Match.h"
 #include "game/match/gameApi.h"
 
 #include "core/StateHash.h"
-#include "core/containers/nlinked_list.h"
 #include "platform/audio/cp_sound.h"
 #include "weapons/packs/weaponpacks.h"
 
@@ -15,23 +15,18 @@
 
 namespace {
 
-struct DirtZone {
-    DirtZone* next = nullptr;
-    DirtZone* prev = nullptr;
-    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-};
-
-nlinked_list<DirtZone> heldZones;
-double subStepAccumulator = 0;
-bool anyFalling = false;
-double soundTimer = 0;
-int32_t soundIndex = 6;
+// The rumble's sounds, loaded once for the process.
 int rockSounds[6] = {-1, -1, -1, -1, -1, -1};
 
 constexpr double SUB_STEP = 1.0 / 30;
 constexpr double RUMBLE_PERIOD = 0.774;
 constexpr double FRAME_PERIOD = 1000.0 / 250 / 1000;
-constexpr int32_t SOUND_IDLE = 6;
+constexpr int32_t SOUND_IDLE = DirtFallState::SOUND_IDLE;
+
+DirtFallState& fall()
+{
+    return getMatch().dirtFall;
+}
 
 bool solid(const Terrain& t, int32_t x, int32_t y)
 {
@@ -111,7 +106,7 @@ void shiftColourColumn(Image& image, int32_t x, int32_t top, int32_t bottom)
 void fallOneRow(Terrain& t, int32_t x)
 {
     TerrainColumn& c = t.Columns()[size_t(x)];
-    anyFalling = true;
+    fall().anyFalling = true;
     const int32_t f = c.fallTop, b = c.fallBottom;
     if (f < b) {
         Image& mask = t.Mask();
@@ -135,19 +130,20 @@ void fallOneRow(Terrain& t, int32_t x)
 
 void rumble()
 {
-    if (!anyFalling) {
-        soundTimer = RUMBLE_PERIOD;
-        soundIndex = SOUND_IDLE;
+    DirtFallState& state = fall();
+    if (!state.anyFalling) {
+        state.soundTimer = RUMBLE_PERIOD;
+        state.soundIndex = SOUND_IDLE;
         return;
     }
-    soundTimer += FRAME_PERIOD;
-    if (soundTimer < RUMBLE_PERIOD)
+    state.soundTimer += FRAME_PERIOD;
+    if (state.soundTimer < RUMBLE_PERIOD)
         return;
-    while (soundTimer >= RUMBLE_PERIOD) {
-        soundTimer -= RUMBLE_PERIOD;
-        soundIndex = soundIndex >= 5 ? 0 : soundIndex + 1;
+    while (state.soundTimer >= RUMBLE_PERIOD) {
+        state.soundTimer -= RUMBLE_PERIOD;
+        state.soundIndex = state.soundIndex >= 5 ? 0 : state.soundIndex + 1;
     }
-    playSfx(rockSounds[soundIndex]);
+    playSfx(rockSounds[state.soundIndex]);
 }
 
 void loadRockSounds()
@@ -164,7 +160,7 @@ void loadRockSounds()
 int markDirtZone(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool held)
 {
     if (held) {
-        DirtZone* zone = heldZones.add_last();
+        DirtZone* zone = fall().heldZones.add_last();
         zone->x1 = x1;
         zone->y1 = y1;
         zone->x2 = x2;
@@ -177,11 +173,12 @@ int markDirtZone(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool held)
 
 void DoDirtFall(double dt)
 {
+    DirtFallState& state = fall();
     Terrain& t = getTerrain();
-    subStepAccumulator += dt;
-    while (subStepAccumulator > SUB_STEP) {
-        subStepAccumulator -= SUB_STEP;
-        anyFalling = false;
+    state.subStepAccumulator += dt;
+    while (state.subStepAccumulator > SUB_STEP) {
+        state.subStepAccumulator -= SUB_STEP;
+        state.anyFalling = false;
         if (!t.Exists())
             continue;
         for (int32_t x = 0; x < t.Width(); ++x)
@@ -193,9 +190,10 @@ void DoDirtFall(double dt)
 
 void dropAllDirt()
 {
-    for (const DirtZone* z = heldZones.first; z; z = z->next)
+    DirtFallState& state = fall();
+    for (const DirtZone* z = state.heldZones.first; z; z = z->next)
         markColumns(z->x1, z->y1, z->x2, z->y2);
-    heldZones.clear();
+    state.heldZones.clear();
 }
 
 bool isDirtFalling()
@@ -211,19 +209,21 @@ bool isDirtFalling()
 
 bool areDirtZonesHeld()
 {
-    heldZones.CI = heldZones.first;
-    return !heldZones.empty();
+    DirtFallState& state = fall();
+    state.heldZones.CI = state.heldZones.first;
+    return !state.heldZones.empty();
 }
 
 void ResetDirtFall()
 {
-    subStepAccumulator = 0;
-    anyFalling = false;
-    soundTimer = RUMBLE_PERIOD;
-    soundIndex = SOUND_IDLE;
+    DirtFallState& state = fall();
+    state.subStepAccumulator = 0;
+    state.anyFalling = false;
+    state.soundTimer = RUMBLE_PERIOD;
+    state.soundIndex = SOUND_IDLE;
     if (rockSounds[0] == -1)
         loadRockSounds();
-    heldZones.clear();
+    state.heldZones.clear();
 }
 
 void ClearDirtRefreshFlags()
@@ -238,9 +238,10 @@ void ClearDirtRefreshFlags()
 
 void hashDirtFall(StateHash& hash)
 {
-    hash.AddDouble(subStepAccumulator);
-    hash.AddBool(anyFalling);
-    for (const DirtZone* z = heldZones.first; z; z = z->next)
+    DirtFallState& state = fall();
+    hash.AddDouble(state.subStepAccumulator);
+    hash.AddBool(state.anyFalling);
+    for (const DirtZone* z = state.heldZones.first; z; z = z->next)
         for (int32_t v : {z->x1, z->y1, z->x2, z->y2})
             hash.AddI32(v);
 }

@@ -1,6 +1,7 @@
 #include "gameTerrain.h"
 
 #include "Terrain.h"
+#include "game/match/Match.h"
 #include "game/effects/gameEffects.h"
 
 #include "common/art/commonBanks.h"
@@ -32,8 +33,15 @@ void showMaskToParticles(const Image& mask)
 
 Terrain& getTerrain()
 {
-    static Terrain terrain;
-    return terrain;
+    return getMatch().terrain;
+}
+
+void forgetGameTerrain()
+{
+    WeaponTerrain& scripts = weaponTerrain();
+    scripts.mask = nullptr;
+    scripts.image = nullptr;
+    static_cast<ImageFields&>(getGameParticleMask()) = ImageFields();
 }
 
 bool generateGameTerrain(int32_t width, int32_t height, int32_t type)

@@ -10,7 +10,11 @@ class Terrain;
 constexpr int32_t GAME_TERRAIN_WIDTH = 800;
 constexpr int32_t GAME_TERRAIN_HEIGHT = 425;
 
+// The terrain of the match being played (Match).
 Terrain& getTerrain();
+// The weapon scripts and the particle lists let go of the terrain, which is about to go with
+// its match.
+void forgetGameTerrain();
 // Generates the terrain in the display's pixel format and shows it to the weapon scripts and
 // the particle lists; false, with the terrain as it was, when the size is refused.
 bool generateGameTerrain(int32_t width, int32_t height, int32_t type);

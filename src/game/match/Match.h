@@ -1,0 +1,36 @@
+// What one match holds, in one object: created when a match starts (Game::Init) and destroyed
+// when it ends (Game::Terminate), so that nothing of one match reaches the next. Between two
+// matches an empty one stands in, so that the match's functions (getWind, getComputerPlayer,
+// tankDamage, the dirt fall, ...) always have one to reach; they keep their names and forward
+// to it. Game thread only.
+#pragma once
+
+#include "damageState.h"
+#include "wind.h"
+#include "game/computer/ComputerPlayer.h"
+#include "game/tanks/tankList.h"
+#include "game/terrain/Terrain.h"
+#include "game/terrain/dirtFallState.h"
+
+class StateHash;
+
+class Match {
+public:
+    Match() = default;
+    Match(const Match&) = delete;
+    Match& operator=(const Match&) = delete;
+
+    Terrain terrain;
+    TankList tanks;
+    WindState wind;
+    DirtFallState dirtFall;
+    DamageState damage;
+    ComputerPlayer computer;
+};
+
+// The match being played, or the empty one between two matches.
+Match& getMatch();
+// A new match takes the place of the one before, whose state goes with it.
+void beginMatch();
+// The match is over: an empty one takes its place.
+void endMatch();
