@@ -9,19 +9,19 @@
 namespace {
 
 // 2024-01-31 23:59:59 UTC.
-constexpr int64_t kNow = 1706745599;
+constexpr int64_t kCacheNow = 1706745599;
 
-std::string cacheText(const std::string& user, const std::string& updated, const std::string& friends)
+std::string friendsCacheText(const std::string& user, const std::string& updated, const std::string& friends)
 {
     return "{\"username\": \"" + user + "\", \"friends\": {\"updatedAtISO\": \"" + updated + "\"" + friends + "}}";
 }
 
-std::string friendText(const std::string& name, const std::string& id)
+std::string friendEntryText(const std::string& name, const std::string& id)
 {
     return ", \"friend\": {\"playerName\": \"" + name + "\", \"playerID\": \"" + id + "\"}";
 }
 
-const std::string kTwoFriends = friendText("bob", "b1") + friendText("carl", "c1");
+const std::string kCacheTwoFriends = friendEntryText("bob", "b1") + friendEntryText("carl", "c1");
 
 TEST(FriendsCache, TheAgeDecidesWhetherACacheIsTaken)
 {
@@ -44,7 +44,7 @@ TEST(FriendsCache, TheAgeDecidesWhetherACacheIsTaken)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.updated) + " within " + std::to_string(c.maxAge));
         std::string error;
-        const auto list = readFriendsCache(cacheText("ann", c.updated, kTwoFriends), "ann", kNow, c.maxAge, error);
+        const auto list = readFriendsCache(friendsCacheText("ann", c.updated, kCacheTwoFriends), "ann", kCacheNow, c.maxAge, error);
         EXPECT_EQ(list != nullptr, c.taken);
         EXPECT_EQ(error, "") << "an old cache is no fault";
     }
@@ -63,12 +63,12 @@ TEST(FriendsCache, BrokenFilesAreFaultsAndAnotherUsersFileIsNot)
         {"{\"username\": \"ann\"}", true},
         {std::string(kFriendsCacheMaxBytes + 1, ' '), true},
         {std::string(100000, '['), true},
-        {cacheText("Ann", "20240131T235959", kTwoFriends), false}, // names are compared byte for byte
+        {friendsCacheText("Ann", "20240131T235959", kCacheTwoFriends), false}, // names are compared byte for byte
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 60));
         std::string error;
-        EXPECT_EQ(readFriendsCache(c.text, "ann", kNow, kNoFriendsCacheAgeLimit, error), nullptr);
+        EXPECT_EQ(readFriendsCache(c.text, "ann", kCacheNow, kNoFriendsCacheAgeLimit, error), nullptr);
         EXPECT_EQ(!error.empty(), c.fault) << error;
     }
 }
@@ -76,11 +76,11 @@ TEST(FriendsCache, BrokenFilesAreFaultsAndAnotherUsersFileIsNot)
 TEST(FriendsCache, FriendsAreReadInOrderAndBrokenOnesLeftOut)
 {
     const std::string longName(kFriendsCacheMaxFieldBytes + 1, 'x');
-    const std::string friends = friendText("bob", "b1") + ", \"friend\": {\"playerName\": \"nobody\"}" +
-                                friendText(longName, "l1") + friendText("tab\\tname", "t1") + friendText("bob", "b2") +
-                                friendText("carl", "c1");
+    const std::string friends = friendEntryText("bob", "b1") + ", \"friend\": {\"playerName\": \"nobody\"}" +
+                                friendEntryText(longName, "l1") + friendEntryText("tab\\tname", "t1") + friendEntryText("bob", "b2") +
+                                friendEntryText("carl", "c1");
     std::string error;
-    const auto list = readFriendsCache(cacheText("ann", "20240131T235959", friends), "ann", kNow, 3600, error);
+    const auto list = readFriendsCache(friendsCacheText("ann", "20240131T235959", friends), "ann", kCacheNow, 3600, error);
     ASSERT_NE(list, nullptr) << error;
     ASSERT_EQ(list->size(), 3u);
     auto record = list->begin();
@@ -88,7 +88,7 @@ TEST(FriendsCache, FriendsAreReadInOrderAndBrokenOnesLeftOut)
     EXPECT_EQ((++record)->playerId, "b2") << "a repeated name is a friend of its own";
     EXPECT_EQ((++record)->playerName, "carl");
 
-    const auto empty = readFriendsCache(cacheText("ann", "20240131T235959", ""), "ann", kNow, 3600, error);
+    const auto empty = readFriendsCache(friendsCacheText("ann", "20240131T235959", ""), "ann", kCacheNow, 3600, error);
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->empty());
 }
@@ -97,9 +97,9 @@ TEST(FriendsCache, ManyFriendsStopAtTheBound)
 {
     std::string friends;
     for (size_t i = 0; i < kFriendsCacheMaxFriends + 5; ++i)
-        friends += friendText("f" + std::to_string(i), "i" + std::to_string(i));
+        friends += friendEntryText("f" + std::to_string(i), "i" + std::to_string(i));
     std::string error;
-    const auto list = readFriendsCache(cacheText("ann", "20240131T235959", friends), "ann", kNow, 3600, error);
+    const auto list = readFriendsCache(friendsCacheText("ann", "20240131T235959", friends), "ann", kCacheNow, 3600, error);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->size(), kFriendsCacheMaxFriends);
 }
@@ -107,10 +107,10 @@ TEST(FriendsCache, ManyFriendsStopAtTheBound)
 TEST(FriendsCache, AWrittenCacheReadsBack)
 {
     const FriendList friends = {{"b1", "bob"}, {"c1", "carl \"the\" tank"}, {"b2", "bob"}};
-    const std::string text = writeFriendsCache(friends, "ann", kNow);
+    const std::string text = writeFriendsCache(friends, "ann", kCacheNow);
     EXPECT_NE(text.find("\"updatedAtISO\": \"20240131T235959\""), std::string::npos) << text;
     std::string error;
-    const auto list = readFriendsCache(text, "ann", kNow + 10, 3600, error);
+    const auto list = readFriendsCache(text, "ann", kCacheNow + 10, 3600, error);
     ASSERT_NE(list, nullptr) << error;
     EXPECT_EQ(list->size(), 3u);
     auto record = list->begin();
@@ -118,8 +118,8 @@ TEST(FriendsCache, AWrittenCacheReadsBack)
     EXPECT_EQ((++record)->playerName, "carl \"the\" tank");
     EXPECT_EQ((++record)->playerId, "b2");
 
-    const std::string none = writeFriendsCache({}, "ann", kNow);
-    const auto noFriends = readFriendsCache(none, "ann", kNow, 3600, error);
+    const std::string none = writeFriendsCache({}, "ann", kCacheNow);
+    const auto noFriends = readFriendsCache(none, "ann", kCacheNow, 3600, error);
     ASSERT_NE(noFriends, nullptr);
     EXPECT_TRUE(noFriends->empty());
 }
@@ -127,7 +127,7 @@ TEST(FriendsCache, AWrittenCacheReadsBack)
 TEST(FriendsCache, TimesInTheBasicForm)
 {
     EXPECT_EQ(formatIsoBasicTime(0), "19700101T000000");
-    EXPECT_EQ(formatIsoBasicTime(kNow), "20240131T235959");
+    EXPECT_EQ(formatIsoBasicTime(kCacheNow), "20240131T235959");
     EXPECT_EQ(formatIsoBasicTime(earliestFriendsCacheTime()), "14000101T000000");
     int64_t seconds = 0;
     ASSERT_TRUE(parseIsoBasicTime("20000229T120000", seconds));
