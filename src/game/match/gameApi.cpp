@@ -109,8 +109,11 @@ double freeNumberRow(double x, double y, int32_t value, const NumberMetrics& met
         moved = false;
         for (const DamageNumber* n = damage().numbers.first; n; n = n->next) {
             const double reach = n->amplitude + NUMBER_SWAY + (width + metrics.Width(n->value)) / 2;
-            if (std::fabs(n->x - x) < reach && std::fabs(n->y - y) < metrics.lineHeight) {
-                y = n->y + metrics.lineHeight;
+            // Only ever downwards: n->y + lineHeight can round to a point still less than a line
+            // from n, and moving there again would never end.
+            const double below = n->y + metrics.lineHeight;
+            if (std::fabs(n->x - x) < reach && std::fabs(n->y - y) < metrics.lineHeight && below > y) {
+                y = below;
                 moved = true;
             }
         }
