@@ -11,6 +11,7 @@
 
 #include "common/art/commonBanks.h"
 #include "common/art/commonBumper.h"
+#include "graphics/banks/BankFile.h"
 #include "common/commonConsole.h"
 #include "common/art/commonDrawing.h"
 #include "common/art/commonFonts.h"
@@ -364,6 +365,8 @@ void loadCommonArt()
     sheet.BeginRecording("sprite");
     spriteCacheCommonBankfiles();
     sheet.BuildFromBank();
+    // The sheet holds the pictures now.
+    getCommonMultiresBank().FreeImageData();
 }
 
 // The common small font's scale follows the screen width.
@@ -487,6 +490,7 @@ void startGame()
     setCommonResetCallback(resetCurrentScene);
     setCommonLanguageChangedCallback(retranslateCurrentScene);
     setCommonGuiChangedCallback(onGuiModeChanged);
+    endStartupStep("configuration");
     initTrigTables();
     seedRandomFromTime();
     seedGameRandomLocally();

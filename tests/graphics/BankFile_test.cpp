@@ -171,6 +171,78 @@ TEST_F(BankTest, FormattedLoadsConvertAndCutAutomaticMasks)
     EXPECT_EQ(bank.GetImageAt(0)->pitch, 12);
 }
 
+// A deferred formatted load gives what an immediate one gives, geometry and fingerprint at
+// once and the pixels when the bank's pictures are first copied onto a sheet; a cached sheet
+// never asks for them.
+TEST_F(BankTest, DeferredFormattingConvertsOnlyWhenPicturesAreCopied)
+{
+    writeStandardBank(true);
+    BankFile now;
+    ASSERT_TRUE(now.Load(bankPath.c_str(), true, &kRgba));
+    BankFile later;
+    later.SetDeferredFormat(true);
+    ASSERT_TRUE(later.Load(bankPath.c_str(), true, &kRgba));
+    EXPECT_TRUE(later.IsFormatDeferred());
+    EXPECT_EQ(later.GetCRC(), now.GetCRC());
+    const auto sameImages = [&](bool pixels) {
+        for (int i = 0; i < now.GetImageCount(); ++i) {
+            const Image* a = now.GetImageAt(uint32_t(i));
+            const Image* b = later.GetImageAt(uint32_t(i));
+            SCOPED_TRACE(a->name);
+            EXPECT_TRUE(PixelFormat::Equals(a->format, b->format));
+            EXPECT_EQ(a->pitch, b->pitch);
+            EXPECT_EQ(a->dataSize, b->dataSize);
+            EXPECT_EQ(a->hasAlphaImage, b->hasAlphaImage);
+            // The links point the same way: to the image itself, a mask_ image or its own mask.
+            const auto link = [](const Image* image) {
+                return image->alphaImage == image                       ? std::string("self")
+                       : image->alphaImage == image->autoMaskImage      ? std::string("auto")
+                       : image->alphaImage ? std::string(image->alphaImage->name) : std::string("none");
+            };
+            EXPECT_EQ(link(a), link(b));
+            ASSERT_EQ(a->autoMaskImage == nullptr, b->autoMaskImage == nullptr);
+            if (!pixels) {
+                EXPECT_EQ(b->pixels, nullptr);
+                continue;
+            }
+            ASSERT_NE(b->pixels, nullptr);
+            EXPECT_EQ(std::memcmp(a->pixels, b->pixels, size_t(a->dataSize)), 0);
+            if (a->autoMaskImage) {
+                EXPECT_EQ(std::memcmp(a->autoMaskImage->pixels, b->autoMaskImage->pixels,
+                                      size_t(a->autoMaskImage->dataSize)), 0);
+            }
+        }
+    };
+    sameImages(false);
+
+    // A layout-only pass (a cache holds the pages) leaves the pixels waiting...
+    SpriteSheet cached;
+    ASSERT_TRUE(cached.Create(kWidth, kHeight, 64));
+    cached.BeginRecording("deferred");
+    cached.RecordRestoreEntry(&later, false);
+    cached.SetLayoutOnly(true);
+    SpriteEncodeBank(&later, &cached, false);
+    EXPECT_TRUE(later.IsFormatDeferred());
+    // ...and a sheet that copies pictures converts them first.
+    SpriteSheet built;
+    ASSERT_TRUE(built.Create(kWidth, kHeight, 64));
+    EXPECT_TRUE(SpriteEncodeBank(&later, &built, false));
+    EXPECT_FALSE(later.IsFormatDeferred());
+    sameImages(true);
+    later.FreeImageData();
+    EXPECT_EQ(later.GetImageAt(0)->pixels, nullptr);
+
+    // What an immediate load refuses, a deferred one refuses at once too.
+    BankFile eight;
+    eight.SetDeferredFormat(true);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(eight.Load(bankPath.c_str(), true, &kEight));
+    std::vector<uint8_t> data = readBytes(folders.Data("art.dat"));
+    writeBytes(folders.Data("art.dat"), std::vector<uint8_t>(data.begin(), data.end() - 1));
+    EXPECT_FALSE(eight.Load(bankPath.c_str(), true, &kRgba));
+    testing::internal::GetCapturedStderr();
+}
+
 TEST_F(BankTest, TheFingerprintCacheTellsWhetherTheBankChanged)
 {
     writeStandardBank();

@@ -114,7 +114,7 @@ void BankFile::Reset()
     nameIndex.clear();
     imageArray.clear();
     data.clear();
-    formatted = palettesConverted = false;
+    formatted = palettesConverted = formatDeferred = false;
 }
 
 void BankFile::Free()
@@ -125,6 +125,7 @@ void BankFile::Free()
     convertedPalettes.clear();
     ByteBuffer().swap(data);
     formatted = false;
+    formatDeferred = false;
     palettesConverted = false;
     dataFilePath.clear();
     cachedCRC = 0;
@@ -319,17 +320,15 @@ bool BankFile::LoadImageData(const char* path)
     return true;
 }
 
-bool BankFile::FormatLoadImageData(const char* path, const PixelFormat& target)
+// The bytes the formatted images take: each image in the target's depth with rows of whole
+// words, its automatic mask, and the stored bytes of masks and 8-bit images.
+uint64_t BankFile::formattedSize(const PixelFormat& target, uint64_t* stored) const
 {
     const int bytesPerPixel = target.bitsPerPixel / 8;
-    if (bytesPerPixel < 1 || bytesPerPixel > 4 || target.bitsPerPixel % 8 != 0)
-        return false;
-    ByteBuffer bytes;
-    if (!readGzipFile(cp_path(path).c_str(), bytes, kMaxDataBytes))
-        return false;
-    uint64_t stored = 0, needed = 0;
+    uint64_t needed = 0;
+    *stored = 0;
     for (const auto& image : images) {
-        stored += uint64_t(image->storedDataSize);
+        *stored += uint64_t(image->storedDataSize);
         const uint64_t rows = uint64_t(image->height);
         if (image->isMask) {
             needed += uint64_t(align4(uint64_t(image->storedPitch))) * rows;
@@ -341,23 +340,46 @@ bool BankFile::FormatLoadImageData(const char* path, const PixelFormat& target)
         if (target.bitsPerPixel > 8 && image->storedFormat.bitsPerPixel == 8)
             needed += uint64_t(image->storedDataSize);
     }
-    if (stored > bytes.size()) {
-        cp_contentFault(path, "BankFile %s: the data file holds %zu bytes of the %llu its images need\n", path, bytes.size(),
-               static_cast<unsigned long long>(stored));
+    return needed;
+}
+
+bool BankFile::FormatLoadImageData(const char* path, const PixelFormat& target)
+{
+    return formatLoad(path, target, true);
+}
+
+bool BankFile::formatLoad(const char* path, const PixelFormat& target, bool fingerprint)
+{
+    const int bytesPerPixel = target.bitsPerPixel / 8;
+    if (bytesPerPixel < 1 || bytesPerPixel > 4 || target.bitsPerPixel % 8 != 0)
+        return false;
+    uint64_t stored = 0;
+    const uint64_t needed = formattedSize(target, &stored);
+    ByteBuffer bytes;
+    if (!deferFormat) {
+        if (!readGzipFile(cp_path(path).c_str(), bytes, kMaxDataBytes))
+            return false;
+        if (stored > bytes.size()) {
+            cp_contentFault(path, "BankFile %s: the data file holds %zu bytes of the %llu its images need\n", path,
+                            bytes.size(), static_cast<unsigned long long>(stored));
+            return false;
+        }
+        if (fingerprint && uuid.empty())
+            crc = int64_t(crc32(uint32_t(crc), bytes.data(), size_t(stored)));
+    } else if (!fingerprintData(path, stored, fingerprint && uuid.empty())) {
         return false;
     }
     // Cleared: the rows' padding is never written.
-    ByteBuffer out(size_t(std::max(needed, uint64_t(1))), 0);
+    ByteBuffer out(deferFormat ? 0 : size_t(std::max(needed, uint64_t(1))), 0);
     size_t read = 0, at = 0;
     for (auto& image : images) {
-        const uint8_t* src = bytes.data() + read;
+        const uint8_t* src = deferFormat ? nullptr : bytes.data() + read;
         const size_t storedSize = size_t(image->storedDataSize);
         read += storedSize;
-        if (uuid.empty())
-            crc = int64_t(crc32(uint32_t(crc), src, storedSize));
-        uint8_t* dst = out.data() + at;
+        uint8_t* dst = deferFormat ? nullptr : out.data() + at;
         if (image->isMask) {
-            std::memcpy(dst, src, storedSize);
+            if (dst)
+                std::memcpy(dst, src, storedSize);
             image->pixels = dst;
             image->pitch = image->storedPitch;
             image->dataSize = image->storedDataSize;
@@ -367,18 +389,20 @@ bool BankFile::FormatLoadImageData(const char* path, const PixelFormat& target)
         }
         const int32_t newPitch = int32_t(align4(uint64_t(bytesPerPixel) * uint64_t(image->width)));
         if (PixelFormat::Equals(target, image->storedFormat)) {
-            blitBytes8(dst, newPitch, 0, 0, src, image->storedPitch, 0, 0, image->width * bytesPerPixel,
-                       image->height);
+            if (dst)
+                blitBytes8(dst, newPitch, 0, 0, src, image->storedPitch, 0, 0, image->width * bytesPerPixel,
+                           image->height);
         } else {
             const Palette* palette =
                 image->storedFormat.bitsPerPixel == 8 ? paletteAt(image->paletteNumber) : nullptr;
+            // Without pixels, an image of no size asks only whether the conversion can be made.
             if (!convertPixels(target, dst, newPitch, 0, 0, image->storedFormat, palette ? palette->colors : nullptr,
-                               src, image->storedPitch, 0, 0, image->width, image->height)) {
+                               src, image->storedPitch, 0, 0, dst ? image->width : 0, dst ? image->height : 0)) {
                 cp_contentFault(path, "BankFile %s: image \"%s\" cannot be converted\n", path, image->name);
                 return false;
             }
         }
-        image->pixels = image->height > 0 ? dst : nullptr;
+        image->pixels = dst && image->height > 0 ? dst : nullptr;
         image->pitch = newPitch;
         image->dataSize = newPitch * image->height;
         image->format = target;
@@ -391,17 +415,19 @@ bool BankFile::FormatLoadImageData(const char* path, const PixelFormat& target)
             image->autoMaskImage = new Image;
         Image& mask = *image->autoMaskImage;
         mask.borrowed = 1;
-        uint8_t* maskPixels = out.data() + at;
+        uint8_t* maskPixels = dst ? out.data() + at : nullptr;
         if (storedBits == 32) {
             mask.pitch = int32_t(align4(uint64_t(image->width)));
             mask.dataSize = mask.pitch * image->height;
             PixelFormat::Set(mask.format, 8, 0, 0, 0, 0);
-            extractAlpha8(maskPixels, mask.pitch, 0, 0, src, image->storedPitch, 0, 0, image->width, image->height);
+            if (maskPixels)
+                extractAlpha8(maskPixels, mask.pitch, 0, 0, src, image->storedPitch, 0, 0, image->width,
+                              image->height);
         } else {
             mask.pitch = image->storedPitch;
             mask.dataSize = image->storedDataSize;
             mask.format = image->storedFormat;
-            for (size_t i = 0; i < storedSize; ++i)
+            for (size_t i = 0; maskPixels && i < storedSize; ++i)
                 maskPixels[i] = src[i] ? 255 : 0;
         }
         mask.pixels = maskPixels;
@@ -425,6 +451,61 @@ bool BankFile::FormatLoadImageData(const char* path, const PixelFormat& target)
         at += size_t(mask.dataSize);
     }
     data = std::move(out);
+    deferredTarget = target;
+    formatDeferred = deferFormat;
+    return true;
+}
+
+// The data file read piece by piece for its length and the fingerprint of the images' bytes,
+// keeping none of it.
+bool BankFile::fingerprintData(const char* path, uint64_t stored, bool fingerprint)
+{
+    const std::string file = cp_path(path);
+    gzFile in = cp_gzopen(file.c_str(), "rb");
+    if (!in)
+        in = cp_gzopen((file + ".gz").c_str(), "rb");
+    if (!in)
+        return false;
+    ByteBuffer piece(kReadChunk * 16);
+    uint64_t length = 0;
+    for (;;) {
+        const int n = cp_gzread(piece.data(), unsigned(piece.size()), in);
+        if (n < 0) {
+            cp_gzclose(in);
+            return false;
+        }
+        if (fingerprint && length < stored)
+            crc = int64_t(crc32(uint32_t(crc), piece.data(), size_t(std::min<uint64_t>(uint64_t(n), stored - length))));
+        length += uint64_t(n);
+        if (size_t(n) < piece.size() || length > kMaxDataBytes)
+            break;
+    }
+    cp_gzclose(in);
+    if (length > kMaxDataBytes) {
+        cp_contentFault(file.c_str(), "%s is longer than the %zu bytes it may have\n", file.c_str(), kMaxDataBytes);
+        return false;
+    }
+    if (stored > length) {
+        cp_contentFault(path, "BankFile %s: the data file holds %llu bytes of the %llu its images need\n", path,
+                        static_cast<unsigned long long>(length), static_cast<unsigned long long>(stored));
+        return false;
+    }
+    return true;
+}
+
+bool BankFile::ConvertDeferred()
+{
+    if (!formatDeferred)
+        return true;
+    deferFormat = false;
+    const bool converted = formatLoad(dataFilePath.c_str(), deferredTarget, false);
+    deferFormat = true;
+    if (!converted) {
+        formatDeferred = false;
+        return false;
+    }
+    makeOwnAlphaChildren();
+    LinkMasks();
     return true;
 }
 
@@ -526,6 +607,7 @@ bool BankFile::HasChanged() const
 void BankFile::FreeImageData()
 {
     ByteBuffer().swap(data);
+    formatDeferred = false;
     for (auto& image : images) {
         image->pixels = nullptr;
         if (image->autoMaskImage)
@@ -614,6 +696,9 @@ bool SpriteEncodeBank(BankFile* bank, SpriteSheet* sheet, bool scaleToDesign)
         }
         std::swap(order[k], order[best]);
     }
+    // Pictures are copied unless a cache or a restore file holds them.
+    if (sheet && !sheet->IsLayoutOnly() && !sheet->IsRestoring())
+        bank->ConvertDeferred();
     for (size_t index : order) {
         Image* image = images[index];
         if (!sheet) {

@@ -47,6 +47,14 @@ public:
     bool LoadImageInfo(const char* headerPath);
     bool LoadImageData(const char* dataPath);
     bool FormatLoadImageData(const char* dataPath, const PixelFormat& target);
+    // For a bank whose pictures only go onto a sprite sheet, which its cache may fill without
+    // them: formatted loads then give the images their formatted geometry and the bank its
+    // fingerprint, but convert no pixels until ConvertDeferred (which SpriteEncodeBank calls
+    // before it copies pictures) reads the data file again.
+    void SetDeferredFormat(bool on) { deferFormat = on; }
+    bool IsFormatDeferred() const { return formatDeferred; }
+    // Converts the pixels of a deferred formatted load; true when none was waiting.
+    bool ConvertDeferred();
     bool FormatPalettes(const PixelFormat& target);
     bool LinkMasks();
     // Converts a loaded bank to another display format.
@@ -79,8 +87,15 @@ private:
     void makeOwnAlphaChildren();
     Palette* paletteAt(int32_t number) const;
     bool checkGeometry(const char* headerPath) const;
+    uint64_t formattedSize(const PixelFormat& target, uint64_t* stored) const;
+    bool formatLoad(const char* dataPath, const PixelFormat& target, bool fingerprint);
+    bool fingerprintData(const char* dataPath, uint64_t stored, bool fingerprint);
 
     bool formatted = false;
+    bool deferFormat = false;
+    // A formatted load whose pixels wait for ConvertDeferred, in this format.
+    bool formatDeferred = false;
+    PixelFormat deferredTarget{};
     std::vector<std::unique_ptr<Image>> images;
     std::map<std::string, int32_t> nameIndex;
     std::vector<Image*> imageArray;
