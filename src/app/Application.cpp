@@ -63,6 +63,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 #include "scene/commonPauseMenuView.h"
+#include "lan/LANMenu.h"
 #include "onlinemenu/OnlineMenu.h"
 #include "shop/Shop.h"
 #include "text/BitFont.h"
@@ -531,6 +532,7 @@ void startGame()
     getGame();
     getShop();
     getOnlineMenu();
+    getLANMenu();
     installMenuScenes();
     resetPlayers();
     installGameScripting();

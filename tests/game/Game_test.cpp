@@ -5,6 +5,8 @@
 #include "common/commonTiming.h"
 #include "game/computer/ComputerPlayer.h"
 #include "game/match/Game.h"
+#include "game/match/Match.h"
+#include "game/match/NetRandom.h"
 #include "game/match/gameApi.h"
 #include "game/terrain/Terrain.h"
 #include "game/terrain/dirtFall.h"
@@ -205,7 +207,16 @@ TEST_F(GameTest, NothingOfAMatchOutlivesIt)
     getComputerPlayer().BeginTurn(100);
     ASSERT_EQ(totalDamageNumbers(), 1);
     ASSERT_TRUE(areDirtZonesHeld());
+    const int32_t score = playerRecord(0).score;
+    ASSERT_GT(score, 0);
+    getGameRandom().Next(1000);
+    const uint32_t generatorState = getGameRandom().GetState();
     game().Terminate();
+    // The generator's sequence and the players, whom the shop reads next, pass on.
+    EXPECT_EQ(&getGameRandom(), &getMatch().random);
+    EXPECT_EQ(getGameRandom().GetState(), generatorState);
+    EXPECT_EQ(playerRecord(0).score, score);
+    EXPECT_EQ(playerRecord(0).type, PLAYER_COMPUTER);
     EXPECT_EQ(totalDamageNumbers(), 0);
     EXPECT_FALSE(areDirtZonesHeld());
     EXPECT_FALSE(getComputerPlayer().IsSearching());

@@ -13,12 +13,19 @@ std::unique_ptr<Match>& current()
     return match;
 }
 
-// What still points into the terrain lets go of it before it goes with its match.
+// What still points into the terrain lets go of it before it goes with its match. The
+// generator and the players pass on to the next.
 void replaceMatch()
 {
-    if (current()->terrain.Exists())
+    Match& before = *current();
+    if (before.terrain.Exists())
         forgetGameTerrain();
-    current() = std::make_unique<Match>();
+    auto next = std::make_unique<Match>();
+    next->random = before.random;
+    next->players[0] = before.players[0];
+    next->players[1] = before.players[1];
+    next->listMode = before.listMode;
+    current() = std::move(next);
 }
 
 } // namespace

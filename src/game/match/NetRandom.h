@@ -1,5 +1,5 @@
 // The game's seedable random generator. Every random choice that shapes a match comes from
-// one process-wide instance (gameRandom.h), so two devices that start a round in the same
+// one instance, the match's own (gameRandom.h), so two devices that start a round in the same
 // state compute the same round; each new state is told to its listeners (the match model
 // follows the sequence that way). The computer player keeps a second instance of its own.
 // Game thread only.

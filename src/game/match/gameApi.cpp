@@ -101,7 +101,8 @@ NumberMetrics numberMetrics()
 
 // Where a number born at (x, y) starts: there, or a line below every number still standing
 // where its text would touch theirs at some point of their sway. All numbers rise at one speed,
-// so the gap holds until they leave the screen.
+// so the gap holds until they leave the screen. The row only ever moves down: n->y + lineHeight
+// can round to a point less than a line from n->y, and moving there again would never end.
 double freeNumberRow(double x, double y, int32_t value, const NumberMetrics& metrics)
 {
     const double width = metrics.Width(value);
@@ -109,8 +110,6 @@ double freeNumberRow(double x, double y, int32_t value, const NumberMetrics& met
         moved = false;
         for (const DamageNumber* n = damage().numbers.first; n; n = n->next) {
             const double reach = n->amplitude + NUMBER_SWAY + (width + metrics.Width(n->value)) / 2;
-            // Only ever downwards: n->y + lineHeight can round to a point still less than a line
-            // from n, and moving there again would never end.
             const double below = n->y + metrics.lineHeight;
             if (std::fabs(n->x - x) < reach && std::fabs(n->y - y) < metrics.lineHeight && below > y) {
                 y = below;

@@ -1,5 +1,6 @@
 #include "gameRandom.h"
 
+#include "Match.h"
 #include "NetRandom.h"
 
 #include "platform/cp_time.h"
@@ -15,8 +16,7 @@ constexpr uint32_t SEED_IN_PLACE_OF_ZERO = 1;
 
 NetRandom& getGameRandom()
 {
-    static NetRandom generator;
-    return generator;
+    return getMatch().random;
 }
 
 void addRandomSeedListener(RandomSeedListener* listener)

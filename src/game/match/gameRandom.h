@@ -8,6 +8,8 @@
 class NetRandom;
 class RandomSeedListener;
 
+// The match's generator (Match); its state passes from one match to the next, so start-up
+// and the shop draw from the same sequence as the matches.
 NetRandom& getGameRandom();
 
 // The game generator's listeners: a null one is refused with a log line; one present already

@@ -1,6 +1,7 @@
 #include "Player.h"
 
 #include "Tank.h"
+#include "game/match/Match.h"
 #include "game/settings/mainSettings.h"
 
 #include "core/StateHash.h"
@@ -9,17 +10,12 @@
 #include <cstring>
 #include <initializer_list>
 
-namespace {
-
-Player players[2];
-bool listMode = false;
-
-} // namespace
-
 void resetPlayers()
 {
-    listMode = false;
+    Match& match = getMatch();
+    match.listMode = false;
     const MainSettings& settings = mainSettings();
+    Player* players = match.players;
     players[0] = Player{};
     players[1] = Player{};
     // A name shows at most 16 characters.
@@ -31,28 +27,28 @@ void resetPlayers()
 
 void setListMode(bool on)
 {
-    listMode = on;
+    getMatch().listMode = on;
 }
 
 bool getListMode()
 {
-    return listMode;
+    return getMatch().listMode;
 }
 
 Player& playerRecord(int index)
 {
-    return players[index == 1 ? 1 : 0];
+    return getMatch().players[index == 1 ? 1 : 0];
 }
 
 int playerIndex(const Player& player)
 {
-    return &player == &players[1] ? 1 : 0;
+    return &player == &getMatch().players[1] ? 1 : 0;
 }
 
 WEAPLIST_STRUCT* playerWeapon(const Player& player, int32_t slot)
 {
     // A slot past the count is empty, whatever number it held before the weapons moved up.
-    if (!listMode)
+    if (!getListMode())
         return slot < 0 || slot >= player.inventoryCount || slot >= INVENTORY_SLOTS ? nullptr
                                                                                      : getWeapon(player.inventory[slot]);
     return getActiveWeapon(slot);
@@ -60,7 +56,7 @@ WEAPLIST_STRUCT* playerWeapon(const Player& player, int32_t slot)
 
 void useInventorySlot(Player& player, int32_t slot)
 {
-    if (listMode || player.inventoryCount <= 0)
+    if (getListMode() || player.inventoryCount <= 0)
         return;
     for (int32_t i = slot; i >= 0 && i < player.inventoryCount - 1 && i + 1 < INVENTORY_SLOTS; ++i)
         player.inventory[i] = player.inventory[i + 1];
@@ -72,13 +68,13 @@ void useInventorySlot(Player& player, int32_t slot)
 
 int32_t inventoryCount(const Player& player)
 {
-    return listMode ? totalActiveWeapons() : player.inventoryCount;
+    return getListMode() ? totalActiveWeapons() : player.inventoryCount;
 }
 
 void hashPlayers(StateHash& hash)
 {
-    hash.AddBool(listMode);
-    for (const Player& p : players) {
+    hash.AddBool(getListMode());
+    for (const Player& p : getMatch().players) {
         hash.AddBytes(p.name, sizeof p.name);
         hash.AddI32(p.color);
         hash.AddI32(p.type);

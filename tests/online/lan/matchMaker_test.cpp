@@ -4,6 +4,7 @@
 #include "../OnlineFixture.h"
 #include "../TestService.h"
 #include "freePort.h"
+#include "ownNetwork.h"
 #include "support/BackgroundProgram.h"
 
 #include "platform/cp_time.h"
@@ -16,6 +17,8 @@
 #include <vector>
 
 namespace {
+
+[[maybe_unused]] const bool ownNetwork = runInOwnNetwork(IN_NETNS);
 
 constexpr size_t kBuffer = MulticastLocalMatchMaker::DEFAULT_RECEIVE_BUFFER;
 
@@ -194,35 +197,38 @@ TEST_F(MatchMakerTest, TwoProcessesFindEachOtherOnTheGroup)
 
     std::vector<std::shared_ptr<MatchUpdate>> updates;
     std::shared_ptr<LocalMatch> invited;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
+    int advertised = 0;
+    auto take = [&] {
         for (auto& update : drain(local)) {
             updates.push_back(update);
+            advertised += update->kind == MatchUpdate::NEW;
             if (update->kind == MatchUpdate::INVITE_RECEIVED)
                 invited = update->match;
         }
+    };
+    // Two programs starting on a busy machine: up to half a minute.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        take();
         auto users = local.getUsers();
-        if (invited && users->size() == 1 && users->front().username == "PEER")
+        if (invited && advertised >= 2 && users->size() == 1 && users->front().username == "PEER")
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ASSERT_TRUE(invited) << "no invitation within 10 s";
+    ASSERT_TRUE(invited) << "no invitation within 30 s";
     EXPECT_EQ(invited->players, std::vector<std::string>{"PEER"});
+    EXPECT_EQ(advertised, 2) << "advertisements carry no version: both matches are listed";
     auto users = local.getUsers();
     ASSERT_EQ(users->size(), 1u) << "the peer of another version is not listed";
     EXPECT_EQ(users->front().username, "PEER");
 
     // The invitation repeats every second; it is reported once.
     std::this_thread::sleep_for(std::chrono::milliseconds(2200));
-    for (auto& update : drain(local))
-        updates.push_back(update);
-    int reported = 0, advertised = 0;
-    for (const auto& update : updates) {
+    take();
+    int reported = 0;
+    for (const auto& update : updates)
         reported += update->kind == MatchUpdate::INVITE_RECEIVED;
-        advertised += update->kind == MatchUpdate::NEW;
-    }
     EXPECT_EQ(reported, 1);
-    EXPECT_EQ(advertised, 2) << "advertisements carry no version: both matches are listed";
 
     local.rejectInvite(invited->matchId, "user_rejected");
     EXPECT_NE(waitForText(file, "5 user_rejected", 5000).find("5 user_rejected"), std::string::npos);

@@ -141,7 +141,12 @@ std::string ENetOnlineService::hostMatch(const std::string& url)
         // A few ports to choose from, so two programs on one device can both host.
         static std::minstd_rand pick(std::random_device{}());
         port = basePort + int32_t(pick() % 10);
-        newUrl = "enet://" + std::string(cp_getLocalIP()) + ":" + std::to_string(port);
+        // A device with no address but the loopback's (no network at all) can still be
+        // joined from itself; the unspecified address could not.
+        std::string address = cp_getLocalIP();
+        if (address == "0.0.0.0")
+            address = "127.0.0.1";
+        newUrl = "enet://" + address + ":" + std::to_string(port);
     } else {
         const auto parsed = parseENetUrl(url);
         if (!parsed) {
