@@ -19,10 +19,10 @@ namespace {
 constexpr int kReturn = 10, kEscape = 27;
 constexpr int kSlide = 125;
 
-const AccountInputDialogSpec kEmailDialog = {
+const AccountInputDialogLayout kEmailDialog = {
     150, 130, 600, 350, "Please enter a valid email address:", 320, {180, 190, 570, 230}, nullptr,
     "acceptbutton", 33, "cancelbutton", 33, 240, 6};
-const AccountInputDialogSpec kUsernameDialog = {
+const AccountInputDialogLayout kUsernameDialog = {
     150, 130, 600, 370, "Please enter a username that will be visible to other players:", 16, {180, 190, 570, 240},
     nullptr, "login", 30, "backarrow", 30, 250, 2};
 
@@ -38,14 +38,14 @@ bool keyboardCovers()
 void AccountInputDialog::Init(OnlineAccountController* owner)
 {
     controller = owner;
-    x0 = spec.x0;
-    y0 = spec.y0;
-    x1 = spec.x1;
-    y1 = spec.y1;
+    x0 = layout.x0;
+    y0 = layout.y0;
+    x1 = layout.x1;
+    y1 = layout.y1;
     fieldOffset = 0;
     moved = keyboardCovers();
-    const bool email = &spec == &kEmailDialog;
-    initOnlineField(entry, spec.maxLength, spec.fieldBox[0], spec.fieldBox[1], spec.fieldBox[2], spec.fieldBox[3],
+    const bool email = &layout == &kEmailDialog;
+    initOnlineField(entry, layout.maxLength, layout.fieldBox[0], layout.fieldBox[1], layout.fieldBox[2], layout.fieldBox[3],
                     email ? kRefusedInEmail : kRefusedInUsername, "");
     entry.SetFocusCallback([](bool focused) { cp_showKeyboard(focused); });
     entry.SetFocus(true);
@@ -54,13 +54,13 @@ void AccountInputDialog::Init(OnlineAccountController* owner)
 
 void AccountInputDialog::placeButtons()
 {
-    const int y = (y1 + spec.buttonsTop + fieldOffset) / 2;
-    Image* acceptImage = viewArt(spec.acceptImage);
-    Image* cancelImage = viewArt(spec.cancelImage);
-    const int acceptX = int(x1 - spec.acceptInset - (acceptImage ? designWidthOf(acceptImage) : 0) / 2);
-    const int cancelX = int(x0 + spec.cancelInset + (cancelImage ? designWidthOf(cancelImage) : 0) / 2);
-    initOnlineButton(acceptButton, spec.acceptImage, acceptX, y, 23, 23);
-    initOnlineButton(cancelButton, spec.cancelImage, cancelX, y, 23, 23);
+    const int y = (y1 + layout.buttonsTop + fieldOffset) / 2;
+    Image* acceptImage = viewArt(layout.acceptImage);
+    Image* cancelImage = viewArt(layout.cancelImage);
+    const int acceptX = int(x1 - layout.acceptInset - (acceptImage ? designWidthOf(acceptImage) : 0) / 2);
+    const int cancelX = int(x0 + layout.cancelInset + (cancelImage ? designWidthOf(cancelImage) : 0) / 2);
+    initOnlineButton(acceptButton, layout.acceptImage, acceptX, y, 23, 23);
+    initOnlineButton(cancelButton, layout.cancelImage, cancelX, y, 23, 23);
 }
 
 void AccountInputDialog::slideBy(int d)
@@ -68,7 +68,7 @@ void AccountInputDialog::slideBy(int d)
     y0 += d;
     y1 += d;
     fieldOffset += d;
-    entry.SetRect(spec.fieldBox[0], spec.fieldBox[1] + fieldOffset, spec.fieldBox[2], spec.fieldBox[3] + fieldOffset);
+    entry.SetRect(layout.fieldBox[0], layout.fieldBox[1] + fieldOffset, layout.fieldBox[2], layout.fieldBox[3] + fieldOffset);
     placeButtons();
 }
 
@@ -85,7 +85,7 @@ void AccountInputDialog::Draw()
     fillDesignRect(x0, y0, x1, y1, 0, 0, 0, 1);
     AFont& small = getGameFonts().font11;
     setUpViewFont(small, 2);
-    drawTextCentredOn(small, 375, 160 + fieldOffset, spec.prompt);
+    drawTextCentredOn(small, 375, 160 + fieldOffset, layout.prompt);
     entry.Draw();
     acceptButton.Draw(0);
     cancelButton.Draw(0);
@@ -102,7 +102,7 @@ void AccountInputDialog::Update(double dt)
         playClick();
         entry.SetFocus(false);
         const std::string text = entry.GetText();
-        if (text.size() >= spec.shortest) {
+        if (text.size() >= layout.shortest) {
             accept(text);
             return;
         }

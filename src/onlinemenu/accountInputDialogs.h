@@ -9,7 +9,7 @@
 #include "text/TextEntryField.h"
 
 // What differs between the two dialogs.
-struct AccountInputDialogSpec {
+struct AccountInputDialogLayout {
     int x0, y0, x1, y1;
     const char* prompt;
     int maxLength;
@@ -36,7 +36,7 @@ public:
     int top() const { return y0; }
 
 protected:
-    explicit AccountInputDialog(const AccountInputDialogSpec& spec) : spec(spec) {}
+    explicit AccountInputDialog(const AccountInputDialogLayout& layout) : layout(layout) {}
     virtual void accept(const std::string& text) = 0;
     // True when the dialog was cancelled this update.
     virtual bool takeCancel(bool accepted) = 0;
@@ -49,7 +49,7 @@ private:
     void slideBy(int d);
     void placeButtons();
 
-    const AccountInputDialogSpec& spec;
+    const AccountInputDialogLayout& layout;
     TextEntryField entry;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     int fieldOffset = 0;
