@@ -31,6 +31,7 @@
 #include "core/math/randomNumber.h"
 #include "core/math/trigTables.h"
 #include "debug/commonImGui.h"
+#include "debug/gameDBTools.h"
 #include "debug/installDebugTools.h"
 #include "game/match/Game.h"
 #include "game/tanks/Player.h"
@@ -576,6 +577,7 @@ void startGame()
     // The first scene's Init runs in the first frame's update.
     if (!matchRefused)
         switchToFirstScene();
+    registerGameDBTools();
     createIntroRenderTargets();
     // The loads above must not count as the first frame's time.
     resetCommonTiming();

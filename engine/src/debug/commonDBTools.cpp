@@ -3,6 +3,7 @@
 #include "DebugTools.h"
 #include "ParticleEditor.h"
 #include "TextEditorInstance.h"
+#include "watch/watchTools.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ void registerCommonDBTools()
     DebugTools& tools = getDebugTools();
     tools.RegisterTool("text_editor", textEditorDBToolCallback, "Text Editor.");
     tools.RegisterTool("particle_editor", particleEditorDBToolCallback, "Particle Editor.");
+    registerWatchTools();
 }
 
 void updateCommonDBTools(double delta)

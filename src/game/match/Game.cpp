@@ -412,6 +412,13 @@ void Game::MarkShotStarted()
     shotInProgress = true;
 }
 
+void Game::ForceEndTurn()
+{
+    fireState = FIRE_NONE;
+    phase = PHASE_FIRING;
+    MarkShotStarted();
+}
+
 bool Game::AreEffectsRunning() const
 {
     return areGamePlasmaLayersActive();

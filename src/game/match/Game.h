@@ -165,6 +165,9 @@ public:
     Tank* GetTank(int32_t n);
     // After the weapon-scripting debug tool launched a weapon by itself.
     void MarkShotStarted();
+    // A developer ends the turn: the next fixed step ends the shot (once no weapon object is
+    // active) and passes the turn.
+    void ForceEndTurn();
     // Whether a plasma layer is still working, which keeps a shot from ending.
     bool AreEffectsRunning() const;
     const ShotRecord& GetShotRecord(int player) const { return shotRecords[player == 1 ? 1 : 0]; }

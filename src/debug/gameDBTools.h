@@ -1,0 +1,38 @@
+// The game's developer windows in the debug-tool registry: weapon-scripting assistance, the
+// two synchronisation-test placeholders, the tanks and the weapon Lua state's memory. Each
+// window callback takes its tool's open flag; the windows read and change the running match
+// directly, between two of its updates. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+// Once, at start-up after the first scene switch. Reads the screen lock from the save data.
+void registerGameDBTools();
+
+void weaponScriptingDBToolCallback(bool* open);
+void synctestDBToolCallback(bool* open);
+void synctestLogViewerDBToolCallback(bool* open);
+void weapLuaMemWatchDBToolCallback(bool* open);
+void tankViewerDBToolCallback(bool* open);
+
+// The weapon-scripting screen lock: the game view keeps the terrain at zoom 1 while it is set.
+bool getWeaponScriptingScreenLock();
+// Stored at once under "game.weaponScriptingScreenLockFlag" in the save data.
+void setWeaponScriptingScreenLock(bool on);
+
+// What the Tank Viewer writes back of a typed value: angles into [0, 360), the power into
+// [0, 100], x into [15, 785] and y into [0, 424].
+double normaliseTankDegrees(double degrees);
+double boundTankPower(double power);
+double boundTankX(double x);
+double boundTankY(double y);
+
+// The weapon window's three stored memory-warning settings, read once from "weapscript.cfg".
+struct WeapLuaWarningSettings {
+    bool enabled = true;
+    bool freeze = true;
+    int limit = 16384;
+};
+WeapLuaWarningSettings readWeapLuaWarningSettings();
+// A limit of 1024 or less becomes 1024.
+int boundWeapLuaMemoryLimit(int limit);
