@@ -184,6 +184,7 @@ void reformatGraphics(const PixelFormat&)
     showCommonPleaseStandBy(true);
     reformatGameSheets();
     reformatCommonGraphics();
+    forgetTerrainViewerTexture();
     rebuildIntroRenderTargets();
     getSceneManager().ReformatGraphics();
 }
@@ -198,6 +199,7 @@ void resizeGraphics()
 {
     showCommonPleaseStandBy(true);
     resizeCommonGraphics();
+    freeTerrainViewerTexture();
     WeapScript& weapons = getWeapScript();
     weapons.ApplyConsoleSettings();
     weapons.SetConsoleMode(true);

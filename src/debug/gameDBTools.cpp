@@ -22,7 +22,9 @@ void registerGameDBTools()
     g_screenLock = store.Exists(kLockKey) && store.GetBool(kLockKey);
     DebugTools& tools = getDebugTools();
     tools.RegisterTool("weapon_scripting", weaponScriptingDBToolCallback, "Weapon scripting assistance controls.");
+    tools.RegisterTool("terrain_viewer", terrainViewerDBToolCallback, "Terrain dirt viewer.");
     tools.RegisterTool("synctest", synctestDBToolCallback, "Warp speed synctest.");
+    tools.RegisterTool("weapon_object_viewer", weaponObjectViewerDBToolCallback, "Weapon Object Viewer.");
     tools.RegisterTool("synctest_log_viewer", synctestLogViewerDBToolCallback, "SyncTest Log Viewer.");
     tools.RegisterTool("weaplua_mem_watch", weapLuaMemWatchDBToolCallback, "WeapLua Memory Watcher.");
     tools.RegisterTool("tank_viewer", tankViewerDBToolCallback, "Tank Viewer.");

@@ -1,5 +1,5 @@
 // The game's developer windows in the debug-tool registry: weapon-scripting assistance, the
-// two synchronisation-test placeholders, the tanks and the weapon Lua state's memory. Each
+// terrain, the two synchronisation-test placeholders, the tanks and the weapon Lua state's memory. Each
 // window callback takes its tool's open flag; the windows read and change the running match
 // directly, between two of its updates. Game thread only.
 #pragma once
@@ -14,6 +14,20 @@ void synctestDBToolCallback(bool* open);
 void synctestLogViewerDBToolCallback(bool* open);
 void weapLuaMemWatchDBToolCallback(bool* open);
 void tankViewerDBToolCallback(bool* open);
+void terrainViewerDBToolCallback(bool* open);
+void weaponObjectViewerDBToolCallback(bool* open);
+
+// The screen row of a terrain row in the game view, lowered with the terrain when it ends above
+// the view's bottom.
+int gameViewScreenY(int y);
+// The weapon object viewer's totals count one shot: they are emptied at the first frame with
+// active weapons after the turn passed to another tank.
+void noteWeaponObjectViewerTurn(int tank, bool active);
+
+// The display was rebuilt and every texture is gone: the Terrain Viewer makes its own again.
+void forgetTerrainViewerTexture();
+// The display changed its size: the Terrain Viewer's texture is freed and made again.
+void freeTerrainViewerTexture();
 
 // The weapon-scripting screen lock: the game view keeps the terrain at zoom 1 while it is set.
 bool getWeaponScriptingScreenLock();

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "SectionReader.h"
+#include "liveObjectLists.h"
 
 #include "core/StateHash.h"
 #include "core/containers/nlinked_list.h"
@@ -91,6 +92,8 @@ public:
                       ListArguments... listArguments)
         : live(listArguments...), labelPrefix(labelPrefix), keyword(keyword), kind(kind), recordCopy(recordCopy)
     {
+        enterLiveObjectList(kind, {[this](const auto& visit) { VisitLive(visit); },
+                                   [this](const void* object) { return Remove(static_cast<const Object*>(object)); }});
     }
     WeaponObjectClass(const WeaponObjectClass&) = delete;
     WeaponObjectClass& operator=(const WeaponObjectClass&) = delete;
@@ -253,6 +256,47 @@ public:
         for (live.CI = live.first; live.CI; live.CI = live.CI->next)
             visit(*live.CI);
         live.CI = live.first;
+    }
+
+    // Every live object as a plain view, in list order; the list's current item is left alone.
+    void VisitLive(const std::function<void(const LiveObjectView&)>& visit) const
+    {
+        for (const Object* o = live.first; o; o = o->next)
+            visit({o, o->m_serialNumber, PositionX(*o), PositionY(*o), (o->*recordCopy).name});
+    }
+
+    // Where an object is; a lightning, which has no place of its own, is at its launcher's
+    // first point.
+    static double PositionX(const Object& o)
+    {
+        if constexpr (requires { o.m_x; })
+            return double(o.m_x);
+        else
+            return double(o.m_targetPoint.x);
+    }
+    static double PositionY(const Object& o)
+    {
+        if constexpr (requires { o.m_y; })
+            return double(o.m_y);
+        else
+            return double(o.m_targetPoint.y);
+    }
+
+    // That live object leaves at once, without hooks; its environment goes with it. The list's
+    // current item stays where it was, or moves on when it was that object. False when the
+    // object is not in the list.
+    bool Remove(const Object* target)
+    {
+        Object* saved = live.CI;
+        for (live.CI = live.first; live.CI; live.CI = live.CI->next)
+            if (live.CI == target) {
+                RemoveCurrent();
+                if (saved != target)
+                    live.CI = saved;
+                return true;
+            }
+        live.CI = saved;
+        return false;
     }
 
     // Every live object leaves at once, without hooks; their environments go with them.

@@ -1,8 +1,13 @@
 #include "debug/gameDBTools.h"
+#include "debug/terrainViewer.h"
+
+#include "game/terrain/Terrain.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <limits>
 
 namespace {
@@ -34,6 +39,43 @@ TEST(WeapLuaMemWatch, AMemoryLimitOf1024OrLessBecomes1024)
     EXPECT_EQ(boundWeapLuaMemoryLimit(500), 1024);
     EXPECT_EQ(boundWeapLuaMemoryLimit(-5), 1024);
     EXPECT_EQ(boundWeapLuaMemoryLimit(1025), 1025);
+}
+
+TEST(TerrainViewer, OnlyAPlainNameIsSaved)
+{
+    for (const char* name : {"terrain.png", "a..png.x", "x"})
+        EXPECT_EQ(isPlainFileName(name), std::string(name) != "a..png.x") << name;
+    for (const char* name : {"", "../up.png", "sub/t.png", "c:\\t.png", ".."})
+        EXPECT_FALSE(isPlainFileName(name)) << name;
+}
+
+// The erase brush of one pixel makes air of solid ground and paints it white.
+TEST(TerrainViewer, ErasingOnePixelMakesAirAndWhite)
+{
+    Terrain terrain;
+    const PixelFormat format = PixelFormat::Make(32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);
+    ASSERT_TRUE(terrain.Generate(800, 425, TERRAIN_FLATS, format));
+    const int x = 400, y = 420;
+    ASSERT_NE(terrain.MaskAt(x, y), 0);
+    TerrainBrush erase;
+    erase.size = 1;
+    erase.flags = 0;
+    for (float& c : erase.colour)
+        c = 1;
+    paintTerrainBrush(terrain, erase, x, y);
+    EXPECT_EQ(terrain.MaskAt(x, y), 0);
+    const Image& image = terrain.ColorImage();
+    uint32_t pixel = 0;
+    std::memcpy(&pixel, image.pixels + size_t(y) * size_t(image.pitch) + size_t(x) * 4, 4);
+    EXPECT_EQ(pixel & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_NE(terrain.MaskAt(x + 1, y), 0) << "one pixel only";
+
+    // A square brush stays inside the terrain at its corner.
+    TerrainBrush glue;
+    glue.size = 36;
+    glue.flags = 32;
+    paintTerrainBrush(terrain, glue, 799, 424);
+    EXPECT_EQ(terrain.MaskAt(799, 424), 32);
 }
 
 } // namespace

@@ -22,7 +22,8 @@ TEST_F(GameToolsRun, EachToolOpensItsWindowOverTheMatch)
     const Case cases[] = {{"tank_viewer", 500, 230},      {"weapon_scripting", 420, 210},
                           {"weaplua_mem_watch", 350, 300}, {"synctest", 150, 60},
                           {"synctest_log_viewer", 640, 600}, {"zoomlua_mem_watch", 350, 300},
-                          {"frame_time", 1000, 400},       {"event_forwarder", 500, 60}};
+                          {"frame_time", 1000, 400},       {"event_forwarder", 500, 60},
+                          {"terrain_viewer", 820, 680},    {"weapon_object_viewer", 340, 600}};
     for (const Case& c : cases) {
         Script script;
         script.Command(20, std::string("dbtools ") + c.tool);
@@ -77,3 +78,72 @@ TEST_F(GameToolsRun, EndTurnPassesTheTurnToTheOtherTank)
 }
 
 } // namespace
+
+// The state saved before a new terrain of another type is drawn comes back whole: the match
+// looks as it did, tanks included.
+TEST_F(GameToolsRun, TheTerrainViewerRestoresTheSavedTerrainAndTanks)
+{
+    Script opening;
+    opening.Command(20, "dbtools terrain_viewer");
+    const Picture before = run(opening, 60, true, "before");
+    Script script;
+    script.Command(20, "dbtools terrain_viewer")
+        .Click(30, 84, 96)   // Save Terrain State
+        .Click(36, 229, 123) // VALLEY
+        .Click(42, 85, 123); // Regenerate Terrain
+    const Picture valley = run(script, 60, true, "valley");
+    EXPECT_GT(countChanged(valley, before, 830, 0, 1279, 555).inside, 10000) << "a valley in place of the hill";
+    script.Click(48, 237, 96); // Restore Terrain State
+    const Picture restored = run(script, 60, true, "restored");
+    EXPECT_EQ(countChanged(restored, before, 830, 0, 1279, 555).inside, 0);
+}
+
+TEST_F(GameToolsRun, TheTerrainViewerSavesItsPictureOnlyUnderAPlainName)
+{
+    Script saving;
+    saving.Command(20, "dbtools terrain_viewer").Click(30, 63, 46);
+    run(saving, 40, true, "saving");
+    const Picture saved = loadPicture(folders.Save("terrain.png"));
+    EXPECT_EQ(saved.width, 800);
+    EXPECT_EQ(saved.height, 425);
+
+    Script escaping;
+    escaping.Command(20, "dbtools terrain_viewer")
+        .Click(30, 200, 46)
+        .Key(34, "A", "LCONTROL")
+        .Type(36, "../escaped.png")
+        .Click(40, 63, 46);
+    run(escaping, 50, true, "escaping");
+    EXPECT_FALSE(fileExists(folders.Save("../escaped.png")));
+}
+
+// The shot's explosion is listed, counted, and deleted from its context menu.
+TEST_F(GameToolsRun, TheWeaponObjectViewerDeletesALiveExplosion)
+{
+    const std::string match = folders.Temp("test.json");
+    writeTextFile(match, R"({"mode": 3, "speed": 3, "player1": {"type": 1, "weapons": "Heavy Shell"},
+                             "player2": {"type": 1, "weapons": "Heavy Shell"}})");
+    const auto runMatch = [&](const Script& script, const std::string& name) {
+        const std::string events = folders.Temp(name + ".events");
+        const std::string shot = folders.Temp(name + ".png");
+        writeTextFile(events, script.Text());
+        EXPECT_EQ(runGame("--headless --size 1280x720 --seed 3 --frames 128 --scene GAME --match " + match +
+                          " --events " + events + " --screenshot " + shot + " --debug"),
+                  0);
+        return loadPicture(shot);
+    };
+    // A right click on the explosion's row opens its menu.
+    const auto menu = [](Script& script) -> Script& {
+        return script.Command(20, "dbtools weapon_object_viewer")
+            .Line("116 POINTERMOVE 0 0 77 206 0 0")
+            .Line("118 BUTTONDOWN 2 0 77 206 0 0")
+            .Line("120 BUTTONUP 2 0 77 206 0 0");
+    };
+    Script kept;
+    const Picture live = runMatch(menu(kept), "kept");
+    Script deleting;
+    menu(deleting).Click(121, 140, 220); // "DeleteBLAST_LARGE"
+    const Picture deleted = runMatch(deleting, "deleted");
+    EXPECT_GT(countChanged(deleted, live, 1060, 320, 1200, 460).inside, 500) << "the explosion is gone";
+    EXPECT_GT(countChanged(deleted, live, 20, 180, 340, 215).inside, 100) << "its row and header";
+}

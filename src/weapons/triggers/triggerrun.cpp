@@ -275,6 +275,26 @@ void DoTrigger(Trigger* t, int elapsed)
     t->m_timeLeft -= elapsed;
 }
 
+void visitLiveTriggers(const std::function<void(const Trigger&)>& visit)
+{
+    for (const Trigger* t = live.first; t; t = t->next)
+        visit(*t);
+}
+
+bool removeLiveTrigger(const Trigger* trigger)
+{
+    Trigger* saved = live.CI;
+    for (live.CI = live.first; live.CI; live.CI = live.CI->next)
+        if (live.CI == trigger) {
+            removeCurrent();
+            if (saved != trigger)
+                live.CI = saved;
+            return true;
+        }
+    live.CI = saved;
+    return false;
+}
+
 void DoTriggers(int elapsed)
 {
     int runs = 0;

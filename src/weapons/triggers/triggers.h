@@ -10,6 +10,7 @@ class StateHash;
 struct lua_State;
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,6 +118,11 @@ void launchTrigger(const char* name, double x, double y, double angle, double po
                    REGISTERS registers, uint32_t parentSerial);
 void DoTriggers(int elapsed);
 void DoTrigger(Trigger* trigger, int elapsed);
+// The running Triggers in list order, for the developers' object viewer; and one of them taken
+// off the list at once, its environment with it, without running anything more (false when it
+// is not running).
+void visitLiveTriggers(const std::function<void(const Trigger&)>& visit);
+bool removeLiveTrigger(const Trigger* trigger);
 void LaunchAction(Trigger* trigger);
 void ResetTriggers();
 void ClearTriggers();

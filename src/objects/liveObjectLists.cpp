@@ -1,0 +1,25 @@
+#include "liveObjectLists.h"
+
+#include <map>
+
+namespace {
+
+// Filled while the classes are constructed at static initialisation, so it must exist first.
+std::map<int, LiveObjectList>& lists()
+{
+    static std::map<int, LiveObjectList> table;
+    return table;
+}
+
+} // namespace
+
+void enterLiveObjectList(int kind, LiveObjectList list)
+{
+    lists()[kind] = std::move(list);
+}
+
+const LiveObjectList* findLiveObjectList(int kind)
+{
+    const auto found = lists().find(kind);
+    return found == lists().end() ? nullptr : &found->second;
+}
