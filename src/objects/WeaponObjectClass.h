@@ -92,9 +92,10 @@ public:
                       ListArguments... listArguments)
         : live(listArguments...), labelPrefix(labelPrefix), keyword(keyword), kind(kind), recordCopy(recordCopy)
     {
-        enterLiveObjectList(kind, {[this](const auto& visit) { VisitLive(visit); },
+        enterLiveObjectList(kind, {this, [this](const auto& visit) { VisitLive(visit); },
                                    [this](const void* object) { return Remove(static_cast<const Object*>(object)); }});
     }
+    ~WeaponObjectClass() { leaveLiveObjectList(kind, this); }
     WeaponObjectClass(const WeaponObjectClass&) = delete;
     WeaponObjectClass& operator=(const WeaponObjectClass&) = delete;
 

@@ -18,6 +18,13 @@ void enterLiveObjectList(int kind, LiveObjectList list)
     lists()[kind] = std::move(list);
 }
 
+void leaveLiveObjectList(int kind, const void* owner)
+{
+    const auto found = lists().find(kind);
+    if (found != lists().end() && found->second.owner == owner)
+        lists().erase(found);
+}
+
 const LiveObjectList* findLiveObjectList(int kind)
 {
     const auto found = lists().find(kind);
