@@ -205,6 +205,11 @@ TEST_F(GameTest, NothingOfAMatchOutlivesIt)
     tankDamage(1, 30);
     markDirtZone(10, 10, 20, 20, true);
     getComputerPlayer().BeginTurn(100);
+    loadTriggerConfig("{ TIMEDELAY: 100000\nCOMMAND: NONE\nTYPE: TRIGGER }", "HOLD");
+    resolveTriggerCommands();
+    launchTrigger("HOLD", 10, 10, 0, 0, 0, REGISTERS{}, 0);
+    ASSERT_TRUE(triggersActive());
+    EXPECT_EQ(getMatch().triggers.list.first->definition, findTrigger("HOLD")) << "the match runs it";
     ASSERT_EQ(totalDamageNumbers(), 1);
     ASSERT_TRUE(areDirtZonesHeld());
     const int32_t score = playerRecord(0).score;
@@ -221,6 +226,7 @@ TEST_F(GameTest, NothingOfAMatchOutlivesIt)
     EXPECT_FALSE(areDirtZonesHeld());
     EXPECT_FALSE(getComputerPlayer().IsSearching());
     EXPECT_EQ(totalTanks(), 0);
+    EXPECT_FALSE(triggersActive());
     EXPECT_FALSE(getTerrain().Exists());
     EXPECT_EQ(weaponTerrain().Width(), 0) << "the scripts let go of the terrain that went with its match";
 

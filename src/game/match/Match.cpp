@@ -6,21 +6,31 @@
 
 namespace {
 
-// The one owner of the match's state.
-std::unique_ptr<Match>& current()
+// A new match whose Triggers are the ones that run.
+std::unique_ptr<Match> makeBoundMatch()
 {
-    static std::unique_ptr<Match> match = std::make_unique<Match>();
+    auto match = std::make_unique<Match>();
+    bindLiveTriggers(&match->triggers);
     return match;
 }
 
-// What still points into the terrain lets go of it before it goes with its match. The
-// generator and the players pass on to the next.
+// The one owner of the match's state.
+std::unique_ptr<Match>& current()
+{
+    static std::unique_ptr<Match> match = makeBoundMatch();
+    return match;
+}
+
+// What still points into the terrain lets go of it, and the Triggers still running end with
+// their script environments, before they go with their match. The generator and the players
+// pass on to the next.
 void replaceMatch()
 {
     Match& before = *current();
     if (before.terrain.Exists())
         forgetGameTerrain();
-    auto next = std::make_unique<Match>();
+    ResetTriggers();
+    auto next = makeBoundMatch();
     next->random = before.random;
     next->players[0] = before.players[0];
     next->players[1] = before.players[1];

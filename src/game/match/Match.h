@@ -16,6 +16,8 @@
 #include "game/terrain/Terrain.h"
 #include "game/terrain/dirtFallState.h"
 
+#include "weapons/triggers/triggers.h"
+
 class StateHash;
 
 class Match {
@@ -34,6 +36,7 @@ public:
     DirtFallState dirtFall;
     DamageState damage;
     ComputerPlayer computer;
+    LiveTriggers triggers;
 };
 
 // The match being played, or the empty one between two matches.
