@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
 #include <string>
@@ -31,8 +32,15 @@ Run startOnce(const std::string& save, const std::string& temp)
     const char* argv[] = {KELVADOR_EXE, "--headless", "--frames", "2", nullptr};
     Run run;
     const auto start = std::chrono::steady_clock::now();
+    // The game's log would bury the figures: it goes nowhere (the log file keeps it).
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    if (posix_spawn(&pid, KELVADOR_EXE, nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+    const int spawned = posix_spawn(&pid, KELVADOR_EXE, &quiet, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0)
         return run;
     int status = 0;
     rusage usage{};

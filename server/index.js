@@ -16,6 +16,7 @@ const { ParseServer } = require('parse-server');
 const { PostgresStorageAdapter } = require('parse-server/lib/Adapters/Storage/Postgres/PostgresStorageAdapter');
 const { schemaDefinitions } = require('./schema');
 const { statusRouter } = require('./status');
+const { accountRouter } = require('./accountPage');
 const serviceStatus = require('./serviceStatus');
 const { FileMailAdapter } = require('./FileMailAdapter');
 const { NoFilesAdapter } = require('./NoFilesAdapter');
@@ -89,6 +90,7 @@ async function main() {
   });
   await parse.start();
   app.use('/status', statusRouter());
+  app.use('/account', accountRouter());
   app.use('/parse', parse.app);
   await checkSchema(config.appId);
 

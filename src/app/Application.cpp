@@ -6,10 +6,12 @@
 #include "playableScene.h"
 #include "OnlineScript.h"
 #include "TestMatch.h"
+#include "startupCosts.h"
 #include "startupScreen.h"
 
 #include "common/art/commonBanks.h"
 #include "common/art/commonBumper.h"
+#include "graphics/banks/BankFile.h"
 #include "common/commonConsole.h"
 #include "common/art/commonDrawing.h"
 #include "common/art/commonFonts.h"
@@ -61,6 +63,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 #include "scene/commonPauseMenuView.h"
+#include "lan/LANMenu.h"
 #include "onlinemenu/OnlineMenu.h"
 #include "shop/Shop.h"
 #include "text/BitFont.h"
@@ -88,10 +91,12 @@ int g_lastScreenWidth = -1;
 int g_lastScreenHeight = -1;
 bool g_presentFailed = false;
 
-void drawFrame()
+// True when the frame was drawn.
+bool drawFrame()
 {
     const bool stable = cp_getScreenWidth() == g_lastScreenWidth && cp_getScreenHeight() == g_lastScreenHeight;
-    if (stable && (isCommonFrameUpdated() || g_presentFailed)) {
+    const bool draw = stable && (isCommonFrameUpdated() || g_presentFailed);
+    if (draw) {
         const int mode = cp_getGraphicsMode();
         if (mode == CP_GRAPHICS_OPENGL) {
             if (cp_3d_getTextureCount() == 0)
@@ -112,6 +117,7 @@ void drawFrame()
     }
     g_lastScreenWidth = cp_getScreenWidth();
     g_lastScreenHeight = cp_getScreenHeight();
+    return draw;
 }
 
 // The game camera's two settings of the save data, when it has them.
@@ -360,6 +366,8 @@ void loadCommonArt()
     sheet.BeginRecording("sprite");
     spriteCacheCommonBankfiles();
     sheet.BuildFromBank();
+    // The sheet holds the pictures now.
+    getCommonMultiresBank().FreeImageData();
 }
 
 // The common small font's scale follows the screen width.
@@ -431,18 +439,22 @@ void requestQuit()
 
 void initApplication()
 {
+    endStartupStep("program and display");
     cp_setAppName("Kelvador HD");
     openCommonPreferences("engine.cfg", 32);
     applyCommonEngineSettings();
     registerServiceKeys(readServiceKeys());
     cp_setGameActive(1);
     startMainSettings();
+    endStartupStep("settings");
     cp_switchGraphicsMode(CP_GRAPHICS_OPENGL);
+    endStartupStep("graphics context");
     g_quitRequested = false;
 }
 
 void startGame()
 {
+    endStartupStep("sound");
     setCommonTiming(250);
     setCommonMultiresBankfile("native_art.bbk", kMultiresBanks, kMultiresScales, 1, 0.2);
     setCommonLineBrush("circle_soft", 2.0);
@@ -479,19 +491,24 @@ void startGame()
     setCommonResetCallback(resetCurrentScene);
     setCommonLanguageChangedCallback(retranslateCurrentScene);
     setCommonGuiChangedCallback(onGuiModeChanged);
+    endStartupStep("configuration");
     initTrigTables();
     seedRandomFromTime();
     seedGameRandomLocally();
     showStartupScreen(g_versionChanged);
+    endStartupStep("start-up screen");
     createCommonNativeSheet();
     createGameSheets();
     showStartupProgress(20);
     loadCommonArt();
     showStartupProgress(40);
+    endStartupStep("common art");
     loadGameBanks();
     showStartupProgress(50);
+    endStartupStep("game banks");
     loadGameFonts();
     showStartupProgress(55);
+    endStartupStep("game fonts");
     loadOverlayAssets();
     setupNotificationOverlay(&getGameFonts().c64);
     cp_setAppActiveCallback([](int active) { appActivityChanged(active != 0); });
@@ -501,6 +518,7 @@ void startGame()
     installCommonDebugTools();
     initCommon();
     showStartupProgress(60);
+    endStartupStep("common services");
     startRemoteInput();
     readCameraSettings();
     encodeWeaponBank();
@@ -509,10 +527,12 @@ void startGame()
     if (!buildIconSheet())
         std::exit(1);
     showStartupProgress(65);
+    endStartupStep("textures");
     scaleCommonSmallFont();
     getGame();
     getShop();
     getOnlineMenu();
+    getLANMenu();
     installMenuScenes();
     resetPlayers();
     installGameScripting();
@@ -522,11 +542,13 @@ void startGame()
     weapons.SetConsole("weapscriptlog.txt", &getCommonConsole());
     weapons.SetConsoleMode(true);
     showStartupProgress(70);
+    endStartupStep("game and scripting");
     setWeaponIconBank(&getIconBank());
     setWeaponImageBank(&getWeaponBank());
     registerGameConsoleCommands();
     loadWeaponPacks("weapdata\\");
     showStartupProgress(80);
+    endStartupStep("weapon packs");
     g_testMatchSet = !g_testMatchFile.empty() && applyTestMatchFile(g_testMatchFile, g_testMatch);
     // A match file that cannot be played ends the run as a bad option does: the run was
     // asked for that match, and another one would answer a question nobody asked.
@@ -548,6 +570,7 @@ void startGame()
     initGameParticleLists(false);
     showStartupProgress(85);
     loadEmitterFiles(false);
+    endStartupStep("emitters");
     registerInterfaceBanks();
     showStartupProgress(90);
     // The first scene's Init runs in the first frame's update.
@@ -559,6 +582,7 @@ void startGame()
     showStartupProgress(100);
     cp_flushInput();
     onGuiModeChanged();
+    endStartupStep("first scene");
 }
 
 bool doFrame()
@@ -597,7 +621,8 @@ bool doFrame()
     // The settings step scaled the delta by the time scale and the freeze.
     updateCommonParticles(timer.frameDelta);
 
-    drawFrame();
+    if (drawFrame())
+        endStartupAtFirstFrame();
 
     if (g_quitRequested) {
         terminateGame();

@@ -45,12 +45,15 @@ void loadGameBanks()
     // There is one HD multi-resolution bank, so it is chosen once.
     if (!g_hdMultiresLoaded) {
         g_hdMultiresBank.Free();
+        // The two formatted banks only feed their sheets, whose caches usually hold the pictures.
+        g_hdMultiresBank.SetDeferredFormat(true);
         g_hdMultiresBank.Load("hdmultires_art.bbk", true, cp_getPixelFormat());
         g_hdMultiresLoaded = true;
     }
     g_weaponBank.Load("weapons.bbk", false, cp_getPixelFormat());
     const int width = cp_getScreenWidth();
     g_iconScale = iconScaleFor(width);
+    g_iconBank.SetDeferredFormat(true);
     g_iconBank.Load(iconBankFileFor(width), true, cp_getPixelFormat());
     g_hdNativeBank.Load("hdnative_art.bbk", false, nullptr);
 

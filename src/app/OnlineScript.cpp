@@ -5,6 +5,8 @@
 #include "online/messages/NetworkMessage.h"
 #include "platform/cp_log.h"
 
+#include <boost/property_tree/ptree.hpp>
+
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -34,7 +36,7 @@ const struct {
     size_t words; // with the step's name
 } kSteps[] = {
     {"signup", 4}, {"login", 3}, {"logout", 1},  {"whoami", 1}, {"status", 1}, {"addfriend", 2}, {"friends", 1},
-    {"invite", 2}, {"matches", 1}, {"accept", 1}, {"forfeit", 1}, {"hide", 1}, {"state", 1},
+    {"invite", 2}, {"cancelrandom", 1}, {"matches", 1}, {"accept", 1}, {"forfeit", 1}, {"hide", 1}, {"state", 1},
 };
 
 bool isKnownStep(const std::vector<std::string>& words)
@@ -55,9 +57,9 @@ void report(const std::string& step, bool ok, const std::string& message = "")
 
 void logMatch(ParseOnlineService& service, const InternetMatch& match)
 {
-    cp_log("Online: match %s status %d turn %d %s against %s%s\n", match.id.c_str(), int(match.status),
+    cp_log("Online: match %s status %d turn %d %s against %s%s (colour %d)\n", match.id.c_str(), int(match.status),
            int(match.turn), match.myTurn ? "my turn" : "their turn", service.getPlayerName(match.opponentId).c_str(),
-           match.getLocalBool("hidden", false) ? " (hidden)" : "");
+           match.getLocalBool("hidden", false) ? " (hidden)" : "", match.opponentMetadata().get<int>("color", 0));
 }
 
 void awaitCommand(const CommandId& id)
@@ -110,6 +112,8 @@ void startStep(ParseOnlineService& service, const std::vector<std::string>& w)
         awaitCommand(service.postCommand(InternetMatchMaker::GET_FRIENDS));
     } else if (step == "invite") {
         awaitCommand(service.postCommandWithParam(InternetMatchMaker::INVITE, "username", w[1]));
+    } else if (step == "cancelrandom") {
+        awaitCommand(service.postCommand(InternetMatchMaker::CANCEL_RANDOM_MATCH_REQUEST));
     } else if (step == "matches") {
         awaitCommand(service.postCommand(InternetMatchMaker::GET_MY_MATCHES));
     } else if (const InternetMatch* match = firstMatch(step)) {

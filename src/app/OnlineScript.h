@@ -4,7 +4,7 @@
 // before has answered; "#" starts a comment. The run quits after the last step.
 //
 //   signup NAME PASSWORD EMAIL   login NAME-OR-EMAIL PASSWORD   logout   whoami   status
-//   addfriend NAME-OR-EMAIL      friends                        invite NAME
+//   addfriend NAME-OR-EMAIL      friends                        invite NAME   cancelrandom
 //   matches                      (lists the player's matches; the steps below take the first)
 //   accept   forfeit   hide      state (downloads the first match's latest state)
 //

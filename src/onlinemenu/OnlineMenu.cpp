@@ -1,6 +1,8 @@
 #include "OnlineMenu.h"
 
+#include "FriendsListView.h"
 #include "GameListView.h"
+#include "accountInputDialogs.h"
 
 #include "common/art/commonSpinner.h"
 #include "common/commonServices.h"
@@ -30,7 +32,6 @@ namespace {
 constexpr int kEscape = 27;
 constexpr size_t kLongestChosenName = 16;
 constexpr const char* kFriendsCacheFile = "friends_list.cfg";
-constexpr const char* kPushDisabledKey = "OnlineService.pushDisabled";
 
 void defaultActivityCallback(int active)
 {
@@ -42,6 +43,7 @@ void defaultActivityCallback(int active)
 std::string OnlineMenu::rematchName;
 int OnlineMenu::rematchColour = 2;
 std::string OnlineMenu::friendName;
+std::shared_ptr<FriendList> OnlineMenu::friendsList = std::make_shared<FriendList>();
 
 OnlineMenu& getOnlineMenu()
 {
@@ -73,6 +75,9 @@ void OnlineMenu::resetRequests()
     heldCommand.reset();
     heldCommandIdSlot = nullptr;
     pendingMatchListId = pendingProfileId = pendingAcceptId = pendingRejectId = pendingForfeitId = kNoCommandId;
+    pendingFriendsId = pendingAddFriendId = pendingRemoveFriendId = kNoCommandId;
+    pendingCreateAccountId = pendingUsernameId = pendingEmailId = pendingResetId = kNoCommandId;
+    removeFriendPlayerId.clear();
     rejectMatchId.clear();
     forfeitMatchId.clear();
 }
@@ -96,6 +101,9 @@ void OnlineMenu::Init()
     OnlineServiceManager::instance().setService(service);
     service->leaveMatch();
     resetSharedInternetMatchList();
+    friendsList = loadFriendsCache(friendsCachePath(), kNoFriendsCacheAgeLimit);
+    serverAvailable = true;
+    matchListReceived = false;
 
     if (isLoggedIn()) {
         showGameList();
@@ -104,11 +112,12 @@ void OnlineMenu::Init()
                 rematchName.clear();
                 rematchColour = 2;
                 ViewFriendsSelected();
+                if (auto* friends = dynamic_cast<FriendsListView*>(topView()))
+                    friends->offerContact(friendName);
             }
         } else {
-            // A name made by a social sign-in may be longer than a player may choose; the
-            // account screens ask for a new one.
-            cp_log("OnlineMenu: the user name has more than 16 characters\n");
+            // A name made by a social sign-in may be longer than a player may choose.
+            pushAccountView(std::make_unique<OnlineAccountUsernameInputDialog>());
         }
     } else {
         showLoggedOut();
@@ -131,7 +140,8 @@ void OnlineMenu::Terminate()
 
 void OnlineMenu::Update()
 {
-    if (cp_inputGetKeyHit(kEscape))
+    // A player who must still choose a user name leaves the dialog only by logging out.
+    if (cp_inputGetKeyHit(kEscape) && !dynamic_cast<OnlineAccountUsernameInputDialog*>(topView()))
         back();
     if (service) {
         handleOnlineServiceUpdate();
@@ -198,57 +208,15 @@ void OnlineMenu::showGameList()
     refreshMatchList();
 }
 
-void OnlineMenu::showLoggedOut()
+std::string OnlineMenu::friendsCachePath()
 {
-    // The sign-in screens are not part of this build: a player signs in through the backend
-    // client's stored session (see the README's online steps).
-    cp_log("OnlineMenu: not logged in\n");
-    cp_messageBox("Not Logged In", "Please log in to play online.", true);
-    getSceneManager().SwitchTo("MENU_OLD");
+    return cp_homePath(kFriendsCacheFile);
 }
 
 std::shared_ptr<InternetMatchList> OnlineMenu::getMatchList()
 {
     matchList = sharedInternetMatchList().get();
     return matchList;
-}
-
-void OnlineMenu::LogOutSelected()
-{
-    cp_log("LogOutSelected\n");
-    if (const std::shared_ptr<OnlineService> held = OnlineServiceManager::instance().getService())
-        held->logout();
-    onLoggedOut();
-}
-
-void OnlineMenu::onLoggedOut()
-{
-    cp_deleteFile(cp_homePath(kFriendsCacheFile).c_str());
-    getCommonEngineStore().SetBool(kPushDisabledKey, false, true);
-    resetSharedInternetMatchList();
-    closeAllViews();
-    showLoggedOut();
-}
-
-void OnlineMenu::onLoginComplete()
-{
-    getCommonEngineStore().SetBool(kPushDisabledKey, false, true);
-    hideCommonSpinner();
-    closeAllViews();
-    showGameList();
-}
-
-void OnlineMenu::ViewProfileSelected()
-{
-    cp_log("ViewProfileSelected\n");
-    cp_log("OnlineMenu: the account screens are not part of this build\n");
-    cp_messageBox("Account", "The account screens are not available in this build.", true);
-}
-
-void OnlineMenu::ViewFriendsSelected()
-{
-    cp_log("OnlineMenu: the friends screen is not part of this build\n");
-    cp_messageBox("Friends List", "The friends screen is not available in this build.", true);
 }
 
 void OnlineMenu::onAppActiveChanged(int active)

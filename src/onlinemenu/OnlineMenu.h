@@ -22,6 +22,7 @@
 
 class InternetMatchCommand;
 struct InternetMatchCommandResult;
+class OnlineAccountView;
 class OnlineMenuView;
 class OnlineService;
 class OnlineServiceCommand;
@@ -43,10 +44,28 @@ public:
     // The controller.
     bool isInviteFilterOn() override { return inviteFilterOn; }
     std::shared_ptr<InternetMatchList> getMatchList() override;
+    void CreateAccountSelected() override;
+    void createAccount(const std::string& email, const std::string& username, const std::string& password) override;
+    void changeUsername(const std::string& username) override;
+    void EditEmailSelected() override;
+    void changeEmail(const std::string& email) override;
+    void LogInSelected(const std::string& provider) override;
     void LogOutSelected() override;
+    void logIn(const std::string& nameOrEmail, const std::string& password) override;
+    void resetPassword(const std::string& email) override;
+    void DeleteAccountSelected() override;
+    bool isPushEnabled() override;
+    void setPushEnabled(bool on) override;
+    std::shared_ptr<FriendList> getFriendsList() override;
+    void deleteFriend(const std::string& playerId) override;
+    void addFriend(const std::string& nameOrEmail) override;
+    void refreshFriends() override;
     void ViewProfileSelected() override;
     void ViewFriendsSelected() override;
     void back() override;
+
+    // The friends cache in the save folder.
+    static std::string friendsCachePath();
 
     // Entry points of the match's end: a challenge of that opponent once the match list has
     // loaded (the open match with them when there is one), or the name to offer as a friend.
@@ -94,6 +113,11 @@ public:
     const CommandId& matchListRequestId() const { return pendingMatchListId; }
     const CommandId& statusCheckId() const { return pendingStatusCheckId; }
     const CommandId& acceptRequestId() const { return pendingAcceptId; }
+    const CommandId& createAccountRequestId() const { return pendingCreateAccountId; }
+    const CommandId& usernameRequestId() const { return pendingUsernameId; }
+    const CommandId& emailRequestId() const { return pendingEmailId; }
+    const CommandId& friendsRequestId() const { return pendingFriendsId; }
+    const CommandId& passwordResetRequestId() const { return pendingResetId; }
     bool isHoldingCommand() const { return heldCommand != nullptr; }
     static const std::string& pendingRematchName() { return rematchName; }
 
@@ -109,6 +133,12 @@ private:
     static void onAppActiveChanged(int active);
 
     void handleAcceptAnswer(const InternetMatchCommandResult& result);
+    // The account and friend answers; true when the result was one of theirs by id.
+    bool handleAccountAnswer(const InternetMatchCommandResult& result);
+    void handleAccountAnswerByKind(const InternetMatchCommandResult& result);
+    void handleFriendsAnswer(const InternetMatchCommandResult& result);
+    void pushAccountView(std::unique_ptr<OnlineAccountView> view);
+    bool isLoggedOutViewAtBottom() const;
     void handleAnswerByKind(const InternetMatchCommandResult& result);
     void refreshInviteFilterFromService();
     void showNewVersionQuestion();
@@ -124,6 +154,15 @@ private:
     CommandId* heldCommandIdSlot = nullptr;
     CommandId pendingMatchListId{};
     CommandId pendingProfileId{};
+    CommandId pendingFriendsId{};
+    CommandId pendingAddFriendId{};
+    CommandId pendingRemoveFriendId{};
+    std::string removeFriendPlayerId;
+    CommandId pendingCreateAccountId{};
+    CommandId pendingUsernameId{};
+    CommandId pendingEmailId{};
+    // The password reset is reported once the server has answered it.
+    CommandId pendingResetId{};
     CommandId pendingAcceptId{};
     CommandId pendingRejectId{};
     std::string rejectMatchId;
@@ -136,6 +175,7 @@ private:
     static std::string rematchName;
     static int rematchColour;
     static std::string friendName;
+    static std::shared_ptr<FriendList> friendsList;
 };
 
 OnlineMenu& getOnlineMenu();

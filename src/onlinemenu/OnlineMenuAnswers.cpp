@@ -80,6 +80,7 @@ void OnlineMenu::handleOnlineServiceUpdate()
         refreshTop();
         break;
     case OnlineServiceUpdate::LoggedOut:
+        saveFriendsCache(friendsCachePath());
         onLoggedOut();
         break;
     case OnlineServiceUpdate::PushMessageReceived:
@@ -217,6 +218,7 @@ void OnlineMenu::handleCommandResult()
         }
         pendingForfeitId = kNoCommandId;
         forfeitMatchId.clear();
+    } else if (handleAccountAnswer(*result)) {
     } else if (isSet(pendingProfileId) && id == pendingProfileId) {
         hideCommonSpinner();
         refreshTop();
@@ -236,6 +238,8 @@ void OnlineMenu::handleCommandResult()
         handleAcceptAnswer(*result);
     }
     handleAnswerByKind(*result);
+    handleFriendsAnswer(*result);
+    handleAccountAnswerByKind(*result);
 }
 
 void OnlineMenu::handleAnswerByKind(const InternetMatchCommandResult& result)

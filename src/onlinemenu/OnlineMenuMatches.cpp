@@ -139,12 +139,6 @@ void OnlineMenu::setInviteFilter(bool on)
                                   on ? "3000-01-01T00:00:00Z" : "0");
 }
 
-void OnlineMenu::NewGameSelected()
-{
-    cp_log("OnlineMenu: the new game screen is not part of this build\n");
-    cp_messageBox("New Game", "The new game screen is not available in this build.", true);
-}
-
 bool OnlineMenu::checkWeaponCount()
 {
     if (totalActiveWeapons() >= kLeastOnlineWeapons)

@@ -6,8 +6,13 @@
 #include "game/view/gameViewArt.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"
+#include "graphics/images/Image.h"
 #include "menus/menuCommon.h"
+#include "platform/input/cp_input.h"
+#include "app/GameFonts.h"
 #include "scene/ViewButton.h"
+#include "text/TTFont.h"
+#include "text/TextEntryField.h"
 #include "text/AFont.h"
 
 #include <algorithm>
@@ -34,6 +39,10 @@ void drawScaled(AFont& font, double scale, int x, int y, const char* text)
 }
 
 } // namespace
+
+const char* const kRefusedInEmail = " {}#$&?!~|%[]/\\();:'\",<>";
+const char* const kRefusedInLogIn = "{}#$&?!~|%[]/\\();:'\",<>";
+const char* const kRefusedInUsername = "[]{}/\\.`~!@#$%^&*()-_=+|;:'\",<>?";
 
 int clampTankColour(int colour)
 {
@@ -165,4 +174,75 @@ void drawTitledFrame(double x1, double y1, double x2, double y2, double gapLeft,
 double lineHeight(AFont& font)
 {
     return font.StringHeight("M");
+}
+
+void setUpViewFont(AFont& font, int justification)
+{
+    font.ResetDrawState();
+    font.SetColorCodes(true);
+    font.SetJustification(justification);
+}
+
+void drawTextCentredOn(AFont& font, int x, double y, const char* text)
+{
+    font.Draw(x, int(y - lineHeight(font) / 2), text);
+}
+
+void initOnlineField(TextEntryField& field, int maxLength, int x1, int y1, int x2, int y2, const char* refused,
+                     const char* placeholder)
+{
+    field.Init(&getCommonNativeSheet(), &getGameFonts().font16, maxLength, '1', x1, y1, x2, y2);
+    field.SetMargins(8, 8);
+    field.SetBoxColor(255, 255, 255, 255);
+    field.SetFillColor(0, 0, 0, 160);
+    if (refused)
+        field.RejectCharacters(refused);
+    field.SetPlaceholder(placeholder, 0.25);
+    field.ClearText();
+    field.SetFocus(false);
+}
+
+void drawFieldLabel(int boxLeft, int boxTop, const char* label)
+{
+    AFont& font = getGameFonts().font13;
+    setUpViewFont(font, 0);
+    font.Draw(boxLeft + 2, int(boxTop - 2 - font.MaxCharacterHeight(false)), label);
+}
+
+void drawCaseSensitiveNote(double x1, double y1, double x2, double y2)
+{
+    fillDesignRect(x1, y1, x2, y2, 0, 0, 0, 48 / 255.0);
+    drawTitledFrame(x1, y1, x2, y2, x1, x1, 0);
+    AFont& font = getGameFonts().font11;
+    setUpViewFont(font, 2);
+    const int centre = int((x1 + x2) / 2);
+    font.Draw(centre, int(y1 + 5), "Names, emails & passwords");
+    font.Draw(centre, int(y1 + 23), "are case sensitive");
+}
+
+void drawViewHeader(const char* title, Image* icon, double iconScale, int x, int y)
+{
+    AFont& font = getGameFonts().font20;
+    setUpViewFont(font, 2);
+    drawTextCentredOn(font, x, y, title);
+    if (icon) {
+        const double left = x - font.StringWidth(title) / 2;
+        icon->Draw(left - designWidthOf(icon) * iconScale / 2 - 6, y, 0, iconScale, iconScale, 1, 1, 1, 1);
+    }
+}
+
+void drawCaptionedBox(double x1, double y1, double x2, double y2, int captionLeft, const char* caption)
+{
+    AFont& small = getGameFonts().font11;
+    setUpViewFont(small, 0);
+    const double width = small.StringWidth(caption);
+    drawTitledFrame(x1, y1, x2, y2, captionLeft, captionLeft + width, 48 / 255.0);
+    drawTextCentredOn(small, captionLeft, y1, caption);
+}
+
+bool isKeyboardRectEmpty()
+{
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    cp_getKeyboardRect(&x0, &y0, &x1, &y1);
+    return x1 <= x0 || y1 <= y0;
 }

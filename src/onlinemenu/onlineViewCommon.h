@@ -6,7 +6,15 @@
 #include <string>
 
 class AFont;
+class Image;
+class TextEntryField;
 class ViewButton;
+
+// The characters the account forms refuse: in e-mail addresses, in the log-in field (the
+// e-mail set without the space) and in user names.
+extern const char* const kRefusedInEmail;
+extern const char* const kRefusedInLogIn;
+extern const char* const kRefusedInUsername;
 
 // Tank colours a player may choose: below 3 gives 2, above 8 gives 9.
 int clampTankColour(int colour);
@@ -49,3 +57,24 @@ void drawDesignLine(double x1, double y1, double x2, double y2, double r, double
 void drawTitledFrame(double x1, double y1, double x2, double y2, double gapLeft, double gapRight, double fillAlpha);
 // The height of a text line of the font, in design units.
 double lineHeight(AFont& font);
+
+// A font reset for a view's text: colour codes on, the justification (0 left, 1 right, 2
+// centred).
+void setUpViewFont(AFont& font, int justification);
+// Text whose middle lies on y.
+void drawTextCentredOn(AFont& font, int x, double y, const char* text);
+// An account form's field: the 16-point font, a white box, no focus, the grey placeholder.
+void initOnlineField(TextEntryField& field, int maxLength, int x1, int y1, int x2, int y2, const char* refused,
+                     const char* placeholder);
+// A field's label in the 13-point font, 2 units right of the box's left edge, ending 2 units
+// above its top.
+void drawFieldLabel(int boxLeft, int boxTop, const char* label);
+// The info box of the account forms: "Names, emails & passwords" / "are case sensitive".
+void drawCaseSensitiveNote(double x1, double y1, double x2, double y2);
+// A view's title in the 20-point font centred at (x, y), with its icon at the scale left of it.
+void drawViewHeader(const char* title, Image* icon, double iconScale, int x, int y);
+// A frame over a black fill of alpha 48/255 whose top edge breaks for the caption, which sits
+// on the edge in the 11-point font from captionLeft on (the caption's own spaces pad it).
+void drawCaptionedBox(double x1, double y1, double x2, double y2, int captionLeft, const char* caption);
+// Whether the platform's on-screen keyboard takes no part of the screen (a desktop's never does).
+bool isKeyboardRectEmpty();

@@ -176,6 +176,37 @@ TEST_F(MatchRulesTest, DamageNumbersLandingTogetherStartALineApart)
     EXPECT_EQ(totalDamageNumbers(), 0);
 }
 
+// A hit while the numbers before it have risen part of a line: each rise leaves them at another
+// fraction, and the new number must still find its place below them (a rounding at one of those
+// fractions once kept the search going for ever).
+TEST_F(MatchRulesTest, DamageNumbersFindTheirPlaceAtEveryRise)
+{
+    // Where a number is a line below one just under a power of two, the sum rounds.
+    for (int32_t ground : {260, 270, 280})
+    for (int rises = 0; rises < 60; ++rises) {
+        flatTerrain(ground);
+        createTanks(0, 2, 200);
+        createTanks(1, 3, 600);
+        setCurrentTank(0);
+        setTerrainView(nullptr);
+        clearDamageNumbers();
+        resetShotDamage(100000);
+        tankDamage(1, 10);
+        tankDamage(1, 20);
+        for (int i = 0; i < rises; ++i)
+            updateDamageNumbers();
+        tankDamage(1, 30);
+        double x = 0, y = 0, newest = 0;
+        int32_t value = 0;
+        ASSERT_TRUE(damageNumberAt(2, x, y, value)) << ground << " " << rises;
+        newest = y;
+        for (int32_t i = 0; i < 2; ++i) {
+            ASSERT_TRUE(damageNumberAt(i, x, y, value));
+            EXPECT_TRUE(newest - y >= 10 - 1e-9 || y - newest >= 10 - 1e-9) << ground << " " << rises;
+        }
+    }
+}
+
 TEST_F(MatchRulesTest, DamageIsCappedPerShotAndCreditedToTheShooter)
 {
     flatTerrain(300);

@@ -10,6 +10,7 @@
 #include "platform/display/cp_screen.h"
 #include "support/TempFolders.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -170,6 +171,78 @@ TEST_F(BankTest, FormattedLoadsConvertAndCutAutomaticMasks)
     EXPECT_EQ(bank.GetImageAt(0)->pitch, 12);
 }
 
+// A deferred formatted load gives what an immediate one gives, geometry and fingerprint at
+// once and the pixels when the bank's pictures are first copied onto a sheet; a cached sheet
+// never asks for them.
+TEST_F(BankTest, DeferredFormattingConvertsOnlyWhenPicturesAreCopied)
+{
+    writeStandardBank(true);
+    BankFile now;
+    ASSERT_TRUE(now.Load(bankPath.c_str(), true, &kRgba));
+    BankFile later;
+    later.SetDeferredFormat(true);
+    ASSERT_TRUE(later.Load(bankPath.c_str(), true, &kRgba));
+    EXPECT_TRUE(later.IsFormatDeferred());
+    EXPECT_EQ(later.GetCRC(), now.GetCRC());
+    const auto sameImages = [&](bool pixels) {
+        for (int i = 0; i < now.GetImageCount(); ++i) {
+            const Image* a = now.GetImageAt(uint32_t(i));
+            const Image* b = later.GetImageAt(uint32_t(i));
+            SCOPED_TRACE(a->name);
+            EXPECT_TRUE(PixelFormat::Equals(a->format, b->format));
+            EXPECT_EQ(a->pitch, b->pitch);
+            EXPECT_EQ(a->dataSize, b->dataSize);
+            EXPECT_EQ(a->hasAlphaImage, b->hasAlphaImage);
+            // The links point the same way: to the image itself, a mask_ image or its own mask.
+            const auto link = [](const Image* image) {
+                return image->alphaImage == image                       ? std::string("self")
+                       : image->alphaImage == image->autoMaskImage      ? std::string("auto")
+                       : image->alphaImage ? std::string(image->alphaImage->name) : std::string("none");
+            };
+            EXPECT_EQ(link(a), link(b));
+            ASSERT_EQ(a->autoMaskImage == nullptr, b->autoMaskImage == nullptr);
+            if (!pixels) {
+                EXPECT_EQ(b->pixels, nullptr);
+                continue;
+            }
+            ASSERT_NE(b->pixels, nullptr);
+            EXPECT_EQ(std::memcmp(a->pixels, b->pixels, size_t(a->dataSize)), 0);
+            if (a->autoMaskImage) {
+                EXPECT_EQ(std::memcmp(a->autoMaskImage->pixels, b->autoMaskImage->pixels,
+                                      size_t(a->autoMaskImage->dataSize)), 0);
+            }
+        }
+    };
+    sameImages(false);
+
+    // A layout-only pass (a cache holds the pages) leaves the pixels waiting...
+    SpriteSheet cached;
+    ASSERT_TRUE(cached.Create(kWidth, kHeight, 64));
+    cached.BeginRecording("deferred");
+    cached.RecordRestoreEntry(&later, false);
+    cached.SetLayoutOnly(true);
+    SpriteEncodeBank(&later, &cached, false);
+    EXPECT_TRUE(later.IsFormatDeferred());
+    // ...and a sheet that copies pictures converts them first.
+    SpriteSheet built;
+    ASSERT_TRUE(built.Create(kWidth, kHeight, 64));
+    EXPECT_TRUE(SpriteEncodeBank(&later, &built, false));
+    EXPECT_FALSE(later.IsFormatDeferred());
+    sameImages(true);
+    later.FreeImageData();
+    EXPECT_EQ(later.GetImageAt(0)->pixels, nullptr);
+
+    // What an immediate load refuses, a deferred one refuses at once too.
+    BankFile eight;
+    eight.SetDeferredFormat(true);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(eight.Load(bankPath.c_str(), true, &kEight));
+    std::vector<uint8_t> data = readBytes(folders.Data("art.dat"));
+    writeBytes(folders.Data("art.dat"), std::vector<uint8_t>(data.begin(), data.end() - 1));
+    EXPECT_FALSE(eight.Load(bankPath.c_str(), true, &kRgba));
+    testing::internal::GetCapturedStderr();
+}
+
 TEST_F(BankTest, TheFingerprintCacheTellsWhetherTheBankChanged)
 {
     writeStandardBank();
@@ -271,6 +344,58 @@ TEST_F(BankTest, BrokenBanksAreRefusedWithoutCrashing)
     many.replace(many.find("colorsUsed=\"256\""), 16, "colorsUsed=\"9999\"");
     writeHeaderText(bankPath, many);
     EXPECT_TRUE(bank.Load(bankPath.c_str(), false, nullptr));
+}
+
+// The reader sizes its buffer by what the file says it holds: a plain file's size, a gzip
+// trailer's length. Files where that is wrong or missing still read whole, and the limit holds.
+TEST_F(BankTest, GzipReadsTakeWholeFilesWithinTheLimit)
+{
+    std::vector<uint8_t> big(200000);
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = uint8_t(i * 31 + i / 977);
+    const auto gzipped = [](const std::vector<uint8_t>& bytes) {
+        std::vector<uint8_t> out(bytes.size() + 1024);
+        z_stream zs{};
+        deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+        zs.next_in = const_cast<Bytef*>(bytes.data());
+        zs.avail_in = uInt(bytes.size());
+        zs.next_out = out.data();
+        zs.avail_out = uInt(out.size());
+        deflate(&zs, Z_FINISH);
+        out.resize(zs.total_out);
+        deflateEnd(&zs);
+        return out;
+    };
+    const std::vector<uint8_t> small(big.begin(), big.begin() + 10);
+    std::vector<uint8_t> twoMembers = gzipped(big);
+    const std::vector<uint8_t> second = gzipped(small);
+    twoMembers.insert(twoMembers.end(), second.begin(), second.end());
+    std::vector<uint8_t> both = big;
+    both.insert(both.end(), small.begin(), small.end());
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+        size_t limit;
+        bool read;
+        std::vector<uint8_t> content;
+    } cases[] = {
+        {"plain", big, big.size(), true, big},
+        {"gzip", gzipped(big), big.size(), true, big},
+        {"two gzip members: the trailer names the last one only", twoMembers, both.size(), true, both},
+        {"empty", {}, 10, true, {}},
+        {"plain beyond the limit", big, big.size() - 1, false, {}},
+        {"gzip beyond the limit", gzipped(big), big.size() - 1, false, {}},
+    };
+    const std::string path = folders.Data("read.bin");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(path, c.file);
+        ByteBuffer out;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(readGzipFile(path.c_str(), out, c.limit), c.read);
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(std::equal(out.begin(), out.end(), c.content.begin(), c.content.end()));
+    }
 }
 
 TEST_F(BankTest, SpriteEncodeBankPlacesTheLargestFirst)

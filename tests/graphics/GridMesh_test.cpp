@@ -6,7 +6,7 @@
 
 namespace {
 
-bool same(Point2d a, Point2d b)
+bool sameVertex(Point2d a, Point2d b)
 {
     return a.x == b.x && a.y == b.y;
 }
@@ -17,7 +17,7 @@ int verticesAt(const GridMesh& mesh, Point2d p)
     int n = 0;
     for (int t = 0; t < mesh.GetTriangleCount(); ++t) {
         const Triangle2d& tri = mesh.GetTriangles()[t];
-        n += same(tri.a, p) + same(tri.b, p) + same(tri.c, p);
+        n += sameVertex(tri.a, p) + sameVertex(tri.b, p) + sameVertex(tri.c, p);
     }
     return n;
 }
@@ -33,12 +33,12 @@ TEST(GridMesh, CellsAreFourTrianglesAroundTheirCentreWithTextureCoordinates)
     ASSERT_EQ(mesh.GetTriangleCount(), 8);
     // Cell 1 spans x 50..100: (TL, C, TR) comes first.
     const Triangle2d& first = mesh.GetTriangles()[4];
-    EXPECT_TRUE(same(first.a, {50, 0}));
-    EXPECT_TRUE(same(first.b, {75, 25}));
-    EXPECT_TRUE(same(first.c, {100, 0}));
+    EXPECT_TRUE(sameVertex(first.a, {50, 0}));
+    EXPECT_TRUE(sameVertex(first.b, {75, 25}));
+    EXPECT_TRUE(sameVertex(first.c, {100, 0}));
     const Triangle2d& uv = mesh.GetTexCoords()[4];
-    EXPECT_TRUE(same(uv.c, {0.5, 0}));
-    EXPECT_TRUE(same(uv.b, {0.375, 0.25}));
+    EXPECT_TRUE(sameVertex(uv.c, {0.5, 0}));
+    EXPECT_TRUE(sameVertex(uv.b, {0.375, 0.25}));
     // A corner occurs twice per cell, the centre four times.
     EXPECT_EQ(verticesAt(mesh, {75, 25}), 4);
     EXPECT_EQ(verticesAt(mesh, {50, 0}), 4); // shared by both cells
@@ -56,14 +56,14 @@ TEST(GridMesh, MovingAPointMovesItsVerticesAndTheCentresOfItsCells)
     // The centre is the average of the corners as they are now.
     EXPECT_EQ(verticesAt(mesh, {(-2 + 10 + 10 + 0) / 4.0, (-6 + 0 + 10 + 10) / 4.0}), 4);
     // The rest position is still what GetPoint answers.
-    EXPECT_TRUE(same(mesh.GetPoint(0, 0), {0, 0}));
-    EXPECT_TRUE(same(mesh.GetPoint(1, 1), {10, 10}));
+    EXPECT_TRUE(sameVertex(mesh.GetPoint(0, 0), {0, 0}));
+    EXPECT_TRUE(sameVertex(mesh.GetPoint(1, 1), {10, 10}));
 
     // Outside the grid nothing moves and GetPoint answers (-1, -1).
     mesh.SetPoint(2, 0, 50, 50);
     mesh.SetPoint(-1, 0, 50, 50);
     EXPECT_EQ(verticesAt(mesh, {50, 50}), 0);
-    EXPECT_TRUE(same(mesh.GetPoint(2, 0), {-1, -1}));
+    EXPECT_TRUE(sameVertex(mesh.GetPoint(2, 0), {-1, -1}));
 }
 
 TEST(GridMesh, CentreModes)

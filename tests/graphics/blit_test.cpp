@@ -3,6 +3,7 @@
 #include "graphics/images/convolve8.h"
 #include "graphics/images/Image.h"
 #include "Surface.h"
+#include "TestImages.h"
 
 #include <algorithm>
 #include <array>
@@ -13,10 +14,6 @@
 #include <vector>
 
 namespace {
-
-const PixelFormat kDisplay = PixelFormat::Make(32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
-const PixelFormat k565 = PixelFormat::Make(16, 0xF800, 0x07E0, 0x001F, 0);
-const PixelFormat k24 = PixelFormat::Make(24, 0xFF0000, 0xFF00, 0xFF, 0);
 
 // The blend written out channel by channel, as the reference for every depth.
 uint32_t referenceBlend(uint32_t d, uint32_t s, int a, const PixelFormat& f)

@@ -13,7 +13,7 @@ namespace {
 
 using HostileDrawingTest = GlScreenTest;
 
-const Rgba kBlack = {0, 0, 0, 255};
+const Rgba kClearedBlack = {0, 0, 0, 255};
 const Rgba kWhite = {255, 255, 255, 255};
 
 std::vector<uint8_t> whitePixels(int w, int h)
@@ -47,7 +47,7 @@ TEST_F(HostileDrawingTest, DeadAndUnknownTextureIndicesDrawNothing)
         cp_3d_endTextureBatch();
     }
     EXPECT_EQ(cp_3d_getTextureCount(), 0);
-    EXPECT_EQ(readPixel(10, 10), kBlack);
+    EXPECT_EQ(readPixel(10, 10), kClearedBlack);
 }
 
 TEST_F(HostileDrawingTest, TextureFreedInsideAnOpenBatchDrawsNothingMore)
@@ -61,8 +61,8 @@ TEST_F(HostileDrawingTest, TextureFreedInsideAnOpenBatchDrawsNothingMore)
     for (int i = 0; i < 600; ++i)
         cp_3d_batchTextureRotated(0, 0, 16, 16, 40, 40, 10, 1, 1, 1, 1, 1, 1);
     cp_3d_endTextureBatch();
-    EXPECT_EQ(readPixel(8, 8), kBlack);
-    EXPECT_EQ(readPixel(40, 40), kBlack);
+    EXPECT_EQ(readPixel(8, 8), kClearedBlack);
+    EXPECT_EQ(readPixel(40, 40), kClearedBlack);
 
     // A new texture after it still draws.
     const int fresh = cp_3d_createTexture(px.data(), 16);
@@ -132,8 +132,8 @@ TEST_F(HostileDrawingTest, ExtremeClipRectanglesNeverLetDrawingEscape)
     cp_3d_setClipRect(-100, -100, -50, -50);
     cp_3d_fillRect(0, 0, kWidth, kHeight, 1, 1, 1, 1);
     cp_3d_enableClipping(false);
-    EXPECT_EQ(readPixel(0, 0), kBlack);
-    EXPECT_EQ(readPixel(kWidth - 1, kHeight - 1), kBlack);
+    EXPECT_EQ(readPixel(0, 0), kClearedBlack);
+    EXPECT_EQ(readPixel(kWidth - 1, kHeight - 1), kClearedBlack);
 
     // A huge one clips nothing away.
     cp_3d_enableClipping(true);

@@ -18,7 +18,7 @@ std::vector<Segment2d> closedOutline(const std::vector<Point2d>& points)
     return out;
 }
 
-bool same(const Point2d& a, const Point2d& b)
+bool samePoint(const Point2d& a, const Point2d& b)
 {
     return a.x == b.x && a.y == b.y;
 }
@@ -72,9 +72,9 @@ TEST(ChainSegments, ScrambledSquareChainsIntoOneLoopFromTheBottomRightCorner)
     std::swap(s[0], s[3]);
     s[1] = {s[1].b, s[1].a};
     ASSERT_TRUE(chainSegments(s.data(), int(s.size())));
-    EXPECT_TRUE(same(s[0].a, {10, 10}));
+    EXPECT_TRUE(samePoint(s[0].a, {10, 10}));
     for (size_t i = 0; i < s.size(); ++i)
-        EXPECT_TRUE(same(s[i].b, s[(i + 1) % s.size()].a)) << i;
+        EXPECT_TRUE(samePoint(s[i].b, s[(i + 1) % s.size()].a)) << i;
 }
 
 TEST(ChainSegments, TwoSquaresMakeTwoLoopsAndAnswerFalse)
@@ -84,10 +84,10 @@ TEST(ChainSegments, TwoSquaresMakeTwoLoopsAndAnswerFalse)
         s.push_back({{q.a.x + 20, q.a.y}, {q.b.x + 20, q.b.y}});
     EXPECT_FALSE(chainSegments(s.data(), int(s.size())));
     // Each loop is still in order: the second starts at the first's lowest right corner.
-    EXPECT_TRUE(same(s[0].a, {30, 10}));
+    EXPECT_TRUE(samePoint(s[0].a, {30, 10}));
     for (int i = 0; i < 3; ++i) {
-        EXPECT_TRUE(same(s[size_t(i)].b, s[size_t(i + 1)].a));
-        EXPECT_TRUE(same(s[size_t(i + 4)].b, s[size_t(i + 5)].a));
+        EXPECT_TRUE(samePoint(s[size_t(i)].b, s[size_t(i + 1)].a));
+        EXPECT_TRUE(samePoint(s[size_t(i + 4)].b, s[size_t(i + 5)].a));
     }
 }
 
@@ -97,8 +97,8 @@ TEST(ChainSegments, AChoiceAtAJunctionTakesTheSmallestTurnAndAnswersFalse)
     // a later one left (-90), which turns less and is taken.
     std::vector<Segment2d> s = {{{10, 10}, {10, 0}}, {{10, 0}, {5, -5}}, {{0, 0}, {10, 0}}};
     EXPECT_FALSE(chainSegments(s.data(), 3));
-    EXPECT_TRUE(same(s[1].a, {10, 0}));
-    EXPECT_TRUE(same(s[1].b, {0, 0}));
+    EXPECT_TRUE(samePoint(s[1].a, {10, 0}));
+    EXPECT_TRUE(samePoint(s[1].b, {0, 0}));
 }
 
 TEST(MergeCollinearSegments, MergesStraightRunsButNotAcrossTheEnd)
@@ -110,9 +110,9 @@ TEST(MergeCollinearSegments, MergesStraightRunsButNotAcrossTheEnd)
     int count = int(s.size());
     mergeCollinearSegments(s.data(), &count);
     ASSERT_EQ(count, 3);
-    EXPECT_TRUE(same(s[0].a, {0, 0}) && same(s[0].b, {3, 0}));
-    EXPECT_TRUE(same(s[1].a, {3, 0}) && same(s[1].b, {3, 4}));
-    EXPECT_TRUE(same(s[2].a, {-2, 0}));
+    EXPECT_TRUE(samePoint(s[0].a, {0, 0}) && samePoint(s[0].b, {3, 0}));
+    EXPECT_TRUE(samePoint(s[1].a, {3, 0}) && samePoint(s[1].b, {3, 4}));
+    EXPECT_TRUE(samePoint(s[2].a, {-2, 0}));
 }
 
 TEST(EarClip, TrianglesAndQuadrilaterals)
@@ -123,7 +123,7 @@ TEST(EarClip, TrianglesAndQuadrilaterals)
     ASSERT_TRUE(earClipPoints(out, &n, 4, tri.data(), 3));
     ASSERT_EQ(n, 1);
     // (head.previous, head, head.next)
-    EXPECT_TRUE(same(out[0].a, tri[2]) && same(out[0].b, tri[0]) && same(out[0].c, tri[1]));
+    EXPECT_TRUE(samePoint(out[0].a, tri[2]) && samePoint(out[0].b, tri[0]) && samePoint(out[0].c, tri[1]));
 
     ASSERT_TRUE(earClipSegments(out, &n, 4, closedOutline(kSquare).data(), 4));
     EXPECT_EQ(n, 2);
@@ -211,7 +211,7 @@ TEST(ConvexPartition, ConvexHexagonIsOnePiece)
     EXPECT_EQ(nt, 4);
     EXPECT_EQ(pieces, 1);
     ASSERT_EQ(no, 7);
-    EXPECT_TRUE(same(outline[0], outline[6]));
+    EXPECT_TRUE(samePoint(outline[0], outline[6]));
 }
 
 TEST(ConvexPartition, ConcaveShapeSplitsIntoConvexPiecesAndRespectsTheOutlineCapacity)
@@ -227,7 +227,7 @@ TEST(ConvexPartition, ConcaveShapeSplitsIntoConvexPiecesAndRespectsTheOutlineCap
     // Every piece is closed and convex (all turns one way).
     int start = 0, closed = 0;
     for (int i = 1; i < no; ++i) {
-        if (same(outline[i], outline[start])) {
+        if (samePoint(outline[i], outline[start])) {
             EXPECT_TRUE(isConvexLoop(outline + start, i - start)) << "piece " << closed;
             ++closed;
             start = ++i;
@@ -265,7 +265,7 @@ TEST(PolygonMeasures, CentroidsAreasAndWinding)
 
     ASSERT_TRUE(fixTriangleWinding(t, 2));
     EXPECT_GT(triangleSignedArea(t[1].a, t[1].b, t[1].c), 0);
-    EXPECT_TRUE(same(t[0].a, {0, 0}));
+    EXPECT_TRUE(samePoint(t[0].a, {0, 0}));
     ASSERT_TRUE(reverseTriangles(t, 2));
     EXPECT_LT(triangleSignedArea(t[0].a, t[0].b, t[0].c), 0);
     EXPECT_FALSE(reverseTriangles(t, 0));

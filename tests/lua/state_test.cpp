@@ -99,9 +99,9 @@ TEST(LuaStates, AReferencePushedIntoAnotherStateIsAnError)
     lua_close(b);
 }
 
-struct Guard {
-    explicit Guard(int& count) : count(count) {}
-    ~Guard() { ++count; }
+struct CountingGuard {
+    explicit CountingGuard(int& count) : count(count) {}
+    ~CountingGuard() { ++count; }
     int& count;
 };
 
@@ -113,7 +113,7 @@ protected:
         kvlua::setErrorHandler(L, [this](const char* message) { errors.push_back(message); });
         // A bound function that calls back into Lua with C++ objects alive on its frame.
         kvlua::def(L, "notify", [this](kvlua::LuaRef callback, int value) {
-            Guard guard(destroyed);
+            CountingGuard guard(destroyed);
             lua_pushinteger(L, value);
             return kvlua::protectedCall(L, callback, 1, 0);
         });

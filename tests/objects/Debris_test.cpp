@@ -9,7 +9,7 @@
 
 namespace {
 
-const PixelFormat kRgb = PixelFormat::Make(32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);
+const PixelFormat kDebrisRgb = PixelFormat::Make(32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);
 
 class DebrisTest : public ObjectTest {
 protected:
@@ -20,7 +20,7 @@ protected:
         ASSERT_TRUE(dirtImage.Create(10, 20));
         for (int y = 0; y < 20; ++y)
             std::memset(dirtImage.pixels + y * dirtImage.pitch, 1, 10);
-        ASSERT_TRUE(colourImage.Create(10, 20, &kRgb));
+        ASSERT_TRUE(colourImage.Create(10, 20, &kDebrisRgb));
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 10; ++x) {
                 const uint32_t red = 0xFF0000;

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int32_t FLOOR = 300;
+constexpr int32_t EXPLOSION_FLOOR = 300;
 
 void makeFloor()
 {
@@ -27,7 +27,7 @@ void makeFloor()
                                  PixelFormat::Make(32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000)));
     Image& mask = terrain.Mask();
     for (int32_t y = 0; y < terrain.Height(); ++y)
-        std::memset(static_cast<uint8_t*>(mask.pixels) + size_t(y) * size_t(mask.pitch), y >= FLOOR ? 1 : 0,
+        std::memset(static_cast<uint8_t*>(mask.pixels) + size_t(y) * size_t(mask.pitch), y >= EXPLOSION_FLOOR ? 1 : 0,
                     size_t(terrain.Width()));
 }
 
@@ -112,7 +112,7 @@ TEST_F(ExplosionTest, RingsComeAtTheirRateAndCutACraterThatLaterFalls)
 {
     Explosion& e = Launch(Record("RADIUS: 10 ERASE_TERRAIN_FLAG: TRUE DIRTFALL_FLAG: TRUE DRAW_COLOR: 5 "
                                  "DRAW_DIRECTION: EXPLOSION_OUT ERASE_DIRECTION: EXPLOSION_OUT"),
-                          400, FLOOR + 2);
+                          400, EXPLOSION_FLOOR + 2);
     for (int i = 0; i < 5; ++i)
         DoExplosions(0.004);
     EXPECT_EQ(e.m_count, 0) << "after five steps the time only equals the period";
@@ -121,10 +121,10 @@ TEST_F(ExplosionTest, RingsComeAtTheirRateAndCutACraterThatLaterFalls)
     EXPECT_EQ(e.m_colorArray[0], 5);
     RunOut();
     const Terrain& terrain = getTerrain();
-    EXPECT_EQ(terrain.MaskAt(400, FLOOR + 2), 0);
-    EXPECT_EQ(terrain.MaskAt(406, FLOOR + 2), 0);
-    EXPECT_EQ(terrain.MaskAt(400, FLOOR + 8), 0);
-    EXPECT_NE(terrain.MaskAt(400, FLOOR + 15), 0) << "only the disc is cut";
+    EXPECT_EQ(terrain.MaskAt(400, EXPLOSION_FLOOR + 2), 0);
+    EXPECT_EQ(terrain.MaskAt(406, EXPLOSION_FLOOR + 2), 0);
+    EXPECT_EQ(terrain.MaskAt(400, EXPLOSION_FLOOR + 8), 0);
+    EXPECT_NE(terrain.MaskAt(400, EXPLOSION_FLOOR + 15), 0) << "only the disc is cut";
     EXPECT_TRUE(areDirtZonesHeld()) << "the hole's square waits for the dirt fall";
 }
 

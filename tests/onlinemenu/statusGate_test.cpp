@@ -1,45 +1,11 @@
 // The online menu's server status gate, on a backend client that reaches no server (the
 // answers are handed to the gate directly): which answers let the held request go, and that a
 // request that never goes out no longer counts as waiting.
-#include "onlinemenu/OnlineMenu.h"
-
-#include "online/backend/ParseOnlineService.h"
-#include "online/backend/backendService.h"
-#include "online/service/OnlineServiceManager.h"
-#include "support/TempFolders.h"
-
-#include <gtest/gtest.h>
+#include "offlineMenu.h"
 
 namespace {
 
-class StatusGate : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        service = std::make_shared<ParseOnlineService>("http://127.0.0.1:9/parse", "http://127.0.0.1:9", "app",
-                                                       "rest", "kelvador_hd", 2, 7, 3, folders.Save("backend"));
-        setParseOnlineService(service);
-        // Logged out: the scene says so and leaves no view behind.
-        menu.Init();
-    }
-    void TearDown() override
-    {
-        menu.Terminate();
-        OnlineServiceManager::instance().stopService();
-        OnlineServiceManager::instance().waitForStoppedServices();
-        setParseOnlineService(nullptr);
-    }
-
-    InternetMatchCommandResult statusAnswer(bool success, const ServerStatus& status) const
-    {
-        return InternetMatchCommandResult(menu.statusCheckId(), InternetMatchMaker::GET_SERVER_STATUS, success,
-                                          std::make_shared<ServerStatus>(status));
-    }
-
-    TempFolders folders;
-    std::shared_ptr<ParseOnlineService> service;
-    OnlineMenu& menu = getOnlineMenu();
-};
+using StatusGate = OfflineOnlineMenu;
 
 TEST_F(StatusGate, OnlyAWholeGoodAnswerSendsTheHeldRequest)
 {

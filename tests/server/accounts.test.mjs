@@ -216,3 +216,35 @@ test('a password reset mail leads to a page that sets a new password and ends th
   const again = await fetch(link, { redirect: 'manual' });
   assert.match(again.headers.get('location') || '', /invalid_link/);
 });
+
+test('the account page deletes an account only with its password, and the friendships with it', async () => {
+  const page = (body) => fetch(env.KELVADOR_BACKEND_ACCOUNT_URL, body === undefined ? {} : {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+    body: new URLSearchParams(body).toString(),
+  });
+  const form = await page();
+  assert.equal(form.status, 200);
+  assert.match(await form.text(), /<form method="post"/);
+
+  const ann = await signUp();
+  const bob = await signUp();
+  await result('addFriendByUsername', { username: ann.username }, bob.token);
+  for (const [fields, status] of [
+    [{ user: ann.username, password: 'wrong' }, 403],
+    [{ user: '', password: ann.password }, 400],
+    [{ user: `<b>${ann.username}</b>`, password: ann.password }, 403],
+  ]) {
+    const answer = await page(fields);
+    assert.equal(answer.status, status);
+    assert.doesNotMatch(await answer.text(), /<b>/, 'the page shows nothing it was sent');
+  }
+  assert.equal((await get('users/me', ann.token)).status, 200, 'refused attempts change nothing');
+
+  const deleted = await page({ user: ann.email.toUpperCase(), password: ann.password });
+  assert.equal(deleted.status, 200);
+  assert.match(await deleted.text(), /Your account has been deleted\./);
+  assert.notEqual((await get('users/me', ann.token)).status, 200, 'the session ended');
+  assertRefused(await post('login', { username: ann.username, password: ann.password }), 404, 101);
+  assert.deepEqual(await result('getFriends', {}, bob.token), []);
+});

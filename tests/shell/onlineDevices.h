@@ -30,7 +30,7 @@ inline bool useBackendEnv()
     if (!values.count("KELVADOR_BACKEND_URL"))
         return false;
     for (const char* key : {"KELVADOR_BACKEND_URL", "KELVADOR_BACKEND_STATUS_URL", "KELVADOR_BACKEND_APP_ID",
-                            "KELVADOR_BACKEND_REST_KEY"})
+                            "KELVADOR_BACKEND_REST_KEY", "KELVADOR_BACKEND_ACCOUNT_URL"})
         setenv(key, values[key].c_str(), 1);
     return true;
 }
@@ -82,4 +82,77 @@ private:
 inline bool has(const std::string& log, const std::string& line)
 {
     return log.find(line) != std::string::npos;
+}
+
+// An event file for the menus, built step by step: taps, keys and typed text, each at the
+// next free frame. Typed text goes key by key as a US keyboard gives it (Shift for capitals
+// and the shifted signs), one character every few frames, since a field takes one a frame.
+class MenuEvents {
+public:
+    explicit MenuEvents(int firstFrame = 30) : frame(firstFrame) {}
+
+    MenuEvents& wait(int frames)
+    {
+        frame += frames;
+        return *this;
+    }
+    MenuEvents& tap(int x, int y, int after = 20)
+    {
+        text += tapEvents(frame, x, y);
+        frame += after;
+        return *this;
+    }
+    MenuEvents& key(int code)
+    {
+        press(code);
+        return *this;
+    }
+    MenuEvents& type(const std::string& typed)
+    {
+        static const std::string shifted = "!@#$%^&*()_+{}|:\"<>?~", unshifted = "1234567890-=[]\\;',./`";
+        for (const char c : typed) {
+            const size_t sign = shifted.find(c);
+            const bool shift = (c >= 'A' && c <= 'Z') || sign != std::string::npos;
+            int code = sign != std::string::npos ? unshifted[sign] : c;
+            if (code >= 'a' && code <= 'z')
+                code -= 'a' - 'A';
+            if (shift)
+                line("KEYDOWN", 16, 1);
+            press(code);
+            if (shift)
+                line("KEYUP", 16, 1);
+        }
+        return *this;
+    }
+    int at() const { return frame; }
+    const std::string& str() const { return text; }
+
+private:
+    void line(const char* type, int code, int after)
+    {
+        text += std::to_string(frame) + " " + type + " " + std::to_string(code) + " 0 0 0 0 0\n";
+        frame += after;
+    }
+    void press(int code)
+    {
+        line("KEYDOWN", code, 1);
+        line("KEYUP", code, 2);
+    }
+
+    int frame;
+    std::string text;
+};
+
+// A run of the online menu on an 800 x 480 screen (the menu sheet's design units are pixels)
+// with these events; answers the run's log.
+inline std::string menuRun(Device& device, const std::string& events, int frames, const std::string& shot = "",
+                           const char* scene = "ONLINEMENU")
+{
+    const std::string file = device.path("events.txt");
+    writeTextFile(file, events);
+    std::string options = std::string("--headless --size 800x480 --scene ") + scene + " --frames " +
+                          std::to_string(frames) + " --events " + file;
+    if (!shot.empty())
+        options += " --screenshot " + shot;
+    return device.play(options);
 }

@@ -13,17 +13,6 @@ constexpr int kQuickPickX = 400, kQuickPickY = 440;
 // The play menu's online entry.
 constexpr int kPlayOnlineX = 400, kPlayOnlineY = 330;
 
-std::string menuRun(Device& device, const std::string& events, int frames, const std::string& shot = "")
-{
-    const std::string file = device.path("events.txt");
-    writeTextFile(file, events);
-    std::string options = "--headless --size 800x480 --scene ONLINEMENU --frames " + std::to_string(frames) +
-                          " --events " + file;
-    if (!shot.empty())
-        options += " --screenshot " + shot;
-    return device.play(options);
-}
-
 bool isGreen(const uint8_t* p)
 {
     return p[1] > 150 && p[0] < 130 && p[2] < 130;

@@ -95,6 +95,28 @@ TEST_F(SVGGlyphFontTest, GlyphsTakeTheirBoundsAndTheDefaults)
     EXPECT_DOUBLE_EQ(font.GetBlue(), 1);
 }
 
+// Each outline may be thousands of segments: Load reads A alone, and every other glyph is read
+// the first time text measures or draws it, so a file that appears later still counts.
+TEST_F(SVGGlyphFontTest, GlyphsAreReadWhenFirstUsed)
+{
+    const std::filesystem::path folder = std::filesystem::path(folders.Root()) / "later";
+    std::filesystem::create_directories(folder);
+    const auto box = [&](const char* name, int x2) {
+        std::ofstream(folder / name) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"14\" height=\"20\">"
+                                     << "<path d=\"M0 0 H" << x2 << " V20 H0 Z\"/></svg>\n";
+    };
+    box("f_065.svg", 10);
+    SVGGlyphFont later;
+    later.Load(&vector, (folder.string() + "/").c_str(), "f_");
+    box("f_066.svg", 4);
+    box("f_067.svg", 6);
+    EXPECT_DOUBLE_EQ(later.StringWidth("B"), 10) << "fixed pitch: the width of A";
+    later.SetProportional(true);
+    EXPECT_DOUBLE_EQ(later.StringWidth("BC"), 4 + 1 + 6) << "both read on first use";
+    std::filesystem::remove(folder / "f_066.svg");
+    EXPECT_DOUBLE_EQ(later.GetGlyph('B').width, 4) << "read once, then kept";
+}
+
 TEST_F(SVGGlyphFontTest, WidthsInFixedAndProportionalSpacing)
 {
     struct Case {

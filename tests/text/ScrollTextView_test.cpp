@@ -16,7 +16,7 @@
 
 namespace {
 
-const PixelFormat kRgba = PixelFormat::Make(32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
+const PixelFormat kScrollRgba = PixelFormat::Make(32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
 
 // A panel with a scroll bar on a 320 x 480 design sheet drawn one to one, in a 13-point font.
 class ScrollTextViewTest : public ::testing::Test {
@@ -214,7 +214,7 @@ TEST_F(ScrollTextViewDrawTest, ReadmeShowsFromItsFirstLine)
     ASSERT_TRUE(cp_3d_getSnapshot(&s));
     if (const char* shots = std::getenv("KELVADOR_TEST_SHOTS")) {
         Image shot;
-        ASSERT_TRUE(shot.CreateFromPixels(s.pixels, s.pitch, kWidth, kHeight, kRgba));
+        ASSERT_TRUE(shot.CreateFromPixels(s.pixels, s.pitch, kWidth, kHeight, kScrollRgba));
         ASSERT_TRUE(shot.SavePNG((std::string(shots) + "/readme_panel.png").c_str()));
     }
     // Yellow title pixels in the first row of the text area.

@@ -11,7 +11,7 @@
 
 namespace {
 
-const PixelFormat kRgba = PixelFormat::Make(32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
+const PixelFormat kGlyphRgba = PixelFormat::Make(32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
 
 // The bounding box of pixels brighter than the threshold in the region, or x1 = -1.
 ClipRect litBox(const CP_SNAPSHOT& s, int x1, int y1, int x2, int y2, int threshold = 100)
@@ -64,7 +64,7 @@ TEST_F(TTFontDrawTest, TextDrawsAsTheReferencePicture)
     const CP_SNAPSHOT s = snapshot();
     constexpr int kX = 0, kY = 10, kW = 200, kH = 40;
     Image actual;
-    ASSERT_TRUE(actual.CreateFromPixels(s.pixels + kY * s.pitch + kX * 4, s.pitch, kW, kH, kRgba));
+    ASSERT_TRUE(actual.CreateFromPixels(s.pixels + kY * s.pitch + kX * 4, s.pitch, kW, kH, kGlyphRgba));
     const std::string reference = std::string(TEXT_FIXTURES) + "/lato24_kelvador.png";
     if (std::getenv("KELVADOR_WRITE_REFERENCE")) {
         ASSERT_TRUE(actual.SavePNG(reference.c_str()));

@@ -16,7 +16,7 @@
 
 namespace {
 
-const PixelFormat kWhiteFormat = PixelFormat::Make(32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
+const PixelFormat kWidgetFormat = PixelFormat::Make(32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
 
 class WidgetsDrawTest : public GlScreenTest {
 protected:
@@ -27,7 +27,7 @@ protected:
         ASSERT_TRUE(view.Create(kWidth, kHeight, 1024));
         view.ComputeTransform(kWidth, kHeight);
         ASSERT_TRUE(brushSheet.Create(kWidth, kHeight, 64));
-        ASSERT_TRUE(brush.Create(8, 8, &kWhiteFormat));
+        ASSERT_TRUE(brush.Create(8, 8, &kWidgetFormat));
         std::memset(brush.pixels, 0xFF, size_t(brush.pitch) * 8);
         ASSERT_TRUE(brush.AddToSpriteSheet(&brushSheet, false));
         ASSERT_TRUE(brushSheet.RecreateTextures(true));

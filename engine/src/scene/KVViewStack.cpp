@@ -29,6 +29,35 @@ bool KVViewStack::CloseTop()
     return true;
 }
 
+bool KVViewStack::Close(KVView* view)
+{
+    for (auto it = views.begin(); it != views.end(); ++it) {
+        if (it->get() != view)
+            continue;
+        closed.push_back(std::move(*it));
+        views.erase(it);
+        view->Terminate();
+        return true;
+    }
+    return false;
+}
+
+bool KVViewStack::Contains(const KVView* view) const
+{
+    for (const auto& held : views)
+        if (held.get() == view)
+            return true;
+    return false;
+}
+
+std::vector<KVView*> KVViewStack::Views() const
+{
+    std::vector<KVView*> all;
+    for (const auto& held : views)
+        all.push_back(held.get());
+    return all;
+}
+
 void KVViewStack::CloseAll()
 {
     while (!views.empty()) {

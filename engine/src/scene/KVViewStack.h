@@ -22,6 +22,8 @@ public:
     // Terminates the top view and keeps it until the end of the next Update; the view below,
     // if any, is refreshed. False when no view remains (the owner then leaves the scene).
     bool CloseTop();
+    // Closes the view wherever it stands, refreshing none; false when it is not on the stack.
+    bool Close(KVView* view);
     // Closes every view, top first, refreshing none.
     void CloseAll();
     // Closes every view and deletes the closed ones at once (an owner that stops updating).
@@ -33,7 +35,11 @@ public:
     void RefreshTop();
 
     KVView* Top() const { return views.empty() ? nullptr : views.back().get(); }
+    KVView* Bottom() const { return views.empty() ? nullptr : views.front().get(); }
     int Count() const { return int(views.size()); }
+    bool Contains(const KVView* view) const;
+    // The views, bottom first.
+    std::vector<KVView*> Views() const;
     bool IsEmpty() const { return views.empty(); }
 
 private:

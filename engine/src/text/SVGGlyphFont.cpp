@@ -29,35 +29,49 @@ void SVGGlyphFont::Load(VGrafx* vectorContext, const char* directory, const char
 {
     *this = SVGGlyphFont();
     context = vectorContext;
-    for (int code = 0; code < kGlyphs; ++code) {
-        Glyph& glyph = glyphs[code];
-        glyph.shape = std::make_unique<ArraySet4>();
-        char name[16];
-        std::snprintf(name, sizeof name, "%03d.svg", code);
-        const std::string path = std::string(directory ? directory : "") + (prefix ? prefix : "") + name;
-        if (!context || !context->ParseSVGFile(glyph.shape.get(), path.c_str(), nullptr, nullptr, 0) ||
-            glyph.shape->segments.count <= 0)
-            continue;
-        context->SetSegments(0, glyph.shape->segments.data, glyph.shape->segments.count);
-        const Matrix4::Rect bounds = context->GetSegmentsBounds(0);
-        glyph.minX = bounds.x1;
-        glyph.minY = bounds.y1;
-        glyph.maxX = bounds.x2;
-        glyph.maxY = bounds.y2;
-        glyph.width = bounds.x2 - bounds.x1;
-        glyph.height = bounds.y2 - bounds.y1;
-        glyph.xShift = -bounds.x1;
-        glyph.advance = bounds.x2;
-    }
+    glyphFiles = std::string(directory ? directory : "") + (prefix ? prefix : "");
+    named = true;
     for (const DefaultColorCode& d : kDefaultColorCodes) {
         double* entry = colorTable[static_cast<unsigned char>(d.code)];
         entry[0] = d.r, entry[1] = d.g, entry[2] = d.b;
     }
-    fixedAdvance = glyphs['A'].width;
+    fixedAdvance = glyphAt('A').width;
     spaceWidth = fixedAdvance / 2;
     fixedSpacing = proportionalSpacing = 1.0;
     proportional = false;
     ResetDrawState();
+}
+
+const SVGGlyphFont::Glyph& SVGGlyphFont::glyphAt(int code) const
+{
+    Glyph& glyph = glyphs[code & 0xFF];
+    if (named && !glyph.shape)
+        loadGlyph(code & 0xFF);
+    return glyph;
+}
+
+// Each outline is thousands of segments, and a notice uses a dozen of the 256 glyphs: a glyph
+// is read the first time text measures or draws it.
+void SVGGlyphFont::loadGlyph(int code) const
+{
+    Glyph& glyph = glyphs[code];
+    glyph.shape = std::make_unique<ArraySet4>();
+    char name[16];
+    std::snprintf(name, sizeof name, "%03d.svg", code);
+    const std::string path = glyphFiles + name;
+    if (!context || !context->ParseSVGFile(glyph.shape.get(), path.c_str(), nullptr, nullptr, 0) ||
+        glyph.shape->segments.count <= 0)
+        return;
+    context->SetSegments(0, glyph.shape->segments.data, glyph.shape->segments.count);
+    const Matrix4::Rect bounds = context->GetSegmentsBounds(0);
+    glyph.minX = bounds.x1;
+    glyph.minY = bounds.y1;
+    glyph.maxX = bounds.x2;
+    glyph.maxY = bounds.y2;
+    glyph.width = bounds.x2 - bounds.x1;
+    glyph.height = bounds.y2 - bounds.y1;
+    glyph.xShift = -bounds.x1;
+    glyph.advance = bounds.x2;
 }
 
 void SVGGlyphFont::SetTransform(double angleDegrees, double newXScale, double newYScale, double opacity)
@@ -92,7 +106,7 @@ double SVGGlyphFont::lineUp(const char* text, Place place, Escape escape) const
     walk(
         text,
         [&](int c) {
-            const Glyph& glyph = glyphs[c];
+            const Glyph& glyph = glyphAt(c);
             if (!glyph.shape)
                 return;
             if (placed)
@@ -125,7 +139,7 @@ Matrix4::Rect SVGGlyphFont::Draw(int x, int y, const char* text)
     lineUp(
         text,
         [&](int c, double offset) {
-            const Glyph& glyph = glyphs[c];
+            const Glyph& glyph = glyphAt(c);
             // A space, or a glyph without a file, takes its place but draws nothing.
             if (c == ' ' || glyph.shape->segments.count <= 0)
                 return;

@@ -9,6 +9,7 @@
 #include "core/math/Matrix4.h"
 
 #include <memory>
+#include <string>
 
 class VGrafx;
 
@@ -31,9 +32,9 @@ public:
     SVGGlyphFont& operator=(const SVGGlyphFont&) = delete;
     SVGGlyphFont& operator=(SVGGlyphFont&&) = default;
 
-    // Reads "<directory><prefix><code>.svg" (three digits) for every code through the context;
-    // a missing or unreadable file leaves an empty glyph. Fixed pitch (the width of A), spacing
-    // 1, white, colour codes off.
+    // Names the glyph files "<directory><prefix><code>.svg" (three digits), read through the
+    // context when a glyph is first used (A at once); a missing or unreadable file leaves an
+    // empty glyph. Fixed pitch (the width of A), spacing 1, white, colour codes off.
     void Load(VGrafx* context, const char* directory, const char* prefix);
     void SetFixedSpacing(double spacing) { fixedSpacing = spacing; }
     void SetProportional(bool on) { proportional = on; }
@@ -50,7 +51,7 @@ public:
     Matrix4::Rect Draw(int x, int y, const char* text);
     Matrix4::Rect Drawf(int x, int y, const char* format, ...) __attribute__((format(printf, 4, 5)));
 
-    const Glyph& GetGlyph(int c) const { return glyphs[c & 0xFF]; }
+    const Glyph& GetGlyph(int c) const { return glyphAt(c); }
     double GetFixedAdvance() const { return fixedAdvance; }
     double GetSpaceWidth() const { return spaceWidth; }
     double GetRed() const { return red; }
@@ -58,6 +59,8 @@ public:
     double GetBlue() const { return blue; }
 
 private:
+    const Glyph& glyphAt(int code) const;
+    void loadGlyph(int code) const;
     void selectCode(int c);
     // Calls visit(character) for each character of the text outside colour escapes, and
     // escape(code) for each escape.
@@ -69,7 +72,9 @@ private:
     double lineUp(const char* text, Place place, Escape escape) const;
 
     VGrafx* context = nullptr;
-    Glyph glyphs[kGlyphs];
+    std::string glyphFiles; // directory and prefix
+    bool named = false;     // Load named the files: a glyph without a shape is still to read
+    mutable Glyph glyphs[kGlyphs];
     double colorTable[kGlyphs][3] = {};
     double fixedAdvance = 0;
     double fixedSpacing = 0;

@@ -16,7 +16,7 @@
 
 class Image;
 class StateHash;
-class Tank;
+struct Tank;
 
 struct EXPLOSION_STRUCT {
     EXPLOSION_STRUCT* next;

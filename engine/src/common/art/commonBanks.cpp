@@ -53,6 +53,8 @@ bool loadCommonMultiresBankfile(double designScale)
     if (index == g_multiresIndex)
         return false;
     g_multiresBank.Free();
+    // Its pictures only go onto the native sheet, whose cache usually holds them already.
+    g_multiresBank.SetDeferredFormat(true);
     g_multiresBank.Load(config.multiresBankFiles[size_t(index)].c_str(), true, cp_getPixelFormat());
     g_multiresIndex = index;
     return true;

@@ -25,6 +25,7 @@
 
 namespace {
 
+// The first read of a file whose length cannot be told.
 constexpr size_t kReadChunk = 65536;
 
 uint32_t align4(uint64_t n)
@@ -55,30 +56,40 @@ std::string folderOf(const char* path)
 
 } // namespace
 
-bool readGzipFile(const char* path, std::vector<uint8_t>& out, size_t limit)
+bool readGzipFile(const char* path, ByteBuffer& out, size_t limit)
 {
     out.clear();
-    gzFile file = cp_gzopen(path, "rb");
-    if (!file)
-        file = cp_gzopen((std::string(path) + ".gz").c_str(), "rb");
+    std::string opened = path;
+    gzFile file = cp_gzopen(opened.c_str(), "rb");
+    if (!file) {
+        opened += ".gz";
+        file = cp_gzopen(opened.c_str(), "rb");
+    }
     if (!file)
         return false;
+    // Room for the whole content at once, one byte more to meet its end, so that a bank's
+    // megabytes are neither copied to a larger buffer nor cleared before the read; a wrong
+    // size only costs regrowth.
+    const int64_t expected = cp_gzcontentSize(opened.c_str());
+    size_t room = std::min(expected > 0 ? size_t(expected) : kReadChunk, limit) + 1;
+    size_t at = 0;
     for (;;) {
-        const size_t at = out.size();
-        if (at >= limit + 1)
-            break;
-        out.resize(at + kReadChunk);
-        const int n = cp_gzread(out.data() + at, unsigned(kReadChunk), file);
+        out.resize(room);
+        const unsigned want = unsigned(std::min<size_t>(room - at, size_t(1) << 30));
+        const int n = cp_gzread(out.data() + at, want, file);
         if (n < 0) {
             cp_gzclose(file);
             out.clear();
             return false;
         }
-        out.resize(at + size_t(n));
-        if (size_t(n) < kReadChunk)
+        at += size_t(n);
+        if (unsigned(n) < want || at > limit)
             break;
+        if (at == room)
+            room = std::min(room * 2, limit + 1);
     }
     cp_gzclose(file);
+    out.resize(at);
     if (out.size() > limit) {
         cp_contentFault(path, "%s is longer than the %zu bytes it may have\n", path, limit);
         out.clear();
@@ -103,7 +114,7 @@ void BankFile::Reset()
     nameIndex.clear();
     imageArray.clear();
     data.clear();
-    formatted = palettesConverted = false;
+    formatted = palettesConverted = formatDeferred = false;
 }
 
 void BankFile::Free()
@@ -112,8 +123,9 @@ void BankFile::Free()
     nameIndex.clear();
     imageArray.clear();
     convertedPalettes.clear();
-    std::vector<uint8_t>().swap(data);
+    ByteBuffer().swap(data);
     formatted = false;
+    formatDeferred = false;
     palettesConverted = false;
     dataFilePath.clear();
     cachedCRC = 0;
@@ -172,7 +184,7 @@ Palette* BankFile::paletteAt(int32_t number) const
 bool BankFile::LoadImageInfo(const char* path)
 {
     Free();
-    std::vector<uint8_t> text;
+    ByteBuffer text;
     if (!readGzipFile(cp_path(path).c_str(), text, kMaxHeaderBytes))
         return false;
     descrambleBuffer(text.data(), text.size(), path);
@@ -285,7 +297,7 @@ bool BankFile::checkGeometry(const char* path) const
 
 bool BankFile::LoadImageData(const char* path)
 {
-    std::vector<uint8_t> bytes;
+    ByteBuffer bytes;
     if (!readGzipFile(cp_path(path).c_str(), bytes, kMaxDataBytes))
         return false;
     uint64_t needed = 0;
@@ -308,17 +320,15 @@ bool BankFile::LoadImageData(const char* path)
     return true;
 }
 
-bool BankFile::FormatLoadImageData(const char* path, const PixelFormat& target)
+// The bytes the formatted images take: each image in the target's depth with rows of whole
+// words, its automatic mask, and the stored bytes of masks and 8-bit images.
+uint64_t BankFile::formattedSize(const PixelFormat& target, uint64_t* stored) const
 {
     const int bytesPerPixel = target.bitsPerPixel / 8;
-    if (bytesPerPixel < 1 || bytesPerPixel > 4 || target.bitsPerPixel % 8 != 0)
-        return false;
-    std::vector<uint8_t> bytes;
-    if (!readGzipFile(cp_path(path).c_str(), bytes, kMaxDataBytes))
-        return false;
-    uint64_t stored = 0, needed = 0;
+    uint64_t needed = 0;
+    *stored = 0;
     for (const auto& image : images) {
-        stored += uint64_t(image->storedDataSize);
+        *stored += uint64_t(image->storedDataSize);
         const uint64_t rows = uint64_t(image->height);
         if (image->isMask) {
             needed += uint64_t(align4(uint64_t(image->storedPitch))) * rows;
@@ -330,22 +340,46 @@ bool BankFile::FormatLoadImageData(const char* path, const PixelFormat& target)
         if (target.bitsPerPixel > 8 && image->storedFormat.bitsPerPixel == 8)
             needed += uint64_t(image->storedDataSize);
     }
-    if (stored > bytes.size()) {
-        cp_contentFault(path, "BankFile %s: the data file holds %zu bytes of the %llu its images need\n", path, bytes.size(),
-               static_cast<unsigned long long>(stored));
+    return needed;
+}
+
+bool BankFile::FormatLoadImageData(const char* path, const PixelFormat& target)
+{
+    return formatLoad(path, target, true);
+}
+
+bool BankFile::formatLoad(const char* path, const PixelFormat& target, bool fingerprint)
+{
+    const int bytesPerPixel = target.bitsPerPixel / 8;
+    if (bytesPerPixel < 1 || bytesPerPixel > 4 || target.bitsPerPixel % 8 != 0)
+        return false;
+    uint64_t stored = 0;
+    const uint64_t needed = formattedSize(target, &stored);
+    ByteBuffer bytes;
+    if (!deferFormat) {
+        if (!readGzipFile(cp_path(path).c_str(), bytes, kMaxDataBytes))
+            return false;
+        if (stored > bytes.size()) {
+            cp_contentFault(path, "BankFile %s: the data file holds %zu bytes of the %llu its images need\n", path,
+                            bytes.size(), static_cast<unsigned long long>(stored));
+            return false;
+        }
+        if (fingerprint && uuid.empty())
+            crc = int64_t(crc32(uint32_t(crc), bytes.data(), size_t(stored)));
+    } else if (!fingerprintData(path, stored, fingerprint && uuid.empty())) {
         return false;
     }
-    std::vector<uint8_t> out(size_t(std::max(needed, uint64_t(1))), 0);
+    // Cleared: the rows' padding is never written.
+    ByteBuffer out(deferFormat ? 0 : size_t(std::max(needed, uint64_t(1))), 0);
     size_t read = 0, at = 0;
     for (auto& image : images) {
-        const uint8_t* src = bytes.data() + read;
+        const uint8_t* src = deferFormat ? nullptr : bytes.data() + read;
         const size_t storedSize = size_t(image->storedDataSize);
         read += storedSize;
-        if (uuid.empty())
-            crc = int64_t(crc32(uint32_t(crc), src, storedSize));
-        uint8_t* dst = out.data() + at;
+        uint8_t* dst = deferFormat ? nullptr : out.data() + at;
         if (image->isMask) {
-            std::memcpy(dst, src, storedSize);
+            if (dst)
+                std::memcpy(dst, src, storedSize);
             image->pixels = dst;
             image->pitch = image->storedPitch;
             image->dataSize = image->storedDataSize;
@@ -355,18 +389,20 @@ bool BankFile::FormatLoadImageData(const char* path, const PixelFormat& target)
         }
         const int32_t newPitch = int32_t(align4(uint64_t(bytesPerPixel) * uint64_t(image->width)));
         if (PixelFormat::Equals(target, image->storedFormat)) {
-            blitBytes8(dst, newPitch, 0, 0, src, image->storedPitch, 0, 0, image->width * bytesPerPixel,
-                       image->height);
+            if (dst)
+                blitBytes8(dst, newPitch, 0, 0, src, image->storedPitch, 0, 0, image->width * bytesPerPixel,
+                           image->height);
         } else {
             const Palette* palette =
                 image->storedFormat.bitsPerPixel == 8 ? paletteAt(image->paletteNumber) : nullptr;
+            // Without pixels, an image of no size asks only whether the conversion can be made.
             if (!convertPixels(target, dst, newPitch, 0, 0, image->storedFormat, palette ? palette->colors : nullptr,
-                               src, image->storedPitch, 0, 0, image->width, image->height)) {
+                               src, image->storedPitch, 0, 0, dst ? image->width : 0, dst ? image->height : 0)) {
                 cp_contentFault(path, "BankFile %s: image \"%s\" cannot be converted\n", path, image->name);
                 return false;
             }
         }
-        image->pixels = image->height > 0 ? dst : nullptr;
+        image->pixels = dst && image->height > 0 ? dst : nullptr;
         image->pitch = newPitch;
         image->dataSize = newPitch * image->height;
         image->format = target;
@@ -379,17 +415,19 @@ bool BankFile::FormatLoadImageData(const char* path, const PixelFormat& target)
             image->autoMaskImage = new Image;
         Image& mask = *image->autoMaskImage;
         mask.borrowed = 1;
-        uint8_t* maskPixels = out.data() + at;
+        uint8_t* maskPixels = dst ? out.data() + at : nullptr;
         if (storedBits == 32) {
             mask.pitch = int32_t(align4(uint64_t(image->width)));
             mask.dataSize = mask.pitch * image->height;
             PixelFormat::Set(mask.format, 8, 0, 0, 0, 0);
-            extractAlpha8(maskPixels, mask.pitch, 0, 0, src, image->storedPitch, 0, 0, image->width, image->height);
+            if (maskPixels)
+                extractAlpha8(maskPixels, mask.pitch, 0, 0, src, image->storedPitch, 0, 0, image->width,
+                              image->height);
         } else {
             mask.pitch = image->storedPitch;
             mask.dataSize = image->storedDataSize;
             mask.format = image->storedFormat;
-            for (size_t i = 0; i < storedSize; ++i)
+            for (size_t i = 0; maskPixels && i < storedSize; ++i)
                 maskPixels[i] = src[i] ? 255 : 0;
         }
         mask.pixels = maskPixels;
@@ -413,6 +451,61 @@ bool BankFile::FormatLoadImageData(const char* path, const PixelFormat& target)
         at += size_t(mask.dataSize);
     }
     data = std::move(out);
+    deferredTarget = target;
+    formatDeferred = deferFormat;
+    return true;
+}
+
+// The data file read piece by piece for its length and the fingerprint of the images' bytes,
+// keeping none of it.
+bool BankFile::fingerprintData(const char* path, uint64_t stored, bool fingerprint)
+{
+    const std::string file = cp_path(path);
+    gzFile in = cp_gzopen(file.c_str(), "rb");
+    if (!in)
+        in = cp_gzopen((file + ".gz").c_str(), "rb");
+    if (!in)
+        return false;
+    ByteBuffer piece(kReadChunk * 16);
+    uint64_t length = 0;
+    for (;;) {
+        const int n = cp_gzread(piece.data(), unsigned(piece.size()), in);
+        if (n < 0) {
+            cp_gzclose(in);
+            return false;
+        }
+        if (fingerprint && length < stored)
+            crc = int64_t(crc32(uint32_t(crc), piece.data(), size_t(std::min<uint64_t>(uint64_t(n), stored - length))));
+        length += uint64_t(n);
+        if (size_t(n) < piece.size() || length > kMaxDataBytes)
+            break;
+    }
+    cp_gzclose(in);
+    if (length > kMaxDataBytes) {
+        cp_contentFault(file.c_str(), "%s is longer than the %zu bytes it may have\n", file.c_str(), kMaxDataBytes);
+        return false;
+    }
+    if (stored > length) {
+        cp_contentFault(path, "BankFile %s: the data file holds %llu bytes of the %llu its images need\n", path,
+                        static_cast<unsigned long long>(length), static_cast<unsigned long long>(stored));
+        return false;
+    }
+    return true;
+}
+
+bool BankFile::ConvertDeferred()
+{
+    if (!formatDeferred)
+        return true;
+    deferFormat = false;
+    const bool converted = formatLoad(dataFilePath.c_str(), deferredTarget, false);
+    deferFormat = true;
+    if (!converted) {
+        formatDeferred = false;
+        return false;
+    }
+    makeOwnAlphaChildren();
+    LinkMasks();
     return true;
 }
 
@@ -513,7 +606,8 @@ bool BankFile::HasChanged() const
 
 void BankFile::FreeImageData()
 {
-    std::vector<uint8_t>().swap(data);
+    ByteBuffer().swap(data);
+    formatDeferred = false;
     for (auto& image : images) {
         image->pixels = nullptr;
         if (image->autoMaskImage)
@@ -581,20 +675,20 @@ bool SpriteEncodeBank(BankFile* bank, SpriteSheet* sheet, bool scaleToDesign)
     std::vector<size_t> order(images.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    auto key = [&](size_t index) -> int64_t {
-        const Image* image = images[index];
-        if (!image || !sheet)
-            return 0;
-        const IntPoint size = sheet->GetPackedSize(image->width, image->height, scaleToDesign);
-        return int64_t(size.x) * size.y;
-    };
+    std::vector<int64_t> keys(images.size(), 0);
+    for (size_t i = 0; i < images.size(); ++i) {
+        if (!images[i] || !sheet)
+            continue;
+        const IntPoint size = sheet->GetPackedSize(images[i]->width, images[i]->height, scaleToDesign);
+        keys[i] = int64_t(size.x) * size.y;
+    }
     // Selection by swaps: equal keys may leave header order, and the restore files rely on
     // this very order.
     for (size_t k = 0; k < order.size(); ++k) {
         size_t best = k;
-        int64_t bestKey = key(order[k]);
+        int64_t bestKey = keys[order[k]];
         for (size_t j = k + 1; j < order.size(); ++j) {
-            const int64_t candidate = key(order[j]);
+            const int64_t candidate = keys[order[j]];
             if (candidate > bestKey) {
                 best = j;
                 bestKey = candidate;
@@ -602,6 +696,9 @@ bool SpriteEncodeBank(BankFile* bank, SpriteSheet* sheet, bool scaleToDesign)
         }
         std::swap(order[k], order[best]);
     }
+    // Pictures are copied unless a cache or a restore file holds them.
+    if (sheet && !sheet->IsLayoutOnly() && !sheet->IsRestoring())
+        bank->ConvertDeferred();
     for (size_t index : order) {
         Image* image = images[index];
         if (!sheet) {

@@ -12,6 +12,7 @@
 // images would reach past its data, or whose sizes are out of range, is refused with a log line.
 #pragma once
 
+#include "core/containers/ByteBuffer.h"
 #include "platform/display/Palette.h"
 #include "platform/display/PixelFormat.h"
 
@@ -46,6 +47,14 @@ public:
     bool LoadImageInfo(const char* headerPath);
     bool LoadImageData(const char* dataPath);
     bool FormatLoadImageData(const char* dataPath, const PixelFormat& target);
+    // For a bank whose pictures only go onto a sprite sheet, which its cache may fill without
+    // them: formatted loads then give the images their formatted geometry and the bank its
+    // fingerprint, but convert no pixels until ConvertDeferred (which SpriteEncodeBank calls
+    // before it copies pictures) reads the data file again.
+    void SetDeferredFormat(bool on) { deferFormat = on; }
+    bool IsFormatDeferred() const { return formatDeferred; }
+    // Converts the pixels of a deferred formatted load; true when none was waiting.
+    bool ConvertDeferred();
     bool FormatPalettes(const PixelFormat& target);
     bool LinkMasks();
     // Converts a loaded bank to another display format.
@@ -78,15 +87,22 @@ private:
     void makeOwnAlphaChildren();
     Palette* paletteAt(int32_t number) const;
     bool checkGeometry(const char* headerPath) const;
+    uint64_t formattedSize(const PixelFormat& target, uint64_t* stored) const;
+    bool formatLoad(const char* dataPath, const PixelFormat& target, bool fingerprint);
+    bool fingerprintData(const char* dataPath, uint64_t stored, bool fingerprint);
 
     bool formatted = false;
+    bool deferFormat = false;
+    // A formatted load whose pixels wait for ConvertDeferred, in this format.
+    bool formatDeferred = false;
+    PixelFormat deferredTarget{};
     std::vector<std::unique_ptr<Image>> images;
     std::map<std::string, int32_t> nameIndex;
     std::vector<Image*> imageArray;
     // One record per palette of the header: its colours, and its entries once converted.
     bool palettesConverted = false;
     std::vector<std::unique_ptr<Palette>> convertedPalettes;
-    std::vector<uint8_t> data;
+    ByteBuffer data;
     std::string dataFilePath;
     int64_t cachedCRC = 0;
     int64_t crc = 0;
@@ -102,4 +118,4 @@ bool SpriteEncodeBank(BankFile* bank, SpriteSheet* sheet, bool scaleToDesign);
 // Reads a whole file through the gzip reader (compressed or plain), trying name + ".gz" when
 // the name itself does not open. False when neither opens, the data is corrupt, or it is
 // longer than the limit.
-bool readGzipFile(const char* path, std::vector<uint8_t>& out, size_t limit);
+bool readGzipFile(const char* path, ByteBuffer& out, size_t limit);

@@ -306,7 +306,9 @@ int32_t SpriteSheet::addPage()
 {
     SpritePage page;
     const size_t words = size_t(pageSize) * size_t(pageSize);
-    page.pixels.reset(new (std::nothrow) uint32_t[words]());
+    // A layout-only pass places sprites for a cache whose pixels fill the pages next; a failed
+    // read frees the sheet before it is built again, so those pages are never cleared.
+    page.pixels.reset(layoutOnly ? new (std::nothrow) uint32_t[words] : new (std::nothrow) uint32_t[words]());
     if (!page.pixels) {
         cp_log("SpriteSheet: Failed to allocate a page of %i x %i pixels\n", pageSize, pageSize);
         return -1;

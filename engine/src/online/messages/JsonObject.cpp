@@ -56,6 +56,19 @@ JsonObject& JsonObject::array(std::string_view name, const std::vector<JsonObjec
     return *this;
 }
 
+JsonObject& JsonObject::textArray(std::string_view name, const std::vector<std::string>& values)
+{
+    key(name);
+    body += '[';
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            body += ',';
+        body += jsonQuoted(values[i]);
+    }
+    body += ']';
+    return *this;
+}
+
 bool JsonObject::objectText(std::string_view name, const std::string& json)
 {
     if (!isJsonObjectText(json))

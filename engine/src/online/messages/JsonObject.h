@@ -16,6 +16,7 @@ public:
     JsonObject& boolean(std::string_view key, bool value);
     JsonObject& object(std::string_view key, const JsonObject& value);
     JsonObject& array(std::string_view key, const std::vector<JsonObject>& values);
+    JsonObject& textArray(std::string_view key, const std::vector<std::string>& values);
     // A JSON object text from elsewhere (player metadata): written as it is when it reads as
     // one JSON object, left out otherwise. Answers whether it was written.
     bool objectText(std::string_view key, const std::string& json);

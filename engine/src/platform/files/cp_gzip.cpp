@@ -2,6 +2,7 @@
 
 #include "platform/cp_log.h"
 
+#include <cstdio>
 #include <zlib.h>
 
 gzFile cp_gzopen(const char* path, const char* mode)
@@ -28,6 +29,24 @@ int cp_gzread(void* buffer, unsigned length, gzFile file)
         }
     }
     return n;
+}
+
+int64_t cp_gzcontentSize(const char* path)
+{
+    FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    if (!file)
+        return -1;
+    unsigned char head[2] = {0, 0}, tail[4] = {0, 0, 0, 0};
+    int64_t size = -1;
+    if (std::fread(head, 1, 2, file) == 2 && head[0] == 0x1f && head[1] == 0x8b) {
+        if (std::fseek(file, -4, SEEK_END) == 0 && std::fread(tail, 1, 4, file) == 4)
+            size = int64_t(uint32_t(tail[0]) | uint32_t(tail[1]) << 8 | uint32_t(tail[2]) << 16 |
+                           uint32_t(tail[3]) << 24);
+    } else if (std::fseek(file, 0, SEEK_END) == 0) {
+        size = std::ftell(file);
+    }
+    std::fclose(file);
+    return size;
 }
 
 int cp_gzwrite(const void* buffer, unsigned length, gzFile file)

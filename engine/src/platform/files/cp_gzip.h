@@ -11,6 +11,10 @@ int cp_gzclose(gzFile file);
 int cp_gzread(void* buffer, unsigned length, gzFile file);
 int cp_gzwrite(const void* buffer, unsigned length, gzFile file);
 int8_t cp_gzreadByte(gzFile file);
+// The length cp_gzread will most likely give for the whole file: a plain file's own size, a
+// gzip file's length as its trailer records it (modulo 4 GiB, of the last member only); -1 when
+// the file cannot be read. A hint for sizing a buffer, never a promise.
+int64_t cp_gzcontentSize(const char* path);
 int32_t cp_gzreadInt(gzFile file);
 
 // Compressed length, or -1 when compression fails or the destination is too small.

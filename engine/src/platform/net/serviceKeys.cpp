@@ -22,6 +22,7 @@ const Source kSources[] = {
     {&ServiceKeys::backendAppId, "backend.appId", "KELVADOR_BACKEND_APP_ID"},
     {&ServiceKeys::backendRestKey, "backend.restKey", "KELVADOR_BACKEND_REST_KEY"},
     {&ServiceKeys::backendClientKey, "backend.clientKey", "KELVADOR_BACKEND_CLIENT_KEY"},
+    {&ServiceKeys::backendAccountUrl, "backend.accountUrl", "KELVADOR_BACKEND_ACCOUNT_URL"},
     {&ServiceKeys::socialAppId, "social.appId", "KELVADOR_SOCIAL_APP_ID"},
     {&ServiceKeys::microblogKey, "microblog.consumerKey", "KELVADOR_MICROBLOG_KEY"},
     {&ServiceKeys::microblogSecret, "microblog.consumerSecret", "KELVADOR_MICROBLOG_SECRET"},

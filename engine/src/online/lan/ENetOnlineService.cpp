@@ -1,0 +1,577 @@
+#include "ENetOnlineService.h"
+
+#include "online/messages/NetworkMessage.h"
+#include "online/messages/NetworkMessageFactory.h"
+#include "online/messages/matchMessages.h"
+#include "online/model/NetworkModel.h"
+#include "platform/cp_log.h"
+#include "platform/cp_net.h"
+#include "platform/cp_time.h"
+
+#include <arpa/inet.h>
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+#include <enet/enet.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <random>
+#include <regex>
+#include <sstream>
+
+namespace pt = boost::property_tree;
+
+namespace {
+
+std::mutex enetInitLock;
+bool enetInitialised = false;
+
+std::optional<uint32_t> ipv4Literal(const std::string& text)
+{
+    in_addr address{};
+    if (inet_pton(AF_INET, text.c_str(), &address) != 1)
+        return std::nullopt;
+    return address.s_addr;
+}
+
+std::string dotted(uint32_t address)
+{
+    char text[INET_ADDRSTRLEN] = "0.0.0.0";
+    in_addr in{};
+    in.s_addr = address;
+    inet_ntop(AF_INET, &in, text, sizeof text);
+    return text;
+}
+
+std::optional<uint32_t> peerIdNumber(const std::string& text)
+{
+    try {
+        size_t used = 0;
+        const long long value = std::stoll(text, &used, 10);
+        if (used != text.size() || value < 0 || value > 0xffffffffLL)
+            throw std::out_of_range("peer id out of range");
+        return uint32_t(value);
+    } catch (const std::exception& error) {
+        cp_log("EXCEPTION: Get Player Metadata: %s\n", error.what());
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::optional<ENetAddressText> parseENetUrl(const std::string& url)
+{
+    static const std::regex pattern(R"(^enet://([0-9.]+):(\d{1,5}))");
+    std::smatch match;
+    if (!std::regex_match(url, match, pattern))
+        return std::nullopt;
+    const auto address = ipv4Literal(match[1].str());
+    const int32_t port = std::stoi(match[2].str());
+    if (!address || port < 1 || port > 65535)
+        return std::nullopt;
+    return ENetAddressText{*address, port};
+}
+
+ENetOnlineService::ENetOnlineService(int32_t versionMajor, int32_t versionMinor, int32_t versionPatch, int32_t port,
+                                     int32_t maxPlayers)
+    : OnlineService(versionMajor, versionMinor, versionPatch, maxPlayers), port(port ? port : DEFAULT_PORT),
+      basePort(port ? port : DEFAULT_PORT)
+{
+    std::lock_guard<std::mutex> guard(enetInitLock);
+    if (!enetInitialised) {
+        cp_log("%s\n", cp_getLocalIP());
+        enetInitialised = enet_initialize() == 0;
+    }
+}
+
+ENetOnlineService::~ENetOnlineService()
+{
+    cp_log("~ENetOnlineService() begin\n");
+    shutdownWorker();
+    disconnect();
+    joinOldThread();
+    if (serviceThread.joinable())
+        serviceThread.join();
+    cp_log("~ENetOnlineService() end\n");
+}
+
+std::unique_lock<std::mutex> ENetOnlineService::pauseService()
+{
+    ++pauseRequests;
+    std::unique_lock<std::mutex> lock(serviceMutex);
+    --pauseRequests;
+    pauseCondition.notify_all();
+    return lock;
+}
+
+void ENetOnlineService::joinOldThread()
+{
+    std::vector<std::thread> old;
+    {
+        auto lock = pauseService();
+        old.swap(oldThreads);
+    }
+    for (auto& thread : old) {
+        if (thread.get_id() == std::this_thread::get_id())
+            thread.detach();
+        else if (thread.joinable())
+            thread.join();
+    }
+}
+
+std::string ENetOnlineService::hostMatch(const std::string& url)
+{
+    cp_log("ENetOnlineService: hostMatch: %s\n", url.c_str());
+    disconnect();
+    for (int i = 0; i < 100 && !isLoggedIn(); ++i)
+        cp_sleep(10);
+    {
+        auto lock = pauseService();
+        if (enetHost) {
+            cp_log("ENetOnlineService: HostMatch failed: already hosting\n");
+            return hostedUrl();
+        }
+    }
+    if (!isLoggedIn()) {
+        cp_log("ENetOnlineService: HostMatch failed: not logged in\n");
+        return hostedUrl();
+    }
+    std::string newUrl = url;
+    if (url.empty()) {
+        // A few ports to choose from, so two programs on one device can both host.
+        static std::minstd_rand pick(std::random_device{}());
+        port = basePort + int32_t(pick() % 10);
+        // A device with no address but the loopback's (no network at all) can still be
+        // joined from itself; the unspecified address could not.
+        std::string address = cp_getLocalIP();
+        if (address == "0.0.0.0")
+            address = "127.0.0.1";
+        newUrl = "enet://" + address + ":" + std::to_string(port);
+    } else {
+        const auto parsed = parseENetUrl(url);
+        if (!parsed) {
+            cp_log("Unable to resolve local adhoc host address!\n");
+            return "";
+        }
+        port = parsed->port;
+    }
+    {
+        std::lock_guard<std::mutex> guard(urlLock);
+        hostedUrlText = newUrl;
+    }
+    if (!host(0, port)) {
+        cp_log("Unable to start enet host!\n");
+        return "";
+    }
+    return hostedUrl();
+}
+
+bool ENetOnlineService::host(uint32_t address, int32_t listenPort)
+{
+    joinOldThread();
+    std::unique_lock<std::mutex> lock(serviceMutex);
+    cp_log("ENetOnlineService: host: %s:%i\n", dotted(address).c_str(), listenPort);
+    hostAddress = address;
+    port = listenPort;
+    ENetAddress bindAddress{};
+    bindAddress.host = address;
+    bindAddress.port = uint16_t(listenPort);
+    enetHost = enet_host_create(&bindAddress, 8, 2, 0, 0);
+    if (!enetHost)
+        return false;
+    startServiceThread(nullptr);
+    setHost(true);
+    lock.unlock();
+    for (int i = 0; i < 100 && !serviceThreadStarted; ++i)
+        cp_sleep(25);
+    return true;
+}
+
+bool ENetOnlineService::joinMatch(const std::string& url)
+{
+    cp_log("ENetOnlineService: joinMatch: %s\n", url.c_str());
+    disconnect();
+    {
+        auto lock = pauseService();
+        if (!isLoggedIn() || enetHost)
+            return false;
+    }
+    {
+        std::lock_guard<std::mutex> guard(urlLock);
+        hostedUrlText = url;
+    }
+    NetworkModel* model = getModel();
+    const std::string metadata = model ? model->getLocalPlayerMetadata() : "{}";
+    if (const auto parsed = parseENetUrl(url))
+        return join(parsed->address, metadata, parsed->port);
+    if (const auto address = ipv4Literal(url))
+        return join(*address, metadata, ADHOC_PORT);
+    cp_log("ENetOnlineService: joinMatch: not an enet:// URL of an IPv4 address\n");
+    return false;
+}
+
+bool ENetOnlineService::join(uint32_t address, const std::string& metadata, int32_t joinPort)
+{
+    joinOldThread();
+    std::unique_lock<std::mutex> lock(serviceMutex);
+    cp_log("ENetOnlineService: join: %s:%i\n", dotted(address).c_str(), joinPort);
+    setHost(false);
+    enetHost = enet_host_create(nullptr, 1, 2, 0, 0);
+    if (!enetHost)
+        return false;
+    hostAddress = address;
+    port = joinPort;
+    ENetAddress target{};
+    target.host = address;
+    target.port = uint16_t(joinPort);
+    if (!enet_host_connect(enetHost, &target, 2, 0)) {
+        enet_host_destroy(enetHost);
+        enetHost = nullptr;
+        return false;
+    }
+    startServiceThread(NetworkMessageFactory::instance().makeJoinedMessage(metadata));
+    lock.unlock();
+    for (int i = 0; i < 100 && !serviceThreadStarted; ++i)
+        cp_sleep(25);
+    return true;
+}
+
+void ENetOnlineService::startServiceThread(std::shared_ptr<NetworkMessage> connectMessage)
+{
+    const uint64_t next = ++generation;
+    serviceThreadStarted = false;
+    if (serviceThread.joinable())
+        oldThreads.push_back(std::move(serviceThread));
+    serviceThread = std::thread(&ENetOnlineService::serviceThreadWorker, this, next, std::move(connectMessage));
+}
+
+void ENetOnlineService::disconnect()
+{
+    auto lock = pauseService();
+    cp_log("ENetOnlineService: disconnect\n");
+    if (!enetHost)
+        return;
+    for (const Peer& connected : peers)
+        enet_peer_disconnect(connected.peer, 1);
+    enet_host_flush(enetHost);
+    peers.clear();
+    enet_host_destroy(enetHost);
+    enetHost = nullptr;
+}
+
+size_t ENetOnlineService::connectedPeers()
+{
+    auto lock = pauseService();
+    return peers.size();
+}
+
+void ENetOnlineService::serviceThreadWorker(uint64_t ownGeneration, std::shared_ptr<NetworkMessage> connectMessage)
+{
+    serviceThreadStarted = true;
+    for (;;) {
+        std::unique_lock<std::mutex> lock(serviceMutex);
+        pauseCondition.wait(lock, [this] { return pauseRequests == 0; });
+        if (!enetHost || generation != ownGeneration) {
+            cp_log("ENet thread worker terminating\n");
+            return;
+        }
+        ENetEvent event{};
+        const int result = enet_host_service(enetHost, &event, 8);
+        if (result < 0) {
+            cp_log("enet_host_service() failed and returned %i\n", result);
+            postUpdate(OnlineServiceUpdate::Disconnected, hostedUrl());
+            enet_host_destroy(enetHost);
+            enetHost = nullptr;
+            peers.clear();
+            readyPeers.clear();
+            {
+                std::lock_guard<std::mutex> guard(metadataLock);
+                peerMetadata.clear();
+            }
+            lock.unlock();
+            if (isHost())
+                host(hostAddress, port);
+            cp_log("ENet thread worker terminating\n");
+            return;
+        }
+        switch (event.type) {
+        case ENET_EVENT_TYPE_CONNECT:
+            onConnect(event.peer, connectMessage);
+            break;
+        case ENET_EVENT_TYPE_DISCONNECT:
+            onDisconnect(event.peer);
+            break;
+        case ENET_EVENT_TYPE_RECEIVE:
+            onReceive(event.peer, event.packet);
+            enet_packet_destroy(event.packet);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+const ENetOnlineService::Peer* ENetOnlineService::findPeer(const ENetPeer* peer) const
+{
+    for (const Peer& connected : peers)
+        if (connected.peer == peer)
+            return &connected;
+    return nullptr;
+}
+
+void ENetOnlineService::postUpdate(int32_t kind, const std::string& text)
+{
+    pushUpdate(kind, kNoCommandId, std::make_shared<std::string>(text));
+}
+
+void ENetOnlineService::sendTo(ENetPeer* peer, const NetworkMessage& message)
+{
+    ENetPacket* packet = enet_packet_create(message.getBytes(), message.getLength(), ENET_PACKET_FLAG_RELIABLE);
+    if (packet && enet_peer_send(peer, 0, packet) != 0)
+        enet_packet_destroy(packet);
+}
+
+void ENetOnlineService::onConnect(ENetPeer* peer, const std::shared_ptr<NetworkMessage>& connectMessage)
+{
+    cp_log("ENET_EVENT_TYPE_CONNECT\n");
+    const uint32_t id = peer->connectID;
+    if (isHost()) {
+        if (int32_t(peers.size()) + 1 >= getMaxPlayers()) {
+            cp_log("ENetOnlineService: match full, peer %u refused\n", id);
+            sendTo(peer, *NetworkMessageFactory::instance().makeDisconnectMessage(1));
+            // After the refusal has gone out, not before.
+            enet_peer_disconnect_later(peer, 1);
+            return;
+        }
+        peers.push_back(Peer{peer, id});
+        NetworkModel* model = getModel();
+        sendTo(peer, *NetworkMessageFactory::instance().makePlayerMetadataMessage(
+                         model ? model->getLocalPlayerMetadata() : "{}"));
+        pushUpdate(OnlineServiceUpdate::Connected, kNoCommandId);
+        return;
+    }
+    peers.push_back(Peer{peer, id});
+    if (connectMessage)
+        sendMessage(connectMessage);
+    pushUpdate(OnlineServiceUpdate::Connected, kNoCommandId);
+}
+
+void ENetOnlineService::onDisconnect(ENetPeer* peer)
+{
+    cp_log("ENET_EVENT_TYPE_DISCONNECT\n");
+    if (!isHost() && peers.empty()) {
+        postUpdate(OnlineServiceUpdate::Disconnected, hostedUrl());
+        return;
+    }
+    const Peer* connected = findPeer(peer);
+    if (!connected)
+        return;
+    const uint32_t id = connected->id;
+    postUpdate(OnlineServiceUpdate::Disconnected, std::to_string(id));
+    std::erase_if(peers, [peer](const Peer& p) { return p.peer == peer; });
+    readyPeers.erase(id);
+}
+
+void ENetOnlineService::storeMetadata(uint32_t id, const NetworkMessage& message)
+{
+    const std::string text(reinterpret_cast<const char*>(message.payloadBytes()), message.getPayloadLength());
+    auto tree = std::make_shared<pt::ptree>();
+    try {
+        if (text.size() > MAX_METADATA_LENGTH)
+            throw pt::ptree_error("too long");
+        std::istringstream in(text);
+        pt::read_json(in, *tree);
+    } catch (const pt::ptree_error&) {
+        cp_log("NetworkMessage: Invalid player metadata JSON\n");
+        throw;
+    }
+    std::lock_guard<std::mutex> guard(metadataLock);
+    peerMetadata[id] = tree;
+}
+
+void ENetOnlineService::onReceive(ENetPeer* peer, ENetPacket* packet)
+{
+    cp_log("ENET_EVENT_TYPE_RECEIVE:\n");
+    const Peer* connected = findPeer(peer);
+    if (!connected) {
+        cp_log("ENetOnlineService: packet of a peer not accepted dropped\n");
+        return;
+    }
+    if (dispatchPacket(connected->id, packet->data, packet->dataLength))
+        enet_peer_disconnect(peer, 1);
+}
+
+bool ENetOnlineService::dispatchPacket(uint32_t id, const uint8_t* bytes, size_t length)
+{
+    const std::string idText = std::to_string(id);
+    const auto message = NetworkMessage::fromReceived(bytes, length);
+    if (!message) {
+        cp_log("ENetOnlineService: malformed message dropped\n");
+        return false;
+    }
+    NetworkModel* model = getModel();
+    switch (message->getMessageType()) {
+    case NetworkMessage::READY_MESSAGE: {
+        cp_log(" NetworkMessage::READY_MESSAGE\n");
+        const auto ready = readReadyFlag(*message);
+        if (!ready)
+            return false;
+        if (*ready)
+            readyPeers.insert(id);
+        else
+            readyPeers.erase(id);
+        postUpdate(*ready ? OnlineServiceUpdate::PlayerReady : OnlineServiceUpdate::PlayerNotReady, idText);
+        return false;
+    }
+    case NetworkMessage::ADVANCE_GAME_STATE_MESSAGE:
+        cp_log(" NetworkMessage::ADVANCE_GAME_STATE_MESSAGE\n");
+        if (!model) {
+            cp_log("ENet OnlineService: Received a game state update but there is no network model\n");
+            return false;
+        }
+        pushUpdate(OnlineServiceUpdate::GameModelSyncUpdate, kNoCommandId, message);
+        return false;
+    case NetworkMessage::REQUEST_STATE_MESSAGE:
+        cp_log(" NetworkMessage::REQUEST_STATE_MESSAGE\n");
+        if (!model) {
+            cp_log("ENet OnlineService: Requested a game state update but there is no network model\n");
+            return false;
+        }
+        sendMessage(model->toNetworkMessage());
+        return false;
+    case NetworkMessage::JOINED_MESSAGE:
+    case NetworkMessage::PLAYER_METADATA_MESSAGE: {
+        const bool joined = message->getMessageType() == NetworkMessage::JOINED_MESSAGE;
+        cp_log(joined ? " NetworkMessage::JOINED_MESSAGE\n" : " NetworkMessage::PLAYER_METADATA_MESSAGE\n");
+        try {
+            storeMetadata(id, *message);
+        } catch (const pt::ptree_error&) {
+            return false;
+        }
+        postUpdate(joined ? OnlineServiceUpdate::PlayerJoined : OnlineServiceUpdate::PlayerMetadata, idText);
+        return false;
+    }
+    case NetworkMessage::DISCONNECT_MESSAGE: {
+        cp_log(" NetworkMessage::DISCONNECT_MESSAGE\n");
+        readyPeers.erase(id);
+        bool known = false;
+        {
+            std::lock_guard<std::mutex> guard(metadataLock);
+            known = peerMetadata.erase(id) > 0;
+        }
+        if (known)
+            postUpdate(OnlineServiceUpdate::PlayerLeft, idText);
+        return false;
+    }
+    case NetworkMessage::NON_SYNC_GAME_MESSAGE:
+        pushUpdate(OnlineServiceUpdate::NonSyncGameUpdate, kNoCommandId, message);
+        return false;
+    case NetworkMessage::GAME_STARTED_MESSAGE:
+        pushUpdate(OnlineServiceUpdate::GameStarted, kNoCommandId);
+        return false;
+    case NetworkMessage::GAME_DATA_MESSAGE:
+        cp_log(" NetworkMessage::GAME_DATA_MESSAGE\n");
+        pushUpdate(OnlineServiceUpdate::NonSyncGameUpdate, kNoCommandId, message);
+        return false;
+    case NetworkMessage::LEFT_MESSAGE:
+        cp_log(" NetworkMessage::LEFT_MESSAGE\n");
+        postUpdate(OnlineServiceUpdate::PlayerLeft, idText);
+        return true;
+    case NetworkMessage::GAME_PARTIAL_STATE_MESSAGE:
+        cp_log(" NetworkMessage::GAME_PARTIAL_STATE_MESSAGE\n");
+        pushUpdate(OnlineServiceUpdate::GameModelSyncUpdate, kNoCommandId, message);
+        return false;
+    default:
+        return false;
+    }
+}
+
+int32_t ENetOnlineService::doSendMessage(std::shared_ptr<NetworkMessage> message)
+{
+    auto lock = pauseService();
+    if (!isLoggedIn() || !enetHost || peers.empty())
+        return SEND_REFUSED;
+    const uint32_t flags =
+        message->getMessageType() == NetworkMessage::NON_SYNC_GAME_MESSAGE ? 0 : ENET_PACKET_FLAG_RELIABLE;
+    for (const Peer& connected : peers) {
+        ENetPacket* packet = enet_packet_create(message->getBytes(), message->getLength(), flags);
+        if (packet && enet_peer_send(connected.peer, 0, packet) != 0)
+            enet_packet_destroy(packet);
+    }
+    return SEND_OK;
+}
+
+void ENetOnlineService::doLeaveMatch()
+{
+    disconnect();
+    std::lock_guard<std::mutex> guard(urlLock);
+    hostedUrlText.clear();
+}
+
+std::string ENetOnlineService::doLogin(const std::string& username, const std::string&)
+{
+    setUsername(username);
+    return "";
+}
+
+void ENetOnlineService::stop()
+{
+    disconnect();
+    joinOldThread();
+    if (serviceThread.joinable() && serviceThread.get_id() != std::this_thread::get_id())
+        serviceThread.join();
+}
+
+void ENetOnlineService::doStartGame()
+{
+    if (isHost())
+        doSendMessage(NetworkMessageFactory::instance().makeGameStartedMessage());
+}
+
+std::string ENetOnlineService::hostedUrl()
+{
+    std::lock_guard<std::mutex> guard(urlLock);
+    return hostedUrlText;
+}
+
+std::string ENetOnlineService::getCurrentMatchId()
+{
+    const std::string url = hostedUrl();
+    if (url.empty())
+        return "enet";
+    std::string id;
+    for (const char c : url)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            id += c;
+    return id;
+}
+
+void ENetOnlineService::setMatch(const InternetMatch&)
+{
+    cp_log("ENetOnlineService can't connect to an InternetMatch!\n");
+}
+
+std::shared_ptr<const pt::ptree> ENetOnlineService::getPlayerMetadata(const std::string& peerId)
+{
+    const auto id = peerIdNumber(peerId);
+    if (!id)
+        return nullptr;
+    std::lock_guard<std::mutex> guard(metadataLock);
+    const auto found = peerMetadata.find(*id);
+    return found == peerMetadata.end() ? nullptr : found->second;
+}
+
+std::string ENetOnlineService::getPlayerName(const std::string& peerId)
+{
+    const auto tree = getPlayerMetadata(peerId);
+    return tree ? tree->get<std::string>("name", "") : "";
+}
+
+std::vector<std::pair<std::string, std::shared_ptr<const pt::ptree>>> ENetOnlineService::getAllPlayerMetadata()
+{
+    std::vector<std::pair<std::string, std::shared_ptr<const pt::ptree>>> all;
+    std::lock_guard<std::mutex> guard(metadataLock);
+    for (const auto& [id, tree] : peerMetadata)
+        all.emplace_back(std::to_string(id), tree);
+    return all;
+}

@@ -1,0 +1,133 @@
+// Match discovery on the local network, the half that does not depend on the transport: the
+// local user's identity and announcements, the match this device hosts, the users and matches
+// other devices announce, the texts of the six discovery datagrams, and the channel of updates
+// that the LAN lobby polls. A transport (MulticastLocalMatchMaker) sends and receives the
+// datagrams and calls back the table operations.
+//
+// Locks: the match lock before the run lock (hostMatch starts the transport); the run lock
+// before the table locks; the user lock and the match lock are never held together; the
+// channel's lock is taken last. Only the game thread calls the public operations.
+#pragma once
+
+#include "online/channel/NoWaitConsumerChannel.h"
+#include "online/lan/LocalMatch.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class OnlineService;
+struct InternetFriend;
+
+// The lobby's notice of a change to a match; the match is a copy of its own.
+struct MatchUpdate {
+    enum Kind : int32_t { NEW = 0, UPDATE = 1, DELETE = 2, INVITE_RECEIVED = 3, INVITE_ACCEPTED = 4, INVITE_REJECTED = 5 };
+    int32_t kind = NEW;
+    std::shared_ptr<LocalMatch> match;
+};
+
+class LocalMatchMaker {
+public:
+    // Hostile networks can announce without end: beyond these, new entries are ignored.
+    static constexpr size_t MAX_USERS = 64;
+    static constexpr size_t MAX_MATCHES = 32;
+
+    explicit LocalMatchMaker(OnlineService* service);
+    LocalMatchMaker(const LocalMatchMaker&) = delete;
+    LocalMatchMaker& operator=(const LocalMatchMaker&) = delete;
+    virtual ~LocalMatchMaker();
+
+    // The identifier under which this process announces its user, made once per process.
+    static std::string localUserId();
+
+    void start();
+    void stop();
+    bool isRunning() const { return running; }
+    bool isHosting() const { return hosting; }
+    // Makes the description the hosted match (posting DELETE for a replaced one, then NEW).
+    // A text that does not parse throws boost::property_tree::ptree_error.
+    std::shared_ptr<LocalMatch> hostMatch(const std::string& json);
+    // "username" or "match".
+    bool announce(const std::string& what);
+    // "username", "match" or the empty text for both.
+    bool withdraw(const std::string& what);
+    // The users heard within userTimeoutMs, by id.
+    std::shared_ptr<std::list<InternetFriend>> getUsers();
+
+    // Transport operations.
+    virtual void invite(const std::string& userId, const std::string& details) = 0;
+    virtual void withdrawMatch() = 0;
+    virtual void rejectInvite(const std::string& matchId, const std::string& reason) = 0;
+    virtual bool announceUser(const std::string& what) = 0;
+    virtual bool sendWithdrawal(const std::string& what) = 0;
+
+    // Called by the transport as datagrams arrive. True when the match was new.
+    bool onMatchAdvertised(const LocalMatch& match);
+    void onMatchWithdrawn(const std::string& connectUrl);
+    // A time of uint64_t(-1) means now.
+    void onUserSeen(const std::string& name, const std::string& id, uint64_t time, const std::string& address);
+    // Posts the kind with a copy of the hosted match; nothing without one.
+    void postMatchUpdate(int32_t kind);
+    void postMatchUpdate(int32_t kind, const LocalMatch& match);
+
+    static std::string makeConnectDatagram(const LocalMatch& match, int32_t reason);
+    static std::string makeHelloDatagram(int32_t major, int32_t minor, int32_t patch, const std::string& username,
+                                         const std::string& userId);
+    static std::string makeInviteDatagram(int32_t major, int32_t minor, int32_t patch, const std::string& userId,
+                                          const std::string& matchJson, const std::string& inviteId);
+    static std::string makeInviteAcceptedDatagram(const std::string& inviteId);
+    static std::string makeInviteRejectedDatagram(const std::string& inviteId, const std::string& reason);
+
+    NoWaitConsumerChannel<MatchUpdate> updates;
+
+    uint32_t userTimeoutMs = 10000;
+
+protected:
+    virtual void doStart() = 0;
+    virtual void doStop() = 0;
+
+    // The match lock guards these four and the transport's pending invitation. Recursive:
+    // hostMatch holds it while a first start drops the previous hosted match.
+    std::recursive_mutex matchLock;
+    std::shared_ptr<LocalMatch> currentMatch;
+    std::atomic<bool> hosting{false};
+    std::atomic<bool> matchAnnounced{false};
+    std::string currentMatchJson;
+
+    // The user lock guards these two and the sending of hellos.
+    std::mutex userLock;
+    std::string username;
+    std::atomic<bool> userAnnounced{false};
+
+    OnlineService* const service;
+    std::atomic<bool> running{false};
+
+    // The hosted match's id and URL as the receive path sees them (own datagrams come back).
+    std::string hostedMatchId();
+    std::string hostedConnect();
+    // Whenever currentMatch changes (match lock held).
+    void setOwn(const std::shared_ptr<LocalMatch>& match);
+
+private:
+    struct UserEntry {
+        std::string name;
+        uint64_t lastSeen = 0;
+    };
+
+    void clearTables();
+
+    std::mutex runLock;
+    std::mutex matchTableLock;
+    std::map<std::string, LocalMatch> matches;
+    std::mutex userTableLock;
+    std::map<std::string, UserEntry> users;
+    // A copy of the hosted match's id and URL for the transport's thread.
+    std::mutex ownLock;
+    std::string ownMatchId;
+    std::string ownConnect;
+};

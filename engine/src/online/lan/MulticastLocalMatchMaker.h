@@ -1,0 +1,98 @@
+// The transport of LAN discovery: the six discovery datagrams as UDP datagrams to and from a
+// multicast group. One socket, bound to the discovery port on every interface and joined to
+// the group, sends (always to the group) and receives (from anyone); an I/O thread serves the
+// receive and a one-second timer that repeats this device's announcements and pending
+// invitation and restarts the socket when the network has fallen silent.
+#pragma once
+
+#include "online/lan/LocalMatchMaker.h"
+
+#include <boost/property_tree/ptree_fwd.hpp>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+class MulticastLocalMatchMaker : public LocalMatchMaker {
+public:
+    static constexpr const char* DEFAULT_GROUP = "239.250.0.1";
+    static constexpr int32_t DEFAULT_PORT = 31217;
+    static constexpr size_t DEFAULT_RECEIVE_BUFFER = 2048;
+    static constexpr int MULTICAST_TTL = 31;
+    // Invitations that one device keeps track of; more are ignored.
+    static constexpr size_t MAX_RECEIVED_INVITES = 64;
+
+    // A group text that is not an IPv4 address throws std::system_error.
+    MulticastLocalMatchMaker(OnlineService* service, int32_t versionMajor, int32_t versionMinor, int32_t versionPatch,
+                             const std::string& groupAddress, int32_t port, size_t receiveBufferSize);
+    ~MulticastLocalMatchMaker() override;
+
+    void invite(const std::string& userId, const std::string& details) override;
+    void withdrawMatch() override;
+    void rejectInvite(const std::string& matchId, const std::string& reason) override;
+    bool announceUser(const std::string& what) override;
+    bool sendWithdrawal(const std::string& what) override;
+
+    // One received datagram, as the I/O thread hands it on; cut to the receive buffer's length.
+    // Bad datagrams are logged and dropped.
+    void handleDatagram(const std::string& text, const std::string& senderAddress);
+
+    // major.minor.patch: what hellos and invitations must carry to be heard.
+    std::string versionText() const;
+    std::string pendingInvite();
+
+protected:
+    void doStart() override;
+    void doStop() override;
+
+private:
+    struct Io;
+
+    void openSocket(Io& io);
+    // New I/O objects in place of the old ones, unless stopped meanwhile.
+    void rebuild();
+    void armReceive(Io& io);
+    void armTimer(Io& io);
+    void receiveHandler(Io& io, bool failed, size_t bytes);
+    void receiveTimeout(Io& io, bool failed);
+    void ioThreadWorker();
+    void onInviteReceived(const std::string& userId, const std::string& inviteId,
+                          const boost::property_tree::ptree& match);
+    // Throws std::system_error when the datagram cannot go out.
+    void send(const std::string& datagram);
+    // Logs a failure; answers whether it went out.
+    bool trySend(const std::string& datagram);
+    bool socketOpen();
+    void sendHello(const std::string& name);
+
+    const int32_t versionMajor;
+    const int32_t versionMinor;
+    const int32_t versionPatch;
+    const std::string groupAddress;
+    const int32_t port;
+    const size_t receiveBufferSize;
+    std::vector<char> receiveBuffer;
+    std::atomic<uint32_t> lastReceiveMs{0};
+
+    std::mutex ioLock; // guards io: the game thread sends while the I/O thread rebuilds
+    std::shared_ptr<Io> io;
+    std::thread ioThread;
+
+    // Under the match lock.
+    std::string pendingInviteId;
+    std::string pendingInviteDatagram;
+
+    std::mutex inviteLock;
+    std::map<std::string, std::string> receivedInvites; // match id -> invitation id
+    std::set<std::string> rejectedInvites;
+    std::map<std::string, std::string> rejectReasons;
+
+    static constexpr uint8_t tickSeconds = 1;
+};

@@ -1,0 +1,101 @@
+'use strict';
+// The page on which a player deletes the account; the game opens it from its account screen.
+//
+//   GET  /account/delete_account.html   a form: user name or e-mail address, password
+//   POST /account/delete_account.html   deletes the account when the password is right
+//
+// Deleting ends the user's sessions, removes the user's friend and ignore rows (both ways) and
+// the user. Matches stay, so opponents keep their history. The page carries no script and
+// shows no text it was sent.
+
+/* global Parse */
+
+const express = require('express');
+
+const MASTER = { useMasterKey: true };
+const MAX_FIELD = 320;
+
+const escapeRegex = text => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+
+function page(message) {
+  return `<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>Delete your Kelvador account</title></head>
+<body>
+<h1>Delete your Kelvador account</h1>
+${message ? `<p>${message}</p>` : ''}
+<form method="post" action="delete_account.html">
+<p><label>User name or e-mail address: <input name="user" maxlength="${MAX_FIELD}"></label></p>
+<p><label>Password: <input name="password" type="password" maxlength="${MAX_FIELD}"></label></p>
+<p><button type="submit">Delete my account</button></p>
+</form>
+<p>Deleting your account cannot be undone. Your matches stay in your opponents' lists.</p>
+</body></html>
+`;
+}
+
+async function logIn(user, password) {
+  let name = user;
+  if (user.includes('@')) {
+    const found = await new Parse.Query(Parse.User).matches('email', `^${escapeRegex(user)}$`, 'i').first(MASTER);
+    if (!found) {
+      return null;
+    }
+    name = found.get('username');
+  }
+  try {
+    return await Parse.User.logIn(name, password);
+  } catch (error) {
+    if (error.code === Parse.Error.OBJECT_NOT_FOUND) {
+      return null;
+    }
+    throw error;
+  }
+}
+
+async function destroyWhere(className, field, user) {
+  const rows = await new Parse.Query(className).equalTo(field, user).limit(10000).find(MASTER);
+  await Parse.Object.destroyAll(rows, MASTER);
+}
+
+async function deleteAccount(user) {
+  const pointer = Parse.User.createWithoutData(user.id);
+  await destroyWhere('_Session', 'user', pointer);
+  await destroyWhere('Friends', 'theUser', pointer);
+  await destroyWhere('Friends', 'theFriend', pointer);
+  await destroyWhere('Ignore', 'theUser', pointer);
+  await destroyWhere('Ignore', 'theIgnored', pointer);
+  await pointer.destroy(MASTER);
+}
+
+function accountRouter() {
+  const router = express.Router();
+  const send = (res, status, message) => {
+    res.set('Cache-Control', 'no-store');
+    res.set('Content-Security-Policy', "default-src 'none'; form-action 'self'");
+    res.status(status).type('html').send(page(message));
+  };
+  router.get('/delete_account.html', (req, res) => send(res, 200, ''));
+  router.post('/delete_account.html', express.urlencoded({ extended: false, limit: '4kb' }), async (req, res) => {
+    const user = typeof req.body.user === 'string' ? req.body.user.trim() : '';
+    const password = typeof req.body.password === 'string' ? req.body.password : '';
+    if (!user || !password || user.length > MAX_FIELD || password.length > MAX_FIELD) {
+      send(res, 400, 'Please enter your user name or e-mail address and your password.');
+      return;
+    }
+    try {
+      const found = await logIn(user, password);
+      if (!found) {
+        send(res, 403, 'Incorrect username or password.');
+        return;
+      }
+      await deleteAccount(found);
+      send(res, 200, 'Your account has been deleted.');
+    } catch (error) {
+      console.error(`account deletion failed: ${error && error.message ? error.message : error}`);
+      send(res, 500, 'The account could not be deleted. Please try again later.');
+    }
+  });
+  return router;
+}
+
+module.exports = { accountRouter };

@@ -1,0 +1,435 @@
+#include "LANMenu.h"
+
+#include "LANInviteBoxes.h"
+#include "LANMenuViewGameList.h"
+#include "lanSettings.h"
+
+#include "common/commonTiming.h"
+#include "common/sound/commonSound.h"
+#include "game/match/Game.h"
+#include "game/match/gameRandom.h"
+#include "game/settings/localSettings.h"
+#include "game/tanks/Player.h"
+#include "game/view/interfaceDrawing.h"
+#include "game/view/notificationOverlay.h"
+#include "graphics/gles/cp_3d.h"
+#include "netmodel/KelvadorNetworkModel.h"
+#include "online/lan/ENetOnlineService.h"
+#include "online/lan/LocalMatch.h"
+#include "online/lan/MulticastLocalMatchMaker.h"
+#include "online/match/InternetMatch.h"
+#include "online/messages/NetworkMessage.h"
+#include "online/service/OnlineServiceManager.h"
+#include "onlinemenu/onlineViewCommon.h"
+#include "platform/cp_app.h"
+#include "platform/cp_box.h"
+#include "platform/cp_log.h"
+#include "platform/cp_time.h"
+#include "platform/input/cp_inputstate.h"
+#include "scene/SceneManager.h"
+
+#include <boost/property_tree/ptree.hpp>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kEscape = 27;
+constexpr double kLobbyStep = 0.004;
+constexpr int kRefreshEvery = 10;
+
+void defaultActivityCallback(int active)
+{
+    appActivityChanged(active != 0);
+}
+
+void setModelPlayer(MatchModelRecord& record, int index, const std::string& name, int colour)
+{
+    std::snprintf(record.players[index].name, sizeof record.players[index].name, "%.16s", name.c_str());
+    record.players[index].color = colour;
+}
+
+} // namespace
+
+LANMenu& getLANMenu()
+{
+    static LANMenu scene;
+    return scene;
+}
+
+LANMenu::LANMenu()
+{
+    SetName("LAN");
+}
+
+LANMenu::~LANMenu() = default;
+
+const char* LANMenu::matchUpdateKindName(int32_t kind)
+{
+    static const char* const names[] = {"NEW", "UPDATE", "DELETE", "INVITE_RECEIVED", "INVITE_ACCEPTED",
+                                        "INVITE_REJECTED"};
+    return kind >= 0 && kind < 6 ? names[kind] : "";
+}
+
+void LANMenu::Init()
+{
+    resetPlayers();
+    nearbyUsers = std::make_shared<const std::list<InternetFriend>>();
+    auto transport = std::make_shared<ENetOnlineService>(kLanVersionMajor, kLanVersionMinor, kLanVersionPatch,
+                                                         kLanTransportPort, kLanMaxPlayers);
+    service = transport;
+    matchMaker = std::make_shared<MulticastLocalMatchMaker>(service.get(), kLanVersionMajor, kLanVersionMinor,
+                                                            kLanVersionPatch, kLanGroup, kLanDiscoveryPort,
+                                                            MulticastLocalMatchMaker::DEFAULT_RECEIVE_BUFFER);
+    OnlineServiceManager::instance().setService(service);
+    KelvadorNetworkModel& model = KelvadorNetworkModel::instance();
+    model.reset();
+    model.setIncludeTerrainData(true);
+    service->setModel(&model);
+    username = lanUsername();
+    if (!username.empty())
+        service->login(username, "");
+
+    views.DeleteAll();
+    auto list = std::make_unique<LANMenuViewGameList>();
+    list->init(this);
+    views.Push(std::move(list));
+    boxUpdateHandler = nullptr;
+    handlerView = nullptr;
+    requestUserRefresh();
+    cp_setAppActiveCallback(onAppActiveChanged);
+    restartRequested = false;
+    playCommonMusic("music\\kelvador.m4a");
+    resetCommonTiming();
+}
+
+void LANMenu::Terminate()
+{
+    views.DeleteAll();
+    boxUpdateHandler = nullptr;
+    handlerView = nullptr;
+    cp_setAppActiveCallback(defaultActivityCallback);
+    if (matchMaker) {
+        matchMaker->withdraw("");
+        matchMaker->stop();
+    }
+    service.reset();
+    nearbyUsers.reset();
+    hostedMatch.reset();
+}
+
+void LANMenu::Update()
+{
+    if (cp_inputGetKeyHit(kEscape))
+        getSceneManager().SwitchTo("MENU_OLD");
+    if (restartRequested) {
+        Terminate();
+        Init();
+        restartRequested = false;
+    }
+    handleOnlineServiceUpdate();
+    applyUserRefresh();
+    handleMatchUpdate();
+    if (!refreshDue && ++refreshCounter > kRefreshEvery) {
+        requestUserRefresh();
+        refreshCounter = 0;
+    }
+    views.Update(getCommonFrameTimer().elapsed / 1000.0);
+    // The lobby runs no fixed steps of its own; the accumulator is kept short.
+    takeCommonFixedSteps(kLobbyStep);
+    if (handlerView && !views.Contains(handlerView)) {
+        boxUpdateHandler = nullptr;
+        handlerView = nullptr;
+    }
+}
+
+void LANMenu::Draw()
+{
+    if (restartRequested || !cp_3d_isReady())
+        return;
+    drawKVBackdrop();
+    views.Draw();
+    cp_3d_beginFrame();
+}
+
+void LANMenu::pushView(std::unique_ptr<KVView> view)
+{
+    views.Push(std::move(view));
+}
+
+void LANMenu::closeView(KVView* view)
+{
+    if (view == handlerView) {
+        boxUpdateHandler = nullptr;
+        handlerView = nullptr;
+    }
+    views.Close(view);
+}
+
+void LANMenu::loginWithStoredName()
+{
+    if (!username.empty() && service)
+        service->login(username, "");
+}
+
+void LANMenu::applyUserRefresh()
+{
+    if (!refreshDue || !matchMaker)
+        return;
+    if (auto users = matchMaker->getUsers())
+        nearbyUsers = std::move(users);
+    refreshDue = false;
+    views.RefreshTop();
+}
+
+void LANMenu::handleOnlineServiceUpdate()
+{
+    if (!service)
+        return;
+    const auto update = service->updates.poll();
+    if (!update)
+        return;
+    cp_log("LANMenu: Got OnlineService update: %s\n", update->name());
+    switch (update->getKind()) {
+    case OnlineServiceUpdate::LoginComplete:
+        username = lanUsername();
+        if (matchMaker)
+            matchMaker->announce("username");
+        return;
+    case OnlineServiceUpdate::PlayerJoined: {
+        const std::string id = *update->getPayloadAs<std::string>();
+        const auto metadata = service->getPlayerMetadata(id);
+        if (!lanPeerVersionMatches(metadata.get())) {
+            refusePeerOfAnotherVersion(metadata.get());
+            return;
+        }
+        const std::string name = metadata ? metadata->get<std::string>("name", "") : "";
+        // A colour from the other device is brought into the tank colours before it indexes
+        // any table.
+        const int colour = clampTankColour(metadata ? metadata->get<int>("color", 1) : 1);
+        KelvadorNetworkModel::instance().edit([&](MatchModelRecord& record) { setModelPlayer(record, 3, name, colour); });
+        cp_log(" - playerMetadata: %s: %s, %i\n", id.c_str(), name.c_str(), colour);
+        receivedPlayerJoined();
+        return;
+    }
+    case OnlineServiceUpdate::GameStarted:
+        receivedGameStarted();
+        return;
+    default:
+        cp_log("LANMenu: Unhandled OnlineService update: %s\n", update->name());
+        return;
+    }
+}
+
+void LANMenu::refusePeerOfAnotherVersion(const boost::property_tree::ptree* metadata)
+{
+    // Two versions would play two different matches: the match never starts.
+    cp_log("LANMenu: version mismatch: the other game is %s, this one %d.%d.%d\n", lanPeerVersion(metadata).c_str(),
+           kLanVersionMajor, kLanVersionMinor, kLanVersionPatch);
+    cp_messageBox("LAN Game", "The other player's game is a different version.", false);
+    cancelInvite();
+}
+
+void LANMenu::receivedPlayerJoined()
+{
+    cp_log("LANMenu: ReceivedPlayerJoined\n");
+    service->sendMessage(std::make_shared<NetworkMessage>(NetworkMessage::GAME_STARTED_MESSAGE));
+    receivedGameStarted();
+}
+
+void LANMenu::receivedGameStarted()
+{
+    cp_log("LANMenu: ReceivedGameStarted\n");
+    KelvadorNetworkModel& model = KelvadorNetworkModel::instance();
+    const uint32_t seed = uint32_t(commonNetRndAt(2147483647, __FILE__, __LINE__));
+    addRandomSeedListener(&model);
+    const bool host = service->isHost();
+    const std::string localName = service->getUsername();
+    const int colour = lanColour();
+    model.edit([&](MatchModelRecord& record) {
+        record.terrainSeed = seed;
+        if (host) {
+            setModelPlayer(record, 2, localName, colour);
+            for (int i = 0; i < MODEL_SETTINGS; ++i)
+                record.matchSettings[i] = uint8_t(matchSettingsTable()[i].value);
+        } else {
+            setModelPlayer(record, 3, localName, colour);
+        }
+    });
+    cp_log(host ? "        Is Host.\n" : "        Is Not Host.\n");
+    playerRecord(0).type = host ? PLAYER_LOCAL : PLAYER_REMOTE;
+    playerRecord(1).type = host ? PLAYER_REMOTE : PLAYER_LOCAL;
+    for (int i = 0; i < 2; ++i) {
+        model.copyPlayerName(playerRecord(i), i);
+        playerRecord(i).inventoryCount = 0;
+    }
+    cp_log("LANMenu: GAME STARTING!\n");
+    service->startGame();
+    matchMaker->withdraw("");
+    setGameMode(GAME_MODE_LAN);
+    getSceneManager().SwitchTo("SHOP");
+}
+
+void LANMenu::invitePlayer(const InternetFriend* user)
+{
+    hostMatch(user);
+}
+
+void LANMenu::hostMatch(const InternetFriend* user)
+{
+    if (!user) {
+        cp_messageBox("Error", "Invalid player selected", true);
+        return;
+    }
+    hostedMatch = std::make_shared<LocalMatch>();
+    hostedMatch->game = kLanGame;
+    hostedMatch->maxPlayers = kLanMaxPlayers;
+    hostedMatch->players.push_back(service->getUsername());
+    KelvadorNetworkModel& model = KelvadorNetworkModel::instance();
+    model.reset();
+    model.edit([](MatchModelRecord& record) {
+        setModelPlayer(record, 2, "PLAYER 1", 2);
+        setModelPlayer(record, 3, "PLAYER 2", 3);
+    });
+    service->hostMatch("");
+    cp_log("LANMenu: hosting a match\n");
+    service->setModel(&model);
+    const std::string url = service->hostedUrl();
+    if (url.empty()) {
+        cp_messageBox("LAN", "Unable to host a match", true);
+        cp_log("LANMenu: Failed to host");
+        return;
+    }
+    hostedMatch->setConnect(url, false);
+    matchMaker->hostMatch(hostedMatch->toJSON());
+    matchMaker->invite(user->id, "");
+    auto box = std::make_unique<LANInviteSendingBox>();
+    box->match = hostedMatch;
+    box->invitedName = user->username;
+    box->cancelAction = [this] { cancelInvite(); };
+    LANInviteSendingBox* raw = box.get();
+    boxUpdateHandler = [raw](const std::shared_ptr<MatchUpdate>& update) { raw->onMatchUpdate(update); };
+    handlerView = raw;
+    pushView(std::move(box));
+}
+
+void LANMenu::cancelInvite()
+{
+    cp_log("Cancel invite\n");
+    matchMaker->withdrawMatch();
+    service->leaveMatch();
+    matchMaker->withdraw("match");
+    loginWithStoredName();
+    if (views.Count() >= 2)
+        popView();
+}
+
+void LANMenu::popView()
+{
+    if (!views.IsEmpty()) {
+        if (views.Top() == handlerView) {
+            boxUpdateHandler = nullptr;
+            handlerView = nullptr;
+        }
+        if (views.CloseTop())
+            return;
+    }
+    service.reset();
+    OnlineServiceManager::instance().stopService();
+    getSceneManager().SwitchTo("MENU_OLD");
+}
+
+void LANMenu::handleMatchUpdate()
+{
+    if (!matchMaker)
+        return;
+    const auto update = matchMaker->updates.poll();
+    if (!update || !update->match)
+        return;
+    const LocalMatch& match = *update->match;
+    cp_log("LANMenu: Got MatchUpdate for %s: %s\n", match.matchId.c_str(), matchUpdateKindName(update->kind));
+    switch (update->kind) {
+    case MatchUpdate::DELETE:
+        for (KVView* view : views.Views())
+            if (auto* box = dynamic_cast<LANInviteReceivedBox*>(view); box && box->match &&
+                                                                      box->match->matchId == match.matchId) {
+                closeView(box);
+                break;
+            }
+        break;
+    case MatchUpdate::INVITE_REJECTED:
+        cp_log("Invite rejected %s", match.reason.c_str());
+        cp_messageBox("Invite Rejected", "Your invite was rejected", false);
+        cancelInvite();
+        if (!username.empty() && matchMaker)
+            matchMaker->start();
+        break;
+    case MatchUpdate::INVITE_RECEIVED:
+        if (match.game == kLanGame || match.game.empty()) {
+            auto box = std::make_unique<LANInviteReceivedBox>();
+            box->match = update->match;
+            box->boxNumber = views.Count();
+            box->acceptAction = [this, invited = update->match] { acceptInvite(invited); };
+            box->rejectAction = [this, invited = update->match] { rejectInvite(invited); };
+            LANInviteReceivedBox* raw = box.get();
+            boxUpdateHandler = [raw](const std::shared_ptr<MatchUpdate>& next) { raw->onMatchUpdate(next); };
+            handlerView = raw;
+            pushView(std::move(box));
+        } else {
+            // Another game's invitation: refused, so its sender stops repeating it.
+            matchMaker->rejectInvite(match.matchId, "other_game");
+        }
+        break;
+    default:
+        break;
+    }
+    if (boxUpdateHandler)
+        boxUpdateHandler(update);
+}
+
+void LANMenu::acceptInvite(const std::shared_ptr<LocalMatch>& match)
+{
+    cp_log("Accepted invite from %s: %s\n", match->connect.c_str(), match->matchId.c_str());
+    cp_log("platforms %s \n", match->toJSON().c_str());
+    KelvadorNetworkModel& model = KelvadorNetworkModel::instance();
+    model.reset();
+    addRandomSeedListener(&model);
+    const std::string hostName =
+        match->players.empty() || match->players.front().empty() ? "PLAYER 1" : match->players.front();
+    const std::string localName = service->getUsername();
+    const int colour = lanColour();
+    model.edit([&](MatchModelRecord& record) {
+        setModelPlayer(record, 2, hostName, 2);
+        setModelPlayer(record, 3, localName, colour);
+        record.localPlayerIndex = 1;
+    });
+    service->setModel(&model);
+    if (service->joinMatch(match->connect)) {
+        cp_log("LANMenu: Joined match %s\n", match->connect.c_str());
+        return;
+    }
+    loginWithStoredName();
+    cp_messageBox("LAN Game", "Failed to accept invite...", true);
+    popView();
+}
+
+void LANMenu::rejectInvite(const std::shared_ptr<LocalMatch>& match)
+{
+    cp_log("Rejected invite from %s: %s\n", match->connect.c_str(), match->matchId.c_str());
+    matchMaker->rejectInvite(match->matchId, "user_rejected");
+    popView();
+}
+
+void LANMenu::onAppActiveChanged(int active)
+{
+    LANMenu& menu = getLANMenu();
+    if (menu.matchMaker)
+        menu.matchMaker->withdraw("");
+    appActivityChanged(active != 0);
+    menu.service.reset();
+    OnlineServiceManager::instance().stopService();
+    menu.restartRequested = true;
+    if (!active)
+        cp_sleep(50);
+}

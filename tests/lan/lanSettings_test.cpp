@@ -1,0 +1,38 @@
+#include "lan/lanSettings.h"
+
+#include "common/commonServices.h"
+#include "core/formats/Preferences.h"
+#include "support/TempFolders.h"
+
+#include <boost/property_tree/ptree.hpp>
+#include <gtest/gtest.h>
+
+TEST(LanSettings, TheStoredColourIsAlwaysATankColour)
+{
+    TempFolders folders;
+    writeTextFile(folders.Save("engine.cfg"), "{}\n");
+    openCommonPreferences("engine.cfg", 32);
+    EXPECT_EQ(lanColour(), 2); // missing
+    const std::pair<int, int> cases[] = {{0, 2}, {2, 2}, {3, 3}, {5, 5}, {8, 8}, {9, 9}, {12, 9}, {-7, 2}};
+    for (const auto& [stored, colour] : cases) {
+        getCommonEngineStore().SetInt(kLanColourKey, stored, false);
+        EXPECT_EQ(lanColour(), colour) << stored;
+    }
+}
+
+TEST(LanSettings, APeerOfAnotherVersionIsTold)
+{
+    boost::property_tree::ptree same, newer, partial;
+    for (auto* tree : {&same, &newer, &partial}) {
+        tree->put("appVersionMajor", 2);
+        tree->put("appVersionMinor", 7);
+    }
+    same.put("appVersionPatch", 3);
+    newer.put("appVersionPatch", 4);
+    EXPECT_TRUE(lanPeerVersionMatches(&same));
+    EXPECT_FALSE(lanPeerVersionMatches(&newer));
+    EXPECT_EQ(lanPeerVersion(&newer), "2.7.4");
+    EXPECT_FALSE(lanPeerVersionMatches(&partial));
+    EXPECT_EQ(lanPeerVersion(&partial), "2.7.?");
+    EXPECT_FALSE(lanPeerVersionMatches(nullptr));
+}

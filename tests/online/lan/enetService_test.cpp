@@ -1,0 +1,249 @@
+#include "online/lan/ENetOnlineService.h"
+#include "online/messages/NetworkMessage.h"
+#include "online/messages/NetworkMessageFactory.h"
+
+#include "../OnlineFixture.h"
+#include "../TestService.h"
+#include "freePort.h"
+
+#include <arpa/inet.h>
+#include <boost/property_tree/ptree.hpp>
+#include <enet/enet.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+std::unique_ptr<ENetOnlineService> loggedIn(const std::string& name, int port = 0)
+{
+    auto service = std::make_unique<ENetOnlineService>(2, 7, 3, port, 2);
+    service->login(name, "");
+    waitUntil([&] { return service->isLoggedIn(); });
+    return service;
+}
+
+// The first update of that kind within the time, dropping the others.
+std::shared_ptr<OnlineServiceUpdate> awaitKind(OnlineService& service, int32_t kind,
+                                               std::chrono::milliseconds time = std::chrono::seconds(10))
+{
+    const auto deadline = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (auto update = service.updates.poll(); update && update->getKind() == kind)
+            return update;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return nullptr;
+}
+
+std::string text(const std::shared_ptr<OnlineServiceUpdate>& update)
+{
+    return update ? *update->getPayloadAs<std::string>() : "";
+}
+
+std::string localUrl(int port)
+{
+    return "enet://127.0.0.1:" + std::to_string(port);
+}
+
+// A bare ENet peer that speaks whatever bytes a test gives it.
+class RawPeer {
+public:
+    explicit RawPeer(int port)
+    {
+        host = enet_host_create(nullptr, 1, 2, 0, 0);
+        ENetAddress address{};
+        address.host = inet_addr("127.0.0.1");
+        address.port = uint16_t(port);
+        peer = enet_host_connect(host, &address, 2, 0);
+    }
+    ~RawPeer()
+    {
+        if (peer)
+            enet_peer_reset(peer);
+        enet_host_destroy(host);
+    }
+    // Services the host for the time; whether it connected and every packet received.
+    bool connected = false;
+    std::vector<std::vector<uint8_t>> received;
+    bool disconnected = false;
+    void service(int ms)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < deadline) {
+            ENetEvent event;
+            while (enet_host_service(host, &event, 5) > 0) {
+                if (event.type == ENET_EVENT_TYPE_CONNECT)
+                    connected = true;
+                if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+                    disconnected = true;
+                if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                    received.emplace_back(event.packet->data, event.packet->data + event.packet->dataLength);
+                    enet_packet_destroy(event.packet);
+                }
+            }
+        }
+    }
+    void send(const std::vector<uint8_t>& bytes)
+    {
+        enet_peer_send(peer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+        enet_host_flush(host);
+    }
+
+private:
+    ENetHost* host = nullptr;
+    ENetPeer* peer = nullptr;
+};
+
+std::vector<uint8_t> frame(uint8_t type, const std::string& payload)
+{
+    std::vector<uint8_t> bytes{type, uint8_t(payload.size() >> 8), uint8_t(payload.size())};
+    for (const char c : payload)
+        bytes.push_back(uint8_t(c));
+    return bytes;
+}
+
+} // namespace
+
+class ENetServiceTest : public OnlineFixture {};
+
+TEST(ENetUrl, OnlyEnetUrlsOfIPv4Literals)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"enet://10.0.0.5:32218", true}, {"enet://127.0.0.1:1", true},   {"enet://myphone:5000", false},
+        {"enet_dnssd://10.0.0.5:5000", false}, {"enet://10.0.0.5:0", false}, {"enet://10.0.0.5:70000", false},
+        {"enet://10.0.0.5", false},  {"enet://10.0.0.5:1x", false}, {"enet://1.2.3.4.5:9", false},
+    };
+    for (const auto& [url, valid] : cases)
+        EXPECT_EQ(parseENetUrl(url).has_value(), valid) << url;
+    EXPECT_EQ(parseENetUrl("enet://10.0.0.5:32218")->port, 32218);
+}
+
+TEST_F(ENetServiceTest, HostingNeedsALoginAndAnIPv4Url)
+{
+    ENetOnlineService notLoggedIn(2, 7, 3, freeUdpPort(), 2);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(notLoggedIn.hostMatch(""), "");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+    EXPECT_TRUE(logHas("ENetOnlineService: HostMatch failed: not logged in"));
+
+    auto service = loggedIn("ANN", 40000);
+    EXPECT_EQ(service->hostMatch("enet_dnssd://myphone:5000"), "");
+    EXPECT_TRUE(logHas("Unable to resolve local adhoc host address!"));
+    const std::string url = service->hostMatch("");
+    ASSERT_EQ(url.rfind("enet://", 0), 0u) << url;
+    const int port = std::stoi(url.substr(url.rfind(':') + 1));
+    EXPECT_GE(port, 40000);
+    EXPECT_LE(port, 40009);
+    EXPECT_TRUE(service->isHost());
+    // Another empty URL picks again from the same ten ports: the port never drifts upward.
+    for (int i = 0; i < 5; ++i) {
+        const std::string again = service->hostMatch("");
+        const int againPort = std::stoi(again.substr(again.rfind(':') + 1));
+        EXPECT_GE(againPort, 40000);
+        EXPECT_LE(againPort, 40009);
+    }
+    EXPECT_FALSE(service->joinMatch("myphone"));
+    EXPECT_TRUE(service->joinMatch("enet://10.0.0.5:32218"));
+    EXPECT_EQ(service->getCurrentMatchId(), "enet1000532218");
+    EXPECT_FALSE(service->isHost());
+}
+
+TEST_F(ENetServiceTest, HostAndGuestExchangeMetadataAndMessages)
+{
+    const int port = freeUdpPort();
+    auto host = loggedIn("HOST");
+    auto guest = loggedIn("GUEST");
+    ASSERT_EQ(host->hostMatch(localUrl(port)), localUrl(port));
+    ASSERT_TRUE(guest->joinMatch(localUrl(port)));
+
+    ASSERT_TRUE(awaitKind(*host, OnlineServiceUpdate::PlayerJoined)); // the guest's joined message
+    ASSERT_TRUE(awaitKind(*guest, OnlineServiceUpdate::PlayerMetadata)); // the host's answer
+    EXPECT_EQ(host->connectedPeers(), 1u);
+    EXPECT_EQ(host->getAllPlayerMetadata().size(), 1u);
+
+    guest->sendMessage(textMessage("from guest"));
+    const auto data = awaitKind(*host, OnlineServiceUpdate::NonSyncGameUpdate);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(payloadText(*data->getPayloadAs<NetworkMessage>()), "from guest");
+    host->startGame();
+    EXPECT_TRUE(awaitKind(*guest, OnlineServiceUpdate::GameStarted));
+
+    // A guest that goes away: the host hears of it and nothing hangs.
+    const std::string guestId = host->getAllPlayerMetadata().front().first;
+    guest.reset();
+    EXPECT_EQ(text(awaitKind(*host, OnlineServiceUpdate::Disconnected)), guestId);
+    EXPECT_EQ(host->connectedPeers(), 0u);
+}
+
+TEST_F(ENetServiceTest, AThirdPeerIsRefusedAndItsPacketsDropped)
+{
+    const int port = freeUdpPort();
+    auto host = loggedIn("HOST");
+    auto guest = loggedIn("GUEST");
+    ASSERT_FALSE(host->hostMatch(localUrl(port)).empty());
+    ASSERT_TRUE(guest->joinMatch(localUrl(port)));
+    ASSERT_TRUE(awaitKind(*host, OnlineServiceUpdate::PlayerJoined));
+
+    RawPeer third(port);
+    third.service(300);
+    ASSERT_TRUE(third.connected);
+    third.send(frame(NetworkMessage::GAME_DATA_MESSAGE, "intruder"));
+    third.send(frame(NetworkMessage::JOINED_MESSAGE, R"({"name":"X"})"));
+    third.service(1500);
+    ASSERT_FALSE(third.received.empty());
+    EXPECT_EQ(third.received.front(), frame(NetworkMessage::DISCONNECT_MESSAGE, std::string(1, '\1')));
+    EXPECT_TRUE(third.disconnected);
+    EXPECT_FALSE(awaitKind(*host, OnlineServiceUpdate::NonSyncGameUpdate, std::chrono::milliseconds(300)));
+    EXPECT_EQ(host->connectedPeers(), 1u);
+    EXPECT_EQ(host->getAllPlayerMetadata().size(), 1u);
+}
+
+TEST_F(ENetServiceTest, MalformedPacketsOfTheAcceptedPeerPostNothing)
+{
+    const int port = freeUdpPort();
+    auto host = loggedIn("HOST");
+    ASSERT_FALSE(host->hostMatch(localUrl(port)).empty());
+    RawPeer guest(port);
+    guest.service(300);
+    ASSERT_TRUE(awaitKind(*host, OnlineServiceUpdate::Connected));
+    guest.send(frame(NetworkMessage::JOINED_MESSAGE, R"({"name":"GUEST"})"));
+    ASSERT_TRUE(awaitKind(*host, OnlineServiceUpdate::PlayerJoined));
+    const std::string id = host->getAllPlayerMetadata().front().first;
+
+    const std::vector<std::vector<uint8_t>> bad = {
+        {}, {13}, {13, 0, 5, 'a'},                       // short, or a length the bytes do not hold
+        frame(4, "x"), frame(6, "x"), frame(7, "x"),     // types nobody sends
+        frame(NetworkMessage::PLAYER_METADATA_MESSAGE, "not json"),
+        frame(NetworkMessage::READY_MESSAGE, ""),        // no flag byte
+        frame(NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, "x"), // no model attached
+        frame(NetworkMessage::REQUEST_STATE_MESSAGE, ""),
+    };
+    for (const auto& bytes : bad)
+        guest.send(bytes);
+    guest.service(500);
+    const auto updates = pollUpdatesFor(*host, std::chrono::milliseconds(300));
+    EXPECT_TRUE(updates.empty()) << updates.front()->name();
+    EXPECT_EQ(host->getPlayerName(id), "GUEST"); // the earlier metadata stays
+    EXPECT_EQ(host->getPlayerMetadata("abc"), nullptr);
+    EXPECT_TRUE(logHas("EXCEPTION: Get Player Metadata"));
+    EXPECT_EQ(host->getPlayerMetadata("12"), nullptr);
+    EXPECT_TRUE(logHas("NetworkMessage: Invalid player metadata JSON"));
+    EXPECT_TRUE(logHas("Received a game state update but there is no network model"));
+}
+
+TEST_F(ENetServiceTest, AHostThatQuitsDisconnectsItsGuest)
+{
+    const int port = freeUdpPort();
+    auto host = loggedIn("HOST");
+    auto guest = loggedIn("GUEST");
+    ASSERT_FALSE(host->hostMatch(localUrl(port)).empty());
+    ASSERT_TRUE(guest->joinMatch(localUrl(port)));
+    ASSERT_TRUE(awaitKind(*guest, OnlineServiceUpdate::PlayerMetadata));
+    host.reset();
+    EXPECT_TRUE(awaitKind(*guest, OnlineServiceUpdate::Disconnected));
+    // Nothing to send to: refused, not reported as sent.
+    guest->sendMessage(textMessage("late"));
+    EXPECT_TRUE(awaitKind(*guest, OnlineServiceUpdate::MessageSendFailure));
+}

@@ -1,0 +1,245 @@
+#include "online/lan/MulticastLocalMatchMaker.h"
+#include "online/match/InternetMatch.h"
+
+#include "../OnlineFixture.h"
+#include "../TestService.h"
+#include "freePort.h"
+#include "ownNetwork.h"
+#include "support/BackgroundProgram.h"
+
+#include "platform/cp_time.h"
+
+#include <boost/property_tree/ptree.hpp>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+[[maybe_unused]] const bool ownNetwork = runInOwnNetwork(IN_NETNS);
+
+constexpr size_t kBuffer = MulticastLocalMatchMaker::DEFAULT_RECEIVE_BUFFER;
+
+std::vector<std::shared_ptr<MatchUpdate>> drain(LocalMatchMaker& maker)
+{
+    std::vector<std::shared_ptr<MatchUpdate>> all;
+    while (auto update = maker.updates.poll())
+        all.push_back(update);
+    return all;
+}
+
+std::vector<int32_t> kinds(const std::vector<std::shared_ptr<MatchUpdate>>& updates)
+{
+    std::vector<int32_t> all;
+    for (const auto& update : updates)
+        all.push_back(update->kind);
+    return all;
+}
+
+std::string advert(const std::string& connect, const std::string& matchId, const std::string& players)
+{
+    return R"({"type":1,"game":"kelvador_hd","minVersion":0,"players":[)" + players + R"(],"matchId":")" + matchId +
+           R"(","connect":")" + connect + "\"}";
+}
+
+std::string hello(const std::string& name, const std::string& id, const char* version)
+{
+    std::string text = R"({"type":3,"username":")" + name + "\"";
+    if (!id.empty())
+        text += R"(,"id":")" + id + "\"";
+    if (version)
+        text += R"(,"version":")" + std::string(version) + "\"";
+    return text + "}";
+}
+
+std::string invitation(const std::string& userId, const std::string& inviteId, const std::string& matchId,
+                       const char* version = "2.7.3")
+{
+    return R"({"type":4,"version":")" + std::string(version) + R"(","userId":")" + userId + R"(","match":)" +
+           advert("enet://10.0.0.9:32218", matchId, R"("HOST")") + R"(,"inviteId":")" + inviteId + "\"}";
+}
+
+class MatchMakerTest : public OnlineFixture {
+protected:
+    TestService service;
+    MulticastLocalMatchMaker maker{&service, 2, 7, 3, MulticastLocalMatchMaker::DEFAULT_GROUP, freeUdpPort(), kBuffer};
+};
+
+} // namespace
+
+TEST_F(MatchMakerTest, AdvertisementsAddUpdateAndWithdrawMatches)
+{
+    maker.handleDatagram(advert("enet://10.0.0.2:32218", "m1", R"("ANN")"), "");
+    maker.handleDatagram(advert("enet://10.0.0.2:32218", "m1", R"("ANN")"), "");        // repeated: nothing
+    maker.handleDatagram(advert("enet://10.0.0.2:32218", "m2", R"("ANN")"), "");        // only the id: nothing
+    maker.handleDatagram(advert("enet://10.0.0.2:32218", "m1", R"("ANN","BOB")"), ""); // players: UPDATE
+    maker.handleDatagram(R"({"type":2,"connect":"enet://10.0.0.7:1","reason":0})", ""); // unknown: nothing
+    maker.handleDatagram(R"({"type":2,"connect":"enet://10.0.0.2:32218","reason":0})", "");
+    const auto updates = drain(maker);
+    ASSERT_EQ(kinds(updates), (std::vector<int32_t>{MatchUpdate::NEW, MatchUpdate::UPDATE, MatchUpdate::DELETE}));
+    EXPECT_EQ(updates[1]->match->players.size(), 2u);
+    EXPECT_EQ(updates[2]->match->connect, "enet://10.0.0.2:32218");
+}
+
+TEST_F(MatchMakerTest, OwnMatchComesBackIgnoredAndHostingTwiceReplaces)
+{
+    LocalMatch first;
+    first.connect = "enet://10.0.0.1:32218";
+    maker.hostMatch(first.toJSON());
+    LocalMatch second;
+    second.connect = "enet://10.0.0.1:32219";
+    second.players = {"ANN"};
+    const auto hosted = maker.hostMatch(second.toJSON());
+    EXPECT_EQ(hosted->matchId, second.matchId);
+    EXPECT_EQ(kinds(drain(maker)), (std::vector<int32_t>{MatchUpdate::NEW, MatchUpdate::DELETE, MatchUpdate::NEW}));
+
+    maker.handleDatagram(second.toJSON(), "");
+    maker.handleDatagram(LocalMatchMaker::makeConnectDatagram(second, 0), "");
+    EXPECT_TRUE(drain(maker).empty());
+
+    EXPECT_THROW(maker.hostMatch("{broken"), boost::property_tree::ptree_error);
+    EXPECT_EQ(kinds(drain(maker)), std::vector<int32_t>{MatchUpdate::DELETE});
+    EXPECT_TRUE(maker.isHosting());
+
+    EXPECT_TRUE(maker.withdraw("match"));
+    EXPECT_EQ(kinds(drain(maker)), std::vector<int32_t>{MatchUpdate::DELETE});
+    EXPECT_FALSE(maker.isHosting());
+    EXPECT_FALSE(maker.announce("match")); // nothing hosted
+    EXPECT_TRUE(drain(maker).empty());
+    maker.stop();
+    EXPECT_FALSE(maker.withdraw("username"));
+}
+
+TEST_F(MatchMakerTest, HellosOfThisVersionOnlyListUsersRecentlyHeard)
+{
+    // Only the first is heard.
+    const char* versions[] = {"2.7.3", "2.7.4", "2.7.3.0", "02.7.3", nullptr};
+    int n = 0;
+    for (const char* version : versions) {
+        maker.handleDatagram(hello("U" + std::to_string(n), "id" + std::to_string(n), version), "x");
+        ++n;
+    }
+    maker.handleDatagram(hello("ME", LocalMatchMaker::localUserId(), "2.7.3"), "x");
+    maker.handleDatagram(hello("NOID", "", "2.7.3"), "x");
+    maker.handleDatagram(hello("", "id9", "2.7.3"), "x");
+    auto users = maker.getUsers();
+    ASSERT_EQ(users->size(), 1u);
+    EXPECT_EQ(users->front().id, "id0");
+    EXPECT_EQ(users->front().username, "U0");
+    EXPECT_TRUE(logHas("receive_from: ptree error")); // the hello without an id
+
+    const uint32_t now = cp_getMilliseconds();
+    maker.onUserSeen("FRESH", "idA", now - 9000, "x");
+    maker.onUserSeen("STALE", "idB", now - 10000, "x");
+    maker.handleDatagram(hello("", "id0", "2.7.3"), "x"); // a blank name withdraws at once
+    users = maker.getUsers();
+    ASSERT_EQ(users->size(), 1u);
+    EXPECT_EQ(users->front().username, "FRESH");
+}
+
+TEST_F(MatchMakerTest, InvitationsAreReportedOncePerMatchAndOnlyForThisUser)
+{
+    const std::string me = LocalMatchMaker::localUserId();
+    maker.handleDatagram(invitation("someone-else", "i0", "m0"), "");
+    maker.handleDatagram(invitation(me, "i1", "m1", "2.7.4"), "");
+    EXPECT_TRUE(drain(maker).empty());
+    EXPECT_TRUE(logHas("MM: Got INVITE i0 for someone-else (v2.7.3)"));
+
+    maker.handleDatagram(invitation(me, "i2", "m2"), "");
+    maker.handleDatagram(invitation(me, "i2", "m2"), "");
+    maker.handleDatagram(invitation(me, "i3", "m2"), ""); // a new invitation to the same match
+    const auto updates = drain(maker);
+    ASSERT_EQ(kinds(updates), (std::vector<int32_t>{MatchUpdate::NEW, MatchUpdate::INVITE_RECEIVED}));
+    EXPECT_EQ(updates[1]->match->connect, "enet://10.0.0.9:32218");
+}
+
+TEST_F(MatchMakerTest, BadDatagramsAreLoggedAndDropped)
+{
+    const std::string cases[] = {
+        "", "{", "[1,2]", R"({"type":"x"})", R"({"type":2})", R"({"type":4,"userId":"u"})",
+        R"({"type":1,"players":{"a":{"b":"c"}}})", std::string(kBuffer + 100, '{'),
+        R"({"type":3,"id":")" + std::string(200, 'i') + R"(","version":"2.7.3"})",
+    };
+    for (const std::string& text : cases)
+        maker.handleDatagram(text, "");
+    EXPECT_TRUE(maker.getUsers()->empty());
+    const auto updates = drain(maker);
+    // The nested "players" object yields its one child's (empty) text: a match, not a crash.
+    EXPECT_LE(updates.size(), 1u);
+}
+
+TEST_F(MatchMakerTest, TablesStayBoundedUnderAFlood)
+{
+    for (size_t i = 0; i < LocalMatchMaker::MAX_MATCHES + 10; ++i)
+        maker.handleDatagram(advert("enet://10.0.1." + std::to_string(i) + ":1", "m" + std::to_string(i), ""), "");
+    for (size_t i = 0; i < LocalMatchMaker::MAX_USERS + 10; ++i)
+        maker.handleDatagram(hello("U", "id" + std::to_string(i), "2.7.3"), "");
+    EXPECT_EQ(drain(maker).size(), LocalMatchMaker::MAX_MATCHES);
+    EXPECT_EQ(maker.getUsers()->size(), LocalMatchMaker::MAX_USERS);
+}
+
+// Two processes on the real multicast group: hellos, an advertisement, an invitation repeated
+// every second and reported once, its refusal, and the withdrawal.
+TEST_F(MatchMakerTest, TwoProcessesFindEachOtherOnTheGroup)
+{
+    const int port = freeUdpPort();
+    MulticastLocalMatchMaker local(&service, 2, 7, 3, MulticastLocalMatchMaker::DEFAULT_GROUP, port, kBuffer);
+    service.setUsername("ME");
+    local.announce("username");
+    const std::string file = folders.Save("peer.txt");
+    BackgroundProgram peer(DISCOVERY_PEER, {std::to_string(port), "2.7.3", "PEER", file, "invite",
+                                            LocalMatchMaker::localUserId()});
+    BackgroundProgram oldPeer(DISCOVERY_PEER, {std::to_string(port), "2.7.2", "OLD", folders.Save("old.txt"),
+                                               "invite", LocalMatchMaker::localUserId()});
+    ASSERT_TRUE(peer.Started() && oldPeer.Started());
+
+    std::vector<std::shared_ptr<MatchUpdate>> updates;
+    std::shared_ptr<LocalMatch> invited;
+    int advertised = 0;
+    auto take = [&] {
+        for (auto& update : drain(local)) {
+            updates.push_back(update);
+            advertised += update->kind == MatchUpdate::NEW;
+            if (update->kind == MatchUpdate::INVITE_RECEIVED)
+                invited = update->match;
+        }
+    };
+    // Two programs starting on a busy machine: up to half a minute.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        take();
+        auto users = local.getUsers();
+        if (invited && advertised >= 2 && users->size() == 1 && users->front().username == "PEER")
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(invited) << "no invitation within 30 s";
+    EXPECT_EQ(invited->players, std::vector<std::string>{"PEER"});
+    EXPECT_EQ(advertised, 2) << "advertisements carry no version: both matches are listed";
+    auto users = local.getUsers();
+    ASSERT_EQ(users->size(), 1u) << "the peer of another version is not listed";
+    EXPECT_EQ(users->front().username, "PEER");
+
+    // The invitation repeats every second; it is reported once.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    take();
+    int reported = 0;
+    for (const auto& update : updates)
+        reported += update->kind == MatchUpdate::INVITE_RECEIVED;
+    EXPECT_EQ(reported, 1);
+
+    local.rejectInvite(invited->matchId, "user_rejected");
+    EXPECT_NE(waitForText(file, "5 user_rejected", 5000).find("5 user_rejected"), std::string::npos);
+    const std::string after = waitForText(file, "withdrawn", 5000);
+    EXPECT_NE(after.find("withdrawn"), std::string::npos);
+    bool deleted = false;
+    for (int i = 0; i < 200 && !deleted; ++i) {
+        for (auto& update : drain(local))
+            deleted |= update->kind == MatchUpdate::DELETE && update->match->connect == invited->connect;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(deleted);
+    local.stop();
+}

@@ -1,0 +1,115 @@
+// Two games on one machine meet in the LAN lobby, in runs of the real game inside a network
+// namespace of their own (the multicast group on the loopback): each lists the other, an
+// invitation goes out and is shown, and an accepted one takes both into the match's shop. The
+// devices find each other in real time while a headless run counts game time, so the scripts
+// repeat their taps until the other side has answered.
+#include "gameRuns.h"
+
+#include "../online/lan/ownNetwork.h"
+
+#include "support/BackgroundProgram.h"
+#include "support/TempFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+[[maybe_unused]] const bool ownNetwork = runInOwnNetwork(IN_NETNS);
+
+// Two games side by side on a busy machine take longer than one.
+constexpr int kPairTimeoutSeconds = 600;
+
+constexpr int kInviteX = 310, kInviteY = 405; // the player list's invite button
+constexpr int kAcceptX = 527, kAcceptY = 314; // the received box's accept button
+
+class LanDevice {
+public:
+    LanDevice(const TempFolders& folders, const std::string& name, int colour) : dir(folders.Root() + "/" + name)
+    {
+        ::mkdir(dir.c_str(), 0700);
+        ::mkdir((dir + "/save").c_str(), 0700);
+        ::mkdir((dir + "/temp").c_str(), 0700);
+        writeTextFile(dir + "/save/engine.cfg", R"({"lan": {"username": ")" + name + R"(", "onlineColor": )" +
+                                                     std::to_string(colour) + "}}\n");
+    }
+
+    // Starts the lobby for the frames, tapping at the point every 400 frames from frame 600 on
+    // (no taps when x is negative); the last frame is kept as a screenshot.
+    void start(int frames, int x, int y)
+    {
+        std::string events;
+        for (int frame = 600; x >= 0 && frame < frames - 10; frame += 400)
+            events += tapEvents(frame, x, y);
+        writeTextFile(dir + "/events.txt", events);
+        setenv("KELVADOR_SAVE_DIR", (dir + "/save").c_str(), 1);
+        setenv("KELVADOR_TEMP_DIR", (dir + "/temp").c_str(), 1);
+        unsetenv("KELVADOR_DATA");
+        game = std::make_unique<BackgroundProgram>(
+            KELVADOR_EXE, std::vector<std::string>{"--headless", "--size", "800x480", "--scene", "LAN", "--frames",
+                                                   std::to_string(frames), "--events", dir + "/events.txt",
+                                                   "--screenshot", screenshot()});
+    }
+    int wait() { return game->Wait(kPairTimeoutSeconds); }
+    std::string log() const { return readTextFile(dir + "/save/log.txt"); }
+    bool logHas(const std::string& text) const { return log().find(text) != std::string::npos; }
+    std::string screenshot() const { return dir + "/last.png"; }
+
+private:
+    std::string dir;
+    std::unique_ptr<BackgroundProgram> game;
+};
+
+bool isBoxPanel(const uint8_t* p)
+{
+    // The boxes' grey panel over the dimmed list.
+    return p[0] < 60 && p[1] < 60 && p[2] < 60 && p[0] > 20 && p[0] == p[1] && p[1] == p[2];
+}
+
+} // namespace
+
+TEST(LanLobby, TwoGamesListEachOtherAndAnInvitationIsShownOnBothSides)
+{
+    TempFolders folders;
+    LanDevice host(folders, "ANN", 3), guest(folders, "BEA", 5);
+    guest.start(6000, -1, -1);
+    host.start(6000, kInviteX, kInviteY);
+    ASSERT_EQ(host.wait(), 0);
+    ASSERT_EQ(guest.wait(), 0);
+
+    EXPECT_TRUE(host.logHas("MM: New USER_ID:")) << host.log();
+    EXPECT_TRUE(host.logHas("LANMenu: hosting a match"));
+    EXPECT_TRUE(host.logHas("INVITE: "));
+    EXPECT_TRUE(guest.logHas("-> I am ")) << guest.log();
+    EXPECT_TRUE(guest.logHas("INVITE_RECEIVED"));
+
+    // Each ends on its box: the sending box over the host's list, the received one over the
+    // guest's.
+    for (const LanDevice* device : {&host, &guest}) {
+        const Picture picture = loadPicture(device->screenshot());
+        ASSERT_EQ(picture.width, 800);
+        EXPECT_GT(countPixels(picture, 200, 270, 600, 290, [](const uint8_t* p, int, int) { return isBoxPanel(p); }),
+                  2000);
+    }
+}
+
+TEST(LanLobby, AnAcceptedInvitationTakesBothGamesToTheShop)
+{
+    TempFolders folders;
+    LanDevice host(folders, "ANN", 3), guest(folders, "BEA", 5);
+    guest.start(8000, kAcceptX, kAcceptY);
+    host.start(8000, kInviteX, kInviteY);
+    ASSERT_EQ(host.wait(), 0);
+    ASSERT_EQ(guest.wait(), 0);
+
+    EXPECT_TRUE(host.logHas("LANMenu: ReceivedPlayerJoined")) << host.log();
+    EXPECT_TRUE(host.logHas(": BEA, 5")); // the guest's metadata: its name and colour
+    EXPECT_TRUE(host.logHas("        Is Host."));
+    EXPECT_TRUE(guest.logHas("LANMenu: Joined match enet://"));
+    EXPECT_TRUE(guest.logHas("        Is Not Host.")) << guest.log();
+    for (const LanDevice* device : {&host, &guest})
+        EXPECT_TRUE(device->logHas("LANMenu: GAME STARTING!"));
+}
