@@ -3,8 +3,18 @@
 #include "game/terrain/gameTerrain.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
+
+// The makers of the parts that the layers above the game keep in every match; process-wide,
+// like the classes they belong to.
+std::vector<MatchPartMaker>& partMakers()
+{
+    static std::vector<MatchPartMaker> makers;
+    return makers;
+}
 
 // A new match whose Triggers are the ones that run.
 std::unique_ptr<Match> makeBoundMatch()
@@ -21,15 +31,16 @@ std::unique_ptr<Match>& current()
     return match;
 }
 
-// What still points into the terrain lets go of it, and the Triggers still running end with
-// their script environments, before they go with their match. The generator and the players
-// pass on to the next.
+// What still points into the terrain lets go of it, and the Triggers and weapon objects still
+// running end with their script environments, before they go with their match. The generator
+// and the players pass on to the next.
 void replaceMatch()
 {
     Match& before = *current();
     if (before.terrain.Exists())
         forgetGameTerrain();
     ResetTriggers();
+    before.EndParts();
     auto next = makeBoundMatch();
     next->random = before.random;
     next->players[0] = before.players[0];
@@ -39,6 +50,34 @@ void replaceMatch()
 }
 
 } // namespace
+
+MatchPart& Match::Part(int number)
+{
+    if (parts.size() <= size_t(number))
+        parts.resize(size_t(number) + 1);
+    std::unique_ptr<MatchPart>& part = parts[size_t(number)];
+    if (!part)
+        part = partMakers()[size_t(number)]();
+    return *part;
+}
+
+void Match::EndParts()
+{
+    for (const std::unique_ptr<MatchPart>& part : parts)
+        if (part)
+            part->End();
+}
+
+int registerMatchPart(MatchPartMaker maker)
+{
+    partMakers().push_back(std::move(maker));
+    return int(partMakers().size()) - 1;
+}
+
+MatchPart& currentMatchPart(int number)
+{
+    return getMatch().Part(number);
+}
 
 Match& getMatch()
 {

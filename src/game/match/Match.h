@@ -8,6 +8,7 @@
 #pragma once
 
 #include "NetRandom.h"
+#include "matchParts.h"
 #include "damageState.h"
 #include "wind.h"
 #include "game/computer/ComputerPlayer.h"
@@ -17,6 +18,9 @@
 #include "game/terrain/dirtFallState.h"
 
 #include "weapons/triggers/triggers.h"
+
+#include <memory>
+#include <vector>
 
 class StateHash;
 
@@ -37,6 +41,14 @@ public:
     DamageState damage;
     ComputerPlayer computer;
     LiveTriggers triggers;
+
+    // The part of that number (registerMatchPart), made when it is first reached.
+    MatchPart& Part(int number);
+    // Every part made lets go of what it holds outside itself.
+    void EndParts();
+
+private:
+    std::vector<std::unique_ptr<MatchPart>> parts;
 };
 
 // The match being played, or the empty one between two matches.
