@@ -217,6 +217,7 @@ TEST_F(GameTest, NothingOfAMatchOutlivesIt)
     burning.burnTime = 100000;
     CreateFire(0, &burning, 0, 100, 50, 0, 0, 90, 0, REGISTERS{});
     ASSERT_EQ(totalFires(), 1);
+    game().SetPhase(PHASE_GAME_OVER);
     ASSERT_EQ(totalDamageNumbers(), 1);
     ASSERT_TRUE(areDirtZonesHeld());
     const int32_t score = playerRecord(0).score;
@@ -235,6 +236,7 @@ TEST_F(GameTest, NothingOfAMatchOutlivesIt)
     EXPECT_EQ(totalTanks(), 0);
     EXPECT_FALSE(triggersActive());
     EXPECT_EQ(totalFires(), 0);
+    EXPECT_EQ(game().GetPhase(), PHASE_OVERVIEW) << "where the match stood went with it";
     EXPECT_FALSE(getTerrain().Exists());
     EXPECT_EQ(weaponTerrain().Width(), 0) << "the scripts let go of the terrain that went with its match";
 

@@ -9,6 +9,7 @@
 
 #include "NetRandom.h"
 #include "matchParts.h"
+#include "matchRecords.h"
 #include "damageState.h"
 #include "wind.h"
 #include "game/computer/ComputerPlayer.h"
@@ -41,6 +42,8 @@ public:
     DamageState damage;
     ComputerPlayer computer;
     LiveTriggers triggers;
+    // Where the match stands: its phase, volley, firing machine and shot records.
+    MatchRecords records;
 
     // The part of that number (registerMatchPart), made when it is first reached.
     MatchPart& Part(int number);
