@@ -24,10 +24,13 @@ std::unique_ptr<Match> makeBoundMatch()
     return match;
 }
 
-// The one owner of the match's state.
+// The one owner of the match's state. The empty one before the first match leaves the
+// Triggers in the set they run in without a match (the weapon tools and their tests): made
+// when something first reaches the match, which may be a weapon object launched by a trigger,
+// binding it would take the list from under the trigger pass that is running it.
 std::unique_ptr<Match>& current()
 {
-    static std::unique_ptr<Match> match = makeBoundMatch();
+    static std::unique_ptr<Match> match = std::make_unique<Match>();
     return match;
 }
 
