@@ -311,7 +311,7 @@ public:
     // Every live object as a plain view, in list order; the list's current item is left alone.
     void VisitLive(const std::function<void(const LiveObjectView&)>& visit) const
     {
-        for (const Object* o = live.first; o; o = o->next)
+        for (const Object* o = Live().first; o; o = o->next)
             visit({o, o->m_serialNumber, PositionX(*o), PositionY(*o), (o->*recordCopy).name});
     }
 
@@ -337,10 +337,12 @@ public:
     // object is not in the list.
     bool Remove(const Object* target)
     {
+        InMatch& objects = Objects();
+        LiveList& live = objects.live;
         Object* saved = live.CI;
         for (live.CI = live.first; live.CI; live.CI = live.CI->next)
             if (live.CI == target) {
-                RemoveCurrent();
+                objects.RemoveCurrent();
                 if (saved != target)
                     live.CI = saved;
                 return true;

@@ -510,8 +510,9 @@ void Game::MarkShotStarted()
 
 void Game::ForceEndTurn()
 {
-    fireState = FIRE_NONE;
-    phase = PHASE_FIRING;
+    MatchRecords& records = Records();
+    records.fireState = FIRE_NONE;
+    records.phase = PHASE_FIRING;
     MarkShotStarted();
 }
 

@@ -286,12 +286,13 @@ void DoTrigger(Trigger* t, int elapsed)
 
 void visitLiveTriggers(const std::function<void(const Trigger&)>& visit)
 {
-    for (const Trigger* t = live.first; t; t = t->next)
+    for (const Trigger* t = running().list.first; t; t = t->next)
         visit(*t);
 }
 
 bool removeLiveTrigger(const Trigger* trigger)
 {
+    poollinked_list<Trigger>& live = running().list;
     Trigger* saved = live.CI;
     for (live.CI = live.first; live.CI; live.CI = live.CI->next)
         if (live.CI == trigger) {
