@@ -263,7 +263,12 @@ void Game::SyncFromNetModel()
         for (int32_t p = 0; p < 2; ++p)
             records.shotRecords[p] = record.players[2 + p].shot;
     });
-    SendModelUpdate();
+    // The backend counts a turn for every state it stores: the start of an Internet match
+    // goes to the server with its first shot.
+    if (getGameMode() == GAME_MODE_INTERNET)
+        UpdateModel();
+    else
+        SendModelUpdate();
 }
 
 void Game::RewindToRound(int32_t round)
@@ -403,6 +408,15 @@ void Game::ReplayNextMoveOrFire(int32_t round)
 void Game::FinishReplay()
 {
     MatchRecords& records = Records();
+    // Both devices compute every shot alike, so the replay ends on the terrain the shooter
+    // stored; where it does not, the stored one is taken and the line tells the two apart.
+    const std::unique_ptr<MatchModelRecord> record = std::make_unique<MatchModelRecord>(model().snapshot());
+    const TerrainBlock& stored = record->currentTerrain;
+    if (stored.length > 0)
+        cp_log(getTerrain().CompareSnapshot(stored.data, stored.length)
+                   ? "Game: the replay reached round %i on the stored terrain\n"
+                   : "Game: the replay of the rounds before %i ended on another terrain than the stored one\n",
+               int(record->round));
     SyncFromNetModel();
     if (const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService())
         liveMoves = service->isRealtime();
