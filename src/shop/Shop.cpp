@@ -6,7 +6,13 @@
 #include "common/commonTiming.h"
 #include "game/match/Game.h"
 #include "game/match/gameRandom.h"
+#include "game/settings/mainSettings.h"
 #include "graphics/gles/cp_3d.h"
+#include "online/messages/NetworkMessageFactory.h"
+#include "online/model/NetworkModel.h"
+#include "online/service/OnlineService.h"
+#include "online/service/OnlineServiceManager.h"
+#include "platform/cp_box.h"
 #include "platform/input/cp_inputstate.h"
 #include "platform/cp_log.h"
 #include "scene/SceneManager.h"
@@ -45,20 +51,21 @@ void Shop::Init()
             entry = -1;
         player.inventoryCount = 0;
         players[p] = player;
-        autoPick[p] = false;
+        // A run in which the computer plays this device's people picks for them too.
+        autoPick[p] = mainSettings().autoPlay == 1 && player.type == PLAYER_LOCAL;
     }
-    animating = localIsSecond = quitting = false;
+    animating = localIsSecond = quitting = matchBegunElsewhere = false;
     state = SHOP_PICKING;
     picks = 0;
     availableWeapons.clear();
-    if (getGameMode() == GAME_MODE_LAN)
-        cp_log("Shop: mode %d needs an online service, which this build does not have; the shop is local\n",
-               getGameMode());
     // In an Internet match each device shops alone: the opponent's turns are taken for them.
     if (getGameMode() == GAME_MODE_INTERNET)
         for (int32_t p = 0; p < 2; ++p)
             autoPick[p] = players[p].type == PLAYER_REMOTE;
-    BuildInventory();
+    if (getGameMode() == GAME_MODE_LAN && HasLanService())
+        StartLan();
+    else
+        BuildInventory();
 
     clearCommonTransitionSound();
     view = std::make_unique<ShopView>();
@@ -109,6 +116,8 @@ void Shop::Pick(int32_t index)
            index);
     availableWeapons.erase(availableWeapons.begin() + index);
     animating = true;
+    if (getGameMode() == GAME_MODE_LAN)
+        SendPick(CurrentPicker(), index);
 }
 
 void Shop::QuickPick()
@@ -122,6 +131,11 @@ void Shop::QuickPick()
 
 void Shop::Quit()
 {
+    if (getGameMode() == GAME_MODE_LAN) {
+        quitting = true;
+        if (const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService())
+            service->sendMessage(NetworkMessageFactory::instance().makeLeftMessage());
+    }
     getSceneManager().SwitchTo(getGameMode() == GAME_MODE_INTERNET ? "ONLINEMENU"
                                : getGameMode() == GAME_MODE_LAN   ? "LAN"
                                                                   : "MENU_OLD");
@@ -168,6 +182,24 @@ void Shop::Update()
     }
     ComputerPick();
     AutoPick();
+    if (getGameMode() == GAME_MODE_LAN) {
+        // A model the peer's game cannot have made ends the shop.
+        try {
+            ProcessLANUpdates();
+        } catch (const NetworkModel::IncorrectSizeException& error) {
+            cp_log("Shop: IncorrectSizeException: Got %i, expected %i\n", int(error.found), int(error.expected));
+            cp_messageBox("Kelvador",
+                          "Your opponent is using an incompatible version of Kelvador. Please check the App Store for "
+                          "updates.",
+                          true);
+            getSceneManager().SwitchTo("MENU_OLD");
+            return;
+        } catch (const NetworkModel::VersionTooNewException& error) {
+            cp_log("Shop: VersionTooNewException: Got %i, expected %i\n", int(error.found), int(error.highest));
+            getSceneManager().SwitchTo("MENU_OLD");
+            return;
+        }
+    }
     view->Update(getCommonFrameTimer().elapsed / 1000.0);
     Advance();
 }
@@ -175,14 +207,18 @@ void Shop::Update()
 void Shop::Advance()
 {
     // An offer that ran out (a weapon list with nothing to offer) ends the shop with what
-    // the players have.
-    if (picks < ALL_PICKED && !animating && availableWeapons.empty()) {
+    // the players have; a device still waiting for the offer has none yet.
+    if (state != SHOP_WAITING_FOR_MODEL && picks < ALL_PICKED && !animating && availableWeapons.empty()) {
         cp_log("Shop: nothing left to offer after %d picks\n", picks);
         picks = ALL_PICKED;
     }
     if (picks == ALL_PICKED) {
+        // The other device's picks reached this one as messages, so the working copies hold
+        // both players' lists.
         for (int32_t p = 0; p < 2; ++p)
             playerRecord(localIsSecond ? 1 - p : p) = players[p];
+        if (getGameMode() == GAME_MODE_LAN && HasLanService())
+            UpdateModel();
         picks = FINISHED;
     } else if (picks > ALL_PICKED) {
         getSceneManager().SwitchTo("GAME");

@@ -6,10 +6,9 @@
 // When all twenty picks are made the inventories go into the game's players and the scene
 // switches to "GAME".
 //
-// A local match (game modes 0 and 1) shops on this device alone. A network match's device
-// waits for the host's match (state 1) or picks in an Internet match (state 3); those flows
-// take their model and messages from the online service, which this build does not have, so
-// a network mode shops locally with a log line. Game thread only.
+// A local match (game modes 0 and 1) shops on this device alone. In a local-network match both
+// devices shop at once: the host draws the offer and sends the match model, the guest waits
+// for it (state 1), and each device sends its player's picks to the other. Game thread only.
 #pragma once
 
 #include "game/tanks/Player.h"
@@ -20,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+class NetworkMessage;
 class ShopView;
 
 enum ShopState {
@@ -75,12 +75,27 @@ private:
     int32_t HeaviestRow() const;
     bool IsLocal(int32_t p) const;
 
+    // A local-network match (ShopLan.cpp): the active service carries live messages.
+    static bool HasLanService();
+    void StartLan();
+    // The shop as the rounds -20 .. -1 of the match model, and the lists taken into the match.
+    void UpdateModel();
+    // Sends this device's pick of the row to the other device.
+    void SendPick(int32_t p, int32_t index);
+    // One update of the service a frame: the host's model, the other device's picks, a lost
+    // connection.
+    void ProcessLANUpdates();
+    void TakeLanModel(const NetworkMessage& message);
+    void TakeLanPick(const NetworkMessage& message);
+
     std::unique_ptr<ShopView> view;
     int32_t state = SHOP_PICKING;
     int32_t picks = 0;
     bool animating = false;
     bool localIsSecond = false;
     bool quitting = false;
+    // The other device of a local-network match has left its shop and sent the match's start.
+    bool matchBegunElsewhere = false;
     std::vector<int32_t> availableWeapons;
     Player players[2];
     bool autoPick[2] = {};

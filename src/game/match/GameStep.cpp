@@ -97,8 +97,10 @@ void Game::Update()
     }
     stepAccumulator += timer.elapsed * speedFactor / 1000.0;
     // Exactly one step's time waits for the next frame.
+    stepOfFrame = 0;
     while (stepAccumulator > GAME_STEP) {
         stepAccumulator -= GAME_STEP;
+        ++stepOfFrame;
         Step();
     }
     // The view watches the match once a frame, in real time, and never inside a step: what the
@@ -109,6 +111,8 @@ void Game::Update()
 
 void Game::Step()
 {
+    if (phase != PHASE_CATCHING_UP && !shotInProgress && (phase != PHASE_FIRING || fireState == FIRE_AWAITING_HINT))
+        ProcessOnlineUpdates();
     // A paused match keeps its network and its view going, and nothing else.
     if (!replaying && paused)
         return;
@@ -187,7 +191,8 @@ void Game::ComputerTurn()
         return;
     const Player& player = currentPlayerRecord();
     const bool autoPlay = mainSettings().autoPlay == 1;
-    if ((player.type != PLAYER_COMPUTER && !autoPlay) || computerStarted)
+    // A player on the other device plays there, whoever plays for the people here.
+    if ((player.type != PLAYER_COMPUTER && !autoPlay) || player.type == PLAYER_REMOTE || computerStarted)
         return;
     waitingForOpponent = true;
     computerWait += GAME_STEP;
@@ -249,10 +254,6 @@ void Game::EndShot()
 
     computerWait = 0;
     computerStarted = false;
-    const Player& next = currentPlayerRecord();
-    if (next.type == PLAYER_COMPUTER || mainSettings().autoPlay == 1)
-        if (Tank* tank = currentTankPtr())
-            tank->m_weaponNumber = getComputerPlayer().Random(inventoryCount(next));
 
     changeWind();
 
@@ -267,6 +268,13 @@ void Game::EndShot()
     resetPlasma();
     BeginRoundHooks();
     LogStateHash();
+
+    // The computer's first choice for its turn comes from its own generator, which each device
+    // runs for its own players only: it is part of the next turn's aim, not of the shot.
+    const Player& next = currentPlayerRecord();
+    if (next.type == PLAYER_COMPUTER || (mainSettings().autoPlay == 1 && next.type != PLAYER_REMOTE))
+        if (Tank* tank = currentTankPtr())
+            tank->m_weaponNumber = getComputerPlayer().Random(inventoryCount(next));
 }
 
 void Game::CheckGameOver()
@@ -345,6 +353,7 @@ void Game::Fire(int kind)
             return;
         waitingForOpponent = false;
         phase = PHASE_FIRING;
+        SendFireHint();
         return;
     case FIRE_READY: fireWait = FIRE_READY_STEPS; return;
     case FIRE_AWAITING_HINT: {
