@@ -9,12 +9,14 @@
 
 #include "support/BackgroundProgram.h"
 #include "support/TempFolders.h"
+#include "support/matchHashes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -44,14 +46,30 @@ public:
         std::string events;
         for (int frame = 600; x >= 0 && frame < frames - 10; frame += 400)
             events += tapEvents(frame, x, y);
+        run(frames, events, {});
+    }
+    // Starts the lobby for a whole match that the computer plays for this device's player: the
+    // point is pressed every 400 frames from frame 600 on, each press held longer than the
+    // match screen takes for a tap, so that presses that come after the lobby pause nothing.
+    void startMatch(int frames, int x, int y)
+    {
+        std::string events;
+        const std::string at = " 256 1 " + std::to_string(x) + " " + std::to_string(y) + " 0 0\n";
+        for (int frame = 600; frame < 12000; frame += 400)
+            events += std::to_string(frame) + " TOUCHDOWN" + at + std::to_string(frame + 45) + " TOUCHUP" + at;
+        run(frames, events, {"--autoplay"});
+    }
+    void run(int frames, const std::string& events, const std::vector<std::string>& extra)
+    {
         writeTextFile(dir + "/events.txt", events);
         setenv("KELVADOR_SAVE_DIR", (dir + "/save").c_str(), 1);
         setenv("KELVADOR_TEMP_DIR", (dir + "/temp").c_str(), 1);
         unsetenv("KELVADOR_DATA");
-        game = std::make_unique<BackgroundProgram>(
-            KELVADOR_EXE, std::vector<std::string>{"--headless", "--size", "800x480", "--scene", "LAN", "--frames",
-                                                   std::to_string(frames), "--events", dir + "/events.txt",
-                                                   "--screenshot", screenshot()});
+        std::vector<std::string> args{"--headless", "--size",   "800x480",   "--scene",      "LAN",
+                                      "--frames",   std::to_string(frames), "--events", dir + "/events.txt",
+                                      "--screenshot", screenshot()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        game = std::make_unique<BackgroundProgram>(KELVADOR_EXE, args);
     }
     int wait() { return game->Wait(kPairTimeoutSeconds); }
     std::string log() const { return readTextFile(dir + "/save/log.txt"); }
@@ -112,4 +130,29 @@ TEST(LanLobby, AnAcceptedInvitationTakesBothGamesToTheShop)
     EXPECT_TRUE(guest.logHas("        Is Not Host.")) << guest.log();
     for (const LanDevice* device : {&host, &guest})
         EXPECT_TRUE(device->logHas("LANMenu: GAME STARTING!"));
+}
+
+// The whole flow: the games meet, shop and play a match of twenty shots, each device firing
+// for its own player and the other following its hints. Both compute every shot alike: they
+// log the same state hash after every shot and never need the model to set them right.
+TEST(LanMatch, TwoGamesPlayAWholeMatchAndAgreeOnEveryShot)
+{
+    TempFolders folders;
+    LanDevice host(folders, "ANN", 3), guest(folders, "BEA", 5);
+    guest.startMatch(400000, kAcceptX, kAcceptY);
+    host.startMatch(400000, kInviteX, kInviteY);
+    ASSERT_EQ(host.wait(), 0);
+    ASSERT_EQ(guest.wait(), 0);
+
+    const std::string hostLog = host.log(), guestLog = guest.log();
+    EXPECT_NE(hostLog.find("Shop: I am the host, sending model"), std::string::npos) << hostLog;
+    EXPECT_NE(guestLog.find("Shop: I am not the host, waiting for model"), std::string::npos) << guestLog;
+    const std::vector<std::string> hostHashes = matchHashes(hostLog), guestHashes = matchHashes(guestLog);
+    EXPECT_EQ(hostHashes.size(), 20u);
+    EXPECT_EQ(hostHashes, guestHashes);
+    for (const std::string* log : {&hostLog, &guestLog}) {
+        EXPECT_NE(log->find("Game: the match is over"), std::string::npos);
+        EXPECT_EQ(log->find("via replay"), std::string::npos) << "no device needed to catch up";
+        EXPECT_EQ(log->find("out of range"), std::string::npos);
+    }
 }
