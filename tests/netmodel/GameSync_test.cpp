@@ -203,3 +203,21 @@ TEST_F(GameSyncTest, RewindingToRoundZeroMakesTheTerrainAnewAndReplaysRoundOne)
     ASSERT_TRUE(StepUntilTurnOfRound(2));
     EXPECT_EQ(terrainHash(), afterShot);
 }
+
+// Round terrain files are read back as outside input: a mask whose stored length is more than
+// the file holds or the terrain's mask can be is not read, and a missing file is no round.
+TEST_F(GameSyncTest, ARoundTerrainFileThatDoesNotFitTheTerrainLoadsNothing)
+{
+    Start();
+    EXPECT_FALSE(getGame().LoadRoundTerrain(3));
+    const std::string image = folders.Temp("terrain/terrainlan3"), mask = folders.Temp("terrain/masklan3");
+    writeTextFile(image, "not a picture");
+    for (const std::string& bytes : {std::string("\xff\xff\xff\x7f", 4) + "abc", std::string("\x10\0\0\0", 4) + "abc"}) {
+        writeTextFile(mask, bytes);
+        EXPECT_FALSE(getGame().LoadRoundTerrain(3));
+    }
+    EXPECT_NE(MainLog().find("Game: round terrain 3 has a mask of 2147483647 bytes in a file of 7; not loaded"),
+              std::string::npos);
+    EXPECT_NE(MainLog().find("Game: round terrain 3 has a mask of 16 bytes in a file of 7; not loaded"),
+              std::string::npos);
+}
