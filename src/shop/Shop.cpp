@@ -8,12 +8,14 @@
 #include "game/match/gameRandom.h"
 #include "game/settings/mainSettings.h"
 #include "graphics/gles/cp_3d.h"
+#include "netmodel/KelvadorNetworkModel.h"
+#include "online/match/InternetMatch.h"
 #include "online/messages/NetworkMessageFactory.h"
 #include "online/model/NetworkModel.h"
 #include "online/service/OnlineService.h"
 #include "online/service/OnlineServiceManager.h"
-#include "platform/cp_box.h"
 #include "platform/input/cp_inputstate.h"
+#include "platform/cp_box.h"
 #include "platform/cp_log.h"
 #include "scene/SceneManager.h"
 #include "weapons/packs/weaponlist.h"
@@ -58,13 +60,13 @@ void Shop::Init()
     state = SHOP_PICKING;
     picks = 0;
     availableWeapons.clear();
-    // In an Internet match each device shops alone: the opponent's turns are taken for them.
-    if (getGameMode() == GAME_MODE_INTERNET)
-        for (int32_t p = 0; p < 2; ++p)
-            autoPick[p] = players[p].type == PLAYER_REMOTE;
+    service.reset();
+    heldForNextScene.clear();
+    leaving = false;
+    // An Internet shop draws its offer once the match's stored state has said whose shop it is.
     if (getGameMode() == GAME_MODE_LAN && HasLanService())
         StartLan();
-    else
+    else if (!IsInternetMatch() || !InitInternet())
         BuildInventory();
 
     clearCommonTransitionSound();
@@ -78,6 +80,11 @@ void Shop::Init()
 void Shop::BuildInventory()
 {
     availableWeapons.clear();
+    if (IsInternetMatch()) {
+        const std::shared_ptr<InternetMatch> match = service ? service->getCurrentMatch() : nullptr;
+        if (!match || BuildInternetOffer(*match))
+            return;
+    }
     // Every weapon removed (or none loaded): nothing can be drawn, and the shop ends with
     // empty inventories.
     if (totalActiveWeapons() == 0) {
@@ -133,12 +140,18 @@ void Shop::Quit()
 {
     if (getGameMode() == GAME_MODE_LAN) {
         quitting = true;
-        if (const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService())
-            service->sendMessage(NetworkMessageFactory::instance().makeLeftMessage());
+        if (const std::shared_ptr<OnlineService> peer = OnlineServiceManager::instance().getService())
+            peer->sendMessage(NetworkMessageFactory::instance().makeLeftMessage());
     }
     getSceneManager().SwitchTo(getGameMode() == GAME_MODE_INTERNET ? "ONLINEMENU"
                                : getGameMode() == GAME_MODE_LAN   ? "LAN"
                                                                   : "MENU_OLD");
+}
+
+void Shop::LeaveFor(const char* scene)
+{
+    leaving = true;
+    getSceneManager().SwitchTo(scene);
 }
 
 int32_t Shop::HeaviestRow() const
@@ -176,29 +189,34 @@ void Shop::AutoPick()
 
 void Shop::Update()
 {
+    // Once an answer or an error has sent the shop elsewhere nothing more is picked here.
+    if (leaving)
+        return;
     if (cp_inputGetKeyHit(BACK_KEY)) {
         Quit();
         return;
     }
     ComputerPick();
     AutoPick();
-    if (getGameMode() == GAME_MODE_LAN) {
-        // A model the peer's game cannot have made ends the shop.
+    if (getGameMode() == GAME_MODE_INTERNET || getGameMode() == GAME_MODE_LAN) {
         try {
-            ProcessLANUpdates();
+            if (getGameMode() == GAME_MODE_INTERNET)
+                ProcessInternetUpdates();
+            else
+                ProcessLANUpdates();
         } catch (const NetworkModel::IncorrectSizeException& error) {
             cp_log("Shop: IncorrectSizeException: Got %i, expected %i\n", int(error.found), int(error.expected));
             cp_messageBox("Kelvador",
-                          "Your opponent is using an incompatible version of Kelvador. Please check the App Store for "
-                          "updates.",
+                          "Your opponent is using an incompatible version of Kelvador. Please check the App Store "
+                          "for updates.",
                           true);
-            getSceneManager().SwitchTo("MENU_OLD");
-            return;
+            LeaveFor("MENU_OLD");
         } catch (const NetworkModel::VersionTooNewException& error) {
             cp_log("Shop: VersionTooNewException: Got %i, expected %i\n", int(error.found), int(error.highest));
-            getSceneManager().SwitchTo("MENU_OLD");
-            return;
+            LeaveFor("MENU_OLD");
         }
+        if (leaving)
+            return;
     }
     view->Update(getCommonFrameTimer().elapsed / 1000.0);
     Advance();
@@ -207,17 +225,25 @@ void Shop::Update()
 void Shop::Advance()
 {
     // An offer that ran out (a weapon list with nothing to offer) ends the shop with what
-    // the players have; a device still waiting for the offer has none yet.
-    if (state != SHOP_WAITING_FOR_MODEL && picks < ALL_PICKED && !animating && availableWeapons.empty()) {
+    // the players have; a shop still waiting for its match has no offer yet.
+    if (picks < ALL_PICKED && !animating && availableWeapons.empty() && state != SHOP_WAITING_FOR_MODEL) {
         cp_log("Shop: nothing left to offer after %d picks\n", picks);
         picks = ALL_PICKED;
     }
     if (picks == ALL_PICKED) {
-        // The other device's picks reached this one as messages, so the working copies hold
-        // both players' lists.
-        for (int32_t p = 0; p < 2; ++p)
-            playerRecord(localIsSecond ? 1 - p : p) = players[p];
-        if (getGameMode() == GAME_MODE_LAN && HasLanService())
+        KelvadorNetworkModel& model = KelvadorNetworkModel::instance();
+        const int32_t round = model.snapshot().round;
+        for (int32_t p = 0; p < 2; ++p) {
+            const int32_t g = localIsSecond ? 1 - p : p;
+            // The opponent's real weapons are the ones their own shop stored in the model.
+            if (service && players[p].type == PLAYER_REMOTE)
+                model.getPlayerInventory(playerRecord(g), g, round);
+            else
+                playerRecord(g) = players[p];
+        }
+        // In a local-network match the other device's picks reached this one as messages, so
+        // the working copies hold both players' lists.
+        if (service || (getGameMode() == GAME_MODE_LAN && HasLanService()))
             UpdateModel();
         picks = FINISHED;
     } else if (picks > ALL_PICKED) {
@@ -230,6 +256,11 @@ void Shop::Advance()
 
 void Shop::Terminate()
 {
+    if (service)
+        for (const std::shared_ptr<OnlineServiceUpdate>& update : heldForNextScene)
+            service->updates.push(update);
+    heldForNextScene.clear();
+    service.reset();
     if (view) {
         view->Terminate();
         view.reset();

@@ -8,7 +8,12 @@
 //
 // A local match (game modes 0 and 1) shops on this device alone. In a local-network match both
 // devices shop at once: the host draws the offer and sends the match model, the guest waits
-// for it (state 1), and each device sends its player's picks to the other. Game thread only.
+// for it (state 1), and each device sends its player's picks to the other. An Internet match
+// (mode 4) shops alone on each device, through the backend client: the shop waits for the
+// match's stored state (state 1), then the first player, or the second once the first player's
+// opening shot is stored, picks for their own side (state 3) while the opponent's turns are
+// taken automatically as a discard pile; the opponent's real weapons come from the match model.
+// Game thread only.
 #pragma once
 
 #include "game/tanks/Player.h"
@@ -17,9 +22,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+class InternetMatch;
 class NetworkMessage;
+class OnlineService;
+class OnlineServiceUpdate;
 class ShopView;
 
 enum ShopState {
@@ -70,7 +79,34 @@ public:
     // Counts a pick whose animation has ended; after the last, hands the players to the game.
     void Advance();
 
+    // The shop's picks and offer into the match model: the players' lists (in an Internet
+    // match only this device's player), the offer and, for a match being set up, the round; a
+    // local-network shop shows up as the rounds -20 .. -1 and ends at round 0.
+    void UpdateModel();
+
+    // The shared generator's seed of an Internet shop: 1 plus the sum of i x byte i of the
+    // text (the user name, the match id and its creation time), bytes signed, in 32 bits.
+    static uint32_t InternetShopSeed(const std::string& text);
+
 private:
+    // The Internet flow: the wait for the service's match and the seed; false without a
+    // turn-based service, which leaves the shop to its local offer.
+    bool InitInternet();
+    // The weapons of the local player's metadata are the ones in play; with fewer than 30 of
+    // them the offer is drawn from the first 30 numbers here (true), else as in any match.
+    bool BuildInternetOffer(const InternetMatch& match);
+    // One update of the service a frame.
+    void ProcessInternetUpdates();
+    void InternetModelArrived(const NetworkMessage& message, const InternetMatch& match);
+    void InternetModelRequestFailed(int status, const InternetMatch& match);
+    // This device's player picks; the opponent's side is the discard pile.
+    void BeginInternetPicking(const InternetMatch& match);
+    // A message box waited for, then the online menu.
+    void LeaveForOnlineMenu(const char* title, const char* text);
+    // The shop ends in that scene; nothing more happens in it until it is left.
+    void LeaveFor(const char* scene);
+    bool IsInternetMatch() const;
+
     // The offered row that an automatic pick takes: the heaviest weapon, the earlier of equals.
     int32_t HeaviestRow() const;
     bool IsLocal(int32_t p) const;
@@ -78,8 +114,6 @@ private:
     // A local-network match (ShopLan.cpp): the active service carries live messages.
     static bool HasLanService();
     void StartLan();
-    // The shop as the rounds -20 .. -1 of the match model, and the lists taken into the match.
-    void UpdateModel();
     // Sends this device's pick of the row to the other device.
     void SendPick(int32_t p, int32_t index);
     // One update of the service a frame: the host's model, the other device's picks, a lost
@@ -99,6 +133,12 @@ private:
     std::vector<int32_t> availableWeapons;
     Player players[2];
     bool autoPick[2] = {};
+    // The Internet service the shop waited for, kept while the shop runs.
+    std::shared_ptr<OnlineService> service;
+    bool leaving = false;
+    // Updates for the game or the online menu, handed back to the service's channel when the
+    // shop ends, so the shop does not poll them again every frame.
+    std::vector<std::shared_ptr<OnlineServiceUpdate>> heldForNextScene;
 };
 
 Shop& getShop();

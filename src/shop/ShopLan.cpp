@@ -18,7 +18,6 @@
 #include "online/service/OnlineServiceManager.h"
 #include "platform/cp_box.h"
 #include "platform/cp_log.h"
-#include "scene/SceneManager.h"
 
 #include <algorithm>
 #include <memory>
@@ -33,20 +32,20 @@ constexpr double REMOTE_SCROLL = 0.2, REMOTE_FADE = 0.2, REMOTE_FLIGHT = 0.6;
 
 bool Shop::HasLanService()
 {
-    const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService();
-    return service && !service->isTurnBased();
+    const std::shared_ptr<OnlineService> peer = OnlineServiceManager::instance().getService();
+    return peer && !peer->isTurnBased();
 }
 
 void Shop::StartLan()
 {
-    const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService();
+    const std::shared_ptr<OnlineService> peer = OnlineServiceManager::instance().getService();
     KelvadorNetworkModel::instance().clearPlayerInventories();
-    if (service->isHost()) {
+    if (peer->isHost()) {
         cp_log("Shop: I am the host, sending model\n");
         state = SHOP_PICKING;
         BuildInventory();
         UpdateModel();
-        service->sendModelUpdate();
+        peer->sendModelUpdate();
     } else {
         cp_log("Shop: I am not the host, waiting for model\n");
         state = SHOP_WAITING_FOR_MODEL;
@@ -55,43 +54,20 @@ void Shop::StartLan()
 
 void Shop::SendPick(int32_t p, int32_t index)
 {
-    const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService();
-    if (!service || players[p].type != PLAYER_LOCAL)
+    const std::shared_ptr<OnlineService> peer = OnlineServiceManager::instance().getService();
+    if (!peer || players[p].type != PLAYER_LOCAL)
         return;
     const GameData pick{uint8_t(autoPick[p] ? GAME_DATA_SHOP_AUTO_PICK : GAME_DATA_SHOP_PICK), index};
     if (std::shared_ptr<NetworkMessage> message = makeGameDataMessage(pick))
-        service->sendMessage(message);
-}
-
-void Shop::UpdateModel()
-{
-    const int32_t round = picks < ALL_PICKED ? picks - ALL_PICKED : 0;
-    KelvadorNetworkModel::instance().edit([&](MatchModelRecord& record) {
-        for (int32_t p = 0; p < 2; ++p) {
-            const int32_t side = localIsSecond ? 1 - p : p;
-            if (state == SHOP_INTERNET_PICKING && players[p].type != PLAYER_LOCAL)
-                continue;
-            const Player& player = players[p];
-            for (ModelPlayer* entry : {&record.players[side], &record.players[2 + side]}) {
-                std::copy(std::begin(player.inventory), std::end(player.inventory), entry->weapons);
-                entry->weaponCount = std::clamp(player.inventoryCount, 0, MODEL_WEAPONS);
-            }
-        }
-        for (int32_t i = 0; i < MODEL_SHOP_WEAPONS; ++i)
-            record.shopWeapons[i] = i < int32_t(availableWeapons.size()) ? availableWeapons[size_t(i)] : -1;
-        if (HasLanService())
-            record.round = int16_t(round);
-    });
-    if (HasLanService())
-        cp_log("Shop LAN UpdateModel: model.round: %i\n", round);
+        peer->sendMessage(message);
 }
 
 void Shop::ProcessLANUpdates()
 {
-    const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService();
-    if (!service) {
+    const std::shared_ptr<OnlineService> peer = OnlineServiceManager::instance().getService();
+    if (!peer) {
         cp_messageBox("Error", "OnlineService is NULL!", true);
-        getSceneManager().SwitchTo("ONLINEMENU");
+        LeaveFor("ONLINEMENU");
         return;
     }
     // The other device's next pick waits until this device has shown the pick before it, which
@@ -99,21 +75,21 @@ void Shop::ProcessLANUpdates()
     // what it sends is the game's.
     if (animating || view->IsAnimating() || matchBegunElsewhere)
         return;
-    const std::shared_ptr<OnlineServiceUpdate> update = service->updates.poll();
+    const std::shared_ptr<OnlineServiceUpdate> update = peer->updates.poll();
     if (!update)
         return;
     cp_log("Shop: Got LAN service update: %s\n", update->name());
     switch (update->getKind()) {
     case OnlineServiceUpdate::Shutdown:
         cp_messageBox("Shop", "Your opponent has disconnected.", false);
-        getSceneManager().SwitchTo("LAN");
+        LeaveFor("LAN");
         return;
     case OnlineServiceUpdate::PlayerLeft:
     case OnlineServiceUpdate::Disconnected:
         if (quitting)
             return;
         cp_messageBox("Shop", "Your opponent has disconnected.", true);
-        getSceneManager().SwitchTo("LAN");
+        LeaveFor("LAN");
         return;
     case OnlineServiceUpdate::GameModelSyncUpdate: {
         const auto message = update->getPayloadAs<NetworkMessage>();
@@ -124,7 +100,7 @@ void Shop::ProcessLANUpdates()
         if (message->getMessageType() != NetworkMessage::ADVANCE_GAME_STATE_MESSAGE ||
             modelPayloadRound(message->payloadBytes(), message->getPayloadLength()) >= 1) {
             matchBegunElsewhere = true;
-            service->updates.push(update);
+            peer->updates.push(update);
             return;
         }
         TakeLanModel(*message);
