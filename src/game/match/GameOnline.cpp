@@ -263,8 +263,11 @@ void Game::BeginNetworkShot()
     ResetTanks();
     takeTankPosesAtWirePrecision();
     for (int32_t i = 0; i < totalTanks(); ++i) {
-        getTank(i)->m_vx = 0;
-        getTank(i)->m_vy = 0;
+        Tank* tank = getTank(i);
+        tank->m_vx = 0;
+        tank->m_vy = 0;
+        // A player with no weapon left aims at no slot (-1), which the model carries as 0.
+        tank->m_weaponNumber = std::clamp(tank->m_weaponNumber, 0, MODEL_WEAPONS - 1);
     }
     const uint32_t seed = KelvadorNetworkModel::instance().edit([](const MatchModelRecord& record) {
         return record.roundSeeds[std::clamp(int32_t(record.round), 0, MODEL_ROUNDS - 1)];
