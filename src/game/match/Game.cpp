@@ -165,6 +165,7 @@ void Game::Start(bool withView)
     internetHintShown = false;
     lanHintShown = false;
     hintApplied = false;
+    networkShotPending = false;
     modelUpdateId = {};
     modelUpdateAck = 0;
     fireHintId = {};

@@ -238,6 +238,7 @@ private:
     void RelayAim(int kind, double requested, double sent);
     void SendFireHint();
     void BeginNetworkShot();
+    void SettleNetworkShot();
     void ApplyFireHint(const NetworkMessage& message);
     void FinishReplay();
     void ReplayNextMoveOrFire(int32_t round);
@@ -286,6 +287,8 @@ private:
     double stepAccumulator = 0;
     // The steps the current frame has run so far.
     int32_t stepOfFrame = 0;
+    // A networked shot was asked for or hinted in this step; the step's end settles its start.
+    bool networkShotPending = false;
     std::unique_ptr<GameView> view;
 };
 

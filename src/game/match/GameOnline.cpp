@@ -7,6 +7,7 @@
 #include "gameRandom.h"
 #include "NetRandom.h"
 #include "game/tanks/Tank.h"
+#include "game/terrain/dirtFall.h"
 #include "game/view/GameView.h"
 #include "netmodel/KelvadorNetworkModel.h"
 #include "netmodel/matchModelState.h"
@@ -255,13 +256,26 @@ void Game::RelayAim(int kind, double requested, double sent)
 }
 
 // Both devices begin a networked shot from the same state, whatever each did while it waited
-// for it: the tanks' per-shot state reset, their poses as the wire carries them and at rest (a
-// device that took the model's poses has no velocity left of a tank's last flight), and the
-// generator at the model's seed of the round.
+// for it. The poses are settled at once, so that the hint carries them: every tank's per-shot
+// state reset, its pose as the wire carries it. The rest waits for the end of the step, which
+// both devices reach alike however the shot was asked for (a hint at the start of a step, a
+// person between two steps, the computer within one): the tanks at rest again with no velocity
+// left of their last flight and their weapon slots as the model carries them, the dirt fall's
+// own clock back to its start, and the generator at the model's seed of the round.
 void Game::BeginNetworkShot()
 {
     ResetTanks();
     takeTankPosesAtWirePrecision();
+    networkShotPending = true;
+}
+
+void Game::SettleNetworkShot()
+{
+    if (!networkShotPending)
+        return;
+    networkShotPending = false;
+    ResetTanks();
+    ResetDirtFall();
     for (int32_t i = 0; i < totalTanks(); ++i) {
         Tank* tank = getTank(i);
         tank->m_vx = 0;

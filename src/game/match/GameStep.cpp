@@ -143,6 +143,7 @@ void Game::Step()
 
 void Game::AdvanceFire()
 {
+    SettleNetworkShot();
     // A fast replay leads its shot on in consecutive steps: 1 to 2, then 2 to the launch.
     if (replaying) {
         if (fireState == FIRE_READY)
