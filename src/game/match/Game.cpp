@@ -23,6 +23,7 @@
 #include "common/art/commonParticles.h"
 #include "common/sound/commonSound.h"
 #include "common/commonTiming.h"
+#include "online/messages/NetworkMessageFactory.h"
 #include "online/service/OnlineService.h"
 #include "online/service/OnlineServiceManager.h"
 #include "platform/cp_device.h"
@@ -60,6 +61,8 @@ constexpr double TANK_SHIFT_TIME = 2;
 // How a shot record notes a move.
 constexpr uint8_t MOVE_LEFT = 1;
 constexpr uint8_t MOVE_RIGHT = 2;
+// The kinds of the live relays of moves (the match protocol's game data).
+constexpr int RELAY_MOVE_LEFT = 5, RELAY_MOVE_RIGHT = 6;
 
 // The weapons a player brings into the match, in the order bought, so that a run shows what
 // the shop handed over.
@@ -223,9 +226,10 @@ void Game::Start(bool withView)
     internetHintShown = false;
     lanHintShown = false;
     hintApplied = false;
+    networkShotPending = false;
     modelUpdateId = {};
     modelUpdateAck = 0;
-    std::memset(fireHintId, 0, sizeof fireHintId);
+    fireHintId = {};
     fireHintAck = 0;
     targetRound = -1;
     speedFactor = 1.0;
@@ -372,6 +376,13 @@ void Game::Terminate()
     EndGameHooks();
     ClearTanks();
     ClearWeapons();
+    // The other device hears that this one left; a local-network match had played the host's
+    // match settings, so this device's own come back.
+    if (const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService()) {
+        loadLocalSettings(nullptr);
+        service->sendMessage(NetworkMessageFactory::instance().makeLeftMessage());
+        service->leaveMatch();
+    }
     freeDamageNumbers();
     freeTerrainTexture();
     setTerrainView(nullptr);
@@ -491,6 +502,7 @@ void Game::MoveTank(int32_t direction)
     if (!tank || tank->m_moveUnits < 1)
         return;
     tank->ShiftTime(direction, TANK_SHIFT_RATE, TANK_SHIFT_TIME);
+    RelayAim(direction < 0 ? RELAY_MOVE_LEFT : RELAY_MOVE_RIGHT, 0, 0);
     if (gameMode == GAME_MODE_TEST)
         return;
     --tank->m_moveUnits;

@@ -19,6 +19,7 @@
 
 class GameView;
 class NetworkMessage;
+class OnlineService;
 class OnlineServiceUpdate;
 class StateHash;
 struct Tank;
@@ -201,6 +202,18 @@ private:
     void DropShotOfStoppedScripts();
     void PassEmptyHandedTurn();
     void SetUpNetworkTerrain();
+    // The online service's updates of a network match (GameOnline.cpp).
+    void ProcessOnlineUpdates();
+    void ApplyServiceUpdate(OnlineService& service, const OnlineServiceUpdate& update);
+    void ProcessNonSyncUpdate(const OnlineServiceUpdate& update);
+    void ShowConnectionError(const std::array<uint8_t, 16>& id);
+    void TryReconnect();
+    // This device's aim (kind 1 angle, 2 power, 3 weapon slot) or move (5 left, 6 right) for
+    // the other device: the value compared with the last relayed one, and the value sent.
+    void RelayAim(int kind, double requested, double sent);
+    void SendFireHint();
+    void BeginNetworkShot();
+    void SettleNetworkShot();
     void ApplyFireHint(const NetworkMessage& message);
     void FinishReplay();
     void ReplayNextMoveOrFire(int32_t round);
@@ -216,7 +229,8 @@ private:
     bool networked = false;
     bool liveMoves = false;
     bool allowSleepAfter = true;
-    uint8_t fireHintId[16] = {};
+    // The id of the fire hint sent (a CommandId), all zero when none was.
+    std::array<uint8_t, 16> fireHintId{};
     int32_t fireHintAck = 0;
     int32_t connectionState = 0;
     bool internetHintShown = false;
@@ -227,6 +241,10 @@ private:
     int32_t modelUpdateAck = 0;
     // Game time not yet simulated, in seconds.
     double stepAccumulator = 0;
+    // The steps the current frame has run so far.
+    int32_t stepOfFrame = 0;
+    // A networked shot was asked for or hinted in this step; the step's end settles its start.
+    bool networkShotPending = false;
     std::unique_ptr<GameView> view;
 };
 

@@ -142,6 +142,15 @@ void Game::SyncToRound(const OnlineServiceUpdate& update)
     }
     bool modelRead = false;
     if (message->getMessageType() == NetworkMessage::ADVANCE_GAME_STATE_MESSAGE) {
+        // The other device sends each round once, when its shot has ended; this device may have
+        // played on since (a later round it computed itself), and an older round would take
+        // the model, and the match with it, back.
+        const int16_t received = modelPayloadRound(message->payloadBytes(), message->getPayloadLength());
+        if (received < modelRound()) {
+            cp_log("Game: Net model of round %i is behind this match's model (round %i); dropped\n", int(received),
+                   modelRound());
+            return;
+        }
         try {
             model().FromNetworkMessage(*message);
         } catch (const std::exception& error) {
@@ -217,6 +226,7 @@ void Game::ApplyFireHint(const NetworkMessage& message)
                round, shot.fireX, shot.fireY, shot.angle, int(shot.power), int(shot.weaponSlot));
         return;
     }
+    BeginNetworkShot();
     tank->m_x = shot.fireX;
     tank->m_y = shot.fireY;
     tank->m_orientation = shot.fireOrientation;
