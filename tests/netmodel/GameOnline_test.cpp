@@ -123,7 +123,7 @@ TEST_F(GameOnlineTest, ThisDevicesAimMovesAndShotGoToTheOtherDevice)
     getGame().SetWeapon(3);
     getGame().MoveTankLeft();
     getGame().Fire(FIRE_REQUESTED);
-    ASSERT_TRUE(service->waitForSendAttempts(5));
+    ASSERT_TRUE(service->waitForSent(5));
     const std::vector<std::string> sent = SentKinds();
     ASSERT_EQ(sent.size(), 5u);
     EXPECT_EQ(sent[0], "10/1/25000000");

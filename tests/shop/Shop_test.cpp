@@ -322,7 +322,7 @@ TEST_F(LanShopTest, AGuestTakesTheHostsShopFromTheModelAndThePicksAsTheyCome)
     Frames(2);
     EXPECT_EQ(shop().GetAvailableWeapons().size(), 15u);
     shop().Pick(2);
-    ASSERT_TRUE(service->waitForSendAttempts(1));
+    ASSERT_TRUE(service->waitForSent(1));
     const auto sent = readGameData(*service->sentMessages().at(0));
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->kind, GAME_DATA_SHOP_PICK);

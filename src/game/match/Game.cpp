@@ -217,21 +217,11 @@ void Game::Start(bool withView)
     // A network match has its online service from the lobby or the online menu; a service
     // that relays live (the peer transport) also relays aim, moves and fire hints.
     const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService();
-    networked = service != nullptr;
-    liveMoves = service && service->isRealtime();
-    allowSleepAfter = !liveMoves;
+    Network().networked = service != nullptr;
+    Network().liveMoves = service && service->isRealtime();
+    allowSleepAfter = !Network().liveMoves;
 
     savedWaveFlag = cp_getWaveFlag();
-    connectionState = 0;
-    internetHintShown = false;
-    lanHintShown = false;
-    hintApplied = false;
-    networkShotPending = false;
-    modelUpdateId = {};
-    modelUpdateAck = 0;
-    fireHintId = {};
-    fireHintAck = 0;
-    targetRound = -1;
     speedFactor = 1.0;
     records.replaying = 0;
     discardFrameTime = false;
@@ -270,7 +260,7 @@ void Game::Start(bool withView)
     if (withView)
         createTerrainTexture();
     CleanRoundTerrain();
-    if (networked) {
+    if (Network().networked) {
         if (gameMode == GAME_MODE_INTERNET && GetModelRound() >= 2)
             RewindToRound(GetModelRound() - 1);
         else
@@ -447,7 +437,7 @@ void Game::OnAlarm(const char* name)
 
 void Game::SetPaused(bool pause)
 {
-    if (pause && internetHintShown)
+    if (pause && Network().internetHintShown)
         return;
     // The effects of the match (groups 0 and 1) stand still under the pause cover with it.
     pauseCommonParticles(0, pause);

@@ -162,7 +162,7 @@ public:
     // -1 while the match runs, then 0 or 1, or NO_WINNER on a tie.
     int32_t GetWinner() const;
     bool IsWaitingForOpponent() const;
-    int32_t GetConnectionState() const { return connectionState; }
+    int32_t GetConnectionState() const { return Network().connectionState; }
     bool GetCollectGarbage() const { return collectGarbage; }
     void SetCollectGarbage(bool on) { collectGarbage = on; }
     Player& currentPlayerRecord();
@@ -186,6 +186,7 @@ public:
 private:
     // Where the match being played stands, kept by its owner.
     static MatchRecords& Records();
+    static NetworkHandOver& Network() { return Records().network; }
     void Start(bool withView);
     void SetUpLocalTerrain();
     void CreateTheTanks();
@@ -222,29 +223,14 @@ private:
     bool paused = false;
     double speedFactor = 1.0;
     bool discardFrameTime = false;
-    int32_t targetRound = -1;
     bool savedWaveFlag = false;
     bool keepTestMatchPlayers = false;
     bool collectGarbage = true;
-    bool networked = false;
-    bool liveMoves = false;
     bool allowSleepAfter = true;
-    // The id of the fire hint sent (a CommandId), all zero when none was.
-    std::array<uint8_t, 16> fireHintId{};
-    int32_t fireHintAck = 0;
-    int32_t connectionState = 0;
-    bool internetHintShown = false;
-    bool lanHintShown = false;
-    bool hintApplied = false;
-    // The id of the message (a CommandId).
-    std::array<uint8_t, 16> modelUpdateId{};
-    int32_t modelUpdateAck = 0;
     // Game time not yet simulated, in seconds.
     double stepAccumulator = 0;
     // The steps the current frame has run so far.
     int32_t stepOfFrame = 0;
-    // A networked shot was asked for or hinted in this step; the step's end settles its start.
-    bool networkShotPending = false;
     std::unique_ptr<GameView> view;
 };
 

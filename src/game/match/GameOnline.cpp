@@ -36,9 +36,6 @@ constexpr int32_t MAX_RECONNECT_WAIT = 10;
 constexpr double ANGLE_RELAY_STEP = 0.9;
 constexpr double MAX_POWER = 100;
 
-int32_t reconnectAttempts = 0;
-double reconnectCountdown = 0;
-
 std::shared_ptr<OnlineService> activeService()
 {
     return OnlineServiceManager::instance().getService();
@@ -84,39 +81,39 @@ void Game::ApplyServiceUpdate(OnlineService& service, const OnlineServiceUpdate&
         return;
     case OnlineServiceUpdate::Shutdown:
     case OnlineServiceUpdate::Disconnected:
-        if (connectionState == 4)
+        if (Network().connectionState == 4)
             return;
         if (service.isHost()) {
-            connectionState = 1;
+            Network().connectionState = 1;
             cp_log("Game: Restarting host\n");
             service.hostMatch(service.hostedUrl());
             cp_log("      Waiting for peer\n");
         } else {
-            connectionState = 2;
+            Network().connectionState = 2;
         }
         return;
     case OnlineServiceUpdate::PlayerJoined:
     case OnlineServiceUpdate::PlayerMetadata:
-        if (connectionState == 4)
+        if (Network().connectionState == 4)
             return;
-        connectionState = 0;
+        Network().connectionState = 0;
         if (service.isHost()) {
             service.sendModelUpdate();
             SyncFromNetModel();
-            lanHintShown = false;
+            Network().lanHintShown = false;
         }
         return;
-    case OnlineServiceUpdate::GameOver: connectionState = 4; return;
+    case OnlineServiceUpdate::GameOver: Network().connectionState = 4; return;
     case OnlineServiceUpdate::GameModelSyncUpdate: SyncToRound(update); return;
     case OnlineServiceUpdate::MessageSendSuccess:
-        if (sameId(fireHintId, update.getCommandId())) {
+        if (sameId(Network().fireHintId, update.getCommandId())) {
             if (Records().fireState == FIRE_AWAITING_HINT)
                 Fire(FIRE_LAUNCH);
-            fireHintAck = 2;
+            Network().fireHintAck = 2;
         }
-        if (sameId(modelUpdateId, update.getCommandId())) {
-            internetHintShown = false;
-            modelUpdateAck = 2;
+        if (sameId(Network().modelUpdateId, update.getCommandId())) {
+            Network().internetHintShown = false;
+            Network().modelUpdateAck = 2;
         }
         return;
     case OnlineServiceUpdate::MessageSendFailure: ShowConnectionError(update.getCommandId()); return;
@@ -175,7 +172,7 @@ void Game::ShowConnectionError(const std::array<uint8_t, 16>& id)
 {
     if (getGameMode() == GAME_MODE_LAN)
         return;
-    const bool hint = sameId(fireHintId, id), model = sameId(modelUpdateId, id);
+    const bool hint = sameId(Network().fireHintId, id), model = sameId(Network().modelUpdateId, id);
     if (!hint && !model)
         return;
     if (hint && Records().fireState == FIRE_AWAITING_HINT) {
@@ -185,11 +182,11 @@ void Game::ShowConnectionError(const std::array<uint8_t, 16>& id)
         Records().phase = PHASE_TURN;
     }
     if (hint)
-        fireHintAck = 0;
+        Network().fireHintAck = 0;
     if (model) {
         cp_messageBox("Kelvador",
                       "Unable to connect to game server. Please check your internet connection and try again.", true);
-        modelUpdateAck = 0;
+        Network().modelUpdateAck = 0;
     }
 }
 
@@ -197,23 +194,24 @@ void Game::ShowConnectionError(const std::array<uint8_t, 16>& id)
 // attempt, to ten. The wait counts each frame's time once, however many steps the frame runs.
 void Game::TryReconnect()
 {
-    if (connectionState != 2)
+    NetworkHandOver& network = Network();
+    if (network.connectionState != 2)
         return;
     if (stepOfFrame <= 1)
-        reconnectCountdown -= getCommonFrameTimer().elapsed / 1000.0;
-    if (reconnectCountdown > 0)
+        network.reconnectCountdown -= getCommonFrameTimer().elapsed / 1000.0;
+    if (network.reconnectCountdown > 0)
         return;
     const std::shared_ptr<OnlineService> service = activeService();
     if (!service)
         return;
-    if (reconnectAttempts < MAX_RECONNECT_WAIT)
-        ++reconnectAttempts;
+    if (network.reconnectAttempts < MAX_RECONNECT_WAIT)
+        ++network.reconnectAttempts;
     cp_log("Game: Attempting to reconnect to host\n");
     if (service->joinMatch(service->hostedUrl())) {
-        connectionState = 3;
+        network.connectionState = 3;
         cp_log("      waiting for connection\n");
     }
-    reconnectCountdown = reconnectAttempts;
+    network.reconnectCountdown = network.reconnectAttempts;
 }
 
 // This device's player aims or moves: the other device of a local-network match is told at
@@ -221,7 +219,7 @@ void Game::TryReconnect()
 // for this player, which the model's latest entry of the player keeps.
 void Game::RelayAim(int kind, double requested, double sent)
 {
-    if (!networked || !liveMoves || currentPlayerRecord().type != PLAYER_LOCAL)
+    if (!Network().networked || !Network().liveMoves || currentPlayerRecord().type != PLAYER_LOCAL)
         return;
     const std::shared_ptr<OnlineService> service = activeService();
     if (!service)
@@ -266,14 +264,14 @@ void Game::BeginNetworkShot()
 {
     ResetTanks();
     takeTankPosesAtWirePrecision();
-    networkShotPending = true;
+    Network().networkShotPending = true;
 }
 
 void Game::SettleNetworkShot()
 {
-    if (!networkShotPending)
+    if (!Network().networkShotPending)
         return;
-    networkShotPending = false;
+    Network().networkShotPending = false;
     ResetTanks();
     ResetDirtFall();
     for (int32_t i = 0; i < totalTanks(); ++i) {
@@ -295,7 +293,7 @@ void Game::SendFireHint()
 {
     const std::shared_ptr<OnlineService> service = activeService();
     Tank* tank = currentTankPtr();
-    if (!networked || hintApplied || !service || !tank || currentPlayerRecord().type != PLAYER_LOCAL)
+    if (!Network().networked || Network().hintApplied || !service || !tank || currentPlayerRecord().type != PLAYER_LOCAL)
         return;
     BeginNetworkShot();
     ShotRecord shot;
@@ -314,7 +312,7 @@ void Game::SendFireHint()
     const std::shared_ptr<NetworkMessage> message = makeFireHintMessage(hint);
     service->sendMessage(message);
     if (getGameMode() == GAME_MODE_INTERNET) {
-        fireHintId = message->getId();
-        fireHintAck = 0;
+        Network().fireHintId = message->getId();
+        Network().fireHintAck = 0;
     }
 }

@@ -227,7 +227,7 @@ void Game::EndShot()
     }
 
     EndRoundHooks();
-    if (networked)
+    if (Network().networked)
         SaveRoundTerrain();
     if (records.phase != PHASE_CATCHING_UP) {
         for (int32_t i = 0; i < 2; ++i) {
@@ -345,7 +345,7 @@ void Game::ResetWeapons()
     records.shotInProgress = false;
     records.waitingForOpponent = false;
     records.holdDirt = false;
-    hintApplied = false;
+    Network().hintApplied = false;
 }
 
 void Game::ClearWeapons()
@@ -374,9 +374,9 @@ void Game::Fire(int kind)
     case FIRE_AWAITING_HINT: {
         // Only an Internet match waits for its fire hint to be handed over.
         bool hintSent = false;
-        for (uint8_t b : fireHintId)
+        for (uint8_t b : Network().fireHintId)
             hintSent = hintSent || b != 0;
-        if (hintSent && !records.replaying && fireHintAck == 0)
+        if (hintSent && !records.replaying && Network().fireHintAck == 0)
             return;
         records.fireState = FIRE_LAUNCH;
         LaunchShot();

@@ -106,7 +106,7 @@ int32_t Game::GetModelRound() const
 
 int32_t Game::GetStoredTurnCount() const
 {
-    return networked ? std::max(modelRound(), 0) : 0;
+    return Network().networked ? std::max(modelRound(), 0) : 0;
 }
 
 void Game::UpdateModel()
@@ -117,7 +117,7 @@ void Game::UpdateModel()
 void Game::SendModelUpdate()
 {
     const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService();
-    if (!service || !networked)
+    if (!service || !Network().networked)
         return;
     const int32_t round = GetCurrentRound(), stored = modelRound();
     if (stored != 0 && round < stored) {
@@ -126,8 +126,8 @@ void Game::SendModelUpdate()
     }
     UpdateModel();
     cp_log("Sending net model update for round %i\n", modelRound());
-    modelUpdateId = service->sendModelUpdate();
-    modelUpdateAck = 0;
+    Network().modelUpdateId = service->sendModelUpdate();
+    Network().modelUpdateAck = 0;
 }
 
 void Game::SyncToRound(const OnlineServiceUpdate& update)
@@ -158,7 +158,7 @@ void Game::SyncToRound(const OnlineServiceUpdate& update)
             return;
         }
         modelRead = true;
-        lanHintShown = false;
+        Network().lanHintShown = false;
     }
     if (records.shotInProgress || records.phase == PHASE_GAME_OVER)
         return;
@@ -184,14 +184,14 @@ void Game::SyncToRound(const OnlineServiceUpdate& update)
             if (inStep) {
                 SyncFromNetModel();
             } else {
-                cp_log(hintApplied ? "Game: Syncing to round %i via replay (fastforward)\n"
+                cp_log(Network().hintApplied ? "Game: Syncing to round %i via replay (fastforward)\n"
                                    : "Game: Syncing to round %i via replay\n",
                        round);
                 RewindToRound(round - 1);
             }
         }
     }
-    hintApplied = false;
+    Network().hintApplied = false;
 }
 
 // The other device fires: its shot record for the model's round goes onto the current tank,
@@ -234,11 +234,11 @@ void Game::ApplyFireHint(const NetworkMessage& message)
     tank->m_moveUnits = shot.moveUnits;
     tank->m_angle = shot.angle;
     tank->m_power = shot.power;
-    hintApplied = true;
+    Network().hintApplied = true;
     if (getGameMode() == GAME_MODE_LAN)
-        lanHintShown = true;
+        Network().lanHintShown = true;
     else
-        internetHintShown = true;
+        Network().internetHintShown = true;
     if (view) {
         view->LeaveReplay();
         SetPaused(false);
@@ -284,7 +284,7 @@ void Game::SyncFromNetModel()
 void Game::RewindToRound(int32_t round)
 {
     MatchRecords& records = Records();
-    liveMoves = false;
+    Network().liveMoves = false;
     ResetWeapons();
     records.moveCount = 0;
     records.shotInProgress = false;
@@ -292,7 +292,7 @@ void Game::RewindToRound(int32_t round)
 
     const std::unique_ptr<MatchModelRecord> record = std::make_unique<MatchModelRecord>(model().snapshot());
     int32_t t = std::clamp(round, 0, std::max(int32_t(record->round), 0));
-    targetRound = t;
+    Network().targetRound = t;
     records.replaying = 0;
     bool loaded = LoadRoundTerrain(t - 1);
     while (!loaded && t >= 2) {
@@ -349,11 +349,11 @@ void Game::ApplyMoveInfo()
     }
     if (records.fireState != FIRE_NONE || records.shotInProgress)
         return;
-    if (records.replaying == 1 && round == targetRound) {
+    if (records.replaying == 1 && round == Network().targetRound) {
         // The rounds before were caught up fast; the last one is shown as it was played.
         records.replaying = 0;
         cp_setWaveFlag(savedWaveFlag);
-        targetRound = -1;
+        Network().targetRound = -1;
         speedFactor = 1.0;
         clearDamageNumbers();
         if (view) {
@@ -429,14 +429,14 @@ void Game::FinishReplay()
                int(record->round));
     SyncFromNetModel();
     if (const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService())
-        liveMoves = service->isRealtime();
+        Network().liveMoves = service->isRealtime();
     if (records.replaying) {
         records.replaying = 0;
         clearDamageNumbers();
         cp_setWaveFlag(savedWaveFlag);
     }
     discardFrameTime = true;
-    targetRound = -1;
+    Network().targetRound = -1;
     speedFactor = 1.0;
     ResetWeapons();
     records.phase = PHASE_TURN;
@@ -444,7 +444,7 @@ void Game::FinishReplay()
 
 void Game::ReplayPreviousRound()
 {
-    if (internetHintShown)
+    if (Network().internetHintShown)
         return;
     clearPlasmaLayers();
     const int32_t round = GetCurrentRound();
@@ -453,7 +453,7 @@ void Game::ReplayPreviousRound()
 
 void Game::ReplayNextRound()
 {
-    if (internetHintShown)
+    if (Network().internetHintShown)
         return;
     clearPlasmaLayers();
     const int32_t next = GetCurrentRound() + 1;
@@ -466,19 +466,19 @@ void Game::ReplayNextRound()
 void Game::JumpToLive()
 {
     MatchRecords& records = Records();
-    if (internetHintShown)
+    if (Network().internetHintShown)
         return;
     speedFactor = 1.0;
     ResetWeapons();
     records.phase = PHASE_TURN;
     records.replaying = 0;
-    targetRound = -1;
+    Network().targetRound = -1;
     cp_setWaveFlag(savedWaveFlag);
     const std::unique_ptr<MatchModelRecord> record = std::make_unique<MatchModelRecord>(model().snapshot());
     const bool current = record->currentTerrain.length > 0 && !terrainDiffersFrom(record->currentTerrain);
     if (!current && !LoadRoundTerrain(record->round - 1)) {
         RewindToRound(record->round - 1);
-        targetRound = record->round;
+        Network().targetRound = record->round;
         records.replaying = 1;
         cp_setWaveFlag(false);
         return;
@@ -491,7 +491,7 @@ void Game::JumpToLive()
 
 void Game::PreviousTurn()
 {
-    if (!networked) {
+    if (!Network().networked) {
         cp_log("Game: this match stores no turns to replay\n");
         return;
     }
@@ -501,6 +501,6 @@ void Game::PreviousTurn()
 void Game::NextTurn()
 {
     SetReplayView(false);
-    if (networked && Records().phase == PHASE_CATCHING_UP)
+    if (Network().networked && Records().phase == PHASE_CATCHING_UP)
         ReplayNextRound();
 }
