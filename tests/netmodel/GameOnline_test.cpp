@@ -10,6 +10,7 @@
 #include "online/messages/matchMessages.h"
 #include "online/service/OnlineServiceManager.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -170,4 +171,23 @@ TEST_F(GameOnlineTest, AHostThatLostItsGuestOffersTheMatchAgain)
     EXPECT_EQ(getGame().GetConnectionState(), 1);
     EXPECT_NE(MainLog().find("Game: Restarting host\n"), std::string::npos);
     EXPECT_NE(MainLog().find("      Waiting for peer\n"), std::string::npos);
+}
+
+// Leaving a network match tells the other device and leaves the service's match; the
+// device's own match settings come back in place of the host's.
+TEST_F(GameOnlineTest, LeavingTheMatchTellsTheOtherDeviceAndRestoresTheLocalSettings)
+{
+    setMatchSetting(SETTING_WIND_SPEED, 3);
+    saveLocalSettings(nullptr);
+    StartWithPlayers(0);
+    setMatchSetting(SETTING_WIND_SPEED, 1); // the host's, from the model
+    getGame().Terminate();
+    ASSERT_TRUE(service->waitForEvents([](const std::vector<std::string>& events) {
+        return std::find(events.begin(), events.end(), "leave") != events.end();
+    }));
+    bool left = false;
+    for (const auto& message : service->sentMessages())
+        left |= message->getMessageType() == NetworkMessage::LEFT_MESSAGE;
+    EXPECT_TRUE(left);
+    EXPECT_EQ(matchSetting(SETTING_WIND_SPEED), 3);
 }

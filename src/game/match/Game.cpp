@@ -4,6 +4,7 @@
 #include "gameApi.h"
 #include "Match.h"
 #include "gameRandom.h"
+#include "matchStats.h"
 #include "wind.h"
 #include "game/computer/ComputerPlayer.h"
 #include "game/effects/gameEffects.h"
@@ -194,6 +195,7 @@ void Game::Start(bool withView)
     // Nothing of the match before reaches this one; the texture drawn from its terrain goes first.
     freeTerrainTexture();
     beginMatch();
+    stats.reset();
     MatchRecords& records = Records();
     records.phase = PHASE_OVERVIEW;
     paused = false;
@@ -260,6 +262,10 @@ void Game::Start(bool withView)
     if (withView)
         createTerrainTexture();
     CleanRoundTerrain();
+    if (gameMode == GAME_MODE_INTERNET) {
+        CleanOldStats();
+        InitStats();
+    }
     if (Network().networked) {
         if (gameMode == GAME_MODE_INTERNET && GetModelRound() >= 2)
             RewindToRound(GetModelRound() - 1);
@@ -373,6 +379,7 @@ void Game::Terminate()
         service->sendMessage(NetworkMessageFactory::instance().makeLeftMessage());
         service->leaveMatch();
     }
+    stats.reset();
     freeDamageNumbers();
     freeTerrainTexture();
     setTerrainView(nullptr);

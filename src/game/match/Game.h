@@ -18,6 +18,7 @@
 #include <string>
 
 class GameView;
+class MatchStats;
 class NetworkMessage;
 class OnlineService;
 class OnlineServiceUpdate;
@@ -177,6 +178,8 @@ public:
     // Whether a plasma layer is still working, which keeps a shot from ending.
     bool AreEffectsRunning() const;
     const ShotRecord& GetShotRecord(int player) const;
+    // The statistics of an Internet match (the opponent's best shot), or null.
+    const MatchStats* GetStatistics() const { return stats.get(); }
     // The weighted centre of what the camera should watch (terrain pixels, truncated) and the
     // number of points that made it.
     int CollectCameraTargets(int out[2]);
@@ -203,6 +206,12 @@ private:
     void DropShotOfStoppedScripts();
     void PassEmptyHandedTurn();
     void SetUpNetworkTerrain();
+    // The statistics store of an Internet match (GameStats.cpp).
+    void CleanOldStats();
+    void InitStats();
+    void UpdateStats(int32_t points, int32_t weaponNumber);
+    // The weapon in the current player's selected slot as the statistics count it, -1 for none.
+    int32_t CurrentWeaponNumber();
     // The online service's updates of a network match (GameOnline.cpp).
     void ProcessOnlineUpdates();
     void ApplyServiceUpdate(OnlineService& service, const OnlineServiceUpdate& update);
@@ -232,6 +241,7 @@ private:
     // The steps the current frame has run so far.
     int32_t stepOfFrame = 0;
     std::unique_ptr<GameView> view;
+    std::unique_ptr<MatchStats> stats;
 };
 
 Game& getGame();

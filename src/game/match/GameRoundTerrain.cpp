@@ -5,6 +5,7 @@
 // read back as outside input: a name is made of safe characters only, and a mask or image
 // that does not fit this terrain loads nothing.
 #include "Game.h"
+#include "tempFiles.h"
 
 #include "game/terrain/Terrain.h"
 #include "game/terrain/gameTerrain.h"
@@ -18,7 +19,6 @@
 #include "platform/files/cp_file.h"
 #include "platform/files/cp_path.h"
 
-#include <cinttypes>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -26,28 +26,8 @@
 
 namespace {
 
-// Files older than this go when a match starts.
-constexpr int64_t ROUND_FILE_LIFETIME_MS = 2592000000LL;
 // A round of a match has at most this number.
 constexpr int32_t ROUND_FILE_LAST = 20;
-
-// An id as the file names carry it: itself when it is made of letters, digits, '_' and '-'
-// only, else a hash of it, so that no id reaches outside the folder or names another file.
-std::string fileId(const std::string& id)
-{
-    bool safe = !id.empty() && id.size() <= 64;
-    for (char c : id)
-        safe = safe && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                        c == '-');
-    if (safe)
-        return id;
-    uint64_t hash = 1469598103934665603ULL;
-    for (unsigned char c : id)
-        hash = (hash ^ c) * 1099511628211ULL;
-    char text[24];
-    std::snprintf(text, sizeof text, "u%016" PRIx64, hash);
-    return text;
-}
 
 // The same id for writing and reading: a local-network match is "lan" (both devices of it
 // play one match at a time), an Internet match its user's id, anything else "local".
@@ -143,19 +123,8 @@ void Game::CleanRoundTerrain()
         for (int32_t round = 0; round <= ROUND_FILE_LAST; ++round)
             for (const char* kind : {"terrain", "mask"})
                 cp_deleteFile(roundFile(kind, roundFileId(), round).c_str());
-    const std::string folder = cp_tempPath("terrain");
-    CP_DIR* dir = cp_opendir(folder.c_str());
-    if (!dir)
-        return;
-    while (const CP_DIRENT* entry = cp_readdir(dir)) {
-        const std::string name = entry->name;
-        if (cp_isDirEntry(entry) || (name.rfind("terrain", 0) != 0 && name.rfind("mask", 0) != 0))
-            continue;
-        const std::string path = folder + "/" + name;
-        if (cp_getFileAge(path.c_str()) > ROUND_FILE_LIFETIME_MS) {
-            cp_log("Deleteing %s, it is older than 1 month\n", name.c_str());
-            cp_deleteFile(path.c_str());
-        }
-    }
-    cp_closedir(dir);
+    deleteMonthOldFiles(
+        cp_tempPath("terrain"),
+        [](const std::string& name) { return name.rfind("terrain", 0) == 0 || name.rfind("mask", 0) == 0; },
+        cp_getFileAge);
 }

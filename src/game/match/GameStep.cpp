@@ -265,7 +265,9 @@ void Game::EndShot()
     records.computerWait = 0;
     records.computerStarted = false;
 
+    const uint32_t beforeWind = getGameRandom().GetState();
     changeWind();
+    giveBackWindDraws(beforeWind, currentPlayerRecord().type == PLAYER_REMOTE);
 
     ++records.shotsInVolley;
     ++records.shotsEnded;

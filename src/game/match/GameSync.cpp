@@ -8,6 +8,7 @@
 #include "NetRandom.h"
 #include "gameApi.h"
 #include "gameRandom.h"
+#include "wind.h"
 #include "game/effects/PlasmaLayer.h"
 #include "game/effects/gameEffects.h"
 #include "game/settings/localSettings.h"
@@ -183,6 +184,7 @@ void Game::SyncToRound(const OnlineServiceUpdate& update)
                                 !terrainDiffersFrom(record->currentTerrain);
             if (inStep) {
                 SyncFromNetModel();
+                makeOwedWindDraws(currentPlayerRecord().type == PLAYER_LOCAL);
             } else {
                 cp_log(Network().hintApplied ? "Game: Syncing to round %i via replay (fastforward)\n"
                                    : "Game: Syncing to round %i via replay\n",
@@ -324,6 +326,13 @@ void Game::RewindToRound(int32_t round)
     const int32_t shooter = currentTank();
     if (t < MODEL_ROUNDS && t < record->round && record->roundShots[t][shooter].moves[0] != 0)
         PutCurrentTankAtEndOfRound(t - 1);
+    // The points of the model's last round, with the weapon the current player holds.
+    const int32_t weaponNumber = CurrentWeaponNumber();
+    if (weaponNumber >= 0) {
+        const int32_t before =
+            record->round >= 2 ? record->roundShots[std::min(record->round - 2, MODEL_ROUNDS - 1)][shooter].score : 0;
+        UpdateStats(record->players[2 + shooter].shot.score - before, weaponNumber);
+    }
 
     stepAccumulator = GAME_STEP;
     discardFrameTime = true;
@@ -408,6 +417,10 @@ void Game::ReplayNextMoveOrFire(int32_t round)
             model().getShotState(*tank, p, round, true);
     }
     getGameRandom().SetSeed(record->roundSeeds[std::clamp(round, 0, MODEL_ROUNDS - 1)]);
+    const int32_t weaponNumber = CurrentWeaponNumber();
+    if (currentPlayerRecord().type == PLAYER_REMOTE && weaponNumber >= 0 && round >= 1 && round < MODEL_ROUNDS)
+        UpdateStats(record->roundShots[round][shooter].score - record->roundShots[round - 1][shooter].score,
+                    weaponNumber);
     if (view)
         view->Fire();
     else
