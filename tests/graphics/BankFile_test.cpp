@@ -171,6 +171,43 @@ TEST_F(BankTest, FormattedLoadsConvertAndCutAutomaticMasks)
     EXPECT_EQ(bank.GetImageAt(0)->pitch, 12);
 }
 
+// The formatted buffer is taken without clearing: the padding at the end of each row (a 5-pixel
+// image in 24 or 16 bits, its 8-bit automatic mask) must still read zero when the memory the
+// buffer reuses held something else.
+TEST_F(BankTest, FormattedRowsPadWithZerosWhateverTheMemoryHeld)
+{
+    writeStandardBank();
+    const struct {
+        const PixelFormat& format;
+        int rowBytes, pitch;
+    } targets[] = {{k24, 15, 16}, {k565, 10, 12}};
+    for (const auto& target : targets) {
+        SCOPED_TRACE(target.format.bitsPerPixel);
+        {
+            // Freed blocks of every small size, full of a pattern the allocator hands out again.
+            std::vector<std::unique_ptr<uint8_t[]>> dirty;
+            for (size_t size = 16; size <= 2048; size += 16)
+                for (int copy = 0; copy < 7; ++copy) {
+                    dirty.emplace_back(new uint8_t[size]);
+                    std::memset(dirty.back().get(), 0xAB, size);
+                }
+        }
+        BankFile bank;
+        ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &target.format));
+        const Image* ship = bank.GetImageAt(0);
+        ASSERT_EQ(ship->pitch, target.pitch);
+        ASSERT_NE(ship->autoMaskImage, nullptr);
+        const Image* mask = ship->autoMaskImage;
+        ASSERT_EQ(mask->pitch, 8);
+        for (int row = 0; row < 3; ++row) {
+            for (int at = target.rowBytes; at < target.pitch; ++at)
+                EXPECT_EQ(ship->pixels[row * target.pitch + at], 0) << "row " << row;
+            for (int at = 5; at < 8; ++at)
+                EXPECT_EQ(mask->pixels[row * 8 + at], 0) << "mask row " << row;
+        }
+    }
+}
+
 // A deferred formatted load gives what an immediate one gives, geometry and fingerprint at
 // once and the pixels when the bank's pictures are first copied onto a sheet; a cached sheet
 // never asks for them.
