@@ -1,6 +1,7 @@
 #include "matchModelState.h"
 
 #include "netmodel/KelvadorNetworkModel.h"
+#include "netmodel/modelWire.h"
 
 #include "game/match/Game.h"
 #include "game/match/NetRandom.h"
@@ -14,6 +15,7 @@
 #include "platform/cp_log.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -52,10 +54,34 @@ void storePlayer(ModelPlayer& entry, const Player& player, const Tank* tank)
 
 } // namespace
 
+void takeTankPosesAtWirePrecision()
+{
+    for (int p = 0; p < 2; ++p) {
+        Tank* tank = getTank(p);
+        if (!tank)
+            continue;
+        ShotRecord pose;
+        pose.fireX = tank->m_x;
+        pose.fireY = tank->m_y;
+        pose.fireOrientation = tank->m_orientation;
+        pose.angle = tank->m_angle;
+        uint8_t wire[SHOT_RECORD_SIZE];
+        uint8_t* out = wire;
+        writeShotRecord(pose, out);
+        const uint8_t* in = wire;
+        readShotRecord(pose, in);
+        tank->m_x = pose.fireX;
+        tank->m_y = pose.fireY;
+        tank->m_orientation = pose.fireOrientation;
+        tank->m_angle = pose.angle;
+    }
+}
+
 bool storeMatchInModel(KelvadorNetworkModel& model)
 {
     Game& game = getGame();
     const int32_t played = game.GetCurrentRound();
+    takeTankPosesAtWirePrecision();
     auto snapshot = std::make_unique<TerrainBlock>();
     const int32_t length = getTerrain().SaveSnapshot(snapshot->data, TERRAIN_BLOCK_SIZE);
     if (length < 0)
@@ -84,6 +110,22 @@ bool storeMatchInModel(KelvadorNetworkModel& model)
         record.previousTerrain.length = previous <= TERRAIN_BLOCK_SIZE ? previous : 0;
         record.currentTerrain = *snapshot;
         return true;
+    });
+}
+
+void storeMatchStartInModel(KelvadorNetworkModel& model, uint32_t startSeed)
+{
+    takeTankPosesAtWirePrecision();
+    model.edit([&](MatchModelRecord& record) {
+        for (int p = 0; p < 2; ++p) {
+            const Player& player = playerRecord(p);
+            for (ModelPlayer* entry : {&record.players[p], &record.players[2 + p]}) {
+                std::memset(entry->name, 0, sizeof entry->name);
+                std::memcpy(entry->name, player.name, strnlen(player.name, MODEL_NAME_SIZE - 1));
+                storePlayer(*entry, player, getTank(p));
+            }
+        }
+        record.roundSeeds[0] = startSeed;
     });
 }
 

@@ -4,7 +4,14 @@
 // the match's owner in one place.
 #pragma once
 
+#include <cstdint>
+
 class KelvadorNetworkModel;
+
+// Both tanks' poses and angles as the model's wire form carries them (to a hundred-thousandth),
+// so that the device that sends a round or a fire hint goes on from exactly what the other
+// device reads.
+void takeTankPosesAtWirePrecision();
 
 // The round just played (the match's shot number) as the model's next round: both players'
 // score, weapons and colour, both tanks as they stand, the match's two shot records, the
@@ -12,6 +19,12 @@ class KelvadorNetworkModel;
 // writing nothing, when the model has gone past that round or holds no round of the match
 // (below 0, or all 21 used). Answers whether it wrote.
 bool storeMatchInModel(KelvadorNetworkModel& model);
+
+// The match's start as round 0 of the model: each player's name, weapons, score and tank as
+// they stand, as both the list taken into the match and the player's latest entry, and the
+// generator's state at the start (the seed of round 0). The model's round stays 0; the start
+// becomes its entry 0 when the Game stores its first round.
+void storeMatchStartInModel(KelvadorNetworkModel& model, uint32_t startSeed);
 
 // The players (names of remote players only), their weapons, both tanks, the terrain (when the
 // model carries it and it differs) and the generator as the model's latest round left them.

@@ -13,8 +13,6 @@
 #include "scene/KVViewStack.h"
 #include "scene/Scene.h"
 
-#include <boost/property_tree/ptree_fwd.hpp>
-
 #include <functional>
 #include <map>
 #include <memory>
@@ -145,7 +143,6 @@ private:
     // A copy of the listed record with the change, merged back without sorting.
     void changeLocalCopy(const std::string& matchId, const std::function<void(InternetMatch&)>& change);
     void startMatch(const InternetMatch& match);
-    void initModelPlayer(int index, const boost::property_tree::ptree& metadata);
 
     KVViewStack views;
     std::shared_ptr<ParseOnlineService> service;

@@ -14,6 +14,7 @@
 #include "game/match/gameRandom.h"
 #include "game/tanks/Player.h"
 #include "netmodel/KelvadorNetworkModel.h"
+#include "netmodel/modelPlayerMetadata.h"
 #include "online/backend/ParseOnlineService.h"
 #include "online/match/SharedInternetMatchList.h"
 #include "online/service/OnlineServiceManager.h"
@@ -25,11 +26,8 @@
 #include "weapons/packs/weaponlist.h"
 
 #include <boost/format.hpp>
-#include <boost/property_tree/ptree.hpp>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -240,8 +238,8 @@ void OnlineMenu::startMatch(const InternetMatch& match)
         std::fill(std::begin(record.matchSettings), std::end(record.matchSettings), uint8_t(0));
     });
     addRandomSeedListener(&model);
-    initModelPlayer(local, match.localMetadata());
-    initModelPlayer(1 - local, match.opponentMetadata());
+    initModelPlayerFromMetadata(model, local, match.localMetadata());
+    initModelPlayerFromMetadata(model, 1 - local, match.opponentMetadata());
     playerRecord(local).type = PLAYER_LOCAL;
     playerRecord(1 - local).type = PLAYER_REMOTE;
     model.copyPlayerName(playerRecord(0), 0);
@@ -250,27 +248,6 @@ void OnlineMenu::startMatch(const InternetMatch& match)
     service->setMatch(match);
     service->startGame();
     getSceneManager().SwitchTo("SHOP");
-}
-
-void OnlineMenu::initModelPlayer(int index, const boost::property_tree::ptree& metadata)
-{
-    KelvadorNetworkModel::instance().edit([&](MatchModelRecord& record) {
-        ModelPlayer& player = record.players[index + 2];
-        std::snprintf(player.name, sizeof player.name, "PLAYER %d", (index & 1) + 1);
-        player.color = clampTankColour(player.color);
-        try {
-            player.color = clampTankColour(metadata.get<int>("color"));
-        } catch (const std::exception& error) {
-            cp_log("Unable to init color for player %i: %s\n", index + 1, error.what());
-        }
-        if (const auto name = metadata.get_optional<std::string>("username"))
-            std::snprintf(player.name, sizeof player.name, "%.16s", name->c_str());
-        else
-            cp_log("Unable to init username for player %i: %s\n", index + 1, "No such node (username)");
-        ModelPlayer& slot = record.players[index];
-        std::memcpy(slot.name, player.name, sizeof slot.name);
-        slot.color = player.color;
-    });
 }
 
 void OnlineMenu::ForfeitGameSelcted(const InternetMatch& match)

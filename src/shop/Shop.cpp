@@ -7,7 +7,11 @@
 #include "game/match/Game.h"
 #include "game/match/gameRandom.h"
 #include "graphics/gles/cp_3d.h"
+#include "netmodel/KelvadorNetworkModel.h"
+#include "online/match/InternetMatch.h"
+#include "online/service/OnlineService.h"
 #include "platform/input/cp_inputstate.h"
+#include "platform/cp_box.h"
 #include "platform/cp_log.h"
 #include "scene/SceneManager.h"
 #include "weapons/packs/weaponlist.h"
@@ -51,14 +55,15 @@ void Shop::Init()
     state = SHOP_PICKING;
     picks = 0;
     availableWeapons.clear();
+    service.reset();
+    heldForNextScene.clear();
+    leaving = false;
     if (getGameMode() == GAME_MODE_LAN)
         cp_log("Shop: mode %d needs an online service, which this build does not have; the shop is local\n",
                getGameMode());
-    // In an Internet match each device shops alone: the opponent's turns are taken for them.
-    if (getGameMode() == GAME_MODE_INTERNET)
-        for (int32_t p = 0; p < 2; ++p)
-            autoPick[p] = players[p].type == PLAYER_REMOTE;
-    BuildInventory();
+    // An Internet shop draws its offer once the match's stored state has said whose shop it is.
+    if (!IsInternetMatch() || !InitInternet())
+        BuildInventory();
 
     clearCommonTransitionSound();
     view = std::make_unique<ShopView>();
@@ -71,6 +76,11 @@ void Shop::Init()
 void Shop::BuildInventory()
 {
     availableWeapons.clear();
+    if (IsInternetMatch()) {
+        const std::shared_ptr<InternetMatch> match = service ? service->getCurrentMatch() : nullptr;
+        if (!match || BuildInternetOffer(*match))
+            return;
+    }
     // Every weapon removed (or none loaded): nothing can be drawn, and the shop ends with
     // empty inventories.
     if (totalActiveWeapons() == 0) {
@@ -127,6 +137,12 @@ void Shop::Quit()
                                                                   : "MENU_OLD");
 }
 
+void Shop::LeaveFor(const char* scene)
+{
+    leaving = true;
+    getSceneManager().SwitchTo(scene);
+}
+
 int32_t Shop::HeaviestRow() const
 {
     int32_t choice = 0;
@@ -162,12 +178,32 @@ void Shop::AutoPick()
 
 void Shop::Update()
 {
+    // Once an answer or an error has sent the shop elsewhere nothing more is picked here.
+    if (leaving)
+        return;
     if (cp_inputGetKeyHit(BACK_KEY)) {
         Quit();
         return;
     }
     ComputerPick();
     AutoPick();
+    if (getGameMode() == GAME_MODE_INTERNET) {
+        try {
+            ProcessInternetUpdates();
+        } catch (const NetworkModel::IncorrectSizeException& error) {
+            cp_log("Shop: IncorrectSizeException: Got %i, expected %i\n", int(error.found), int(error.expected));
+            cp_messageBox("Kelvador",
+                          "Your opponent is using an incompatible version of Kelvador. Please check the App Store "
+                          "for updates.",
+                          true);
+            LeaveFor("MENU_OLD");
+        } catch (const NetworkModel::VersionTooNewException& error) {
+            cp_log("Shop: VersionTooNewException: Got %i, expected %i\n", int(error.found), int(error.highest));
+            LeaveFor("MENU_OLD");
+        }
+        if (leaving)
+            return;
+    }
     view->Update(getCommonFrameTimer().elapsed / 1000.0);
     Advance();
 }
@@ -175,14 +211,24 @@ void Shop::Update()
 void Shop::Advance()
 {
     // An offer that ran out (a weapon list with nothing to offer) ends the shop with what
-    // the players have.
-    if (picks < ALL_PICKED && !animating && availableWeapons.empty()) {
+    // the players have; a shop still waiting for its match has no offer yet.
+    if (picks < ALL_PICKED && !animating && availableWeapons.empty() && state != SHOP_WAITING_FOR_MODEL) {
         cp_log("Shop: nothing left to offer after %d picks\n", picks);
         picks = ALL_PICKED;
     }
     if (picks == ALL_PICKED) {
-        for (int32_t p = 0; p < 2; ++p)
-            playerRecord(localIsSecond ? 1 - p : p) = players[p];
+        KelvadorNetworkModel& model = KelvadorNetworkModel::instance();
+        const int32_t round = model.snapshot().round;
+        for (int32_t p = 0; p < 2; ++p) {
+            const int32_t g = localIsSecond ? 1 - p : p;
+            // The opponent's real weapons are the ones their own shop stored in the model.
+            if (service && players[p].type == PLAYER_REMOTE)
+                model.getPlayerInventory(playerRecord(g), g, round);
+            else
+                playerRecord(g) = players[p];
+        }
+        if (service)
+            UpdateModel();
         picks = FINISHED;
     } else if (picks > ALL_PICKED) {
         getSceneManager().SwitchTo("GAME");
@@ -194,6 +240,11 @@ void Shop::Advance()
 
 void Shop::Terminate()
 {
+    if (service)
+        for (const std::shared_ptr<OnlineServiceUpdate>& update : heldForNextScene)
+            service->updates.push(update);
+    heldForNextScene.clear();
+    service.reset();
     if (view) {
         view->Terminate();
         view.reset();

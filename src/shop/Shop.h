@@ -6,10 +6,12 @@
 // When all twenty picks are made the inventories go into the game's players and the scene
 // switches to "GAME".
 //
-// A local match (game modes 0 and 1) shops on this device alone. A network match's device
-// waits for the host's match (state 1) or picks in an Internet match (state 3); those flows
-// take their model and messages from the online service, which this build does not have, so
-// a network mode shops locally with a log line. Game thread only.
+// A local match (game modes 0 and 1) shops on this device alone. An Internet match (mode 4)
+// shops alone on each device too, through the backend client: the shop waits for the match's
+// stored state (state 1), then the first player, or the second once the first player's opening
+// shot is stored, picks for their own side (state 3) while the opponent's turns are taken
+// automatically as a discard pile; the opponent's real weapons come from the match model. A
+// local-network match shops locally with a log line. Game thread only.
 #pragma once
 
 #include "game/tanks/Player.h"
@@ -18,8 +20,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+class InternetMatch;
+class NetworkMessage;
+class OnlineService;
+class OnlineServiceUpdate;
 class ShopView;
 
 enum ShopState {
@@ -70,7 +77,33 @@ public:
     // Counts a pick whose animation has ended; after the last, hands the players to the game.
     void Advance();
 
+    // The shop's picks and offer into the match model: the players' lists (in an Internet
+    // match only this device's player), the offer and, for a match being set up, the round.
+    void UpdateModel();
+
+    // The shared generator's seed of an Internet shop: 1 plus the sum of i x byte i of the
+    // text (the user name, the match id and its creation time), bytes signed, in 32 bits.
+    static uint32_t InternetShopSeed(const std::string& text);
+
 private:
+    // The Internet flow: the wait for the service's match and the seed; false without a
+    // turn-based service, which leaves the shop to its local offer.
+    bool InitInternet();
+    // The weapons of the local player's metadata are the ones in play; with fewer than 30 of
+    // them the offer is drawn from the first 30 numbers here (true), else as in any match.
+    bool BuildInternetOffer(const InternetMatch& match);
+    // One update of the service a frame.
+    void ProcessInternetUpdates();
+    void InternetModelArrived(const NetworkMessage& message, const InternetMatch& match);
+    void InternetModelRequestFailed(int status, const InternetMatch& match);
+    // This device's player picks; the opponent's side is the discard pile.
+    void BeginInternetPicking(const InternetMatch& match);
+    // A message box waited for, then the online menu.
+    void LeaveForOnlineMenu(const char* title, const char* text);
+    // The shop ends in that scene; nothing more happens in it until it is left.
+    void LeaveFor(const char* scene);
+    bool IsInternetMatch() const;
+
     // The offered row that an automatic pick takes: the heaviest weapon, the earlier of equals.
     int32_t HeaviestRow() const;
     bool IsLocal(int32_t p) const;
@@ -84,6 +117,12 @@ private:
     std::vector<int32_t> availableWeapons;
     Player players[2];
     bool autoPick[2] = {};
+    // The Internet service the shop waited for, kept while the shop runs.
+    std::shared_ptr<OnlineService> service;
+    bool leaving = false;
+    // Updates for the game or the online menu, handed back to the service's channel when the
+    // shop ends, so the shop does not poll them again every frame.
+    std::vector<std::shared_ptr<OnlineServiceUpdate>> heldForNextScene;
 };
 
 Shop& getShop();

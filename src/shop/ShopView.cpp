@@ -5,6 +5,7 @@
 #include "app/GameBanks.h"
 #include "app/GameFonts.h"
 #include "common/art/commonBanks.h"
+#include "common/art/commonSpinner.h"
 #include "common/art/commonSheets.h"
 #include "common/sound/commonSound.h"
 #include "graphics/banks/BankFile.h"
@@ -146,10 +147,35 @@ void ShopView::Init(Shop& owner)
         if (sound < 0)
             sound = cp_loadWave("sfx/pickweap.wav");
     nextPickSound = 0;
+
+    trashImage = artImage("trashcan");
+    discardFade.Reset();
+    discardFade.SetValue(0, 1);
+    waitingForModel = shop->GetState() == SHOP_WAITING_FOR_MODEL;
+    if (waitingForModel)
+        showCommonSpinner(DESIGN_WIDTH / 2, CENTRE_Y);
+    if (deleteSound < 0)
+        deleteSound = cp_loadWave("sfx/weapondelete.wav");
+    tip.Reset();
+}
+
+void ShopView::ShowAutoMatchTip()
+{
+    tip.ShowAutoMatchTip();
+}
+
+bool ShopView::IsDiscardPile(int32_t q) const
+{
+    return shop->GetState() == SHOP_INTERNET_PICKING && shop->GetPlayer(q).type == PLAYER_REMOTE;
 }
 
 void ShopView::Terminate()
 {
+    if (deleteSound >= 0) {
+        cp_freeWave(deleteSound);
+        deleteSound = -1;
+    }
+    hideCommonSpinner();
     for (int32_t& sound : pickSounds)
         if (sound >= 0) {
             cp_freeWave(sound);
@@ -194,17 +220,26 @@ void ShopView::RefillList()
 
 bool ShopView::IsAnimating() const
 {
-    return pickRow != -1;
+    return pickRow != -1 || tip.IsShown() || discardFade.IsRunning();
 }
 
 void ShopView::Update(double dt)
 {
+    // The frames spent waiting for the match closed picking; they must not take quick pick
+    // away from a player who has not seen the offer yet.
+    if (waitingForModel && shop->GetState() != SHOP_WAITING_FOR_MODEL) {
+        RefillList();
+        waitingForModel = false;
+        quickPickButton.SetPassive(0);
+    }
     if (list.GetCount() != int(shop->GetAvailableWeapons().size()) && !IsAnimating())
         RefillList();
 
     const int32_t p = shop->CurrentPicker();
     const bool closed =
         shop->GetPlayer(p).type != PLAYER_LOCAL || IsAnimating() || shop->GetAvailableWeapons().empty();
+    if (tip.IsShown())
+        backButton.SetPassive(1);
     if (closed) {
         list.SetTapSelect(false);
         list.TakeTapped();
@@ -239,6 +274,14 @@ void ShopView::Update(double dt)
     quickPickButton.Update();
     backButton.Update();
     quickPickButton.SetImageParams(0, 1, 1, 1, 1, 1, shop->IsAutoPicking(p) ? 0.5 : 1);
+    discardFade.Update(dt);
+    // The box closed: the screen's buttons take input again.
+    if (tip.Update()) {
+        for (ViewButton* button : {&leftArrow, &rightArrow, &quickPickButton, &backButton})
+            button->SetPassive(0);
+        list.SetLocked(false);
+        list.SetTapSelect(true);
+    }
 }
 
 void ShopView::UpdateArrows(double dt)
@@ -356,6 +399,13 @@ void ShopView::UpdatePick(double dt)
         RefillList();
         list.SetLocked(false);
         list.SetTapSelect(true);
+        // The last pick of an Internet shop: what the opponent's side took goes in the bin.
+        if (shop->GetState() == SHOP_INTERNET_PICKING && shop->GetAvailableWeapons().empty()) {
+            discardFade.SetTarget(0, 1, 0);
+            discardFade.Start(1);
+            if (deleteSound >= 0)
+                cp_playWave(deleteSound, -101);
+        }
     }
 }
 
@@ -369,11 +419,19 @@ void ShopView::Draw()
     title.SetJustification(2);
     const int32_t titleY = int32_t(visible.y1) + 21;
     title.Draw(DESIGN_WIDTH / 2, titleY, "WEAPON  SHOP");
+    AFont& font = smallFont();
+    if (shop->GetState() == SHOP_WAITING_FOR_MODEL) {
+        font.ResetDrawState();
+        font.SetJustification(2);
+        font.Draw(DESIGN_WIDTH / 2, titleY + 100, "LOADING MATCH, PLEASE WAIT...");
+        backButton.Draw(0);
+        return;
+    }
+    hideCommonSpinner();
 
     cp_3d_setTextureFilter(0);
     DrawPanel(0);
     DrawPanel(1);
-    AFont& font = smallFont();
     font.ResetDrawState();
     font.SetJustification(2);
     const int32_t m = letterHeight(font);
@@ -386,17 +444,21 @@ void ShopView::Draw()
     quickPickButton.Draw(0);
     backButton.Draw(0);
     DrawPickHint();
+    tip.Draw();
 }
 
 void ShopView::DrawPanel(int32_t q) const
 {
     const Player& player = shop->GetPlayer(q);
     const Rect& panel = panelRects[q];
+    const bool discard = IsDiscardPile(q);
+    const double opacity = discard ? discardFade.GetValue(0) : 1, textOpacity = discard ? opacity / 2 : 1;
+    const char* name = discard ? "DISCARD PILE" : player.name;
     double r, g, b;
     colourOf(player.color, r, g, b);
     if (inventoryImage) {
         cp_3d_setBlendMode(1);
-        inventoryImage->Draw(PANEL_CENTRE_X[q], CENTRE_Y, 0, 1, 1, r, g, b, 1);
+        inventoryImage->Draw(PANEL_CENTRE_X[q], CENTRE_Y, 0, 1, 1, r, g, b, opacity);
         // The glow adds light, so it is drawn in the grey of its strength.
         const double glow = panelHighlights[q].GetValue(0);
         if (glow > 0) {
@@ -409,11 +471,12 @@ void ShopView::DrawPanel(int32_t q) const
     font.ResetDrawState();
     font.SetColorCodes(true);
     font.SetJustification(2);
-    const double width = font.StringWidth(player.name);
+    const double width = font.StringWidth(name);
     const int32_t middle = std::clamp(int32_t((panel.left + panel.right) / 2), int32_t(width / 2 + 2),
                                       int32_t(DESIGN_WIDTH - width / 2 - 2));
-    font.Drawf(middle, panel.top - int32_t(font.MaxCharacterHeight(false)) - 8, "^%i%s", int(player.color),
-               player.name);
+    font.SetTransform(0, 1, 1, textOpacity);
+    font.Drawf(middle, panel.top - int32_t(font.MaxCharacterHeight(false)) - 8, "^%i%s", int(player.color), name);
+    font.SetTransform(0, 1, 1, 1);
 
     // The picked weapons, the one in flight only once it has landed; their names in white,
     // whatever colour the title left selected.
@@ -436,6 +499,32 @@ void ShopView::DrawPanel(int32_t q) const
                   weapon->name);
         y += iconHeight + 5;
     }
+    if (discard)
+        DrawDiscardPile();
+}
+
+// Over the opponent's panel: the bin and why half the offer ends in it.
+void ShopView::DrawDiscardPile() const
+{
+    const double opacity = discardFade.GetValue(0);
+    const SpriteSheet& sheet = getCommonNativeSheet();
+    cp_3d_setBlendMode(1);
+    cp_3d_fillRect(int(sheet.ToScreenX(625)), int(sheet.ToScreenY(110)), int(sheet.ToScreenX(766)),
+                   int(sheet.ToScreenY(370)), 0, 0, 0, opacity * 150 / 255.0);
+    if (trashImage)
+        trashImage->Draw(PANEL_CENTRE_X[1], CENTRE_Y, 0, 1, 1, 1, 1, 1, opacity);
+    AFont& font = smallFont();
+    font.ResetDrawState();
+    font.SetJustification(2);
+    font.SetTransform(0, 1, 1, opacity);
+    const struct {
+        int32_t y;
+        const char* text;
+    } lines[] = {{130, "20 weapons are"}, {155, "chosen from all"}, {180, "that you own."},
+                 {285, "You pick 10,"},   {310, "and the others"},  {335, "are discarded."}};
+    for (const auto& line : lines)
+        font.Draw(PANEL_CENTRE_X[1], line.y, line.text);
+    font.SetTransform(0, 1, 1, 1);
 }
 
 void ShopView::DrawPickHint() const
@@ -451,7 +540,7 @@ void ShopView::DrawPickHint() const
             font.Draw(HINT_X[p], HINT_Y - line - line / 2 + 2, "PICK");
             font.Draw(HINT_X[p] - 2, HINT_Y + line / 2 - 2, "ONE");
             font.SetTransform(0, 1, 1, 1);
-        } else if (clockImage && !shop->GetAvailableWeapons().empty()) {
+        } else if (clockImage && !shop->GetAvailableWeapons().empty() && !discardFade.IsRunning()) {
             clockImage->Draw(HINT_X[p], HINT_Y, 0, 1, 1, 1, 1, 1, 1);
         }
     }

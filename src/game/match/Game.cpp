@@ -18,10 +18,13 @@
 #include "game/view/GameViewCommon.h"
 #include "game/view/gameCamera.h"
 #include "game/view/gameInterface.h"
+#include "netmodel/KelvadorNetworkModel.h"
 
 #include "common/art/commonParticles.h"
 #include "common/sound/commonSound.h"
 #include "common/commonTiming.h"
+#include "online/service/OnlineService.h"
+#include "online/service/OnlineServiceManager.h"
 #include "platform/cp_device.h"
 #include "platform/files/cp_file.h"
 #include "platform/input/cp_inputstate.h"
@@ -35,6 +38,7 @@
 #include "weapons/packs/weaponlist.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -146,15 +150,20 @@ void Game::Start(bool withView)
     getWeapScript().Reset();
     scriptsStopped = false;
 
-    // No online service takes part in a local match.
-    networked = false;
-    liveMoves = false;
-    allowSleepAfter = true;
+    // A network match has its online service from the lobby or the online menu; a service
+    // that relays live (the peer transport) also relays aim, moves and fire hints.
+    const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService();
+    networked = service != nullptr;
+    liveMoves = service && service->isRealtime();
+    allowSleepAfter = !liveMoves;
 
     savedWaveFlag = cp_getWaveFlag();
     connectionState = 0;
     internetHintShown = false;
+    lanHintShown = false;
     hintApplied = false;
+    modelUpdateId = {};
+    modelUpdateAck = 0;
     std::memset(fireHintId, 0, sizeof fireHintId);
     fireHintAck = 0;
     targetRound = -1;
@@ -167,7 +176,10 @@ void Game::Start(bool withView)
     shotRecords[0] = ShotRecord{};
     shotRecords[1] = ShotRecord{};
 
-    SetUpLocalTerrain();
+    if (gameMode == GAME_MODE_LAN || gameMode == GAME_MODE_INTERNET)
+        SetUpNetworkTerrain();
+    else
+        SetUpLocalTerrain();
 
     setListMode(false);
     if (gameMode == GAME_MODE_TEST)
@@ -190,10 +202,17 @@ void Game::Start(bool withView)
     lastRound = LAST_ROUND;
     initWind();
     fireState = FIRE_NONE;
-    if (withView) {
+    if (withView)
         createTerrainTexture();
-        refreshTerrainTexture();
+    CleanRoundTerrain();
+    if (networked) {
+        if (gameMode == GAME_MODE_INTERNET && GetModelRound() >= 2)
+            RewindToRound(GetModelRound() - 1);
+        else
+            SyncFromNetModel();
     }
+    if (withView)
+        refreshTerrainTexture();
 
     getComputerPlayer().Reset();
     computerWait = 0;
@@ -215,12 +234,35 @@ void Game::Start(bool withView)
 // stands, then a new seed for the match itself.
 void Game::SetUpLocalTerrain()
 {
-    if (gameMode == GAME_MODE_LAN || gameMode == GAME_MODE_INTERNET)
-        cp_log("Game: mode %d needs a match model, which this build does not have; the match is set up locally\n",
-               gameMode);
     loadLocalSettings(nullptr);
     generateGameTerrain(GAME_TERRAIN_WIDTH, GAME_TERRAIN_HEIGHT, matchSetting(SETTING_TERRAIN_TYPE));
     seedGameRandomLocally();
+}
+
+// Network matches: both devices make the terrain from the model's terrain seed and type and
+// go on from the model's seed. A local-network match plays the host's match settings; an
+// Internet match plays none, and its first device draws the terrain seed into the model.
+void Game::SetUpNetworkTerrain()
+{
+    KelvadorNetworkModel& model = KelvadorNetworkModel::instance();
+    uint32_t continueWith = model.edit([](const MatchModelRecord& record) { return record.currentSeed; });
+    if (gameMode == GAME_MODE_INTERNET) {
+        if (GetModelRound() == 0) {
+            continueWith = getGameRandom().NextState();
+            model.edit([&](MatchModelRecord& record) {
+                record.terrainSeed = continueWith;
+                record.matchSettings[SETTING_TERRAIN_TYPE] = 0;
+            });
+        }
+        resetLocalSettings();
+    }
+    const auto record = std::make_unique<MatchModelRecord>(model.snapshot());
+    if (gameMode == GAME_MODE_LAN)
+        for (int i = 0; i < MODEL_SETTINGS; ++i)
+            setMatchSetting(i, record->matchSettings[i]);
+    getGameRandom().SetSeed(record->terrainSeed);
+    generateGameTerrain(GAME_TERRAIN_WIDTH, GAME_TERRAIN_HEIGHT, record->matchSettings[SETTING_TERRAIN_TYPE]);
+    getGameRandom().SetSeed(continueWith);
 }
 
 // The players of a test match: two fresh ones with every weapon of the list, or those a match
@@ -346,16 +388,6 @@ void Game::SetReplayView(bool on)
     SetPaused(on);
     if (IsPaused())
         cp_stopAllWaves();
-}
-
-void Game::PreviousTurn()
-{
-    cp_log("Game: this match stores no turns to replay\n");
-}
-
-void Game::NextTurn()
-{
-    SetReplayView(false);
 }
 
 bool Game::IsOpponentThinking() const

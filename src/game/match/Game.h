@@ -9,11 +9,14 @@
 
 #include "scene/Scene.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 class GameView;
+class NetworkMessage;
+class OnlineServiceUpdate;
 class StateHash;
 struct Tank;
 
@@ -99,6 +102,35 @@ public:
     // The shot just played goes into the match model as its next round (in a network match,
     // after every shot; a local match keeps no model).
     void UpdateModel();
+    // The same, then the model goes to the other device (a network match with a service).
+    void SendModelUpdate();
+    // A model or a fire hint from the other device: the game takes the model's round directly
+    // when it stands where the model's round began, else it replays up to it; a hint for the
+    // model's round fires that shot here too.
+    void SyncToRound(const OnlineServiceUpdate& update);
+    // The current round's players, tanks, terrain and generator from the model; at round 0 the
+    // match's start goes into the model instead.
+    void SyncFromNetModel();
+    // Back to the start of a stored round (1-based) to replay from there (phase 8), from the
+    // latest round terrain file found before it, fast and muted up to the round itself.
+    void RewindToRound(int32_t round);
+    // Each step of a replay: the stored moves and shot of the round being replayed, until the
+    // replay reaches the model's round.
+    void ApplyMoveInfo();
+    // The replay controls of a network match.
+    void ReplayPreviousRound();
+    void ReplayNextRound();
+    void JumpToLive();
+    // The number of the next round the match model expects (0 before the match's start).
+    int32_t GetModelRound() const;
+    // The player whose turn a round is.
+    static int32_t TurnOfRound(int32_t round);
+    // The terrain at the end of every round of a network match, kept in the temporary folder
+    // for replays: written after each shot, read by a rewind; false when a file is missing or
+    // does not hold a terrain of this size.
+    void SaveRoundTerrain();
+    bool LoadRoundTerrain(int32_t round);
+    void CleanRoundTerrain();
     // Advances the firing machine (FireState); stage 3 launches the current player's weapon.
     // A request (1) is all a player or the view asks for: the steps lead it on to the launch.
     void Fire(int kind);
@@ -134,7 +166,7 @@ public:
     void SetReplayView(bool on);
     // Stored turns come from a network match's model; a local match stores none, so both
     // leave the match where it is (NextTurn returns to live play).
-    int32_t GetStoredTurnCount() const { return 0; }
+    int32_t GetStoredTurnCount() const;
     void PreviousTurn();
     void NextTurn();
     // A computer player is still choosing its shot.
@@ -196,6 +228,11 @@ private:
     void LogStateHash() const;
     void DropShotOfStoppedScripts();
     void PassEmptyHandedTurn();
+    void SetUpNetworkTerrain();
+    void ApplyFireHint(const NetworkMessage& message);
+    void FinishReplay();
+    void ReplayNextMoveOrFire(int32_t round);
+    void PutCurrentTankAtEndOfRound(int32_t round);
 
     int32_t phase = PHASE_OVERVIEW;
     bool paused = false;
@@ -230,7 +267,11 @@ private:
     int32_t moveCount = 0;
     int32_t connectionState = 0;
     bool internetHintShown = false;
+    bool lanHintShown = false;
     bool hintApplied = false;
+    // The id of the message (a CommandId).
+    std::array<uint8_t, 16> modelUpdateId{};
+    int32_t modelUpdateAck = 0;
     // Game time not yet simulated, in seconds.
     double stepAccumulator = 0;
     std::unique_ptr<GameView> view;

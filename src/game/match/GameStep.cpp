@@ -15,8 +15,6 @@
 #include "game/terrain/Terrain.h"
 #include "game/terrain/gameTerrain.h"
 #include "game/view/GameView.h"
-#include "netmodel/KelvadorNetworkModel.h"
-#include "netmodel/matchModelState.h"
 
 #include "common/commonTiming.h"
 #include "core/StateHash.h"
@@ -126,6 +124,7 @@ void Game::Step()
     stepClasses(kStepAfterTriggers);
     EndShot();
     CheckGameOver();
+    ApplyMoveInfo();
     stepGameEffects(GAME_STEP);
     updateDamageNumbers();
     getComputerPlayer().Think();
@@ -213,6 +212,8 @@ void Game::EndShot()
     }
 
     EndRoundHooks();
+    if (networked)
+        SaveRoundTerrain();
     if (phase != PHASE_CATCHING_UP) {
         for (int32_t i = 0; i < 2; ++i) {
             Tank* tank = getTank(i);
@@ -228,9 +229,11 @@ void Game::EndShot()
         }
         if (Tank* tank = currentTankPtr())
             useInventorySlot(currentPlayerRecord(), tank->m_weaponNumber);
-        // The other device's shot in a local-network match: this device keeps the model in
-        // step too.
-        if (getGameMode() == GAME_MODE_LAN && currentPlayerRecord().type != PLAYER_LOCAL)
+        // The shooter's device sends the round; in a local-network match the other device
+        // keeps its model in step too.
+        if (currentPlayerRecord().type == PLAYER_LOCAL)
+            SendModelUpdate();
+        else if (getGameMode() == GAME_MODE_LAN)
             UpdateModel();
         phase = PHASE_TURN;
     }
@@ -264,11 +267,6 @@ void Game::EndShot()
     resetPlasma();
     BeginRoundHooks();
     LogStateHash();
-}
-
-void Game::UpdateModel()
-{
-    storeMatchInModel(KelvadorNetworkModel::instance());
 }
 
 void Game::CheckGameOver()
@@ -342,11 +340,11 @@ void Game::Fire(int kind)
     fireState = kind;
     switch (kind) {
     case FIRE_REQUESTED:
+        fireWait = FIRE_REQUESTED_STEPS;
         if (phase == PHASE_CATCHING_UP)
             return;
         waitingForOpponent = false;
         phase = PHASE_FIRING;
-        fireWait = FIRE_REQUESTED_STEPS;
         return;
     case FIRE_READY: fireWait = FIRE_READY_STEPS; return;
     case FIRE_AWAITING_HINT: {
@@ -434,7 +432,9 @@ void Game::HashState(StateHash& hash) const
     for (int32_t v : {phase, volley, shotsInVolley, shotsEnded, winner, lastRound, replaying, fireState, fireWait,
                       moveCount})
         hash.AddI32(v);
-    for (bool v : {shotInProgress, waitingForOpponent, holdDirt, computerStarted})
+    // Whether this device waits for the other side is the view's, and differs between the two
+    // devices of one match.
+    for (bool v : {shotInProgress, holdDirt, computerStarted})
         hash.AddBool(v);
     hash.AddDouble(computerWait);
     for (const ShotRecord& record : shotRecords)

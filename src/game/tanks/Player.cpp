@@ -77,11 +77,14 @@ void hashPlayers(StateHash& hash)
     for (const Player& p : getMatch().players) {
         hash.AddBytes(p.name, sizeof p.name);
         hash.AddI32(p.color);
-        hash.AddI32(p.type);
-        hash.AddI32(p.difficulty);
+        // A person plays a player on this device or on the other one: the two devices of a
+        // network match see the same match from both sides.
+        hash.AddI32(p.type == PLAYER_REMOTE ? PLAYER_LOCAL : p.type);
+        hash.AddI32(p.type == PLAYER_COMPUTER ? p.difficulty : 0);
         hash.AddI32(p.score);
-        for (int32_t entry : p.inventory)
-            hash.AddI32(entry);
+        // Slots past the count name no weapon, whatever they still hold.
+        for (int32_t slot = 0; slot < INVENTORY_SLOTS; ++slot)
+            hash.AddI32(slot < p.inventoryCount ? p.inventory[slot] : -1);
         hash.AddI32(p.inventoryCount);
     }
 }

@@ -1,0 +1,160 @@
+// The terrain at the end of every round of a network match, in the folder "terrain" of the
+// temporary folder: its colour image as "terrain<id><round>" (PNG) and its compressed dirt
+// mask as "mask<id><round>" (a 32-bit little-endian length, then the zlib stream). A catch-up
+// replay starts from the latest round found instead of the start of the match. The files are
+// read back as outside input: a name is made of safe characters only, and a mask or image
+// that does not fit this terrain loads nothing.
+#include "Game.h"
+
+#include "game/terrain/Terrain.h"
+#include "game/terrain/gameTerrain.h"
+
+#include "graphics/images/Image.h"
+#include "online/backend/ParseOnlineService.h"
+#include "online/service/OnlineService.h"
+#include "online/service/OnlineServiceManager.h"
+#include "platform/cp_log.h"
+#include "platform/display/cp_screen.h"
+#include "platform/files/cp_file.h"
+#include "platform/files/cp_path.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Files older than this go when a match starts.
+constexpr int64_t ROUND_FILE_LIFETIME_MS = 2592000000LL;
+// A round of a match has at most this number.
+constexpr int32_t ROUND_FILE_LAST = 20;
+
+// An id as the file names carry it: itself when it is made of letters, digits, '_' and '-'
+// only, else a hash of it, so that no id reaches outside the folder or names another file.
+std::string fileId(const std::string& id)
+{
+    bool safe = !id.empty() && id.size() <= 64;
+    for (char c : id)
+        safe = safe && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                        c == '-');
+    if (safe)
+        return id;
+    uint64_t hash = 1469598103934665603ULL;
+    for (unsigned char c : id)
+        hash = (hash ^ c) * 1099511628211ULL;
+    char text[24];
+    std::snprintf(text, sizeof text, "u%016" PRIx64, hash);
+    return text;
+}
+
+// The same id for writing and reading: a local-network match is "lan" (both devices of it
+// play one match at a time), an Internet match its user's id, anything else "local".
+std::string roundFileId()
+{
+    if (getGameMode() == GAME_MODE_LAN)
+        return "lan";
+    const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService();
+    if (auto backend = std::dynamic_pointer_cast<ParseOnlineService>(service))
+        return fileId(backend->getUserId());
+    return "local";
+}
+
+std::string roundFile(const char* kind, const std::string& id, int32_t round)
+{
+    return cp_tempPath(("terrain/" + std::string(kind) + id + std::to_string(round)).c_str());
+}
+
+bool fileExists(const std::string& path)
+{
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        std::fclose(file);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void Game::SaveRoundTerrain()
+{
+    const int32_t round = GetCurrentRound();
+    const std::string id = roundFileId();
+    Terrain& terrain = getTerrain();
+    const std::string image = roundFile("terrain", id, round);
+    if (!(replaying && fileExists(image)))
+        terrain.ColorImage().SavePNG(image.c_str());
+
+    const std::string mask = roundFile("mask", id, round);
+    if (!(replaying && fileExists(mask))) {
+        std::vector<uint8_t> buffer(size_t(terrain.Width()) * size_t(std::max(terrain.Height(), 0)));
+        const int32_t length = terrain.SaveSnapshot(buffer.data(), int32_t(buffer.size()));
+        cp_log("Game: Terrain Mask size for round %i: %i\n", round, length);
+        if (length > 0) {
+            std::vector<uint8_t> bytes(4 + size_t(length));
+            cp_storeInt(length, bytes.data());
+            std::copy(buffer.begin(), buffer.begin() + length, bytes.begin() + 4);
+            cp_writeFileAtomic(mask.c_str(), bytes.data(), bytes.size());
+        }
+    }
+    discardFrameTime = true;
+}
+
+bool Game::LoadRoundTerrain(int32_t round)
+{
+    if (round < 1 || round > ROUND_FILE_LAST)
+        return false;
+    const std::string id = roundFileId();
+    std::vector<char> mask;
+    const std::string imagePath = roundFile("terrain", id, round);
+    if (!cp_readFile(roundFile("mask", id, round).c_str(), mask) || !fileExists(imagePath))
+        return false;
+    Terrain& terrain = getTerrain();
+    // The stored length is the file's word: it must fit both the file and this terrain's mask.
+    const size_t limit = size_t(terrain.Width()) * size_t(std::max(terrain.Height(), 0));
+    if (mask.size() < 4)
+        return false;
+    const uint32_t length = uint32_t(uint8_t(mask[0])) | uint32_t(uint8_t(mask[1])) << 8 |
+                            uint32_t(uint8_t(mask[2])) << 16 | uint32_t(uint8_t(mask[3])) << 24;
+    if (length == 0 || length > limit || length > mask.size() - 4) {
+        cp_log("Game: round terrain %i has a mask of %u bytes in a file of %zu; not loaded\n", round, length,
+               mask.size());
+        return false;
+    }
+    auto image = std::make_unique<Image>();
+    if (!image->LoadPNG(imagePath.c_str()) || image->width != terrain.Width() || image->height != terrain.Height()) {
+        cp_log("Game: round terrain %i has no image of this terrain's size; not loaded\n", round);
+        return false;
+    }
+    const PixelFormat* screen = cp_getPixelFormat();
+    if (screen && !PixelFormat::Equals(image->format, *screen) && !image->Reformat(*screen))
+        return false;
+    if (!terrain.RestoreSnapshot(reinterpret_cast<const uint8_t*>(mask.data()) + 4, int32_t(length)))
+        return false;
+    terrain.ColorImage().Copy(*image);
+    return true;
+}
+
+void Game::CleanRoundTerrain()
+{
+    if (getGameMode() == GAME_MODE_LAN)
+        for (int32_t round = 0; round <= ROUND_FILE_LAST; ++round)
+            for (const char* kind : {"terrain", "mask"})
+                cp_deleteFile(roundFile(kind, roundFileId(), round).c_str());
+    const std::string folder = cp_tempPath("terrain");
+    CP_DIR* dir = cp_opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const CP_DIRENT* entry = cp_readdir(dir)) {
+        const std::string name = entry->name;
+        if (cp_isDirEntry(entry) || (name.rfind("terrain", 0) != 0 && name.rfind("mask", 0) != 0))
+            continue;
+        const std::string path = folder + "/" + name;
+        if (cp_getFileAge(path.c_str()) > ROUND_FILE_LIFETIME_MS) {
+            cp_log("Deleteing %s, it is older than 1 month\n", name.c_str());
+            cp_deleteFile(path.c_str());
+        }
+    }
+    cp_closedir(dir);
+}

@@ -1,0 +1,475 @@
+// A network match in step with its match model: what the Game takes from a model or a fire
+// hint of the other device, how it rebuilds a round from the model, how it rewinds and replays
+// stored rounds, and what it writes after a shot. Whatever the transport, both devices keep
+// the same model and seed every round's shot with the model's seed of that round, so a replay
+// computes what the shot computed the first time.
+#include "Game.h"
+
+#include "NetRandom.h"
+#include "gameApi.h"
+#include "gameRandom.h"
+#include "game/effects/PlasmaLayer.h"
+#include "game/effects/gameEffects.h"
+#include "game/settings/localSettings.h"
+#include "game/tanks/Tank.h"
+#include "game/terrain/Terrain.h"
+#include "game/terrain/gameTerrain.h"
+#include "game/view/GameView.h"
+#include "game/view/gameCamera.h"
+#include "netmodel/KelvadorNetworkModel.h"
+#include "netmodel/matchModelState.h"
+#include "netmodel/modelWire.h"
+
+#include "online/channel/OnlineServiceUpdate.h"
+#include "online/messages/NetworkMessage.h"
+#include "online/messages/matchMessages.h"
+#include "online/model/NetworkModel.h"
+#include "online/service/OnlineService.h"
+#include "online/service/OnlineServiceManager.h"
+#include "platform/audio/cp_sound.h"
+#include "platform/cp_log.h"
+#include "scene/SceneManager.h"
+#include "scene/ViewScroller.h"
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+
+namespace {
+
+KelvadorNetworkModel& model()
+{
+    return KelvadorNetworkModel::instance();
+}
+
+int32_t modelRound()
+{
+    return model().edit([](const MatchModelRecord& record) { return int32_t(record.round); });
+}
+
+int32_t volleyOfRound(int32_t round)
+{
+    return round <= 0 ? 0 : (round - 1) / 2;
+}
+
+// A round's moves as the shot record keeps them.
+constexpr uint8_t MOVE_LEFT = 1;
+constexpr uint8_t MOVE_RIGHT = 2;
+constexpr int32_t REPLAY_MOVE_UNITS = 4;
+
+// The terrain of a stored snapshot, redrawn with the generator seeded as the match's terrain.
+bool restoreTerrainSnapshot(const TerrainBlock& block, uint32_t terrainSeed)
+{
+    if (block.length == 0)
+        return false;
+    getGameRandom().SetSeed(terrainSeed);
+    Terrain& terrain = getTerrain();
+    if (!terrain.RestoreSnapshot(block.data, block.length))
+        return false;
+    updateTerrainBackground(0, 0, terrain.Width(), terrain.Height());
+    return true;
+}
+
+void clearPlasmaLayers()
+{
+    for (int layer = 0; layer < GAME_PLASMA_LAYER_COUNT; ++layer)
+        getGamePlasmaLayer(layer).Clear();
+}
+
+bool terrainDiffersFrom(const TerrainBlock& block)
+{
+    return block.length > 0 && !getTerrain().CompareSnapshot(block.data, block.length);
+}
+
+// A value a fire hint puts on a tank, or the reason it cannot stand.
+bool hintFits(const ShotRecord& shot, const Player& shooter)
+{
+    const Terrain& terrain = getTerrain();
+    return shot.fireX >= 0 && shot.fireX < terrain.Width() && shot.fireY > -terrain.Height() &&
+           shot.fireY < terrain.Height() && shot.fireOrientation >= -360 && shot.fireOrientation <= 360 &&
+           shot.angle >= 0 && shot.angle < 360 && shot.power >= 0 && shot.power <= 100 && shot.weaponSlot >= 0 &&
+           shot.weaponSlot < std::max(inventoryCount(shooter), 1) && shot.moveUnits >= 0 &&
+           shot.moveUnits <= REPLAY_MOVE_UNITS;
+}
+
+} // namespace
+
+int32_t Game::TurnOfRound(int32_t round)
+{
+    return round <= 0 ? 0 : (round - 1) % 2;
+}
+
+int32_t Game::GetModelRound() const
+{
+    return modelRound();
+}
+
+int32_t Game::GetStoredTurnCount() const
+{
+    return networked ? std::max(modelRound(), 0) : 0;
+}
+
+void Game::UpdateModel()
+{
+    storeMatchInModel(model());
+}
+
+void Game::SendModelUpdate()
+{
+    const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService();
+    if (!service || !networked)
+        return;
+    const int32_t round = GetCurrentRound(), stored = modelRound();
+    if (stored != 0 && round < stored) {
+        cp_log("Not sending net model update (local round: %i, model round: %i)\n", round, stored);
+        return;
+    }
+    UpdateModel();
+    cp_log("Sending net model update for round %i\n", modelRound());
+    modelUpdateId = service->sendModelUpdate();
+    modelUpdateAck = 0;
+}
+
+void Game::SyncToRound(const OnlineServiceUpdate& update)
+{
+    const std::shared_ptr<NetworkMessage> message = update.getPayloadAs<NetworkMessage>();
+    if (!message)
+        return;
+    if (message->getMessageType() == NetworkMessage::GAME_PARTIAL_STATE_MESSAGE) {
+        ApplyFireHint(*message);
+        return;
+    }
+    bool modelRead = false;
+    if (message->getMessageType() == NetworkMessage::ADVANCE_GAME_STATE_MESSAGE) {
+        try {
+            model().FromNetworkMessage(*message);
+        } catch (const std::exception& error) {
+            cp_log("Game: Unable to parse network model: %s\n", error.what());
+            return;
+        }
+        modelRead = true;
+        lanHintShown = false;
+    }
+    if (shotInProgress || phase == PHASE_GAME_OVER)
+        return;
+    waitingForOpponent = currentPlayerRecord().type != PLAYER_LOCAL;
+    const int32_t round = modelRound();
+    if (modelRead && round > 1) {
+        cp_log("Game: Net model updated to round %i\n", round);
+        if (phase == PHASE_OVERVIEW) {
+            if (view)
+                view->ShowTerrainOverview(false);
+            else
+                phase = PHASE_TURN;
+        }
+        if (getGameMode() == GAME_MODE_INTERNET) {
+            cp_log("Game: Syncing to round %i via replay\n", round);
+            if (view)
+                view->LeaveReplay();
+            RewindToRound(round - 1);
+        } else {
+            const std::unique_ptr<MatchModelRecord> record = std::make_unique<MatchModelRecord>(model().snapshot());
+            const bool inStep = volley == volleyOfRound(round) && currentTank() == TurnOfRound(round) &&
+                                !terrainDiffersFrom(record->currentTerrain);
+            if (inStep) {
+                SyncFromNetModel();
+            } else {
+                cp_log(hintApplied ? "Game: Syncing to round %i via replay (fastforward)\n"
+                                   : "Game: Syncing to round %i via replay\n",
+                       round);
+                RewindToRound(round - 1);
+            }
+        }
+    }
+    hintApplied = false;
+}
+
+// The other device fires: its shot record for the model's round goes onto the current tank,
+// and the same shot starts here. A hint that names another round, or values no tank of this
+// match can hold, fires nothing.
+void Game::ApplyFireHint(const NetworkMessage& message)
+{
+    const std::optional<FireHint> hint = readFireHint(message);
+    if (!hint)
+        return;
+    const int32_t round = modelRound();
+    if (hint->round != round) {
+        if (getGameMode() != GAME_MODE_LAN)
+            return;
+        cp_log("Game: Warning: Got Fire hint for incorrect round (firehint for round %i, round is %i).\n",
+               int(hint->round), round);
+        const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService();
+        if (service && service->isHost()) {
+            service->sendModelUpdate();
+            SyncFromNetModel();
+        } else if (service) {
+            service->requestGameState();
+        }
+        return;
+    }
+    ShotRecord shot;
+    const uint8_t* in = hint->shot.data();
+    readShotRecord(shot, in);
+    Tank* tank = currentTankPtr();
+    if (!tank || !hintFits(shot, currentPlayerRecord())) {
+        cp_log("Game: fire hint for round %i out of range (x %.2f, y %.2f, angle %.2f, power %i, slot %i); dropped\n",
+               round, shot.fireX, shot.fireY, shot.angle, int(shot.power), int(shot.weaponSlot));
+        return;
+    }
+    tank->m_x = shot.fireX;
+    tank->m_y = shot.fireY;
+    tank->m_orientation = shot.fireOrientation;
+    tank->m_weaponNumber = shot.weaponSlot;
+    tank->m_moveUnits = shot.moveUnits;
+    tank->m_angle = shot.angle;
+    tank->m_power = shot.power;
+    hintApplied = true;
+    if (getGameMode() == GAME_MODE_LAN)
+        lanHintShown = true;
+    else
+        internetHintShown = true;
+    if (view) {
+        view->LeaveReplay();
+        SetPaused(false);
+        view->Fire();
+    } else {
+        SetPaused(false);
+        Fire(FIRE_REQUESTED);
+    }
+}
+
+void Game::SyncFromNetModel()
+{
+    ResetWeapons();
+    const int32_t round = modelRound();
+    volley = volleyOfRound(round);
+    shotsInVolley = TurnOfRound(round);
+    setCurrentTank(TurnOfRound(round));
+    waitingForOpponent = currentPlayerRecord().type != PLAYER_LOCAL;
+    if (round >= 1) {
+        applyModelToMatch(model());
+        refreshTerrainTexture();
+        return;
+    }
+    if (round < 0) {
+        cp_log("ERROR: SyncFromNetModel where round < 0\n");
+        getSceneManager().SwitchTo("TITLE");
+        return;
+    }
+    storeMatchStartInModel(model(), getGameRandom().GetState());
+    model().edit([this](const MatchModelRecord& record) {
+        for (int32_t p = 0; p < 2; ++p)
+            shotRecords[p] = record.players[2 + p].shot;
+    });
+    SendModelUpdate();
+}
+
+void Game::RewindToRound(int32_t round)
+{
+    liveMoves = false;
+    ResetWeapons();
+    moveCount = 0;
+    shotInProgress = false;
+    clearDamageNumbers();
+
+    const std::unique_ptr<MatchModelRecord> record = std::make_unique<MatchModelRecord>(model().snapshot());
+    int32_t t = std::clamp(round, 0, std::max(int32_t(record->round), 0));
+    targetRound = t;
+    replaying = 0;
+    bool loaded = LoadRoundTerrain(t - 1);
+    while (!loaded && t >= 2) {
+        replaying = 1;
+        cp_setWaveFlag(false);
+        --t;
+        loaded = t >= 2 && LoadRoundTerrain(t - 1);
+    }
+
+    volley = volleyOfRound(t);
+    setCurrentTank(TurnOfRound(t));
+    if (t <= 1) {
+        getGameRandom().SetSeed(record->terrainSeed);
+        generateGameTerrain(GAME_TERRAIN_WIDTH, GAME_TERRAIN_HEIGHT, record->matchSettings[SETTING_TERRAIN_TYPE]);
+        getGameRandom().SetSeed(record->roundSeeds[0]);
+        t = 1;
+    } else if (record->previousTerrain.length > 0 && t == record->round - 1) {
+        restoreTerrainSnapshot(record->previousTerrain, record->terrainSeed);
+    } else if (record->currentTerrain.length > 0 && t == record->round) {
+        restoreTerrainSnapshot(record->currentTerrain, record->terrainSeed);
+    }
+    refreshTerrainTexture();
+
+    for (int32_t p = 0; p < 2; ++p) {
+        model().getPlayerInventory(playerRecord(p), p, t);
+        if (Tank* tank = getTank(p))
+            model().getShotState(*tank, p, t, true);
+    }
+    const int32_t shooter = currentTank();
+    if (t < MODEL_ROUNDS && t < record->round && record->roundShots[t][shooter].moves[0] != 0)
+        PutCurrentTankAtEndOfRound(t - 1);
+
+    stepAccumulator = GAME_STEP;
+    discardFrameTime = true;
+    phase = PHASE_CATCHING_UP;
+}
+
+void Game::PutCurrentTankAtEndOfRound(int32_t round)
+{
+    if (Tank* tank = currentTankPtr())
+        model().getShotState(*tank, currentTank(), std::max(round, 0), false);
+}
+
+void Game::ApplyMoveInfo()
+{
+    if (phase != PHASE_CATCHING_UP)
+        return;
+    shotsInVolley = currentTank();
+    const int32_t round = GetCurrentRound();
+    if (round >= modelRound()) {
+        FinishReplay();
+        return;
+    }
+    if (fireState != FIRE_NONE || shotInProgress)
+        return;
+    if (replaying == 1 && round == targetRound) {
+        // The rounds before were caught up fast; the last one is shown as it was played.
+        replaying = 0;
+        cp_setWaveFlag(savedWaveFlag);
+        targetRound = -1;
+        speedFactor = 1.0;
+        clearDamageNumbers();
+        if (view) {
+            ViewScroller& camera = getGameCamera();
+            camera.SetScrollX(400);
+            camera.SetScrollY(-212);
+            camera.SetZoom(camera.GetFitZoom());
+            view->ShowTerrainOverview(false);
+        }
+        phase = PHASE_CATCHING_UP;
+        stepAccumulator = GAME_STEP;
+        discardFrameTime = true;
+        return;
+    }
+    const Tank* tank = currentTankPtr();
+    if (tank && !tank->m_movingFlag)
+        ReplayNextMoveOrFire(round);
+}
+
+void Game::ReplayNextMoveOrFire(int32_t round)
+{
+    const std::unique_ptr<MatchModelRecord> record = std::make_unique<MatchModelRecord>(model().snapshot());
+    const int32_t shooter = currentTank();
+    const ShotRecord& stored = record->roundShots[std::clamp(round, 0, MODEL_ROUNDS - 1)][shooter];
+    while (!replaying && moveCount <= 3) {
+        const uint8_t move = stored.moves[moveCount];
+        if (move == 0)
+            break;
+        if (moveCount == 0)
+            PutCurrentTankAtEndOfRound(round - 1);
+        currentTankPtr()->m_moveUnits = REPLAY_MOVE_UNITS;
+        if (move == MOVE_RIGHT) {
+            MoveTankRight();
+            return;
+        }
+        if (move == MOVE_LEFT) {
+            MoveTankLeft();
+            return;
+        }
+        cp_log("Warning: Invalid move info for round %i\n! != 0\n", round);
+        ++moveCount;
+    }
+    // The stored round began where the terrain snapshot before it stood.
+    if (round == record->round - 1 && terrainDiffersFrom(record->previousTerrain)) {
+        restoreTerrainSnapshot(record->previousTerrain, record->terrainSeed);
+        refreshTerrainTexture();
+    }
+    for (int32_t p = 0; p < 2; ++p) {
+        model().getPlayerInventory(playerRecord(p), p, round);
+        if (Tank* tank = getTank(p))
+            model().getShotState(*tank, p, round, true);
+    }
+    getGameRandom().SetSeed(record->roundSeeds[std::clamp(round, 0, MODEL_ROUNDS - 1)]);
+    if (view)
+        view->Fire();
+    else
+        Fire(FIRE_REQUESTED);
+}
+
+// The replay has reached the model's round: the match stands where the model does.
+void Game::FinishReplay()
+{
+    SyncFromNetModel();
+    if (const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService())
+        liveMoves = service->isRealtime();
+    if (replaying) {
+        replaying = 0;
+        clearDamageNumbers();
+        cp_setWaveFlag(savedWaveFlag);
+    }
+    discardFrameTime = true;
+    targetRound = -1;
+    speedFactor = 1.0;
+    ResetWeapons();
+    phase = PHASE_TURN;
+}
+
+void Game::ReplayPreviousRound()
+{
+    if (internetHintShown)
+        return;
+    clearPlasmaLayers();
+    const int32_t round = GetCurrentRound();
+    RewindToRound(round <= 1 ? 0 : round - 1);
+}
+
+void Game::ReplayNextRound()
+{
+    if (internetHintShown)
+        return;
+    clearPlasmaLayers();
+    const int32_t next = GetCurrentRound() + 1;
+    if (next < modelRound())
+        RewindToRound(next);
+    else
+        JumpToLive();
+}
+
+void Game::JumpToLive()
+{
+    if (internetHintShown)
+        return;
+    speedFactor = 1.0;
+    ResetWeapons();
+    phase = PHASE_TURN;
+    replaying = 0;
+    targetRound = -1;
+    cp_setWaveFlag(savedWaveFlag);
+    const std::unique_ptr<MatchModelRecord> record = std::make_unique<MatchModelRecord>(model().snapshot());
+    const bool current = record->currentTerrain.length > 0 && !terrainDiffersFrom(record->currentTerrain);
+    if (!current && !LoadRoundTerrain(record->round - 1)) {
+        RewindToRound(record->round - 1);
+        targetRound = record->round;
+        replaying = 1;
+        cp_setWaveFlag(false);
+        return;
+    }
+    SyncFromNetModel();
+    refreshTerrainTexture();
+    if (getGameMode() == GAME_MODE_INTERNET && currentPlayerRecord().type == PLAYER_REMOTE)
+        phase = PHASE_WAITING;
+}
+
+void Game::PreviousTurn()
+{
+    if (!networked) {
+        cp_log("Game: this match stores no turns to replay\n");
+        return;
+    }
+    ReplayPreviousRound();
+}
+
+void Game::NextTurn()
+{
+    SetReplayView(false);
+    if (networked && phase == PHASE_CATCHING_UP)
+        ReplayNextRound();
+}

@@ -1,0 +1,192 @@
+// A match kept in step with its model: a seeded match played shot by shot writes a model after
+// every shot; a fresh match of the same start that receives one of those models replays the
+// stored rounds (fast, then the last one at normal speed) and stands where the first match
+// stood, to the state hash. A model of the round the match stands at is taken directly, and
+// models and fire hints that do not fit change nothing.
+#include "LanMatchFixture.h"
+
+#include "online/channel/OnlineServiceUpdate.h"
+#include "online/messages/matchMessages.h"
+#include "core/StateHash.h"
+
+#include <memory>
+
+namespace {
+
+class GameSyncTest : public LanMatchTest {
+protected:
+    static void Receive(uint8_t type, const Bytes& payload)
+    {
+        auto message = std::make_shared<NetworkMessage>(type, payload.size(), payload.data());
+        getGame().SyncToRound(OnlineServiceUpdate(OnlineServiceUpdate::GameModelSyncUpdate, kNoCommandId, message));
+    }
+    static void ReceiveModel(const Bytes& payload) { Receive(NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, payload); }
+
+    // Frames of 4 ms until the match is back in a turn at the round; false when it never is.
+    static bool StepUntilTurnOfRound(int32_t round)
+    {
+        for (int frame = 0; frame < 200000; ++frame) {
+            getCommonFrameTimer().elapsed = 4;
+            getGame().Update();
+            if (getGame().GetPhase() == PHASE_TURN && getGame().GetCurrentRound() == round)
+                return true;
+        }
+        return false;
+    }
+
+    // The state the next shot starts from: every weapon object and the tanks' per-shot state
+    // reset, as the launch does, and the tanks as the model carries them.
+    static uint64_t Hash()
+    {
+        getGame().ResetWeapons();
+        takeTanksAsTheModelCarriesThem();
+        clearUnusedSlots();
+        return hashMatchState();
+    }
+};
+
+} // namespace
+
+TEST_F(GameSyncTest, AFreshMatchThatReceivesAModelReplaysToTheSameState)
+{
+    Start();
+    constexpr int kShots = 7;
+    std::vector<Bytes> models;
+    std::vector<uint64_t> hashes;
+    for (int shot = 1; shot <= kShots; ++shot) {
+        ASSERT_TRUE(PlayShot(shot));
+        models.push_back(payloadOf(model));
+        hashes.push_back(Hash());
+    }
+
+    // Round 1 alone is replayed at normal speed; later models replay the rounds before fast and
+    // muted. No round terrain files exist, so every replay starts from the match's start.
+    for (int shot : {1, 4, kShots}) {
+        SCOPED_TRACE("model after shot " + std::to_string(shot));
+        getGame().Terminate();
+        Start();
+        const size_t logStart = MainLog().size();
+        ReceiveModel(models[size_t(shot - 1)]);
+        EXPECT_EQ(getGame().GetPhase(), PHASE_CATCHING_UP);
+        ASSERT_TRUE(StepUntilTurnOfRound(shot + 1));
+        EXPECT_EQ(Hash(), hashes[size_t(shot - 1)]);
+        EXPECT_EQ(getGame().GetSpeedFactor(), 1.0);
+        EXPECT_NE(MainLog().find("Game: Syncing to round " + std::to_string(shot + 1) + " via replay", logStart),
+                  std::string::npos);
+    }
+}
+
+TEST_F(GameSyncTest, AModelOfTheRoundTheMatchStandsAtIsTakenWithoutAReplay)
+{
+    Start();
+    ASSERT_TRUE(PlayShot(1));
+    ASSERT_TRUE(PlayShot(2));
+    const Bytes sent = payloadOf(model);
+    const uint64_t written = Hash();
+    // The tanks and the generator wander off; the terrain is still the model's.
+    for (int p = 0; p < 2; ++p)
+        getTank(p)->m_angle = 17;
+    getGameRandom().SetSeed(99);
+    ReceiveModel(sent);
+    EXPECT_EQ(getGame().GetPhase(), PHASE_TURN);
+    EXPECT_EQ(Hash(), written);
+    EXPECT_EQ(MainLog().find("via replay"), std::string::npos);
+}
+
+TEST_F(GameSyncTest, ModelsAndHintsThatDoNotFitChangeNothing)
+{
+    Start();
+    ASSERT_TRUE(PlayShot(1));
+    playerRecord(1).inventoryCount = 3;
+    const uint64_t before = Hash();
+    const int16_t round = model.snapshot().round;
+
+    // Fire hints: one for another round resynchronises; one whose values no tank of this match
+    // can hold (the wire form already bounds positions and power) is dropped; neither fires.
+    ShotRecord shot;
+    shot.fireX = getTank(1)->m_x;
+    shot.fireY = getTank(1)->m_y;
+    shot.power = 60;
+    struct HintCase {
+        uint8_t round;
+        double angle;
+        int32_t slot;
+        const char* logged;
+    } cases[] = {
+        {uint8_t(round + 1), 250, 0, "Got Fire hint for incorrect round (firehint for round 3, round is 2)"},
+        {uint8_t(round), 400, 0, "Game: fire hint for round 2 out of range"},
+        {uint8_t(round), 250, 9, "Game: fire hint for round 2 out of range"},
+    };
+    for (const HintCase& c : cases) {
+        FireHint hint;
+        hint.round = c.round;
+        ShotRecord sent = shot;
+        sent.angle = c.angle;
+        sent.weaponSlot = c.slot;
+        uint8_t* out = hint.shot.data();
+        writeShotRecord(sent, out);
+        const size_t logStart = MainLog().size();
+        getGame().SyncToRound(OnlineServiceUpdate(OnlineServiceUpdate::GameModelSyncUpdate, kNoCommandId,
+                                                  makeFireHintMessage(hint)));
+        EXPECT_NE(MainLog().find(c.logged, logStart), std::string::npos) << c.logged;
+        EXPECT_EQ(getGame().GetFireState(), FIRE_NONE);
+    }
+    EXPECT_EQ(Hash(), before);
+
+    // A payload of another size is refused whole.
+    Bytes shortModel = payloadOf(model);
+    shortModel.resize(shortModel.size() - 5);
+    ReceiveModel(shortModel);
+    EXPECT_NE(MainLog().find("Game: Unable to parse network model: "), std::string::npos);
+    EXPECT_EQ(model.snapshot().round, round);
+
+    // A model of round 1 holds only the start: it is read, and the match stays where it is.
+    KelvadorNetworkModel start;
+    start.edit([](MatchModelRecord& record) { record.round = 1; });
+    ReceiveModel(payloadOf(start));
+    EXPECT_EQ(model.snapshot().round, 1);
+    EXPECT_EQ(getGame().GetPhase(), PHASE_TURN);
+    EXPECT_EQ(Hash(), before);
+}
+
+TEST_F(GameSyncTest, AFireHintForTheModelsRoundFiresTheShotItDescribes)
+{
+    Start();
+    ASSERT_TRUE(PlayShot(1));
+    FireHint hint;
+    hint.round = uint8_t(model.snapshot().round);
+    ShotRecord shot;
+    shot.fireX = getTank(1)->m_x;
+    shot.fireY = getTank(1)->m_y;
+    shot.fireOrientation = getTank(1)->m_orientation;
+    shot.angle = 233;
+    shot.power = 71;
+    uint8_t* out = hint.shot.data();
+    writeShotRecord(shot, out);
+    getGame().SyncToRound(
+        OnlineServiceUpdate(OnlineServiceUpdate::GameModelSyncUpdate, kNoCommandId, makeFireHintMessage(hint)));
+    EXPECT_EQ(getGame().GetFireState(), FIRE_REQUESTED);
+    EXPECT_EQ(getTank(1)->m_angle, 233);
+    EXPECT_EQ(getTank(1)->m_power, 71);
+    ASSERT_TRUE(StepUntilTurnOfRound(3));
+    EXPECT_EQ(model.snapshot().round, 3) << "the other device's shot is stored here too";
+    EXPECT_EQ(model.snapshot().roundShots[2][1].power, 71);
+}
+
+TEST_F(GameSyncTest, RewindingToRoundZeroMakesTheTerrainAnewAndReplaysRoundOne)
+{
+    Start();
+    ASSERT_TRUE(PlayShot(1));
+    const auto terrainHash = [] {
+        StateHash hash;
+        getTerrain().Hash(hash);
+        return hash.Value();
+    };
+    const uint64_t afterShot = terrainHash();
+    getGame().RewindToRound(0);
+    EXPECT_EQ(getGame().GetPhase(), PHASE_CATCHING_UP);
+    EXPECT_EQ(getGame().GetCurrentRound(), 1);
+    EXPECT_NE(terrainHash(), afterShot) << "the terrain of the match's start";
+    ASSERT_TRUE(StepUntilTurnOfRound(2));
+    EXPECT_EQ(terrainHash(), afterShot);
+}
