@@ -21,7 +21,7 @@ int menuItemY(int index)
 {
     return 39 + 17 * index;
 }
-enum MenuItem { About = 0, DebugConsole = 2, Hotkeys = 4, ParticleEditor = 6, TextEditor = 8 };
+enum MenuItem { About = 0, DebugConsole = 2, Hotkeys = 6, ParticleEditor = 8, TextEditor = 14 };
 
 Script& openTool(Script& script, int frame, MenuItem item)
 {
