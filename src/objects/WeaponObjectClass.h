@@ -1,8 +1,9 @@
 // What every weapon-object class (bullets, explosions, cruisers ...) shares: the list of its
-// parameter records read from the weapon packs, the list of its live objects with the list's
-// current item and the scripts' cursor, the reading of its pack sections, the serial numbers
-// and Lua environments of its objects, their hook calls and debug labels, the class step with
-// its removing pass, reset and clear, and the queries behind the Lua list functions.
+// parameter records read from the weapon packs, the list of its live objects (which the match
+// being played keeps) with the list's current item and the scripts' cursor, the reading of its
+// pack sections, the serial numbers and Lua environments of its objects, their hook calls and
+// debug labels, the class step with its removing pass, reset and clear, and the queries behind
+// the Lua list functions.
 //
 // A class is an Object, a Record and one WeaponObjectClass of them. The Record is a plain
 // record with the links next and prev, name[50], soundEffectFlag, soundEffectHandle and the
@@ -19,6 +20,7 @@
 
 #include "core/StateHash.h"
 #include "core/containers/nlinked_list.h"
+#include "game/match/matchParts.h"
 #include "weapons/triggers/triggers.h"
 
 #include <cstdint>
@@ -84,13 +86,57 @@ Record* addSectionRecord(nlinked_list<Record>& records, SectionReader& reader, c
 // game in one step; the objects not moved wait for the next step.
 constexpr int MAX_OBJECTS_LAUNCHED_PER_STEP = 20000;
 
+// A class's live objects in one match, which the match keeps: the list with its current item,
+// where the scripts' cursor stands and whether the class step is moving them.
+template <class Object, class LiveList>
+struct LiveObjects : MatchPart {
+    template <class... ListArguments>
+    explicit LiveObjects(ListArguments... listArguments) : live(listArguments...)
+    {
+    }
+
+    // Takes the current item off the list: its environment goes if it still has one, the
+    // scripts' references to it die and the cursor leaves it.
+    void RemoveCurrent()
+    {
+        Object* object = live.CI;
+        deleteObjectEnvironment(object->m_serialNumber);
+        if (luaCursor == object)
+            luaCursor = nullptr;
+        // A pooled object is taken again later: it must not be the one the scripts held.
+        object->scriptHandle.Renew();
+        live.remove_current();
+    }
+
+    // Every live object leaves at once, without hooks; their environments go with them.
+    void RemoveAll()
+    {
+        live.CI = live.first;
+        while (live.CI)
+            RemoveCurrent();
+        luaCursor = nullptr;
+    }
+
+    void End() override { RemoveAll(); }
+
+    LiveList live;
+    // Where the scripts' first/next/current functions stand; unset when its object leaves.
+    Object* luaCursor = nullptr;
+    bool stepping = false;
+};
+
+// The class itself (its records and names) is one per process, like the packs it reads; its
+// live objects belong to the match being played and are reached through it.
 template <class Object, class Record, class LiveList = nlinked_list<Object>>
 class WeaponObjectClass {
 public:
+    using InMatch = LiveObjects<Object, LiveList>;
+
     template <class... ListArguments>
     WeaponObjectClass(const char* labelPrefix, const char* keyword, int kind, Record Object::*recordCopy,
                       ListArguments... listArguments)
-        : live(listArguments...), labelPrefix(labelPrefix), keyword(keyword), kind(kind), recordCopy(recordCopy)
+        : part(registerMatchPart([listArguments...] { return std::make_unique<InMatch>(listArguments...); })),
+          labelPrefix(labelPrefix), keyword(keyword), kind(kind), recordCopy(recordCopy)
     {
         enterLiveObjectList(kind, {this, [this](const auto& visit) { VisitLive(visit); },
                                    [this](const void* object) { return Remove(static_cast<const Object*>(object)); }});
@@ -136,7 +182,7 @@ public:
     Object* Create(uint32_t parentSerial)
     {
         const uint32_t serial = takeObjectEnvironment(parentSerial);
-        Object* object = live.add_last();
+        Object* object = Live().add_last();
         object->m_serialNumber = serial;
         return object;
     }
@@ -222,11 +268,13 @@ public:
     template <class Move, class Finished>
     void Step(double deltaTime, Move move, Finished finished)
     {
+        InMatch& objects = Objects();
+        LiveList& live = objects.live;
         if (live.empty())
             return;
         int budget = Count() + MAX_OBJECTS_LAUNCHED_PER_STEP;
         int moves = 0;
-        stepping = true;
+        objects.stepping = true;
         live.CI = live.first;
         while (live.CI) {
             if (moves++ == budget) {
@@ -238,11 +286,11 @@ public:
                 break;
             live.CI = live.CI->next;
         }
-        stepping = false;
+        objects.stepping = false;
         live.CI = live.first;
         while (live.CI) {
             if (finished(*live.CI))
-                RemoveCurrent();
+                objects.RemoveCurrent();
             else
                 live.CI = live.CI->next;
         }
@@ -254,6 +302,7 @@ public:
     template <class Visit>
     void ForEachLive(Visit visit)
     {
+        LiveList& live = Live();
         for (live.CI = live.first; live.CI; live.CI = live.CI->next)
             visit(*live.CI);
         live.CI = live.first;
@@ -262,7 +311,7 @@ public:
     // Every live object as a plain view, in list order; the list's current item is left alone.
     void VisitLive(const std::function<void(const LiveObjectView&)>& visit) const
     {
-        for (const Object* o = live.first; o; o = o->next)
+        for (const Object* o = Live().first; o; o = o->next)
             visit({o, o->m_serialNumber, PositionX(*o), PositionY(*o), (o->*recordCopy).name});
     }
 
@@ -288,10 +337,12 @@ public:
     // object is not in the list.
     bool Remove(const Object* target)
     {
+        InMatch& objects = Objects();
+        LiveList& live = objects.live;
         Object* saved = live.CI;
         for (live.CI = live.first; live.CI; live.CI = live.CI->next)
             if (live.CI == target) {
-                RemoveCurrent();
+                objects.RemoveCurrent();
                 if (saved != target)
                     live.CI = saved;
                 return true;
@@ -301,20 +352,14 @@ public:
     }
 
     // Every live object leaves at once, without hooks; their environments go with them.
-    void RemoveAll()
-    {
-        live.CI = live.first;
-        while (live.CI)
-            RemoveCurrent();
-        luaCursor = nullptr;
-    }
+    void RemoveAll() { Objects().RemoveAll(); }
 
     // ---- queries (the Lua list functions) ----
 
     int Count() const
     {
         int n = 0;
-        for (const Object* o = live.first; o; o = o->next)
+        for (const Object* o = Live().first; o; o = o->next)
             ++n;
         return n;
     }
@@ -323,6 +368,7 @@ public:
     // for an empty list.
     Object* At(int n) const
     {
+        const LiveList& live = Live();
         Object* o = live.first;
         for (int i = 0; o && i < n; ++i)
             o = o->next;
@@ -332,7 +378,7 @@ public:
     int CountNamed(const char* name) const
     {
         int n = 0;
-        for (const Object* o = live.first; o; o = o->next)
+        for (const Object* o = Live().first; o; o = o->next)
             n += std::strcmp((o->*recordCopy).name, name) == 0 ? 1 : 0;
         return n;
     }
@@ -340,7 +386,7 @@ public:
     // The (n + 1)-th object whose record copy has the name; null when there are fewer.
     Object* Named(const char* name, int n) const
     {
-        for (Object* o = live.first; o; o = o->next)
+        for (Object* o = Live().first; o; o = o->next)
             if (std::strcmp((o->*recordCopy).name, name) == 0 && n-- == 0)
                 return o;
         return nullptr;
@@ -349,7 +395,7 @@ public:
     // Serial 0 names no object: a wound-up object has given its number back.
     bool Exists(uint32_t serial) const
     {
-        for (const Object* o = live.first; o; o = o->next)
+        for (const Object* o = Live().first; o; o = o->next)
             if (serial != 0 && o->m_serialNumber == serial)
                 return true;
         return false;
@@ -357,29 +403,32 @@ public:
 
     bool FirstCursor()
     {
-        if (live.empty())
+        InMatch& objects = Objects();
+        if (objects.live.empty())
             return false;
-        luaCursor = live.first;
+        objects.luaCursor = objects.live.first;
         return true;
     }
 
     bool NextCursor()
     {
-        if (!luaCursor || !luaCursor->next)
+        Object*& cursor = Objects().luaCursor;
+        if (!cursor || !cursor->next)
             return false;
-        luaCursor = luaCursor->next;
+        cursor = cursor->next;
         return true;
     }
 
-    Object* Cursor() const { return luaCursor; }
+    Object* Cursor() const { return Objects().luaCursor; }
 
     // Whether the class has live objects; it leaves the list's current item on the first one,
     // except while the class step is moving objects, which it would send back to the start.
     bool Active()
     {
-        if (!stepping)
-            live.CI = live.first;
-        return !live.empty();
+        InMatch& objects = Objects();
+        if (!objects.stepping)
+            objects.live.CI = objects.live.first;
+        return !objects.live.empty();
     }
 
     // The objects in list order; the class hashes each object's members.
@@ -388,7 +437,7 @@ public:
     {
         hash.AddText(labelPrefix);
         hash.AddI32(Count());
-        for (const Object* o = live.first; o; o = o->next) {
+        for (const Object* o = Live().first; o; o = o->next) {
             hash.AddU32(o->m_serialNumber);
             hashObject(hash, *o);
         }
@@ -418,10 +467,11 @@ public:
         return object.m_lateDoLuaDebugString;
     }
 
+    // The live objects of the match being played.
+    InMatch& Objects() const { return static_cast<InMatch&>(currentMatchPart(part)); }
+    LiveList& Live() const { return Objects().live; }
+
     nlinked_list<Record> records;
-    LiveList live;
-    // Where the scripts' first/next/current functions stand; unset when its object leaves.
-    Object* luaCursor = nullptr;
     // Makes the object the weapon state's global thisExport; installed with the class's Lua
     // registration, so there is none while the class is not registered.
     void (*setThisExport)(Object&) = nullptr;
@@ -475,22 +525,10 @@ private:
         return nullptr;
     }
 
-    // Takes the current item off the list: its environment goes if it still has one, the
-    // scripts' references to it die and the cursor leaves it.
-    void RemoveCurrent()
-    {
-        Object* object = live.CI;
-        deleteObjectEnvironment(object->m_serialNumber);
-        if (luaCursor == object)
-            luaCursor = nullptr;
-        // A pooled object is taken again later: it must not be the one the scripts held.
-        object->scriptHandle.Renew();
-        live.remove_current();
-    }
-
+    // Where the match keeps the class's live objects.
+    int part;
     const char* labelPrefix;
     const char* keyword;
     int kind;
     Record Object::*recordCopy;
-    bool stepping = false;
 };

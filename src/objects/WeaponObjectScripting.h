@@ -98,10 +98,11 @@ void registerObjectListGlobals(lua_State* L, WeaponObjectClass<Object, Record, L
                    void* record = findAction(name.c_str(), &kind);
                    if (!record || kind != c->Kind())
                        return;
-                   Object* current = c->live.CI;
+                   auto& live = c->Live();
+                   Object* current = live.CI;
                    create(tank, static_cast<Record*>(record), parentSerial, x, y, x2, y2, angle, power, registers);
                    if (keepCurrent)
-                       c->live.CI = current ? current : c->live.first;
+                       live.CI = current ? current : live.first;
                });
     kvlua::def(L, ("total" + many).c_str(), [c] { return c->Count(); });
     kvlua::def(L, ("get" + one).c_str(), [c](int n) { return c->At(n); });
@@ -115,7 +116,7 @@ void registerObjectListGlobals(lua_State* L, WeaponObjectClass<Object, Record, L
                    [c](std::string name) { return c->CountNamed(name.c_str()); });
         kvlua::def(L, ("get" + one + "Named").c_str(), [c, missGivesFirst](std::string name, int n) {
             Object* found = c->Named(name.c_str(), n);
-            return found || !missGivesFirst ? found : c->live.first;
+            return found || !missGivesFirst ? found : c->Live().first;
         });
     }
     if (names.exists)

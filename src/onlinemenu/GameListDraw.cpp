@@ -253,6 +253,12 @@ void GameListView::drawDetailContent(const InternetMatch& match)
     };
     const auto coloured = [](int colour, const std::string& name) { return "^" + std::to_string(colour) + name; };
     const std::string opponentLine = coloured(opponentColour, opponent);
+    // The invitation panels all name the opponent, then say what happened in two small lines.
+    const auto opponentThen = [&](const char* first, const char* second) {
+        centred(medium, 247, opponentLine);
+        centred(small, 275, first);
+        centred(small, 293, second);
+    };
     const int firstScore = localFirst ? match.localScore : match.opponentScore;
     const int secondScore = localFirst ? match.opponentScore : match.localScore;
     const std::string firstName = localFirst ? coloured(localColour, local) : opponentLine;
@@ -272,14 +278,10 @@ void GameListView::drawDetailContent(const InternetMatch& match)
         centred(large, 285, "Please Stand By...");
         break;
     case DETAIL_INVITED:
-        centred(medium, 247, opponentLine);
-        centred(small, 275, "Wants to play a game");
-        centred(small, 293, "of Kelvador with you!");
+        opponentThen("Wants to play a game", "of Kelvador with you!");
         break;
     case DETAIL_DECLINED:
-        centred(medium, 247, opponentLine);
-        centred(small, 275, "doesn't want to play");
-        centred(small, 293, "a game with you right now.");
+        opponentThen("doesn't want to play", "a game with you right now.");
         break;
     case DETAIL_INVITE_SENT:
         centred(small, 245, "Waiting for");
@@ -287,9 +289,7 @@ void GameListView::drawDetailContent(const InternetMatch& match)
         centred(small, 293, "to accept your game invitation.");
         break;
     case DETAIL_CANCELED:
-        centred(medium, 247, opponentLine);
-        centred(small, 275, "canceled their invitation to play");
-        centred(small, 293, "Kelvador with you.");
+        opponentThen("canceled their invitation to play", "Kelvador with you.");
         break;
     case DETAIL_TIE:
     case DETAIL_WON:

@@ -68,6 +68,9 @@ TEST_F(CommonDrawing, SafeAreaVisualiserTintsTheEmulatedArea)
         EXPECT_TRUE(nearRgba({p[0], p[1], p[2], 0}, {51, 0, 0, 0}, 2)) << x;
     }
     EXPECT_TRUE(nearRgba(readPixel(160, 479), {0, 0, 0, 255}));
+    // The emulated insets would move every later drawing of the suite's process.
+    commonState().pointer.safeAreaEmulation = false;
+    commonState().pointer.safeAreaVisualiser = false;
 }
 
 TEST_F(CommonDrawing, TheLetterboxFramesTheNativeDesign)

@@ -1,6 +1,6 @@
 // The in-game controls driven by the pointer itself, step by step: touch-aiming in angle mode,
 // the power bar's drag and its quick tap, and the tap that pauses the match; and the arrow keys
-// held in angle and power modes.
+// held in angle and power modes, and the space key that begins the match and fires.
 #include "HotSeatMatchFixture.h"
 
 #include "common/art/commonSheets.h"
@@ -197,6 +197,22 @@ TEST_F(GameViewPointerTest, TheAngleMovesOnlyByInputAndAHeldArrowKeyRepeats)
         Steps(250);
         EXPECT_EQ(mode.value(tank()), held) << "phase " << mode.phase << " moved after the key was let go";
     }
+}
+
+TEST_F(GameViewPointerTest, TheSpaceKeyBeginsTheMatchFromItsOverviewThenFires)
+{
+    view.ShowTerrainOverview(true);
+    Steps(10);
+    ASSERT_EQ(getGame().GetPhase(), PHASE_OVERVIEW);
+    cp_markRawKeyHit(CP_KEY_SPACE);
+    Steps(1);
+    cp_setRawKeyState(CP_KEY_SPACE, CP_KEYSTATE_UP);
+    EXPECT_EQ(getGame().GetPhase(), PHASE_TURN) << "the key leaves the overview as its begin button does";
+    EXPECT_EQ(getGame().GetFireState(), FIRE_NONE) << "and does not fire at once";
+    Steps(250); // the camera turns to the tank
+    cp_markRawKeyHit(CP_KEY_SPACE);
+    Steps(1);
+    EXPECT_EQ(getGame().GetPhase(), PHASE_FIRING);
 }
 
 TEST_F(GameViewPointerTest, AShortStillTapOnTheGameViewPausesAndNoOtherTouchDoes)

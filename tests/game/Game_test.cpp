@@ -17,10 +17,13 @@
 #include "game/match/gameGlobals.h"
 #include "game/match/gameRandom.h"
 #include "game/settings/localSettings.h"
+#include "objects/flames/Fire.h"
 #include "platform/cp_log.h"
 #include "support/matchHashes.h"
 #include "particleConfigs.h"
 #include "weapons/triggers/triggers.h"
+
+#include <lua.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -205,6 +208,16 @@ TEST_F(GameTest, NothingOfAMatchOutlivesIt)
     tankDamage(1, 30);
     markDirtZone(10, 10, 20, 20, true);
     getComputerPlayer().BeginTurn(100);
+    loadTriggerConfig("{ TIMEDELAY: 100000\nCOMMAND: NONE\nTYPE: TRIGGER }", "HOLD");
+    resolveTriggerCommands();
+    launchTrigger("HOLD", 10, 10, 0, 0, 0, REGISTERS{}, 0);
+    ASSERT_TRUE(triggersActive());
+    EXPECT_EQ(getMatch().triggers.list.first->definition, findTrigger("HOLD")) << "the match runs it";
+    FIRE_STRUCT burning{};
+    burning.burnTime = 100000;
+    CreateFire(0, &burning, 0, 100, 50, 0, 0, 90, 0, REGISTERS{});
+    ASSERT_EQ(totalFires(), 1);
+    game().SetPhase(PHASE_GAME_OVER);
     ASSERT_EQ(totalDamageNumbers(), 1);
     ASSERT_TRUE(areDirtZonesHeld());
     const int32_t score = playerRecord(0).score;
@@ -221,6 +234,9 @@ TEST_F(GameTest, NothingOfAMatchOutlivesIt)
     EXPECT_FALSE(areDirtZonesHeld());
     EXPECT_FALSE(getComputerPlayer().IsSearching());
     EXPECT_EQ(totalTanks(), 0);
+    EXPECT_FALSE(triggersActive());
+    EXPECT_EQ(totalFires(), 0);
+    EXPECT_EQ(game().GetPhase(), PHASE_OVERVIEW) << "where the match stood went with it";
     EXPECT_FALSE(getTerrain().Exists());
     EXPECT_EQ(weaponTerrain().Width(), 0) << "the scripts let go of the terrain that went with its match";
 
@@ -229,6 +245,17 @@ TEST_F(GameTest, NothingOfAMatchOutlivesIt)
     Start();
     EXPECT_EQ(totalDamageNumbers(), 0);
     EXPECT_FALSE(areDirtZonesHeld());
+
+    // A match that takes the place of one still burning, with no clearing between them, has
+    // none of its fires; their script environments go with them.
+    CreateFire(0, &burning, 0, 100, 50, 0, 0, 90, 0, REGISTERS{});
+    const uint32_t serial = getFire(0)->m_serialNumber;
+    ASSERT_NE(serial, 0u);
+    beginMatch();
+    EXPECT_EQ(totalFires(), 0);
+    lua_getglobal(L(), "ObjectENVTable");
+    EXPECT_EQ(lua_rawgeti(L(), -1, lua_Integer(serial)), LUA_TNIL) << "the fire's environment went with it";
+    lua_settop(L(), 0);
 }
 
 TEST_F(GameTest, TestMatchesSetTheirPlayersUpAndNeverEnd)

@@ -23,7 +23,7 @@ protected:
     static Cruiser* Launch(CRUISER_STRUCT* record, double x, double y, double angle = 0)
     {
         CreateCruiser(0, record, 0, x, y, 0, 0, angle, 10, REGISTERS{});
-        return cruiserClass().live.last;
+        return cruiserClass().Live().last;
     }
     // Steps until the Cruisers are gone (at most limit steps), then runs the triggers they left.
     static int Run(int limit = 5000)

@@ -16,7 +16,7 @@ protected:
     static Dirtball* Launch(DIRTBALL_STRUCT* record, double x, double y)
     {
         CreateDirtball(0, record, 0, x, y, 0, 0, 0, 50, REGISTERS{});
-        return dirtballClass().live.last;
+        return dirtballClass().Live().last;
     }
     // Steps until no Dirtball is left.
     static void GrowToTheEnd()

@@ -14,7 +14,7 @@ protected:
     static KVLightning* Launch(LIGHTNING_STRUCT* record, double x, double y, double x2, double y2)
     {
         CreateLightning(0, record, 0, x, y, x2, y2, 0, 0, REGISTERS{1, 2, 3, 4});
-        return lightningClass().live.last;
+        return lightningClass().Live().last;
     }
     static int LitPixels(const KVLightning& l)
     {
@@ -120,7 +120,7 @@ TEST_F(LightningTest, AScriptEndsTheBoltAfterItsLateHook)
     DoLightnings(0.004);
     EXPECT_EQ(notes, (std::vector<std::string>{"do", "late", "end"}));
     ASSERT_EQ(lightningClass().Count(), 1);
-    EXPECT_EQ(lightningClass().live.first->m_counter, -1) << "the other bolt moved in the same step";
+    EXPECT_EQ(lightningClass().Live().first->m_counter, -1) << "the other bolt moved in the same step";
 }
 
 class LightningDamageTest : public MatchGroundTest {};

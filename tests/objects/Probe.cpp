@@ -127,7 +127,7 @@ int totalProbes()
 
 Probe* getProbe(int n)
 {
-    return probes.live.empty() ? nullptr : probes.At(n);
+    return probes.Live().empty() ? nullptr : probes.At(n);
 }
 
 PROBE_STRUCT* firstProbeRecord()

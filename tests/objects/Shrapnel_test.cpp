@@ -15,7 +15,7 @@ protected:
     static Shrapnel* Launch(SHRAPNEL_STRUCT* record, double x, double y)
     {
         CreateShrapnel(0, record, 0, x, y, 0, 0, 0, 50, REGISTERS{});
-        return shrapnelClass().live.last;
+        return shrapnelClass().Live().last;
     }
     static int StepsToTheEnd()
     {

@@ -23,7 +23,7 @@ protected:
     static SuperBall* Launch(SUPERBALL_STRUCT* record, double x, double y, double angle, double power)
     {
         CreateSuperBall(0, record, 0, x, y, 0, 0, angle, power, REGISTERS{});
-        return superBallClass().live.last;
+        return superBallClass().Live().last;
     }
     static int CountMarked(uint8_t bit)
     {
@@ -199,7 +199,7 @@ TEST_F(SuperBallTest, PlasmaBallsAreStampedIntoTheirOwnLayerBeforeItsStep)
     }
     // A ball that a script stopped is still stamped; one showing a frame outside its
     // animation is not.
-    superBallClass().live.first->m_mode = 7;
+    superBallClass().Live().first->m_mode = 7;
     SUPERBALL_STRUCT* lost = Define("GRAVITY_MODE: NONE BLIT_MODE: FIRE");
     lost->animFrames[0] = &frame;
     lost->animCount = 1;

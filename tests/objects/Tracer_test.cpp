@@ -17,7 +17,7 @@ protected:
     static Tracer* Launch(TRACER_STRUCT* record)
     {
         CreateTracer(0, record, 0, 120, 40, 0, 0, 90, 10, REGISTERS{});
-        return tracerClass().live.last;
+        return tracerClass().Live().last;
     }
     // Steps until no Tracer is left; the steps taken.
     static int StepsToTheEnd()
@@ -94,7 +94,7 @@ TEST_F(TracerTest, ShownLabelsDrawTheCameraWithTheTracersWeight)
     ASSERT_EQ(interest.Count(), 2);
     EXPECT_NEAR(interest.Points()[0].weight, 3 * std::pow(1.007, 1000) + 30, 1e-6) << "at the focus tank";
     EXPECT_NEAR(interest.Points()[1].weight, 3 + 30, 1e-9) << "1000 pixels away";
-    EXPECT_EQ(tracerClass().live.CI, tracerClass().live.first) << "the walk leaves the cursor on the first";
+    EXPECT_EQ(tracerClass().Live().CI, tracerClass().Live().first) << "the walk leaves the cursor on the first";
 }
 
 } // namespace

@@ -65,7 +65,7 @@ protected:
     static Bullet& LaunchAtFloor(BULLET_STRUCT* record, double power, int32_t rubberCount = 0)
     {
         CreateBullet(0, record, 0, 100, 290, 0, 0, 45, power, REGISTERS{});
-        Bullet& b = *bulletClass().live.last;
+        Bullet& b = *bulletClass().Live().last;
         b.m_rubberCount = rubberCount;
         for (int i = 0; i < 2000 && !b.m_terrainCollisionFlag && b.m_mode == 1; ++i)
             MoveBullet(b, 0.004);
@@ -166,7 +166,7 @@ TEST_F(BulletTest, LeavingTheFieldEndsItWithoutAnExplosionUnlessItMayFlyOn)
     makeFloor(1);
     // Fired to the left from near the left edge, with no gravity.
     CreateBullet(0, Record(""), 0, 5, 100, 0, 0, 180, 50, REGISTERS{});
-    Bullet& gone = *bulletClass().live.last;
+    Bullet& gone = *bulletClass().Live().last;
     for (int i = 0; i < 10 && gone.m_mode == 1; ++i)
         MoveBullet(gone, 0.004);
     EXPECT_EQ(gone.m_mode, 0);
@@ -174,7 +174,7 @@ TEST_F(BulletTest, LeavingTheFieldEndsItWithoutAnExplosionUnlessItMayFlyOn)
     EXPECT_LT(gone.m_x, 0);
 
     CreateBullet(0, Record("BYPASS_SIDES_FLAG: TRUE"), 0, 5, 100, 0, 0, 180, 50, REGISTERS{});
-    Bullet& flying = *bulletClass().live.last;
+    Bullet& flying = *bulletClass().Live().last;
     for (int i = 0; i < 10; ++i)
         MoveBullet(flying, 0.004);
     EXPECT_EQ(flying.m_mode, 1);
@@ -183,7 +183,7 @@ TEST_F(BulletTest, LeavingTheFieldEndsItWithoutAnExplosionUnlessItMayFlyOn)
     // Through the bottom it ends with its explosion at the last row.
     makeFloor(0);
     CreateBullet(0, Record("GRAVITY_MODE: DOWN"), 0, 400, 400, 0, 0, 90, 50, REGISTERS{});
-    Bullet& down = *bulletClass().live.last;
+    Bullet& down = *bulletClass().Live().last;
     for (int i = 0; i < 100 && down.m_mode == 1; ++i)
         MoveBullet(down, 0.004);
     EXPECT_EQ(down.m_mode, 0);
@@ -193,10 +193,10 @@ TEST_F(BulletTest, LeavingTheFieldEndsItWithoutAnExplosionUnlessItMayFlyOn)
 TEST_F(BulletTest, PowerAndAngleAnswerTheLaunch)
 {
     CreateBullet(0, Record("VX_MULTIPLIER: 2"), 0, 100, 100, 0, 0, 0, 50, REGISTERS{});
-    Bullet& b = *bulletClass().live.last;
+    Bullet& b = *bulletClass().Live().last;
     EXPECT_NEAR(b.GetVX(), 2 * 6.6, 1e-9);
     CreateBullet(0, Record(""), 0, 100, 100, 0, 0, 90, 0, REGISTERS{});
-    Bullet& still = *bulletClass().live.last;
+    Bullet& still = *bulletClass().Live().last;
     EXPECT_NEAR(still.GetPower(), -10, 1e-9);
     still.m_vx = 1.1;
     still.m_vy = 0;
@@ -217,7 +217,7 @@ TEST_F(BulletTest, ABulletStillFlyingWhenItsTimeRunsOutEndsAndSaysSoOnTheConsole
 
     makeFloor(0);
     CreateBullet(0, Record(""), 0, 400, 100, 0, 0, 0, 0, REGISTERS{});
-    Bullet& b = *bulletClass().live.last;
+    Bullet& b = *bulletClass().Live().last;
     b.m_timeOut = 0.01;
     for (int i = 0; i < 3; ++i)
         MoveBullet(b, 0.004);
@@ -270,7 +270,7 @@ protected:
         const std::string keys = std::string("GRAVITY_MODE: NONE BULLET_PLASMA_FLAG: TRUE BULLET_PLASMA_MODE: ") +
                                  mode + " TRAIL_LENGTH: " + std::to_string(trailLength);
         CreateBullet(0, Record(keys), 0, x, y, 0, 0, 0, 0, REGISTERS{});
-        Bullet& b = *bulletClass().live.last;
+        Bullet& b = *bulletClass().Live().last;
         b.m_vx = b.m_vy = 0;
         BULLET_STRUCT& r = b.m_bulletStruct;
         r.bulletPlasmaAnimList[0] = &frame;

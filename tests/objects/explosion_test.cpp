@@ -63,7 +63,7 @@ protected:
     static Explosion& Launch(EXPLOSION_STRUCT* record, double x, double y)
     {
         CreateExplosion(0, record, 0, x, y, 0, 0, 0, 0, REGISTERS{});
-        return *explosionClass().live.last;
+        return *explosionClass().Live().last;
     }
 
     // Steps until every explosion has ended.

@@ -124,6 +124,14 @@ TEST(BackendMatchReader, Pushes)
 
     match = ParseOnlineService::readMatchFromPush({{"t", "1"}, {"pl", "1"}, {"s1", "x7"}});
     EXPECT_EQ(match.localScore, INT32_MIN);
+
+    // Ids that are not the backend's form never leave the reader.
+    for (const char* hostile : {"../users/me", "m1?where=x", "m1%2F", "abcdefghijklmnopqrstuvwxyz0123456", "m 1"}) {
+        match = ParseOnlineService::readMatchFromPush({{"m", hostile}, {"ls", hostile}, {"t", "3"}, {"pl", "1"}});
+        EXPECT_EQ(match.id, "") << hostile;
+        EXPECT_EQ(match.latestStateId, "") << hostile;
+        EXPECT_EQ(match.turn, 3) << "the rest of the push is read";
+    }
 }
 
 TEST(BackendText, UserErrorMessages)

@@ -50,7 +50,10 @@ TEST_F(DebugToolsRun, F1OpensTheMenuWhoseItemOpensAToolThatItsCloseButtonCloses)
 
 TEST_F(DebugToolsRun, ANormalRunHasNoMenuNoWindowAndNoCommand)
 {
-    const Picture baseline = run(Script(), 50, false, "baseline");
+    // The typed command's space and its return reach the match, which they begin, in both runs.
+    Script matchKeys;
+    matchKeys.Line("28 KEYDOWN SPACE 0 0 0 0 0").Key(29, "RETURN");
+    const Picture baseline = run(matchKeys, 50, false, "baseline");
     Script tries;
     tries.Key(20, "F1")
         .Line("22 BUTTONDOWN 4 0 30 39 0 0")

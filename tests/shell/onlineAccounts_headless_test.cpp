@@ -157,7 +157,7 @@ TEST(OnlineAccountFlow, TheProfileChangesTheEmailAddressAndAsksForAPasswordReset
     ASSERT_TRUE(useBackendEnv()) << "no backend: KELVADOR_BACKEND_DIR/env";
     const std::string ann = uniqueName("pa"), newEmail = ann + "@changed.example.org";
     Device device(folders, "ann");
-    ASSERT_TRUE(has(device.run("signup " + ann + " secret-a " + ann + "@example.org\n"), "Online: signup ok"));
+    ASSERT_TRUE(has(device.run(signUp(ann, "secret-a")), "Online: signup ok"));
 
     const std::string shot = folders.Temp("profile.png");
     MenuEvents events(2 * kListReady);
@@ -183,7 +183,7 @@ TEST(OnlineAccountFlow, ALongUserNameIsReplacedBeforeTheGameList)
     ASSERT_TRUE(useBackendEnv()) << "no backend: KELVADOR_BACKEND_DIR/env";
     const std::string first = uniqueName("la"), chosen = uniqueName("lb");
     Device device(folders, "ann");
-    ASSERT_TRUE(has(device.run("signup " + first + " secret-a " + first + "@example.org\n"), "Online: signup ok"));
+    ASSERT_TRUE(has(device.run(signUp(first, "secret-a")), "Online: signup ok"));
     // A social sign-in may bring a name of 17 characters, more than a player may choose (the
     // server refuses such a sign-up): the stored session says so.
     const std::string sessionPath = device.path("backend/session.json");
@@ -212,9 +212,9 @@ TEST(OnlineAccountFlow, FriendsAreAddedByNameAndEmailKeptInTheCacheAndRemoved)
     ASSERT_TRUE(useBackendEnv()) << "no backend: KELVADOR_BACKEND_DIR/env";
     const std::string ann = uniqueName("fa"), bob = uniqueName("fb"), carl = uniqueName("fc");
     Device annDevice(folders, "ann"), other(folders, "other");
-    ASSERT_TRUE(has(other.run("signup " + bob + " secret-b " + bob + "@example.org\n"), "Online: signup ok"));
+    ASSERT_TRUE(has(other.run(signUp(bob, "secret-b")), "Online: signup ok"));
     ASSERT_TRUE(has(other.run("logout\nsignup " + carl + " secret-c " + carl + "@example.org\n"), "Online: signup ok"));
-    ASSERT_TRUE(has(annDevice.run("signup " + ann + " secret-a " + ann + "@example.org\n"), "Online: signup ok"));
+    ASSERT_TRUE(has(annDevice.run(signUp(ann, "secret-a")), "Online: signup ok"));
 
     MenuEvents adding(kListReady);
     tapAgain(adding, kFriendsToolX, kToolY).tap(kContactX, kContactY).type(bob).wait(5).tap(kAddX, kAddY, 150);
@@ -272,8 +272,8 @@ TEST(OnlineAccountFlow, AFriendIsChallengedWithTheChosenColourAndAccepts)
     ASSERT_TRUE(useBackendEnv()) << "no backend: KELVADOR_BACKEND_DIR/env";
     const std::string ann = uniqueName("na"), bob = uniqueName("nb");
     Device annDevice(folders, "ann"), bobDevice(folders, "bob");
-    ASSERT_TRUE(has(bobDevice.run("signup " + bob + " secret-b " + bob + "@example.org\n"), "Online: signup ok"));
-    ASSERT_TRUE(has(annDevice.run("signup " + ann + " secret-a " + ann + "@example.org\naddfriend " + bob + "\n"),
+    ASSERT_TRUE(has(bobDevice.run(signUp(bob, "secret-b")), "Online: signup ok"));
+    ASSERT_TRUE(has(annDevice.run(signUp(ann, "secret-a") + "addfriend " + bob + "\n"),
                     "Online: addfriend ok"));
 
     // Ann picks colour 9 and invites her only friend.

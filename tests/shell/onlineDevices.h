@@ -45,6 +45,12 @@ inline std::string uniqueName(const char* prefix)
     return name;
 }
 
+// The online step that signs a player up, with an e-mail address of their own.
+inline std::string signUp(const std::string& name, const std::string& password)
+{
+    return "signup " + name + " " + password + " " + name + "@example.org\n";
+}
+
 class Device {
 public:
     Device(const TempFolders& folders, const std::string& name) : save(folders.Root() + "/" + name)

@@ -24,8 +24,8 @@ TEST(OnlineMenuFlow, AnInvitationIsAcceptedPlayedForfeitedAndDeleted)
     ASSERT_TRUE(useBackendEnv()) << "no backend: KELVADOR_BACKEND_DIR/env";
     const std::string ann = uniqueName("ma"), bob = uniqueName("mb");
     Device annDevice(folders, "ann"), bobDevice(folders, "bob");
-    ASSERT_TRUE(has(annDevice.run("signup " + ann + " secret-a " + ann + "@example.org\n"), "Online: signup ok"));
-    ASSERT_TRUE(has(bobDevice.run("signup " + bob + " secret-b " + bob + "@example.org\naddfriend " + ann +
+    ASSERT_TRUE(has(annDevice.run(signUp(ann, "secret-a")), "Online: signup ok"));
+    ASSERT_TRUE(has(bobDevice.run(signUp(bob, "secret-b") + "addfriend " + ann +
                                   "\ninvite " + ann + "\n"),
                     "Online: invite ok"));
 
@@ -68,8 +68,8 @@ TEST(OnlineMenuFlow, InvitationsAreRefusedAndCancelled)
     ASSERT_TRUE(useBackendEnv()) << "no backend: KELVADOR_BACKEND_DIR/env";
     const std::string ann = uniqueName("ra"), bob = uniqueName("rb");
     Device annDevice(folders, "ann"), bobDevice(folders, "bob");
-    ASSERT_TRUE(has(annDevice.run("signup " + ann + " secret-a " + ann + "@example.org\n"), "Online: signup ok"));
-    ASSERT_TRUE(has(bobDevice.run("signup " + bob + " secret-b " + bob + "@example.org\naddfriend " + ann +
+    ASSERT_TRUE(has(annDevice.run(signUp(ann, "secret-a")), "Online: signup ok"));
+    ASSERT_TRUE(has(bobDevice.run(signUp(bob, "secret-b") + "addfriend " + ann +
                                   "\ninvite " + ann + "\n"),
                     "Online: invite ok"));
 

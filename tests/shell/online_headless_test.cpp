@@ -25,7 +25,7 @@ TEST(OnlineFlow, TwoDevicesMeetOnTheBackend)
     ASSERT_EQ(::stat(annDevice.path("backend/session.json").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
-    log = bobDevice.run("signup " + bob + " secret-b " + bob + "@example.org\naddfriend " + ann + "\nfriends\ninvite " +
+    log = bobDevice.run(signUp(bob, "secret-b") + "addfriend " + ann + "\nfriends\ninvite " +
                         ann + "\n");
     EXPECT_TRUE(has(log, "Online: addfriend ok")) << log;
     EXPECT_TRUE(has(log, "Online: friend " + ann)) << log;

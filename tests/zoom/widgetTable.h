@@ -32,12 +32,12 @@ inline void checkAttributeTable(ZoomTest& test, ZObject& object, const std::vect
 // The widget attributes GetModifiedAttributes lists beyond ZObject's own.
 inline std::vector<std::string> modifiedWidgetAttributes(const ZObject& object, bool includeAll)
 {
-    ZAttributeSet all, base;
+    ZAttributeSet all;
     object.GetModifiedAttributes(all, includeAll);
-    object.ZObject::GetModifiedAttributes(base, includeAll);
+    const ZAttributeCatalogue* own = object.ClassCatalogue();
     std::vector<std::string> names;
     for (const auto& [name, text] : all)
-        if (!base.count(name))
+        if (own && own->Find(name) && !ZObject::attributeCatalogue().Find(name))
             names.push_back(name + "=" + text);
     return names;
 }

@@ -106,6 +106,66 @@ Game& getGame()
     return game;
 }
 
+MatchRecords& Game::Records()
+{
+    return getMatch().records;
+}
+
+int32_t Game::GetPhase() const
+{
+    return Records().phase;
+}
+
+void Game::SetPhase(int32_t value)
+{
+    Records().phase = value;
+}
+
+int32_t Game::GetFireState() const
+{
+    return Records().fireState;
+}
+
+int32_t Game::GetShotsEnded() const
+{
+    return Records().shotsEnded;
+}
+
+bool Game::IsShotInProgress() const
+{
+    return Records().shotInProgress;
+}
+
+bool Game::IsPaused() const
+{
+    return paused && !Records().replaying;
+}
+
+int32_t Game::GetVolley() const
+{
+    return Records().volley;
+}
+
+int32_t Game::GetShotsInVolley() const
+{
+    return Records().shotsInVolley;
+}
+
+int32_t Game::GetWinner() const
+{
+    return Records().winner;
+}
+
+bool Game::IsWaitingForOpponent() const
+{
+    return Records().waitingForOpponent;
+}
+
+const ShotRecord& Game::GetShotRecord(int player) const
+{
+    return Records().shotRecords[player == 1 ? 1 : 0];
+}
+
 Game::Game()
 {
     SetName("GAME");
@@ -131,7 +191,8 @@ void Game::Start(bool withView)
     // Nothing of the match before reaches this one; the texture drawn from its terrain goes first.
     freeTerrainTexture();
     beginMatch();
-    phase = PHASE_OVERVIEW;
+    MatchRecords& records = Records();
+    records.phase = PHASE_OVERVIEW;
     paused = false;
 
     // The match screen shows its cover while the terrain is made.
@@ -148,7 +209,7 @@ void Game::Start(bool withView)
         registerGameInterfaceAreas();
     // Every match starts with fresh weapon scripts.
     getWeapScript().Reset();
-    scriptsStopped = false;
+    records.scriptsStopped = false;
 
     // A network match has its online service from the lobby or the online menu; a service
     // that relays live (the peer transport) also relays aim, moves and fire hints.
@@ -168,13 +229,13 @@ void Game::Start(bool withView)
     fireHintAck = 0;
     targetRound = -1;
     speedFactor = 1.0;
-    replaying = 0;
+    records.replaying = 0;
     discardFrameTime = false;
 
     cp_makeDirectory(cp_tempPath("terrain").c_str());
 
-    shotRecords[0] = ShotRecord{};
-    shotRecords[1] = ShotRecord{};
+    records.shotRecords[0] = ShotRecord{};
+    records.shotRecords[1] = ShotRecord{};
 
     if (gameMode == GAME_MODE_LAN || gameMode == GAME_MODE_INTERNET)
         SetUpNetworkTerrain();
@@ -189,19 +250,19 @@ void Game::Start(bool withView)
             logInventory(p);
 
     ResetWeapons();
-    moveCount = 0;
-    shotInProgress = false;
-    volley = 0;
-    shotsInVolley = 0;
-    shotsEnded = 0;
+    records.moveCount = 0;
+    records.shotInProgress = false;
+    records.volley = 0;
+    records.shotsInVolley = 0;
+    records.shotsEnded = 0;
     BeginRoundHooks();
 
     CreateTheTanks();
 
-    winner = -1;
-    lastRound = LAST_ROUND;
+    records.winner = -1;
+    records.lastRound = LAST_ROUND;
     initWind();
-    fireState = FIRE_NONE;
+    records.fireState = FIRE_NONE;
     if (withView)
         createTerrainTexture();
     CleanRoundTerrain();
@@ -215,8 +276,8 @@ void Game::Start(bool withView)
         refreshTerrainTexture();
 
     getComputerPlayer().Reset();
-    computerWait = 0;
-    computerStarted = false;
+    records.computerWait = 0;
+    records.computerStarted = false;
     clearDamageNumbers();
     resetPlasma();
     if (withView) {
@@ -392,14 +453,15 @@ void Game::SetReplayView(bool on)
 
 bool Game::IsOpponentThinking() const
 {
-    if (phase == PHASE_GAME_OVER || phase == PHASE_INTERNET_END)
+    MatchRecords& records = Records();
+    if (records.phase == PHASE_GAME_OVER || records.phase == PHASE_INTERNET_END)
         return false;
     return getComputerPlayer().IsSearching();
 }
 
 int32_t Game::GetCurrentRound() const
 {
-    return currentTank() + 2 * volley + 1;
+    return currentTank() + 2 * Records().volley + 1;
 }
 
 Player& Game::currentPlayerRecord()
@@ -424,6 +486,7 @@ Tank* Game::GetTank(int32_t n)
 
 void Game::MoveTank(int32_t direction)
 {
+    MatchRecords& records = Records();
     Tank* tank = currentTankPtr();
     if (!tank || tank->m_moveUnits < 1)
         return;
@@ -431,23 +494,25 @@ void Game::MoveTank(int32_t direction)
     if (gameMode == GAME_MODE_TEST)
         return;
     --tank->m_moveUnits;
-    ShotRecord& record = shotRecords[currentTank() == 1 ? 1 : 0];
-    if (moveCount < int32_t(sizeof record.moves))
-        record.moves[moveCount] = direction < 0 ? MOVE_LEFT : MOVE_RIGHT;
-    ++moveCount;
+    ShotRecord& record = records.shotRecords[currentTank() == 1 ? 1 : 0];
+    if (records.moveCount < int32_t(sizeof record.moves))
+        record.moves[records.moveCount] = direction < 0 ? MOVE_LEFT : MOVE_RIGHT;
+    ++records.moveCount;
 }
 
 void Game::MarkShotStarted()
 {
+    MatchRecords& records = Records();
     cp_inputFlushChars();
-    moveCount = 0;
-    shotInProgress = true;
+    records.moveCount = 0;
+    records.shotInProgress = true;
 }
 
 void Game::ForceEndTurn()
 {
-    fireState = FIRE_NONE;
-    phase = PHASE_FIRING;
+    MatchRecords& records = Records();
+    records.fireState = FIRE_NONE;
+    records.phase = PHASE_FIRING;
     MarkShotStarted();
 }
 

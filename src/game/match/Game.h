@@ -1,10 +1,13 @@
 // The scene "GAME" that runs one artillery match: its set-up per game mode and its teardown,
 // the step loop that turns each frame's time into fixed steps of 0.004 s and runs every part
 // of the match in one fixed order, the end of a shot and of the match, the resets of every
-// weapon object, and the firing of a shot. It owns the match state that is not a tank, a
-// player or a weapon object. There is one Game (getGame). Game thread only.
+// weapon object, and the firing of a shot. Where the match stands (its phase, volley, firing
+// machine and shot records) is the match owner's like the rest of the match (Match.h); the Game
+// keeps how the scene plays it: its view, speed and pause, and the hand-over of a network
+// match. There is one Game (getGame). Game thread only.
 #pragma once
 
+#include "matchRecords.h"
 #include "game/tanks/Player.h"
 
 #include "scene/Scene.h"
@@ -41,36 +44,6 @@ constexpr double GAME_STEP = 0.004;
 // (0.6 s), then while it zooms for the weapon (0.4 s) and a short delay (0.032 s).
 constexpr int32_t FIRE_REQUESTED_STEPS = 150;
 constexpr int32_t FIRE_READY_STEPS = 108;
-
-// The match ends when the round number reaches this: 10 volleys of two shots.
-constexpr int32_t LAST_ROUND = 21;
-// The winner when the scores are equal, or when there is none.
-constexpr int32_t NO_WINNER = 2147483647;
-
-enum GamePhase {
-    PHASE_TURN = 0,         // the current player aims, moves or fires
-    PHASE_FIRING = 1,       // from the fire request to the end of the shot
-    PHASE_ANGLE = 2,        // the angle carousel is open
-    PHASE_POWER = 3,        // the power bar is open
-    PHASE_MOVE = 4,         // the move buttons are open
-    PHASE_WEAPON_POPUP = 5, // the weapon list is open
-    PHASE_GAME_OVER = 6,    // a local or local-network match is over
-    PHASE_OVERVIEW = 7,     // the camera looks at the whole terrain; a match starts here
-    PHASE_CATCHING_UP = 8,  // stored rounds are replayed
-    PHASE_WAITING = 9,      // the Internet opponent has the turn
-    PHASE_INTERNET_END = 10 // an Internet match is over
-};
-
-// The firing machine: 1 fire requested, 2 about to launch, 9 waiting for the acknowledgement of
-// the fire hint, 3 launch (which leaves 0 again). The match steps it on by itself, in fixed
-// steps, so that a shot leaves at the same step with or without a view, at any speed.
-enum FireState {
-    FIRE_NONE = 0,
-    FIRE_REQUESTED = 1,
-    FIRE_READY = 2,
-    FIRE_LAUNCH = 3,
-    FIRE_AWAITING_HINT = 9,
-};
 
 class Game : public Scene {
 public:
@@ -152,13 +125,13 @@ public:
     void MoveTankLeft() { MoveTank(-1); }
     void MoveTankRight() { MoveTank(1); }
 
-    int32_t GetPhase() const { return phase; }
-    void SetPhase(int32_t value) { phase = value; }
-    int32_t GetFireState() const { return fireState; }
+    int32_t GetPhase() const;
+    void SetPhase(int32_t value);
+    int32_t GetFireState() const;
     // The shots that have ended in this match, which tells the view that one has come and gone.
-    int32_t GetShotsEnded() const { return shotsEnded; }
-    bool IsShotInProgress() const { return shotInProgress; }
-    bool IsPaused() const { return paused && !replaying; }
+    int32_t GetShotsEnded() const;
+    bool IsShotInProgress() const;
+    bool IsPaused() const;
     void SetPaused(bool pause);
     // The frozen viewing mode of the pause menu and the replay bar: the simulation and its
     // sounds stand still while the view goes on.
@@ -176,9 +149,9 @@ public:
     // The playback speed: game time per real time.
     double GetSpeedFactor() const { return speedFactor; }
     void SetSpeedFactor(double factor) { speedFactor = factor; }
-    int32_t GetVolley() const { return volley; }
+    int32_t GetVolley() const;
     // Shots of this volley; a test match counts all its shots here (up to the new land).
-    int32_t GetShotsInVolley() const { return shotsInVolley; }
+    int32_t GetShotsInVolley() const;
     // A test match (mode 3) plays the players set before it (by a match file) instead of two
     // fresh ones named "PLAYER 1" and "PLAYER 2"; with a weapon in either inventory, the
     // inventories are theirs too, in place of the whole weapon list.
@@ -186,8 +159,8 @@ public:
     // The shot number: volley x 2 + current tank + 1.
     int32_t GetCurrentRound() const;
     // -1 while the match runs, then 0 or 1, or NO_WINNER on a tie.
-    int32_t GetWinner() const { return winner; }
-    bool IsWaitingForOpponent() const { return waitingForOpponent; }
+    int32_t GetWinner() const;
+    bool IsWaitingForOpponent() const;
     int32_t GetConnectionState() const { return connectionState; }
     bool GetCollectGarbage() const { return collectGarbage; }
     void SetCollectGarbage(bool on) { collectGarbage = on; }
@@ -202,17 +175,16 @@ public:
     void ForceEndTurn();
     // Whether a plasma layer is still working, which keeps a shot from ending.
     bool AreEffectsRunning() const;
-    const ShotRecord& GetShotRecord(int player) const { return shotRecords[player == 1 ? 1 : 0]; }
+    const ShotRecord& GetShotRecord(int player) const;
     // The weighted centre of what the camera should watch (terrain pixels, truncated) and the
     // number of points that made it.
     int CollectCameraTargets(int out[2]);
     // The centre to follow while a shot runs; 1 when there is none.
     int GetCameraTarget(int out[2]);
 
-    // The match state that the Game holds, for the match's state hash.
-    void HashState(StateHash& hash) const;
-
 private:
+    // Where the match being played stands, kept by its owner.
+    static MatchRecords& Records();
     void Start(bool withView);
     void SetUpLocalTerrain();
     void CreateTheTanks();
@@ -234,37 +206,18 @@ private:
     void ReplayNextMoveOrFire(int32_t round);
     void PutCurrentTankAtEndOfRound(int32_t round);
 
-    int32_t phase = PHASE_OVERVIEW;
     bool paused = false;
-    int32_t volley = 0;
-    int32_t shotsInVolley = 0;
-    int32_t winner = -1;
-    int32_t lastRound = LAST_ROUND;
     double speedFactor = 1.0;
     bool discardFrameTime = false;
-    int32_t replaying = 0;
     int32_t targetRound = -1;
     bool savedWaveFlag = false;
-    bool shotInProgress = false;
-    bool waitingForOpponent = false;
-    bool holdDirt = false;
-    double computerWait = 0;
-    bool computerStarted = false;
-    // The weapon scripts stopped after an error in this match and its shot was dropped.
-    bool scriptsStopped = false;
     bool keepTestMatchPlayers = false;
     bool collectGarbage = true;
-    int32_t fireState = FIRE_NONE;
-    // The steps the firing machine still waits in its state.
-    int32_t fireWait = 0;
-    int32_t shotsEnded = 0;
     bool networked = false;
     bool liveMoves = false;
     bool allowSleepAfter = true;
     uint8_t fireHintId[16] = {};
     int32_t fireHintAck = 0;
-    ShotRecord shotRecords[2];
-    int32_t moveCount = 0;
     int32_t connectionState = 0;
     bool internetHintShown = false;
     bool lanHintShown = false;

@@ -30,7 +30,7 @@ int Game::CollectCameraTargets(int out[2])
     if (Tank* tank = currentTankPtr())
         weapon = playerWeapon(currentPlayerRecord(), tank->m_weaponNumber);
     const bool trackShooter = weapon && weapon->easingTrackCurrentTank;
-    const Tank* focus = !shotInProgress || trackShooter ? getTank(current) : getTank(current == 0 ? 1 : 0);
+    const Tank* focus = !Records().shotInProgress || trackShooter ? getTank(current) : getTank(current == 0 ? 1 : 0);
     const double fx = focus ? focus->m_x : 0;
     const double fy = focus ? focus->m_y : 0;
 
@@ -55,7 +55,7 @@ int Game::CollectCameraTargets(int out[2])
 
 int Game::GetCameraTarget(int out[2])
 {
-    if (!shotInProgress)
+    if (!Records().shotInProgress)
         return 1;
     CollectCameraTargets(out);
     return 0;

@@ -79,15 +79,16 @@ bool fileExists(const std::string& path)
 
 void Game::SaveRoundTerrain()
 {
+    MatchRecords& records = Records();
     const int32_t round = GetCurrentRound();
     const std::string id = roundFileId();
     Terrain& terrain = getTerrain();
     const std::string image = roundFile("terrain", id, round);
-    if (!(replaying && fileExists(image)))
+    if (!(records.replaying && fileExists(image)))
         terrain.ColorImage().SavePNG(image.c_str());
 
     const std::string mask = roundFile("mask", id, round);
-    if (!(replaying && fileExists(mask))) {
+    if (!(records.replaying && fileExists(mask))) {
         std::vector<uint8_t> buffer(size_t(terrain.Width()) * size_t(std::max(terrain.Height(), 0)));
         const int32_t length = terrain.SaveSnapshot(buffer.data(), int32_t(buffer.size()));
         cp_log("Game: Terrain Mask size for round %i: %i\n", round, length);

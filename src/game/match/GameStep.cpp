@@ -88,7 +88,8 @@ void clearClasses(const int (&kinds)[N])
 
 void Game::Update()
 {
-    if (phase == PHASE_CATCHING_UP && replaying)
+    MatchRecords& records = Records();
+    if (records.phase == PHASE_CATCHING_UP && records.replaying)
         speedFactor = 50.0;
     CommonFrameTimer& timer = getCommonFrameTimer();
     if (discardFrameTime) {
@@ -109,15 +110,16 @@ void Game::Update()
 
 void Game::Step()
 {
+    MatchRecords& records = Records();
     // A paused match keeps its network and its view going, and nothing else.
-    if (!replaying && paused)
+    if (!records.replaying && paused)
         return;
     DropShotOfStoppedScripts();
 
     DoGameHooks();
     DoTanks(GAME_STEP);
     stepClasses(kStepBeforeTriggers);
-    if (!holdDirt)
+    if (!records.holdDirt)
         dropAllDirt();
     DoDirtFall(GAME_STEP);
     DoTriggers(STEP_MILLISECONDS);
@@ -139,17 +141,18 @@ void Game::Step()
 
 void Game::AdvanceFire()
 {
+    MatchRecords& records = Records();
     // A fast replay leads its shot on in consecutive steps: 1 to 2, then 2 to the launch.
-    if (replaying) {
-        if (fireState == FIRE_READY)
+    if (records.replaying) {
+        if (records.fireState == FIRE_READY)
             Fire(FIRE_LAUNCH);
-        else if (fireState == FIRE_REQUESTED)
+        else if (records.fireState == FIRE_REQUESTED)
             Fire(FIRE_READY);
         return;
     }
-    if ((fireState != FIRE_REQUESTED && fireState != FIRE_READY) || --fireWait > 0)
+    if ((records.fireState != FIRE_REQUESTED && records.fireState != FIRE_READY) || --records.fireWait > 0)
         return;
-    Fire(fireState == FIRE_REQUESTED ? FIRE_READY : FIRE_AWAITING_HINT);
+    Fire(records.fireState == FIRE_REQUESTED ? FIRE_READY : FIRE_AWAITING_HINT);
 }
 
 // A script error stops every weapon script for the rest of the match. The objects of the shot
@@ -157,9 +160,10 @@ void Game::AdvanceFire()
 // the match goes on without scripts.
 void Game::DropShotOfStoppedScripts()
 {
-    if (scriptsStopped || !getWeapScript().IsSuspended())
+    MatchRecords& records = Records();
+    if (records.scriptsStopped || !getWeapScript().IsSuspended())
         return;
-    scriptsStopped = true;
+    records.scriptsStopped = true;
     cp_log("Game: the weapon scripts stopped after an error; the shot is dropped and the match goes on without "
            "them\n");
     ClearWeapons();
@@ -171,7 +175,9 @@ void Game::DropShotOfStoppedScripts()
 // autoPlay the computer plays the person's turn, passing it as its own.
 void Game::PassEmptyHandedTurn()
 {
-    if (phase != PHASE_TURN || shotInProgress || fireState != FIRE_NONE || mainSettings().autoPlay == 1)
+    MatchRecords& records = Records();
+    if (records.phase != PHASE_TURN || records.shotInProgress || records.fireState != FIRE_NONE ||
+        mainSettings().autoPlay == 1)
         return;
     const Player& player = currentPlayerRecord();
     if (player.type == PLAYER_LOCAL && inventoryCount(player) == 0)
@@ -183,27 +189,29 @@ void Game::PassEmptyHandedTurn()
 // (from the engine's generator: the match's own sequence stays untouched).
 void Game::ComputerTurn()
 {
-    if (phase == PHASE_GAME_OVER)
+    MatchRecords& records = Records();
+    if (records.phase == PHASE_GAME_OVER)
         return;
     const Player& player = currentPlayerRecord();
     const bool autoPlay = mainSettings().autoPlay == 1;
-    if ((player.type != PLAYER_COMPUTER && !autoPlay) || computerStarted)
+    if ((player.type != PLAYER_COMPUTER && !autoPlay) || records.computerStarted)
         return;
-    waitingForOpponent = true;
-    computerWait += GAME_STEP;
-    if (computerWait < COMPUTER_WAIT)
+    records.waitingForOpponent = true;
+    records.computerWait += GAME_STEP;
+    if (records.computerWait < COMPUTER_WAIT)
         return;
-    while (computerWait >= COMPUTER_WAIT)
-        computerWait -= COMPUTER_WAIT;
+    while (records.computerWait >= COMPUTER_WAIT)
+        records.computerWait -= COMPUTER_WAIT;
     const int32_t skill =
         autoPlay ? int32_t(randomNumber(uint64_t(std::max(mainSettings().cpuDifficulty, 0)))) : player.difficulty;
     getComputerPlayer().BeginTurn(skill * 23 + 30);
-    computerStarted = true;
+    records.computerStarted = true;
 }
 
 void Game::EndShot()
 {
-    if (!shotInProgress || weaponsActive())
+    MatchRecords& records = Records();
+    if (!records.shotInProgress || weaponsActive())
         return;
     // Dirt held back until the end of the shot falls now; the shot ends once it has settled.
     if (areDirtZonesHeld()) {
@@ -214,13 +222,13 @@ void Game::EndShot()
     EndRoundHooks();
     if (networked)
         SaveRoundTerrain();
-    if (phase != PHASE_CATCHING_UP) {
+    if (records.phase != PHASE_CATCHING_UP) {
         for (int32_t i = 0; i < 2; ++i) {
             Tank* tank = getTank(i);
             if (!tank)
                 continue;
             tank->m_angle = std::floor(wrapDegrees(tank->m_angle));
-            ShotRecord& record = shotRecords[i];
+            ShotRecord& record = records.shotRecords[i];
             record.endX = tank->m_x;
             record.endY = tank->m_y;
             record.endOrientation = tank->m_orientation;
@@ -235,20 +243,20 @@ void Game::EndShot()
             SendModelUpdate();
         else if (getGameMode() == GAME_MODE_LAN)
             UpdateModel();
-        phase = PHASE_TURN;
+        records.phase = PHASE_TURN;
     }
     if (collectGarbage)
         getWeapScript().CollectGarbage();
 
-    shotRecords[0] = ShotRecord{};
-    shotRecords[1] = ShotRecord{};
-    moveCount = 0;
+    records.shotRecords[0] = ShotRecord{};
+    records.shotRecords[1] = ShotRecord{};
+    records.moveCount = 0;
     nextTank();
     if (mainSettings().logTxt)
         cp_log("p1:%d p2:%d t:%u\n", playerRecord(0).score, playerRecord(1).score, cp_getMilliseconds());
 
-    computerWait = 0;
-    computerStarted = false;
+    records.computerWait = 0;
+    records.computerStarted = false;
     const Player& next = currentPlayerRecord();
     if (next.type == PLAYER_COMPUTER || mainSettings().autoPlay == 1)
         if (Tank* tank = currentTankPtr())
@@ -256,11 +264,11 @@ void Game::EndShot()
 
     changeWind();
 
-    ++shotsInVolley;
-    ++shotsEnded;
-    shotInProgress = false;
-    if (phase == PHASE_CATCHING_UP)
-        waitingForOpponent = true;
+    ++records.shotsInVolley;
+    ++records.shotsEnded;
+    records.shotInProgress = false;
+    if (records.phase == PHASE_CATCHING_UP)
+        records.waitingForOpponent = true;
 
     for (int32_t i = 0; i < totalTanks(); ++i)
         getTank(i)->ClearCumulativeDamage();
@@ -271,35 +279,38 @@ void Game::EndShot()
 
 void Game::CheckGameOver()
 {
-    if (getGameMode() != GAME_MODE_TEST && shotsInVolley >= 2) {
-        ++volley;
-        shotsInVolley = 0;
+    MatchRecords& records = Records();
+    if (getGameMode() != GAME_MODE_TEST && records.shotsInVolley >= 2) {
+        ++records.volley;
+        records.shotsInVolley = 0;
     }
     // A test match never ends; the computer playing it gets new land now and then.
-    if (getGameMode() == GAME_MODE_TEST && mainSettings().autoPlay == 1 && shotsInVolley >= SHOTS_PER_TEST_TERRAIN)
+    if (getGameMode() == GAME_MODE_TEST && mainSettings().autoPlay == 1 &&
+        records.shotsInVolley >= SHOTS_PER_TEST_TERRAIN)
         NewTestTerrain();
-    if (GetCurrentRound() < lastRound || phase == PHASE_GAME_OVER || phase == PHASE_INTERNET_END)
+    if (GetCurrentRound() < records.lastRound || records.phase == PHASE_GAME_OVER ||
+        records.phase == PHASE_INTERNET_END)
         return;
     EndRoundHooks();
-    phase = getGameMode() == GAME_MODE_INTERNET ? PHASE_INTERNET_END : PHASE_GAME_OVER;
+    records.phase = getGameMode() == GAME_MODE_INTERNET ? PHASE_INTERNET_END : PHASE_GAME_OVER;
     if (getGameMode() == GAME_MODE_INTERNET)
         speedFactor = 1.0;
-    if (replaying) {
-        replaying = 0;
+    if (records.replaying) {
+        records.replaying = 0;
         cp_setWaveFlag(savedWaveFlag);
     }
-    if (winner == -1) {
+    if (records.winner == -1) {
         const int32_t first = playerRecord(0).score, second = playerRecord(1).score;
-        winner = first > second ? 0 : second > first ? 1 : NO_WINNER;
+        records.winner = first > second ? 0 : second > first ? 1 : NO_WINNER;
     }
-    waitingForOpponent = false;
+    records.waitingForOpponent = false;
     cp_log("Game: the match is over (scores %d and %d, winner %d)\n", playerRecord(0).score, playerRecord(1).score,
-           winner);
+           records.winner);
 }
 
 void Game::NewTestTerrain()
 {
-    shotsInVolley = 0;
+    Records().shotsInVolley = 0;
     generateGameTerrain(GAME_TERRAIN_WIDTH, GAME_TERRAIN_HEIGHT, TERRAIN_RANDOM);
     for (int32_t i = 0; i < 2; ++i)
         if (Tank* tank = getTank(i))
@@ -310,6 +321,7 @@ void Game::NewTestTerrain()
 
 void Game::ResetWeapons()
 {
+    MatchRecords& records = Records();
     invertDamage(false);
     BeginGameHooks();
     ResetTanks();
@@ -318,11 +330,11 @@ void Game::ResetWeapons()
     resetClasses(kResetBeforeParticles);
     clearGameParticles();
     resetClasses(kAfterParticles);
-    fireState = FIRE_NONE;
-    fireWait = 0;
-    shotInProgress = false;
-    waitingForOpponent = false;
-    holdDirt = false;
+    records.fireState = FIRE_NONE;
+    records.fireWait = 0;
+    records.shotInProgress = false;
+    records.waitingForOpponent = false;
+    records.holdDirt = false;
     hintApplied = false;
 }
 
@@ -337,24 +349,25 @@ void Game::ClearWeapons()
 
 void Game::Fire(int kind)
 {
-    fireState = kind;
+    MatchRecords& records = Records();
+    records.fireState = kind;
     switch (kind) {
     case FIRE_REQUESTED:
-        fireWait = FIRE_REQUESTED_STEPS;
-        if (phase == PHASE_CATCHING_UP)
+        records.fireWait = FIRE_REQUESTED_STEPS;
+        if (records.phase == PHASE_CATCHING_UP)
             return;
-        waitingForOpponent = false;
-        phase = PHASE_FIRING;
+        records.waitingForOpponent = false;
+        records.phase = PHASE_FIRING;
         return;
-    case FIRE_READY: fireWait = FIRE_READY_STEPS; return;
+    case FIRE_READY: records.fireWait = FIRE_READY_STEPS; return;
     case FIRE_AWAITING_HINT: {
         // Only an Internet match waits for its fire hint to be handed over.
         bool hintSent = false;
         for (uint8_t b : fireHintId)
             hintSent = hintSent || b != 0;
-        if (hintSent && !replaying && fireHintAck == 0)
+        if (hintSent && !records.replaying && fireHintAck == 0)
             return;
-        fireState = FIRE_LAUNCH;
+        records.fireState = FIRE_LAUNCH;
         LaunchShot();
         return;
     }
@@ -367,6 +380,7 @@ void Game::Fire(int kind)
 // environment of its own, then its trigger starts at the turret's tip.
 void Game::LaunchShot()
 {
+    MatchRecords& records = Records();
     Player& player = currentPlayerRecord();
     Tank* shooter = currentTankPtr();
     const int32_t slot = shooter ? shooter->m_weaponNumber : -1;
@@ -375,7 +389,7 @@ void Game::LaunchShot()
     RecordFirePoses();
 
     if (weapon && shooter) {
-        holdDirt = weapon->dirtFallAtEndFlag;
+        records.holdDirt = weapon->dirtFallAtEndFlag;
         WeapScript& host = getWeapScript();
         uint32_t serial = 0;
         if (host.FunctionExists(weapon->luaFunctionName)) {
@@ -396,17 +410,17 @@ void Game::LaunchShot()
         const int32_t id = uint32_t(slot) > uint32_t(INVENTORY_SLOTS - 1) ? -1 : player.inventory[slot];
         cp_log("Game: ERROR: player %i fired invalid weapon %i (inventory %i)\n", currentTank(), id, slot);
     }
-    fireState = FIRE_NONE;
+    records.fireState = FIRE_NONE;
     cp_inputFlushChars();
-    moveCount = 0;
-    shotInProgress = true;
+    records.moveCount = 0;
+    records.shotInProgress = true;
 }
 
 void Game::RecordFirePoses()
 {
     for (int32_t i = 0; i < 2; ++i)
         if (const Tank* tank = getTank(i)) {
-            ShotRecord& record = shotRecords[i];
+            ShotRecord& record = Records().shotRecords[i];
             record.fireX = tank->m_x;
             record.fireY = tank->m_y;
             record.fireOrientation = tank->m_orientation;
@@ -418,27 +432,14 @@ void Game::RecordFirePoses()
 
 void Game::PassTurn()
 {
+    MatchRecords& records = Records();
     cp_log("Game: player %i has no weapon left and passes\n", currentTank());
     RecordFirePoses();
-    fireState = FIRE_NONE;
-    waitingForOpponent = false;
-    phase = PHASE_FIRING;
-    moveCount = 0;
-    shotInProgress = true;
-}
-
-void Game::HashState(StateHash& hash) const
-{
-    for (int32_t v : {phase, volley, shotsInVolley, shotsEnded, winner, lastRound, replaying, fireState, fireWait,
-                      moveCount})
-        hash.AddI32(v);
-    // Whether this device waits for the other side is the view's, and differs between the two
-    // devices of one match.
-    for (bool v : {shotInProgress, holdDirt, computerStarted})
-        hash.AddBool(v);
-    hash.AddDouble(computerWait);
-    for (const ShotRecord& record : shotRecords)
-        hashShotRecord(hash, record);
+    records.fireState = FIRE_NONE;
+    records.waitingForOpponent = false;
+    records.phase = PHASE_FIRING;
+    records.moveCount = 0;
+    records.shotInProgress = true;
 }
 
 void Game::LogStateHash() const

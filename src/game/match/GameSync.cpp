@@ -132,6 +132,7 @@ void Game::SendModelUpdate()
 
 void Game::SyncToRound(const OnlineServiceUpdate& update)
 {
+    MatchRecords& records = Records();
     const std::shared_ptr<NetworkMessage> message = update.getPayloadAs<NetworkMessage>();
     if (!message)
         return;
@@ -150,17 +151,17 @@ void Game::SyncToRound(const OnlineServiceUpdate& update)
         modelRead = true;
         lanHintShown = false;
     }
-    if (shotInProgress || phase == PHASE_GAME_OVER)
+    if (records.shotInProgress || records.phase == PHASE_GAME_OVER)
         return;
-    waitingForOpponent = currentPlayerRecord().type != PLAYER_LOCAL;
+    records.waitingForOpponent = currentPlayerRecord().type != PLAYER_LOCAL;
     const int32_t round = modelRound();
     if (modelRead && round > 1) {
         cp_log("Game: Net model updated to round %i\n", round);
-        if (phase == PHASE_OVERVIEW) {
+        if (records.phase == PHASE_OVERVIEW) {
             if (view)
                 view->ShowTerrainOverview(false);
             else
-                phase = PHASE_TURN;
+                records.phase = PHASE_TURN;
         }
         if (getGameMode() == GAME_MODE_INTERNET) {
             cp_log("Game: Syncing to round %i via replay\n", round);
@@ -169,7 +170,7 @@ void Game::SyncToRound(const OnlineServiceUpdate& update)
             RewindToRound(round - 1);
         } else {
             const std::unique_ptr<MatchModelRecord> record = std::make_unique<MatchModelRecord>(model().snapshot());
-            const bool inStep = volley == volleyOfRound(round) && currentTank() == TurnOfRound(round) &&
+            const bool inStep = records.volley == volleyOfRound(round) && currentTank() == TurnOfRound(round) &&
                                 !terrainDiffersFrom(record->currentTerrain);
             if (inStep) {
                 SyncFromNetModel();
@@ -240,12 +241,13 @@ void Game::ApplyFireHint(const NetworkMessage& message)
 
 void Game::SyncFromNetModel()
 {
+    MatchRecords& records = Records();
     ResetWeapons();
     const int32_t round = modelRound();
-    volley = volleyOfRound(round);
-    shotsInVolley = TurnOfRound(round);
+    records.volley = volleyOfRound(round);
+    records.shotsInVolley = TurnOfRound(round);
     setCurrentTank(TurnOfRound(round));
-    waitingForOpponent = currentPlayerRecord().type != PLAYER_LOCAL;
+    records.waitingForOpponent = currentPlayerRecord().type != PLAYER_LOCAL;
     if (round >= 1) {
         applyModelToMatch(model());
         refreshTerrainTexture();
@@ -257,34 +259,40 @@ void Game::SyncFromNetModel()
         return;
     }
     storeMatchStartInModel(model(), getGameRandom().GetState());
-    model().edit([this](const MatchModelRecord& record) {
+    model().edit([&records](const MatchModelRecord& record) {
         for (int32_t p = 0; p < 2; ++p)
-            shotRecords[p] = record.players[2 + p].shot;
+            records.shotRecords[p] = record.players[2 + p].shot;
     });
-    SendModelUpdate();
+    // The backend counts a turn for every state it stores: the start of an Internet match
+    // goes to the server with its first shot.
+    if (getGameMode() == GAME_MODE_INTERNET)
+        UpdateModel();
+    else
+        SendModelUpdate();
 }
 
 void Game::RewindToRound(int32_t round)
 {
+    MatchRecords& records = Records();
     liveMoves = false;
     ResetWeapons();
-    moveCount = 0;
-    shotInProgress = false;
+    records.moveCount = 0;
+    records.shotInProgress = false;
     clearDamageNumbers();
 
     const std::unique_ptr<MatchModelRecord> record = std::make_unique<MatchModelRecord>(model().snapshot());
     int32_t t = std::clamp(round, 0, std::max(int32_t(record->round), 0));
     targetRound = t;
-    replaying = 0;
+    records.replaying = 0;
     bool loaded = LoadRoundTerrain(t - 1);
     while (!loaded && t >= 2) {
-        replaying = 1;
+        records.replaying = 1;
         cp_setWaveFlag(false);
         --t;
         loaded = t >= 2 && LoadRoundTerrain(t - 1);
     }
 
-    volley = volleyOfRound(t);
+    records.volley = volleyOfRound(t);
     setCurrentTank(TurnOfRound(t));
     if (t <= 1) {
         getGameRandom().SetSeed(record->terrainSeed);
@@ -309,7 +317,7 @@ void Game::RewindToRound(int32_t round)
 
     stepAccumulator = GAME_STEP;
     discardFrameTime = true;
-    phase = PHASE_CATCHING_UP;
+    records.phase = PHASE_CATCHING_UP;
 }
 
 void Game::PutCurrentTankAtEndOfRound(int32_t round)
@@ -320,19 +328,20 @@ void Game::PutCurrentTankAtEndOfRound(int32_t round)
 
 void Game::ApplyMoveInfo()
 {
-    if (phase != PHASE_CATCHING_UP)
+    MatchRecords& records = Records();
+    if (records.phase != PHASE_CATCHING_UP)
         return;
-    shotsInVolley = currentTank();
+    records.shotsInVolley = currentTank();
     const int32_t round = GetCurrentRound();
     if (round >= modelRound()) {
         FinishReplay();
         return;
     }
-    if (fireState != FIRE_NONE || shotInProgress)
+    if (records.fireState != FIRE_NONE || records.shotInProgress)
         return;
-    if (replaying == 1 && round == targetRound) {
+    if (records.replaying == 1 && round == targetRound) {
         // The rounds before were caught up fast; the last one is shown as it was played.
-        replaying = 0;
+        records.replaying = 0;
         cp_setWaveFlag(savedWaveFlag);
         targetRound = -1;
         speedFactor = 1.0;
@@ -344,7 +353,7 @@ void Game::ApplyMoveInfo()
             camera.SetZoom(camera.GetFitZoom());
             view->ShowTerrainOverview(false);
         }
-        phase = PHASE_CATCHING_UP;
+        records.phase = PHASE_CATCHING_UP;
         stepAccumulator = GAME_STEP;
         discardFrameTime = true;
         return;
@@ -356,14 +365,15 @@ void Game::ApplyMoveInfo()
 
 void Game::ReplayNextMoveOrFire(int32_t round)
 {
+    MatchRecords& records = Records();
     const std::unique_ptr<MatchModelRecord> record = std::make_unique<MatchModelRecord>(model().snapshot());
     const int32_t shooter = currentTank();
     const ShotRecord& stored = record->roundShots[std::clamp(round, 0, MODEL_ROUNDS - 1)][shooter];
-    while (!replaying && moveCount <= 3) {
-        const uint8_t move = stored.moves[moveCount];
+    while (!records.replaying && records.moveCount <= 3) {
+        const uint8_t move = stored.moves[records.moveCount];
         if (move == 0)
             break;
-        if (moveCount == 0)
+        if (records.moveCount == 0)
             PutCurrentTankAtEndOfRound(round - 1);
         currentTankPtr()->m_moveUnits = REPLAY_MOVE_UNITS;
         if (move == MOVE_RIGHT) {
@@ -375,7 +385,7 @@ void Game::ReplayNextMoveOrFire(int32_t round)
             return;
         }
         cp_log("Warning: Invalid move info for round %i\n! != 0\n", round);
-        ++moveCount;
+        ++records.moveCount;
     }
     // The stored round began where the terrain snapshot before it stood.
     if (round == record->round - 1 && terrainDiffersFrom(record->previousTerrain)) {
@@ -397,11 +407,21 @@ void Game::ReplayNextMoveOrFire(int32_t round)
 // The replay has reached the model's round: the match stands where the model does.
 void Game::FinishReplay()
 {
+    MatchRecords& records = Records();
+    // Both devices compute every shot alike, so the replay ends on the terrain the shooter
+    // stored; where it does not, the stored one is taken and the line tells the two apart.
+    const std::unique_ptr<MatchModelRecord> record = std::make_unique<MatchModelRecord>(model().snapshot());
+    const TerrainBlock& stored = record->currentTerrain;
+    if (stored.length > 0)
+        cp_log(getTerrain().CompareSnapshot(stored.data, stored.length)
+                   ? "Game: the replay reached round %i on the stored terrain\n"
+                   : "Game: the replay of the rounds before %i ended on another terrain than the stored one\n",
+               int(record->round));
     SyncFromNetModel();
     if (const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService())
         liveMoves = service->isRealtime();
-    if (replaying) {
-        replaying = 0;
+    if (records.replaying) {
+        records.replaying = 0;
         clearDamageNumbers();
         cp_setWaveFlag(savedWaveFlag);
     }
@@ -409,7 +429,7 @@ void Game::FinishReplay()
     targetRound = -1;
     speedFactor = 1.0;
     ResetWeapons();
-    phase = PHASE_TURN;
+    records.phase = PHASE_TURN;
 }
 
 void Game::ReplayPreviousRound()
@@ -435,12 +455,13 @@ void Game::ReplayNextRound()
 
 void Game::JumpToLive()
 {
+    MatchRecords& records = Records();
     if (internetHintShown)
         return;
     speedFactor = 1.0;
     ResetWeapons();
-    phase = PHASE_TURN;
-    replaying = 0;
+    records.phase = PHASE_TURN;
+    records.replaying = 0;
     targetRound = -1;
     cp_setWaveFlag(savedWaveFlag);
     const std::unique_ptr<MatchModelRecord> record = std::make_unique<MatchModelRecord>(model().snapshot());
@@ -448,14 +469,14 @@ void Game::JumpToLive()
     if (!current && !LoadRoundTerrain(record->round - 1)) {
         RewindToRound(record->round - 1);
         targetRound = record->round;
-        replaying = 1;
+        records.replaying = 1;
         cp_setWaveFlag(false);
         return;
     }
     SyncFromNetModel();
     refreshTerrainTexture();
     if (getGameMode() == GAME_MODE_INTERNET && currentPlayerRecord().type == PLAYER_REMOTE)
-        phase = PHASE_WAITING;
+        records.phase = PHASE_WAITING;
 }
 
 void Game::PreviousTurn()
@@ -470,6 +491,6 @@ void Game::PreviousTurn()
 void Game::NextTurn()
 {
     SetReplayView(false);
-    if (networked && phase == PHASE_CATCHING_UP)
+    if (networked && Records().phase == PHASE_CATCHING_UP)
         ReplayNextRound();
 }

@@ -8,6 +8,8 @@
 #pragma once
 
 #include "NetRandom.h"
+#include "matchParts.h"
+#include "matchRecords.h"
 #include "damageState.h"
 #include "wind.h"
 #include "game/computer/ComputerPlayer.h"
@@ -15,6 +17,11 @@
 #include "game/tanks/tankList.h"
 #include "game/terrain/Terrain.h"
 #include "game/terrain/dirtFallState.h"
+
+#include "weapons/triggers/triggers.h"
+
+#include <memory>
+#include <vector>
 
 class StateHash;
 
@@ -34,6 +41,17 @@ public:
     DirtFallState dirtFall;
     DamageState damage;
     ComputerPlayer computer;
+    LiveTriggers triggers;
+    // Where the match stands: its phase, volley, firing machine and shot records.
+    MatchRecords records;
+
+    // The part of that number (registerMatchPart), made when it is first reached.
+    MatchPart& Part(int number);
+    // Every part made lets go of what it holds outside itself.
+    void EndParts();
+
+private:
+    std::vector<std::unique_ptr<MatchPart>> parts;
 };
 
 // The match being played, or the empty one between two matches.

@@ -1,25 +1,25 @@
 #include "matchStateHash.h"
 
-#include "Game.h"
-#include "NetRandom.h"
+#include "Match.h"
 #include "gameApi.h"
-#include "gameRandom.h"
+#include "matchRecords.h"
 #include "wind.h"
 #include "game/tanks/Player.h"
 #include "game/tanks/Tank.h"
-#include "game/terrain/Terrain.h"
 #include "game/terrain/dirtFall.h"
-#include "game/terrain/gameTerrain.h"
 
 #include "core/StateHash.h"
 #include "weapons/triggers/triggers.h"
 
+// Every part read here is the match owner's: the functions that hash a part read it in the
+// match being played, and the weapon-object classes hash their live objects kept there.
 uint64_t hashMatchState()
 {
+    const Match& match = getMatch();
     StateHash hash;
-    getTerrain().Hash(hash);
-    hash.AddU32(getGameRandom().GetState());
-    getGame().HashState(hash);
+    match.terrain.Hash(hash);
+    hash.AddU32(match.random.GetState());
+    hashMatchRecords(hash, match.records);
     hashPlayers(hash);
     hashTanks(hash);
     hashWind(hash);

@@ -353,8 +353,9 @@ bool GameViewCommon::ArrowKeyRepeats(bool held, double dt)
            std::floor((before - kKeyRepeatDelay) / kKeyRepeatPeriod);
 }
 
-// A desktop has keys where a handheld has only touches: space or return fires from the aiming
-// state and closes an open mode, the arrows step the angle, the power and the weapon.
+// A desktop has keys where a handheld has only touches: space or return begins the match from
+// its overview, fires from the aiming state and closes an open mode, the arrows step the
+// angle, the power and the weapon.
 void GameViewCommon::KeyboardStep(double dt)
 {
     const int32_t phase = game->GetPhase();
@@ -371,6 +372,12 @@ void GameViewCommon::KeyboardStep(double dt)
     if (paused || (hudLocked && phase == PHASE_TURN))
         return;
     switch (phase) {
+    case PHASE_OVERVIEW:
+        if (confirm) {
+            buttonSound();
+            ShowTerrainOverview(false);
+        }
+        return;
     case PHASE_TURN:
         if (confirm) {
             buttonSound();

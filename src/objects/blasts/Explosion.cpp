@@ -367,5 +367,5 @@ int totalExplosions()
 
 Explosion* getExplosion(int n)
 {
-    return explosionClass().live.empty() ? nullptr : explosionClass().At(n);
+    return explosionClass().Live().empty() ? nullptr : explosionClass().At(n);
 }

@@ -278,9 +278,10 @@ void DoZappers(double deltaTime)
 
 void DrawZappers()
 {
-    for (zappers.live.CI = zappers.live.first; zappers.live.CI; zappers.live.CI = zappers.live.CI->next)
-        drawZapper(*zappers.live.CI);
-    zappers.live.CI = zappers.live.first;
+    auto& live = zappers.Live();
+    for (live.CI = live.first; live.CI; live.CI = live.CI->next)
+        drawZapper(*live.CI);
+    live.CI = live.first;
 }
 
 void ResetZappers()
@@ -295,7 +296,7 @@ int totalZappers()
 
 Zapper* getZapper(int n)
 {
-    return zappers.live.empty() ? nullptr : zappers.At(n);
+    return zappers.Live().empty() ? nullptr : zappers.At(n);
 }
 
 void zapperCameraPoints(CameraInterest& interest)

@@ -93,7 +93,8 @@ void DrawExplosion(const Explosion& e)
 void DrawExplosions()
 {
     auto& cls = explosionClass();
-    for (cls.live.CI = cls.live.first; cls.live.CI; cls.live.CI = cls.live.CI->next)
-        DrawExplosion(*cls.live.CI);
-    cls.live.CI = cls.live.first;
+    auto& live = cls.Live();
+    for (live.CI = live.first; live.CI; live.CI = live.CI->next)
+        DrawExplosion(*live.CI);
+    live.CI = live.first;
 }

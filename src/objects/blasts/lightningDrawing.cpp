@@ -28,7 +28,8 @@ void DrawLightning(const KVLightning& l)
 void DrawLightnings()
 {
     LightningClass& cls = lightningClass();
-    for (cls.live.CI = cls.live.first; cls.live.CI; cls.live.CI = cls.live.CI->next)
-        DrawLightning(*cls.live.CI);
-    cls.live.CI = cls.live.first;
+    auto& live = cls.Live();
+    for (live.CI = live.first; live.CI; live.CI = live.CI->next)
+        DrawLightning(*live.CI);
+    live.CI = live.first;
 }

@@ -454,7 +454,7 @@ int totalDebris()
 
 Debris* getDebris(int n)
 {
-    return debris.live.empty() ? nullptr : debris.At(n);
+    return debris.Live().empty() ? nullptr : debris.At(n);
 }
 
 void debrisCameraPoints(CameraInterest& interest)

@@ -347,9 +347,10 @@ void DoDirtMovers(double deltaTime)
 
 void DrawDirtMovers()
 {
-    for (movers.live.CI = movers.live.first; movers.live.CI; movers.live.CI = movers.live.CI->next)
-        drawDirtMover(*movers.live.CI);
-    movers.live.CI = movers.live.first;
+    auto& live = movers.Live();
+    for (live.CI = live.first; live.CI; live.CI = live.CI->next)
+        drawDirtMover(*live.CI);
+    live.CI = live.first;
 }
 
 void ResetDirtMovers()
@@ -364,7 +365,7 @@ int totalDirtMovers()
 
 DirtMover* getDirtMover(int n)
 {
-    return movers.live.empty() ? nullptr : movers.At(n);
+    return movers.Live().empty() ? nullptr : movers.At(n);
 }
 
 // The mover is watched at its blade's tip, measured in whole degrees.

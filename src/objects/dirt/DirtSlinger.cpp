@@ -300,7 +300,7 @@ int totalDirtSlingers()
 
 DirtSlinger* getDirtSlinger(int n)
 {
-    return slingers.live.empty() ? nullptr : slingers.At(n);
+    return slingers.Live().empty() ? nullptr : slingers.At(n);
 }
 
 void installDirtSlingers()

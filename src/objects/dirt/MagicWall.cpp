@@ -221,7 +221,7 @@ void ResetMagicWalls()
 
 void DrawMagicWalls()
 {
-    walls.live.CI = walls.live.first;
+    walls.Live().CI = walls.Live().first;
 }
 
 bool magicWallsActive()
@@ -236,7 +236,7 @@ int totalMagicWalls()
 
 MagicWall* getMagicWall(int n)
 {
-    return walls.live.empty() ? nullptr : walls.At(n);
+    return walls.Live().empty() ? nullptr : walls.At(n);
 }
 
 void magicWallCameraPoints(CameraInterest& interest)

@@ -196,10 +196,11 @@ void ResetFires()
 void DrawFiresOnPlasma(int type)
 {
     PlasmaLayer& layer = getGamePlasmaLayer(type);
-    for (fires.live.CI = fires.live.first; fires.live.CI; fires.live.CI = fires.live.CI->next)
-        if (fires.live.CI->m_fireStruct.plasmaType == type)
-            drawFire(*fires.live.CI, layer);
-    fires.live.CI = fires.live.first;
+    auto& live = fires.Live();
+    for (live.CI = live.first; live.CI; live.CI = live.CI->next)
+        if (live.CI->m_fireStruct.plasmaType == type)
+            drawFire(*live.CI, layer);
+    live.CI = live.first;
 }
 
 int totalFires()
@@ -209,7 +210,7 @@ int totalFires()
 
 Fire* getFire(int n)
 {
-    return fires.live.empty() ? nullptr : fires.At(n);
+    return fires.Live().empty() ? nullptr : fires.At(n);
 }
 
 void fireCameraPoints(CameraInterest& interest)

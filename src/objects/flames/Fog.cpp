@@ -255,10 +255,11 @@ void ResetFogs()
 void DrawFogsOnPlasma(int type)
 {
     PlasmaLayer& layer = getGamePlasmaLayer(type);
-    for (fogs.live.CI = fogs.live.first; fogs.live.CI; fogs.live.CI = fogs.live.CI->next)
-        if (fogs.live.CI->m_fogStruct.plasmaType == type)
-            StampFog(*fogs.live.CI, layer);
-    fogs.live.CI = fogs.live.first;
+    auto& live = fogs.Live();
+    for (live.CI = live.first; live.CI; live.CI = live.CI->next)
+        if (live.CI->m_fogStruct.plasmaType == type)
+            StampFog(*live.CI, layer);
+    live.CI = live.first;
 }
 
 int totalFogs()
@@ -268,7 +269,7 @@ int totalFogs()
 
 Fog* getFog(int n)
 {
-    return fogs.live.empty() ? nullptr : fogs.At(n);
+    return fogs.Live().empty() ? nullptr : fogs.At(n);
 }
 
 void installFogs()

@@ -207,7 +207,7 @@ void homing(Bullet& b, double dt)
         }
         break;
     case 3:
-        for (const Bullet* other = bulletClass().live.first; other; other = other->next)
+        for (const Bullet* other = bulletClass().Live().first; other; other = other->next)
             if (other != &b && std::strcmp(other->m_bulletStruct.name, r.homingTargetObjectName) == 0)
                 homingTargets.push_back({other->m_x, other->m_y});
         break;
@@ -515,7 +515,7 @@ void DoBullets(double deltaTime)
 
 void ResetBullets()
 {
-    for (Bullet* b = bulletClass().live.first; b; b = b->next)
+    for (Bullet* b = bulletClass().Live().first; b; b = b->next)
         removeEmitter(*b);
     bulletClass().RemoveAll();
     sharedTrailStorage.assign(TRAIL_BUFFER, IntPoint{0, 0});

@@ -93,10 +93,11 @@ void DrawBullet(const Bullet& b)
 void DrawBullets(int zOrder)
 {
     BulletClass& cls = bulletClass();
-    for (cls.live.CI = cls.live.first; cls.live.CI; cls.live.CI = cls.live.CI->next)
-        if (cls.live.CI->m_bulletStruct.drawZOrder == zOrder)
-            DrawBullet(*cls.live.CI);
-    cls.live.CI = cls.live.first;
+    auto& live = cls.Live();
+    for (live.CI = live.first; live.CI; live.CI = live.CI->next)
+        if (live.CI->m_bulletStruct.drawZOrder == zOrder)
+            DrawBullet(*live.CI);
+    live.CI = live.first;
 }
 
 int bulletPlasmaLayer(int32_t mode)
@@ -111,8 +112,9 @@ int bulletPlasmaLayer(int32_t mode)
 void stampBulletPlasma(PlasmaLayer& layer, int layerIndex)
 {
     BulletClass& cls = bulletClass();
-    for (cls.live.CI = cls.live.first; cls.live.CI; cls.live.CI = cls.live.CI->next) {
-        const Bullet& b = *cls.live.CI;
+    auto& live = cls.Live();
+    for (live.CI = live.first; live.CI; live.CI = live.CI->next) {
+        const Bullet& b = *live.CI;
         const BULLET_STRUCT& r = b.m_bulletStruct;
         if (!r.bulletPlasmaFlag || bulletPlasmaLayer(r.bulletPlasmaMode) != layerIndex)
             continue;
@@ -135,5 +137,5 @@ void stampBulletPlasma(PlasmaLayer& layer, int layerIndex)
             stampTerrainImage(layer, *image, a + int(b.m_trail[i].x - r.bulletAnimXOffset),
                               c + int(b.m_trail[i].y - r.bulletAnimYOffset));
     }
-    cls.live.CI = cls.live.first;
+    live.CI = live.first;
 }

@@ -70,7 +70,8 @@ void DrawCruiser(const Cruiser& c)
 void DrawCruisers()
 {
     CruiserClass& cls = cruiserClass();
-    for (cls.live.CI = cls.live.first; cls.live.CI; cls.live.CI = cls.live.CI->next)
-        DrawCruiser(*cls.live.CI);
-    cls.live.CI = cls.live.first;
+    auto& live = cls.Live();
+    for (live.CI = live.first; live.CI; live.CI = live.CI->next)
+        DrawCruiser(*live.CI);
+    live.CI = live.first;
 }

@@ -68,8 +68,9 @@ void DrawSuperBalls()
     SuperBallClass& cls = superBallClass();
     Batch open = NO_BATCH;
     cp_3d_setBlendMode(1);
-    for (cls.live.CI = cls.live.first; cls.live.CI; cls.live.CI = cls.live.CI->next) {
-        const SuperBall& b = *cls.live.CI;
+    auto& live = cls.Live();
+    for (live.CI = live.first; live.CI; live.CI = live.CI->next) {
+        const SuperBall& b = *live.CI;
         const SUPERBALL_STRUCT& r = b.m_superBallStruct;
         if (r.blitMode == 2)
             openBatch(open, r.pixelSize == 0 ? PIXEL_BATCH : RECT_BATCH);
@@ -93,7 +94,7 @@ void DrawSuperBalls()
         }
     }
     closeBatch(open);
-    cls.live.CI = cls.live.first;
+    live.CI = live.first;
 }
 
 void DrawSuperBallsOnPlasma(int layerIndex)
@@ -101,8 +102,9 @@ void DrawSuperBallsOnPlasma(int layerIndex)
     SuperBallClass& cls = superBallClass();
     PlasmaLayer& layer = getGamePlasmaLayer(layerIndex);
     // A ball that ends in this step is still stamped: the pass does not look at the mode.
-    for (cls.live.CI = cls.live.first; cls.live.CI; cls.live.CI = cls.live.CI->next) {
-        const SuperBall& b = *cls.live.CI;
+    auto& live = cls.Live();
+    for (live.CI = live.first; live.CI; live.CI = live.CI->next) {
+        const SuperBall& b = *live.CI;
         const SUPERBALL_STRUCT& r = b.m_superBallStruct;
         if (r.blitMode != SUPERBALL_FIRST_PLASMA_BLIT + layerIndex)
             continue;
@@ -110,5 +112,5 @@ void DrawSuperBallsOnPlasma(int layerIndex)
             stampTerrainImage(layer, *frame, int(b.m_x) - r.xOffset - frame->width / 2,
                               int(b.m_y) - r.yOffset - frame->height / 2);
     }
-    cls.live.CI = cls.live.first;
+    live.CI = live.first;
 }

@@ -21,19 +21,27 @@
 
 namespace {
 
-constexpr int POOL_BLOCK = 400;
 constexpr int SOUND_EXPIRY = 60;
 
-// The running Triggers, from blocks of 400 records that go back for reuse, so a launch
-// allocates nothing while the pool has a free record.
-poollinked_list<Trigger> live(POOL_BLOCK);
+// The match's Triggers, or null outside a game.
+LiveTriggers* bound = nullptr;
 
-// What is left of the work of the current step (MAX_TRIGGER_WORK_PER_STEP at its start).
-int stepWorkLeft = MAX_TRIGGER_WORK_PER_STEP;
+LiveTriggers& running()
+{
+    // The weapon tools and their tests play no match: their triggers run here.
+    static LiveTriggers own;
+    return bound ? *bound : own;
+}
+
+poollinked_list<Trigger>& liveList()
+{
+    return running().list;
+}
 
 // Takes the current Trigger off the list; its environment goes with it.
 void removeCurrent()
 {
+    poollinked_list<Trigger>& live = liveList();
     Trigger* t = live.CI;
     if (t->m_serialNumber)
         Lua_DeleteObjectENV(&getWeapScript(), t->m_serialNumber);
@@ -201,7 +209,7 @@ void launchTrigger(const char* name, double x, double y, double angle, double po
             cp_log("Unable to launch trigger %s in %s:%d\n", name, getFileName(__FILE__).c_str(), __LINE__);
         return;
     }
-    Trigger* t = live.add_last();
+    Trigger* t = liveList().add_last();
     t->loopStack.clear();
     t->loopCount = 0;
 
@@ -250,8 +258,9 @@ void DoTrigger(Trigger* t, int elapsed)
                 finish(t);
                 break;
             }
-            stepWorkLeft -= commandWork(t->currentCommand);
-            if (stepWorkLeft < 0) {
+            int& workLeft = running().stepWorkLeft;
+            workLeft -= commandWork(t->currentCommand);
+            if (workLeft < 0) {
                 finish(t);
                 break;
             }
@@ -277,12 +286,13 @@ void DoTrigger(Trigger* t, int elapsed)
 
 void visitLiveTriggers(const std::function<void(const Trigger&)>& visit)
 {
-    for (const Trigger* t = live.first; t; t = t->next)
+    for (const Trigger* t = running().list.first; t; t = t->next)
         visit(*t);
 }
 
 bool removeLiveTrigger(const Trigger* trigger)
 {
+    poollinked_list<Trigger>& live = running().list;
     Trigger* saved = live.CI;
     for (live.CI = live.first; live.CI; live.CI = live.CI->next)
         if (live.CI == trigger) {
@@ -297,8 +307,10 @@ bool removeLiveTrigger(const Trigger* trigger)
 
 void DoTriggers(int elapsed)
 {
+    LiveTriggers& triggers = running();
+    poollinked_list<Trigger>& live = triggers.list;
     int runs = 0;
-    stepWorkLeft = MAX_TRIGGER_WORK_PER_STEP;
+    triggers.stepWorkLeft = MAX_TRIGGER_WORK_PER_STEP;
     for (Trigger* t = live.first; t; t = t->next) {
         if (++runs > MAX_TRIGGER_RUNS_PER_STEP) {
             cp_log("ERROR: more than %d Triggers ran in one step; the rest launched in it were ended\n",
@@ -308,7 +320,7 @@ void DoTriggers(int elapsed)
             break;
         }
         DoTrigger(t, elapsed);
-        if (stepWorkLeft < 0) {
+        if (triggers.stepWorkLeft < 0) {
             cp_log("ERROR: Triggers ran more than %d commands' work in one step; the Triggers still running were "
                    "ended\n",
                    MAX_TRIGGER_WORK_PER_STEP);
@@ -374,9 +386,15 @@ void LaunchAction(Trigger* t)
         getSoundCache().CachePlay(current->sound, SOUND_EXPIRY);
 }
 
+void bindLiveTriggers(LiveTriggers* triggers)
+{
+    bound = triggers;
+}
+
 void ResetTriggers()
 {
     // The environments go with the Triggers; left behind they would only fill the state.
+    poollinked_list<Trigger>& live = liveList();
     live.CI = live.first;
     while (live.CI)
         removeCurrent();
@@ -389,12 +407,12 @@ void ClearTriggers()
 
 bool triggersActive()
 {
-    return !live.empty();
+    return !liveList().empty();
 }
 
 void hashTriggers(StateHash& hash)
 {
-    for (const Trigger* t = live.first; t; t = t->next) {
+    for (const Trigger* t = liveList().first; t; t = t->next) {
         hash.AddU32(t->m_serialNumber);
         hash.AddI32(t->m_mode);
         hash.AddText(t->definition ? t->definition->name.c_str() : "");

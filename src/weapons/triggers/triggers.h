@@ -9,6 +9,8 @@ class CameraInterest;
 class StateHash;
 struct lua_State;
 
+#include "core/containers/poollinked_list.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -139,3 +141,14 @@ constexpr int MAX_TRIGGER_COMMANDS_PER_STEP = 10000;
 constexpr int MAX_TRIGGER_RUNS_PER_STEP = 4000;
 constexpr int MAX_TRIGGER_WORK_PER_STEP = 10000;
 constexpr int HEAVY_TRIGGER_COMMAND_WORK = 10;
+
+// The running Triggers of a match, from blocks of 400 records that go back for reuse (a launch
+// allocates nothing while the pool has a free record), and what is left of the current step's
+// work. The match owns them and binds them for the triggers to run in; with none bound (the
+// weapon tools and their tests, which play no match) the triggers run in a set of their own.
+struct LiveTriggers {
+    poollinked_list<Trigger> list{400};
+    int stepWorkLeft = MAX_TRIGGER_WORK_PER_STEP;
+};
+// Null returns the triggers to their own set.
+void bindLiveTriggers(LiveTriggers* triggers);

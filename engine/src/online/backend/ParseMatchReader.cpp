@@ -2,6 +2,8 @@
 // match made by a newer game is refused) and from the short keys of a push notification.
 #include "ParseOnlineService.h"
 
+#include "backendUrl.h"
+
 #include "platform/cp_log.h"
 
 #include <boost/property_tree/ptree.hpp>
@@ -99,9 +101,18 @@ InternetMatch ParseOnlineService::readMatchFromPush(const std::map<std::string, 
         const auto found = payload.find(key);
         return found == payload.end() ? std::string() : found->second;
     };
-    match.id = text("m");
+    // A push is outside input: an id that is not the backend's form is dropped here, before
+    // anything can look a match or a state up by it.
+    const auto id = [&](const char* key) {
+        const std::string value = text(key);
+        if (value.empty() || isBackendId(value))
+            return value;
+        cp_log("Parse: refused the push's %s id\n", key);
+        return std::string();
+    };
+    match.id = id("m");
     match.status = matchStatusFromText(text("gs"));
-    match.latestStateId = text("ls");
+    match.latestStateId = id("ls");
     match.winnerId = text("wn");
     const auto number = [&](const char* key) {
         const std::optional<int32_t> value = wholeNumber(text(key));

@@ -151,6 +151,8 @@ public:
     // Adds the declared attributes whose print form differs from the default (all of them
     // with includeAll).
     virtual void GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const;
+    // The attributes the object's own class declares beside an object's; none for a plain object.
+    virtual const ZAttributeCatalogue* ClassCatalogue() const { return nullptr; }
     // A declared attribute, else a custom one.
     void SetAttribute(const std::string& name, const std::string& text);
     bool FindAttribute(const std::string& name, std::string& text) const;

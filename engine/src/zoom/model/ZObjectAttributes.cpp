@@ -166,7 +166,8 @@ bool ZObject::GetAttributeValue(const std::string& name, std::string& text) cons
 
 bool ZObject::DeclaresAttribute(const std::string& name) const
 {
-    return attributeCatalogue().Find(name) != nullptr;
+    const ZAttributeCatalogue* own = ClassCatalogue();
+    return attributeCatalogue().Find(name) != nullptr || (own && own->Find(name) != nullptr);
 }
 
 // False when the text does not read; the attribute then keeps its value, or stays cleared
@@ -408,6 +409,13 @@ void ZObject::GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const
         GetAttributeValue(name, text);
         if (includeAll || text != entry.defaultText)
             set.emplace(name, text);
+    }
+    if (const ZAttributeCatalogue* own = ClassCatalogue()) {
+        for (const ZAttributeDescriptor& entry : own->Entries()) {
+            GetAttributeValue(entry.name, text);
+            if (includeAll || text != entry.defaultText)
+                set.emplace(entry.name, text);
+        }
     }
 }
 

@@ -35,15 +35,6 @@ bool ZScene::Init(Zoom* newZoom, ZmlProject* newProject, ZObject* newParent, con
     return ZObject::Init(newZoom, newProject, newParent, newData, attributes, newDepth);
 }
 
-void ZScene::ExportThisToScripting(int kind, const char* name)
-{
-    switch (kind) {
-    case 0: ZObject::ExportThisToScripting(kind, name); break; // pushed as its own class
-    case 1: break;
-    default: CP_ASSERT(0);
-    }
-}
-
 void ZScene::Copy(const ZScene& other)
 {
     started = other.started;

@@ -14,7 +14,6 @@ public:
     void Clear(bool ownPartOnly) override;
     bool Init(Zoom* zoom, ZmlProject* project, ZObject* parent, const std::string& data,
               const boost::property_tree::ptree* attributes, int depth) override;
-    void ExportThisToScripting(int kind, const char* name) override;
     virtual void Copy(const ZScene& other);
     using ZObject::Copy;
 

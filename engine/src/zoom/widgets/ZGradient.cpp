@@ -135,6 +135,11 @@ std::string ZGradient::StopsText() const
     return text.str();
 }
 
+const ZAttributeCatalogue* ZGradient::ClassCatalogue() const
+{
+    return &gradientCatalogue();
+}
+
 bool ZGradient::GetAttributeValue(const std::string& name, std::string& text) const
 {
     if (ZObject::GetAttributeValue(name, text))
@@ -148,26 +153,6 @@ bool ZGradient::GetAttributeValue(const std::string& name, std::string& text) co
     case ORIENTATION: text = std::to_string(mesh.direction); break;
     }
     return true;
-}
-
-bool ZGradient::DeclaresAttribute(const std::string& name) const
-{
-    return ZObject::DeclaresAttribute(name) || gradientCatalogue().Find(name) != nullptr;
-}
-
-void ZGradient::GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const
-{
-    ZObject::GetModifiedAttributes(set, includeAll);
-    addModifiedAttributes(*this, gradientCatalogue(), set, includeAll);
-}
-
-void ZGradient::ExportThisToScripting(int kind, const char* name)
-{
-    switch (kind) {
-    case 0: ZObject::ExportThisToScripting(kind, name); break; // pushed as its own class
-    case 1: break;
-    default: CP_ASSERT(0);
-    }
 }
 
 bool ZGradient::StopsChanged() const

@@ -153,6 +153,11 @@ bool ZImage::SetAttributeValue(const std::string& name, const std::string& text)
     return true;
 }
 
+const ZAttributeCatalogue* ZImage::ClassCatalogue() const
+{
+    return &imageCatalogue();
+}
+
 bool ZImage::GetAttributeValue(const std::string& name, std::string& text) const
 {
     if (ZObject::GetAttributeValue(name, text))
@@ -178,26 +183,6 @@ bool ZImage::GetAttributeValue(const std::string& name, std::string& text) const
     case BORDER_BOTTOM: text = optionalNumberText(r.borderBottom.set, r.borderBottom.value); break;
     }
     return true;
-}
-
-bool ZImage::DeclaresAttribute(const std::string& name) const
-{
-    return ZObject::DeclaresAttribute(name) || imageCatalogue().Find(name) != nullptr;
-}
-
-void ZImage::GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const
-{
-    ZObject::GetModifiedAttributes(set, includeAll);
-    addModifiedAttributes(*this, imageCatalogue(), set, includeAll);
-}
-
-void ZImage::ExportThisToScripting(int kind, const char* name)
-{
-    switch (kind) {
-    case 0: ZObject::ExportThisToScripting(kind, name); break; // pushed as its own class
-    case 1: break;
-    default: CP_ASSERT(0);
-    }
 }
 
 void ZImage::UpdateSelf(bool runHandlers)

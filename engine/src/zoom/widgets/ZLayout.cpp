@@ -115,6 +115,11 @@ bool ZLayout::SetAttributeValue(const std::string& name, const std::string& text
     return true;
 }
 
+const ZAttributeCatalogue* ZLayout::ClassCatalogue() const
+{
+    return &widgetCatalogue();
+}
+
 bool ZLayout::GetAttributeValue(const std::string& name, std::string& text) const
 {
     if (ZObject::GetAttributeValue(name, text))
@@ -137,26 +142,6 @@ bool ZLayout::GetAttributeValue(const std::string& name, std::string& text) cons
     case VERTICAL_CELL_ALIGNMENT: text = enumName(engine.verticalAlignment, kVerticalAlignments, 3); break;
     }
     return true;
-}
-
-bool ZLayout::DeclaresAttribute(const std::string& name) const
-{
-    return ZObject::DeclaresAttribute(name) || widgetCatalogue().Find(name) != nullptr;
-}
-
-void ZLayout::GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const
-{
-    ZObject::GetModifiedAttributes(set, includeAll);
-    addModifiedAttributes(*this, widgetCatalogue(), set, includeAll);
-}
-
-void ZLayout::ExportThisToScripting(int kind, const char* name)
-{
-    switch (kind) {
-    case 0: ZObject::ExportThisToScripting(kind, name); break; // pushed as its own class
-    case 1: break;
-    default: CP_ASSERT(0);
-    }
 }
 
 void ZLayout::InstallCallback()

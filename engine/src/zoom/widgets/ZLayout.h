@@ -20,9 +20,7 @@ public:
               const boost::property_tree::ptree* attributes, int depth) override;
     bool SetAttributeValue(const std::string& name, const std::string& text) override;
     bool GetAttributeValue(const std::string& name, std::string& text) const override;
-    bool DeclaresAttribute(const std::string& name) const override;
-    void GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const override;
-    void ExportThisToScripting(int kind, const char* name) override;
+    const ZAttributeCatalogue* ClassCatalogue() const override;
     bool SetEventHandler(const std::string& name, const std::string& language, const std::string& file,
                          const std::string& function, const std::string& code) override;
     bool RemoveEventHandler(const std::string& name) override;

@@ -246,6 +246,11 @@ bool ZMouseArea::SetAttributeValue(const std::string& name, const std::string& t
     return true;
 }
 
+const ZAttributeCatalogue* ZMouseArea::ClassCatalogue() const
+{
+    return &widgetCatalogue();
+}
+
 bool ZMouseArea::GetAttributeValue(const std::string& name, std::string& text) const
 {
     if (ZObject::GetAttributeValue(name, text))
@@ -285,26 +290,6 @@ bool ZMouseArea::GetAttributeValue(const std::string& name, std::string& text) c
     case USE_PARENT_FOR_INPUT_FLAG: text = flagText(useParentForInputFlag); break;
     }
     return true;
-}
-
-bool ZMouseArea::DeclaresAttribute(const std::string& name) const
-{
-    return ZObject::DeclaresAttribute(name) || widgetCatalogue().Find(name) != nullptr;
-}
-
-void ZMouseArea::GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const
-{
-    ZObject::GetModifiedAttributes(set, includeAll);
-    addModifiedAttributes(*this, widgetCatalogue(), set, includeAll);
-}
-
-void ZMouseArea::ExportThisToScripting(int kind, const char* name)
-{
-    switch (kind) {
-    case 0: ZObject::ExportThisToScripting(kind, name); break; // pushed as its own class
-    case 1: break;
-    default: CP_ASSERT(0);
-    }
 }
 
 bool ZMouseArea::SetEventHandler(const std::string& name, const std::string& language, const std::string& file,

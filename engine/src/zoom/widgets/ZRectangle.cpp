@@ -92,6 +92,11 @@ bool ZRectangle::SetAttributeValue(const std::string& name, const std::string& t
     return true;
 }
 
+const ZAttributeCatalogue* ZRectangle::ClassCatalogue() const
+{
+    return &widgetCatalogue();
+}
+
 bool ZRectangle::GetAttributeValue(const std::string& name, std::string& text) const
 {
     if (ZObject::GetAttributeValue(name, text))
@@ -108,26 +113,6 @@ bool ZRectangle::GetAttributeValue(const std::string& name, std::string& text) c
     case SET_COLLIDER_POLYGON_FLAG: text = flagText(setColliderPolygonFlag); break;
     }
     return true;
-}
-
-bool ZRectangle::DeclaresAttribute(const std::string& name) const
-{
-    return ZObject::DeclaresAttribute(name) || widgetCatalogue().Find(name) != nullptr;
-}
-
-void ZRectangle::GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const
-{
-    ZObject::GetModifiedAttributes(set, includeAll);
-    addModifiedAttributes(*this, widgetCatalogue(), set, includeAll);
-}
-
-void ZRectangle::ExportThisToScripting(int kind, const char* name)
-{
-    switch (kind) {
-    case 0: ZObject::ExportThisToScripting(kind, name); break; // pushed as its own class
-    case 1: break;
-    default: CP_ASSERT(0);
-    }
 }
 
 void ZRectangle::UpdateSelf(bool runHandlers)

@@ -211,6 +211,11 @@ bool ZScrollBar::SetAttributeValue(const std::string& name, const std::string& t
     return true;
 }
 
+const ZAttributeCatalogue* ZScrollBar::ClassCatalogue() const
+{
+    return &widgetCatalogue();
+}
+
 bool ZScrollBar::GetAttributeValue(const std::string& name, std::string& text) const
 {
     if (ZObject::GetAttributeValue(name, text))
@@ -233,26 +238,6 @@ bool ZScrollBar::GetAttributeValue(const std::string& name, std::string& text) c
     case COLOR: text = optionalColorText(bar.*entry.flag, bar.*entry.color); break;
     }
     return true;
-}
-
-bool ZScrollBar::DeclaresAttribute(const std::string& name) const
-{
-    return ZObject::DeclaresAttribute(name) || widgetCatalogue().Find(name) != nullptr;
-}
-
-void ZScrollBar::GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const
-{
-    ZObject::GetModifiedAttributes(set, includeAll);
-    addModifiedAttributes(*this, widgetCatalogue(), set, includeAll);
-}
-
-void ZScrollBar::ExportThisToScripting(int kind, const char* name)
-{
-    switch (kind) {
-    case 0: ZObject::ExportThisToScripting(kind, name); break; // pushed as its own class
-    case 1: break;
-    default: CP_ASSERT(0);
-    }
 }
 
 void ZScrollBar::InstallCallback(int index)

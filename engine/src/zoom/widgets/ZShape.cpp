@@ -134,6 +134,11 @@ bool ZShape::SetAttributeValue(const std::string& name, const std::string& text)
     return true;
 }
 
+const ZAttributeCatalogue* ZShape::ClassCatalogue() const
+{
+    return &widgetCatalogue();
+}
+
 bool ZShape::GetAttributeValue(const std::string& name, std::string& text) const
 {
     if (ZObject::GetAttributeValue(name, text))
@@ -157,26 +162,6 @@ bool ZShape::GetAttributeValue(const std::string& name, std::string& text) const
     case BORDER_BOTTOM: text = optionalNumberText(shape.bottom.flag, shape.bottom.value); break;
     }
     return true;
-}
-
-bool ZShape::DeclaresAttribute(const std::string& name) const
-{
-    return ZObject::DeclaresAttribute(name) || widgetCatalogue().Find(name) != nullptr;
-}
-
-void ZShape::GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const
-{
-    ZObject::GetModifiedAttributes(set, includeAll);
-    addModifiedAttributes(*this, widgetCatalogue(), set, includeAll);
-}
-
-void ZShape::ExportThisToScripting(int kind, const char* name)
-{
-    switch (kind) {
-    case 0: ZObject::ExportThisToScripting(kind, name); break; // pushed as its own class
-    case 1: break;
-    default: CP_ASSERT(0);
-    }
 }
 
 void ZShape::RefreshCollider(bool force)

@@ -134,6 +134,11 @@ bool ZText::SetAttributeValue(const std::string& name, const std::string& text)
     return true;
 }
 
+const ZAttributeCatalogue* ZText::ClassCatalogue() const
+{
+    return &widgetCatalogue();
+}
+
 bool ZText::GetAttributeValue(const std::string& name, std::string& text) const
 {
     if (ZObject::GetAttributeValue(name, text))
@@ -148,26 +153,6 @@ bool ZText::GetAttributeValue(const std::string& name, std::string& text) const
     else
         getTextAttribute(block, name, text);
     return true;
-}
-
-bool ZText::DeclaresAttribute(const std::string& name) const
-{
-    return ZObject::DeclaresAttribute(name) || widgetCatalogue().Find(name) != nullptr;
-}
-
-void ZText::GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const
-{
-    ZObject::GetModifiedAttributes(set, includeAll);
-    addModifiedAttributes(*this, widgetCatalogue(), set, includeAll);
-}
-
-void ZText::ExportThisToScripting(int kind, const char* name)
-{
-    switch (kind) {
-    case 0: ZObject::ExportThisToScripting(kind, name); break; // pushed as its own class
-    case 1: break;
-    default: CP_ASSERT(0);
-    }
 }
 
 void ZText::UpdateSelf(bool runHandlers)

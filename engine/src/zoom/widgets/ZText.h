@@ -19,9 +19,7 @@ public:
               const boost::property_tree::ptree* attributes, int depth) override;
     bool SetAttributeValue(const std::string& name, const std::string& text) override;
     bool GetAttributeValue(const std::string& name, std::string& text) const override;
-    bool DeclaresAttribute(const std::string& name) const override;
-    void GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const override;
-    void ExportThisToScripting(int kind, const char* name) override;
+    const ZAttributeCatalogue* ClassCatalogue() const override;
     void DrawSelf() override;
     void UpdateSelf(bool runHandlers) override;
     void RestoreGraphicsSelf() override;

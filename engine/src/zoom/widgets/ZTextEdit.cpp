@@ -252,6 +252,11 @@ bool ZTextEdit::SetAttributeValue(const std::string& name, const std::string& te
     return true;
 }
 
+const ZAttributeCatalogue* ZTextEdit::ClassCatalogue() const
+{
+    return &widgetCatalogue();
+}
+
 bool ZTextEdit::GetAttributeValue(const std::string& name, std::string& text) const
 {
     if (ZObject::GetAttributeValue(name, text))
@@ -300,27 +305,12 @@ bool ZTextEdit::GetAttributeValue(const std::string& name, std::string& text) co
     return true;
 }
 
-bool ZTextEdit::DeclaresAttribute(const std::string& name) const
-{
-    return ZObject::DeclaresAttribute(name) || widgetCatalogue().Find(name) != nullptr;
-}
-
 void ZTextEdit::GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const
 {
     ZObject::GetModifiedAttributes(set, includeAll);
-    addModifiedAttributes(*this, widgetCatalogue(), set, includeAll);
     // A password stays out of saved documents; only its mask is shown.
     if (engine.echoMode == EzTextEdit::password)
         set.erase("text");
-}
-
-void ZTextEdit::ExportThisToScripting(int kind, const char* name)
-{
-    switch (kind) {
-    case 0: ZObject::ExportThisToScripting(kind, name); break; // pushed as its own class
-    case 1: break;
-    default: CP_ASSERT(0);
-    }
 }
 
 void ZTextEdit::InstallCallback(int index)

@@ -71,15 +71,6 @@ bool ZViewer::Init(Zoom* newZoom, ZmlProject* newProject, ZObject* newParent, co
     return ZObject::Init(newZoom, newProject, newParent, newData, attributes, newDepth);
 }
 
-void ZViewer::ExportThisToScripting(int kind, const char* name)
-{
-    switch (kind) {
-    case 0: ZObject::ExportThisToScripting(kind, name); break; // pushed as its own class
-    case 1: break;
-    default: CP_ASSERT(0);
-    }
-}
-
 // ---- events and their handlers ----
 
 bool ZViewer::RunButtonHandler(int index, int button, double x, double y)

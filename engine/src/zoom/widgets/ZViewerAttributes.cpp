@@ -314,6 +314,11 @@ bool ZViewer::SetAttributeValue(const std::string& name, const std::string& text
     return true;
 }
 
+const ZAttributeCatalogue* ZViewer::ClassCatalogue() const
+{
+    return &widgetCatalogue();
+}
+
 bool ZViewer::GetAttributeValue(const std::string& name, std::string& text) const
 {
     if (ZObject::GetAttributeValue(name, text))
@@ -349,13 +354,3 @@ bool ZViewer::GetAttributeValue(const std::string& name, std::string& text) cons
     return true;
 }
 
-bool ZViewer::DeclaresAttribute(const std::string& name) const
-{
-    return ZObject::DeclaresAttribute(name) || widgetCatalogue().Find(name) != nullptr;
-}
-
-void ZViewer::GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const
-{
-    ZObject::GetModifiedAttributes(set, includeAll);
-    addModifiedAttributes(*this, widgetCatalogue(), set, includeAll);
-}

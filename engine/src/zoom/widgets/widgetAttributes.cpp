@@ -154,17 +154,6 @@ void printAttributeFailure(const ZObject& object, const std::string& name, const
         zoom->Print("failed SetAttribute(\"%s\",\"%s\")\n", name.c_str(), text.c_str());
 }
 
-void addModifiedAttributes(const ZObject& object, const ZAttributeCatalogue& catalogue, ZAttributeSet& set,
-                           bool includeAll)
-{
-    std::string text;
-    for (const ZAttributeDescriptor& entry : catalogue.Entries()) {
-        object.GetAttributeValue(entry.name, text);
-        if (includeAll || text != entry.defaultText)
-            set.emplace(entry.name, text);
-    }
-}
-
 int32_t truncateToInt32(double value)
 {
     if (std::isnan(value))

@@ -51,8 +51,6 @@ std::string buttonListText(uint32_t mask);
 // Steps shared by the widget classes over their own attribute tables.
 void applyDefaultAttributes(ZObject& object, const ZAttributeCatalogue& catalogue);
 void printAttributeFailure(const ZObject& object, const std::string& name, const std::string& text);
-void addModifiedAttributes(const ZObject& object, const ZAttributeCatalogue& catalogue, ZAttributeSet& set,
-                           bool includeAll);
 
 // A Lua number written to an integer property: truncated toward zero, clamped to 32 bits
 // (NaN gives 0).

@@ -1,0 +1,72 @@
+// Where a match stands, as the Game scene steps it: the phase, the volley and its shots, the
+// firing machine, the computer's wait, the moves of the turn, the shot records of both tanks
+// and the winner. The match's owner keeps them (Match::records); the Game scene reads and
+// changes them there. Game thread only.
+#pragma once
+
+#include "game/tanks/Player.h"
+
+#include <cstdint>
+
+class StateHash;
+
+// The match ends when the round number reaches this: 10 volleys of two shots.
+constexpr int32_t LAST_ROUND = 21;
+// The winner when the scores are equal, or when there is none.
+constexpr int32_t NO_WINNER = 2147483647;
+
+enum GamePhase {
+    PHASE_TURN = 0,         // the current player aims, moves or fires
+    PHASE_FIRING = 1,       // from the fire request to the end of the shot
+    PHASE_ANGLE = 2,        // the angle carousel is open
+    PHASE_POWER = 3,        // the power bar is open
+    PHASE_MOVE = 4,         // the move buttons are open
+    PHASE_WEAPON_POPUP = 5, // the weapon list is open
+    PHASE_GAME_OVER = 6,    // a local or local-network match is over
+    PHASE_OVERVIEW = 7,     // the camera looks at the whole terrain; a match starts here
+    PHASE_CATCHING_UP = 8,  // stored rounds are replayed
+    PHASE_WAITING = 9,      // the Internet opponent has the turn
+    PHASE_INTERNET_END = 10 // an Internet match is over
+};
+
+// The firing machine: 1 fire requested, 2 about to launch, 9 waiting for the acknowledgement of
+// the fire hint, 3 launch (which leaves 0 again). The match steps it on by itself, in fixed
+// steps, so that a shot leaves at the same step with or without a view, at any speed.
+enum FireState {
+    FIRE_NONE = 0,
+    FIRE_REQUESTED = 1,
+    FIRE_READY = 2,
+    FIRE_LAUNCH = 3,
+    FIRE_AWAITING_HINT = 9,
+};
+
+struct MatchRecords {
+    int32_t phase = PHASE_OVERVIEW;
+    int32_t volley = 0;
+    // Shots of this volley; a test match counts all its shots here (up to the new land).
+    int32_t shotsInVolley = 0;
+    // The shots that have ended in this match.
+    int32_t shotsEnded = 0;
+    // -1 while the match runs, then 0 or 1, or NO_WINNER on a tie.
+    int32_t winner = -1;
+    int32_t lastRound = LAST_ROUND;
+    // Stored rounds are being replayed.
+    int32_t replaying = 0;
+    int32_t fireState = FIRE_NONE;
+    // The steps the firing machine still waits in its state.
+    int32_t fireWait = 0;
+    // The moves of the current turn, which go into its shot record.
+    int32_t moveCount = 0;
+    bool shotInProgress = false;
+    bool waitingForOpponent = false;
+    // The dirt of this shot falls only at its end.
+    bool holdDirt = false;
+    bool computerStarted = false;
+    // The weapon scripts stopped after an error in this match and its shot was dropped.
+    bool scriptsStopped = false;
+    // The time the computer has waited into its turn, in seconds.
+    double computerWait = 0;
+    ShotRecord shotRecords[2];
+};
+
+void hashMatchRecords(StateHash& hash, const MatchRecords& records);
