@@ -1,8 +1,8 @@
 #include "commonDBTools.h"
 
 #include "DebugTools.h"
-#include "ParticleEditor.h"
-#include "TextEditorInstance.h"
+#include "debug/particles/ParticleEditor.h"
+#include "debug/editor/TextEditorInstance.h"
 #include "watch/watchTools.h"
 
 namespace {

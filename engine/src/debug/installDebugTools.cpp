@@ -1,10 +1,10 @@
 #include "installDebugTools.h"
 
-#include "DebugConsoleWindow.h"
+#include "debug/console/DebugConsoleWindow.h"
 #include "DebugTools.h"
 #include "commonDBTools.h"
 #include "commonImGui.h"
-#include "serviceTools.h"
+#include "debug/service/serviceTools.h"
 
 #include "common/commonDebugTools.h"
 #include "text/commonConsoleOverlay.h"

@@ -6,7 +6,7 @@
 
 #include "FilePicker.h"
 #include "TextEditor.h"
-#include "commonDBTools.h"
+#include "debug/commonDBTools.h"
 
 #include <list>
 #include <string>
