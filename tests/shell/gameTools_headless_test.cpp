@@ -66,6 +66,21 @@ TEST_F(GameToolsRun, TheViewLockIsKeptInTheSaveDataForTheNextRun)
     EXPECT_GT(countChanged(again, unlocked, 10, 80, 40, 95).inside, 20) << "the box ticked";
 }
 
+// A click on the game's control panel selects the panel, which the window describes and the
+// scene shows outlined, and the click goes no further.
+TEST_F(GameToolsRun, TheZoomViewerPicksTheObjectUnderThePointer)
+{
+    Script opening;
+    opening.Command(20, "dbtools zoom_viewer");
+    const Picture open = run(opening, 60, true, "open");
+    Script picking;
+    picking.Command(20, "dbtools zoom_viewer").Click(40, 1000, 660);
+    const Picture picked = run(picking, 60, true, "picked");
+    EXPECT_GT(countChanged(picked, open, 10, 80, 650, 200).inside, 3000) << "the object's header";
+    EXPECT_GT(countChanged(picked, open, 660, 560, 1240, 719).inside, 20000) << "the panel outlined";
+    EXPECT_EQ(countChanged(picked, open, 660, 0, 1279, 550).inside, 0) << "the match went on untouched";
+}
+
 TEST_F(GameToolsRun, EndTurnPassesTheTurnToTheOtherTank)
 {
     Script opening;

@@ -4,6 +4,7 @@
 #include "debug/particles/ParticleEditor.h"
 #include "debug/editor/TextEditorInstance.h"
 #include "watch/watchTools.h"
+#include "zoomview/ZoomViewer.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ DBToolWindowPos getNextDBToolWindowPos()
 void registerCommonDBTools()
 {
     DebugTools& tools = getDebugTools();
+    setZoomViewerTarget(nullptr);
+    tools.RegisterTool("zoom_viewer", zoomViewerDBToolCallback, "Zoom Viewer.");
     tools.RegisterTool("text_editor", textEditorDBToolCallback, "Text Editor.");
     tools.RegisterTool("particle_editor", particleEditorDBToolCallback, "Particle Editor.");
     registerWatchTools();
