@@ -44,7 +44,7 @@ bool runGameConsoleCommand(const char* line)
         return true;
     }
     if (strcasecmp(command.c_str(), "SCENE") != 0)
-        return false;
+        return getSceneManager().ConsoleCommand(line) != 0;
     if (name.empty() || !extra.empty()) {
         reply("\nSCENE [name]\n");
         return true;

@@ -10,6 +10,9 @@
 #include "options/Options.h"
 #include "options/Options_Old.h"
 #include "title/Title.h"
+#include "workbench/ZoomBench.h"
+
+#include "app/GameBanks.h"
 
 #include "game/view/notificationOverlay.h"
 
@@ -24,5 +27,7 @@ void installMenuScenes()
     getSheet();
     getMoreGames();
     getBulletin();
+    getZoomBench();
+    setZoomBenchSpriteSheet(&getHDSheet());
     setBulletinCheck(StartBulletinDownload);
 }

@@ -172,3 +172,40 @@ TEST_F(DebugToolsRun, TheParticleEditorEditsTheGamesEmitterAndSavesAFileTheGameL
 }
 
 } // namespace
+
+namespace {
+
+using namespace debug_tool_runs;
+
+// The workbench loads the project of its work folder (here the save folder's "bench", as its
+// console configuration says), makes new projects there from the template and refuses a name
+// that would leave it.
+TEST_F(DebugToolsRun, TheWorkbenchLoadsItsProjectAndMakesNewOnesInItsWorkFolder)
+{
+    writeTextFile(folders.Save("zoombench_console.cfg"),
+                  "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<cspath>CP_PATH_SAVE</cspath>\n<cwdir>bench</cwdir>\n");
+    writeTextFile(folders.Save("bench/index.xml"), R"(<ZOOM version="1"><SCENE id="s">
+        <RECTANGLE id="block" x="0" y="540" width="960" height="540" color="#FF0000FF"/></SCENE></ZOOM>)");
+    Script script;
+    script.Type(30, "create_project Foo").Key(31, "RETURN").Type(36, "create_project ../Bar").Key(37, "RETURN");
+    const std::string events = folders.Temp("bench.events");
+    const std::string shot = folders.Temp("bench.png");
+    writeTextFile(events, script.Text());
+    EXPECT_EQ(runGame("--headless --size 1280x720 --frames 45 --scene ZOOMBENCH --debug --events " + events +
+                      " --screenshot " + shot),
+              0);
+    const std::string project = readTextFile(folders.Save("bench/Foo/Foo.xml"));
+    EXPECT_NE(project.find("Foo"), std::string::npos);
+    EXPECT_EQ(project.find("template"), std::string::npos);
+    EXPECT_TRUE(fileExists(folders.Save("bench/Foo/Foo.lua")));
+    EXPECT_FALSE(fs::exists(folders.Save("Bar")));
+    EXPECT_FALSE(fs::exists(folders.Save("bench/../Bar")));
+
+    const Picture picture = loadPicture(shot);
+    ASSERT_FALSE(picture.pixels.empty());
+    const uint8_t* block = picture.At(200, 650);
+    EXPECT_GT(block[0], 200) << "the project's red block, under the console";
+    EXPECT_LT(block[1], 60);
+}
+
+} // namespace

@@ -58,3 +58,6 @@ bool executeCommonConsoleCommand(const char* line);
 
 // The scripted interface's console commands, installed by the interface (null: none).
 void setCommonZoomConsoleHandler(bool (*handler)(const char* line));
+// The handler installed, so that a scene with an interface of its own can stand in for a while.
+using CommonZoomConsoleHandler = bool (*)(const char* line);
+CommonZoomConsoleHandler getCommonZoomConsoleHandler();

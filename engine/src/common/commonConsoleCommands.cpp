@@ -420,6 +420,11 @@ void setCommonZoomConsoleHandler(bool (*handler)(const char* line))
     g_zoomHandler = handler;
 }
 
+CommonZoomConsoleHandler getCommonZoomConsoleHandler()
+{
+    return g_zoomHandler;
+}
+
 bool executeCommonConsoleCommand(const char* line)
 {
     const std::vector<std::string> words = splitWords(line ? line : "");

@@ -142,6 +142,11 @@ void SceneManager::OnAlarm(const char* name)
         current->OnAlarm(name);
 }
 
+int SceneManager::ConsoleCommand(const char* line)
+{
+    return current ? current->ConsoleCommand(line) : 0;
+}
+
 void SceneManager::Forget(const Scene* scene)
 {
     if (current == scene)

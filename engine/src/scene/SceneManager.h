@@ -43,6 +43,8 @@ public:
     void OnRetranslate();
     int HandleEvent(const CP_EVENT& event);
     void OnAlarm(const char* name);
+    // The current scene's answer to a console line the console did not know (0: not handled).
+    int ConsoleCommand(const char* line);
 
     // Drops every reference to a scene that is going away.
     void Forget(const Scene* scene);
