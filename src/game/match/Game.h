@@ -203,6 +203,7 @@ private:
     void SetUpNetworkTerrain();
     void ApplyFireHint(const NetworkMessage& message);
     void FinishReplay();
+    void LogReplayTerrainCheck() const;
     void ReplayNextMoveOrFire(int32_t round);
     void PutCurrentTankAtEndOfRound(int32_t round);
 
