@@ -13,6 +13,8 @@ namespace {
 constexpr int kMatchPlayX = 507, kMatchAcceptX = 611, kMatchDetailsY = 145;
 constexpr int kMatchQuickPickX = 400, kMatchQuickPickY = 440;
 constexpr int kSpaceKey = 32;
+// The results' rematch button at a match's end.
+constexpr int kRematchX = 340, kRematchY = 214;
 
 // One turn: the game list, the match's button, QUICK PICK in case the shop comes, then in the
 // match the space key now and then, which leaves the overview and fires once the turn is this
@@ -76,6 +78,62 @@ TEST(OnlineMatchFlow, EachTurnIsPlayedInANewRunAndTheOtherSideReplaysItExactly)
         ++round;
     }
     EXPECT_TRUE(has(log, "Game: Terrain Mask size for round 1: ")) << "the first round was replayed again\n" << log;
+}
+
+// The line a run logs as its match ends, with both scores and the winner.
+std::string matchEndLine(const std::string& log)
+{
+    const size_t at = log.find("Game: the match is over");
+    return at == std::string::npos ? "" : log.substr(at, log.find('\n', at) - at);
+}
+
+// The whole match, twenty shots, each a new run, then the rematch from its results: some ten
+// minutes, so the default run leaves it out; scripts/online-match runs it against a backend of
+// its own.
+TEST(OnlineMatchFlow, DISABLED_AWholeMatchEndsAlikeOnBothSidesAndItsRematchInvitesTheOpponent)
+{
+    TempFolders folders;
+    ASSERT_TRUE(useBackendEnv()) << "no backend: KELVADOR_BACKEND_DIR/env";
+    const std::string ann = uniqueName("wa"), bob = uniqueName("wb");
+    Device annDevice(folders, "ann"), bobDevice(folders, "bob");
+    ASSERT_TRUE(has(annDevice.run(signUp(ann, "secret-a")), "Online: signup ok"));
+    ASSERT_TRUE(has(bobDevice.run(signUp(bob, "secret-b") + "addfriend " + ann + "\ninvite " + ann + " 6\n"),
+                    "Online: invite ok"));
+
+    std::string log = playOneTurn(annDevice, kMatchAcceptX, annDevice.path("temp"), true);
+    ASSERT_TRUE(has(log, "Sending net model update for round 2")) << log;
+    for (int round = 3; round <= 21; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Device& device = round % 2 == 1 ? bobDevice : annDevice;
+        log = playOneTurn(device, kMatchPlayX, device.path("temp"), round == 3);
+        ASSERT_TRUE(has(log, "Game: the replay reached round " + std::to_string(round - 1) + " on the stored terrain"))
+            << log;
+        ASSERT_TRUE(has(log, "Sending net model update for round " + std::to_string(round))) << log;
+        ASSERT_TRUE(has(log, "Parse: Successfully committed update")) << log;
+    }
+    // Bob's twentieth shot ended the match: his game shows the results, the server has it over.
+    const std::string shooterEnd = matchEndLine(log);
+    ASSERT_FALSE(shooterEnd.empty()) << log;
+    log = bobDevice.run("matches\n");
+    EXPECT_TRUE(has(log, "status 100 turn 21 ")) << log;
+
+    // Ann watches the end: her game replays Bob's last shot onto the terrain he stored, ends the
+    // match as his did and shows the results, whose rematch button challenges Bob again from
+    // the online menu.
+    MenuEvents events(300);
+    events.tap(kMatchPlayX, kMatchDetailsY).wait(1500);
+    for (int tap = 0; tap < 6; ++tap)
+        events.tap(kRematchX, kRematchY, 100);
+    setenv("KELVADOR_TEMP_DIR", annDevice.path("temp").c_str(), 1);
+    log = menuRun(annDevice, events.str(), 3000);
+    unsetenv("KELVADOR_TEMP_DIR");
+    EXPECT_TRUE(has(log, "Game: the replay reached round 21 on the stored terrain")) << log;
+    EXPECT_EQ(matchEndLine(log), shooterEnd) << "both sides end the match with the same scores and winner";
+    EXPECT_TRUE(has(log, "Game: rematch asked of " + bob)) << log;
+    EXPECT_TRUE(has(log, "Parse: invite response: (200)")) << log;
+
+    log = bobDevice.run("matches\n");
+    EXPECT_TRUE(has(log, "status 10 turn 0 my turn against " + ann + " (colour 2)")) << log;
 }
 
 } // namespace

@@ -226,6 +226,7 @@ private:
     void SettleNetworkShot();
     void ApplyFireHint(const NetworkMessage& message);
     void FinishReplay();
+    void LogReplayTerrainCheck() const;
     void ReplayNextMoveOrFire(int32_t round);
     void PutCurrentTankAtEndOfRound(int32_t round);
 

@@ -304,6 +304,9 @@ void Game::CheckGameOver()
         records.phase == PHASE_INTERNET_END)
         return;
     EndRoundHooks();
+    // A replay that ends the match never reaches its finish, where the terrain is checked.
+    if (records.phase == PHASE_CATCHING_UP && networked)
+        LogReplayTerrainCheck();
     records.phase = getGameMode() == GAME_MODE_INTERNET ? PHASE_INTERNET_END : PHASE_GAME_OVER;
     if (getGameMode() == GAME_MODE_INTERNET)
         speedFactor = 1.0;

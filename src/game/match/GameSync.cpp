@@ -427,12 +427,10 @@ void Game::ReplayNextMoveOrFire(int32_t round)
         Fire(FIRE_REQUESTED);
 }
 
-// The replay has reached the model's round: the match stands where the model does.
-void Game::FinishReplay()
+// Both devices compute every shot alike, so a replay ends on the terrain the shooter stored;
+// where it does not, the stored one is taken and the line tells the two apart.
+void Game::LogReplayTerrainCheck() const
 {
-    MatchRecords& records = Records();
-    // Both devices compute every shot alike, so the replay ends on the terrain the shooter
-    // stored; where it does not, the stored one is taken and the line tells the two apart.
     const std::unique_ptr<MatchModelRecord> record = std::make_unique<MatchModelRecord>(model().snapshot());
     const TerrainBlock& stored = record->currentTerrain;
     if (stored.length > 0)
@@ -440,6 +438,13 @@ void Game::FinishReplay()
                    ? "Game: the replay reached round %i on the stored terrain\n"
                    : "Game: the replay of the rounds before %i ended on another terrain than the stored one\n",
                int(record->round));
+}
+
+// The replay has reached the model's round: the match stands where the model does.
+void Game::FinishReplay()
+{
+    MatchRecords& records = Records();
+    LogReplayTerrainCheck();
     SyncFromNetModel();
     if (const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService())
         Network().liveMoves = service->isRealtime();
