@@ -305,7 +305,7 @@ void Game::CheckGameOver()
         return;
     EndRoundHooks();
     // A replay that ends the match never reaches its finish, where the terrain is checked.
-    if (records.phase == PHASE_CATCHING_UP && networked)
+    if (records.phase == PHASE_CATCHING_UP && Network().networked)
         LogReplayTerrainCheck();
     records.phase = getGameMode() == GAME_MODE_INTERNET ? PHASE_INTERNET_END : PHASE_GAME_OVER;
     if (getGameMode() == GAME_MODE_INTERNET)
