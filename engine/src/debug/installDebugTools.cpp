@@ -7,7 +7,7 @@
 #include "serviceTools.h"
 
 #include "common/commonDebugTools.h"
-#include "text/commonConsoleOverlay.h"
+#include "text/console/commonConsoleOverlay.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "DebugTools.h"
 
 #include "core/textFormat.h"
-#include "text/commonConsoleOverlay.h"
+#include "text/console/commonConsoleOverlay.h"
 
 #include <cstdio>
 
