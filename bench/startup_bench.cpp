@@ -2,7 +2,10 @@
 // the two frames that reach the first drawing, then its shutdown. Cold is the very first start
 // (fresh save and temporary folders: no settings, no sprite caches to restore); warm starts on
 // the folders of the run before. Besides the wall time, the counters give the process's CPU
-// seconds and its peak memory.
+// seconds and its peak memory. The context cases run a program with none of the game, linked
+// against the drawing libraries alone (SDL2, EGL, GLES), that only makes the headless OpenGL ES
+// context and draws a cleared frame, then also eight textures of a sprite page's size: what the
+// drawing stand-in costs before the game does anything.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -24,12 +27,8 @@ struct Run {
     bool ok = false;
 };
 
-Run startOnce(const std::string& save, const std::string& temp)
+Run runOnce(const char* const* argv)
 {
-    setenv("KELVADOR_SAVE_DIR", save.c_str(), 1);
-    setenv("KELVADOR_TEMP_DIR", temp.c_str(), 1);
-    unsetenv("KELVADOR_DATA");
-    const char* argv[] = {KELVADOR_EXE, "--headless", "--frames", "2", nullptr};
     Run run;
     const auto start = std::chrono::steady_clock::now();
     // The game's log would bury the figures: it goes nowhere (the log file keeps it).
@@ -38,7 +37,7 @@ Run startOnce(const std::string& save, const std::string& temp)
     posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, KELVADOR_EXE, &quiet, nullptr, const_cast<char**>(argv), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&quiet);
     if (spawned != 0)
         return run;
@@ -52,6 +51,21 @@ Run startOnce(const std::string& save, const std::string& temp)
     run.peakMegabytes = double(usage.ru_maxrss) / 1024.0;
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
+}
+
+Run startOnce(const std::string& save, const std::string& temp)
+{
+    setenv("KELVADOR_SAVE_DIR", save.c_str(), 1);
+    setenv("KELVADOR_TEMP_DIR", temp.c_str(), 1);
+    unsetenv("KELVADOR_DATA");
+    const char* argv[] = {KELVADOR_EXE, "--headless", "--frames", "2", nullptr};
+    return runOnce(argv);
+}
+
+void record(benchmark::State& state, double cpu, double peak)
+{
+    state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+    state.counters["peak_MB"] = peak;
 }
 
 void startUp(benchmark::State& state, bool cold)
@@ -78,11 +92,32 @@ void startUp(benchmark::State& state, bool cold)
         peak = std::max(peak, run.peakMegabytes);
     }
     std::filesystem::remove_all(root);
-    state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
-    state.counters["peak_MB"] = peak;
+    record(state, cpu, peak);
+}
+
+void contextOnly(benchmark::State& state, const char* textures)
+{
+    const char* argv[] = {CONTEXT_PROBE_EXE, textures, nullptr};
+    double cpu = 0, peak = 0;
+    for (auto _ : state) {
+        const Run run = runOnce(argv);
+        if (!run.ok) {
+            state.SkipWithError("the context was not made");
+            break;
+        }
+        state.SetIterationTime(run.wallSeconds);
+        cpu += run.cpuSeconds;
+        peak = std::max(peak, run.peakMegabytes);
+    }
+    record(state, cpu, peak);
 }
 
 } // namespace
 
 BENCHMARK_CAPTURE(startUp, cold, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(startUp, warm, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(contextOnly, context, "0")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(contextOnly, context_and_8_pages, "8")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);

@@ -6,9 +6,12 @@
 #include "platform/cp_log.h"
 #include "platform/files/cp_contentFault.h"
 #include "platform/files/cp_png.h"
+#include "platform/net/cp_http.h"
 #include "platform/cp_time.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 ShellFrames::ShellFrames(const AppEntryPoints& app, const ShellOptions& options) : app(app), options(options)
 {
@@ -26,10 +29,44 @@ ShellFrames::~ShellFrames()
         cp_stopSimulatedClock();
 }
 
+namespace {
+
+// The longest a pass waits for running requests before game time goes on without them.
+constexpr auto kLongestRequestWait = std::chrono::seconds(20);
+
+bool awaitingOutsideWork()
+{
+    return cp_httpRunningRequests() > 0 || cp_awaitedWork() > 0;
+}
+
+// A run with no display counts its time in frames, and frames go as fast as the machine runs
+// them: a server's answer would come after more frames on a busy machine than on a quiet one,
+// and a scripted run would meet it at another point. So game time stands still while a request
+// or an online command runs, and the answer arrives between the same two frames whatever the
+// speed of the machine and the server.
+void waitForRunningRequests()
+{
+    if (!awaitingOutsideWork())
+        return;
+    const auto start = std::chrono::steady_clock::now();
+    while (awaitingOutsideWork()) {
+        if (std::chrono::steady_clock::now() - start > kLongestRequestWait) {
+            cp_log("Shell: a request is still running after %d s; game time goes on\n",
+                   int(std::chrono::duration_cast<std::chrono::seconds>(kLongestRequestWait).count()));
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+} // namespace
+
 void ShellFrames::BeforePass(uint64_t frame)
 {
-    if (options.headless)
+    if (options.headless) {
+        waitForRunningRequests();
         cp_advanceSimulatedClock(uint32_t(options.frameMs));
+    }
     while (nextEvent < events.size() && events[nextEvent].frame <= frame) {
         const CP_EVENT& event = events[nextEvent++].event;
         mirrorTouch(event);

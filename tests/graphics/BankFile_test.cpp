@@ -171,6 +171,43 @@ TEST_F(BankTest, FormattedLoadsConvertAndCutAutomaticMasks)
     EXPECT_EQ(bank.GetImageAt(0)->pitch, 12);
 }
 
+// The formatted buffer is taken without clearing: the padding at the end of each row (a 5-pixel
+// image in 24 or 16 bits, its 8-bit automatic mask) must still read zero when the memory the
+// buffer reuses held something else.
+TEST_F(BankTest, FormattedRowsPadWithZerosWhateverTheMemoryHeld)
+{
+    writeStandardBank();
+    const struct {
+        const PixelFormat& format;
+        int rowBytes, pitch;
+    } targets[] = {{k24, 15, 16}, {k565, 10, 12}};
+    for (const auto& target : targets) {
+        SCOPED_TRACE(target.format.bitsPerPixel);
+        {
+            // Freed blocks of every small size, full of a pattern the allocator hands out again.
+            std::vector<std::unique_ptr<uint8_t[]>> dirty;
+            for (size_t size = 16; size <= 2048; size += 16)
+                for (int copy = 0; copy < 7; ++copy) {
+                    dirty.emplace_back(new uint8_t[size]);
+                    std::memset(dirty.back().get(), 0xAB, size);
+                }
+        }
+        BankFile bank;
+        ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &target.format));
+        const Image* ship = bank.GetImageAt(0);
+        ASSERT_EQ(ship->pitch, target.pitch);
+        ASSERT_NE(ship->autoMaskImage, nullptr);
+        const Image* mask = ship->autoMaskImage;
+        ASSERT_EQ(mask->pitch, 8);
+        for (int row = 0; row < 3; ++row) {
+            for (int at = target.rowBytes; at < target.pitch; ++at)
+                EXPECT_EQ(ship->pixels[row * target.pitch + at], 0) << "row " << row;
+            for (int at = 5; at < 8; ++at)
+                EXPECT_EQ(mask->pixels[row * 8 + at], 0) << "mask row " << row;
+        }
+    }
+}
+
 // A deferred formatted load gives what an immediate one gives, geometry and fingerprint at
 // once and the pixels when the bank's pictures are first copied onto a sheet; a cached sheet
 // never asks for them.
@@ -483,12 +520,11 @@ TEST_F(SpriteCacheTest, ASecondBuildReadsThePagesFromTheCache)
     const std::string cache = first.GetCachePath();
     EXPECT_EQ(cache, folders.Temp("cache/art_64_320x480.spritecache"));
     ASSERT_TRUE(fileExists(cache));
-    // The header: "spritecache", zero, "2", zero, and the empty version's zero.
-    gzFile file = gzopen(cache.c_str(), "rb");
-    char head[15];
-    ASSERT_EQ(gzread(file, head, 15), 15);
-    gzclose(file);
-    EXPECT_EQ(std::string(head, 15), std::string("spritecache\0" "2\0\0", 15));
+    // The header: "spritecache", zero, "3", zero, and the empty version's zero; the pages
+    // follow at the first 4096-byte boundary.
+    const std::vector<uint8_t> written = readBytes(cache);
+    ASSERT_EQ(written.size(), 4096u + size_t(first.GetPageCount()) * 64 * 64 * 4);
+    EXPECT_EQ(std::string(written.begin(), written.begin() + 15), std::string("spritecache\0" "3\0\0", 15));
 
     // Same bank: laid out again without pixels, pages from the file.
     ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kRgba));
@@ -498,6 +534,14 @@ TEST_F(SpriteCacheTest, ASecondBuildReadsThePagesFromTheCache)
     EXPECT_EQ(std::filesystem::last_write_time(cache), mtime);
     EXPECT_EQ(pageWords(second), pageWords(first));
     EXPECT_EQ(second.GetSpriteCount(), 6);
+    // A sprite added to the pages read from the cache (as the fonts are) is the sheet's own:
+    // the cache stays as it was written.
+    const std::vector<uint32_t> added(4 * 3, 0xFF00FF00u);
+    const int32_t sprite = second.AddSprite(added.data(), 4 * 4, 0, 0, 3, 2, false);
+    ASSERT_GE(sprite, 0);
+    const SpritePiece& piece = second.GetSprite(sprite)->pieces[0];
+    EXPECT_EQ(second.GetPage(piece.page).pixels[size_t(piece.y1) * 64 + size_t(piece.x1)], 0xFF00FF00u);
+    EXPECT_EQ(readBytes(cache), written);
 
     // A changed bank builds again and writes a new cache.
     writeArtBank(50);
@@ -513,30 +557,36 @@ TEST_F(SpriteCacheTest, BadCacheFilesAreRebuiltNeverTrusted)
     SpriteSheet reference;
     buildReference(bank, reference);
     const std::string cache = reference.GetCachePath();
-    gzFile in = gzopen(cache.c_str(), "rb");
-    std::vector<uint8_t> plain(64 * 64 * 4 * 4 + 1000);
-    plain.resize(size_t(gzread(in, plain.data(), unsigned(plain.size()))));
-    gzclose(in);
+    const std::vector<uint8_t> plain = readBytes(cache);
     auto patched = [&](size_t at, std::vector<uint8_t> with) {
         std::vector<uint8_t> bytes = plain;
         std::copy(with.begin(), with.end(), bytes.begin() + long(at));
         return bytes;
     };
+    std::vector<uint8_t> grown = plain;
+    grown.resize(plain.size() + 4096);
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
         const char* message;
     } cases[] = {
-        {"format version", patched(12, {'3'}), "WARNING: Detected sprite cache internal version mismatch"},
+        {"format version", patched(12, {'2'}), "WARNING: Detected sprite cache internal version mismatch"},
         {"app version", patched(14, {'x'}), "WARNING: Detected sprite cache app version mismatch"},
-        {"cut in a page", std::vector<uint8_t>(plain.begin(), plain.begin() + 100),
+        {"page size", patched(15, {128}), "LoadSpriteSheet(): read failed, recreating cache."},
+        {"page count", patched(19, {9}), "LoadSpriteSheet(): read failed, recreating cache."},
+        {"cut in the header", std::vector<uint8_t>(plain.begin(), plain.begin() + 100),
          "LoadSpriteSheet(): read failed, recreating cache."},
-        {"16-bit pages", patched(19 + 64 * 64 * 4 + 4, {16}), "LoadSpriteSheet(): TCF differs, recreating."},
+        {"cut in a page", std::vector<uint8_t>(plain.begin(), plain.end() - 1),
+         "LoadSpriteSheet(): read failed, recreating cache."},
+        {"longer than its pages", grown, "LoadSpriteSheet(): read failed, recreating cache."},
+        {"page pitch", patched(24, {2}), "LoadSpriteSheet(): read failed, recreating cache."},
+        {"16-bit pages", patched(27, {16}), "LoadSpriteSheet(): TCF differs, recreating."},
+        {"a gzip file", {0x1f, 0x8b, 8, 0}, "WARNING: Detected sprite cache internal version mismatch"},
         {"empty", {}, "WARNING: Detected sprite cache internal version mismatch"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        writeBytes(cache, c.bytes); // plain bytes read like gzip
+        writeBytes(cache, c.bytes);
         ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kRgba));
         testing::internal::CaptureStderr();
         SpriteSheet sheet;

@@ -2,6 +2,7 @@
 #include "TestService.h"
 
 #include "online/match/InternetMatch.h"
+#include "platform/cp_time.h"
 
 #include <chrono>
 
@@ -53,6 +54,40 @@ TEST_F(OnlineWorkerTest, AMessageThatKeepsFailingWaitsForTheNextCommandAndIsSent
     ASSERT_TRUE(service.waitForEvents([](const auto& events) { return events.size() == 6; }));
     EXPECT_EQ(service.events(), (std::vector<std::string>{"send turn", "send turn", "send turn", "send turn", "send turn", "start"}));
     EXPECT_TRUE(pollUpdatesFor(service, std::chrono::milliseconds(50)).empty());
+}
+
+// A run with no display holds its game time while the platform counts work the game waits on:
+// the queued and the running commands count; a message that waits for the game's next command
+// must not, or that run would never send one.
+TEST_F(OnlineWorkerTest, TheGameWaitsOnQueuedAndRunningCommandsButNotOnARetryThatWaitsForIt)
+{
+    const int before = cp_awaitedWork();
+    {
+        TestService service;
+        int tries = 0;
+        service.answer = [&tries](const NetworkMessage& message) {
+            return payloadText(message) == "late" && ++tries <= 4 ? OnlineService::SEND_TRY_LATER : OnlineService::SEND_OK;
+        };
+        service.closeGate();
+        service.sendMessage(textMessage("one"));
+        service.sendMessage(textMessage("two"));
+        ASSERT_TRUE(service.waitForSendAttempts(1));
+        EXPECT_EQ(cp_awaitedWork() - before, 2) << "one running, one queued";
+        service.openGate();
+        EXPECT_TRUE(waitUntil([&] { return cp_awaitedWork() == before; }));
+
+        service.sendMessage(textMessage("late"));
+        ASSERT_TRUE(waitUntil([&] { return logHas("message_retry: waiting for next command to be enqueued before retrying\n"); }));
+        EXPECT_EQ(cp_awaitedWork(), before);
+        service.startGame();
+        EXPECT_TRUE(waitUntil([&] { return service.events().size() == 8 && cp_awaitedWork() == before; }));
+
+        service.closeGate();
+        service.sendMessage(textMessage("left behind"));
+        ASSERT_TRUE(service.waitForSendAttempts(8));
+        EXPECT_EQ(cp_awaitedWork() - before, 1);
+    }
+    EXPECT_EQ(cp_awaitedWork(), before) << "an ended service holds nothing";
 }
 
 TEST_F(OnlineWorkerTest, ARefusedMessageFailsOnceAndAnUntrackedOneReportsNothing)

@@ -12,6 +12,7 @@ constexpr int64_t kSimulatedEpochMs = 1704067200000;
 
 std::atomic<bool> g_simulated{false};
 std::atomic<uint64_t> g_simulatedMs{0};
+std::atomic<int> g_awaitedWork{0};
 
 uint64_t realNanoseconds()
 {
@@ -76,4 +77,14 @@ void cp_stopSimulatedClock()
 bool cp_isClockSimulated()
 {
     return g_simulated;
+}
+
+void cp_addAwaitedWork(int delta)
+{
+    g_awaitedWork += delta;
+}
+
+int cp_awaitedWork()
+{
+    return g_awaitedWork;
 }

@@ -17,6 +17,13 @@ void cp_advanceSimulatedClock(uint32_t milliseconds);
 void cp_stopSimulatedClock();
 bool cp_isClockSimulated();
 
+// Work the game waits on from another thread (an online service's command and the requests it
+// makes): the shell of a run on the simulated clock holds game time while any runs, so that
+// its outcome arrives at the same point of the run however fast the machine and the server
+// are. Each owner adds what it starts and takes away what has ended.
+void cp_addAwaitedWork(int delta);
+int cp_awaitedWork();
+
 // The machine's monotonic milliseconds whatever the clocks above do: for timeouts that must
 // pass in real time, such as the suspend handshake's wait for the game thread.
 uint32_t cp_getRealMilliseconds();

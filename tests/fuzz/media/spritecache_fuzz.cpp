@@ -1,8 +1,8 @@
 // Sprite sheet files: the ".spritecache" pages of a sheet laid out from its banks, and the
-// restore file of a whole sheet ("<name>-<W>x<H>.bin[.gz]" in the resource folder). Every input
-// is read as both, plain or gzip-compressed. Properties: a cache that loads leaves the layout as
-// it was; a restored sheet keeps every piece and every node of its packing trees on its pages,
-// takes a new sprite onto those pages, and frees everything it made.
+// restore file of a whole sheet ("<name>-<W>x<H>.bin[.gz]" in the resource folder, plain or
+// gzip-compressed). Every input is read as both. Properties: a cache that loads leaves the
+// layout as it was; a restored sheet keeps every piece and every node of its packing trees on
+// its pages, takes a new sprite onto those pages, and frees everything it made.
 #include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_app.h"
 #include "platform/display/cp_screen.h"

@@ -351,6 +351,34 @@ TEST_F(Http, ClosingARunningRequestCancelsIt)
     EXPECT_EQ(finish(cp_httpGet(Url("/status/201").c_str(), nullptr)).code, 201);
 }
 
+// The running count is what a run with no display waits on before it moves game time on: it
+// must come back to zero when requests end, however they end, or such a run would stand still.
+TEST_F(Http, TheRunningCountFollowsRequestsToTheirEnd)
+{
+    const auto settlesAt = [](int count) {
+        for (int i = 0; i < 5000 && cp_httpRunningRequests() != count; ++i)
+            cp_sleep(2);
+        return cp_httpRunningRequests();
+    };
+    EXPECT_EQ(cp_httpRunningRequests(), 0);
+    EXPECT_EQ(cp_httpGet("ftp://127.0.0.1/", nullptr), nullptr);
+    EXPECT_EQ(cp_httpRunningRequests(), 0) << "a request that never started";
+
+    CP_HTTPREQUEST* silent = cp_httpGet(Url("/silent").c_str(), nullptr);
+    EXPECT_EQ(cp_httpRunningRequests(), 1);
+    EXPECT_EQ(finish(cp_httpGet(Url("/status/201").c_str(), nullptr)).code, 201);
+    EXPECT_EQ(settlesAt(1), 1) << "a finished request";
+    EXPECT_EQ(finish(cp_httpGet("http://127.0.0.1:1/", nullptr)).status, CP_HTTP_FAILED);
+    EXPECT_EQ(settlesAt(1), 1) << "a failed request";
+    cp_httpClose(silent);
+    EXPECT_EQ(settlesAt(0), 0) << "a closed request";
+
+    silent = cp_httpGet(Url("/silent").c_str(), nullptr);
+    cp_httpShutdown(2000);
+    EXPECT_EQ(cp_httpRunningRequests(), 0) << "a request ended by the shutdown";
+    cp_httpClose(silent);
+}
+
 TEST_F(Http, BodiesBeyondTheLimitAreRefused)
 {
     const std::string limit = std::to_string(kHttpMaxBodyBytes);

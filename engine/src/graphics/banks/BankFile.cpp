@@ -33,6 +33,15 @@ uint32_t align4(uint64_t n)
     return uint32_t((n + 3) & ~uint64_t(3));
 }
 
+// Zeros the bytes of each row past its pixels, up to the pitch.
+void clearRowPadding(uint8_t* rows, size_t pitch, size_t rowBytes, int32_t height)
+{
+    if (!rows || pitch <= rowBytes)
+        return;
+    for (int32_t y = 0; y < height; ++y)
+        std::memset(rows + size_t(y) * pitch + rowBytes, 0, pitch - rowBytes);
+}
+
 bool isMaskName(const char* name)
 {
     return std::strlen(name) > 5 && std::strncmp(name, "mask_", 5) == 0;
@@ -369,8 +378,9 @@ bool BankFile::formatLoad(const char* path, const PixelFormat& target, bool fing
     } else if (!fingerprintData(path, stored, fingerprint && uuid.empty())) {
         return false;
     }
-    // Cleared: the rows' padding is never written.
-    ByteBuffer out(deferFormat ? 0 : size_t(std::max(needed, uint64_t(1))), 0);
+    // Not cleared: every row is written whole below, and only what the rows leave (their
+    // padding, the room past the last image) is zeroed.
+    ByteBuffer out(deferFormat ? 0 : size_t(std::max(needed, uint64_t(1))));
     size_t read = 0, at = 0;
     for (auto& image : images) {
         const uint8_t* src = deferFormat ? nullptr : bytes.data() + read;
@@ -388,6 +398,7 @@ bool BankFile::formatLoad(const char* path, const PixelFormat& target, bool fing
             continue;
         }
         const int32_t newPitch = int32_t(align4(uint64_t(bytesPerPixel) * uint64_t(image->width)));
+        clearRowPadding(dst, size_t(newPitch), size_t(bytesPerPixel) * size_t(image->width), image->height);
         if (PixelFormat::Equals(target, image->storedFormat)) {
             if (dst)
                 blitBytes8(dst, newPitch, 0, 0, src, image->storedPitch, 0, 0, image->width * bytesPerPixel,
@@ -420,6 +431,7 @@ bool BankFile::formatLoad(const char* path, const PixelFormat& target, bool fing
             mask.pitch = int32_t(align4(uint64_t(image->width)));
             mask.dataSize = mask.pitch * image->height;
             PixelFormat::Set(mask.format, 8, 0, 0, 0, 0);
+            clearRowPadding(maskPixels, size_t(mask.pitch), size_t(image->width), image->height);
             if (maskPixels)
                 extractAlpha8(maskPixels, mask.pitch, 0, 0, src, image->storedPitch, 0, 0, image->width,
                               image->height);
@@ -450,6 +462,8 @@ bool BankFile::formatLoad(const char* path, const PixelFormat& target, bool fing
         image->hasAlphaImage = 1;
         at += size_t(mask.dataSize);
     }
+    if (at < out.size())
+        std::memset(out.data() + at, 0, out.size() - at);
     data = std::move(out);
     deferredTarget = target;
     formatDeferred = deferFormat;

@@ -32,10 +32,17 @@ struct PackNode {
     uint8_t used = 0;
 };
 
+// A page's pixels come from the heap, or mapped from the sprite cache they were read from.
+struct PagePixelsRelease {
+    size_t mappedBytes = 0; // 0: the heap's
+    void operator()(uint32_t* pixels) const;
+};
+using PagePixels = std::unique_ptr<uint32_t[], PagePixelsRelease>;
+
 struct SpritePage {
     int32_t texture = -1;
     PackNode root;
-    std::unique_ptr<uint32_t[]> pixels; // pageSize x pageSize words; null once dropped
+    PagePixels pixels; // pageSize x pageSize words; null once dropped
     int32_t pitch = 0;
     PixelFormat format{};
 };

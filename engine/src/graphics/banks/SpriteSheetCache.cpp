@@ -6,6 +6,7 @@
 #include "graphics/banks/safeArea.h"
 #include "core/pathnames.h"
 #include "platform/files/cp_file.h"
+#include "platform/files/cp_mappedFile.h"
 #include "platform/cp_log.h"
 #include "platform/files/cp_path.h"
 #include "platform/display/cp_screen.h"
@@ -18,7 +19,7 @@
 namespace {
 
 const char kMagic[12] = "spritecache";
-const char kVersion[2] = {'2', 0};
+const char kVersion[2] = {'3', 0};
 
 bool fileExists(const std::string& path)
 {
@@ -125,20 +126,74 @@ bool SpriteSheet::BuildFromBank()
     return saved;
 }
 
+// The cache holds the pages' pixels as they lie in memory, each page at a multiple of the
+// mapping granularity, so that a warm start maps them instead of reading them: the header
+// (magic, format version, application version, page size, page count, each page's pitch and
+// pixel format), zeros up to the first boundary, then the pages one after the other.
+namespace {
+
+size_t cacheHeaderBytes(const std::string& appVersion, size_t pageCount)
+{
+    const size_t bytes = sizeof kMagic + sizeof kVersion + appVersion.size() + 1 + 8 +
+                         pageCount * (4 + sizeof(PixelFormat));
+    return (bytes + kMappedFileAlignment - 1) / kMappedFileAlignment * kMappedFileAlignment;
+}
+
+void putInt(std::vector<uint8_t>& out, int32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(uint32_t(value) >> (8 * i)));
+}
+
+// Reads little-endian integers and bytes of a plain file, remembering whether it ran short.
+struct PlainReader {
+    FILE* file;
+    bool ok = true;
+
+    bool Bytes(void* out, size_t n)
+    {
+        ok = ok && std::fread(out, 1, n, file) == n;
+        return ok;
+    }
+    int32_t Int()
+    {
+        uint8_t b[4] = {0, 0, 0, 0};
+        return Bytes(b, 4) ? int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
+                                     uint32_t(b[3]) << 24)
+                           : 0;
+    }
+};
+
+} // namespace
+
+void PagePixelsRelease::operator()(uint32_t* pixels) const
+{
+    if (mappedBytes)
+        cp_unmapFile(pixels, mappedBytes);
+    else
+        delete[] pixels;
+}
+
 bool SpriteSheet::SaveCache(const char* path) const
 {
     const std::string target = cp_path(path);
     const std::string temp = target + ".tmp";
     cp_deleteFile(target.c_str());
-    // The fastest compression: three times quicker to write than the default and as quick to
-    // read, for files a sixth larger.
-    gzFile file = cp_gzopen(temp.c_str(), "wb1");
+    FILE* file = std::fopen(temp.c_str(), "wb");
     if (!file)
         return false;
-    bool ok = cp_gzwrite(kMagic, sizeof kMagic, file) == int(sizeof kMagic) &&
-              cp_gzwrite(kVersion, sizeof kVersion, file) == int(sizeof kVersion) &&
-              cp_gzwrite(appVersion.c_str(), unsigned(appVersion.size() + 1), file) == int(appVersion.size() + 1) &&
-              cp_gzwrite(&pageSize, 4, file) == 4;
+    std::vector<uint8_t> header(kMagic, kMagic + sizeof kMagic);
+    header.insert(header.end(), kVersion, kVersion + sizeof kVersion);
+    header.insert(header.end(), appVersion.c_str(), appVersion.c_str() + appVersion.size() + 1);
+    putInt(header, pageSize);
+    putInt(header, int32_t(pages.size()));
+    for (const SpritePage& page : pages) {
+        putInt(header, page.pitch);
+        const uint8_t* format = reinterpret_cast<const uint8_t*>(&page.format);
+        header.insert(header.end(), format, format + sizeof page.format);
+    }
+    header.resize(cacheHeaderBytes(appVersion, pages.size()), 0);
+    bool ok = std::fwrite(header.data(), 1, header.size(), file) == header.size();
     const size_t pageBytes = size_t(pageSize) * size_t(pageSize) * 4;
     std::vector<uint32_t> blank;
     for (const SpritePage& page : pages) {
@@ -149,11 +204,9 @@ bool SpriteSheet::SaveCache(const char* path) const
             blank.assign(size_t(pageSize) * size_t(pageSize), 0);
             pixels = blank.data();
         }
-        ok = cp_gzwrite(pixels, unsigned(pageBytes), file) == int(pageBytes) &&
-             cp_gzwrite(&page.pitch, 4, file) == 4 && cp_gzwrite(&page.format, sizeof page.format, file) ==
-                                                          int(sizeof page.format);
+        ok = std::fwrite(pixels, 1, pageBytes, file) == pageBytes;
     }
-    if (cp_gzclose(file) != 0 || !ok) {
+    if (std::fclose(file) != 0 || !ok) {
         cp_deleteFile(temp.c_str());
         return false;
     }
@@ -164,14 +217,14 @@ bool LoadSpriteSheet(SpriteSheet* sheet, const char* path)
 {
     if (!sheet || !path)
         return false;
-    gzFile file = cp_gzopen(cp_path(path).c_str(), "rb");
+    FILE* file = std::fopen(cp_path(path).c_str(), "rb");
     if (!file)
         return false;
-    Reader in{file};
+    PlainReader in{file};
     auto fail = [&](const char* message) {
         if (message)
             cp_log("%s", message);
-        cp_gzclose(file);
+        std::fclose(file);
         return false;
     };
     char magic[12] = {}, version[2] = {};
@@ -183,24 +236,34 @@ bool LoadSpriteSheet(SpriteSheet* sheet, const char* path)
     in.Bytes(app.data(), app.size());
     if (!in.ok || std::memcmp(app.data(), sheet->appVersion.c_str(), app.size()) != 0)
         return fail("WARNING: Detected sprite cache app version mismatch\n");
-    in.Int(); // the page size, which the layout already fixed
+    const int32_t filePageSize = in.Int();
+    const int32_t pageCount = in.Int();
+    // A cache of another layout, or one cut short or grown, is never mapped: a page beyond the
+    // file's end could not be read.
     const size_t pageBytes = size_t(sheet->pageSize) * size_t(sheet->pageSize) * 4;
-    for (SpritePage& page : sheet->pages) {
-        if (!page.pixels)
-            return fail("LoadSpriteSheet(): read failed, recreating cache.\n");
-        in.Bytes(page.pixels.get(), pageBytes);
-        int32_t pitch = in.Int();
-        if (!in.ok || pitch != sheet->pageSize * 4)
-            return fail("LoadSpriteSheet(): read failed, recreating cache.\n");
-        page.pitch = pitch;
+    const size_t headerBytes = cacheHeaderBytes(sheet->appVersion, sheet->pages.size());
+    if (!in.ok || filePageSize != sheet->pageSize || pageCount != int32_t(sheet->pages.size()) ||
+        uint64_t(cp_getFileSize(file)) != headerBytes + sheet->pages.size() * pageBytes)
+        return fail("LoadSpriteSheet(): read failed, recreating cache.\n");
+    for (const SpritePage& page : sheet->pages) {
+        const int32_t pitch = in.Int();
         PixelFormat format{};
-        if (!in.Bytes(&format, sizeof format))
-            return fail("LoadSpriteSheet(): read failed, recreating.\n");
+        in.Bytes(&format, sizeof format);
+        if (!in.ok || !page.pixels || pitch != sheet->pageSize * 4)
+            return fail("LoadSpriteSheet(): read failed, recreating cache.\n");
         if (!PixelFormat::Equals(format, *cp_getPixelFormat()))
             return fail("LoadSpriteSheet(): TCF differs, recreating.\n");
-        page.format = format;
     }
-    cp_gzclose(file);
+    for (size_t i = 0; i < sheet->pages.size(); ++i) {
+        uint32_t* mapped = cp_mapFilePrivate(file, headerBytes + i * pageBytes, pageBytes);
+        if (!mapped)
+            return fail("LoadSpriteSheet(): read failed, recreating cache.\n");
+        SpritePage& page = sheet->pages[i];
+        page.pixels = PagePixels(mapped, PagePixelsRelease{pageBytes});
+        page.pitch = sheet->pageSize * 4;
+        page.format = *cp_getPixelFormat();
+    }
+    std::fclose(file);
     return true;
 }
 

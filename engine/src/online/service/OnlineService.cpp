@@ -39,6 +39,12 @@ OnlineService::~OnlineService()
         CP_ASSERT(worker.get_id() != std::this_thread::get_id());
         worker.join();
     }
+    {
+        std::lock_guard<std::mutex> guard(queueMutex);
+        running = false;
+        executing = false;
+        recountAwaitedWork();
+    }
     database->close();
     updates.clear();
 }

@@ -166,6 +166,9 @@ private:
     bool pauseBeforeRetry(std::chrono::milliseconds pause);
     bool waitForNextCommand();
     bool stopping(); // queueMutex held
+    // Tells the platform how much of the game's work this service holds: the queued commands
+    // and the one running, while a worker runs them (queueMutex held).
+    void recountAwaitedWork();
     void currentMatchColumns(std::string& matchId, std::string& latestStateId);
 
     std::atomic<bool> running{false};
@@ -187,6 +190,8 @@ private:
     std::condition_variable queueCondition;
     std::deque<std::shared_ptr<OnlineServiceCommand>> commands;
     uint64_t enqueueCount = 0;
+    bool executing = false; // a command has been taken and has not ended
+    int awaitedWork = 0;    // what this service last added to the platform's count
     // A Set Match queued but not yet run: the match that messages queued after it belong to.
     std::shared_ptr<InternetMatch> pendingMatch;
     std::thread worker;

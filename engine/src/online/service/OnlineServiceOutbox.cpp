@@ -134,6 +134,12 @@ bool OnlineService::waitForNextCommand()
 {
     std::unique_lock<std::mutex> guard(queueMutex);
     const uint64_t seen = enqueueCount;
+    // The game's next command is what this waits for: a run that held its time for this wait
+    // would never send one.
+    executing = false;
+    recountAwaitedWork();
     queueCondition.wait_for(guard, kRetryIdleWait, [&] { return stopping() || enqueueCount != seen; });
+    executing = true;
+    recountAwaitedWork();
     return !stopping();
 }

@@ -6,6 +6,7 @@
 #include "online/outbox/MessageStore.h"
 #include "platform/cp_assert.h"
 #include "platform/cp_log.h"
+#include "platform/cp_time.h"
 
 #include <algorithm>
 #include <system_error>
@@ -40,7 +41,15 @@ void OnlineService::enqueueCommand(std::shared_ptr<OnlineServiceCommand> command
         pendingMatch = command->getPayloadAs<InternetMatch>();
     if (message)
         storeQueuedMessage(static_cast<const NetworkMessage&>(*command), matchId, latestStateId);
+    recountAwaitedWork();
     queueCondition.notify_all();
+}
+
+void OnlineService::recountAwaitedWork()
+{
+    const int now = running ? int(commands.size()) + (executing ? 1 : 0) : 0;
+    cp_addAwaitedWork(now - awaitedWork);
+    awaitedWork = now;
 }
 
 void OnlineService::startBackgroundThread(const std::string& outboxName)
@@ -81,6 +90,8 @@ std::shared_ptr<OnlineServiceCommand> OnlineService::popCommand()
         return nullptr;
     std::shared_ptr<OnlineServiceCommand> command = std::move(commands.front());
     commands.pop_front();
+    executing = true;
+    recountAwaitedWork();
     return command;
 }
 
@@ -93,9 +104,13 @@ void OnlineService::backgroundThreadWorker()
         if (command->getType() != OnlineServiceCommand::NETWORK_MESSAGE)
             cp_log("Online Service: executing command %s\n", command->name());
         execute(command);
+        std::lock_guard<std::mutex> guard(queueMutex);
+        executing = false;
+        recountAwaitedWork();
     }
     std::lock_guard<std::mutex> guard(queueMutex);
     running = false;
+    recountAwaitedWork();
 }
 
 void OnlineService::execute(const std::shared_ptr<OnlineServiceCommand>& command)

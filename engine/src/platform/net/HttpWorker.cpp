@@ -66,6 +66,9 @@ struct Worker {
     bool closing = false;
     bool exited = false;
 
+    // Transfers handed over and not yet ended: queued ones and those with a hop.
+    std::atomic<int> pending{0};
+
     CURLM* multi = nullptr;
     std::thread thread;
     std::vector<std::unique_ptr<Hop>> hops; // worker thread only
@@ -260,6 +263,7 @@ void startTransfer(Worker& worker, const std::shared_ptr<HttpTransfer>& transfer
     isWebUrl(hop->url, &hop->origin);
     if (!startLeg(worker, *hop)) {
         transfer->Fail(hop->failure);
+        --worker.pending;
         return;
     }
     worker.hops.push_back(std::move(hop));
@@ -272,6 +276,7 @@ void cancelTransfer(Worker& worker, const std::shared_ptr<HttpTransfer>& transfe
         if ((*i)->transfer == transfer) {
             (*i)->EndLeg(worker.multi);
             hops.erase(i);
+            --worker.pending;
             return;
         }
 }
@@ -305,9 +310,11 @@ void runWorker(std::shared_ptr<Worker> worker)
             Hop* done = nullptr;
             curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &done);
             const CURLcode result = message->data.result;
-            if (done && endLeg(w, *done, result))
+            if (done && endLeg(w, *done, result)) {
                 w.hops.erase(std::find_if(w.hops.begin(), w.hops.end(),
                                           [done](const std::unique_ptr<Hop>& h) { return h.get() == done; }));
+                --w.pending;
+            }
         }
         curl_multi_poll(w.multi, nullptr, 0, 1000, nullptr);
     }
@@ -316,6 +323,7 @@ void runWorker(std::shared_ptr<Worker> worker)
         hop->transfer->Fail("the request was ended at shutdown");
     }
     w.hops.clear();
+    w.pending = 0;
     curl_multi_cleanup(w.multi);
     {
         std::lock_guard<std::mutex> lock(w.mutex);
@@ -353,6 +361,7 @@ bool Start(const std::shared_ptr<HttpTransfer>& transfer)
     }
     std::lock_guard<std::mutex> workerLock(g_worker->mutex);
     g_worker->incoming.push_back(transfer);
+    ++g_worker->pending;
     g_worker->Wake();
     return true;
 }
@@ -367,6 +376,7 @@ void Cancel(const std::shared_ptr<HttpTransfer>& transfer)
     const auto queued = std::find(incoming.begin(), incoming.end(), transfer);
     if (queued != incoming.end()) {
         incoming.erase(queued);
+        --g_worker->pending;
         return;
     }
     g_worker->cancelled.push_back(transfer);
@@ -386,6 +396,7 @@ void Shutdown(int timeoutMs)
     worker->stopping = true;
     for (const auto& transfer : worker->incoming)
         transfer->Fail("the request was ended at shutdown");
+    worker->pending -= int(worker->incoming.size());
     worker->incoming.clear();
     worker->Wake();
     const bool exited = worker->exitedSignal.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
@@ -397,6 +408,12 @@ void Shutdown(int timeoutMs)
         cp_log("HTTP: the worker is still held up in the network; it ends on its own\n");
         worker->thread.detach();
     }
+}
+
+int Pending()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_worker ? g_worker->pending.load() : 0;
 }
 
 void SetTimeout(int seconds)

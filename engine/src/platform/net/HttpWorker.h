@@ -15,6 +15,8 @@ bool Start(const std::shared_ptr<HttpTransfer>& transfer);
 void Cancel(const std::shared_ptr<HttpTransfer>& transfer);
 // Fails every transfer and stops the thread, waiting at most timeoutMs for it.
 void Shutdown(int timeoutMs);
+// The transfers handed over that have not ended yet.
+int Pending();
 // For legs started from now on: the seconds a connection may take to open, and that the
 // answer may stay silent.
 void SetTimeout(int seconds);

@@ -77,6 +77,11 @@ void cp_httpClose(CP_HTTPREQUEST* request)
     delete request;
 }
 
+int cp_httpRunningRequests()
+{
+    return HttpWorker::Pending();
+}
+
 void cp_httpSetTimeout(int seconds)
 {
     HttpWorker::SetTimeout(seconds);

@@ -74,6 +74,9 @@ size_t cp_httpRead(CP_HTTPREQUEST* request, void* destination, size_t n);
 // Cancels the request when it still runs and frees it. Null is allowed.
 void cp_httpClose(CP_HTTPREQUEST* request);
 
+// How many requests are running: started and not yet ended (closed ones no longer count).
+int cp_httpRunningRequests();
+
 // The time-out of requests started from now on, in whole seconds (at least 1).
 void cp_httpSetTimeout(int seconds);
 
