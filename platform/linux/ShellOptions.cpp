@@ -122,6 +122,8 @@ bool parseShellOptions(int argc, char** argv, ShellOptions& options)
             if (!v)
                 return false;
             options.onlineScript = absolutePath(v);
+        } else if (arg == "--autoplay") {
+            options.autoPlay = true;
         } else if (arg == "--size") {
             const char* v = value("--size");
             if (!v || std::sscanf(v, "%dx%d", &options.width, &options.height) != 2 || options.width <= 0 ||
@@ -134,7 +136,7 @@ bool parseShellOptions(int argc, char** argv, ShellOptions& options)
                          "kelvador: unknown option %s\n"
                          "usage: kelvador [--headless] [--frames N] [--frame-ms N] [--events FILE] "
                          "[--screenshot FILE.png] [--size WxH] [--scene NAME] [--seed N] [--match FILE] "
-                         "[--online FILE] [--debug] "
+                         "[--online FILE] [--autoplay] [--debug] "
                          "[--forward-input HOST:PORT] [--listen-input [ADDRESS:]PORT]\n",
                          arg.c_str());
             return false;

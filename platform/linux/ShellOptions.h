@@ -18,6 +18,7 @@ struct ShellOptions {
     uint32_t seed = 0; // the seed of local matches in place of the clock; 0: none
     std::string matchFile; // a match the run plays by itself
     std::string onlineScript; // online steps the run takes by itself
+    bool autoPlay = false;    // the computer plays the people of this device
     int width = 1280;
     int height = 720;
 };

@@ -18,6 +18,7 @@ int main(int argc, char** argv)
     setRemoteInputForwarding(options.forwardHost.c_str(), options.forwardPort.c_str());
     setRemoteInputListening(options.listenAddress.c_str(), options.listenPort.c_str());
     setFixedSeed(options.seed);
+    setAutoPlay(options.autoPlay);
     if (!options.matchFile.empty())
         setTestMatchFile(options.matchFile.c_str());
     if (!options.onlineScript.empty())

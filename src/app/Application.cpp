@@ -268,6 +268,7 @@ std::string g_startScene;
 
 // A match a test run plays by itself.
 std::string g_testMatchFile;
+bool g_autoPlay = false;
 TestMatch g_testMatch;
 bool g_testMatchSet = false;
 
@@ -278,6 +279,22 @@ void runOnlineSteps()
 {
     if (!g_onlineScriptFile.empty() && runOnlineScript()) {
         g_onlineScriptFile.clear();
+        requestQuit();
+    }
+}
+
+// A run in which the computer plays this device's people ends once its first match is over,
+// a second later, so that the other device of a network match hears of its last shot.
+void runAutoPlay()
+{
+    static int framesAfterMatch = 0;
+    if (!g_autoPlay || std::strcmp(getSceneManager().GetCurrentSceneName(), "GAME") != 0)
+        return;
+    const int32_t phase = getGame().GetPhase();
+    if (phase != PHASE_GAME_OVER && phase != PHASE_INTERNET_END)
+        return;
+    if (++framesAfterMatch == 60) {
+        cp_log("Autoplay: the match is over and the run quits\n");
         requestQuit();
     }
 }
@@ -346,6 +363,8 @@ bool g_versionChanged = false;
 void startMainSettings()
 {
     loadConfig();
+    if (g_autoPlay)
+        mainSettings().autoPlay = 1;
     g_versionChanged = mainSettings().versionNumber != kMainSettingsVersion;
     if (g_versionChanged) {
         cp_log("Version changed!\n");
@@ -423,6 +442,11 @@ void setStartScene(const char* name)
 void setFixedSeed(unsigned seed)
 {
     setFixedMatchSeed(seed);
+}
+
+void setAutoPlay(bool on)
+{
+    g_autoPlay = on;
 }
 
 void setTestMatchFile(const char* path)
@@ -621,6 +645,7 @@ bool doFrame()
     if (!isCommonPauseMenuShown())
         scenes.Update();
     runTestMatch();
+    runAutoPlay();
     runOnlineSteps();
     // The settings step scaled the delta by the time scale and the freeze.
     updateCommonParticles(timer.frameDelta);

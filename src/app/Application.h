@@ -27,6 +27,9 @@ void setRemoteInputListening(const char* address, const char* port);
 // startGame.
 void setFixedSeed(unsigned seed);
 void setTestMatchFile(const char* path);
+// Test runs: the computer plays the turns of this device's people (the main settings'
+// autoPlay), so that two games can play a network match with no person. Set before startGame.
+void setAutoPlay(bool on);
 // Online steps the run takes by itself, then quits (see OnlineScript.h).
 void setOnlineScript(const char* path);
 

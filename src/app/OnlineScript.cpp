@@ -3,6 +3,8 @@
 #include "online/backend/ParseOnlineService.h"
 #include "online/backend/backendService.h"
 #include "online/messages/NetworkMessage.h"
+#include "onlinemenu/onlineViewCommon.h"
+#include "onlinemenu/playerMetadata.h"
 #include "platform/cp_log.h"
 
 #include <boost/property_tree/ptree.hpp>
@@ -33,18 +35,35 @@ Script g_script;
 
 const struct {
     const char* name;
-    size_t words; // with the step's name
+    size_t words;     // with the step's name
+    bool takesColour; // one more word may follow: the tank colour, 2 to 9
 } kSteps[] = {
-    {"signup", 4}, {"login", 3}, {"logout", 1},  {"whoami", 1}, {"status", 1}, {"addfriend", 2}, {"friends", 1},
-    {"invite", 2}, {"cancelrandom", 1}, {"matches", 1}, {"accept", 1}, {"forfeit", 1}, {"hide", 1}, {"state", 1},
+    {"signup", 4, false},  {"login", 3, false},        {"logout", 1, false},  {"whoami", 1, false},
+    {"status", 1, false},  {"addfriend", 2, false},    {"friends", 1, false}, {"invite", 2, true},
+    {"matches", 1, false}, {"cancelrandom", 1, false}, {"accept", 1, true},   {"forfeit", 1, false},
+    {"hide", 1, false},    {"state", 1, false},
 };
+
+bool isColourWord(const std::string& word)
+{
+    return word.size() == 1 && word[0] >= '2' && word[0] <= '9';
+}
 
 bool isKnownStep(const std::vector<std::string>& words)
 {
     for (const auto& step : kSteps)
         if (words[0] == step.name)
-            return words.size() == step.words;
+            return words.size() == step.words ||
+                   (step.takesColour && words.size() == step.words + 1 && isColourWord(words.back()));
     return false;
+}
+
+// The player's metadata as the online menu sends it with a challenge or an acceptance: the
+// step's colour, else the player's online colour, and the weapons played with.
+std::string playerMetadata(const std::vector<std::string>& words, size_t colourAt)
+{
+    const int colour = words.size() > colourAt ? words[colourAt][0] - '0' : localOnlineColour();
+    return buildPlayerMetadata(colour, availableWeaponNumbers());
 }
 
 void report(const std::string& step, bool ok, const std::string& message = "")
@@ -111,14 +130,16 @@ void startStep(ParseOnlineService& service, const std::vector<std::string>& w)
     } else if (step == "friends") {
         awaitCommand(service.postCommand(InternetMatchMaker::GET_FRIENDS));
     } else if (step == "invite") {
-        awaitCommand(service.postCommandWithParam(InternetMatchMaker::INVITE, "username", w[1]));
+        awaitCommand(service.postCommandWithParams(InternetMatchMaker::INVITE,
+                                                   {{"username", w[1]}, {"playerMetadata", playerMetadata(w, 2)}}));
     } else if (step == "cancelrandom") {
         awaitCommand(service.postCommand(InternetMatchMaker::CANCEL_RANDOM_MATCH_REQUEST));
     } else if (step == "matches") {
         awaitCommand(service.postCommand(InternetMatchMaker::GET_MY_MATCHES));
     } else if (const InternetMatch* match = firstMatch(step)) {
         if (step == "accept") {
-            awaitCommand(service.postCommandWithParam(InternetMatchMaker::ACCEPT_INVITE, "match", match->id));
+            awaitCommand(service.postCommandWithParams(
+                InternetMatchMaker::ACCEPT_INVITE, {{"match", match->id}, {"playerMetadata", playerMetadata(w, 1)}}));
         } else if (step == "forfeit") {
             awaitCommand(service.postCommandWithParam(InternetMatchMaker::FORFEIT, "match", match->id));
         } else if (step == "hide") {

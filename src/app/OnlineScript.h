@@ -4,9 +4,12 @@
 // before has answered; "#" starts a comment. The run quits after the last step.
 //
 //   signup NAME PASSWORD EMAIL   login NAME-OR-EMAIL PASSWORD   logout   whoami   status
-//   addfriend NAME-OR-EMAIL      friends                        invite NAME   cancelrandom
-//   matches                      (lists the player's matches; the steps below take the first)
-//   accept   forfeit   hide      state (downloads the first match's latest state)
+//   addfriend NAME-OR-EMAIL      friends                        invite NAME [COLOUR]
+//   cancelrandom                 matches (lists the player's matches; the steps below take the first)
+//   accept [COLOUR]   forfeit    hide      state (downloads the first match's latest state)
+//
+// An invitation and an acceptance carry the player's tank colour (2 to 9; without one the
+// online colour the player last chose) and the weapons played with, as the online menu's do.
 //
 // Every answer is a log line "Online: <step> ok" or "Online: <step> failed: <sentence>";
 // passwords never reach the log.

@@ -3,7 +3,7 @@
 #include "gameDBTools.h"
 
 #include "debug/commonDBTools.h"
-#include "debug/serviceTools.h"
+#include "debug/service/serviceTools.h"
 #include "game/effects/gameEffects.h"
 #include "game/match/Game.h"
 #include "game/settings/localSettings.h"

@@ -143,6 +143,11 @@ void readPlayerRecord(ModelPlayer& player, const uint8_t*& cursor, const ModelLi
     readShotRecord(player.shot, cursor);
 }
 
+int16_t modelPayloadRound(const uint8_t* payload, size_t length)
+{
+    return length < 3 ? 0 : int16_t(uint16_t(payload[1] << 8 | payload[2]));
+}
+
 void writeModelPayload(const MatchModelRecord& record, bool withTerrain, uint8_t* payload)
 {
     uint8_t* cursor = payload;

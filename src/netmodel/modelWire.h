@@ -32,6 +32,9 @@ void readPlayerRecord(ModelPlayer& player, const uint8_t*& cursor, const ModelLi
 // with both terrain blocks. The version byte is the record's.
 void writeModelPayload(const MatchModelRecord& record, bool withTerrain, uint8_t* payload);
 
+// The round a payload names, without reading the rest; 0 for a payload too short to name one.
+int16_t modelPayloadRound(const uint8_t* payload, size_t length);
+
 enum class ModelReadResult { Read, WrongSize, TooNew };
 // Reads a payload of `length` bytes into `out`, which is fully written only for Read. The
 // terrain blocks are read only from a payload of the terrain size and version when terrain data

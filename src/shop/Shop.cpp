@@ -6,10 +6,14 @@
 #include "common/commonTiming.h"
 #include "game/match/Game.h"
 #include "game/match/gameRandom.h"
+#include "game/settings/mainSettings.h"
 #include "graphics/gles/cp_3d.h"
 #include "netmodel/KelvadorNetworkModel.h"
 #include "online/match/InternetMatch.h"
+#include "online/messages/NetworkMessageFactory.h"
+#include "online/model/NetworkModel.h"
 #include "online/service/OnlineService.h"
+#include "online/service/OnlineServiceManager.h"
 #include "platform/input/cp_inputstate.h"
 #include "platform/cp_box.h"
 #include "platform/cp_log.h"
@@ -49,20 +53,20 @@ void Shop::Init()
             entry = -1;
         player.inventoryCount = 0;
         players[p] = player;
-        autoPick[p] = false;
+        // A run in which the computer plays this device's people picks for them too.
+        autoPick[p] = mainSettings().autoPlay == 1 && player.type == PLAYER_LOCAL;
     }
-    animating = localIsSecond = quitting = false;
+    animating = localIsSecond = quitting = matchBegunElsewhere = false;
     state = SHOP_PICKING;
     picks = 0;
     availableWeapons.clear();
     service.reset();
     heldForNextScene.clear();
     leaving = false;
-    if (getGameMode() == GAME_MODE_LAN)
-        cp_log("Shop: mode %d needs an online service, which this build does not have; the shop is local\n",
-               getGameMode());
     // An Internet shop draws its offer once the match's stored state has said whose shop it is.
-    if (!IsInternetMatch() || !InitInternet())
+    if (getGameMode() == GAME_MODE_LAN && HasLanService())
+        StartLan();
+    else if (!IsInternetMatch() || !InitInternet())
         BuildInventory();
 
     clearCommonTransitionSound();
@@ -119,6 +123,8 @@ void Shop::Pick(int32_t index)
            index);
     availableWeapons.erase(availableWeapons.begin() + index);
     animating = true;
+    if (getGameMode() == GAME_MODE_LAN)
+        SendPick(CurrentPicker(), index);
 }
 
 void Shop::QuickPick()
@@ -132,6 +138,11 @@ void Shop::QuickPick()
 
 void Shop::Quit()
 {
+    if (getGameMode() == GAME_MODE_LAN) {
+        quitting = true;
+        if (const std::shared_ptr<OnlineService> peer = OnlineServiceManager::instance().getService())
+            peer->sendMessage(NetworkMessageFactory::instance().makeLeftMessage());
+    }
     getSceneManager().SwitchTo(getGameMode() == GAME_MODE_INTERNET ? "ONLINEMENU"
                                : getGameMode() == GAME_MODE_LAN   ? "LAN"
                                                                   : "MENU_OLD");
@@ -187,9 +198,12 @@ void Shop::Update()
     }
     ComputerPick();
     AutoPick();
-    if (getGameMode() == GAME_MODE_INTERNET) {
+    if (getGameMode() == GAME_MODE_INTERNET || getGameMode() == GAME_MODE_LAN) {
         try {
-            ProcessInternetUpdates();
+            if (getGameMode() == GAME_MODE_INTERNET)
+                ProcessInternetUpdates();
+            else
+                ProcessLANUpdates();
         } catch (const NetworkModel::IncorrectSizeException& error) {
             cp_log("Shop: IncorrectSizeException: Got %i, expected %i\n", int(error.found), int(error.expected));
             cp_messageBox("Kelvador",
@@ -227,7 +241,9 @@ void Shop::Advance()
             else
                 playerRecord(g) = players[p];
         }
-        if (service)
+        // In a local-network match the other device's picks reached this one as messages, so
+        // the working copies hold both players' lists.
+        if (service || (getGameMode() == GAME_MODE_LAN && HasLanService()))
             UpdateModel();
         picks = FINISHED;
     } else if (picks > ALL_PICKED) {

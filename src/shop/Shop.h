@@ -6,12 +6,14 @@
 // When all twenty picks are made the inventories go into the game's players and the scene
 // switches to "GAME".
 //
-// A local match (game modes 0 and 1) shops on this device alone. An Internet match (mode 4)
-// shops alone on each device too, through the backend client: the shop waits for the match's
-// stored state (state 1), then the first player, or the second once the first player's opening
-// shot is stored, picks for their own side (state 3) while the opponent's turns are taken
-// automatically as a discard pile; the opponent's real weapons come from the match model. A
-// local-network match shops locally with a log line. Game thread only.
+// A local match (game modes 0 and 1) shops on this device alone. In a local-network match both
+// devices shop at once: the host draws the offer and sends the match model, the guest waits
+// for it (state 1), and each device sends its player's picks to the other. An Internet match
+// (mode 4) shops alone on each device, through the backend client: the shop waits for the
+// match's stored state (state 1), then the first player, or the second once the first player's
+// opening shot is stored, picks for their own side (state 3) while the opponent's turns are
+// taken automatically as a discard pile; the opponent's real weapons come from the match model.
+// Game thread only.
 #pragma once
 
 #include "game/tanks/Player.h"
@@ -78,7 +80,8 @@ public:
     void Advance();
 
     // The shop's picks and offer into the match model: the players' lists (in an Internet
-    // match only this device's player), the offer and, for a match being set up, the round.
+    // match only this device's player), the offer and, for a match being set up, the round; a
+    // local-network shop shows up as the rounds -20 .. -1 and ends at round 0.
     void UpdateModel();
 
     // The shared generator's seed of an Internet shop: 1 plus the sum of i x byte i of the
@@ -108,12 +111,25 @@ private:
     int32_t HeaviestRow() const;
     bool IsLocal(int32_t p) const;
 
+    // A local-network match (ShopLan.cpp): the active service carries live messages.
+    static bool HasLanService();
+    void StartLan();
+    // Sends this device's pick of the row to the other device.
+    void SendPick(int32_t p, int32_t index);
+    // One update of the service a frame: the host's model, the other device's picks, a lost
+    // connection.
+    void ProcessLANUpdates();
+    void TakeLanModel(const NetworkMessage& message);
+    void TakeLanPick(const NetworkMessage& message);
+
     std::unique_ptr<ShopView> view;
     int32_t state = SHOP_PICKING;
     int32_t picks = 0;
     bool animating = false;
     bool localIsSecond = false;
     bool quitting = false;
+    // The other device of a local-network match has left its shop and sent the match's start.
+    bool matchBegunElsewhere = false;
     std::vector<int32_t> availableWeapons;
     Player players[2];
     bool autoPick[2] = {};

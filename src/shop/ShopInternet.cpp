@@ -237,6 +237,8 @@ void Shop::UpdateModel()
     const std::shared_ptr<InternetMatch> match = service ? service->getCurrentMatch() : nullptr;
     const bool settingUp = match && match->status == MATCH_INITIALIZING;
     const bool keepRound = state == SHOP_INTERNET_PICKING && service && !service->isHost();
+    const bool lan = getGameMode() == GAME_MODE_LAN && HasLanService();
+    const int32_t lanRound = picks < ALL_PICKED ? picks - ALL_PICKED : 0;
     KelvadorNetworkModel::instance().edit([&](MatchModelRecord& record) {
         for (int32_t p = 0; p < 2; ++p) {
             // The opponent's list in an Internet shop is only the discard pile.
@@ -254,7 +256,11 @@ void Shop::UpdateModel()
             record.shopWeapons[i] = size_t(i) < availableWeapons.size() ? availableWeapons[size_t(i)] : -1;
         if (settingUp && !keepRound)
             record.round = 0;
+        if (lan)
+            record.round = int16_t(lanRound);
     });
+    if (lan)
+        cp_log("Shop LAN UpdateModel: model.round: %i\n", lanRound);
 }
 
 void Shop::LeaveForOnlineMenu(const char* title, const char* text)

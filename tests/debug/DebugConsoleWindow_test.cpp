@@ -1,7 +1,7 @@
 #include "ConsoleFixture.h"
 #include "ImGuiFrame.h"
 
-#include "debug/DebugConsoleWindow.h"
+#include "debug/console/DebugConsoleWindow.h"
 #include "platform/input/cp_clipboard.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "support/TempFolders.h"
 
 #include "common/commonConsole.h"
-#include "debug/FilePicker.h"
+#include "debug/editor/FilePicker.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>

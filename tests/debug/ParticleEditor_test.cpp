@@ -2,8 +2,8 @@
 #include "support/TempFolders.h"
 
 #include "common/art/commonParticles.h"
-#include "debug/FilePicker.h"
-#include "debug/ParticleEditor.h"
+#include "debug/editor/FilePicker.h"
+#include "debug/particles/ParticleEditor.h"
 
 #include <gtest/gtest.h>
 

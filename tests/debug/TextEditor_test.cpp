@@ -1,6 +1,6 @@
 #include "ImGuiFrame.h"
 
-#include "debug/TextEditor.h"
+#include "debug/editor/TextEditor.h"
 #include "platform/input/cp_clipboard.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "ImGuiFrame.h"
 #include "support/TempFolders.h"
 
-#include "debug/TextEditorInstance.h"
+#include "debug/editor/TextEditorInstance.h"
 #include "debug/commonDBTools.h"
 
 #include <gtest/gtest.h>

@@ -224,6 +224,17 @@ TEST_F(GameTest, NothingOfAMatchOutlivesIt)
     ASSERT_GT(score, 0);
     getGameRandom().Next(1000);
     const uint32_t generatorState = getGameRandom().GetState();
+    // A network match's hand-over, as a guest that lost its host in a catch-up leaves it.
+    NetworkHandOver& network = getMatch().records.network;
+    network.networked = network.liveMoves = true;
+    network.fireHintId.fill(7);
+    network.fireHintAck = network.modelUpdateAck = 2;
+    network.modelUpdateId.fill(9);
+    network.targetRound = 12;
+    network.connectionState = 2;
+    network.reconnectAttempts = 4;
+    network.reconnectCountdown = 3.5;
+    network.internetHintShown = network.lanHintShown = network.hintApplied = network.networkShotPending = true;
     game().Terminate();
     // The generator's sequence and the players, whom the shop reads next, pass on.
     EXPECT_EQ(&getGameRandom(), &getMatch().random);
@@ -239,6 +250,19 @@ TEST_F(GameTest, NothingOfAMatchOutlivesIt)
     EXPECT_EQ(game().GetPhase(), PHASE_OVERVIEW) << "where the match stood went with it";
     EXPECT_FALSE(getTerrain().Exists());
     EXPECT_EQ(weaponTerrain().Width(), 0) << "the scripts let go of the terrain that went with its match";
+    const NetworkHandOver& after = getMatch().records.network;
+    const NetworkHandOver fresh;
+    EXPECT_EQ(after.networked, fresh.networked);
+    EXPECT_EQ(after.liveMoves, fresh.liveMoves);
+    EXPECT_EQ(after.fireHintId, fresh.fireHintId);
+    EXPECT_EQ(after.fireHintAck, fresh.fireHintAck);
+    EXPECT_EQ(after.modelUpdateId, fresh.modelUpdateId);
+    EXPECT_EQ(after.modelUpdateAck, fresh.modelUpdateAck);
+    EXPECT_EQ(after.targetRound, fresh.targetRound);
+    EXPECT_EQ(game().GetConnectionState(), fresh.connectionState);
+    EXPECT_EQ(after.reconnectAttempts, fresh.reconnectAttempts) << "a guest's next match seeks its host at once";
+    EXPECT_EQ(after.reconnectCountdown, fresh.reconnectCountdown);
+    EXPECT_FALSE(after.internetHintShown || after.lanHintShown || after.hintApplied || after.networkShotPending);
 
     resetPlayers();
     BothComputers();

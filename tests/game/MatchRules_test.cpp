@@ -15,11 +15,14 @@
 #include "support/TempFolders.h"
 #include "weapons/packs/weaponlist.h"
 
+#include <boost/property_tree/ptree.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -369,6 +372,88 @@ TEST_F(MatchRulesTest, TheWindStaysWithinItsBounds)
     for (int shot = 0; shot < 10; ++shot)
         changeWind();
     EXPECT_EQ(getWind(), before);
+}
+
+// Only the one peer of a local-network match of version 2.3 or 2.4.0 sets the mark; missing or
+// unreadable version keys count as 2.3.1, as the oldest versions sent none.
+TEST_F(MatchRulesTest, ThePeersVersionSetsTheWindCompatibilityMark)
+{
+    using Tree = boost::property_tree::ptree;
+    auto peer = [](const char* major, const char* minor, const char* patch) {
+        auto tree = std::make_shared<Tree>();
+        if (major)
+            tree->put("appVersionMajor", major);
+        if (minor)
+            tree->put("appVersionMinor", minor);
+        if (patch)
+            tree->put("appVersionPatch", patch);
+        return std::shared_ptr<const Tree>(tree);
+    };
+    struct Case {
+        const char *major, *minor, *patch;
+        bool mark;
+    } cases[] = {
+        {"2", "3", "0", true},  {"2", "3", "9", true},        {"2", "4", "0", true},        {"2", "4", "1", false},
+        {"2", "7", "3", false}, {"3", "3", "0", false},       {nullptr, nullptr, nullptr, true},
+        {"2", "x", "0", true},  {"2", "4", "one", false},     {"2", "5", nullptr, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(windCompatibilityWith({peer(c.major, c.minor, c.patch)}), c.mark)
+            << (c.major ? c.major : "-") << "." << (c.minor ? c.minor : "-") << "." << (c.patch ? c.patch : "-");
+    EXPECT_FALSE(windCompatibilityWith({}));
+    EXPECT_FALSE(windCompatibilityWith({peer("2", "3", "0"), peer("2", "3", "0")})) << "two peers: not one match";
+    EXPECT_FALSE(windCompatibilityWith({nullptr}));
+}
+
+// With the mark, a wind change's draws stay on the device whose own player shoots next: the
+// other gives them back at once, and the one whose player is next makes the draws its peer made
+// after storing the round's seed (three when the change comes at random).
+TEST_F(MatchRulesTest, TheCompatibilityMarkMovesTheWindDrawsToTheNextShooter)
+{
+    const int mode = getGameMode();
+    setGameMode(GAME_MODE_LAN);
+    NetRandom& random = getGameRandom();
+    auto drawn = [&](uint32_t from, int draws) {
+        random.SetSeed(from);
+        for (int i = 0; i < draws; ++i)
+            random.Next(1);
+        return random.GetState();
+    };
+    struct Case {
+        bool compatibility, changed, nextRemote;
+        int windChange;
+        bool givenBack;
+        int owed;
+    } cases[] = {
+        {true, true, true, 1, true, 2},     {true, true, false, 1, false, 2}, {true, true, true, 3, true, 3},
+        {true, false, true, 1, false, 0},   {false, true, true, 1, false, 0},
+    };
+    for (const Case& c : cases) {
+        setMatchSetting(SETTING_WIND_CHANGE, c.windChange);
+        WindState& state = windState();
+        state.compatibility = c.compatibility;
+        state.changed = c.changed;
+        random.SetSeed(99);
+        random.Next(100);
+        const uint32_t after = random.GetState();
+        giveBackWindDraws(99, c.nextRemote);
+        EXPECT_EQ(random.GetState(), c.givenBack ? 99u : after);
+        EXPECT_EQ(state.changed, c.changed && !c.givenBack);
+
+        state.changed = c.changed;
+        random.SetSeed(5);
+        makeOwedWindDraws(true);
+        EXPECT_EQ(random.GetState(), drawn(5, c.owed)) << c.windChange;
+        random.SetSeed(5);
+        state.changed = c.changed;
+        makeOwedWindDraws(false);
+        EXPECT_EQ(random.GetState(), 5u) << "the turn on the other device owes nothing";
+    }
+    windState() = WindState{};
+    setGameMode(GAME_MODE_HOTSEAT);
+    initWind();
+    EXPECT_FALSE(windState().compatibility) << "outside a local-network match there is no peer to ask";
+    setGameMode(mode);
 }
 
 } // namespace

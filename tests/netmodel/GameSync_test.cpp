@@ -140,13 +140,26 @@ TEST_F(GameSyncTest, ModelsAndHintsThatDoNotFitChangeNothing)
     EXPECT_NE(MainLog().find("Game: Unable to parse network model: "), std::string::npos);
     EXPECT_EQ(model.snapshot().round, round);
 
-    // A model of round 1 holds only the start: it is read, and the match stays where it is.
-    KelvadorNetworkModel start;
-    start.edit([](MatchModelRecord& record) { record.round = 1; });
-    ReceiveModel(payloadOf(start));
-    EXPECT_EQ(model.snapshot().round, 1);
-    EXPECT_EQ(getGame().GetPhase(), PHASE_TURN);
+    // A model behind this match's own (the other device's round that arrives after this device
+    // has played on) would take the match back: it is dropped.
+    KelvadorNetworkModel behind;
+    behind.edit([](MatchModelRecord& record) { record.round = 1; });
+    ReceiveModel(payloadOf(behind));
+    EXPECT_NE(MainLog().find("Game: Net model of round 1 is behind this match's model (round 2); dropped"),
+              std::string::npos);
+    EXPECT_EQ(model.snapshot().round, round);
     EXPECT_EQ(Hash(), before);
+}
+
+TEST_F(GameSyncTest, AModelOfRoundOneHoldsOnlyTheStartAndMovesNothing)
+{
+    Start();
+    const uint64_t before = Hash();
+    const Bytes start = payloadOf(model);
+    ReceiveModel(start);
+    EXPECT_EQ(getGame().GetPhase(), PHASE_OVERVIEW);
+    EXPECT_EQ(Hash(), before);
+    EXPECT_EQ(MainLog().find("Net model updated"), std::string::npos);
 }
 
 TEST_F(GameSyncTest, AFireHintForTheModelsRoundFiresTheShotItDescribes)
@@ -189,4 +202,22 @@ TEST_F(GameSyncTest, RewindingToRoundZeroMakesTheTerrainAnewAndReplaysRoundOne)
     EXPECT_NE(terrainHash(), afterShot) << "the terrain of the match's start";
     ASSERT_TRUE(StepUntilTurnOfRound(2));
     EXPECT_EQ(terrainHash(), afterShot);
+}
+
+// Round terrain files are read back as outside input: a mask whose stored length is more than
+// the file holds or the terrain's mask can be is not read, and a missing file is no round.
+TEST_F(GameSyncTest, ARoundTerrainFileThatDoesNotFitTheTerrainLoadsNothing)
+{
+    Start();
+    EXPECT_FALSE(getGame().LoadRoundTerrain(3));
+    const std::string image = folders.Temp("terrain/terrainlan3"), mask = folders.Temp("terrain/masklan3");
+    writeTextFile(image, "not a picture");
+    for (const std::string& bytes : {std::string("\xff\xff\xff\x7f", 4) + "abc", std::string("\x10\0\0\0", 4) + "abc"}) {
+        writeTextFile(mask, bytes);
+        EXPECT_FALSE(getGame().LoadRoundTerrain(3));
+    }
+    EXPECT_NE(MainLog().find("Game: round terrain 3 has a mask of 2147483647 bytes in a file of 7; not loaded"),
+              std::string::npos);
+    EXPECT_NE(MainLog().find("Game: round terrain 3 has a mask of 16 bytes in a file of 7; not loaded"),
+              std::string::npos);
 }

@@ -102,8 +102,9 @@ protected:
 
     // Both players are on the other device with ten shells each; the lobby has named them in
     // the model and the shop has handed over their lists, so the model stands at round 0. The
-    // match's start goes in as entry 0, as a device that syncs to round 0 does.
-    void Start()
+    // match's start goes in as entry 0, as a device that syncs to round 0 does (a match with an
+    // online service does so by itself).
+    void Start(bool recordStart = true)
     {
         resetPlayers();
         const char* names[2] = {"ANN", "BOB"};
@@ -129,7 +130,8 @@ protected:
         });
         seedGameRandomLocally();
         getGame().Init();
-        getGame().UpdateModel();
+        if (recordStart)
+            getGame().UpdateModel();
     }
 
     // The current player aims and fires as a hint from the other device would have it; frames

@@ -57,6 +57,12 @@ bool TestService::waitForSendAttempts(int count)
     return changed.wait_for(guard, kPatience, [&] { return attempts >= count; });
 }
 
+bool TestService::waitForSent(size_t count)
+{
+    std::unique_lock<std::mutex> guard(mutex);
+    return changed.wait_for(guard, kPatience, [&] { return sent.size() >= count; });
+}
+
 std::shared_ptr<InternetMatch> TestService::getCurrentMatch()
 {
     std::lock_guard<std::mutex> guard(mutex);

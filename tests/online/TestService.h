@@ -44,6 +44,9 @@ public:
     // Waits (at most 20 s) until the predicate holds for the events; false on time-out.
     bool waitForEvents(const std::function<bool(const std::vector<std::string>&)>& holds);
     bool waitForSendAttempts(int count);
+    // Waits (at most 20 s) until `count` messages were sent and recorded: an attempt is counted
+    // before the gate, so it says nothing of what sentMessages() holds yet.
+    bool waitForSent(size_t count);
 
     std::string name() override { return serviceName; }
     std::string getPlayerName(const std::string&) override { return ""; }

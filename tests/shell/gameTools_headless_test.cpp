@@ -66,6 +66,49 @@ TEST_F(GameToolsRun, TheViewLockIsKeptInTheSaveDataForTheNextRun)
     EXPECT_GT(countChanged(again, unlocked, 10, 80, 40, 95).inside, 20) << "the box ticked";
 }
 
+// A click on the game's control panel selects the panel, which the window describes and the
+// scene shows outlined, and the click goes no further.
+TEST_F(GameToolsRun, TheZoomViewerPicksTheObjectUnderThePointer)
+{
+    Script opening;
+    opening.Command(20, "dbtools zoom_viewer");
+    const Picture open = run(opening, 60, true, "open");
+    Script picking;
+    picking.Command(20, "dbtools zoom_viewer").Click(40, 1000, 660);
+    const Picture picked = run(picking, 60, true, "picked");
+    EXPECT_GT(countChanged(picked, open, 10, 80, 650, 200).inside, 3000) << "the object's header";
+    EXPECT_GT(countChanged(picked, open, 660, 560, 1240, 719).inside, 20000) << "the panel outlined";
+    EXPECT_EQ(countChanged(picked, open, 660, 0, 1279, 550).inside, 0) << "the match went on untouched";
+}
+
+// The start page's link to "Layout Files" opens the same page as its entry in the table of
+// contents.
+TEST_F(GameToolsRun, TheHelpFollowsALinkToAPageOfItsContents)
+{
+    Script opening;
+    opening.Command(20, "dbtools zoom_help");
+    const Picture start = run(opening, 50, true, "start");
+    Script entry;
+    entry.Command(20, "dbtools zoom_help").Click(30, 130, 105).Line("36 POINTERMOVE 0 0 1100 300 0 0");
+    const Picture byEntry = run(entry, 50, true, "entry");
+    Script link;
+    link.Command(20, "dbtools zoom_help").Click(30, 716, 348).Line("36 POINTERMOVE 0 0 1100 300 0 0");
+    const Picture byLink = run(link, 50, true, "link");
+    EXPECT_GT(countChanged(byEntry, start, 256, 60, 800, 540).inside, 5000) << "another page";
+    EXPECT_EQ(countChanged(byLink, byEntry, 0, 0, 1279, 719).inside, 0) << "the same page both ways";
+}
+
+TEST_F(GameToolsRun, TheHelpMarksWhatItsSearchFinds)
+{
+    Script opening;
+    opening.Command(20, "dbtools zoom_help");
+    const Picture start = run(opening, 50, true, "start");
+    Script search;
+    search.Command(20, "dbtools zoom_help").Click(30, 430, 47).Type(34, "zoom");
+    const Picture found = run(search, 50, true, "found");
+    EXPECT_GT(countChanged(found, start, 256, 60, 800, 540).inside, 500) << "the matches marked";
+}
+
 TEST_F(GameToolsRun, EndTurnPassesTheTurnToTheOtherTank)
 {
     Script opening;

@@ -9,12 +9,14 @@
 
 #include "support/BackgroundProgram.h"
 #include "support/TempFolders.h"
+#include "support/matchHashes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -44,22 +46,59 @@ public:
         std::string events;
         for (int frame = 600; x >= 0 && frame < frames - 10; frame += 400)
             events += tapEvents(frame, x, y);
+        run(frames, events, {});
+    }
+    // Starts the lobby for a whole match that the computer plays for this device's player: the
+    // point is pressed every 400 frames from frame 600 on, each press held longer than the
+    // match screen takes for a tap, so that presses that come after the lobby pause nothing.
+    void startMatch(int frames, int x, int y)
+    {
+        std::string events;
+        const std::string at = " 256 1 " + std::to_string(x) + " " + std::to_string(y) + " 0 0\n";
+        for (int frame = 600; frame < 12000; frame += 400)
+            events += std::to_string(frame) + " TOUCHDOWN" + at + std::to_string(frame + 45) + " TOUCHUP" + at;
+        run(frames, events, {"--autoplay"});
+    }
+    // The guest's game of a match may be another build of the same code, with that build's
+    // resource folder (scripts/lan-compilers plays a g++ build against a clang one).
+    void startMatchAsGuest(int frames, int x, int y)
+    {
+        const char* exe = getenv("KELVADOR_GUEST_EXE");
+        if (exe && *exe)
+            program = exe;
+        startMatch(frames, x, y);
+    }
+    void run(int frames, const std::string& events, const std::vector<std::string>& extra)
+    {
         writeTextFile(dir + "/events.txt", events);
         setenv("KELVADOR_SAVE_DIR", (dir + "/save").c_str(), 1);
         setenv("KELVADOR_TEMP_DIR", (dir + "/temp").c_str(), 1);
-        unsetenv("KELVADOR_DATA");
-        game = std::make_unique<BackgroundProgram>(
-            KELVADOR_EXE, std::vector<std::string>{"--headless", "--size", "800x480", "--scene", "LAN", "--frames",
-                                                   std::to_string(frames), "--events", dir + "/events.txt",
-                                                   "--screenshot", screenshot()});
+        const char* guestData = getenv("KELVADOR_GUEST_DATA");
+        if (program != KELVADOR_EXE && guestData && *guestData)
+            setenv("KELVADOR_DATA", guestData, 1);
+        else
+            unsetenv("KELVADOR_DATA");
+        std::vector<std::string> args{"--headless", "--size",   "800x480",   "--scene",      "LAN",
+                                      "--frames",   std::to_string(frames), "--events", dir + "/events.txt",
+                                      "--screenshot", screenshot()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        game = std::make_unique<BackgroundProgram>(program, args);
     }
     int wait() { return game->Wait(kPairTimeoutSeconds); }
+    // The log once it holds the piece (at most the pair's time-out).
+    std::string waitForLog(const std::string& piece) const
+    {
+        return waitForText(dir + "/save/log.txt", piece, kPairTimeoutSeconds * 1000);
+    }
+    void stop() { game->Stop(); }
+    void kill() { game->Kill(); }
     std::string log() const { return readTextFile(dir + "/save/log.txt"); }
     bool logHas(const std::string& text) const { return log().find(text) != std::string::npos; }
     std::string screenshot() const { return dir + "/last.png"; }
 
 private:
     std::string dir;
+    std::string program = KELVADOR_EXE;
     std::unique_ptr<BackgroundProgram> game;
 };
 
@@ -112,4 +151,61 @@ TEST(LanLobby, AnAcceptedInvitationTakesBothGamesToTheShop)
     EXPECT_TRUE(guest.logHas("        Is Not Host.")) << guest.log();
     for (const LanDevice* device : {&host, &guest})
         EXPECT_TRUE(device->logHas("LANMenu: GAME STARTING!"));
+}
+
+// The whole flow: the games meet, shop and play a match of twenty shots, each device firing
+// for its own player and the other following its hints. Both compute every shot alike: they
+// log the same state hash after every shot and never need the model to set them right.
+TEST(LanMatch, TwoGamesPlayAWholeMatchAndAgreeOnEveryShot)
+{
+    TempFolders folders;
+    LanDevice host(folders, "ANN", 3), guest(folders, "BEA", 5);
+    guest.startMatchAsGuest(400000, kAcceptX, kAcceptY);
+    host.startMatch(400000, kInviteX, kInviteY);
+    ASSERT_EQ(host.wait(), 0);
+    ASSERT_EQ(guest.wait(), 0);
+
+    const std::string hostLog = host.log(), guestLog = guest.log();
+    EXPECT_NE(hostLog.find("Shop: I am the host, sending model"), std::string::npos) << hostLog;
+    EXPECT_NE(guestLog.find("Shop: I am not the host, waiting for model"), std::string::npos) << guestLog;
+    const std::vector<std::string> hostHashes = matchHashes(hostLog), guestHashes = matchHashes(guestLog);
+    EXPECT_EQ(hostHashes.size(), 20u);
+    EXPECT_EQ(hostHashes, guestHashes);
+    for (const std::string* log : {&hostLog, &guestLog}) {
+        EXPECT_NE(log->find("Game: the match is over"), std::string::npos);
+        EXPECT_EQ(log->find("via replay"), std::string::npos) << "no device needed to catch up";
+        EXPECT_EQ(log->find("out of range"), std::string::npos);
+    }
+}
+
+// A guest that drops off the network in the middle of a match: the host notices, offers the
+// match again and waits with its way back to the lobby on screen; it still quits at once.
+TEST(LanMatch, AHostWhoseGuestDropsOffersTheMatchAgain)
+{
+    TempFolders folders;
+    LanDevice host(folders, "ANN", 3), guest(folders, "BEA", 5);
+    guest.startMatch(400000, kAcceptX, kAcceptY);
+    host.startMatch(400000, kInviteX, kInviteY);
+    ASSERT_NE(host.waitForLog("Sending net model update for round 4").find("round 4"), std::string::npos);
+    guest.kill();
+    EXPECT_NE(host.waitForLog("      Waiting for peer").find("Game: Restarting host"), std::string::npos);
+    host.stop();
+    EXPECT_NE(host.log().find("Terminating Game!"), std::string::npos) << "the host quits normally";
+}
+
+// A host that quits in the middle of a match: the guest hears it leave and tries to find it
+// again, with its way back to the lobby on screen; it still quits at once.
+TEST(LanMatch, AGuestWhoseHostQuitsSeeksItAgain)
+{
+    TempFolders folders;
+    LanDevice host(folders, "ANN", 3), guest(folders, "BEA", 5);
+    guest.startMatch(400000, kAcceptX, kAcceptY);
+    host.startMatch(400000, kInviteX, kInviteY);
+    ASSERT_NE(guest.waitForLog("Sending net model update for round 3").find("round 3"), std::string::npos);
+    host.stop();
+    EXPECT_NE(host.log().find("Terminating Game!"), std::string::npos);
+    EXPECT_NE(guest.waitForLog("Game: Attempting to reconnect to host").find("Attempting to reconnect"),
+              std::string::npos);
+    guest.stop();
+    EXPECT_NE(guest.log().find("Terminating Game!"), std::string::npos);
 }

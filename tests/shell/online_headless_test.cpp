@@ -25,23 +25,24 @@ TEST(OnlineFlow, TwoDevicesMeetOnTheBackend)
     ASSERT_EQ(::stat(annDevice.path("backend/session.json").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
+    // Each side's colour travels with the invitation and with the acceptance.
     log = bobDevice.run(signUp(bob, "secret-b") + "addfriend " + ann + "\nfriends\ninvite " +
-                        ann + "\n");
+                        ann + " 7\n");
     EXPECT_TRUE(has(log, "Online: addfriend ok")) << log;
     EXPECT_TRUE(has(log, "Online: friend " + ann)) << log;
     EXPECT_TRUE(has(log, "Online: invite ok")) << log;
 
     // A new process: still logged in; the invitation waits for Ann's answer.
-    log = annDevice.run("whoami\nmatches\naccept\nmatches\nstate\n");
+    log = annDevice.run("whoami\nmatches\naccept 5\nmatches\nstate\n");
     EXPECT_TRUE(has(log, "Online: logged in as " + ann)) << log;
-    EXPECT_TRUE(has(log, "status 10 turn 0 my turn against " + bob)) << log;
+    EXPECT_TRUE(has(log, "status 10 turn 0 my turn against " + bob + " (colour 7)")) << log;
     EXPECT_TRUE(has(log, "Online: accept ok")) << log;
     EXPECT_TRUE(has(log, "status 20 turn 1 my turn against " + bob)) << log;
     // No turn played yet: there is no state to download.
     EXPECT_TRUE(has(log, "Online: state failed: no state (status 0)")) << log;
 
     log = bobDevice.run("matches\nforfeit\nmatches\nhide\nmatches\n");
-    EXPECT_TRUE(has(log, "status 20 turn 1 their turn against " + ann)) << log;
+    EXPECT_TRUE(has(log, "status 20 turn 1 their turn against " + ann + " (colour 5)")) << log;
     EXPECT_TRUE(has(log, "Online: forfeit ok")) << log;
     EXPECT_TRUE(has(log, "status 100 turn 1 their turn against " + ann)) << log;
     EXPECT_TRUE(has(log, "(hidden)")) << log;

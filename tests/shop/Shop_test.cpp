@@ -1,4 +1,5 @@
 #include "../weapons/WeapScriptFixture.h"
+#include "../online/TestService.h"
 
 #include "common/commonTiming.h"
 #include "core/math/trigTables.h"
@@ -8,6 +9,10 @@
 #include "game/match/gameGlobals.h"
 #include "game/match/gameRandom.h"
 #include "game/settings/localSettings.h"
+#include "netmodel/KelvadorNetworkModel.h"
+#include "online/channel/OnlineServiceUpdate.h"
+#include "online/messages/matchMessages.h"
+#include "online/service/OnlineServiceManager.h"
 #include "scene/SceneManager.h"
 #include "shop/Shop.h"
 #include "weapons/packs/weaponlist.h"
@@ -241,3 +246,95 @@ TEST_F(ShopTest, ASeededComputerMatchFromTheShopRepeatsItself)
 }
 
 } // namespace
+
+namespace {
+
+// The peer transport of a local-network match, as the shop sees it: updates pushed by the
+// test, messages recorded.
+class LanShopTest : public ShopTest {
+protected:
+    std::shared_ptr<TestService> service = std::make_shared<TestService>();
+
+    void SetUp() override
+    {
+        ShopTest::SetUp();
+        setGameMode(GAME_MODE_LAN);
+        OnlineServiceManager::instance().setService(service);
+    }
+    void TearDown() override
+    {
+        OnlineServiceManager::instance().stopService();
+        OnlineServiceManager::instance().waitForStoppedServices();
+        KelvadorNetworkModel::instance().reset();
+        ShopTest::TearDown();
+    }
+    void Receive(int32_t kind, std::shared_ptr<NetworkMessage> message)
+    {
+        service->updates.push(std::make_shared<OnlineServiceUpdate>(kind, kNoCommandId, message));
+    }
+    static void Frames(int32_t count)
+    {
+        for (int32_t i = 0; i < count; ++i) {
+            getCommonFrameTimer().elapsed = 16;
+            shop().Update();
+        }
+    }
+};
+
+} // namespace
+
+// The guest takes the host's offer and the picks made so far from the model, sends its own
+// player's picks by row and takes the host's as they come; a pick out of turn is dropped.
+TEST_F(LanShopTest, AGuestTakesTheHostsShopFromTheModelAndThePicksAsTheyCome)
+{
+    Weapons(std::vector<int32_t>(20, 1));
+    Types(PLAYER_REMOTE, PLAYER_LOCAL);
+    shop().Init();
+    EXPECT_EQ(shop().GetState(), SHOP_WAITING_FOR_MODEL);
+    Frames(30);
+    EXPECT_EQ(shop().GetPicks(), 0) << "a guest without the offer waits for it";
+
+    // The host's model after five picks: round -15.
+    KelvadorNetworkModel host;
+    host.edit([](MatchModelRecord& record) {
+        record.round = -15;
+        for (int32_t i = 0; i < MODEL_SHOP_WEAPONS; ++i)
+            record.shopWeapons[i] = i;
+        const int32_t picked[2] = {3, 2};
+        for (int32_t p = 0; p < 2; ++p) {
+            ModelPlayer& entry = record.players[2 + p];
+            entry.weaponCount = picked[p];
+            std::fill(std::begin(entry.weapons), std::end(entry.weapons), -1);
+            for (int32_t k = 0; k < picked[p]; ++k)
+                entry.weapons[k] = 19 - k - 3 * p;
+        }
+    });
+    Receive(OnlineServiceUpdate::GameModelSyncUpdate, host.toNetworkMessage());
+    Frames(2);
+    EXPECT_EQ(shop().GetState(), SHOP_PICKING);
+    EXPECT_EQ(shop().GetPicks(), 5);
+    EXPECT_EQ(shop().GetAvailableWeapons().size(), 15u);
+    EXPECT_EQ(Inventory(shop().GetPlayer(0)), (std::vector<int32_t>{19, 18, 17}));
+    EXPECT_EQ(shop().CurrentPicker(), 1);
+
+    // The host's pick now is out of turn; this device's player picks row 2 and tells the host.
+    Receive(OnlineServiceUpdate::NonSyncGameUpdate, makeGameDataMessage({GAME_DATA_SHOP_PICK, 0}));
+    Frames(2);
+    EXPECT_EQ(shop().GetAvailableWeapons().size(), 15u);
+    shop().Pick(2);
+    ASSERT_TRUE(service->waitForSent(1));
+    const auto sent = readGameData(*service->sentMessages().at(0));
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->kind, GAME_DATA_SHOP_PICK);
+    EXPECT_EQ(sent->value, 2);
+    Frames(120);
+    EXPECT_EQ(shop().GetPicks(), 6);
+
+    // The host's automatic pick of row 4 (weapon 5 of what is left) arrives in its turn.
+    Receive(OnlineServiceUpdate::NonSyncGameUpdate, makeGameDataMessage({GAME_DATA_SHOP_AUTO_PICK, 4}));
+    Frames(120);
+    EXPECT_EQ(shop().GetPicks(), 7);
+    EXPECT_EQ(Inventory(shop().GetPlayer(0)), (std::vector<int32_t>{19, 18, 17, 5}));
+    EXPECT_EQ(Inventory(shop().GetPlayer(1)), (std::vector<int32_t>{16, 15, 2}));
+    EXPECT_NE(MainLog().find("Shop: pick of row 0 out of turn or range; dropped"), std::string::npos);
+}

@@ -91,6 +91,15 @@ void BackgroundProgram::Stop()
     ended = true;
 }
 
+void BackgroundProgram::Kill()
+{
+    if (pid <= 0 || ended)
+        return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    ended = true;
+}
+
 std::string waitForText(const std::string& path, const std::string& piece, int timeoutMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

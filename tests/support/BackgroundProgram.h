@@ -23,6 +23,8 @@ public:
     // when it did not end in time (it still runs) or ended by a signal.
     int Wait(int timeoutSeconds);
     void Stop();
+    // Ends the program at once (SIGKILL), as a machine that drops off the network would.
+    void Kill();
 
 private:
     pid_t pid = -1;

@@ -1,9 +1,13 @@
 #include "commonDBTools.h"
 
 #include "DebugTools.h"
-#include "ParticleEditor.h"
-#include "TextEditorInstance.h"
+#include "debug/particles/ParticleEditor.h"
+#include "debug/editor/TextEditorInstance.h"
 #include "watch/watchTools.h"
+#include "help/zoomHelpTool.h"
+#include "zoomview/ZoomViewer.h"
+
+#include "platform/files/cp_path.h"
 
 namespace {
 
@@ -21,6 +25,11 @@ DBToolWindowPos getNextDBToolWindowPos()
 void registerCommonDBTools()
 {
     DebugTools& tools = getDebugTools();
+    setZoomViewerTarget(nullptr);
+    tools.RegisterTool("zoom_viewer", zoomViewerDBToolCallback, "Zoom Viewer.");
+    prepareZoomHelp(cp_getSystemPath(CP_PATH_DATA, "../../engine/docs/zoom_help/table_of_contents.xml").c_str());
+    tools.RegisterTool("zoom_help", zoomHelpDBToolCallback,
+                       "Zoom Help - Hypertext Documentation for Zoom Framework usage.");
     tools.RegisterTool("text_editor", textEditorDBToolCallback, "Text Editor.");
     tools.RegisterTool("particle_editor", particleEditorDBToolCallback, "Particle Editor.");
     registerWatchTools();
@@ -38,10 +47,13 @@ void restoreCommonDBToolsGraphics()
     ParticleEditor& editor = getParticleEditor();
     if (editor.emitter.texture)
         editor.emitter.ReloadTexture();
+    restoreZoomHelpGraphics();
 }
 
-// The editor's emitter lets go of its texture while the display still exists.
+// The editor's emitter and the help's pictures let go of their textures while the display
+// still exists.
 void terminateCommonDBTools()
 {
     getParticleEditor().Reset();
+    terminateZoomHelp();
 }

@@ -1,10 +1,11 @@
 #include "installDebugTools.h"
 
-#include "DebugConsoleWindow.h"
+#include "debug/console/DebugConsoleWindow.h"
 #include "DebugTools.h"
 #include "commonDBTools.h"
 #include "commonImGui.h"
-#include "serviceTools.h"
+#include "debug/service/serviceTools.h"
+#include "zoomview/ZoomViewer.h"
 
 #include "common/commonDebugTools.h"
 #include "text/console/commonConsoleOverlay.h"
@@ -32,7 +33,7 @@ bool handleEvent(const CP_EVENT& event)
 {
     if (translateCommonImGuiEvent(event) && isCommonImGuiCapturing(event))
         return true;
-    return getDebugTools().HandleEvent(event);
+    return getDebugTools().HandleEvent(event) || zoomViewerHandleEvent(event);
 }
 
 void update(double delta)

@@ -4,6 +4,7 @@
 #include "gameApi.h"
 #include "Match.h"
 #include "gameRandom.h"
+#include "matchStats.h"
 #include "wind.h"
 #include "game/computer/ComputerPlayer.h"
 #include "game/effects/gameEffects.h"
@@ -23,6 +24,7 @@
 #include "common/art/commonParticles.h"
 #include "common/sound/commonSound.h"
 #include "common/commonTiming.h"
+#include "online/messages/NetworkMessageFactory.h"
 #include "online/service/OnlineService.h"
 #include "online/service/OnlineServiceManager.h"
 #include "platform/cp_device.h"
@@ -60,6 +62,8 @@ constexpr double TANK_SHIFT_TIME = 2;
 // How a shot record notes a move.
 constexpr uint8_t MOVE_LEFT = 1;
 constexpr uint8_t MOVE_RIGHT = 2;
+// The kinds of the live relays of moves (the match protocol's game data).
+constexpr int RELAY_MOVE_LEFT = 5, RELAY_MOVE_RIGHT = 6;
 
 // The weapons a player brings into the match, in the order bought, so that a run shows what
 // the shop handed over.
@@ -191,6 +195,7 @@ void Game::Start(bool withView)
     // Nothing of the match before reaches this one; the texture drawn from its terrain goes first.
     freeTerrainTexture();
     beginMatch();
+    stats.reset();
     MatchRecords& records = Records();
     records.phase = PHASE_OVERVIEW;
     paused = false;
@@ -214,20 +219,11 @@ void Game::Start(bool withView)
     // A network match has its online service from the lobby or the online menu; a service
     // that relays live (the peer transport) also relays aim, moves and fire hints.
     const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService();
-    networked = service != nullptr;
-    liveMoves = service && service->isRealtime();
-    allowSleepAfter = !liveMoves;
+    Network().networked = service != nullptr;
+    Network().liveMoves = service && service->isRealtime();
+    allowSleepAfter = !Network().liveMoves;
 
     savedWaveFlag = cp_getWaveFlag();
-    connectionState = 0;
-    internetHintShown = false;
-    lanHintShown = false;
-    hintApplied = false;
-    modelUpdateId = {};
-    modelUpdateAck = 0;
-    std::memset(fireHintId, 0, sizeof fireHintId);
-    fireHintAck = 0;
-    targetRound = -1;
     speedFactor = 1.0;
     records.replaying = 0;
     discardFrameTime = false;
@@ -266,7 +262,11 @@ void Game::Start(bool withView)
     if (withView)
         createTerrainTexture();
     CleanRoundTerrain();
-    if (networked) {
+    if (gameMode == GAME_MODE_INTERNET) {
+        CleanOldStats();
+        InitStats();
+    }
+    if (Network().networked) {
         if (gameMode == GAME_MODE_INTERNET && GetModelRound() >= 2)
             RewindToRound(GetModelRound() - 1);
         else
@@ -372,6 +372,14 @@ void Game::Terminate()
     EndGameHooks();
     ClearTanks();
     ClearWeapons();
+    // The other device hears that this one left; a local-network match had played the host's
+    // match settings, so this device's own come back.
+    if (const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService()) {
+        loadLocalSettings(nullptr);
+        service->sendMessage(NetworkMessageFactory::instance().makeLeftMessage());
+        service->leaveMatch();
+    }
+    stats.reset();
     freeDamageNumbers();
     freeTerrainTexture();
     setTerrainView(nullptr);
@@ -436,7 +444,7 @@ void Game::OnAlarm(const char* name)
 
 void Game::SetPaused(bool pause)
 {
-    if (pause && internetHintShown)
+    if (pause && Network().internetHintShown)
         return;
     // The effects of the match (groups 0 and 1) stand still under the pause cover with it.
     pauseCommonParticles(0, pause);
@@ -491,6 +499,7 @@ void Game::MoveTank(int32_t direction)
     if (!tank || tank->m_moveUnits < 1)
         return;
     tank->ShiftTime(direction, TANK_SHIFT_RATE, TANK_SHIFT_TIME);
+    RelayAim(direction < 0 ? RELAY_MOVE_LEFT : RELAY_MOVE_RIGHT, 0, 0);
     if (gameMode == GAME_MODE_TEST)
         return;
     --tank->m_moveUnits;

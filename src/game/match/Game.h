@@ -18,7 +18,9 @@
 #include <string>
 
 class GameView;
+class MatchStats;
 class NetworkMessage;
+class OnlineService;
 class OnlineServiceUpdate;
 class StateHash;
 struct Tank;
@@ -161,7 +163,7 @@ public:
     // -1 while the match runs, then 0 or 1, or NO_WINNER on a tie.
     int32_t GetWinner() const;
     bool IsWaitingForOpponent() const;
-    int32_t GetConnectionState() const { return connectionState; }
+    int32_t GetConnectionState() const { return Network().connectionState; }
     bool GetCollectGarbage() const { return collectGarbage; }
     void SetCollectGarbage(bool on) { collectGarbage = on; }
     Player& currentPlayerRecord();
@@ -176,6 +178,8 @@ public:
     // Whether a plasma layer is still working, which keeps a shot from ending.
     bool AreEffectsRunning() const;
     const ShotRecord& GetShotRecord(int player) const;
+    // The statistics of an Internet match (the opponent's best shot), or null.
+    const MatchStats* GetStatistics() const { return stats.get(); }
     // The weighted centre of what the camera should watch (terrain pixels, truncated) and the
     // number of points that made it.
     int CollectCameraTargets(int out[2]);
@@ -185,6 +189,7 @@ public:
 private:
     // Where the match being played stands, kept by its owner.
     static MatchRecords& Records();
+    static NetworkHandOver& Network() { return Records().network; }
     void Start(bool withView);
     void SetUpLocalTerrain();
     void CreateTheTanks();
@@ -201,6 +206,24 @@ private:
     void DropShotOfStoppedScripts();
     void PassEmptyHandedTurn();
     void SetUpNetworkTerrain();
+    // The statistics store of an Internet match (GameStats.cpp).
+    void CleanOldStats();
+    void InitStats();
+    void UpdateStats(int32_t points, int32_t weaponNumber);
+    // The weapon in the current player's selected slot as the statistics count it, -1 for none.
+    int32_t CurrentWeaponNumber();
+    // The online service's updates of a network match (GameOnline.cpp).
+    void ProcessOnlineUpdates();
+    void ApplyServiceUpdate(OnlineService& service, const OnlineServiceUpdate& update);
+    void ProcessNonSyncUpdate(const OnlineServiceUpdate& update);
+    void ShowConnectionError(const std::array<uint8_t, 16>& id);
+    void TryReconnect();
+    // This device's aim (kind 1 angle, 2 power, 3 weapon slot) or move (5 left, 6 right) for
+    // the other device: the value compared with the last relayed one, and the value sent.
+    void RelayAim(int kind, double requested, double sent);
+    void SendFireHint();
+    void BeginNetworkShot();
+    void SettleNetworkShot();
     void ApplyFireHint(const NetworkMessage& message);
     void FinishReplay();
     void ReplayNextMoveOrFire(int32_t round);
@@ -209,25 +232,16 @@ private:
     bool paused = false;
     double speedFactor = 1.0;
     bool discardFrameTime = false;
-    int32_t targetRound = -1;
     bool savedWaveFlag = false;
     bool keepTestMatchPlayers = false;
     bool collectGarbage = true;
-    bool networked = false;
-    bool liveMoves = false;
     bool allowSleepAfter = true;
-    uint8_t fireHintId[16] = {};
-    int32_t fireHintAck = 0;
-    int32_t connectionState = 0;
-    bool internetHintShown = false;
-    bool lanHintShown = false;
-    bool hintApplied = false;
-    // The id of the message (a CommandId).
-    std::array<uint8_t, 16> modelUpdateId{};
-    int32_t modelUpdateAck = 0;
     // Game time not yet simulated, in seconds.
     double stepAccumulator = 0;
+    // The steps the current frame has run so far.
+    int32_t stepOfFrame = 0;
     std::unique_ptr<GameView> view;
+    std::unique_ptr<MatchStats> stats;
 };
 
 Game& getGame();

@@ -8,6 +8,8 @@
 namespace {
 
 constexpr int32_t MAX_POWER = 100;
+// The kinds of the live relays of aiming (the match protocol's game data).
+constexpr int RELAY_ANGLE = 1, RELAY_POWER = 2, RELAY_WEAPON_SLOT = 3;
 
 } // namespace
 
@@ -18,6 +20,7 @@ void Game::SetWeapon(int32_t slot)
         return;
     const int32_t count = inventoryCount(currentPlayerRecord());
     tank->m_weaponNumber = std::max(std::min(slot, count - 1), 0);
+    RelayAim(RELAY_WEAPON_SLOT, tank->m_weaponNumber, tank->m_weaponNumber);
 }
 
 void Game::NextWeapon()
@@ -34,8 +37,11 @@ void Game::PreviousWeapon()
 
 void Game::SetAngle(int32_t degrees)
 {
-    if (Tank* tank = currentTankPtr())
-        tank->m_angle = degrees > 359 ? degrees - 360 : degrees;
+    Tank* tank = currentTankPtr();
+    if (!tank)
+        return;
+    tank->m_angle = degrees > 359 ? degrees - 360 : degrees;
+    RelayAim(RELAY_ANGLE, degrees, tank->m_angle);
 }
 
 void Game::AngleUp()
@@ -54,8 +60,11 @@ void Game::AngleDown()
 
 void Game::SetPower(double power)
 {
-    if (Tank* tank = currentTankPtr())
-        tank->m_power = std::max(power, 0.0);
+    Tank* tank = currentTankPtr();
+    if (!tank)
+        return;
+    tank->m_power = std::max(power, 0.0);
+    RelayAim(RELAY_POWER, tank->m_power, tank->m_power);
 }
 
 void Game::PowerUp()

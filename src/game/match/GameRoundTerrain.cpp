@@ -2,15 +2,17 @@
 // temporary folder: its colour image as "terrain<id><round>" (PNG) and its compressed dirt
 // mask as "mask<id><round>" (a 32-bit little-endian length, then the zlib stream). A catch-up
 // replay starts from the latest round found instead of the start of the match. The files are
-// read back as outside input: a name is made of safe characters only, and a mask or image
-// that does not fit this terrain loads nothing.
+// read back as outside input: a name is made of the backend's id characters only, and a mask
+// or image that does not fit this terrain loads nothing.
 #include "Game.h"
+#include "tempFiles.h"
 
 #include "game/terrain/Terrain.h"
 #include "game/terrain/gameTerrain.h"
 
 #include "graphics/images/Image.h"
 #include "online/backend/ParseOnlineService.h"
+#include "online/backend/backendUrl.h"
 #include "online/service/OnlineService.h"
 #include "online/service/OnlineServiceManager.h"
 #include "platform/cp_log.h"
@@ -18,7 +20,6 @@
 #include "platform/files/cp_file.h"
 #include "platform/files/cp_path.h"
 
-#include <cinttypes>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -26,38 +27,28 @@
 
 namespace {
 
-// Files older than this go when a match starts.
-constexpr int64_t ROUND_FILE_LIFETIME_MS = 2592000000LL;
 // A round of a match has at most this number.
 constexpr int32_t ROUND_FILE_LAST = 20;
 
-// An id as the file names carry it: itself when it is made of letters, digits, '_' and '-'
-// only, else a hash of it, so that no id reaches outside the folder or names another file.
-std::string fileId(const std::string& id)
-{
-    bool safe = !id.empty() && id.size() <= 64;
-    for (char c : id)
-        safe = safe && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                        c == '-');
-    if (safe)
-        return id;
-    uint64_t hash = 1469598103934665603ULL;
-    for (unsigned char c : id)
-        hash = (hash ^ c) * 1099511628211ULL;
-    char text[24];
-    std::snprintf(text, sizeof text, "u%016" PRIx64, hash);
-    return text;
-}
-
 // The same id for writing and reading: a local-network match is "lan" (both devices of it
-// play one match at a time), an Internet match its user's id, anything else "local".
+// play one match at a time); an Internet match is its user's id and the match's, since one
+// player keeps several matches going at once and each must find its own rounds; anything else
+// "local". Ids come from the server, so only the backend's form may make a file name: with
+// any other the match keeps no round files and a catch-up replays from the start.
 std::string roundFileId()
 {
     if (getGameMode() == GAME_MODE_LAN)
         return "lan";
     const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService();
-    if (auto backend = std::dynamic_pointer_cast<ParseOnlineService>(service))
-        return fileId(backend->getUserId());
+    if (auto backend = std::dynamic_pointer_cast<ParseOnlineService>(service)) {
+        const std::string user = backend->getUserId(), match = backend->getCurrentMatchId();
+        if (!isBackendId(user) || !isBackendId(match)) {
+            cp_log("Game: no round terrain files for this match (user or match id not the backend's)\n");
+            return "";
+        }
+        // '_' is no id character, so no two pairs of ids and rounds give one name.
+        return user + "_" + match + "_";
+    }
     return "local";
 }
 
@@ -83,6 +74,10 @@ void Game::SaveRoundTerrain()
     const int32_t round = GetCurrentRound();
     const std::string id = roundFileId();
     Terrain& terrain = getTerrain();
+    if (id.empty()) {
+        discardFrameTime = true;
+        return;
+    }
     const std::string image = roundFile("terrain", id, round);
     if (!(records.replaying && fileExists(image)))
         terrain.ColorImage().SavePNG(image.c_str());
@@ -107,6 +102,8 @@ bool Game::LoadRoundTerrain(int32_t round)
     if (round < 1 || round > ROUND_FILE_LAST)
         return false;
     const std::string id = roundFileId();
+    if (id.empty())
+        return false;
     std::vector<char> mask;
     const std::string imagePath = roundFile("terrain", id, round);
     if (!cp_readFile(roundFile("mask", id, round).c_str(), mask) || !fileExists(imagePath))
@@ -143,19 +140,8 @@ void Game::CleanRoundTerrain()
         for (int32_t round = 0; round <= ROUND_FILE_LAST; ++round)
             for (const char* kind : {"terrain", "mask"})
                 cp_deleteFile(roundFile(kind, roundFileId(), round).c_str());
-    const std::string folder = cp_tempPath("terrain");
-    CP_DIR* dir = cp_opendir(folder.c_str());
-    if (!dir)
-        return;
-    while (const CP_DIRENT* entry = cp_readdir(dir)) {
-        const std::string name = entry->name;
-        if (cp_isDirEntry(entry) || (name.rfind("terrain", 0) != 0 && name.rfind("mask", 0) != 0))
-            continue;
-        const std::string path = folder + "/" + name;
-        if (cp_getFileAge(path.c_str()) > ROUND_FILE_LIFETIME_MS) {
-            cp_log("Deleteing %s, it is older than 1 month\n", name.c_str());
-            cp_deleteFile(path.c_str());
-        }
-    }
-    cp_closedir(dir);
+    deleteMonthOldFiles(
+        cp_tempPath("terrain"),
+        [](const std::string& name) { return name.rfind("terrain", 0) == 0 || name.rfind("mask", 0) == 0; },
+        cp_getFileAge);
 }

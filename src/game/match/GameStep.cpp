@@ -98,8 +98,10 @@ void Game::Update()
     }
     stepAccumulator += timer.elapsed * speedFactor / 1000.0;
     // Exactly one step's time waits for the next frame.
+    stepOfFrame = 0;
     while (stepAccumulator > GAME_STEP) {
         stepAccumulator -= GAME_STEP;
+        ++stepOfFrame;
         Step();
     }
     // The view watches the match once a frame, in real time, and never inside a step: what the
@@ -111,6 +113,9 @@ void Game::Update()
 void Game::Step()
 {
     MatchRecords& records = Records();
+    if (records.phase != PHASE_CATCHING_UP && !records.shotInProgress &&
+        (records.phase != PHASE_FIRING || records.fireState == FIRE_AWAITING_HINT))
+        ProcessOnlineUpdates();
     // A paused match keeps its network and its view going, and nothing else.
     if (!records.replaying && paused)
         return;
@@ -141,6 +146,7 @@ void Game::Step()
 
 void Game::AdvanceFire()
 {
+    SettleNetworkShot();
     MatchRecords& records = Records();
     // A fast replay leads its shot on in consecutive steps: 1 to 2, then 2 to the launch.
     if (records.replaying) {
@@ -194,7 +200,8 @@ void Game::ComputerTurn()
         return;
     const Player& player = currentPlayerRecord();
     const bool autoPlay = mainSettings().autoPlay == 1;
-    if ((player.type != PLAYER_COMPUTER && !autoPlay) || records.computerStarted)
+    // A player on the other device plays there, whoever plays for the people here.
+    if ((player.type != PLAYER_COMPUTER && !autoPlay) || player.type == PLAYER_REMOTE || records.computerStarted)
         return;
     records.waitingForOpponent = true;
     records.computerWait += GAME_STEP;
@@ -220,7 +227,7 @@ void Game::EndShot()
     }
 
     EndRoundHooks();
-    if (networked)
+    if (Network().networked)
         SaveRoundTerrain();
     if (records.phase != PHASE_CATCHING_UP) {
         for (int32_t i = 0; i < 2; ++i) {
@@ -257,12 +264,10 @@ void Game::EndShot()
 
     records.computerWait = 0;
     records.computerStarted = false;
-    const Player& next = currentPlayerRecord();
-    if (next.type == PLAYER_COMPUTER || mainSettings().autoPlay == 1)
-        if (Tank* tank = currentTankPtr())
-            tank->m_weaponNumber = getComputerPlayer().Random(inventoryCount(next));
 
+    const uint32_t beforeWind = getGameRandom().GetState();
     changeWind();
+    giveBackWindDraws(beforeWind, currentPlayerRecord().type == PLAYER_REMOTE);
 
     ++records.shotsInVolley;
     ++records.shotsEnded;
@@ -275,6 +280,13 @@ void Game::EndShot()
     resetPlasma();
     BeginRoundHooks();
     LogStateHash();
+
+    // The computer's first choice for its turn comes from its own generator, which each device
+    // runs for its own players only: it is part of the next turn's aim, not of the shot.
+    const Player& next = currentPlayerRecord();
+    if (next.type == PLAYER_COMPUTER || (mainSettings().autoPlay == 1 && next.type != PLAYER_REMOTE))
+        if (Tank* tank = currentTankPtr())
+            tank->m_weaponNumber = getComputerPlayer().Random(inventoryCount(next));
 }
 
 void Game::CheckGameOver()
@@ -335,7 +347,7 @@ void Game::ResetWeapons()
     records.shotInProgress = false;
     records.waitingForOpponent = false;
     records.holdDirt = false;
-    hintApplied = false;
+    Network().hintApplied = false;
 }
 
 void Game::ClearWeapons()
@@ -358,14 +370,15 @@ void Game::Fire(int kind)
             return;
         records.waitingForOpponent = false;
         records.phase = PHASE_FIRING;
+        SendFireHint();
         return;
     case FIRE_READY: records.fireWait = FIRE_READY_STEPS; return;
     case FIRE_AWAITING_HINT: {
         // Only an Internet match waits for its fire hint to be handed over.
         bool hintSent = false;
-        for (uint8_t b : fireHintId)
+        for (uint8_t b : Network().fireHintId)
             hintSent = hintSent || b != 0;
-        if (hintSent && !records.replaying && fireHintAck == 0)
+        if (hintSent && !records.replaying && Network().fireHintAck == 0)
             return;
         records.fireState = FIRE_LAUNCH;
         LaunchShot();

@@ -8,6 +8,7 @@
 #include "NetRandom.h"
 #include "gameApi.h"
 #include "gameRandom.h"
+#include "wind.h"
 #include "game/effects/PlasmaLayer.h"
 #include "game/effects/gameEffects.h"
 #include "game/settings/localSettings.h"
@@ -106,7 +107,7 @@ int32_t Game::GetModelRound() const
 
 int32_t Game::GetStoredTurnCount() const
 {
-    return networked ? std::max(modelRound(), 0) : 0;
+    return Network().networked ? std::max(modelRound(), 0) : 0;
 }
 
 void Game::UpdateModel()
@@ -117,7 +118,7 @@ void Game::UpdateModel()
 void Game::SendModelUpdate()
 {
     const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService();
-    if (!service || !networked)
+    if (!service || !Network().networked)
         return;
     const int32_t round = GetCurrentRound(), stored = modelRound();
     if (stored != 0 && round < stored) {
@@ -126,8 +127,8 @@ void Game::SendModelUpdate()
     }
     UpdateModel();
     cp_log("Sending net model update for round %i\n", modelRound());
-    modelUpdateId = service->sendModelUpdate();
-    modelUpdateAck = 0;
+    Network().modelUpdateId = service->sendModelUpdate();
+    Network().modelUpdateAck = 0;
 }
 
 void Game::SyncToRound(const OnlineServiceUpdate& update)
@@ -142,6 +143,15 @@ void Game::SyncToRound(const OnlineServiceUpdate& update)
     }
     bool modelRead = false;
     if (message->getMessageType() == NetworkMessage::ADVANCE_GAME_STATE_MESSAGE) {
+        // The other device sends each round once, when its shot has ended; this device may have
+        // played on since (a later round it computed itself), and an older round would take
+        // the model, and the match with it, back.
+        const int16_t received = modelPayloadRound(message->payloadBytes(), message->getPayloadLength());
+        if (received < modelRound()) {
+            cp_log("Game: Net model of round %i is behind this match's model (round %i); dropped\n", int(received),
+                   modelRound());
+            return;
+        }
         try {
             model().FromNetworkMessage(*message);
         } catch (const std::exception& error) {
@@ -149,7 +159,7 @@ void Game::SyncToRound(const OnlineServiceUpdate& update)
             return;
         }
         modelRead = true;
-        lanHintShown = false;
+        Network().lanHintShown = false;
     }
     if (records.shotInProgress || records.phase == PHASE_GAME_OVER)
         return;
@@ -174,15 +184,16 @@ void Game::SyncToRound(const OnlineServiceUpdate& update)
                                 !terrainDiffersFrom(record->currentTerrain);
             if (inStep) {
                 SyncFromNetModel();
+                makeOwedWindDraws(currentPlayerRecord().type == PLAYER_LOCAL);
             } else {
-                cp_log(hintApplied ? "Game: Syncing to round %i via replay (fastforward)\n"
+                cp_log(Network().hintApplied ? "Game: Syncing to round %i via replay (fastforward)\n"
                                    : "Game: Syncing to round %i via replay\n",
                        round);
                 RewindToRound(round - 1);
             }
         }
     }
-    hintApplied = false;
+    Network().hintApplied = false;
 }
 
 // The other device fires: its shot record for the model's round goes onto the current tank,
@@ -217,6 +228,7 @@ void Game::ApplyFireHint(const NetworkMessage& message)
                round, shot.fireX, shot.fireY, shot.angle, int(shot.power), int(shot.weaponSlot));
         return;
     }
+    BeginNetworkShot();
     tank->m_x = shot.fireX;
     tank->m_y = shot.fireY;
     tank->m_orientation = shot.fireOrientation;
@@ -224,11 +236,11 @@ void Game::ApplyFireHint(const NetworkMessage& message)
     tank->m_moveUnits = shot.moveUnits;
     tank->m_angle = shot.angle;
     tank->m_power = shot.power;
-    hintApplied = true;
+    Network().hintApplied = true;
     if (getGameMode() == GAME_MODE_LAN)
-        lanHintShown = true;
+        Network().lanHintShown = true;
     else
-        internetHintShown = true;
+        Network().internetHintShown = true;
     if (view) {
         view->LeaveReplay();
         SetPaused(false);
@@ -274,7 +286,7 @@ void Game::SyncFromNetModel()
 void Game::RewindToRound(int32_t round)
 {
     MatchRecords& records = Records();
-    liveMoves = false;
+    Network().liveMoves = false;
     ResetWeapons();
     records.moveCount = 0;
     records.shotInProgress = false;
@@ -282,7 +294,7 @@ void Game::RewindToRound(int32_t round)
 
     const std::unique_ptr<MatchModelRecord> record = std::make_unique<MatchModelRecord>(model().snapshot());
     int32_t t = std::clamp(round, 0, std::max(int32_t(record->round), 0));
-    targetRound = t;
+    Network().targetRound = t;
     records.replaying = 0;
     bool loaded = LoadRoundTerrain(t - 1);
     while (!loaded && t >= 2) {
@@ -314,6 +326,13 @@ void Game::RewindToRound(int32_t round)
     const int32_t shooter = currentTank();
     if (t < MODEL_ROUNDS && t < record->round && record->roundShots[t][shooter].moves[0] != 0)
         PutCurrentTankAtEndOfRound(t - 1);
+    // The points of the model's last round, with the weapon the current player holds.
+    const int32_t weaponNumber = CurrentWeaponNumber();
+    if (weaponNumber >= 0) {
+        const int32_t before =
+            record->round >= 2 ? record->roundShots[std::min(record->round - 2, MODEL_ROUNDS - 1)][shooter].score : 0;
+        UpdateStats(record->players[2 + shooter].shot.score - before, weaponNumber);
+    }
 
     stepAccumulator = GAME_STEP;
     discardFrameTime = true;
@@ -339,11 +358,11 @@ void Game::ApplyMoveInfo()
     }
     if (records.fireState != FIRE_NONE || records.shotInProgress)
         return;
-    if (records.replaying == 1 && round == targetRound) {
+    if (records.replaying == 1 && round == Network().targetRound) {
         // The rounds before were caught up fast; the last one is shown as it was played.
         records.replaying = 0;
         cp_setWaveFlag(savedWaveFlag);
-        targetRound = -1;
+        Network().targetRound = -1;
         speedFactor = 1.0;
         clearDamageNumbers();
         if (view) {
@@ -398,6 +417,10 @@ void Game::ReplayNextMoveOrFire(int32_t round)
             model().getShotState(*tank, p, round, true);
     }
     getGameRandom().SetSeed(record->roundSeeds[std::clamp(round, 0, MODEL_ROUNDS - 1)]);
+    const int32_t weaponNumber = CurrentWeaponNumber();
+    if (currentPlayerRecord().type == PLAYER_REMOTE && weaponNumber >= 0 && round >= 1 && round < MODEL_ROUNDS)
+        UpdateStats(record->roundShots[round][shooter].score - record->roundShots[round - 1][shooter].score,
+                    weaponNumber);
     if (view)
         view->Fire();
     else
@@ -419,14 +442,14 @@ void Game::FinishReplay()
                int(record->round));
     SyncFromNetModel();
     if (const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService())
-        liveMoves = service->isRealtime();
+        Network().liveMoves = service->isRealtime();
     if (records.replaying) {
         records.replaying = 0;
         clearDamageNumbers();
         cp_setWaveFlag(savedWaveFlag);
     }
     discardFrameTime = true;
-    targetRound = -1;
+    Network().targetRound = -1;
     speedFactor = 1.0;
     ResetWeapons();
     records.phase = PHASE_TURN;
@@ -434,7 +457,7 @@ void Game::FinishReplay()
 
 void Game::ReplayPreviousRound()
 {
-    if (internetHintShown)
+    if (Network().internetHintShown)
         return;
     clearPlasmaLayers();
     const int32_t round = GetCurrentRound();
@@ -443,7 +466,7 @@ void Game::ReplayPreviousRound()
 
 void Game::ReplayNextRound()
 {
-    if (internetHintShown)
+    if (Network().internetHintShown)
         return;
     clearPlasmaLayers();
     const int32_t next = GetCurrentRound() + 1;
@@ -456,19 +479,19 @@ void Game::ReplayNextRound()
 void Game::JumpToLive()
 {
     MatchRecords& records = Records();
-    if (internetHintShown)
+    if (Network().internetHintShown)
         return;
     speedFactor = 1.0;
     ResetWeapons();
     records.phase = PHASE_TURN;
     records.replaying = 0;
-    targetRound = -1;
+    Network().targetRound = -1;
     cp_setWaveFlag(savedWaveFlag);
     const std::unique_ptr<MatchModelRecord> record = std::make_unique<MatchModelRecord>(model().snapshot());
     const bool current = record->currentTerrain.length > 0 && !terrainDiffersFrom(record->currentTerrain);
     if (!current && !LoadRoundTerrain(record->round - 1)) {
         RewindToRound(record->round - 1);
-        targetRound = record->round;
+        Network().targetRound = record->round;
         records.replaying = 1;
         cp_setWaveFlag(false);
         return;
@@ -481,7 +504,7 @@ void Game::JumpToLive()
 
 void Game::PreviousTurn()
 {
-    if (!networked) {
+    if (!Network().networked) {
         cp_log("Game: this match stores no turns to replay\n");
         return;
     }
@@ -491,6 +514,6 @@ void Game::PreviousTurn()
 void Game::NextTurn()
 {
     SetReplayView(false);
-    if (networked && Records().phase == PHASE_CATCHING_UP)
+    if (Network().networked && Records().phase == PHASE_CATCHING_UP)
         ReplayNextRound();
 }

@@ -6,6 +6,7 @@
 
 #include "game/tanks/Player.h"
 
+#include <array>
 #include <cstdint>
 
 class StateHash;
@@ -40,6 +41,36 @@ enum FireState {
     FIRE_AWAITING_HINT = 9,
 };
 
+// The hand-over of a network match between this device and the other one, or the backend:
+// the sends awaiting their acknowledgement, the round to catch up to, the connection of a
+// local-network match and the hints shown. It differs between the two devices of one match,
+// so no state hash reads it.
+struct NetworkHandOver {
+    // The match has an online service; the service relays aim, moves and fire hints live.
+    bool networked = false;
+    bool liveMoves = false;
+    // The id of the fire hint sent (a CommandId), all zero when none was; 2 once acknowledged.
+    std::array<uint8_t, 16> fireHintId{};
+    int32_t fireHintAck = 0;
+    // The id of the model update sent (a CommandId); 2 once acknowledged.
+    std::array<uint8_t, 16> modelUpdateId{};
+    int32_t modelUpdateAck = 0;
+    // The round the replay catches up to, -1 when none.
+    int32_t targetRound = -1;
+    // 0 connected, 1 a host offering the match again, 2 a guest about to seek its host, 3 a
+    // guest waiting for the connection it sought, 4 the match is over for the service.
+    int32_t connectionState = 0;
+    // A guest's attempts to regain its host so far, and the time until its next, in seconds.
+    int32_t reconnectAttempts = 0;
+    double reconnectCountdown = 0;
+    bool internetHintShown = false;
+    bool lanHintShown = false;
+    // The current shot came from the other device's fire hint.
+    bool hintApplied = false;
+    // A networked shot was asked for or hinted in this step; the step's end settles its start.
+    bool networkShotPending = false;
+};
+
 struct MatchRecords {
     int32_t phase = PHASE_OVERVIEW;
     int32_t volley = 0;
@@ -67,6 +98,7 @@ struct MatchRecords {
     // The time the computer has waited into its turn, in seconds.
     double computerWait = 0;
     ShotRecord shotRecords[2];
+    NetworkHandOver network;
 };
 
 void hashMatchRecords(StateHash& hash, const MatchRecords& records);

@@ -7,6 +7,11 @@
 #include "game/settings/localSettings.h"
 
 #include "core/StateHash.h"
+#include "online/lan/ENetOnlineService.h"
+#include "online/service/OnlineServiceManager.h"
+#include "platform/cp_log.h"
+
+#include <boost/property_tree/ptree.hpp>
 
 #include <algorithm>
 #include <cstdint>
@@ -27,7 +32,37 @@ int reloadCountdown(NetRandom& random, uint32_t randomSpan)
     return change == WIND_CHANGE_RANDOM ? int(random.Next(randomSpan)) + 1 : change;
 }
 
+// The mark is set only against the peer of a local-network match.
+bool compatibilityOfLanPeer()
+{
+    if (getGameMode() != GAME_MODE_LAN)
+        return false;
+    const auto peer = std::dynamic_pointer_cast<ENetOnlineService>(OnlineServiceManager::instance().getService());
+    if (!peer)
+        return false;
+    std::vector<std::shared_ptr<const boost::property_tree::ptree>> metadata;
+    for (auto& entry : peer->getAllPlayerMetadata())
+        metadata.push_back(std::move(entry.second));
+    return windCompatibilityWith(metadata);
+}
+
 } // namespace
+
+bool windCompatibilityWith(const std::vector<std::shared_ptr<const boost::property_tree::ptree>>& peers)
+{
+    if (peers.size() != 1 || !peers.front()) {
+        cp_log("Warning: Too many player metadatas\n");
+        return false;
+    }
+    const boost::property_tree::ptree& metadata = *peers.front();
+    const int major = metadata.get<int>("appVersionMajor", 2);
+    const int minor = metadata.get<int>("appVersionMinor", 3);
+    const int patch = metadata.get<int>("appVersionPatch", 1);
+    if (major != 2 || !(minor == 3 || (minor == 4 && patch == 0)))
+        return false;
+    cp_log("Wind LAN compat workaround enabled\n");
+    return true;
+}
 
 WindState& windState()
 {
@@ -45,7 +80,7 @@ void initWind()
         state.wind = -state.wind;
     state.countdown = reloadCountdown(random, 5);
     state.changed = false;
-    state.compatibility = false;
+    state.compatibility = compatibilityOfLanPeer();
 }
 
 void changeWind()
@@ -69,6 +104,26 @@ void changeWind()
     }
     if (lan && !state.compatibility)
         random.SetSeed(noted);
+}
+
+void giveBackWindDraws(uint32_t noted, bool nextPlayerRemote)
+{
+    WindState& state = windState();
+    if (getGameMode() != GAME_MODE_LAN || !state.compatibility || !state.changed || !nextPlayerRemote)
+        return;
+    state.changed = false;
+    getGameRandom().SetSeed(noted);
+}
+
+void makeOwedWindDraws(bool currentPlayerLocal)
+{
+    WindState& state = windState();
+    if (getGameMode() != GAME_MODE_LAN || !state.compatibility || !state.changed || !currentPlayerLocal)
+        return;
+    state.changed = false;
+    const int draws = matchSetting(SETTING_WIND_CHANGE) == WIND_CHANGE_RANDOM ? 3 : 2;
+    for (int i = 0; i < draws; ++i)
+        commonNetRndAt(1, __FILE__, __LINE__);
 }
 
 double getWind()

@@ -7,6 +7,7 @@
 #include "game/effects/gameEffects.h"
 #include "game/match/Game.h"
 #include "game/match/gameApi.h"
+#include "game/match/matchStats.h"
 #include "game/tanks/Player.h"
 #include "game/tanks/Tank.h"
 
@@ -107,9 +108,13 @@ void GameViewCommon::ResultsStep(double dt)
         setButtonState(addFriendButton, true, !alreadyFriend);
         if (alreadyFriend)
             addFriendButton.SetImageParams(0, 1, 1, 1, 1, 1, 0.4);
-        // The statistics of the opponent's best weapon come with the Internet match's record,
-        // which this build does not keep: the statistics box stays hidden.
-        statsWeaponIndex = statsWeaponPoints = -1;
+        const MatchStats* stats = game->GetStatistics();
+        if (stats && stats->HighestHit() >= 0) {
+            statsWeaponIndex = stats->HighestUsed();
+            statsWeaponPoints = stats->HighestHit();
+        } else {
+            statsWeaponIndex = statsWeaponPoints = -1;
+        }
     }
     rematchButton.Update();
     addFriendButton.Update();

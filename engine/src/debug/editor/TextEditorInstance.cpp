@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-bool readTextFile(const std::string& path, std::string* text)
+bool readTextFile(const std::string& path, std::string* text, size_t maxBytes)
 {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
@@ -14,8 +14,13 @@ bool readTextFile(const std::string& path, std::string* text)
     std::string content;
     char chunk[4096];
     size_t count = 0;
-    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        if (content.size() + count > maxBytes) {
+            std::fclose(file);
+            return false;
+        }
         content.append(chunk, count);
+    }
     std::fclose(file);
     *text = content.substr(0, std::strlen(content.c_str()));
     return true;

@@ -3,7 +3,7 @@
 // directly.
 #include "serviceTools.h"
 
-#include "DebugTools.h"
+#include "debug/DebugTools.h"
 
 #include "common/commonConsole.h"
 #include "common/commonPauseMenu.h"

@@ -1,8 +1,8 @@
 // The particle editor's three windows: the editor, the preview and the sample list.
 #include "ParticleEditor.h"
 
-#include "FilePicker.h"
-#include "commonDBTools.h"
+#include "debug/editor/FilePicker.h"
+#include "debug/commonDBTools.h"
 
 #include "common/art/commonParticles.h"
 #include "graphics/gles/cp_3d.h"

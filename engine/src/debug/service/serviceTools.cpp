@@ -1,7 +1,7 @@
 #include "serviceTools.h"
 
-#include "DebugConsoleWindow.h"
-#include "DebugTools.h"
+#include "debug/console/DebugConsoleWindow.h"
+#include "debug/DebugTools.h"
 
 #include "core/textFormat.h"
 #include "text/console/commonConsoleOverlay.h"

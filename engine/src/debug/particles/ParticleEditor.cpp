@@ -1,6 +1,6 @@
 #include "ParticleEditor.h"
 
-#include "FilePicker.h"
+#include "debug/editor/FilePicker.h"
 
 #include "common/art/commonParticles.h"
 #include "core/pathnames.h"

@@ -6,8 +6,9 @@
 
 #include "FilePicker.h"
 #include "TextEditor.h"
-#include "commonDBTools.h"
+#include "debug/commonDBTools.h"
 
+#include <cstdint>
 #include <list>
 #include <string>
 
@@ -37,5 +38,6 @@ void textEditorDBToolCallback(bool* open);
 // One instance's window and its file actions.
 void drawTextEditorInstance(TextEditorInstance& instance);
 
-// The file's bytes up to its first NUL byte; false when it cannot be read.
-bool readTextFile(const std::string& path, std::string* text);
+// The file's bytes up to its first NUL byte; false when it cannot be read or holds more than
+// maxBytes.
+bool readTextFile(const std::string& path, std::string* text, size_t maxBytes = SIZE_MAX);

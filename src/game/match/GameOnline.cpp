@@ -1,0 +1,318 @@
+// What the online service reports during a network match, taken once per step: the other
+// device's models and fire hints, its live aim and moves, the outcome of this device's sends,
+// and the connection of a local-network match, which a host offers again and a guest tries
+// to regain. Values from the other device are checked before they reach a tank.
+#include "Game.h"
+
+#include "gameRandom.h"
+#include "NetRandom.h"
+#include "game/tanks/Tank.h"
+#include "game/terrain/dirtFall.h"
+#include "game/view/GameView.h"
+#include "netmodel/KelvadorNetworkModel.h"
+#include "netmodel/matchModelState.h"
+#include "netmodel/modelWire.h"
+
+#include "common/commonTiming.h"
+#include "online/channel/OnlineServiceUpdate.h"
+#include "online/messages/NetworkMessage.h"
+#include "online/messages/matchMessages.h"
+#include "online/service/OnlineService.h"
+#include "online/service/OnlineServiceManager.h"
+#include "platform/cp_box.h"
+#include "platform/cp_log.h"
+#include "scene/SceneManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// A guest's wait before its next attempt to regain the host grows by a second an attempt, to
+// this many seconds.
+constexpr int32_t MAX_RECONNECT_WAIT = 10;
+// A relayed angle changes the shown angle when it moves by this much.
+constexpr double ANGLE_RELAY_STEP = 0.9;
+constexpr double MAX_POWER = 100;
+
+std::shared_ptr<OnlineService> activeService()
+{
+    return OnlineServiceManager::instance().getService();
+}
+
+bool sameId(const CommandId& a, const CommandId& b)
+{
+    return a != kNoCommandId && a == b;
+}
+
+} // namespace
+
+void Game::ProcessOnlineUpdates()
+{
+    const std::shared_ptr<OnlineService> service = activeService();
+    if (!service || Records().shotInProgress)
+        return;
+    if (Records().phase != PHASE_GAME_OVER && Records().phase != PHASE_INTERNET_END && currentPlayerRecord().type == PLAYER_REMOTE)
+        Records().waitingForOpponent = true;
+    // A run of relayed aim changes and moves is applied within the same step; any other update
+    // ends the step's share.
+    for (std::shared_ptr<OnlineServiceUpdate> update = service->updates.poll(); update;
+         update = service->updates.poll()) {
+        if (update->getKind() == OnlineServiceUpdate::NonSyncGameUpdate) {
+            ProcessNonSyncUpdate(*update);
+            continue;
+        }
+        cp_log("Game: Got online service update: %s\n", update->name());
+        ApplyServiceUpdate(*service, *update);
+        break;
+    }
+    TryReconnect();
+}
+
+void Game::ApplyServiceUpdate(OnlineService& service, const OnlineServiceUpdate& update)
+{
+    switch (update.getKind()) {
+    case OnlineServiceUpdate::LoggedOut:
+        if (getGameMode() == GAME_MODE_INTERNET) {
+            cp_messageBox("Session Expired", "Your session has expired. Please log in again.", true);
+            getSceneManager().SwitchTo("ONLINEMENU");
+        }
+        return;
+    case OnlineServiceUpdate::Shutdown:
+    case OnlineServiceUpdate::Disconnected:
+        if (Network().connectionState == 4)
+            return;
+        if (service.isHost()) {
+            Network().connectionState = 1;
+            cp_log("Game: Restarting host\n");
+            service.hostMatch(service.hostedUrl());
+            cp_log("      Waiting for peer\n");
+        } else {
+            Network().connectionState = 2;
+        }
+        return;
+    case OnlineServiceUpdate::PlayerJoined:
+    case OnlineServiceUpdate::PlayerMetadata:
+        if (Network().connectionState == 4)
+            return;
+        Network().connectionState = 0;
+        if (service.isHost()) {
+            service.sendModelUpdate();
+            SyncFromNetModel();
+            Network().lanHintShown = false;
+        }
+        return;
+    case OnlineServiceUpdate::GameOver: Network().connectionState = 4; return;
+    case OnlineServiceUpdate::GameModelSyncUpdate: SyncToRound(update); return;
+    case OnlineServiceUpdate::MessageSendSuccess:
+        if (sameId(Network().fireHintId, update.getCommandId())) {
+            if (Records().fireState == FIRE_AWAITING_HINT)
+                Fire(FIRE_LAUNCH);
+            Network().fireHintAck = 2;
+        }
+        if (sameId(Network().modelUpdateId, update.getCommandId())) {
+            Network().internetHintShown = false;
+            Network().modelUpdateAck = 2;
+        }
+        return;
+    case OnlineServiceUpdate::MessageSendFailure: ShowConnectionError(update.getCommandId()); return;
+    default: return;
+    }
+}
+
+// The other device's player aims or moves. Only while it is that player's turn, and only
+// values a tank can hold: anything else is logged and dropped.
+void Game::ProcessNonSyncUpdate(const OnlineServiceUpdate& update)
+{
+    if (Records().phase == PHASE_OVERVIEW) {
+        if (view)
+            view->ShowTerrainOverview(false);
+        else
+            Records().phase = PHASE_TURN;
+    }
+    if (currentPlayerRecord().type == PLAYER_LOCAL)
+        return;
+    const auto message = update.getPayloadAs<NetworkMessage>();
+    const std::optional<GameData> data = message ? readGameData(*message) : std::nullopt;
+    Tank* tank = currentTankPtr();
+    if (!data || !tank)
+        return;
+    switch (data->kind) {
+    case GAME_DATA_ANGLE: {
+        const double angle = data->value / 100000.0;
+        if (angle < 0 || angle >= 360) {
+            cp_log("Game: relayed angle %.5f out of range; dropped\n", angle);
+            return;
+        }
+        tank->m_angle = angle;
+        return;
+    }
+    case GAME_DATA_POWER:
+        if (data->value < 0 || data->value > MAX_POWER) {
+            cp_log("Game: relayed power %d out of range; dropped\n", int(data->value));
+            return;
+        }
+        tank->m_power = data->value;
+        return;
+    case GAME_DATA_WEAPON_SLOT:
+        if (data->value < 0 || data->value >= inventoryCount(currentPlayerRecord())) {
+            cp_log("Game: relayed weapon slot %d out of range; dropped\n", int(data->value));
+            return;
+        }
+        tank->m_weaponNumber = data->value;
+        return;
+    case GAME_DATA_MOVE_LEFT: MoveTankLeft(); return;
+    case GAME_DATA_MOVE_RIGHT: MoveTankRight(); return;
+    default: cp_log("Unexpected Kelvador fluff or game data: %d\n", int(data->kind)); return;
+    }
+}
+
+void Game::ShowConnectionError(const std::array<uint8_t, 16>& id)
+{
+    if (getGameMode() == GAME_MODE_LAN)
+        return;
+    const bool hint = sameId(Network().fireHintId, id), model = sameId(Network().modelUpdateId, id);
+    if (!hint && !model)
+        return;
+    if (hint && Records().fireState == FIRE_AWAITING_HINT) {
+        cp_messageBox("Kelvador",
+                      "Unable to connect to game server. Please check your internet connection and try again.", true);
+        Fire(FIRE_NONE);
+        Records().phase = PHASE_TURN;
+    }
+    if (hint)
+        Network().fireHintAck = 0;
+    if (model) {
+        cp_messageBox("Kelvador",
+                      "Unable to connect to game server. Please check your internet connection and try again.", true);
+        Network().modelUpdateAck = 0;
+    }
+}
+
+// A guest that lost its host tries again after a wait that grows by a second with every
+// attempt, to ten. The wait counts each frame's time once, however many steps the frame runs.
+void Game::TryReconnect()
+{
+    NetworkHandOver& network = Network();
+    if (network.connectionState != 2)
+        return;
+    if (stepOfFrame <= 1)
+        network.reconnectCountdown -= getCommonFrameTimer().elapsed / 1000.0;
+    if (network.reconnectCountdown > 0)
+        return;
+    const std::shared_ptr<OnlineService> service = activeService();
+    if (!service)
+        return;
+    if (network.reconnectAttempts < MAX_RECONNECT_WAIT)
+        ++network.reconnectAttempts;
+    cp_log("Game: Attempting to reconnect to host\n");
+    if (service->joinMatch(service->hostedUrl())) {
+        network.connectionState = 3;
+        cp_log("      waiting for connection\n");
+    }
+    network.reconnectCountdown = network.reconnectAttempts;
+}
+
+// This device's player aims or moves: the other device of a local-network match is told at
+// once. Moves always; the angle, power and slot when they differ from what was last relayed
+// for this player, which the model's latest entry of the player keeps.
+void Game::RelayAim(int kind, double requested, double sent)
+{
+    if (!Network().networked || !Network().liveMoves || currentPlayerRecord().type != PLAYER_LOCAL)
+        return;
+    const std::shared_ptr<OnlineService> service = activeService();
+    if (!service)
+        return;
+    const int32_t side = currentTank() == 1 ? 3 : 2;
+    const bool changed = KelvadorNetworkModel::instance().edit([&](MatchModelRecord& record) {
+        ShotRecord& last = record.players[side].shot;
+        switch (kind) {
+        case GAME_DATA_ANGLE:
+            if (std::fabs(last.angle - requested) < ANGLE_RELAY_STEP)
+                return false;
+            last.angle = requested;
+            return true;
+        case GAME_DATA_POWER:
+            if (last.power == int32_t(requested))
+                return false;
+            last.power = int32_t(requested);
+            return true;
+        case GAME_DATA_WEAPON_SLOT:
+            if (last.weaponSlot == int32_t(requested))
+                return false;
+            last.weaponSlot = int32_t(requested);
+            return true;
+        default: return true;
+        }
+    });
+    if (!changed)
+        return;
+    const int32_t value = kind == GAME_DATA_ANGLE ? int32_t(sent * 100000) : int32_t(sent);
+    if (std::shared_ptr<NetworkMessage> message = makeGameDataMessage(GameData{uint8_t(kind), value}))
+        service->sendMessage(message);
+}
+
+// Both devices begin a networked shot from the same state, whatever each did while it waited
+// for it. The poses are settled at once, so that the hint carries them: every tank's per-shot
+// state reset, its pose as the wire carries it. The rest waits for the end of the step, which
+// both devices reach alike however the shot was asked for (a hint at the start of a step, a
+// person between two steps, the computer within one): the tanks at rest again with no velocity
+// left of their last flight and their weapon slots as the model carries them, the dirt fall's
+// own clock back to its start, and the generator at the model's seed of the round.
+void Game::BeginNetworkShot()
+{
+    ResetTanks();
+    takeTankPosesAtWirePrecision();
+    Network().networkShotPending = true;
+}
+
+void Game::SettleNetworkShot()
+{
+    if (!Network().networkShotPending)
+        return;
+    Network().networkShotPending = false;
+    ResetTanks();
+    ResetDirtFall();
+    for (int32_t i = 0; i < totalTanks(); ++i) {
+        Tank* tank = getTank(i);
+        tank->m_vx = 0;
+        tank->m_vy = 0;
+        // A player with no weapon left aims at no slot (-1), which the model carries as 0.
+        tank->m_weaponNumber = std::clamp(tank->m_weaponNumber, 0, MODEL_WEAPONS - 1);
+    }
+    const uint32_t seed = KelvadorNetworkModel::instance().edit([](const MatchModelRecord& record) {
+        return record.roundSeeds[std::clamp(int32_t(record.round), 0, MODEL_ROUNDS - 1)];
+    });
+    getGameRandom().SetSeed(seed);
+}
+
+// The current player on this device fires: the other device is told what is fired, and this
+// device fires exactly the values the other one reads.
+void Game::SendFireHint()
+{
+    const std::shared_ptr<OnlineService> service = activeService();
+    Tank* tank = currentTankPtr();
+    if (!Network().networked || Network().hintApplied || !service || !tank || currentPlayerRecord().type != PLAYER_LOCAL)
+        return;
+    BeginNetworkShot();
+    ShotRecord shot;
+    shot.fireX = tank->m_x;
+    shot.fireY = tank->m_y;
+    shot.fireOrientation = tank->m_orientation;
+    shot.weaponSlot = std::max(tank->m_weaponNumber, 0);
+    shot.moveUnits = tank->m_moveUnits;
+    shot.angle = tank->m_angle;
+    shot.power = int32_t(tank->m_power);
+    tank->m_power = shot.power;
+    FireHint hint;
+    hint.round = uint8_t(GetCurrentRound());
+    uint8_t* out = hint.shot.data();
+    writeShotRecord(shot, out);
+    const std::shared_ptr<NetworkMessage> message = makeFireHintMessage(hint);
+    service->sendMessage(message);
+    if (getGameMode() == GAME_MODE_INTERNET) {
+        Network().fireHintId = message->getId();
+        Network().fireHintAck = 0;
+    }
+}

@@ -1,0 +1,153 @@
+// The shop of a local-network match: both devices shop at once. The host draws the offer and
+// sends the match model; the guest waits for it. Each device sends its own player's picks as
+// game-data messages and applies the other's as they arrive, so both make the same twenty
+// picks in the same order; the model carries the shop as the rounds -20 .. -1 and the lists
+// taken into the match.
+#include "Shop.h"
+
+#include "ShopView.h"
+
+#include "netmodel/KelvadorNetworkModel.h"
+#include "netmodel/modelWire.h"
+
+#include "online/channel/OnlineServiceUpdate.h"
+#include "online/messages/NetworkMessage.h"
+#include "online/messages/matchMessages.h"
+#include "online/model/NetworkModel.h"
+#include "online/service/OnlineService.h"
+#include "online/service/OnlineServiceManager.h"
+#include "platform/cp_box.h"
+#include "platform/cp_log.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// A pick of the other device animates as an automatic one, or a little slower.
+constexpr double AUTO_SCROLL = 0.1, AUTO_FADE = 0.1, AUTO_FLIGHT = 0;
+constexpr double REMOTE_SCROLL = 0.2, REMOTE_FADE = 0.2, REMOTE_FLIGHT = 0.6;
+
+} // namespace
+
+bool Shop::HasLanService()
+{
+    const std::shared_ptr<OnlineService> peer = OnlineServiceManager::instance().getService();
+    return peer && !peer->isTurnBased();
+}
+
+void Shop::StartLan()
+{
+    const std::shared_ptr<OnlineService> peer = OnlineServiceManager::instance().getService();
+    KelvadorNetworkModel::instance().clearPlayerInventories();
+    if (peer->isHost()) {
+        cp_log("Shop: I am the host, sending model\n");
+        state = SHOP_PICKING;
+        BuildInventory();
+        UpdateModel();
+        peer->sendModelUpdate();
+    } else {
+        cp_log("Shop: I am not the host, waiting for model\n");
+        state = SHOP_WAITING_FOR_MODEL;
+    }
+}
+
+void Shop::SendPick(int32_t p, int32_t index)
+{
+    const std::shared_ptr<OnlineService> peer = OnlineServiceManager::instance().getService();
+    if (!peer || players[p].type != PLAYER_LOCAL)
+        return;
+    const GameData pick{uint8_t(autoPick[p] ? GAME_DATA_SHOP_AUTO_PICK : GAME_DATA_SHOP_PICK), index};
+    if (std::shared_ptr<NetworkMessage> message = makeGameDataMessage(pick))
+        peer->sendMessage(message);
+}
+
+void Shop::ProcessLANUpdates()
+{
+    const std::shared_ptr<OnlineService> peer = OnlineServiceManager::instance().getService();
+    if (!peer) {
+        cp_messageBox("Error", "OnlineService is NULL!", true);
+        LeaveFor("ONLINEMENU");
+        return;
+    }
+    // The other device's next pick waits until this device has shown the pick before it, which
+    // the pick would otherwise find still animating. Once the other device has begun the match,
+    // what it sends is the game's.
+    if (animating || view->IsAnimating() || matchBegunElsewhere)
+        return;
+    const std::shared_ptr<OnlineServiceUpdate> update = peer->updates.poll();
+    if (!update)
+        return;
+    cp_log("Shop: Got LAN service update: %s\n", update->name());
+    switch (update->getKind()) {
+    case OnlineServiceUpdate::Shutdown:
+        cp_messageBox("Shop", "Your opponent has disconnected.", false);
+        LeaveFor("LAN");
+        return;
+    case OnlineServiceUpdate::PlayerLeft:
+    case OnlineServiceUpdate::Disconnected:
+        if (quitting)
+            return;
+        cp_messageBox("Shop", "Your opponent has disconnected.", true);
+        LeaveFor("LAN");
+        return;
+    case OnlineServiceUpdate::GameModelSyncUpdate: {
+        const auto message = update->getPayloadAs<NetworkMessage>();
+        if (!message)
+            return;
+        // A model of the match itself (its start, round 1, or later) comes from a device that
+        // has left its shop: it waits for this device's game, which starts from the shop's model.
+        if (message->getMessageType() != NetworkMessage::ADVANCE_GAME_STATE_MESSAGE ||
+            modelPayloadRound(message->payloadBytes(), message->getPayloadLength()) >= 1) {
+            matchBegunElsewhere = true;
+            peer->updates.push(update);
+            return;
+        }
+        TakeLanModel(*message);
+        return;
+    }
+    case OnlineServiceUpdate::NonSyncGameUpdate:
+        if (const auto message = update->getPayloadAs<NetworkMessage>())
+            TakeLanPick(*message);
+        return;
+    default: return;
+    }
+}
+
+void Shop::TakeLanModel(const NetworkMessage& message)
+{
+    if (message.getMessageType() != NetworkMessage::ADVANCE_GAME_STATE_MESSAGE)
+        return;
+    KelvadorNetworkModel& model = KelvadorNetworkModel::instance();
+    model.FromNetworkMessage(message);
+    const auto record = std::make_unique<MatchModelRecord>(model.snapshot());
+    state = SHOP_PICKING;
+    picks = std::clamp(int32_t(record->round) + ALL_PICKED, 0, ALL_PICKED);
+    for (int32_t p = 0; p < 2; ++p) {
+        model.copyPlayerName(players[p], p);
+        model.getPlayerInventory(players[p], p, record->round);
+    }
+    availableWeapons.clear();
+    for (int32_t i = 0; i < ALL_PICKED - picks && i < MODEL_SHOP_WEAPONS; ++i)
+        availableWeapons.push_back(record->shopWeapons[i]);
+}
+
+// The other device's pick: the row it took of the same offer. Only a pick of the other
+// device's player, at its turn, of a row that is on offer, is taken.
+void Shop::TakeLanPick(const NetworkMessage& message)
+{
+    const std::optional<GameData> pick = readGameData(message);
+    if (!pick || (pick->kind != GAME_DATA_SHOP_PICK && pick->kind != GAME_DATA_SHOP_AUTO_PICK))
+        return;
+    const int32_t p = CurrentPicker();
+    if (players[p].type != PLAYER_REMOTE || pick->value < 0 ||
+        pick->value >= int32_t(availableWeapons.size())) {
+        cp_log("Shop: pick of row %d out of turn or range; dropped\n", int(pick->value));
+        return;
+    }
+    if (pick->kind == GAME_DATA_SHOP_AUTO_PICK)
+        view->StartPickAnimation(pick->value, AUTO_SCROLL, AUTO_FADE, AUTO_FLIGHT);
+    else
+        view->StartPickAnimation(pick->value, REMOTE_SCROLL, REMOTE_FADE, REMOTE_FLIGHT);
+    Pick(pick->value);
+}

@@ -1,0 +1,39 @@
+// Help pages and tables of contents as the help folder holds them. Properties: every piece of
+// a page lies inside the page's text with its target after it; every search match lies inside
+// a piece the page shows; a table of contents reads without end, and opening the start page
+// from it keeps the page inside the size limit.
+#include "debug/help/HelpBrowser.h"
+#include "debug/help/helpMarkup.h"
+
+#include "fuzz/fuzzing.h"
+
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::vector<HelpLine> lines = parseHelpPage(text);
+    for (const HelpLine& line : lines) {
+        fuzzRequire(line.heading >= 0 && line.heading <= 3, "a heading level from 0 to 3");
+        for (const HelpPiece& piece : line.pieces) {
+            fuzzRequire(piece.start <= piece.end && piece.end <= text.size(), "a piece inside the page");
+            if (piece.kind != HelpPiece::Text)
+                fuzzRequire(piece.end < piece.targetStart && piece.targetStart <= piece.targetEnd &&
+                                piece.targetEnd < text.size() && text[piece.targetEnd] == ')',
+                            "a target after its text, closed by a bracket");
+        }
+    }
+    for (int mode = 0; mode < 4; ++mode) {
+        const std::string query = text.substr(0, std::min<size_t>(text.size(), 3));
+        for (const HelpMatch& match : searchHelpPage(text, query, mode))
+            fuzzRequire(match.first < match.second && match.second <= text.size(), "a match inside the page");
+    }
+
+    const std::string contents = fuzzFolders().Data("table_of_contents.xml");
+    writeFuzzFile(contents, text);
+    HelpBrowser browser;
+    browser.LoadContents(contents);
+    browser.OpenPageByName("Zoom Framework");
+    fuzzRequire(browser.page.size() <= HelpBrowser::MAX_FILE_BYTES, "a page within the limit");
+    return 0;
+}

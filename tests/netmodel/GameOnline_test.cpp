@@ -1,0 +1,193 @@
+// A local-network match with its online service: what the other device relays is applied
+// within one step and only when a tank can hold it; this device's own aim, moves and shots go
+// to the other device; a lost connection is offered again by a host and sought again by a
+// guest, and a match that is over stays over.
+#include "LanMatchFixture.h"
+
+#include "../online/TestService.h"
+
+#include "online/channel/OnlineServiceUpdate.h"
+#include "online/messages/matchMessages.h"
+#include "online/service/OnlineServiceManager.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// The peer transport relays live; the test back end records what is sent.
+class LiveService : public TestService {
+public:
+    bool isRealtime() override { return true; }
+};
+
+class GameOnlineTest : public LanMatchTest {
+protected:
+    std::shared_ptr<LiveService> service = std::make_shared<LiveService>();
+
+    void SetUp() override
+    {
+        LanMatchTest::SetUp();
+        OnlineServiceManager::instance().setService(service);
+    }
+    void TearDown() override
+    {
+        getGame().Terminate();
+        OnlineServiceManager::instance().stopService();
+        OnlineServiceManager::instance().waitForStoppedServices();
+        LanMatchTest::TearDown();
+    }
+
+    // The match starts with the service: the start goes into the model as round 1 by itself.
+    void StartWithPlayers(int local)
+    {
+        Start(false);
+        playerRecord(local).type = PLAYER_LOCAL;
+    }
+
+    void Relay(const GameData& data)
+    {
+        service->updates.push(std::make_shared<OnlineServiceUpdate>(OnlineServiceUpdate::NonSyncGameUpdate,
+                                                                    kNoCommandId, makeGameDataMessage(data)));
+    }
+    void Report(int32_t kind)
+    {
+        service->updates.push(std::make_shared<OnlineServiceUpdate>(kind, kNoCommandId));
+    }
+    // One frame of two steps.
+    static void Frame()
+    {
+        getCommonFrameTimer().elapsed = 8;
+        getGame().Update();
+    }
+    std::vector<std::string> SentKinds()
+    {
+        std::vector<std::string> kinds;
+        for (const auto& message : service->sentMessages()) {
+            const auto data = readGameData(*message);
+            kinds.push_back(std::to_string(message->getMessageType()) + "/" +
+                            std::to_string(data ? int(data->kind) : -1) + "/" +
+                            std::to_string(data ? int(data->value) : -1));
+        }
+        return kinds;
+    }
+};
+
+} // namespace
+
+TEST_F(GameOnlineTest, TheOtherPlayersAimAndMovesApplyWithinOneStepAndValuesOutOfRangeAreDropped)
+{
+    StartWithPlayers(1);
+    ASSERT_EQ(model.snapshot().round, 1) << "the start is recorded by itself";
+    Tank& tank = *getTank(0);
+    const double x = tank.m_x;
+    struct Case {
+        GameData data;
+        const char* dropped; // the log line, or null when the value is taken
+    } cases[] = {
+        {{GAME_DATA_ANGLE, 12345678}, nullptr},
+        {{GAME_DATA_POWER, 77}, nullptr},
+        {{GAME_DATA_WEAPON_SLOT, 4}, nullptr},
+        {{GAME_DATA_ANGLE, 36000000}, "Game: relayed angle 360.00000 out of range; dropped"},
+        {{GAME_DATA_POWER, 101}, "Game: relayed power 101 out of range; dropped"},
+        {{GAME_DATA_WEAPON_SLOT, 10}, "Game: relayed weapon slot 10 out of range; dropped"},
+        {{GAME_DATA_MOVE_RIGHT, 0}, nullptr},
+    };
+    for (const Case& c : cases)
+        Relay(c.data);
+    Frame();
+    EXPECT_DOUBLE_EQ(tank.m_angle, 123.45678);
+    EXPECT_EQ(tank.m_power, 77);
+    EXPECT_EQ(tank.m_weaponNumber, 4);
+    EXPECT_EQ(tank.m_moveUnits, 3);
+    EXPECT_TRUE(tank.m_movingFlag);
+    for (const Case& c : cases) {
+        if (c.dropped) {
+            EXPECT_NE(MainLog().find(c.dropped), std::string::npos) << c.dropped;
+        }
+    }
+    EXPECT_EQ(getGame().GetPhase(), PHASE_TURN) << "the relays end the overview";
+
+    // Relays about this device's own player are stale: nothing changes.
+    for (int frame = 0; frame < 2000 && tank.m_movingFlag; ++frame)
+        Frame();
+    ASSERT_NE(tank.m_x, x);
+    EXPECT_TRUE(service->sentMessages().empty()) << "nothing of the other player is relayed back";
+}
+
+TEST_F(GameOnlineTest, ThisDevicesAimMovesAndShotGoToTheOtherDevice)
+{
+    StartWithPlayers(0);
+    getGame().SetAngle(250);
+    getGame().SetAngle(250); // unchanged: not sent again
+    getGame().SetPower(61);
+    getGame().SetWeapon(3);
+    getGame().MoveTankLeft();
+    getGame().Fire(FIRE_REQUESTED);
+    ASSERT_TRUE(service->waitForSent(5));
+    const std::vector<std::string> sent = SentKinds();
+    ASSERT_EQ(sent.size(), 5u);
+    EXPECT_EQ(sent[0], "10/1/25000000");
+    EXPECT_EQ(sent[1], "10/2/61");
+    EXPECT_EQ(sent[2], "10/3/3");
+    EXPECT_EQ(sent[3], "13/5/0");
+    const auto hint = readFireHint(*service->sentMessages()[4]);
+    ASSERT_TRUE(hint);
+    EXPECT_EQ(hint->round, 1);
+    ShotRecord shot;
+    const uint8_t* in = hint->shot.data();
+    readShotRecord(shot, in);
+    EXPECT_EQ(shot.angle, 250);
+    EXPECT_EQ(shot.power, 61);
+    EXPECT_EQ(shot.weaponSlot, 3);
+    EXPECT_EQ(shot.moveUnits, 3);
+    EXPECT_EQ(shot.fireX, getTank(0)->m_x) << "this device fires from the pose the other one reads";
+}
+
+TEST_F(GameOnlineTest, AGuestThatLostItsHostSeeksItAgainUntilTheMatchIsOver)
+{
+    StartWithPlayers(1);
+    Report(OnlineServiceUpdate::Disconnected);
+    Frame();
+    EXPECT_EQ(getGame().GetConnectionState(), 2);
+    EXPECT_NE(MainLog().find("Game: Attempting to reconnect to host"), std::string::npos);
+    Report(OnlineServiceUpdate::PlayerJoined);
+    Frame();
+    EXPECT_EQ(getGame().GetConnectionState(), 0);
+    Report(OnlineServiceUpdate::GameOver);
+    Frame();
+    Report(OnlineServiceUpdate::Disconnected);
+    Frame();
+    Frame();
+    EXPECT_EQ(getGame().GetConnectionState(), 4) << "a match over for the service stays over";
+}
+
+TEST_F(GameOnlineTest, AHostThatLostItsGuestOffersTheMatchAgain)
+{
+    service->setHost(true);
+    StartWithPlayers(0);
+    Report(OnlineServiceUpdate::Disconnected);
+    Frame();
+    EXPECT_EQ(getGame().GetConnectionState(), 1);
+    EXPECT_NE(MainLog().find("Game: Restarting host\n"), std::string::npos);
+    EXPECT_NE(MainLog().find("      Waiting for peer\n"), std::string::npos);
+}
+
+// Leaving a network match tells the other device and leaves the service's match; the
+// device's own match settings come back in place of the host's.
+TEST_F(GameOnlineTest, LeavingTheMatchTellsTheOtherDeviceAndRestoresTheLocalSettings)
+{
+    setMatchSetting(SETTING_WIND_SPEED, 3);
+    saveLocalSettings(nullptr);
+    StartWithPlayers(0);
+    setMatchSetting(SETTING_WIND_SPEED, 1); // the host's, from the model
+    getGame().Terminate();
+    ASSERT_TRUE(service->waitForEvents([](const std::vector<std::string>& events) {
+        return std::find(events.begin(), events.end(), "leave") != events.end();
+    }));
+    bool left = false;
+    for (const auto& message : service->sentMessages())
+        left |= message->getMessageType() == NetworkMessage::LEFT_MESSAGE;
+    EXPECT_TRUE(left);
+    EXPECT_EQ(matchSetting(SETTING_WIND_SPEED), 3);
+}

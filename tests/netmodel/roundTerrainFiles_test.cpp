@@ -1,0 +1,135 @@
+// The round terrains an Internet match keeps for its catch-up replays belong to that match: a
+// player with two matches going finds in each only its own rounds, and ids that are not the
+// backend's never make a file name.
+#include "LanMatchFixture.h"
+
+#include "online/backend/ParseOnlineService.h"
+#include "online/match/InternetMatch.h"
+#include "online/service/OnlineServiceManager.h"
+#include "platform/display/PixelFormat.h"
+#include "platform/display/cp_screen.h"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+namespace {
+
+class RoundTerrainFilesTest : public LanMatchTest {
+protected:
+    std::shared_ptr<ParseOnlineService> backend;
+    PixelFormat screenBefore;
+
+    // The terrain's colour image takes the screen's format, which a run's drawing back end
+    // sets and a test process has none of: without it no image file is written.
+    void SetUp() override
+    {
+        screenBefore = *cp_getPixelFormat();
+        screenFormat() = PixelFormat::Make(32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
+        LanMatchTest::SetUp();
+    }
+    static PixelFormat& screenFormat() { return const_cast<PixelFormat&>(*cp_getPixelFormat()); }
+
+    // The backend client of user "u1" as the active service; nothing here reaches a server.
+    void UseBackend(const std::string& userId)
+    {
+        std::filesystem::create_directories(folders.Save("backend"));
+        writeTextFile(folders.Save("backend/session.json"),
+                      "{\"userID\": \"" + userId + "\", \"username\": \"ann\"}\n");
+        backend = std::make_shared<ParseOnlineService>("http://127.0.0.1:1/parse", "http://127.0.0.1:1/status", "app",
+                                                       "rest", "kelvador", 1, 0, 0, folders.Save("backend"));
+        OnlineServiceManager::instance().setService(backend);
+        setGameMode(GAME_MODE_INTERNET);
+    }
+    void TearDown() override
+    {
+        OnlineServiceManager::instance().stopService();
+        backend.reset();
+        OnlineServiceManager::instance().waitForStoppedServices();
+        LanMatchTest::TearDown();
+        screenFormat() = screenBefore;
+    }
+
+    // The client takes a match on its worker; the game reads it from there.
+    bool EnterMatch(const std::string& id)
+    {
+        InternetMatch match;
+        match.id = id;
+        backend->setMatch(match);
+        for (int wait = 0; wait < 500; ++wait) {
+            if (backend->getCurrentMatchId() == id)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    // The dirt mask as a snapshot stores it.
+    static Bytes TerrainMask()
+    {
+        Terrain& terrain = getTerrain();
+        Bytes bytes(size_t(terrain.Width()) * size_t(terrain.Height()));
+        bytes.resize(size_t(std::max(terrain.SaveSnapshot(bytes.data(), int32_t(bytes.size())), 0)));
+        return bytes;
+    }
+
+    size_t RoundFiles() const
+    {
+        size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folders.Temp("terrain")))
+            count += entry.is_regular_file() ? 1 : 0;
+        return count;
+    }
+};
+
+} // namespace
+
+TEST_F(RoundTerrainFilesTest, TwoInternetMatchesOfOnePlayerKeepTheirOwnRounds)
+{
+    Start();
+    UseBackend("u1");
+    ASSERT_TRUE(EnterMatch("m1"));
+    getGame().SaveRoundTerrain();
+    const Bytes firstMatch = TerrainMask();
+    EXPECT_TRUE(fileExists(folders.Temp("terrain/masku1_m1_1")));
+    EXPECT_TRUE(fileExists(folders.Temp("terrain/terrainu1_m1_1")));
+
+    // The other match has no round 1 of its own: its replay would start from its beginning.
+    ASSERT_TRUE(EnterMatch("m2"));
+    EXPECT_FALSE(getGame().LoadRoundTerrain(1));
+    getTerrain().MarkSquareA(400, 300, 40);
+    const Bytes secondMatch = TerrainMask();
+    ASSERT_NE(secondMatch, firstMatch);
+    getGame().SaveRoundTerrain();
+
+    ASSERT_TRUE(EnterMatch("m1"));
+    ASSERT_TRUE(getGame().LoadRoundTerrain(1));
+    EXPECT_EQ(TerrainMask(), firstMatch);
+    ASSERT_TRUE(EnterMatch("m2"));
+    ASSERT_TRUE(getGame().LoadRoundTerrain(1));
+    EXPECT_EQ(TerrainMask(), secondMatch);
+}
+
+TEST_F(RoundTerrainFilesTest, IdsNotOfTheBackendsFormMakeNoFileName)
+{
+    Start();
+    const struct {
+        const char* user;
+        const char* match;
+    } cases[] = {
+        {"u1", "../m1"}, {"u1", "m1/2"}, {"u1", "m_1"}, {"u1", "m123456789012345678901234567890123"}, {"../u1", "m1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " " + c.match);
+        UseBackend(c.user);
+        ASSERT_TRUE(EnterMatch(c.match));
+        const size_t before = RoundFiles();
+        getGame().SaveRoundTerrain();
+        EXPECT_EQ(RoundFiles(), before);
+        EXPECT_FALSE(getGame().LoadRoundTerrain(1));
+        EXPECT_NE(MainLog().find("Game: no round terrain files for this match"), std::string::npos);
+    }
+    EXPECT_EQ(RoundFiles(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(folders.Temp("m1")));
+}
