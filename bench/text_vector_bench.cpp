@@ -7,7 +7,7 @@
 #include "graphics/gles/cp_3d.h"
 #include "platform/cp_app.h"
 #include "platform/display/cp_screen.h"
-#include "text/TTFont.h"
+#include "text/fonts/TTFont.h"
 
 #include <GLES/gl.h>
 #include <benchmark/benchmark.h>

@@ -6,9 +6,9 @@
 #include "platform/cp_log.h"
 #include "platform/files/cp_path.h"
 #include "platform/display/cp_screen.h"
-#include "text/BitFont.h"
-#include "text/TTFont.h"
-#include "text/commonFontSet.h"
+#include "text/fonts/BitFont.h"
+#include "text/fonts/TTFont.h"
+#include "text/fonts/commonFontSet.h"
 
 #include <algorithm>
 #include <string>

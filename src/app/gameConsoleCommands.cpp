@@ -4,8 +4,8 @@
 #include "platform/cp_log.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
-#include "text/CommandConsole.h"
-#include "text/commonConsoleOverlay.h"
+#include "text/console/CommandConsole.h"
+#include "text/console/commonConsoleOverlay.h"
 
 #include <sstream>
 #include <string>

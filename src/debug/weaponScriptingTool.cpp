@@ -10,7 +10,7 @@
 #include "game/tanks/Player.h"
 #include "game/tanks/Tank.h"
 #include "scene/SceneManager.h"
-#include "text/commonConsoleOverlay.h"
+#include "text/console/commonConsoleOverlay.h"
 #include "weapons/packs/weaponpacks.h"
 #include "weapons/script/WeapScript.h"
 

@@ -9,7 +9,7 @@
 #include "graphics/images/Image.h"
 #include "online/lan/LocalMatchMaker.h"
 #include "onlinemenu/onlineViewCommon.h"
-#include "text/TTFont.h"
+#include "text/fonts/TTFont.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "online/service/OnlineService.h"
 #include "online/service/OnlineServiceManager.h"
 #include "platform/input/cp_input.h"
-#include "text/TTFont.h"
+#include "text/fonts/TTFont.h"
 
 #include <climits>
 

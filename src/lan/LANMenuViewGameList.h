@@ -6,7 +6,7 @@
 
 #include "scene/ViewButton.h"
 #include "scene/ViewTextList.h"
-#include "text/TextEntryField.h"
+#include "text/views/TextEntryField.h"
 
 #include <cstdint>
 

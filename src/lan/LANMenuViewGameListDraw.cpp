@@ -13,7 +13,7 @@
 #include "graphics/images/Image.h"
 #include "online/match/InternetMatch.h"
 #include "onlinemenu/onlineViewCommon.h"
-#include "text/TTFont.h"
+#include "text/fonts/TTFont.h"
 
 #include <algorithm>
 

@@ -17,7 +17,7 @@
 #include "platform/audio/cp_sound.h"
 #include "platform/cp_time.h"
 #include "scene/SceneManager.h"
-#include "text/TTFont.h"
+#include "text/fonts/TTFont.h"
 #include "weapons/packs/weaponpacks.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 
 #include "scene/Scene.h"
 #include "scene/ViewButton.h"
-#include "text/ScrollTextView.h"
+#include "text/views/ScrollTextView.h"
 
 class Image;
 

@@ -15,8 +15,8 @@
 #include "game/view/gameViewArt.h"
 #include "game/settings/mainSettings.h"
 #include "platform/input/cp_input.h"
-#include "text/BitFont.h"
-#include "text/TTFont.h"
+#include "text/fonts/BitFont.h"
+#include "text/fonts/TTFont.h"
 
 #include <algorithm>
 #include <string>

@@ -7,7 +7,7 @@
 
 #include "scene/ViewButton.h"
 #include "scene/ViewTextList.h"
-#include "text/TextEntryField.h"
+#include "text/views/TextEntryField.h"
 
 class Image;
 class Menu_Old;

@@ -9,7 +9,7 @@
 #include "graphics/images/Image.h"
 #include "graphics/gles/cp_3d.h"
 #include "platform/cp_push.h"
-#include "text/BitFont.h"
+#include "text/fonts/BitFont.h"
 
 #include <cstdio>
 

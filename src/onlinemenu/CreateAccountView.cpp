@@ -9,7 +9,7 @@
 #include "platform/cp_box.h"
 #include "platform/input/cp_input.h"
 #include "platform/input/cp_inputstate.h"
-#include "text/TTFont.h"
+#include "text/fonts/TTFont.h"
 
 #include <cstring>
 

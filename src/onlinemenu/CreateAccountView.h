@@ -6,7 +6,7 @@
 #include "OnlineMenuView.h"
 
 #include "scene/ViewButton.h"
-#include "text/TextEntryField.h"
+#include "text/views/TextEntryField.h"
 
 class CreateAccountView : public OnlineAccountView {
 public:

@@ -10,7 +10,7 @@
 #include "graphics/images/Image.h"
 #include "menus/menuCommon.h"
 #include "platform/input/cp_input.h"
-#include "text/TTFont.h"
+#include "text/fonts/TTFont.h"
 
 #include <algorithm>
 #include <climits>

@@ -10,7 +10,7 @@
 #include "scene/ViewAnimator.h"
 #include "scene/ViewButton.h"
 #include "scene/ViewTextList.h"
-#include "text/TextEntryField.h"
+#include "text/views/TextEntryField.h"
 
 #include <memory>
 #include <string>

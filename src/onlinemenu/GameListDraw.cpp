@@ -14,7 +14,7 @@
 #include "graphics/images/Image.h"
 #include "graphics/vector/vprimitives.h"
 #include "platform/cp_time.h"
-#include "text/TTFont.h"
+#include "text/fonts/TTFont.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -9,7 +9,7 @@
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"
 #include "platform/display/cp_screen.h"
-#include "text/TTFont.h"
+#include "text/fonts/TTFont.h"
 
 void GameListProgressDialog::Init(OnlineMenu* owner)
 {

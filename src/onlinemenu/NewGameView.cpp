@@ -11,7 +11,7 @@
 #include "game/view/gameViewArt.h"
 #include "graphics/images/Image.h"
 #include "menus/menuCommon.h"
-#include "text/TTFont.h"
+#include "text/fonts/TTFont.h"
 
 #include <algorithm>
 #include <climits>

@@ -10,7 +10,7 @@
 #include "online/service/OnlineService.h"
 #include "online/service/OnlineServiceManager.h"
 #include "platform/cp_box.h"
-#include "text/TTFont.h"
+#include "text/fonts/TTFont.h"
 
 #include <cstdio>
 

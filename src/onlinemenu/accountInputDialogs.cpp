@@ -12,7 +12,7 @@
 #include "menus/menuCommon.h"
 #include "platform/input/cp_input.h"
 #include "platform/input/cp_inputstate.h"
-#include "text/TTFont.h"
+#include "text/fonts/TTFont.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "OnlineMenuView.h"
 
 #include "scene/ViewButton.h"
-#include "text/TextEntryField.h"
+#include "text/views/TextEntryField.h"
 
 // What differs between the two dialogs.
 struct AccountInputDialogLayout {

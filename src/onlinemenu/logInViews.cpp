@@ -12,7 +12,7 @@
 #include "platform/input/cp_input.h"
 #include "platform/input/cp_inputstate.h"
 #include "platform/net/cp_serviceKeys.h"
-#include "text/TTFont.h"
+#include "text/fonts/TTFont.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #include "OnlineMenuView.h"
 
 #include "scene/ViewButton.h"
-#include "text/TextEntryField.h"
+#include "text/views/TextEntryField.h"
 
 class Image;
 

@@ -11,9 +11,9 @@
 #include "platform/input/cp_input.h"
 #include "app/GameFonts.h"
 #include "scene/ViewButton.h"
-#include "text/TTFont.h"
-#include "text/TextEntryField.h"
-#include "text/AFont.h"
+#include "text/fonts/TTFont.h"
+#include "text/views/TextEntryField.h"
+#include "text/fonts/AFont.h"
 
 #include <algorithm>
 #include <cstdarg>

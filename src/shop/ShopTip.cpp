@@ -11,8 +11,8 @@
 #include "graphics/gles/cp_3d.h"
 #include "graphics/images/Image.h"
 #include "platform/audio/cp_sound.h"
-#include "text/AFont.h"
-#include "text/TTFont.h"
+#include "text/fonts/AFont.h"
+#include "text/fonts/TTFont.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "platform/cp_log.h"
 #include "platform/audio/cp_sound.h"
 #include "scene/designPointer.h"
-#include "text/AFont.h"
-#include "text/BitFont.h"
-#include "text/TTFont.h"
+#include "text/fonts/AFont.h"
+#include "text/fonts/BitFont.h"
+#include "text/fonts/TTFont.h"
 #include "weapons/packs/weaponlist.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 
 #include "FakeFont.h"
 
-#include "text/CommandConsole.h"
+#include "text/console/CommandConsole.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -7,7 +7,7 @@
 #include "online/backend/backendService.h"
 #include "platform/cp_time.h"
 #include "support/TempFolders.h"
-#include "text/CommandConsole.h"
+#include "text/console/CommandConsole.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "game/terrain/Terrain.h"
 #include "game/terrain/gameTerrain.h"
 #include "objects/projectiles/Bullet.h"
-#include "text/CommandConsole.h"
+#include "text/console/CommandConsole.h"
 #include "weapons/script/WeapScript.h"
 #include "weapons/triggers/triggers.h"
 

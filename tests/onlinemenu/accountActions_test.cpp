@@ -11,7 +11,7 @@
 
 #include "common/commonServices.h"
 #include "core/formats/Preferences.h"
-#include "text/passwordFields.h"
+#include "text/layout/passwordFields.h"
 
 #include <chrono>
 #include <thread>

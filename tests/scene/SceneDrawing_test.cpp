@@ -7,7 +7,7 @@
 #include "scene/ViewTextList.h"
 
 #include "graphics/banks/SpriteSheet.h"
-#include "text/TTFont.h"
+#include "text/fonts/TTFont.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "graphics/banks/BankFile.h"
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"
-#include "text/BitFont.h"
+#include "text/fonts/BitFont.h"
 
 #include "support/TempFolders.h"
 

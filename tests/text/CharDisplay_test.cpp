@@ -2,7 +2,7 @@
 
 #include "core/utf8Text.h"
 #include "graphics/banks/SpriteSheet.h"
-#include "text/CharConsole.h"
+#include "text/console/CharConsole.h"
 
 #include <gtest/gtest.h>
 #include <string>

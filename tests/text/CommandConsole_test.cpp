@@ -6,7 +6,7 @@
 #include "platform/display/cp_display.h"
 #include "platform/files/cp_path.h"
 #include "platform/input/cp_clipboard.h"
-#include "text/CommandConsole.h"
+#include "text/console/CommandConsole.h"
 
 #include <cctype>
 #include <filesystem>

@@ -3,7 +3,7 @@
 // text operations at their limits.
 #include "EzTextFixture.h"
 
-#include "text/EzTextEdit.h"
+#include "text/layout/EzTextEdit.h"
 
 #include <vector>
 

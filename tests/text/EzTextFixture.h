@@ -9,9 +9,9 @@
 #include "core/math/Matrix4.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/vector/VGrafx.h"
-#include "text/EzText.h"
-#include "text/FontCache.h"
-#include "text/TTFont.h"
+#include "text/layout/EzText.h"
+#include "text/fonts/FontCache.h"
+#include "text/fonts/TTFont.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // but the space, draws nothing, and can name a sprite sheet so that a grid lays out its cells.
 #pragma once
 
-#include "text/AFont.h"
+#include "text/fonts/AFont.h"
 
 #include <set>
 

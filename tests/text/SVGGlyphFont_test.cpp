@@ -4,7 +4,7 @@
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/vector/VGrafx.h"
-#include "text/SVGGlyphFont.h"
+#include "text/fonts/SVGGlyphFont.h"
 
 #include <cmath>
 #include <cstdio>

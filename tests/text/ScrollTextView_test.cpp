@@ -5,8 +5,8 @@
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "platform/input/cp_inputstate.h"
-#include "text/ScrollTextView.h"
-#include "text/TTFont.h"
+#include "text/views/ScrollTextView.h"
+#include "text/fonts/TTFont.h"
 
 #include <cmath>
 #include <cstdio>

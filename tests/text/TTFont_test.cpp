@@ -3,7 +3,7 @@
 
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"
-#include "text/TTFont.h"
+#include "text/fonts/TTFont.h"
 
 #include <algorithm>
 #include <filesystem>

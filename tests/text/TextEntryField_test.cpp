@@ -6,8 +6,8 @@
 #include "platform/cp_app.h"
 #include "platform/input/cp_input.h"
 #include "platform/input/cp_inputstate.h"
-#include "text/TTFont.h"
-#include "text/TextEntryField.h"
+#include "text/fonts/TTFont.h"
+#include "text/views/TextEntryField.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

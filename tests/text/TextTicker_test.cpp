@@ -1,5 +1,5 @@
-#include "text/TTFont.h"
-#include "text/TextTicker.h"
+#include "text/fonts/TTFont.h"
+#include "text/views/TextTicker.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,9 +1,9 @@
 #include "common/art/commonBanks.h"
 #include "common/art/commonFonts.h"
 #include "graphics/images/Image.h"
-#include "text/BitFont.h"
-#include "text/SVGGlyphFont.h"
-#include "text/commonFontSet.h"
+#include "text/fonts/BitFont.h"
+#include "text/fonts/SVGGlyphFont.h"
+#include "text/fonts/commonFontSet.h"
 
 #include "support/TempFolders.h"
 

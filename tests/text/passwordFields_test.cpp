@@ -1,8 +1,8 @@
 // Input that leaves the machine is held back while a password field has the keyboard: either
 // kind of field says so for as long as it is focused in password display, and no longer.
-#include "text/EzTextEdit.h"
-#include "text/TextEntryField.h"
-#include "text/passwordFields.h"
+#include "text/layout/EzTextEdit.h"
+#include "text/views/TextEntryField.h"
+#include "text/layout/passwordFields.h"
 
 #include <gtest/gtest.h>
 #include <memory>

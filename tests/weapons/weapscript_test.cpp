@@ -2,7 +2,7 @@
 
 #include "core/math/exactMath.h"
 #include "platform/files/cp_path.h"
-#include "text/CommandConsole.h"
+#include "text/console/CommandConsole.h"
 #include "weapons/script/objectenv.h"
 
 #include <lauxlib.h>

@@ -7,7 +7,7 @@
 #include "platform/input/cp_input.h"
 #include "platform/files/cp_png.h"
 #include "support/TempFolders.h"
-#include "text/TTFont.h"
+#include "text/fonts/TTFont.h"
 #include "zoom/model/Zoom.h"
 #include "zoom/widgets/ZText.h"
 #include "zoom/widgets/ZTextEdit.h"

@@ -2,7 +2,7 @@
 
 #include "platform/cp_assert.h"
 #include "platform/display/cp_screen.h"
-#include "text/CommandConsole.h"
+#include "text/console/CommandConsole.h"
 
 #include <imgui.h>
 

@@ -8,7 +8,7 @@
 #include "zoomview/ZoomViewer.h"
 
 #include "common/commonDebugTools.h"
-#include "text/commonConsoleOverlay.h"
+#include "text/console/commonConsoleOverlay.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "ezDrawing.h"
 
 #include "graphics/gles/cp_3d.h"
-#include "text/AFont.h"
+#include "text/fonts/AFont.h"
 
 #include <algorithm>
 #include <limits>

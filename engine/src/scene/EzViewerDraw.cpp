@@ -6,7 +6,7 @@
 #include "core/Tween.h"
 #include "graphics/gles/cp_3d.h"
 #include "graphics/vector/vprimitives.h"
-#include "text/AFont.h"
+#include "text/fonts/AFont.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "graphics/gles/cp_3d.h"
 #include "platform/input/cp_inputstate.h"
 #include "platform/audio/cp_sound.h"
-#include "text/AFont.h"
+#include "text/fonts/AFont.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,8 +10,8 @@
 #include "graphics/gles/cp_3d.h"
 #include "platform/display/cp_screen.h"
 #include "platform/audio/cp_sound.h"
-#include "text/BitFont.h"
-#include "text/commonFontSet.h"
+#include "text/fonts/BitFont.h"
+#include "text/fonts/commonFontSet.h"
 
 #include <algorithm>
 

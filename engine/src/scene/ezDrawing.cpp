@@ -3,7 +3,7 @@
 #include "core/math/Matrix4.h"
 #include "graphics/gles/cp_3d.h"
 #include "graphics/vector/vprimitives.h"
-#include "text/AFont.h"
+#include "text/fonts/AFont.h"
 
 #include <algorithm>
 

@@ -16,8 +16,8 @@
 #include "graphics/gles/PixelTexture.h"
 #include "graphics/gles/cp_3d.h"
 #include "scene/ViewScroller.h"
-#include "text/BitFont.h"
-#include "text/commonFontSet.h"
+#include "text/fonts/BitFont.h"
+#include "text/fonts/commonFontSet.h"
 #include "platform/audio/cp_sound.h"
 
 #include <algorithm>

@@ -27,9 +27,9 @@
 #include "platform/cp_log.h"
 #include "platform/display/cp_screen.h"
 #include "scene/ViewScroller.h"
-#include "text/AFont.h"
-#include "text/BitFont.h"
-#include "text/TTFont.h"
+#include "text/fonts/AFont.h"
+#include "text/fonts/BitFont.h"
+#include "text/fonts/TTFont.h"
 #include "weapons/triggers/triggers.h"
 #include "weapons/packs/weaponlist.h"
 

@@ -20,7 +20,7 @@
 #include "onlinemenu/OnlineMenu.h"
 #include "platform/cp_log.h"
 #include "scene/SceneManager.h"
-#include "text/TTFont.h"
+#include "text/fonts/TTFont.h"
 #include "weapons/packs/weaponlist.h"
 #include "weapons/packs/weaponpacks.h"
 

@@ -14,7 +14,7 @@
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "scene/ViewScroller.h"
-#include "text/TTFont.h"
+#include "text/fonts/TTFont.h"
 
 #include <cmath>
 #include <cstring>

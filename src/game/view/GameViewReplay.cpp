@@ -16,7 +16,7 @@
 #include "graphics/images/Image.h"
 #include "scene/SceneManager.h"
 #include "scene/ViewScroller.h"
-#include "text/TTFont.h"
+#include "text/fonts/TTFont.h"
 
 #include <algorithm>
 #include <cmath>

@@ -19,7 +19,7 @@
 #include "platform/input/cp_inputstate.h"
 #include "scene/SceneManager.h"
 #include "scene/ViewScroller.h"
-#include "text/TTFont.h"
+#include "text/fonts/TTFont.h"
 
 #include <algorithm>
 #include <string>

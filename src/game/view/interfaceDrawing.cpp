@@ -7,8 +7,8 @@
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"
 #include "platform/display/cp_screen.h"
-#include "text/AFont.h"
-#include "text/BitFont.h"
+#include "text/fonts/AFont.h"
+#include "text/fonts/BitFont.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,8 +12,8 @@
 #include "platform/display/cp_display.h"
 #include "platform/cp_time.h"
 #include "scene/SceneManager.h"
-#include "text/AFont.h"
-#include "text/CommandConsole.h"
+#include "text/fonts/AFont.h"
+#include "text/console/CommandConsole.h"
 
 #include <cstring>
 #include <mutex>

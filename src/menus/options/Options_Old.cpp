@@ -17,7 +17,7 @@
 #include "platform/audio/cp_sound.h"
 #include "scene/SceneManager.h"
 #include "scene/designPointer.h"
-#include "text/TTFont.h"
+#include "text/fonts/TTFont.h"
 #include "weapons/packs/weaponlist.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "scene/Scene.h"
 #include "scene/ViewButton.h"
 #include "scene/ViewTextList.h"
-#include "text/ScrollTextView.h"
+#include "text/views/ScrollTextView.h"
 
 class Image;
 

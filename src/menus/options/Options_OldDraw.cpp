@@ -13,7 +13,7 @@
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"
-#include "text/TTFont.h"
+#include "text/fonts/TTFont.h"
 #include "weapons/packs/weaponlist.h"
 
 #include <algorithm>

@@ -11,8 +11,8 @@
 #include "graphics/gles/RenderTarget.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "scene/ViewAnimator.h"
-#include "text/TTFont.h"
-#include "text/TextTicker.h"
+#include "text/fonts/TTFont.h"
+#include "text/views/TextTicker.h"
 
 #include <string>
 

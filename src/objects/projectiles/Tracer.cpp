@@ -6,7 +6,7 @@
 #include "core/math/exactMath.h"
 #include "game/match/gameApi.h"
 #include "graphics/gles/cp_3d.h"
-#include "text/TTFont.h"
+#include "text/fonts/TTFont.h"
 #include "weapons/triggers/triggers.h"
 
 #include <cmath>

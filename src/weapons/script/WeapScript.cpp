@@ -14,7 +14,7 @@
 #include "platform/cp_app.h"
 #include "platform/cp_log.h"
 #include "platform/files/cp_path.h"
-#include "text/CommandConsole.h"
+#include "text/console/CommandConsole.h"
 
 #include <lauxlib.h>
 #include <lua.h>

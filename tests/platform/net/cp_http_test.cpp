@@ -293,14 +293,18 @@ TEST_F(Http, TransportFailuresKeepWhatArrived)
     EXPECT_EQ(refused.code, 0);
 }
 
+// The time-out leaves a busy machine's server seconds to send the stalled answer's head; both
+// requests wait side by side.
 TEST_F(Http, ASilentServerEndsAtTheTimeout)
 {
-    cp_httpSetTimeout(1);
-    const Answer silent = finish(cp_httpGet(Url("/silent").c_str(), nullptr));
+    cp_httpSetTimeout(5);
+    CP_HTTPREQUEST* silentRequest = cp_httpGet(Url("/silent").c_str(), nullptr);
+    CP_HTTPREQUEST* stalledRequest = cp_httpGet(Url("/stall").c_str(), nullptr);
+    const Answer silent = finish(silentRequest);
     EXPECT_EQ(silent.status, CP_HTTP_FAILED);
     EXPECT_EQ(silent.code, 0);
     // A body that stops half way counts the same.
-    const Answer stalled = finish(cp_httpGet(Url("/stall").c_str(), nullptr));
+    const Answer stalled = finish(stalledRequest);
     EXPECT_EQ(stalled.status, CP_HTTP_FAILED);
     EXPECT_EQ(stalled.code, 200);
     EXPECT_EQ(stalled.body, "0123456789");

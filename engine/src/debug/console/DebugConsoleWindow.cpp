@@ -2,7 +2,7 @@
 
 #include "platform/input/cp_clipboard.h"
 #include "platform/input/cp_event.h"
-#include "text/CommandConsole.h"
+#include "text/console/CommandConsole.h"
 
 #include <imgui.h>
 

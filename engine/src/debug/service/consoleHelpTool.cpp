@@ -1,8 +1,8 @@
 // The help of every console command, one collapsing header each, names padded to one column.
 #include "serviceTools.h"
 
-#include "text/CommandConsole.h"
-#include "text/commonConsoleOverlay.h"
+#include "text/console/CommandConsole.h"
+#include "text/console/commonConsoleOverlay.h"
 
 #include <imgui.h>
 

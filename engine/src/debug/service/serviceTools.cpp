@@ -4,7 +4,7 @@
 #include "debug/DebugTools.h"
 
 #include "core/textFormat.h"
-#include "text/commonConsoleOverlay.h"
+#include "text/console/commonConsoleOverlay.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #include "LuaMemWatch.h"
 
-#include "text/CommandConsole.h"
-#include "text/commonConsoleOverlay.h"
+#include "text/console/CommandConsole.h"
+#include "text/console/commonConsoleOverlay.h"
 #include "platform/cp_log.h"
 #include "platform/net/cp_web.h"
 

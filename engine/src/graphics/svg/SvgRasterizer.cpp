@@ -48,8 +48,9 @@ public:
         float minY = edges.front().y0, maxY = edges.front().y1;
         for (const Edge& e : edges)
             maxY = std::max(maxY, e.y1);
-        const int firstRow = std::max(0, int(std::floor(minY)));
-        const int lastRow = std::min(height - 1, int(std::ceil(maxY)));
+        // Clamped as floats: a coordinate far off the image is beyond any int.
+        const int firstRow = int(std::clamp(std::floor(minY), 0.0f, float(height)));
+        const int lastRow = int(std::clamp(std::ceil(maxY), -1.0f, float(height - 1)));
         std::vector<float> partial(size_t(width) + 2), spans(size_t(width) + 2);
         std::vector<const Edge*> active;
         std::vector<std::pair<float, int>> crossings;
@@ -159,7 +160,7 @@ void addOriented(Coverage& coverage, Polygon poly)
 
 void addDisc(Coverage& coverage, SvgPoint c, float r)
 {
-    const int n = std::clamp(int(std::ceil(r * 2)), 8, 64);
+    const int n = int(std::clamp(std::ceil(r * 2), 8.0f, 64.0f));
     Polygon disc;
     for (int i = 0; i < n; ++i) {
         const float a = float(i) * 2 * float(M_PI) / float(n);

@@ -10,7 +10,7 @@
 #include "graphics/vector/VGrafx.h"
 #include "graphics/gles/cp_3d.h"
 #include "graphics/vector/vprimitives.h"
-#include "text/AFont.h"
+#include "text/fonts/AFont.h"
 
 #include <cmath>
 #include <cstdlib>

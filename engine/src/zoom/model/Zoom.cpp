@@ -9,7 +9,7 @@
 #include "graphics/vector/VGrafx.h"
 #include "platform/cp_assert.h"
 #include "platform/files/cp_path.h"
-#include "text/FontCache.h"
+#include "text/fonts/FontCache.h"
 
 #include <algorithm>
 #include <cstdio>

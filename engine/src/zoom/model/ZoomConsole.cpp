@@ -6,7 +6,7 @@
 #include "core/pathnames.h"
 #include "platform/cp_log.h"
 #include "platform/files/cp_path.h"
-#include "text/CommandConsole.h"
+#include "text/console/CommandConsole.h"
 
 #include <cstring>
 #include <sstream>

@@ -6,7 +6,7 @@
 #include "graphics/gles/cp_3d.h"
 #include "graphics/vector/vprimitives.h"
 #include "platform/input/cp_input.h"
-#include "text/AFont.h"
+#include "text/fonts/AFont.h"
 
 #include <algorithm>
 #include <cstdarg>

@@ -9,9 +9,9 @@
 #include "graphics/vector/VGrafx.h"
 #include "platform/cp_assert.h"
 #include "graphics/banks/SpriteSheet.h"
-#include "text/BitFont.h"
-#include "text/commonConsoleOverlay.h"
-#include "text/commonFontSet.h"
+#include "text/fonts/BitFont.h"
+#include "text/console/commonConsoleOverlay.h"
+#include "text/fonts/commonFontSet.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 
 #include "zoom/model/ZObject.h"
 
-#include "text/EzText.h"
+#include "text/layout/EzText.h"
 
 class ZText : public ZObject {
 public:

@@ -7,7 +7,7 @@
 #include "WidgetHandlerCache.h"
 #include "zoom/model/ZObject.h"
 
-#include "text/EzTextEdit.h"
+#include "text/layout/EzTextEdit.h"
 
 class ZTextEdit : public ZObject {
 public:

@@ -3,7 +3,7 @@
 #include "widgetAttributes.h"
 #include "zoom/model/zmlText.h"
 
-#include "text/EzText.h"
+#include "text/layout/EzText.h"
 
 #include <string_view>
 #include <strings.h>

@@ -1,6 +1,6 @@
 #include "CharDisplay.h"
 
-#include "text/AFont.h"
+#include "text/fonts/AFont.h"
 
 #include "core/math/rects.h"
 #include "graphics/images/Image.h"

@@ -1,7 +1,7 @@
 #include "TextEntryField.h"
 
-#include "AFont.h"
-#include "passwordFields.h"
+#include "text/fonts/AFont.h"
+#include "text/layout/passwordFields.h"
 
 #include "core/math/rects.h"
 #include "graphics/banks/SpriteSheet.h"

@@ -2,7 +2,7 @@
 // limit, elision, then the glyph triangles and character boxes of every line.
 #include "EzText.h"
 
-#include "TTFont.h"
+#include "text/fonts/TTFont.h"
 
 #include "core/containers/sortByKey.h"
 #include "core/utf8Text.h"

@@ -1,7 +1,7 @@
 #include "EzText.h"
 
-#include "FontCache.h"
-#include "TTFont.h"
+#include "text/fonts/FontCache.h"
+#include "text/fonts/TTFont.h"
 
 #include "core/Translator.h"
 #include "core/pathnames.h"

@@ -1,8 +1,8 @@
 #include "commonConsoleOverlay.h"
 
-#include "text/BitFont.h"
-#include "text/CommandConsole.h"
-#include "text/commonFontSet.h"
+#include "text/fonts/BitFont.h"
+#include "CommandConsole.h"
+#include "text/fonts/commonFontSet.h"
 
 #include "common/commonConsole.h"
 #include "common/art/commonSheets.h"

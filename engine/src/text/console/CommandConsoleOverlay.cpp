@@ -3,7 +3,7 @@
 // it is closed can flash up dimly.
 #include "CommandConsole.h"
 
-#include "text/AFont.h"
+#include "text/fonts/AFont.h"
 
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"

@@ -1,8 +1,8 @@
 // A text file shown in the scrolling text panel ("readme.txt" and the like), wrapped to a
 // narrow panel with colour codes on. Properties: an empty file adds nothing; wrapping ends;
 // the panel keeps at most its capacity of lines and every line fits the line buffer.
-#include "text/ScrollTextView.h"
-#include "text/TTFont.h"
+#include "text/views/ScrollTextView.h"
+#include "text/fonts/TTFont.h"
 
 #include "fuzz/fuzzing.h"
 

@@ -1,6 +1,6 @@
 #include "ScrollTextView.h"
 
-#include "AFont.h"
+#include "text/fonts/AFont.h"
 
 #include "core/math/rects.h"
 #include "graphics/banks/SpriteSheet.h"

@@ -13,7 +13,7 @@
 // the position after the last character. Game thread only.
 #pragma once
 
-#include "TextMesh.h"
+#include "text/fonts/TextMesh.h"
 
 #include "core/Color.h"
 #include "core/containers/DynArray.h"

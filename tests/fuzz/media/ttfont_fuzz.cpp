@@ -7,7 +7,7 @@
 // the sprite sheet, and laying the text out writes exactly the vertices counted for it,
 // each at a finite place.
 #include "graphics/banks/SpriteSheet.h"
-#include "text/TTFont.h"
+#include "text/fonts/TTFont.h"
 
 #include "fuzz/fuzzing.h"
 

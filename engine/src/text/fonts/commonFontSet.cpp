@@ -1,7 +1,7 @@
 #include "commonFontSet.h"
 
-#include "text/BitFont.h"
-#include "text/SVGGlyphFont.h"
+#include "BitFont.h"
+#include "SVGGlyphFont.h"
 
 #include "common/art/commonBanks.h"
 #include "common/art/commonFonts.h"

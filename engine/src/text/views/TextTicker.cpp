@@ -1,6 +1,6 @@
 #include "TextTicker.h"
 
-#include "AFont.h"
+#include "text/fonts/AFont.h"
 
 #include "core/utf8Text.h"
 

@@ -1,6 +1,6 @@
 #include "CommandConsole.h"
 
-#include "text/AFont.h"
+#include "text/fonts/AFont.h"
 
 #include "core/utf8Text.h"
 #include "graphics/banks/SpriteSheet.h"

@@ -11,7 +11,7 @@
 
 #include "AFont.h"
 
-#include "text/BevelledLetter.h"
+#include "BevelledLetter.h"
 
 #include <memory>
 
