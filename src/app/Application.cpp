@@ -604,7 +604,8 @@ void startGame()
     if (!matchRefused)
         switchToFirstScene();
     registerGameDBTools();
-    createIntroRenderTargets();
+    // The intro's two screen-sized targets are made by the intro when it starts: a run that
+    // starts in another scene never pays for them.
     // The loads above must not count as the first frame's time.
     resetCommonTiming();
     showStartupProgress(100);
