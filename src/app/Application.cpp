@@ -549,7 +549,9 @@ void startGame()
     startRemoteInput();
     readCameraSettings();
     encodeWeaponBank();
-    getCommonNativeSheet().RecreateTextures(false);
+    // Each page becomes a texture when it is first drawn: the first frame makes only those it
+    // shows.
+    getCommonNativeSheet().RecreateTexturesOnUse();
     recreateGameSheetTextures();
     if (!buildIconSheet())
         std::exit(1);
