@@ -32,7 +32,7 @@ struct TerrainViewerState {
     TerrainPicture picture;
 };
 
-TerrainViewerState g_viewer;
+TerrainViewerState g_terrainViewer;
 
 ImTextureID textureId(int index)
 {
@@ -46,19 +46,19 @@ void fileRow()
 {
     ImGui::SameLine();
     ImGui::SetNextItemWidth(200);
-    ImGui::InputText("##filename", g_viewer.fileName, sizeof g_viewer.fileName);
+    ImGui::InputText("##filename", g_terrainViewer.fileName, sizeof g_terrainViewer.fileName);
     ImGui::TextUnformatted("Output Directory:");
     const char* kinds[] = {"SAVE", "HOME", "TEMP", "DOCS", "APPDATA", "DESKTOP"};
     for (int i = 0; i < 6; ++i) {
         ImGui::SameLine();
-        ImGui::RadioButton(kinds[i], &g_viewer.folderKind, i);
+        ImGui::RadioButton(kinds[i], &g_terrainViewer.folderKind, i);
     }
     ImGui::Separator();
 }
 
 void regenerate(Terrain& terrain)
 {
-    if (!generateGameTerrain(GAME_TERRAIN_WIDTH, GAME_TERRAIN_HEIGHT, g_viewer.terrainType))
+    if (!generateGameTerrain(GAME_TERRAIN_WIDTH, GAME_TERRAIN_HEIGHT, g_terrainViewer.terrainType))
         return;
     if (totalTanks() >= 2) {
         getTank(0)->DropTank(200);
@@ -69,7 +69,7 @@ void regenerate(Terrain& terrain)
 
 void brushControls()
 {
-    TerrainBrush& brush = g_viewer.brush;
+    TerrainBrush& brush = g_terrainViewer.brush;
     ImGui::TextUnformatted("Paintbrush Shape:");
     int shape = brush.circle ? 1 : 0;
     ImGui::SameLine();
@@ -133,7 +133,7 @@ void bitfield(uint8_t value)
 void pointerOnPicture(Terrain& terrain, ImVec2 corner, bool drawing)
 {
     const ImVec2 mouse = ImGui::GetIO().MousePos;
-    const float scale = g_viewer.zoom2x ? 2.0f : 1.0f;
+    const float scale = g_terrainViewer.zoom2x ? 2.0f : 1.0f;
     const int x = int((mouse.x - corner.x - 1) / scale);
     const int y = int((mouse.y - corner.y - 1) / scale);
     const ImGuiIO& io = ImGui::GetIO();
@@ -147,9 +147,9 @@ void pointerOnPicture(Terrain& terrain, ImVec2 corner, bool drawing)
                     tank->m_vy = 0;
                 }
     } else if (drawing) {
-        outlineTerrainBrush(g_viewer.brush, x, y, g_viewer.picture);
+        outlineTerrainBrush(g_terrainViewer.brush, x, y, g_terrainViewer.picture);
         if (io.MouseDown[0])
-            paintTerrainBrush(terrain, g_viewer.brush, x, y);
+            paintTerrainBrush(terrain, g_terrainViewer.brush, x, y);
     }
     ImGui::BeginTooltip();
     if (x >= 0 && y >= 0 && x < terrain.Width() && y < terrain.Height()) {
@@ -160,7 +160,7 @@ void pointerOnPicture(Terrain& terrain, ImVec2 corner, bool drawing)
         ImGui::TextUnformatted("");
     }
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    ImGui::Image(textureId(g_viewer.texture), ImVec2(128, 128),
+    ImGui::Image(textureId(g_terrainViewer.texture), ImVec2(128, 128),
                  ImVec2(float(x - 16) / TERRAIN_TEXTURE_WIDTH, float(y - 16) / TERRAIN_TEXTURE_HEIGHT),
                  ImVec2(float(x + 16) / TERRAIN_TEXTURE_WIDTH, float(y + 16) / TERRAIN_TEXTURE_HEIGHT));
     ImGui::GetWindowDrawList()->AddRect(ImVec2(at.x + 64, at.y + 64), ImVec2(at.x + 69, at.y + 69),
@@ -170,7 +170,7 @@ void pointerOnPicture(Terrain& terrain, ImVec2 corner, bool drawing)
 
 void overlayBoxes()
 {
-    TerrainOverlays& o = g_viewer.overlays;
+    TerrainOverlays& o = g_terrainViewer.overlays;
     ImGui::Checkbox("Show tanks (ctrl + left/right click to move)", &o.tanks);
     // At most one of the two run overlays at a time.
     if (ImGui::Checkbox("Show dirtfall", &o.dirtFall))
@@ -179,53 +179,53 @@ void overlayBoxes()
     if (ImGui::Checkbox("Show dirtzones", &o.dirtZones))
         o.dirtFall = false;
     ImGui::Checkbox("Show dirtholds", &o.dirtHolds);
-    ImGui::Checkbox("2x Zoom", &g_viewer.zoom2x);
+    ImGui::Checkbox("2x Zoom", &g_terrainViewer.zoom2x);
 }
 
 void uploadPicture()
 {
-    if (g_viewer.texture < 0) {
+    if (g_terrainViewer.texture < 0) {
         std::vector<uint32_t> empty(size_t(TERRAIN_TEXTURE_WIDTH) * TERRAIN_TEXTURE_HEIGHT, 0);
-        g_viewer.texture = cp_3d_createTexture(empty.data(), TERRAIN_TEXTURE_WIDTH, TERRAIN_TEXTURE_HEIGHT);
+        g_terrainViewer.texture = cp_3d_createTexture(empty.data(), TERRAIN_TEXTURE_WIDTH, TERRAIN_TEXTURE_HEIGHT);
     }
-    if (g_viewer.texture >= 0)
-        cp_3d_updateTexture(g_viewer.texture, g_viewer.picture.pixels.data(), TERRAIN_PICTURE_WIDTH,
+    if (g_terrainViewer.texture >= 0)
+        cp_3d_updateTexture(g_terrainViewer.texture, g_terrainViewer.picture.pixels.data(), TERRAIN_PICTURE_WIDTH,
                             TERRAIN_PICTURE_HEIGHT, 0, 0);
 }
 
 void savePicture()
 {
-    if (!isPlainFileName(g_viewer.fileName)) {
-        cp_log("Terrain Viewer: \"%s\" is no plain file name; nothing is saved\n", g_viewer.fileName);
+    if (!isPlainFileName(g_terrainViewer.fileName)) {
+        cp_log("Terrain Viewer: \"%s\" is no plain file name; nothing is saved\n", g_terrainViewer.fileName);
         return;
     }
     Image image;
     const PixelFormat rgba = PixelFormat::Make(32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000);
-    if (image.CreateFromPixels(g_viewer.picture.pixels.data(), TERRAIN_PICTURE_WIDTH * 4, TERRAIN_PICTURE_WIDTH,
+    if (image.CreateFromPixels(g_terrainViewer.picture.pixels.data(), TERRAIN_PICTURE_WIDTH * 4, TERRAIN_PICTURE_WIDTH,
                                TERRAIN_PICTURE_HEIGHT, rgba))
-        image.SavePNG(cp_getSystemPath(g_viewer.folderKind, g_viewer.fileName).c_str());
+        image.SavePNG(cp_getSystemPath(g_terrainViewer.folderKind, g_terrainViewer.fileName).c_str());
 }
 
 } // namespace
 
 void forgetTerrainViewerTexture()
 {
-    g_viewer.texture = -1;
+    g_terrainViewer.texture = -1;
 }
 
 void freeTerrainViewerTexture()
 {
-    if (g_viewer.texture >= 0)
-        cp_3d_freeTexture(g_viewer.texture);
-    g_viewer.texture = -1;
+    if (g_terrainViewer.texture >= 0)
+        cp_3d_freeTexture(g_terrainViewer.texture);
+    g_terrainViewer.texture = -1;
 }
 
 void terrainViewerDBToolCallback(bool* open)
 {
     static const DBToolWindowPos first = getNextDBToolWindowPos();
     Terrain& terrain = getTerrain();
-    if (g_viewer.terrainType < 0)
-        g_viewer.terrainType = std::clamp(int(terrain.Type()), 0, 3);
+    if (g_terrainViewer.terrainType < 0)
+        g_terrainViewer.terrainType = std::clamp(int(terrain.Type()), 0, 3);
     ImGui::SetNextWindowPos(ImVec2(first.x, first.y), ImGuiCond_Once);
     ImGui::Begin("Terrain Viewer", open, ImGuiWindowFlags_AlwaysAutoResize);
     const bool save = ImGui::Button("Save Terrain");
@@ -241,7 +241,7 @@ void terrainViewerDBToolCallback(bool* open)
     const char* types[] = {"HILL", "VALLEY", "CLIFF", "FLATS"};
     for (int i = 0; i < 4; ++i) {
         ImGui::SameLine();
-        ImGui::RadioButton(types[i], &g_viewer.terrainType, i);
+        ImGui::RadioButton(types[i], &g_terrainViewer.terrainType, i);
     }
     ImGui::Separator();
     const bool drawing = ImGui::CollapsingHeader("Draw on terrain");
@@ -249,10 +249,10 @@ void terrainViewerDBToolCallback(bool* open)
         brushControls();
     ImGui::Separator();
 
-    buildTerrainPicture(terrain, g_viewer.overlays, g_viewer.picture);
-    const float scale = g_viewer.zoom2x ? 2.0f : 1.0f;
+    buildTerrainPicture(terrain, g_terrainViewer.overlays, g_terrainViewer.picture);
+    const float scale = g_terrainViewer.zoom2x ? 2.0f : 1.0f;
     const ImVec2 corner = ImGui::GetCursorScreenPos();
-    ImGui::Image(textureId(g_viewer.texture), ImVec2(TERRAIN_PICTURE_WIDTH * scale, TERRAIN_PICTURE_HEIGHT * scale),
+    ImGui::Image(textureId(g_terrainViewer.texture), ImVec2(TERRAIN_PICTURE_WIDTH * scale, TERRAIN_PICTURE_HEIGHT * scale),
                  ImVec2(0, 0), kPictureUv, ImVec4(1, 1, 1, 1), ImVec4(1, 1, 1, 1));
     if (ImGui::IsItemHovered() && terrain.Mask().pixels)
         pointerOnPicture(terrain, corner, drawing);

@@ -58,7 +58,7 @@ struct ViewerState {
     bool clearPending = false;
 };
 
-ViewerState g_viewer;
+ViewerState g_objectViewer;
 
 // One row of the window: what it shows and how it is deleted.
 struct Row {
@@ -98,7 +98,7 @@ void crossAt(const Row& row)
         return;
     const int x = int(terrainToScreenX(row.x));
     const int y = gameViewScreenY(int(row.y));
-    const float* c = g_viewer.highlight;
+    const float* c = g_objectViewer.highlight;
     cp_3d_drawLine(x - 5, y - 5, x + 5, y + 5, c[0], c[1], c[2], 1);
     cp_3d_drawLine(x - 5, y + 5, x + 5, y - 5, c[0], c[1], c[2], 1);
 }
@@ -139,13 +139,13 @@ int gameViewScreenY(int y)
 
 void noteWeaponObjectViewerTurn(int tank, bool active)
 {
-    if (tank != g_viewer.rememberedTank) {
-        g_viewer.rememberedTank = tank;
-        g_viewer.clearPending = true;
+    if (tank != g_objectViewer.rememberedTank) {
+        g_objectViewer.rememberedTank = tank;
+        g_objectViewer.clearPending = true;
     }
-    if (active && g_viewer.clearPending) {
-        g_viewer.clearPending = false;
-        for (auto& set : g_viewer.seen)
+    if (active && g_objectViewer.clearPending) {
+        g_objectViewer.clearPending = false;
+        for (auto& set : g_objectViewer.seen)
             set.clear();
     }
 }
@@ -157,7 +157,7 @@ void weaponObjectViewerDBToolCallback(bool* open)
     ImGui::SetNextWindowSize(ImVec2(340, 600), ImGuiCond_Once);
     ImGui::Begin("Weapon Object Viewer", open);
     ImGui::PushItemWidth(-120);
-    ImGui::ColorEdit3("##highlight", g_viewer.highlight, ImGuiColorEditFlags_NoLabel | ImGuiColorEditFlags_PickerHueWheel);
+    ImGui::ColorEdit3("##highlight", g_objectViewer.highlight, ImGuiColorEditFlags_NoLabel | ImGuiColorEditFlags_PickerHueWheel);
     ImGui::PopItemWidth();
     ImGui::SameLine();
     ImGui::AlignTextToFramePadding();
@@ -172,16 +172,16 @@ void weaponObjectViewerDBToolCallback(bool* open)
         const Kind& kind = kKinds[k];
         const std::vector<Row> rows = liveRows(kind.action);
         for (const Row& row : rows)
-            g_viewer.seen[k].insert(row.serial);
+            g_objectViewer.seen[k].insert(row.serial);
         ImGui::PushStyleColor(ImGuiCol_Text, rows.empty() ? IM_COL32(127, 127, 127, 255) : IM_COL32(255, 255, 255, 255));
         ImGui::SetNextItemOpen(true, ImGuiCond_Once);
-        const bool open = ImGui::TreeNode(kind.id, kind.header, int(rows.size()), unsigned(g_viewer.seen[k].size()));
+        const bool open = ImGui::TreeNode(kind.id, kind.header, int(rows.size()), unsigned(g_objectViewer.seen[k].size()));
         ImGui::PopStyleColor();
         if (open) {
             kindRows(kind, rows);
             ImGui::TreePop();
         }
-        total += unsigned(g_viewer.seen[k].size());
+        total += unsigned(g_objectViewer.seen[k].size());
     }
     ImGui::Separator();
     ImGui::Text("Total Objects: %u  ", total);

@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr double kPanelGrey = 50 / 255.0, kPanelAlpha = 240 / 255.0;
+constexpr double kInvitePanelGrey = 50 / 255.0, kInvitePanelAlpha = 240 / 255.0;
 
-void buttonSound()
+void playInviteButtonSound()
 {
     playSfx(getCommonSound(COMMON_SOUND_BUTTON));
 }
@@ -29,7 +29,7 @@ void initBoxButton(ViewButton& button, const char* image, int x, int y)
 void drawPanel()
 {
     cp_3d_fillRect(0, 0, cp_getScreenWidth() - 1, cp_getScreenHeight() - 1, 0, 0, 0, 125 / 255.0);
-    fillDesignRect(175, 120, 625, 363, kPanelGrey, kPanelGrey, kPanelGrey, kPanelAlpha);
+    fillDesignRect(175, 120, 625, 363, kInvitePanelGrey, kInvitePanelGrey, kInvitePanelGrey, kInvitePanelAlpha);
     drawTitledFrame(175, 120, 625, 363, 175, 175, 0);
 }
 
@@ -40,7 +40,7 @@ void drawNote(const std::string& note)
     font.ResetDrawState();
     font.SetJustification(2);
     const ClipRect r = font.Draw(400, 383, note.c_str());
-    fillDesignRect(r.x1 - 10, r.y1 - 10, r.x2 + 10, r.y2 + 10, kPanelGrey, kPanelGrey, kPanelGrey, kPanelAlpha);
+    fillDesignRect(r.x1 - 10, r.y1 - 10, r.x2 + 10, r.y2 + 10, kInvitePanelGrey, kInvitePanelGrey, kInvitePanelGrey, kInvitePanelAlpha);
     drawTitledFrame(r.x1 - 10, r.y1 - 10, r.x2 + 10, r.y2 + 10, r.x1 - 10, r.x1 - 10, 0);
     font.Draw(400, 383, note.c_str());
 }
@@ -70,11 +70,11 @@ void LANInviteReceivedBox::Update(double)
     if (acceptButton.WasClicked()) {
         // Accepted once: the button stays on screen but takes no further taps.
         acceptButton.SetPassive(1);
-        buttonSound();
+        playInviteButtonSound();
         if (acceptAction)
             acceptAction();
     } else if (rejectButton.WasClicked()) {
-        buttonSound();
+        playInviteButtonSound();
         if (rejectAction)
             rejectAction();
     }
@@ -115,7 +115,7 @@ void LANInviteSendingBox::Update(double)
 {
     cancelButton.Update();
     if (cancelButton.WasClicked()) {
-        buttonSound();
+        playInviteButtonSound();
         if (cancelAction)
             cancelAction();
     }

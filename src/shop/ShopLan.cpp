@@ -25,7 +25,7 @@
 namespace {
 
 // A pick of the other device animates as an automatic one, or a little slower.
-constexpr double AUTO_SCROLL = 0.1, AUTO_FADE = 0.1, AUTO_FLIGHT = 0;
+constexpr double LAN_AUTO_SCROLL = 0.1, LAN_AUTO_FADE = 0.1, LAN_AUTO_FLIGHT = 0;
 constexpr double REMOTE_SCROLL = 0.2, REMOTE_FADE = 0.2, REMOTE_FLIGHT = 0.6;
 
 } // namespace
@@ -146,7 +146,7 @@ void Shop::TakeLanPick(const NetworkMessage& message)
         return;
     }
     if (pick->kind == GAME_DATA_SHOP_AUTO_PICK)
-        view->StartPickAnimation(pick->value, AUTO_SCROLL, AUTO_FADE, AUTO_FLIGHT);
+        view->StartPickAnimation(pick->value, LAN_AUTO_SCROLL, LAN_AUTO_FADE, LAN_AUTO_FLIGHT);
     else
         view->StartPickAnimation(pick->value, REMOTE_SCROLL, REMOTE_FADE, REMOTE_FLIGHT);
     Pick(pick->value);

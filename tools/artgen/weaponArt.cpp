@@ -18,7 +18,7 @@ struct Noise {
     }
 };
 
-constexpr double kPi = 3.14159265358979;
+constexpr double kWeaponArtPi = 3.14159265358979;
 
 } // namespace
 
@@ -57,7 +57,7 @@ RockPicture drawRock(int width, int height, uint32_t rgb, uint32_t seed)
     // The outline: a radius per direction from three waves of seeded phase.
     double phase[3], size[3];
     for (int k = 0; k < 3; ++k) {
-        phase[k] = noise.Next() * 2 * kPi;
+        phase[k] = noise.Next() * 2 * kWeaponArtPi;
         size[k] = 0.05 + 0.07 * noise.Next();
     }
     const double cx = (rock.width - 1) / 2.0, cy = (rock.height - 1) / 2.0;

@@ -7,7 +7,7 @@
 
 namespace {
 
-const CommonConsoleLinks* g_links = nullptr;
+const CommonConsoleLinks* g_consoleLinks = nullptr;
 bool g_input = false;
 bool g_remoteInput = false;
 
@@ -15,14 +15,14 @@ bool g_remoteInput = false;
 
 void setCommonConsoleLinks(const CommonConsoleLinks* links)
 {
-    g_links = links;
-    if (g_links)
-        g_links->setRemoteInput(g_remoteInput);
+    g_consoleLinks = links;
+    if (g_consoleLinks)
+        g_consoleLinks->setRemoteInput(g_remoteInput);
 }
 
 const CommonConsoleLinks* getCommonConsoleLinks()
 {
-    return g_links;
+    return g_consoleLinks;
 }
 
 void setCommonConsoleInput(bool on)
@@ -38,8 +38,8 @@ bool isCommonConsoleInput()
 void setCommonConsoleRemoteInput(bool on)
 {
     g_remoteInput = on;
-    if (g_links)
-        g_links->setRemoteInput(on);
+    if (g_consoleLinks)
+        g_consoleLinks->setRemoteInput(on);
 }
 
 bool isCommonConsoleRemoteInput()
@@ -49,8 +49,8 @@ bool isCommonConsoleRemoteInput()
 
 void printCommonConsole(const char* text)
 {
-    if (g_links)
-        g_links->print(text);
+    if (g_consoleLinks)
+        g_consoleLinks->print(text);
     else
         cp_log("%s", text);
 }
@@ -67,17 +67,17 @@ void printfCommonConsole(const char* format, ...)
 
 void freeCommonConsole()
 {
-    if (g_links)
-        g_links->free();
+    if (g_consoleLinks)
+        g_consoleLinks->free();
 }
 
 bool isCommonConsoleOpen()
 {
-    return g_links && g_links->isOpen();
+    return g_consoleLinks && g_consoleLinks->isOpen();
 }
 
 void setCommonConsoleOpen(bool open)
 {
-    if (g_links)
-        g_links->setOpen(open);
+    if (g_consoleLinks)
+        g_consoleLinks->setOpen(open);
 }

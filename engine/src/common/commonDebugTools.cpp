@@ -2,19 +2,19 @@
 
 namespace {
 
-const CommonDebugToolHooks* g_hooks = nullptr;
+const CommonDebugToolHooks* g_debugToolHooks = nullptr;
 CommonDebugToolSettings g_settings;
 
 } // namespace
 
 void setCommonDebugToolHooks(const CommonDebugToolHooks* hooks)
 {
-    g_hooks = hooks;
+    g_debugToolHooks = hooks;
 }
 
 const CommonDebugToolHooks* getCommonDebugToolHooks()
 {
-    return g_hooks;
+    return g_debugToolHooks;
 }
 
 void setCommonDebugMode(bool on)
@@ -31,8 +31,8 @@ void setCommonDBToolsOptions(bool aboutTool, bool consoleCommand)
 void setCommonDBToolsEnabled(bool on)
 {
     g_settings.enabled = on;
-    if (g_settings.debugMode && g_hooks)
-        g_hooks->setEnabled(on);
+    if (g_settings.debugMode && g_debugToolHooks)
+        g_debugToolHooks->setEnabled(on);
 }
 
 const CommonDebugToolSettings& getCommonDebugToolSettings()

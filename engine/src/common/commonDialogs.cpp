@@ -2,13 +2,13 @@
 
 namespace {
 
-const CommonDialogLinks* g_links = nullptr;
+const CommonDialogLinks* g_dialogLinks = nullptr;
 
 bool call(const char* function, const CommonKeywordArgument* arguments, int count)
 {
-    if (!g_links || !g_links->isGlobalFunction(function))
+    if (!g_dialogLinks || !g_dialogLinks->isGlobalFunction(function))
         return false;
-    return g_links->callWithKeywords(function, arguments, count);
+    return g_dialogLinks->callWithKeywords(function, arguments, count);
 }
 
 CommonKeywordArgument text(const char* key, const char* value)
@@ -20,7 +20,7 @@ CommonKeywordArgument text(const char* key, const char* value)
 
 void setCommonDialogLinks(const CommonDialogLinks* links)
 {
-    g_links = links;
+    g_dialogLinks = links;
 }
 
 bool showCommonZoomMessageBox(const char* title, const char* message, bool blocking, const char* okText,

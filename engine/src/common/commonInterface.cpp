@@ -2,16 +2,16 @@
 
 namespace {
 
-const CommonInterfaceHooks* g_hooks = nullptr;
+const CommonInterfaceHooks* g_interfaceHooks = nullptr;
 
 } // namespace
 
 void setCommonInterfaceHooks(const CommonInterfaceHooks* hooks)
 {
-    g_hooks = hooks;
+    g_interfaceHooks = hooks;
 }
 
 const CommonInterfaceHooks* getCommonInterfaceHooks()
 {
-    return g_hooks;
+    return g_interfaceHooks;
 }

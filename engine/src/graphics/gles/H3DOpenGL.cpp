@@ -54,7 +54,7 @@ float roundPixel(double v)
     return float(std::floor(v + 0.5));
 }
 
-bool isPowerOfTwo(int v)
+bool isPowerOfTwoSize(int v)
 {
     return v > 0 && (v & (v - 1)) == 0;
 }
@@ -327,7 +327,7 @@ bool H3DOpenGL::IsLiveTexture(int index) const
 
 int H3DOpenGL::CreateTexture(const void* pixels, int w, int h)
 {
-    if (!ready || !isPowerOfTwo(w) || !isPowerOfTwo(h))
+    if (!ready || !isPowerOfTwoSize(w) || !isPowerOfTwoSize(h))
         return -1;
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);

@@ -8,7 +8,7 @@
 
 namespace {
 
-using Wide = __int128;
+using WideProduct = __int128;
 
 // 16.16 values are added with wrapping: reads are clamped, so any value stays harmless.
 int64_t wrappingAdd(int64_t a, int64_t b)
@@ -16,14 +16,14 @@ int64_t wrappingAdd(int64_t a, int64_t b)
     return int64_t(uint64_t(a) + uint64_t(b));
 }
 
-int64_t saturate(Wide v)
+int64_t saturate(WideProduct v)
 {
-    return int64_t(std::clamp<Wide>(v, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()));
+    return int64_t(std::clamp<WideProduct>(v, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()));
 }
 
-int64_t ceilDiv(Wide a, int64_t b)
+int64_t ceilDivWide(WideProduct a, int64_t b)
 {
-    Wide q = a / b;
+    WideProduct q = a / b;
     if (a % b != 0 && (a > 0) == (b > 0))
         ++q;
     return int64_t(q);
@@ -47,8 +47,8 @@ void setUpEdge(PolygonEdge& e, const Polygon& p, int i, int j)
     const int64_t dy = int64_t(p.xy[j].y) - p.xy[i].y;
     e.u = int64_t(p.uv[i].x) * 65536;
     e.v = int64_t(p.uv[i].y) * 65536;
-    e.du = int64_t((Wide(int64_t(p.uv[j].x) - p.uv[i].x) << 32) / (Wide(dy) << 16));
-    e.dv = int64_t((Wide(int64_t(p.uv[j].y) - p.uv[i].y) << 32) / (Wide(dy) << 16));
+    e.du = int64_t((WideProduct(int64_t(p.uv[j].x) - p.uv[i].x) << 32) / (WideProduct(dy) << 16));
+    e.dv = int64_t((WideProduct(int64_t(p.uv[j].y) - p.uv[i].y) << 32) / (WideProduct(dy) << 16));
     e.x = p.xy[i].x;
     const int64_t dx = int64_t(p.xy[j].x) - p.xy[i].x;
     const int64_t adx = dx < 0 ? -dx : dx;
@@ -89,12 +89,12 @@ bool startEdge(PolygonEdge& e, const Polygon& p, int from)
 // steps would leave, the error staying in (-dy, 0].
 void jumpWithin(PolygonEdge& e, int64_t n)
 {
-    const Wide total = Wide(e.error) + Wide(n) * e.errorIncrement;
-    const int64_t carries = ceilDiv(total, e.errorDecrement);
-    e.x = saturate(Wide(e.x) + Wide(n) * e.step + Wide(carries) * e.carry);
-    e.error = int64_t(total - Wide(carries) * e.errorDecrement);
-    e.u = saturate(Wide(e.u) + Wide(n) * e.du);
-    e.v = saturate(Wide(e.v) + Wide(n) * e.dv);
+    const WideProduct total = WideProduct(e.error) + WideProduct(n) * e.errorIncrement;
+    const int64_t carries = ceilDivWide(total, e.errorDecrement);
+    e.x = saturate(WideProduct(e.x) + WideProduct(n) * e.step + WideProduct(carries) * e.carry);
+    e.error = int64_t(total - WideProduct(carries) * e.errorDecrement);
+    e.u = saturate(WideProduct(e.u) + WideProduct(n) * e.du);
+    e.v = saturate(WideProduct(e.v) + WideProduct(n) * e.dv);
     e.rowsLeft -= n;
 }
 
@@ -152,21 +152,21 @@ void span(const PolygonEdge& left, const PolygonEdge& right, int64_t row, const 
     const int64_t w = right.x - left.x;
     if (w <= 0)
         return;
-    const int64_t du = saturate((Wide(right.u) - left.u) * 65536 / (Wide(w) * 65536));
-    const int64_t dv = saturate((Wide(right.v) - left.v) * 65536 / (Wide(w) * 65536));
+    const int64_t du = saturate((WideProduct(right.u) - left.u) * 65536 / (WideProduct(w) * 65536));
+    const int64_t dv = saturate((WideProduct(right.v) - left.v) * 65536 / (WideProduct(w) * 65536));
     // Half a texel step, in whole texels.
     auto halfStep = [](int64_t d) { return (d / 65536 >> 1) * 65536; };
     int64_t u = wrappingAdd(left.u, halfStep(du)), v = wrappingAdd(left.v, halfStep(dv));
     int64_t first = left.x;
     if (left.x < clip.x1) {
-        u = wrappingAdd(u, saturate(Wide(du) * (clip.x1 - left.x)));
-        v = wrappingAdd(v, saturate(Wide(dv) * (clip.x1 - left.x)));
+        u = wrappingAdd(u, saturate(WideProduct(du) * (clip.x1 - left.x)));
+        v = wrappingAdd(v, saturate(WideProduct(dv) * (clip.x1 - left.x)));
         first = clip.x1;
     }
     const int64_t last = std::min<int64_t>(right.x, clip.x2);
     for (int64_t c = first; c <= last; ++c) {
         if (allowed(stencil, c, row)) {
-            const int64_t tx = (Wide(u) + 0x8000) / 65536, ty = (Wide(v) + 0x8000) / 65536;
+            const int64_t tx = (WideProduct(u) + 0x8000) / 65536, ty = (WideProduct(v) + 0x8000) / 65536;
             plot(int(c), clampIndex(tx, texture.width), clampIndex(ty, texture.height));
         }
         u = wrappingAdd(u, du);

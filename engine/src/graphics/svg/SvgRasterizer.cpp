@@ -18,13 +18,13 @@ struct Edge {
     float Crossing(float y) const { return x0 + (x1 - x0) * (y - y0) / (y1 - y0); }
 };
 
-using Polygon = std::vector<SvgPoint>;
+using SvgPolygon = std::vector<SvgPoint>;
 
 class Coverage {
 public:
     Coverage(int w, int h) : width(w), height(h) {}
 
-    void AddPolygon(const Polygon& poly)
+    void AddPolygon(const SvgPolygon& poly)
     {
         for (size_t i = 0; i < poly.size(); ++i) {
             const SvgPoint a = poly[i], b = poly[(i + 1) % poly.size()];
@@ -121,9 +121,9 @@ private:
 };
 
 // The path's points on the pixel grid, curves flattened; repeated points dropped.
-Polygon flatten(const SvgPath& path, float tx, float ty, float scale)
+SvgPolygon flatten(const SvgPath& path, float tx, float ty, float scale)
 {
-    Polygon out;
+    SvgPolygon out;
     if (path.points.empty())
         return out;
     auto place = [&](SvgPoint p) { return SvgPoint{p.x * scale + tx, p.y * scale + ty}; };
@@ -140,7 +140,7 @@ Polygon flatten(const SvgPath& path, float tx, float ty, float scale)
     return out;
 }
 
-float signedArea(const Polygon& p)
+float signedArea(const SvgPolygon& p)
 {
     double area = 0;
     for (size_t i = 0; i < p.size(); ++i) {
@@ -151,7 +151,7 @@ float signedArea(const Polygon& p)
 }
 
 // Every piece of a stroke turns the same way, so the non-zero rule unites them.
-void addOriented(Coverage& coverage, Polygon poly)
+void addOriented(Coverage& coverage, SvgPolygon poly)
 {
     if (signedArea(poly) < 0)
         std::reverse(poly.begin(), poly.end());
@@ -161,7 +161,7 @@ void addOriented(Coverage& coverage, Polygon poly)
 void addDisc(Coverage& coverage, SvgPoint c, float r)
 {
     const int n = int(std::clamp(std::ceil(r * 2), 8.0f, 64.0f));
-    Polygon disc;
+    SvgPolygon disc;
     for (int i = 0; i < n; ++i) {
         const float a = float(i) * 2 * float(M_PI) / float(n);
         disc.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
@@ -203,7 +203,7 @@ void addJoin(Coverage& coverage, const SvgShape& shape, SvgPoint v, SvgPoint d0,
 
 void addStroke(Coverage& coverage, const SvgShape& shape, const SvgPath& path, float tx, float ty, float scale)
 {
-    Polygon line = flatten(path, tx, ty, scale);
+    SvgPolygon line = flatten(path, tx, ty, scale);
     const float hw = shape.strokeWidth * scale / 2;
     if (line.empty() || !(hw > 0))
         return;
@@ -281,7 +281,7 @@ void rasterizeSvg(const SvgDocument& document, float tx, float ty, float scale, 
         if (!shape.fill.none) {
             Coverage coverage(width, height);
             for (const SvgPath& path : shape.paths) {
-                const Polygon poly = flatten(path, tx, ty, scale);
+                const SvgPolygon poly = flatten(path, tx, ty, scale);
                 if (poly.size() > 2)
                     coverage.AddPolygon(poly);
             }

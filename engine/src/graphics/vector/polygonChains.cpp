@@ -7,7 +7,7 @@
 
 namespace {
 
-bool samePoint(const Point2d& a, const Point2d& b)
+bool sameChainPoint(const Point2d& a, const Point2d& b)
 {
     return a.x == b.x && a.y == b.y;
 }
@@ -44,7 +44,7 @@ void startChain(Segment2d* segments, int first, int count)
             const Point2d& p = side ? segments[k].b : segments[k].a;
             const Point2d& q = bestIsEnd ? segments[best].b : segments[best].a;
             bool better = p.y > q.y || (p.y == q.y && p.x > q.x);
-            if (samePoint(p, q))
+            if (sameChainPoint(p, q))
                 better = std::fabs(leavingDirection(segments[k], side != 0)) <
                          std::fabs(leavingDirection(segments[best], bestIsEnd));
             if (better) {
@@ -63,7 +63,7 @@ void startChain(Segment2d* segments, int first, int count)
 bool chainSegments(Segment2d* segments, int count)
 {
     if (count < 2)
-        return count == 1 && samePoint(segments[0].a, segments[0].b);
+        return count == 1 && sameChainPoint(segments[0].a, segments[0].b);
     bool single = true;
     bool chainStarts = true;
     for (int i = 0; i < count - 1; ++i) {
@@ -74,8 +74,8 @@ bool chainSegments(Segment2d* segments, int count)
         int taken = -1;
         double takenTurn = 0;
         for (int k = i + 1; k < count; ++k) {
-            if (!samePoint(segments[k].a, end)) {
-                if (!samePoint(segments[k].b, end))
+            if (!sameChainPoint(segments[k].a, end)) {
+                if (!sameChainPoint(segments[k].b, end))
                     continue;
                 reverse(segments[k]);
             }
@@ -96,7 +96,7 @@ bool chainSegments(Segment2d* segments, int count)
         else
             std::swap(segments[i + 1], segments[taken]);
     }
-    return single && samePoint(segments[0].a, segments[count - 1].b);
+    return single && sameChainPoint(segments[0].a, segments[count - 1].b);
 }
 
 void mergeCollinearSegments(Segment2d* segments, int* count)

@@ -13,9 +13,9 @@
 
 namespace {
 
-namespace pt = boost::posix_time;
+namespace posix = boost::posix_time;
 
-const pt::ptime kEpoch(boost::gregorian::date(1970, 1, 1));
+const posix::ptime kEpoch(boost::gregorian::date(1970, 1, 1));
 
 bool isListedStatus(int32_t status, const InternetMatch& record)
 {
@@ -36,7 +36,7 @@ bool parseBackendTime(const std::string& text, int64_t& microseconds)
     if (!form.empty() && !std::isdigit(static_cast<unsigned char>(form.back())))
         form.pop_back();
     try {
-        const pt::ptime time = pt::time_from_string(form);
+        const posix::ptime time = posix::time_from_string(form);
         if (time.is_special())
             return false;
         microseconds = (time - kEpoch).total_microseconds();
@@ -48,8 +48,8 @@ bool parseBackendTime(const std::string& text, int64_t& microseconds)
 
 std::string simpleTimeText(int64_t milliseconds)
 {
-    const pt::ptime time = kEpoch + pt::seconds(milliseconds / 1000);
-    return pt::to_simple_string(time);
+    const posix::ptime time = kEpoch + posix::seconds(milliseconds / 1000);
+    return posix::to_simple_string(time);
 }
 
 void SharedInternetMatchList::set(std::shared_ptr<InternetMatchList> newList)

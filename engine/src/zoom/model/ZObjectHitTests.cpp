@@ -93,7 +93,7 @@ bool shapesTouch(const HitShape& a, const HitShape& b)
     return rectTouchesPolygonList(a.box.left, a.box.top, a.box.right, a.box.bottom, b.points, b.count);
 }
 
-Point2d mapped(const Matrix4& matrix, Point2d p)
+Point2d mappedPoint(const Matrix4& matrix, Point2d p)
 {
     Matrix4::Point q = {p.x, p.y};
     matrix.TransformPoint(q);
@@ -157,7 +157,7 @@ bool ZObject::MapToWorld(Point2d* point) const
 {
     if (!point)
         return false;
-    *point = mapped(objectToWorld, *point);
+    *point = mappedPoint(objectToWorld, *point);
     return true;
 }
 
@@ -165,7 +165,7 @@ bool ZObject::MapFromWorld(Point2d* point) const
 {
     if (!point)
         return false;
-    *point = mapped(worldToObject, *point);
+    *point = mappedPoint(worldToObject, *point);
     return true;
 }
 
@@ -173,7 +173,7 @@ bool ZObject::MapToScreen(Point2d* point) const
 {
     if (!point)
         return false;
-    *point = mapped(objectToScreen, *point);
+    *point = mappedPoint(objectToScreen, *point);
     return true;
 }
 
@@ -181,7 +181,7 @@ bool ZObject::MapFromScreen(Point2d* point) const
 {
     if (!point)
         return false;
-    *point = mapped(screenToObject, *point);
+    *point = mappedPoint(screenToObject, *point);
     return true;
 }
 
@@ -190,7 +190,7 @@ bool ZObject::MapToParent(Point2d* point) const
     if (!point)
         return false;
     if (parent)
-        *point = mapped(parent->worldToObject, mapped(objectToWorld, *point));
+        *point = mappedPoint(parent->worldToObject, mappedPoint(objectToWorld, *point));
     return true;
 }
 
@@ -199,7 +199,7 @@ bool ZObject::MapFromParent(Point2d* point) const
     if (!point)
         return false;
     if (parent)
-        *point = mapped(worldToObject, mapped(parent->objectToWorld, *point));
+        *point = mappedPoint(worldToObject, mappedPoint(parent->objectToWorld, *point));
     return true;
 }
 
@@ -207,7 +207,7 @@ bool ZObject::MapToObject(const ZObject* other, Point2d* point) const
 {
     if (!point || !other)
         return false;
-    *point = mapped(other->worldToObject, mapped(objectToWorld, *point));
+    *point = mappedPoint(other->worldToObject, mappedPoint(objectToWorld, *point));
     return true;
 }
 
@@ -215,6 +215,6 @@ bool ZObject::MapFromObject(const ZObject* other, Point2d* point) const
 {
     if (!point || !other)
         return false;
-    *point = mapped(worldToObject, mapped(other->objectToWorld, *point));
+    *point = mappedPoint(worldToObject, mappedPoint(other->objectToWorld, *point));
     return true;
 }
