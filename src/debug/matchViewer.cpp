@@ -162,8 +162,12 @@ std::string MatchViewerReplay::Step()
     case Stage::LoggingIn:
         return waitForLogIn();
     case Stage::Playing:
-        if (!inMatch(scenes.GetCurrentSceneName()) && !inMatch(scenes.GetNextSceneName()))
+        if (!inMatch(scenes.GetCurrentSceneName()) && !inMatch(scenes.GetNextSceneName())) {
             End();
+            // The online menu would go on showing the player's matches, now without a session.
+            if (isScene(scenes.GetCurrentSceneName(), "ONLINEMENU"))
+                scenes.SwitchTo("TITLE");
+        }
         return "";
     }
     return "";

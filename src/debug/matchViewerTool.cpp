@@ -100,6 +100,8 @@ void changeServerPopup(MatchViewerWindow& state)
             readBackend(state);
         } else {
             state.error = "The API URL must begin with http:// or https:// and the App ID must be set.";
+            state.showError = true;
+            cp_log("Match Viewer: %s\n", state.error.c_str());
         }
         ImGui::CloseCurrentPopup();
     }
