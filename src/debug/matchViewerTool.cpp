@@ -11,10 +11,12 @@
 #include "online/backend/backendService.h"
 #include "platform/cp_log.h"
 #include "scene/SceneManager.h"
+#include "text/layout/passwordFields.h"
 
 #include <imgui.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -42,6 +44,15 @@ struct MatchViewerWindow {
     MatchViewerReplay replay;
 };
 
+// While the key or the password field has the keyboard, no keystroke is forwarded to another
+// machine (remote input).
+std::atomic<bool> g_secretFieldActive{false};
+
+bool isSecretFieldActive(const void*)
+{
+    return g_secretFieldActive;
+}
+
 MatchViewerWindow& window()
 {
     static MatchViewerWindow state;
@@ -63,6 +74,7 @@ void readBackend(MatchViewerWindow& state)
 
 void forgetSecrets(MatchViewerWindow& state)
 {
+    g_secretFieldActive = false;
     state.replay.End();
     wipeSecret(state.masterKey, sizeof state.masterKey);
     wipeSecret(state.password, sizeof state.password);
@@ -189,6 +201,8 @@ void registerMatchViewerTool()
 {
     getDebugTools().RegisterTool("match_viewer", matchViewerDBToolCallback, "Match Viewer.");
     getDebugTools().SetClosedCallback("match_viewer", [] { forgetSecrets(window()); });
+    static const bool listed = (addPasswordField(&window(), isSecretFieldActive), true);
+    (void)listed;
 }
 
 void matchViewerDBToolCallback(bool* open)
@@ -214,8 +228,10 @@ void matchViewerDBToolCallback(bool* open)
 
     ImGui::InputText("Master Key", state.masterKey, sizeof state.masterKey,
                      ImGuiInputTextFlags_Password | ImGuiInputTextFlags_AutoSelectAll);
+    bool secretActive = ImGui::IsItemActive();
     ImGui::InputText("Password", state.password, sizeof state.password,
                      ImGuiInputTextFlags_Password | ImGuiInputTextFlags_AutoSelectAll);
+    g_secretFieldActive = secretActive || ImGui::IsItemActive();
     const bool entered = ImGui::InputText("Username", state.username, sizeof state.username,
                                           ImGuiInputTextFlags_EnterReturnsTrue);
     ImGui::SameLine();
