@@ -33,6 +33,13 @@ void registerGameDBTools()
 #endif
 }
 
+void endGameDBToolSessions()
+{
+#ifdef KELVADOR_MATCH_VIEWER
+    endMatchViewerReplay();
+#endif
+}
+
 bool getWeaponScriptingScreenLock()
 {
     return g_screenLock;

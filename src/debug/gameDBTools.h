@@ -21,6 +21,10 @@ void weaponObjectViewerDBToolCallback(bool* open);
 void matchViewerDBToolCallback(bool* open);
 // Registers "match_viewer" and its wiping of the typed secrets when it closes.
 void registerMatchViewerTool();
+// At quit, before the backend client is released: a replay's session ends on the server.
+void endMatchViewerReplay();
+// At quit, before the backend client is released: whatever the tools logged in to ends.
+void endGameDBToolSessions();
 
 // The screen row of a terrain row in the game view, lowered with the terrain when it ends above
 // the view's bottom.

@@ -6,6 +6,7 @@
 #include "online/service/OnlineServiceManager.h"
 #include "onlinemenu/OnlineMenu.h"
 #include "platform/cp_log.h"
+#include "platform/cp_time.h"
 #include "scene/SceneManager.h"
 
 #include <boost/property_tree/json_parser.hpp>
@@ -216,11 +217,19 @@ std::string MatchViewerReplay::waitForLogIn()
     return "";
 }
 
-void MatchViewerReplay::End()
+void MatchViewerReplay::End(int waitMs)
 {
     if (service && (stage == Stage::LoggingIn || stage == Stage::Playing)) {
         service->logout();
         cp_log("Match Viewer: the replay's session of %s is ended\n", username.c_str());
+        // Nothing else reads the service's answers at quit.
+        for (int waited = 0; waited < waitMs; waited += 10) {
+            const std::shared_ptr<OnlineServiceUpdate> update = service->updates.poll();
+            if (update && update->getKind() == OnlineServiceUpdate::LoggedOut)
+                break;
+            if (!update)
+                cp_sleep(10);
+        }
     }
     service.reset();
     wipeSecret(password);

@@ -52,8 +52,9 @@ public:
     void Start(const InternetMatch& match, const std::string& username, const std::string& password);
     // Once a frame while the tool is open. Answers the failure's text, once, else empty.
     std::string Step();
-    // Logs the replay's user out when a log-in was sent; forgets the password.
-    void End();
+    // Logs the replay's user out when a log-in was sent; forgets the password. At quit the
+    // caller waits, at most waitMs, for the log-out to reach the server before the network ends.
+    void End(int waitMs = 0);
     // From Start until the match has been handed to the online menu or the replay failed.
     bool IsLoading() const { return stage == Stage::Title || stage == Stage::LoggingIn; }
     bool IsPlaying() const { return stage == Stage::Playing; }

@@ -197,6 +197,13 @@ void loadingPopup(const MatchViewerWindow& state)
 
 } // namespace
 
+void endMatchViewerReplay()
+{
+    // The log-out has up to this long to reach the server before the network ends.
+    constexpr int kQuitLogOutMs = 5000;
+    window().replay.End(kQuitLogOutMs);
+}
+
 void registerMatchViewerTool()
 {
     getDebugTools().RegisterTool("match_viewer", matchViewerDBToolCallback, "Match Viewer.");

@@ -80,6 +80,26 @@ TEST(MatchViewerFlow, APlayersMatchIsFoundAndReplayedAsThatPlayerWhoseSessionEnd
     EXPECT_TRUE(has(developer.file("backend/session.json"), "\"token\":\"\"")) << developer.file("backend/session.json");
     EXPECT_FALSE(has(log, key));
     EXPECT_FALSE(has(log, "secret-b"));
+
+    // A wrong password: the failure is shown and the game stays at the title.
+    Script refused = viewerSearch(key, "secret-x", bob);
+    refused.Click(70, kViewerReplayX, kViewerRowY);
+    log = viewerRun(developer, refused, 200, folders.Temp("refused.png"));
+    EXPECT_TRUE(has(log, "Match Viewer: The log-in as " + bob + " failed: Invalid username/password.")) << log;
+    EXPECT_FALSE(has(log, "Switching to scene SHOP")) << log;
+    EXPECT_TRUE(has(developer.file("backend/session.json"), "\"token\":\"\"")) << developer.file("backend/session.json");
+
+    // Quitting in the middle of the replay still ends the session on the server.
+    Script quitting = viewerSearch(key, "secret-b", bob);
+    quitting.Click(70, kViewerReplayX, kViewerRowY);
+    log = viewerRun(developer, quitting, 700, folders.Temp("quitting.png"));
+    EXPECT_TRUE(has(log, "Switching to scene GAME")) << log;
+    EXPECT_TRUE(has(log, "Match Viewer: the replay's session of " + bob + " is ended")) << log;
+    const size_t quit = log.find("Terminating Game!");
+    ASSERT_NE(quit, std::string::npos) << log;
+    EXPECT_TRUE(has(log.substr(quit), "executing command Logout")) << log;
+    EXPECT_FALSE(has(log, "logout failed")) << log;
+    EXPECT_TRUE(has(developer.file("backend/session.json"), "\"token\":\"\"")) << developer.file("backend/session.json");
 }
 
 } // namespace
