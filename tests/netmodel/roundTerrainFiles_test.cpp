@@ -1,24 +1,17 @@
 // The round terrains an Internet match keeps for its catch-up replays belong to that match: a
 // player with two matches going finds in each only its own rounds, and ids that are not the
 // backend's never make a file name.
-#include "LanMatchFixture.h"
+#include "InternetMatchFixture.h"
 
-#include "online/backend/ParseOnlineService.h"
-#include "online/match/InternetMatch.h"
-#include "online/service/OnlineServiceManager.h"
 #include "platform/display/PixelFormat.h"
 #include "platform/display/cp_screen.h"
 
-#include <chrono>
 #include <filesystem>
-#include <memory>
-#include <thread>
 
 namespace {
 
-class RoundTerrainFilesTest : public LanMatchTest {
+class RoundTerrainFilesTest : public InternetMatchTest {
 protected:
-    std::shared_ptr<ParseOnlineService> backend;
     PixelFormat screenBefore;
 
     // The terrain's colour image takes the screen's format, which a run's drawing back end
@@ -27,43 +20,14 @@ protected:
     {
         screenBefore = *cp_getPixelFormat();
         screenFormat() = PixelFormat::Make(32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
-        LanMatchTest::SetUp();
-    }
-    static PixelFormat& screenFormat() { return const_cast<PixelFormat&>(*cp_getPixelFormat()); }
-
-    // The backend client of user "u1" as the active service; nothing here reaches a server.
-    void UseBackend(const std::string& userId)
-    {
-        std::filesystem::create_directories(folders.Save("backend"));
-        writeTextFile(folders.Save("backend/session.json"),
-                      "{\"userID\": \"" + userId + "\", \"username\": \"ann\"}\n");
-        backend = std::make_shared<ParseOnlineService>("http://127.0.0.1:1/parse", "http://127.0.0.1:1/status", "app",
-                                                       "rest", "kelvador", 1, 0, 0, folders.Save("backend"));
-        OnlineServiceManager::instance().setService(backend);
-        setGameMode(GAME_MODE_INTERNET);
+        InternetMatchTest::SetUp();
     }
     void TearDown() override
     {
-        OnlineServiceManager::instance().stopService();
-        backend.reset();
-        OnlineServiceManager::instance().waitForStoppedServices();
-        LanMatchTest::TearDown();
+        InternetMatchTest::TearDown();
         screenFormat() = screenBefore;
     }
-
-    // The client takes a match on its worker; the game reads it from there.
-    bool EnterMatch(const std::string& id)
-    {
-        InternetMatch match;
-        match.id = id;
-        backend->setMatch(match);
-        for (int wait = 0; wait < 500; ++wait) {
-            if (backend->getCurrentMatchId() == id)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
+    static PixelFormat& screenFormat() { return const_cast<PixelFormat&>(*cp_getPixelFormat()); }
 
     // The dirt mask as a snapshot stores it.
     static Bytes TerrainMask()

@@ -257,6 +257,8 @@ void Game::Start(bool withView)
 
     records.winner = -1;
     records.lastRound = LAST_ROUND;
+    if (gameMode == GAME_MODE_INTERNET)
+        TakeFinishedInternetMatch();
     initWind();
     records.fireState = FIRE_NONE;
     if (withView)

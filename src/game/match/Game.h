@@ -14,10 +14,12 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
 class GameView;
+struct InternetMatchCommandResult;
 class MatchStats;
 class NetworkMessage;
 class OnlineService;
@@ -218,6 +220,14 @@ private:
     void ProcessNonSyncUpdate(const OnlineServiceUpdate& update);
     void ShowConnectionError(const std::array<uint8_t, 16>& id);
     void TryReconnect();
+    // What the backend tells an Internet match (GameOnlineInternet.cpp): the match maker's
+    // answer of a status check, a push (true: it names a newer state of this match, which the
+    // service now holds as the match's latest), a failed check, a finished match record.
+    void TakeMatchMakerResult(OnlineService& service);
+    bool ProcessPushMessage(const std::map<std::string, std::string>& values);
+    void CheckServerStatus(const InternetMatchCommandResult& result);
+    void DropWaitingFire();
+    void TakeFinishedInternetMatch();
     // This device's aim (kind 1 angle, 2 power, 3 weapon slot) or move (5 left, 6 right) for
     // the other device: the value compared with the last relayed one, and the value sent.
     void RelayAim(int kind, double requested, double sent);

@@ -1,7 +1,8 @@
 // What the online service reports during a network match, taken once per step: the other
 // device's models and fire hints, its live aim and moves, the outcome of this device's sends,
-// and the connection of a local-network match, which a host offers again and a guest tries
-// to regain. Values from the other device are checked before they reach a tank.
+// the connection of a local-network match, which a host offers again and a guest tries to
+// regain, and what the backend tells an Internet match (GameOnlineInternet.cpp). Values from
+// the other device are checked before they reach a tank.
 #include "Game.h"
 
 #include "gameRandom.h"
@@ -15,6 +16,8 @@
 
 #include "common/commonTiming.h"
 #include "online/channel/OnlineServiceUpdate.h"
+#include "online/match/InternetMatch.h"
+#include "online/match/SharedInternetMatchList.h"
 #include "online/messages/NetworkMessage.h"
 #include "online/messages/matchMessages.h"
 #include "online/service/OnlineService.h"
@@ -25,7 +28,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -35,6 +40,8 @@ constexpr int32_t MAX_RECONNECT_WAIT = 10;
 // A relayed angle changes the shown angle when it moves by this much.
 constexpr double ANGLE_RELAY_STEP = 0.9;
 constexpr double MAX_POWER = 100;
+constexpr const char* CONNECTION_ERROR =
+    "Unable to connect to game server. Please check your internet connection and try again.";
 
 std::shared_ptr<OnlineService> activeService()
 {
@@ -55,6 +62,7 @@ void Game::ProcessOnlineUpdates()
         return;
     if (Records().phase != PHASE_GAME_OVER && Records().phase != PHASE_INTERNET_END && currentPlayerRecord().type == PLAYER_REMOTE)
         Records().waitingForOpponent = true;
+    TakeMatchMakerResult(*service);
     // A run of relayed aim changes and moves is applied within the same step; any other update
     // ends the step's share.
     for (std::shared_ptr<OnlineServiceUpdate> update = service->updates.poll(); update;
@@ -117,6 +125,18 @@ void Game::ApplyServiceUpdate(OnlineService& service, const OnlineServiceUpdate&
         }
         return;
     case OnlineServiceUpdate::MessageSendFailure: ShowConnectionError(update.getCommandId()); return;
+    case OnlineServiceUpdate::PushMessageReceived:
+        if (const auto values = update.getPayloadAs<std::map<std::string, std::string>>()) {
+            if (ProcessPushMessage(*values)) {
+                service.requestGameState();
+                speedFactor = 1.0;
+            }
+        }
+        return;
+    case OnlineServiceUpdate::InternetMatchUpdated:
+        if (const auto match = update.getPayloadAs<InternetMatch>())
+            sharedInternetMatchList().merge(*match, true);
+        return;
     default: return;
     }
 }
@@ -176,18 +196,17 @@ void Game::ShowConnectionError(const std::array<uint8_t, 16>& id)
     if (!hint && !model)
         return;
     if (hint && Records().fireState == FIRE_AWAITING_HINT) {
-        cp_messageBox("Kelvador",
-                      "Unable to connect to game server. Please check your internet connection and try again.", true);
-        Fire(FIRE_NONE);
-        Records().phase = PHASE_TURN;
+        cp_messageBox("Kelvador", CONNECTION_ERROR, true);
+        DropWaitingFire();
     }
     if (hint)
         Network().fireHintAck = 0;
     if (model) {
-        cp_messageBox("Kelvador",
-                      "Unable to connect to game server. Please check your internet connection and try again.", true);
+        cp_messageBox("Kelvador", CONNECTION_ERROR, true);
         Network().modelUpdateAck = 0;
     }
+    // The online menu asks the server for the player's matches again.
+    resetSharedInternetMatchList();
 }
 
 // A guest that lost its host tries again after a wait that grows by a second with every

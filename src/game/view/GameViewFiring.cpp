@@ -17,6 +17,7 @@
 #include "common/sound/commonSound.h"
 #include "common/art/commonSpinner.h"
 #include "common/sound/SoundCache.h"
+#include "online/match/SharedInternetMatchList.h"
 #include "platform/input/cp_inputstate.h"
 #include "scene/SceneManager.h"
 #include "scene/ViewScroller.h"
@@ -135,6 +136,8 @@ void GameViewCommon::FireAdvanceStep(double dt)
         if (gameListButton.WasClicked()) {
             if (!mainSettings().silenceButtonSfx)
                 playCommonTransitionSound(getCommonSound(COMMON_SOUND_BUTTON));
+            // The online menu asks the server for the player's matches again.
+            resetSharedInternetMatchList();
             getSceneManager().SwitchTo("ONLINEMENU");
         }
     }

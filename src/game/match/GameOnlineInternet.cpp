@@ -1,0 +1,147 @@
+// What an Internet match hears from the backend while it is played: pushes of the match's new
+// turns (and of the player's other matches, for the online menu's list), changed match
+// records, and the answer of the server's status check; and how a finished match record ends
+// the match it names. A push is outside input: its ids and turn must have the backend's form
+// before the match asks for the state they name.
+#include "Game.h"
+
+#include "common/art/commonSpinner.h"
+#include "online/backend/ParseOnlineService.h"
+#include "online/backend/backendUrl.h"
+#include "online/match/SharedInternetMatchList.h"
+#include "online/service/OnlineService.h"
+#include "online/service/OnlineServiceManager.h"
+#include "onlinemenu/serverAnswers.h"
+#include "platform/cp_box.h"
+#include "platform/cp_log.h"
+#include "platform/cp_push.h"
+#include "platform/cp_time.h"
+
+#include <algorithm>
+#include <charconv>
+#include <memory>
+
+namespace {
+
+constexpr const char* kConnectionFailed = "Connection Failed";
+
+// A signed decimal number and nothing else.
+bool readTurn(const std::string& text, int32_t& turn)
+{
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, turn);
+    return !text.empty() && error == std::errc() && at == end;
+}
+
+const std::string* pushValue(const std::map<std::string, std::string>& values, const char* key)
+{
+    const auto found = values.find(key);
+    return found == values.end() ? nullptr : &found->second;
+}
+
+} // namespace
+
+void Game::TakeMatchMakerResult(OnlineService& service)
+{
+    auto* maker = dynamic_cast<InternetMatchMaker*>(&service);
+    if (!maker)
+        return;
+    // The match asks nothing of the match maker itself; the answers it reads are the status
+    // checks of the client's own, and the rest belong to the online menu, which asks again.
+    if (const std::shared_ptr<InternetMatchCommandResult> result = maker->commandResults.poll())
+        if (result->kind == InternetMatchMaker::GET_SERVER_STATUS)
+            CheckServerStatus(*result);
+}
+
+bool Game::ProcessPushMessage(const std::map<std::string, std::string>& values)
+{
+    const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService();
+    const std::shared_ptr<InternetMatch> match = service ? service->getCurrentMatch() : nullptr;
+    if (!match)
+        return false;
+    // The online menu's list follows every push of the player's matches, this one's too.
+    if (auto* backend = dynamic_cast<ParseOnlineService*>(service.get()))
+        sharedInternetMatchList().applyPushedGameState(values, backend, false, simpleTimeText(cp_getTimeMs()));
+    const std::string* id = pushValue(values, "m");
+    if (match->id.empty() || !id || *id != match->id)
+        return false;
+    cp_setBadgeNumber(std::max(cp_getBadgeNumber() - 1, 0));
+    const std::string* latest = pushValue(values, "ls");
+    const std::string* turnText = pushValue(values, "t");
+    if (!latest || !turnText) {
+        cp_log("This push was missing latestState content\n");
+        return false;
+    }
+    int32_t turn = 0;
+    if (!readTurn(*turnText, turn)) {
+        cp_log("Received a push for match %s with an invalid turn: %s\n", match->id.c_str(), turnText->c_str());
+        return false;
+    }
+    if (match->turn >= turn || match->latestStateId == *latest)
+        return false;
+    if (!isBackendId(*latest)) {
+        cp_log("Received a push for match %s whose latest state is not a backend id; dropped\n", match->id.c_str());
+        return false;
+    }
+    InternetMatch newer = *match;
+    newer.latestStateId = *latest;
+    service->setMatch(newer);
+    return true;
+}
+
+void Game::CheckServerStatus(const InternetMatchCommandResult& result)
+{
+    const auto answer = result.payloadAs<ServerStatus>();
+    if (!result.success || !answer) {
+        cp_log("Status Check: connection timed out\n");
+        cp_messageBox(kConnectionFailed, ParseOnlineService::UNREACHABLE_MESSAGE, true);
+    } else {
+        try {
+            const ServerStatusAnswer status = readServerStatus(*answer);
+            const std::string& version = answer->at("ver");
+            if (status.open && !isGameTooOld(status.lowestVersion))
+                return;
+            if (status.open) {
+                cp_log("Status Check: Version check failed: %s\n", version.c_str());
+                cp_messageBox("Kelvador", status.closedMessage.c_str(), true);
+            } else {
+                cp_log("Status Check: Server closed (%s): %s\n", version.c_str(), status.closedMessage.c_str());
+                cp_messageBox(kConnectionFailed, status.closedMessage.c_str(), true);
+            }
+        } catch (const std::exception& error) {
+            cp_log("Status Check: Invalid response: %s\n", error.what());
+            cp_messageBox(kConnectionFailed, ParseOnlineService::INVALID_RESPONSE_MESSAGE, true);
+        }
+    }
+    resetSharedInternetMatchList();
+    DropWaitingFire();
+}
+
+// A shot that waits for the server to take its fire hint is given up: the player has the turn
+// again and may fire once more.
+void Game::DropWaitingFire()
+{
+    if (Records().fireState != FIRE_AWAITING_HINT)
+        return;
+    Fire(FIRE_NONE);
+    Records().phase = PHASE_TURN;
+    hideCommonSpinner();
+}
+
+// A match the backend reports finished (the last turn played, or a forfeit) is over as soon as
+// the match reaches the record's turn, with the record's winner. The local player is always
+// player 0 on this device.
+void Game::TakeFinishedInternetMatch()
+{
+    const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService();
+    const std::shared_ptr<InternetMatch> match = service ? service->getCurrentMatch() : nullptr;
+    if (!match || match->status != MATCH_FINISHED)
+        return;
+    MatchRecords& records = Records();
+    if (match->winnerId.empty())
+        records.winner = NO_WINNER;
+    else
+        records.winner = match->winnerId == match->opponentId ? 1 : 0;
+    records.lastRound = std::clamp(match->turn, 0, LAST_ROUND);
+    cp_log("Game: the match is finished on the server at turn %d\n", int(match->turn));
+}

@@ -1,0 +1,317 @@
+// What an Internet match hears from the backend while it is played: a push of its next turn
+// makes the client fetch that state, pushes that do not fit change nothing of the match, every
+// push reaches the online menu's list, a forfeit there ends the match when it is entered, an
+// ended session sends the player back to the online menu, and a failed status check or send
+// drops a fire that waits for the server.
+#include "InternetMatchFixture.h"
+
+#include "common/art/commonSpinner.h"
+#include "game/match/Match.h"
+#include "online/channel/OnlineServiceUpdate.h"
+#include "online/match/SharedInternetMatchList.h"
+#include "platform/cp_push.h"
+#include "scene/SceneManager.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+using PushFields = std::map<std::string, std::string>;
+
+size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// A scene to switch to, which the match's own tests have no other of.
+class OnlineMenuStandIn : public Scene {
+public:
+    OnlineMenuStandIn() { SetName("ONLINEMENU"); }
+};
+
+class InternetUpdatesTest : public InternetMatchTest {
+protected:
+    // Ann (u1) plays the match m1 against u2: turn 3, latest state s3.
+    static InternetMatch Played(const std::string& id = "m1")
+    {
+        InternetMatch match;
+        match.id = id;
+        match.opponentId = "u2";
+        match.turn = 3;
+        match.latestStateId = "s3";
+        match.status = MATCH_IN_PROGRESS;
+        match.localIsPlayer1 = true;
+        match.putLocalString("color", "3");
+        match.putOpponentString("color", "5");
+        return match;
+    }
+    void SetUp() override
+    {
+        InternetMatchTest::SetUp();
+        resetSharedInternetMatchList();
+    }
+    void TearDown() override
+    {
+        resetSharedInternetMatchList();
+        hideCommonSpinner();
+        cp_setBadgeNumber(0);
+        InternetMatchTest::TearDown();
+    }
+    // The match runs before the client is the service, so it hears the backend without
+    // playing the network's part of the match.
+    void StartPlaying()
+    {
+        Start();
+        // Ann is player 0 on her device and has the turn.
+        playerRecord(0).type = PLAYER_LOCAL;
+        UseBackend();
+        ASSERT_TRUE(EnterMatch(Played()));
+        sharedInternetMatchList().set(std::make_shared<InternetMatchList>(InternetMatchList{Played(), Played("m2")}));
+    }
+
+    void Deliver(int32_t kind, std::shared_ptr<void> payload = nullptr, const CommandId& id = kNoCommandId)
+    {
+        backend->updates.push(std::make_shared<OnlineServiceUpdate>(kind, id, std::move(payload)));
+        Frame();
+    }
+    void Push(const PushFields& fields) { Deliver(OnlineServiceUpdate::PushMessageReceived, std::make_shared<PushFields>(fields)); }
+    static void Frame()
+    {
+        getCommonFrameTimer().elapsed = 8;
+        getGame().Update();
+    }
+    // Frames until the log since start holds the text, for up to five seconds.
+    bool FramesUntilLogged(const std::string& text, size_t start)
+    {
+        return WaitFor([&] {
+            Frame();
+            return MainLog().find(text, start) != std::string::npos;
+        });
+    }
+    // A shot of this device that waits for the server to take its fire hint.
+    static void WaitForTheHint(const CommandId& hint)
+    {
+        MatchRecords& records = getMatch().records;
+        records.phase = PHASE_FIRING;
+        records.fireState = FIRE_AWAITING_HINT;
+        records.network.fireHintId = hint;
+        records.network.fireHintAck = 0;
+        showCommonSpinner(400, 300);
+    }
+    static const InternetMatch* Listed(const std::string& id) { return sharedInternetMatchList().find(id); }
+};
+
+CommandId someId(uint8_t last)
+{
+    CommandId id{};
+    id[15] = last;
+    return id;
+}
+
+} // namespace
+
+TEST_F(InternetUpdatesTest, APushOfTheMatchsNextTurnFetchesItsState)
+{
+    StartPlaying();
+    cp_setBadgeNumber(2);
+    const size_t start = MainLog().size();
+    Push({{"m", "m1"}, {"gs", "in_progress"}, {"t", "4"}, {"ls", "s4"}, {"pl", "1"}});
+    EXPECT_EQ(cp_getBadgeNumber(), 1);
+    // The client takes the newer state as the match's latest, then asks the server for it.
+    EXPECT_TRUE(FramesUntilLogged("loadCurrentMatchState: s4", start)) << MainLog().substr(start);
+    EXPECT_EQ(backend->getCurrentMatch()->latestStateId, "s4");
+    ASSERT_TRUE(Listed("m1"));
+    EXPECT_EQ(Listed("m1")->turn, 4);
+    EXPECT_EQ(Listed("m1")->latestStateId, "s4");
+}
+
+TEST_F(InternetUpdatesTest, PushesThatDoNotFitChangeNothingOfTheMatchButReachTheList)
+{
+    StartPlaying();
+    cp_setBadgeNumber(5);
+    const struct {
+        PushFields fields;
+        const char* logged; // empty: dropped without a word
+        int badge;
+    } cases[] = {
+        {{{"m", "m2"}, {"gs", "in_progress"}, {"t", "9"}, {"ls", "s9"}, {"pl", "1"}}, "", 5},
+        {{{"t", "4"}, {"ls", "s4"}}, "", 5},
+        {{{"m", "m1"}, {"t", "4"}}, "This push was missing latestState content", 4},
+        {{{"m", "m1"}, {"ls", "s4"}}, "This push was missing latestState content", 3},
+        {{{"m", "m1"}, {"t", "4x"}, {"ls", "s4"}}, "Received a push for match m1 with an invalid turn: 4x", 2},
+        {{{"m", "m1"}, {"t", ""}, {"ls", "s4"}}, "Received a push for match m1 with an invalid turn: \n", 1},
+        {{{"m", "m1"}, {"t", "99999999999"}, {"ls", "s4"}}, "with an invalid turn: 99999999999", 0},
+        {{{"m", "m1"}, {"t", "4"}, {"ls", "../s4"}}, "whose latest state is not a backend id; dropped", 0},
+        {{{"m", "m1"}, {"t", "4"}, {"ls", "s4?where=1"}}, "whose latest state is not a backend id; dropped", 0},
+        {{{"m", "m1"}, {"t", "3"}, {"ls", "s4"}}, "", 0},
+        {{{"m", "m1"}, {"t", "4"}, {"ls", "s3"}}, "", 0},
+    };
+    const size_t start = MainLog().size();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logged);
+        const size_t before = MainLog().size();
+        Push(c.fields);
+        EXPECT_NE(MainLog().find(c.logged, before), std::string::npos) << MainLog().substr(before);
+        EXPECT_EQ(cp_getBadgeNumber(), c.badge);
+    }
+    // The other match's push reached the list.
+    ASSERT_TRUE(Listed("m2"));
+    EXPECT_EQ(Listed("m2")->turn, 9);
+    // A push that fits, after all of them: the client was asked for nothing before it.
+    Push({{"m", "m1"}, {"t", "5"}, {"ls", "s5"}});
+    ASSERT_TRUE(FramesUntilLogged("loadCurrentMatchState: s5", start));
+    const std::string log = MainLog().substr(start);
+    EXPECT_EQ(occurrences(log, "Parse: set current match to m1"), 1u) << log;
+    EXPECT_EQ(occurrences(log, "loadCurrentMatchState"), 1u) << log;
+}
+
+TEST_F(InternetUpdatesTest, AChangedMatchRecordReplacesItsEntryInTheList)
+{
+    StartPlaying();
+    InternetMatch changed = Played();
+    changed.turn = 4;
+    changed.latestStateId = "s4";
+    changed.myTurn = false;
+    Deliver(OnlineServiceUpdate::InternetMatchUpdated, std::make_shared<InternetMatch>(changed));
+    ASSERT_TRUE(Listed("m1"));
+    EXPECT_EQ(Listed("m1")->latestStateId, "s4");
+    EXPECT_EQ(sharedInternetMatchList().get()->size(), 2u);
+}
+
+TEST_F(InternetUpdatesTest, TheOtherPlayersForfeitReachesTheListAndEndsTheMatchWhenItIsEntered)
+{
+    StartPlaying();
+    const size_t start = MainLog().size();
+    Push({{"m", "m1"}, {"gs", "finished"}, {"t", "3"}, {"ls", "s3"}, {"wn", "u1"}, {"pl", "1"}});
+    ASSERT_TRUE(Listed("m1"));
+    EXPECT_EQ(Listed("m1")->status, MATCH_FINISHED);
+    EXPECT_EQ(Listed("m1")->winnerId, "u1");
+    // The turn did not move: there is no newer state to fetch.
+    for (int frame = 0; frame < 20; ++frame)
+        Frame();
+    EXPECT_EQ(MainLog().find("loadCurrentMatchState", start), std::string::npos);
+
+    // The online menu opens the match from its list.
+    const InternetMatch record = *Listed("m1");
+    getGame().Terminate();
+    ASSERT_TRUE(EnterMatch(record));
+    Start();
+    EXPECT_EQ(getGame().GetWinner(), 0) << "the local player is player 0 on this device";
+    Frame();
+    EXPECT_NE(getGame().GetPhase(), PHASE_INTERNET_END) << "round 1 of 3";
+    // The match reaches the record's turn (as a replay of the stored rounds would).
+    getMatch().records.volley = 1;
+    Frame();
+    EXPECT_EQ(getGame().GetPhase(), PHASE_INTERNET_END);
+    EXPECT_EQ(getGame().GetWinner(), 0);
+}
+
+TEST_F(InternetUpdatesTest, AFinishedRecordEndsTheMatchAtItsTurnWithItsWinner)
+{
+    UseBackend();
+    const struct {
+        const char* winnerId;
+        int32_t winner;
+    } cases[] = {{"u1", 0}, {"u2", 1}, {"", NO_WINNER}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.winnerId);
+        InternetMatch record = Played();
+        record.status = MATCH_FINISHED;
+        record.turn = 1;
+        record.winnerId = c.winnerId;
+        ASSERT_TRUE(EnterMatch(record));
+        Start();
+        Frame();
+        EXPECT_EQ(getGame().GetPhase(), PHASE_INTERNET_END);
+        EXPECT_EQ(getGame().GetWinner(), c.winner);
+        getGame().Terminate();
+    }
+    // A match still being played goes on.
+    ASSERT_TRUE(EnterMatch(Played()));
+    Start();
+    Frame();
+    EXPECT_NE(getGame().GetPhase(), PHASE_INTERNET_END);
+    EXPECT_EQ(getGame().GetWinner(), -1);
+}
+
+TEST_F(InternetUpdatesTest, AnEndedSessionSendsThePlayerBackToTheOnlineMenu)
+{
+    StartPlaying();
+    const OnlineMenuStandIn onlineMenu;
+    const size_t start = MainLog().size();
+    Deliver(OnlineServiceUpdate::LoggedOut);
+    const std::string log = MainLog().substr(start);
+    EXPECT_NE(log.find("Session Expired"), std::string::npos) << log;
+    EXPECT_NE(log.find("Your session has expired. Please log in again."), std::string::npos);
+    EXPECT_STREQ(getSceneManager().GetNextSceneName(), "ONLINEMENU");
+}
+
+TEST_F(InternetUpdatesTest, AFailedStatusCheckEmptiesTheListAndDropsAWaitingFire)
+{
+    StartPlaying();
+    const struct {
+        bool success;
+        ServerStatus answer;
+        const char* logged;
+    } cases[] = {
+        {false, {}, "Status Check: connection timed out"},
+        {true, {{"ver", "2.7.3"}, {"open", "0"}, {"errorMessage", "Back soon."}}, "Status Check: Server closed (2.7.3): Back soon."},
+        {true, {{"ver", "2.7.3"}, {"open", "0"}}, "undergoing maintainance, please try again later."},
+        {true, {{"ver", "9.0"}, {"open", "1"}}, "Status Check: Version check failed: 9.0"},
+        {true, {{"open", "1"}}, "Status Check: Invalid response: "},
+        {true, {{"ver", "2.x"}, {"open", "1"}}, "Status Check: Invalid response: "},
+        {true, {{"ver", "2.7.3"}, {"open", "2"}}, "Status Check: Invalid response: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logged);
+        sharedInternetMatchList().set(std::make_shared<InternetMatchList>(InternetMatchList{Played()}));
+        WaitForTheHint(someId(7));
+        const size_t before = MainLog().size();
+        backend->commandResults.push(std::make_shared<InternetMatchCommandResult>(
+            someId(9), InternetMatchMaker::GET_SERVER_STATUS, c.success,
+            c.success ? std::make_shared<ServerStatus>(c.answer) : nullptr));
+        Frame();
+        EXPECT_NE(MainLog().find(c.logged, before), std::string::npos) << MainLog().substr(before);
+        EXPECT_FALSE(sharedInternetMatchList().get());
+        EXPECT_EQ(getGame().GetFireState(), FIRE_NONE);
+        EXPECT_EQ(getGame().GetPhase(), PHASE_TURN);
+        EXPECT_FALSE(isCommonSpinnerShown());
+    }
+    // An open server that takes this version changes nothing; nor does another answer.
+    sharedInternetMatchList().set(std::make_shared<InternetMatchList>(InternetMatchList{Played()}));
+    WaitForTheHint(someId(7));
+    backend->commandResults.push(std::make_shared<InternetMatchCommandResult>(
+        someId(9), InternetMatchMaker::GET_SERVER_STATUS, true,
+        std::make_shared<ServerStatus>(ServerStatus{{"ver", "2.7.3"}, {"open", "1"}})));
+    backend->commandResults.push(
+        std::make_shared<InternetMatchCommandResult>(someId(10), InternetMatchMaker::GET_MATCH, false, nullptr));
+    Frame();
+    Frame();
+    EXPECT_TRUE(sharedInternetMatchList().get());
+    EXPECT_EQ(getGame().GetFireState(), FIRE_AWAITING_HINT);
+    EXPECT_TRUE(isCommonSpinnerShown());
+}
+
+TEST_F(InternetUpdatesTest, AHintTheServerNeverTookDropsTheFireAndTheList)
+{
+    StartPlaying();
+    sharedInternetMatchList().set(std::make_shared<InternetMatchList>(InternetMatchList{Played()}));
+    WaitForTheHint(someId(7));
+    // A failure of another message leaves the fire waiting.
+    Deliver(OnlineServiceUpdate::MessageSendFailure, nullptr, someId(8));
+    EXPECT_EQ(getGame().GetFireState(), FIRE_AWAITING_HINT);
+    EXPECT_TRUE(sharedInternetMatchList().get());
+
+    const size_t start = MainLog().size();
+    Deliver(OnlineServiceUpdate::MessageSendFailure, nullptr, someId(7));
+    EXPECT_NE(MainLog().find("Unable to connect to game server.", start), std::string::npos);
+    EXPECT_EQ(getGame().GetFireState(), FIRE_NONE);
+    EXPECT_EQ(getGame().GetPhase(), PHASE_TURN);
+    EXPECT_FALSE(isCommonSpinnerShown());
+    EXPECT_FALSE(sharedInternetMatchList().get());
+}
