@@ -154,11 +154,81 @@ bool readCoordinate(const std::string& text, int16_t* value)
     return true;
 }
 
+// The fields of a push line after the frame and "PUSH": key=value or key="value with blanks".
+bool readPushFields(const std::string& text, CP_PUSH_DICT& push, std::string* error)
+{
+    auto aps = std::make_shared<CP_PUSH_DICT>();
+    size_t at = 0;
+    while ((at = text.find_first_not_of(" \t\r", at)) != std::string::npos) {
+        const size_t equals = text.find('=', at);
+        const size_t blank = text.find_first_of(" \t\r", at);
+        if (equals == std::string::npos || (blank != std::string::npos && blank < equals) || equals == at) {
+            *error = "a push field is not key=value";
+            return false;
+        }
+        const std::string key = text.substr(at, equals - at);
+        std::string value;
+        at = equals + 1;
+        if (at < text.size() && text[at] == '"') {
+            const size_t close = text.find('"', at + 1);
+            if (close == std::string::npos) {
+                *error = "the value of " + key + " has no closing quote";
+                return false;
+            }
+            value = text.substr(at + 1, close - at - 1);
+            at = close + 1;
+        } else {
+            const size_t end = text.find_first_of(" \t\r", at);
+            value = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            at = end == std::string::npos ? text.size() : end;
+        }
+        if (key == "badge") {
+            int32_t badge = 0;
+            if (!readNumber32(value, &badge)) {
+                *error = "the badge \"" + value + "\" is not a number";
+                return false;
+            }
+            aps->emplace_back(key, CP_PUSH_VALUE(double(badge)));
+        } else if (key == "alert") {
+            aps->emplace_back(key, CP_PUSH_VALUE(value));
+        } else {
+            push.emplace_back(key, CP_PUSH_VALUE(value));
+        }
+    }
+    if (!aps->empty())
+        push.emplace_back("aps", CP_PUSH_VALUE(aps));
+    return true;
+}
+
+bool parsePushLine(const std::string& line, ScheduledEvent* scheduled, std::string* error)
+{
+    std::istringstream fields(line);
+    std::string frame, type;
+    fields >> frame >> type;
+    long long pass = 0;
+    if (!readNumber(frame, 0, std::numeric_limits<long long>::max(), &pass)) {
+        *error = "the pass \"" + frame + "\" is not a number of 0 or more";
+        return false;
+    }
+    std::string rest;
+    std::getline(fields, rest);
+    auto push = std::make_shared<CP_PUSH_DICT>();
+    if (!readPushFields(rest, *push, error))
+        return false;
+    *scheduled = ScheduledEvent{uint64_t(pass), {}, push};
+    return true;
+}
+
 } // namespace
 
 bool parseEventLine(const std::string& line, ScheduledEvent* scheduled, std::string* error)
 {
     std::istringstream fields(line);
+    std::string frame, type;
+    if (fields >> frame >> type && strcasecmp(type.c_str(), "PUSH") == 0)
+        return parsePushLine(line, scheduled, error);
+    fields.clear();
+    fields.seekg(0);
     std::array<std::string, 8> f;
     for (std::string& field : f) {
         if (!(fields >> field)) {
@@ -172,7 +242,7 @@ bool parseEventLine(const std::string& line, ScheduledEvent* scheduled, std::str
         return false;
     }
 
-    ScheduledEvent s = {0, {}};
+    ScheduledEvent s = {0, {}, nullptr};
     long long pass = 0;
     if (!readNumber(f[0], 0, std::numeric_limits<long long>::max(), &pass)) {
         *error = "the pass \"" + f[0] + "\" is not a number of 0 or more";

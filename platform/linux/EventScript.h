@@ -11,17 +11,26 @@
 //   ALT, LALT, RALT, NUMLOCK, CAPSLOCK);
 // - x of a character event: the character quoted ('é'), or its code point; y is unused.
 // Names are matched without regard to case.
+//
+// This machine has no notification service; a line "frame PUSH key=value ..." stands in for
+// it and delivers a push notification before that frame, as the service hands one to an active
+// application. A value holding blanks is written in double quotes; "alert" and "badge" go into
+// the notification's "aps" dictionary, as the service puts them, and the badge is a number.
 #pragma once
 
+#include "platform/cp_push.h"
 #include "platform/input/cp_event.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 struct ScheduledEvent {
     uint64_t frame; // the game's frame, counted from 0, before which the event is queued
     CP_EVENT event;
+    // A push notification in place of the input event, when set.
+    std::shared_ptr<CP_PUSH_DICT> push;
 };
 
 // A line that is not an event is logged with its number and skipped; a file that cannot be

@@ -4,6 +4,7 @@
 #include "platform/display/cp_glview.h"
 #include "platform/input/cp_input.h"
 #include "platform/cp_log.h"
+#include "platform/cp_push.h"
 #include "platform/files/cp_contentFault.h"
 #include "platform/files/cp_png.h"
 #include "platform/net/cp_http.h"
@@ -68,7 +69,12 @@ void ShellFrames::BeforePass(uint64_t frame)
         cp_advanceSimulatedClock(uint32_t(options.frameMs));
     }
     while (nextEvent < events.size() && events[nextEvent].frame <= frame) {
-        const CP_EVENT& event = events[nextEvent++].event;
+        const ScheduledEvent& scheduled = events[nextEvent++];
+        if (scheduled.push) {
+            cp_receivePush(*scheduled.push, true);
+            continue;
+        }
+        const CP_EVENT& event = scheduled.event;
         mirrorTouch(event);
         mirrorKey(event);
         cp_pushEvent(&event);

@@ -3,7 +3,9 @@
 #include "support/TempFolders.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -101,4 +103,32 @@ TEST(EventScript, ReadsAFileAndLogsTheLinesItSkips)
     EXPECT_NE(readTextFile(folders.Save("log.txt")).find("line 6 is malformed and skipped: \"99\" is no event type"),
               std::string::npos);
     EXPECT_TRUE(loadEventScript(folders.Temp("missing.txt")).empty());
+}
+
+// This machine has no notification service: a push line stands in for one.
+TEST(EventScript, PushLinesHoldANotificationAsTheServiceHandsItOver)
+{
+    ScheduledEvent s;
+    std::string error;
+    ASSERT_TRUE(parseEventLine("12 PUSH m=abc t=4 alert=\"Bob played his turn.\" badge=2 ls=", &s, &error)) << error;
+    EXPECT_EQ(s.frame, 12u);
+    ASSERT_TRUE(s.push);
+    const CP_PUSH_DICT& push = *s.push;
+    ASSERT_EQ(push.size(), 4u);
+    EXPECT_EQ(push[0].first, "m");
+    EXPECT_EQ(std::get<std::string>(push[0].second.value), "abc");
+    EXPECT_EQ(std::get<std::string>(push[1].second.value), "4");
+    EXPECT_EQ(push[2].first, "ls");
+    EXPECT_EQ(std::get<std::string>(push[2].second.value), "");
+    ASSERT_EQ(push[3].first, "aps");
+    const CP_PUSH_DICT& aps = *std::get<std::shared_ptr<CP_PUSH_DICT>>(push[3].second.value);
+    ASSERT_EQ(aps.size(), 2u);
+    EXPECT_EQ(std::get<std::string>(aps[0].second.value), "Bob played his turn.");
+    EXPECT_EQ(std::get<double>(aps[1].second.value), 2);
+
+    for (const char* bad : {"-1 PUSH m=a", "x PUSH m=a", "5 PUSH m", "5 PUSH =a", "5 PUSH m a=b",
+                            "5 PUSH alert=\"open", "5 PUSH badge=two"}) {
+        EXPECT_FALSE(parseEventLine(bad, &s, &error)) << bad;
+        EXPECT_FALSE(error.empty()) << bad;
+    }
 }

@@ -123,6 +123,13 @@ public:
         }
         return *this;
     }
+    // A push notification (key=value fields, as an event file writes them) at the next frame.
+    MenuEvents& push(const std::string& fields, int after = 1)
+    {
+        text += std::to_string(frame) + " PUSH " + fields + "\n";
+        frame += after;
+        return *this;
+    }
     int at() const { return frame; }
     const std::string& str() const { return text; }
 

@@ -6,10 +6,22 @@
 // stored with the shot.
 #include "onlineDevices.h"
 
+#include <cstdlib>
+
 namespace {
 
 // The results' rematch button at a match's end.
 constexpr int kRematchX = 340, kRematchY = 214;
+
+// The text of the log after the first occurrence of the marker, up to the stop character.
+std::string textAfter(const std::string& log, const std::string& marker, char stop)
+{
+    const size_t at = log.find(marker);
+    if (at == std::string::npos)
+        return "";
+    const size_t start = at + marker.size();
+    return log.substr(start, log.find_first_of(std::string(1, stop) + "\n", start) - start);
+}
 
 TEST(OnlineMatchFlow, EachTurnIsPlayedInANewRunAndTheOtherSideReplaysItExactly)
 {
@@ -51,6 +63,27 @@ TEST(OnlineMatchFlow, EachTurnIsPlayedInANewRunAndTheOtherSideReplaysItExactly)
         ++round;
     }
     EXPECT_TRUE(has(log, "Game: Terrain Mask size for round 1: ")) << "the first round was replayed again\n" << log;
+
+    // Ann waits for Bob's turn when a push says the match has moved on: her game takes the
+    // pushed state as the match's latest and asks the server for it. The server holds nothing
+    // newer, so she waits on.
+    const std::string matchId = textAfter(log, "Parse: Successfully committed update for match: ", ' ');
+    const int turn = std::atoi(textAfter(log, "Parse: set current match to " + matchId + ". Turn ", ',').c_str());
+    ASSERT_FALSE(matchId.empty()) << log;
+    MenuEvents events(300);
+    events.tap(kMatchPlayX, kMatchDetailsY).wait(1700);
+    events.push("m=" + matchId + " t=" + std::to_string(turn + 2) + " ls=pushedState gs=in_progress pl=1 alert=\"" +
+                bob + " played his turn.\"");
+    setenv("KELVADOR_TEMP_DIR", annDevice.path("fresh").c_str(), 1);
+    log = menuRun(annDevice, events.str(), events.at() + 300, annDevice.path("push.png"));
+    unsetenv("KELVADOR_TEMP_DIR");
+    ASSERT_TRUE(has(log, "Switching to scene GAME")) << log;
+    EXPECT_TRUE(has(log, "Game: Got online service update: PushMessageReceived")) << log;
+    EXPECT_TRUE(has(log, "Parse: set current match to " + matchId + ". Turn " + std::to_string(turn + 1) +
+                             ", latest state: pushedState"))
+        << log;
+    EXPECT_TRUE(has(log, "Game: Got online service update: GameModelSyncUpdate")) << log;
+    EXPECT_FALSE(has(log, "Sending net model update for round 7")) << log;
 }
 
 // The line a run logs as its match ends, with both scores and the winner.

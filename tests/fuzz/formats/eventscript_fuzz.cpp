@@ -1,6 +1,6 @@
 // Event files of scripted runs: an input is the whole file. Properties: an event for each line
-// at most; every event has a known type; an event read with names reads again, written as plain
-// numbers, into the same pass and the same bytes.
+// at most; every input event has a known type; an input event read with names reads again,
+// written as plain numbers, into the same pass and the same bytes; a push has no empty key.
 #include "EventScript.h"
 
 #include "fuzz/fuzzing.h"
@@ -36,6 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<ScheduledEvent> events = loadEventScript(path);
     fuzzRequire(events.size() <= size_t(std::count(data, data + size, '\n')) + 1, "an event for each line at most");
     for (const ScheduledEvent& s : events) {
+        if (s.push) {
+            for (const auto& [key, value] : *s.push)
+                fuzzRequire(!key.empty(), "a push has no empty key");
+            continue;
+        }
         fuzzRequire(s.event.type >= CP_EVENT_KEYDOWN && s.event.type <= CP_EVENT_SYSTEM, "a known event type");
         ScheduledEvent again;
         std::string error;
