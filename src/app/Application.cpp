@@ -677,6 +677,7 @@ void terminateGame()
     // The common sounds are freed by the common services, once.
     freeOverlayAssets();
     // The backend client's worker finishes what it runs (a log-out) while the settings exist.
+    endGameDBToolSessions();
     releaseParseOnlineService();
     freeGameFonts();
     freeGameBanks();

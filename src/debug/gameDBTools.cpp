@@ -28,6 +28,16 @@ void registerGameDBTools()
     tools.RegisterTool("synctest_log_viewer", synctestLogViewerDBToolCallback, "SyncTest Log Viewer.");
     tools.RegisterTool("weaplua_mem_watch", weapLuaMemWatchDBToolCallback, "WeapLua Memory Watcher.");
     tools.RegisterTool("tank_viewer", tankViewerDBToolCallback, "Tank Viewer.");
+#ifdef KELVADOR_MATCH_VIEWER
+    registerMatchViewerTool();
+#endif
+}
+
+void endGameDBToolSessions()
+{
+#ifdef KELVADOR_MATCH_VIEWER
+    endMatchViewerReplay();
+#endif
 }
 
 bool getWeaponScriptingScreenLock()

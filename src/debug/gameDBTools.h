@@ -1,5 +1,6 @@
 // The game's developer windows in the debug-tool registry: weapon-scripting assistance, the
-// terrain, the two synchronisation-test placeholders, the tanks and the weapon Lua state's memory. Each
+// terrain, the two synchronisation-test placeholders, the tanks, the weapon Lua state's memory and,
+// in developer builds, the backend's stored matches. Each
 // window callback takes its tool's open flag; the windows read and change the running match
 // directly, between two of its updates. Game thread only.
 #pragma once
@@ -16,6 +17,14 @@ void weapLuaMemWatchDBToolCallback(bool* open);
 void tankViewerDBToolCallback(bool* open);
 void terrainViewerDBToolCallback(bool* open);
 void weaponObjectViewerDBToolCallback(bool* open);
+// The match viewer is built only with KELVADOR_MATCH_VIEWER (developer builds).
+void matchViewerDBToolCallback(bool* open);
+// Registers "match_viewer" and its wiping of the typed secrets when it closes.
+void registerMatchViewerTool();
+// At quit, before the backend client is released: a replay's session ends on the server.
+void endMatchViewerReplay();
+// At quit, before the backend client is released: whatever the tools logged in to ends.
+void endGameDBToolSessions();
 
 // The screen row of a terrain row in the game view, lowered with the terrain when it ends above
 // the view's bottom.

@@ -85,6 +85,10 @@ public:
     bool checkWeaponCount();
     void PlayGameSelected(const InternetMatch& match, int colour);
     void playMatch(const InternetMatch& match, int colour);
+    // Plays a match of that service's logged-in user while another scene is current (the
+    // developers' match viewer): the scene holds the service only for the start. Invitations are
+    // refused, since accepting one would change the match.
+    void replayMatch(std::shared_ptr<ParseOnlineService> backend, const InternetMatch& match, int colour);
     void ForfeitGameSelcted(const InternetMatch& match);
     void RejectInviteSelected(const InternetMatch& match);
     void DeleteMatchSelected(const InternetMatch& match);

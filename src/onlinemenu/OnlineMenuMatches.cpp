@@ -228,6 +228,18 @@ void OnlineMenu::playMatch(const InternetMatch& match, int colour)
     }
 }
 
+void OnlineMenu::replayMatch(std::shared_ptr<ParseOnlineService> backend, const InternetMatch& match, int colour)
+{
+    if (match.status == MATCH_WAITING_ON_INVITE || match.status == MATCH_INVITE_FILTERED) {
+        cp_log("OnlineMenu: an invitation is no match to replay\n");
+        return;
+    }
+    std::shared_ptr<ParseOnlineService> own = std::move(service);
+    service = std::move(backend);
+    playMatch(match, colour);
+    service = std::move(own);
+}
+
 void OnlineMenu::startMatch(const InternetMatch& match)
 {
     KelvadorNetworkModel& model = KelvadorNetworkModel::instance();

@@ -219,3 +219,27 @@ TEST_F(RegistryTest, TheAboutWindowDrawsAndItsThanksButtonClosesIt)
 }
 
 } // namespace
+
+// However a drawn tool closes, its closed callback runs once; a tool never drawn is not told.
+TEST_F(RegistryTest, AToolThatWasDrawnIsToldOnceThatItClosed)
+{
+    ImGuiFrame imgui;
+    int closedTimes = 0;
+    tools.RegisterTool("watched", drawA, "t");
+    tools.SetClosedCallback("Watched", [&] { ++closedTimes; });
+    tools.SetClosedCallback("nothing", [&] { ++closedTimes; });
+    imgui.Frame([&] { tools.Draw(); });
+    EXPECT_EQ(closedTimes, 0) << "never drawn";
+
+    tools.OpenTool("watched");
+    imgui.Frame([&] { tools.Draw(); });
+    EXPECT_TRUE(command("dbtools watched"));
+    imgui.Frame([&] { tools.Draw(); });
+    imgui.Frame([&] { tools.Draw(); });
+    EXPECT_EQ(closedTimes, 1) << "closed by the console";
+
+    tools.OpenTool("watched");
+    imgui.Frame([&] { tools.Draw(); });
+    tools.Shutdown();
+    EXPECT_EQ(closedTimes, 2) << "open at the end";
+}

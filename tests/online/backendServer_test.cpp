@@ -2,13 +2,13 @@
 // players, each a client of its own with its own stored session, sign up, log in, befriend,
 // invite, play a whole match turn by turn with every turn's client started afresh, forfeit
 // and hide. User names are new for every test, so tests run side by side on one server.
+#include "BackendEnv.h"
 #include "BackendWait.h"
 #include "OnlineFixture.h"
 
 #include "online/messages/NetworkMessage.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <random>
 #include <sys/stat.h>
@@ -21,15 +21,8 @@ struct BackendAddress {
 
 BackendAddress backendAddress()
 {
+    std::map<std::string, std::string> values = readBackendEnv();
     BackendAddress address;
-    const char* dir = std::getenv("KELVADOR_BACKEND_DIR");
-    std::ifstream env(std::string(dir ? dir : "") + "/env");
-    std::map<std::string, std::string> values;
-    for (std::string line; std::getline(env, line);) {
-        const size_t equals = line.find('=');
-        if (equals != std::string::npos)
-            values[line.substr(0, equals)] = line.substr(equals + 1);
-    }
     address.url = values["KELVADOR_BACKEND_URL"];
     address.statusUrl = values["KELVADOR_BACKEND_STATUS_URL"];
     address.appId = values["KELVADOR_BACKEND_APP_ID"];

@@ -21,7 +21,19 @@ int menuItemY(int index)
 {
     return 39 + 17 * index;
 }
-enum MenuItem { About = 0, DebugConsole = 2, Hotkeys = 6, ParticleEditor = 8, TextEditor = 14 };
+// The match viewer, where the build has it, comes before the particle and text editors.
+#ifdef KELVADOR_MATCH_VIEWER
+constexpr int kMatchViewerItem = 1;
+#else
+constexpr int kMatchViewerItem = 0;
+#endif
+enum MenuItem {
+    About = 0,
+    DebugConsole = 2,
+    Hotkeys = 6,
+    ParticleEditor = 8 + kMatchViewerItem,
+    TextEditor = 14 + kMatchViewerItem
+};
 
 Script& openTool(Script& script, int frame, MenuItem item)
 {

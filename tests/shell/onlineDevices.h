@@ -3,12 +3,12 @@
 // reach the server through the keys of the fixture's env file.
 #pragma once
 
+#include "../online/BackendEnv.h"
 #include "gameRuns.h"
 
 #include "support/TempFolders.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
@@ -19,14 +19,7 @@
 // environment for the runs of the game; false when the fixture wrote none.
 inline bool useBackendEnv()
 {
-    std::map<std::string, std::string> values;
-    const char* dir = std::getenv("KELVADOR_BACKEND_DIR");
-    std::ifstream env(std::string(dir ? dir : "") + "/env");
-    for (std::string line; std::getline(env, line);) {
-        const size_t equals = line.find('=');
-        if (equals != std::string::npos)
-            values[line.substr(0, equals)] = line.substr(equals + 1);
-    }
+    std::map<std::string, std::string> values = readBackendEnv();
     if (!values.count("KELVADOR_BACKEND_URL"))
         return false;
     for (const char* key : {"KELVADOR_BACKEND_URL", "KELVADOR_BACKEND_STATUS_URL", "KELVADOR_BACKEND_APP_ID",
@@ -168,4 +161,32 @@ inline std::string menuRun(Device& device, const std::string& events, int frames
     if (!shot.empty())
         options += " --screenshot " + shot;
     return device.play(options);
+}
+
+// The game list's details panel: the play button of a match, the accept button of an
+// invitation; the shop's QUICK PICK.
+constexpr int kMatchPlayX = 507, kMatchAcceptX = 611, kMatchDetailsY = 145;
+constexpr int kMatchQuickPickX = 400, kMatchQuickPickY = 440;
+constexpr int kSpaceKey = 32;
+
+// One turn: the game list, the match's button, QUICK PICK in case the shop comes, then in the
+// match the space key now and then, which leaves the overview and fires once the turn is this
+// player's and does nothing before (a replay) or after (the opponent's turn).
+// Each device keeps the round terrains of its replays in a temporary folder of its own.
+// Only a player's first run shops; the taps would fall on the match's screen in the others.
+inline std::string playOneTurn(Device& device, int button, const std::string& tempFolder, bool shops)
+{
+    const int frames = 3000;
+    MenuEvents events(300);
+    events.tap(button, kMatchDetailsY).wait(380);
+    // QUICK PICK is tapped until the offer is there, which waits for the server, but never
+    // later than the twenty fast picks after the first tap that counted take.
+    for (int tap = 0; shops && tap < 4; ++tap)
+        events.tap(kMatchQuickPickX, kMatchQuickPickY, 70);
+    while (events.at() < frames - 400)
+        events.wait(150).key(kSpaceKey);
+    setenv("KELVADOR_TEMP_DIR", tempFolder.c_str(), 1);
+    const std::string log = menuRun(device, events.str(), frames);
+    unsetenv("KELVADOR_TEMP_DIR");
+    return log;
 }

@@ -10,11 +10,6 @@
 
 namespace {
 
-// The game list's details panel: the play button of a match, the accept button of an
-// invitation; the shop's QUICK PICK.
-constexpr int kMatchPlayX = 507, kMatchAcceptX = 611, kMatchDetailsY = 145;
-constexpr int kMatchQuickPickX = 400, kMatchQuickPickY = 440;
-constexpr int kSpaceKey = 32;
 // The results' rematch button at a match's end.
 constexpr int kRematchX = 340, kRematchY = 214;
 
@@ -26,28 +21,6 @@ std::string textAfter(const std::string& log, const std::string& marker, char st
         return "";
     const size_t start = at + marker.size();
     return log.substr(start, log.find_first_of(std::string(1, stop) + "\n", start) - start);
-}
-
-// One turn: the game list, the match's button, QUICK PICK in case the shop comes, then in the
-// match the space key now and then, which leaves the overview and fires once the turn is this
-// player's and does nothing before (a replay) or after (the opponent's turn).
-// Each device keeps the round terrains of its replays in a temporary folder of its own.
-// Only a player's first run shops; the taps would fall on the match's screen in the others.
-std::string playOneTurn(Device& device, int button, const std::string& tempFolder, bool shops)
-{
-    const int frames = 3000;
-    MenuEvents events(300);
-    events.tap(button, kMatchDetailsY).wait(380);
-    // QUICK PICK is tapped until the offer is there, which waits for the server, but never
-    // later than the twenty fast picks after the first tap that counted take.
-    for (int tap = 0; shops && tap < 4; ++tap)
-        events.tap(kMatchQuickPickX, kMatchQuickPickY, 70);
-    while (events.at() < frames - 400)
-        events.wait(150).key(kSpaceKey);
-    setenv("KELVADOR_TEMP_DIR", tempFolder.c_str(), 1);
-    const std::string log = menuRun(device, events.str(), frames);
-    unsetenv("KELVADOR_TEMP_DIR");
-    return log;
 }
 
 TEST(OnlineMatchFlow, EachTurnIsPlayedInANewRunAndTheOtherSideReplaysItExactly)

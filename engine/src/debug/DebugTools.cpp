@@ -65,6 +65,9 @@ void DebugTools::Init()
 
 void DebugTools::Shutdown()
 {
+    for (auto& [key, tool] : tools)
+        if (tool.drawn && tool.closed)
+            tool.closed();
     removeConsoleCommand();
     tools.clear();
     enabled = menuRequested = false;
@@ -134,6 +137,13 @@ void DebugTools::UnregisterTool(const char* name)
     RefreshConsoleCommand();
 }
 
+void DebugTools::SetClosedCallback(const char* name, std::function<void()> closed)
+{
+    const auto found = tools.find(Key(name));
+    if (found != tools.end())
+        found->second.closed = std::move(closed);
+}
+
 void DebugTools::OpenTool(const char* name)
 {
     const auto found = tools.find(Key(name));
@@ -180,8 +190,13 @@ void DebugTools::Draw()
         ImGui::EndPopup();
     }
     for (auto& [key, tool] : tools) {
-        if (!tool.open)
+        if (!tool.open) {
+            if (tool.drawn && tool.closed)
+                tool.closed();
+            tool.drawn = false;
             continue;
+        }
+        tool.drawn = true;
         CP_ASSERT(tool.function || tool.functor);
         if (tool.function)
             tool.function(&tool.open);

@@ -31,6 +31,10 @@ public:
         ToolFunction function = nullptr;
         ToolFunctor functor;
         std::string title; // only the console command's help shows it
+        // Called once when a tool drawn in an earlier frame is found closed, however it was
+        // closed (its close button, the menu, the console), and at Shutdown while it is open.
+        std::function<void()> closed;
+        bool drawn = false;
     };
 
     // The console may be gone by the time the process ends, so destruction leaves it alone:
@@ -53,6 +57,8 @@ public:
     void RegisterTool(const char* name, ToolFunction function, const char* title);
     void RegisterTool(const char* name, ToolFunctor functor, const char* title);
     void UnregisterTool(const char* name);
+    // No effect when there is no such tool.
+    void SetClosedCallback(const char* name, std::function<void()> closed);
     // Sets the tool's open flag; no effect when there is no such tool.
     void OpenTool(const char* name);
     void RequestMenu();

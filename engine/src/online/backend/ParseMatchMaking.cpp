@@ -43,6 +43,14 @@ std::shared_ptr<InternetMatch> ParseOnlineService::readAnswerMatch(const ptree& 
     return match;
 }
 
+std::string ParseOnlineService::userMatchesClause(const std::string& user)
+{
+    JsonObject asPlayer1, asPlayer2;
+    asPlayer1.object("player1", jsonPointer("_User", user));
+    asPlayer2.object("player2", jsonPointer("_User", user));
+    return JsonObject().array("$or", {asPlayer1, asPlayer2}).str();
+}
+
 std::shared_ptr<InternetMatchList> ParseOnlineService::getMyMatches(std::string& error)
 {
     if (!isLoggedIn())
@@ -52,11 +60,8 @@ std::shared_ptr<InternetMatchList> ParseOnlineService::getMyMatches(std::string&
         error = SESSION_EXPIRED_MESSAGE;
         return nullptr;
     }
-    JsonObject asPlayer1, asPlayer2;
-    asPlayer1.object("player1", jsonPointer("_User", user));
-    asPlayer2.object("player2", jsonPointer("_User", user));
-    const std::string where = JsonObject().array("$or", {asPlayer1, asPlayer2}).str();
-    const std::string address = url("classes/Match/?order=-updatedAt&where=" + percentEncode(where) + "&" + kMatchKeys);
+    const std::string address =
+        url("classes/Match/?order=-updatedAt&where=" + percentEncode(userMatchesClause(user)) + "&" + kMatchKeys);
     std::shared_ptr<InternetMatchList> result;
     bool newerVersion = false;
     for (int attempt = 0; attempt < 2 && !result; ++attempt) {

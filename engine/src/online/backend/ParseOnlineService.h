@@ -123,6 +123,30 @@ public:
     std::shared_ptr<ServerStatus> getServerStatus(const std::string& extra) override;
     bool whitelistFriendsUntil(const std::string& date) override;
 
+    // Reads of the backend with its master key, for the developers' match viewer, built with it
+    // only (KELVADOR_MATCH_VIEWER). Any thread; the caller waits for the answer). The key is the caller's, typed at run time: it goes into
+    // the request's header only, never into the service, a file or the log; the request carries
+    // no session. The answer's status is 0 and its body empty when no answer came.
+    struct MasterAnswer {
+        int status = 0;
+        std::string body;
+    };
+    // The user of that exact name: "users/?where={"username":NAME}".
+    MasterAnswer masterFindUser(const std::string& username, const std::string& masterKey);
+    // A user's matches of every game, newest first, at most limit (1 to 100) of them. The id
+    // must be a backend id; another gives status 0 without a request.
+    MasterAnswer masterFindMatches(const std::string& userId, int limit, const std::string& masterKey);
+    // Fills the record from one match object of a master-key answer as that user sees it; false
+    // for a match of another game. Throws as readMatch does.
+    bool readMatchOfUser(const std::string& userId, const boost::property_tree::ptree& object,
+                         InternetMatch& match) const;
+    // The REST root without its final "/", and the application id, as the service was made.
+    std::string restRoot() const { return baseUrl.substr(0, baseUrl.size() - 1); }
+    const std::string& applicationId() const { return appId; }
+
+    // The where clause of a user's matches as either player, written by the JSON writer.
+    static std::string userMatchesClause(const std::string& userId);
+
 protected:
     int32_t doSendMessage(std::shared_ptr<NetworkMessage> message) override;
     void doSetCurrentMatch(std::shared_ptr<InternetMatch> match) override;
@@ -150,6 +174,11 @@ private:
     HttpAnswer httpPost(const std::string& url, const std::string& body);
     HttpAnswer httpGet(const std::string& url);
     HttpAnswer httpRequest(const std::string& url, const std::string* body);
+    // One request with these header lines; false when it could not start. The body is empty
+    // when no answer came.
+    static bool exchange(const std::string& url, const std::string* body, const std::vector<std::string>& headers,
+                         HttpAnswer& answer);
+    MasterAnswer masterGet(const std::string& path, const std::string& masterKey);
     std::vector<std::string> buildHeaders();
     // An operation's URL: the base URL followed directly by the path.
     std::string url(const std::string& path) const { return baseUrl + path; }

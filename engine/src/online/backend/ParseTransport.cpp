@@ -37,12 +37,25 @@ ParseOnlineService::HttpAnswer ParseOnlineService::httpGet(const std::string& ad
 ParseOnlineService::HttpAnswer ParseOnlineService::httpRequest(const std::string& address, const std::string* body)
 {
     HttpAnswer answer;
-    answer.body = JsonObject().text("error", UNREACHABLE_MESSAGE).str();
-    const std::vector<std::string> headers = buildHeaders();
+    if (!exchange(address, body, buildHeaders(), answer))
+        answer.body.clear();
+    else if (answer.body.empty())
+        cp_log(body ? "ParseOnlineService: HTTP POST error. Status code is %i\n"
+                    : "ParseOnlineService: HTTP GET error. Status code is %i\n",
+               answer.status);
+    if (answer.body.empty())
+        answer.body = JsonObject().text("error", UNREACHABLE_MESSAGE).str();
+    return answer;
+}
+
+bool ParseOnlineService::exchange(const std::string& address, const std::string* body,
+                                  const std::vector<std::string>& headers, HttpAnswer& answer)
+{
+    answer = HttpAnswer();
     CP_HTTPREQUEST* request = body ? cp_httpPost(address.c_str(), body->data(), body->size(), &headers)
                                    : cp_httpGet(address.c_str(), &headers);
     if (!request)
-        return answer;
+        return false;
     int code = 0;
     size_t received = 0;
     // The platform's request ends by itself: an answer, a failure or its time-out.
@@ -57,11 +70,7 @@ ParseOnlineService::HttpAnswer ParseOnlineService::httpRequest(const std::string
     if (received > 0) {
         answer.body.assign(received, '\0');
         answer.body.resize(cp_httpRead(request, answer.body.data(), received));
-    } else {
-        cp_log(body ? "ParseOnlineService: HTTP POST error. Status code is %i\n"
-                    : "ParseOnlineService: HTTP GET error. Status code is %i\n",
-               code);
     }
     cp_httpClose(request);
-    return answer;
+    return true;
 }

@@ -35,6 +35,13 @@ std::shared_ptr<ParseOnlineService> getParseOnlineService()
     return g_service;
 }
 
+std::shared_ptr<ParseOnlineService> makeParseOnlineService(const std::string& backendUrl, const std::string& appId)
+{
+    const ServiceKeys keys = readServiceKeys();
+    return std::make_shared<ParseOnlineService>(backendUrl, keys.backendStatusUrl, appId, keys.backendRestKey, kGameId,
+                                                kVersion[0], kVersion[1], kVersion[2]);
+}
+
 void setParseOnlineService(std::shared_ptr<ParseOnlineService> service)
 {
     std::lock_guard<std::mutex> guard(g_holderLock);
