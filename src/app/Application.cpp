@@ -549,7 +549,9 @@ void startGame()
     startRemoteInput();
     readCameraSettings();
     encodeWeaponBank();
-    getCommonNativeSheet().RecreateTextures(false);
+    // Each page becomes a texture when it is first drawn: the first frame makes only those it
+    // shows.
+    getCommonNativeSheet().RecreateTexturesOnUse();
     recreateGameSheetTextures();
     if (!buildIconSheet())
         std::exit(1);
@@ -604,7 +606,8 @@ void startGame()
     if (!matchRefused)
         switchToFirstScene();
     registerGameDBTools();
-    createIntroRenderTargets();
+    // The intro's two screen-sized targets are made by the intro when it starts: a run that
+    // starts in another scene never pays for them.
     // The loads above must not count as the first frame's time.
     resetCommonTiming();
     showStartupProgress(100);

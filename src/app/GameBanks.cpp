@@ -97,7 +97,7 @@ void reformatGameSheets()
 
 void recreateGameSheetTextures()
 {
-    g_hdSheet.RecreateTextures(false);
+    g_hdSheet.RecreateTexturesOnUse();
 }
 
 void freeGameBanks()

@@ -22,6 +22,7 @@ void encodeWeaponBank();
 bool buildIconSheet();
 // Drawing formats changed: the sheets convert their pages.
 void reformatGameSheets();
+// The HD sheet's pages become textures when first drawn.
 void recreateGameSheetTextures();
 void freeGameBanks();
 

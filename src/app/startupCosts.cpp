@@ -1,7 +1,10 @@
 #include "startupCosts.h"
 
+#include "graphics/gles/cp_3d.h"
 #include "platform/cp_log.h"
 #include "platform/cp_usage.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -36,6 +39,7 @@ void endStartupAtFirstFrame()
     g_ended = true;
     endStartupStep("first frame");
     const CP_PROCESS_USAGE now = cp_processUsage();
-    cp_log("Start-up: %-18s %7.1f ms, CPU %7.1f ms, peak memory %4llu MB\n", "total",
-           milliseconds(now.realNanoseconds), milliseconds(now.cpuNanoseconds), megabytes(now.peakResidentBytes));
+    cp_log("Start-up: %-18s %7.1f ms, CPU %7.1f ms, peak memory %4llu MB, %i textures of %llu MB\n", "total",
+           milliseconds(now.realNanoseconds), milliseconds(now.cpuNanoseconds), megabytes(now.peakResidentBytes),
+           cp_3d_getTextureCount(), megabytes(uint64_t(std::max(cp_3d_getTextureMemory(), 0))));
 }

@@ -7,5 +7,5 @@
 // began) and logs its real time and processor time and the memory held after it.
 void endStartupStep(const char* name);
 // At the first drawn frame: ends the last step and logs the totals of start-up with the peak
-// memory. Later calls do nothing.
+// memory and the textures held. Later calls do nothing.
 void endStartupAtFirstFrame();

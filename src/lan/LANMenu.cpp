@@ -14,6 +14,7 @@
 #include "game/view/notificationOverlay.h"
 #include "graphics/gles/cp_3d.h"
 #include "netmodel/KelvadorNetworkModel.h"
+#include "netmodel/lanVersion.h"
 #include "online/lan/ENetOnlineService.h"
 #include "online/lan/LocalMatch.h"
 #include "online/lan/MulticastLocalMatchMaker.h"
@@ -76,11 +77,12 @@ void LANMenu::Init()
 {
     resetPlayers();
     nearbyUsers = std::make_shared<const std::list<InternetFriend>>();
-    auto transport = std::make_shared<ENetOnlineService>(kLanVersionMajor, kLanVersionMinor, kLanVersionPatch,
+    const LanVersion& version = lanVersion();
+    auto transport = std::make_shared<ENetOnlineService>(version.major, version.minor, version.patch,
                                                          kLanTransportPort, kLanMaxPlayers);
     service = transport;
-    matchMaker = std::make_shared<MulticastLocalMatchMaker>(service.get(), kLanVersionMajor, kLanVersionMinor,
-                                                            kLanVersionPatch, kLanGroup, kLanDiscoveryPort,
+    matchMaker = std::make_shared<MulticastLocalMatchMaker>(service.get(), version.major, version.minor,
+                                                            version.patch, kLanGroup, kLanDiscoveryPort,
                                                             MulticastLocalMatchMaker::DEFAULT_RECEIVE_BUFFER);
     OnlineServiceManager::instance().setService(service);
     KelvadorNetworkModel& model = KelvadorNetworkModel::instance();
@@ -225,8 +227,8 @@ void LANMenu::handleOnlineServiceUpdate()
 void LANMenu::refusePeerOfAnotherVersion(const boost::property_tree::ptree* metadata)
 {
     // Two versions would play two different matches: the match never starts.
-    cp_log("LANMenu: version mismatch: the other game is %s, this one %d.%d.%d\n", lanPeerVersion(metadata).c_str(),
-           kLanVersionMajor, kLanVersionMinor, kLanVersionPatch);
+    cp_log("LANMenu: version mismatch: the other game is %s, this one %s\n", lanPeerVersion(metadata).c_str(),
+           lanVersionText().c_str());
     cp_messageBox("LAN Game", "The other player's game is a different version.", false);
     cancelInvite();
 }

@@ -2,6 +2,7 @@
 
 #include "common/commonServices.h"
 #include "core/formats/Preferences.h"
+#include "netmodel/lanVersion.h"
 
 #include <boost/property_tree/ptree.hpp>
 
@@ -43,6 +44,5 @@ std::string lanPeerVersion(const boost::property_tree::ptree* metadata)
 
 bool lanPeerVersionMatches(const boost::property_tree::ptree* metadata)
 {
-    return lanPeerVersion(metadata) == std::to_string(kLanVersionMajor) + "." + std::to_string(kLanVersionMinor) +
-                                           "." + std::to_string(kLanVersionPatch);
+    return lanPeerVersion(metadata) == lanVersionText();
 }

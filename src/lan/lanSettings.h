@@ -7,9 +7,6 @@
 #include <cstdint>
 #include <string>
 
-constexpr int32_t kLanVersionMajor = 2;
-constexpr int32_t kLanVersionMinor = 7;
-constexpr int32_t kLanVersionPatch = 3;
 constexpr int32_t kLanTransportPort = 32218;
 constexpr int32_t kLanDiscoveryPort = 31217;
 constexpr const char* kLanGroup = "239.250.0.1";
@@ -32,5 +29,5 @@ LanRgb lanColourOf(int index);
 
 // The version named by a peer's player metadata, major.minor.patch, "?" for a missing part.
 std::string lanPeerVersion(const boost::property_tree::ptree* metadata);
-// Whether it is this program's: two versions would play two different matches.
+// Whether it is this program's (lanVersion): two versions would play two different matches.
 bool lanPeerVersionMatches(const boost::property_tree::ptree* metadata);

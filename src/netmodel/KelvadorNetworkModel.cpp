@@ -1,5 +1,6 @@
 #include "KelvadorNetworkModel.h"
 
+#include "netmodel/lanVersion.h"
 #include "netmodel/modelWire.h"
 
 #include "game/tanks/Player.h"
@@ -21,8 +22,7 @@ namespace {
 
 std::atomic<bool> g_includeTerrainData{false};
 
-// The game version a device announces with its metadata, and the oldest it plays with.
-constexpr int kVersion[3] = {2, 7, 3};
+// The oldest game version this one plays with, which a device announces with its metadata.
 constexpr int kCompatibleVersion[3] = {2, 7, 3};
 
 size_t payloadSize(bool withTerrain)
@@ -178,8 +178,10 @@ std::string KelvadorNetworkModel::playerMetadataLocked(int player) const
     appendJsonMember(json, "color", std::to_string(entry.color));
     const char* const keys[] = {"appVersionMajor",       "appVersionMinor",       "appVersionPatch",
                                 "appVersionCompatMajor", "appVersionCompatMinor", "appVersionCompatPatch"};
+    const LanVersion& version = lanVersion();
+    const int own[3] = {version.major, version.minor, version.patch};
     for (int i = 0; i < 6; ++i)
-        appendJsonMember(json, keys[i], std::to_string(i < 3 ? kVersion[i] : kCompatibleVersion[i - 3]));
+        appendJsonMember(json, keys[i], std::to_string(i < 3 ? own[i] : kCompatibleVersion[i - 3]));
     return json + "}";
 }
 

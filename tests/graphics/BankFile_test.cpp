@@ -208,6 +208,53 @@ TEST_F(BankTest, FormattedRowsPadWithZerosWhateverTheMemoryHeld)
     }
 }
 
+// A bank stored in the display's own format is formatted without copying its pictures: they
+// keep the stored bytes, their automatic masks the alpha bytes, and the mask_ image its own.
+TEST_F(BankTest, PicturesStoredInTheTargetFormatAreTakenAsRead)
+{
+    BankWriter writer;
+    ASSERT_TRUE(writer.AddImage("ship", *makeImage(5, 3, kRgba, 1), nullptr));
+    ASSERT_TRUE(writer.AddImage("mask_ship", *makeImage(5, 3, PixelFormat::Make(8, 0, 0, 0, 255), 9), nullptr));
+    ASSERT_TRUE(writer.AddImage("tile", *makeImage(2, 2, kRgba, 4), nullptr));
+    ASSERT_TRUE(writer.Write(bankPath, true));
+    for (const bool deferred : {false, true}) {
+        SCOPED_TRACE(deferred ? "deferred" : "at once");
+        BankFile bank;
+        bank.SetDeferredFormat(deferred);
+        ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kRgba));
+        ASSERT_TRUE(bank.ConvertDeferred());
+        const struct {
+            const char* name;
+            int width, height, seed;
+        } pictures[] = {{"ship", 5, 3, 1}, {"tile", 2, 2, 4}};
+        for (const auto& picture : pictures) {
+            SCOPED_TRACE(picture.name);
+            const Image* image = bank.GetImage(picture.name);
+            const auto reference = makeImage(picture.width, picture.height, kRgba, picture.seed);
+            ASSERT_EQ(image->pitch, picture.width * 4);
+            ASSERT_NE(image->pixels, nullptr);
+            EXPECT_EQ(std::memcmp(image->pixels, reference->pixels, size_t(reference->dataSize)), 0);
+            const Image* mask = image->autoMaskImage;
+            ASSERT_NE(mask, nullptr);
+            for (int y = 0; y < picture.height; ++y)
+                for (int x = 0; x < picture.width; ++x)
+                    EXPECT_EQ(mask->pixels[y * mask->pitch + x], reference->pixels[y * reference->pitch + x * 4 + 3]);
+        }
+        const Image* shipMask = bank.GetImage("mask_ship");
+        const auto maskReference = makeImage(5, 3, PixelFormat::Make(8, 0, 0, 0, 255), 9);
+        EXPECT_EQ(std::memcmp(shipMask->pixels, maskReference->pixels, size_t(maskReference->dataSize)), 0);
+        EXPECT_EQ(bank.GetImage("ship")->alphaImage, shipMask);
+        EXPECT_EQ(bank.GetImage("tile")->alphaImage, bank.GetImage("tile")->autoMaskImage);
+
+        // Another format converts them into a buffer of their own, as before.
+        ASSERT_TRUE(bank.Reformat(k565));
+        EXPECT_EQ(bank.GetImage("ship")->pitch, 12);
+        bank.FreeImageData();
+        EXPECT_EQ(bank.GetImage("ship")->pixels, nullptr);
+        EXPECT_EQ(bank.GetImage("ship")->autoMaskImage->pixels, nullptr);
+    }
+}
+
 // A deferred formatted load gives what an immediate one gives, geometry and fingerprint at
 // once and the pixels when the bank's pictures are first copied onto a sheet; a cached sheet
 // never asks for them.

@@ -359,6 +359,51 @@ TEST_F(SpriteSheetTest, UpdatedSpritesAndRebuiltTexturesDrawTheirPixels)
     EXPECT_TRUE(nearRgba(readPixel(99, 99), {1 + 8, 1 + 8, 77, 255}));
 }
 
+// Start-up leaves each page's texture to the page's first use: a page nobody draws never
+// costs one. Until then the page keeps its pixels but takes no new sprite (its pixels go once
+// it is drawn), so sprites land where they would after an upload that drops the pixels.
+TEST_F(SpriteSheetTest, WaitingPagesMakeTheirTextureAtTheirFirstUse)
+{
+    SpriteSheet sheet;
+    ASSERT_TRUE(sheet.Create(320, 480, 64));
+    const std::vector<uint32_t> px = pattern(40, 40);
+    const int first = sheet.AddSprite(px.data(), 40 * 4, 0, 0, 39, 39, false);
+    const int second = sheet.AddSprite(px.data(), 40 * 4, 0, 0, 39, 39, false);
+    ASSERT_EQ(sheet.GetSprite(second)->pieces[0].page, 1);
+    const int before = cp_3d_getTextureCount();
+    sheet.RecreateTexturesOnUse();
+    EXPECT_EQ(cp_3d_getTextureCount(), before);
+    EXPECT_EQ(sheet.GetDirtyCount(), 0);
+
+    cp_3d_setTextureFilter(1);
+    cp_3d_clear(0, 0, 0, 1);
+    ASSERT_TRUE(sheet.DrawSprite(first, 100, 100, 0, 1, 1, 1, 1, 1, 1));
+    EXPECT_TRUE(nearRgba(readPixel(81, 81), {1, 1, 77, 255}));
+    ASSERT_TRUE(sheet.DrawSprite(first, 100, 100, 0, 1, 1, 1, 1, 1, 1));
+    EXPECT_EQ(cp_3d_getTextureCount(), before + 1);
+    EXPECT_EQ(sheet.GetPage(0).pixels, nullptr);
+    EXPECT_NE(sheet.GetPage(1).pixels, nullptr) << "the second page is not drawn yet";
+
+    // The waiting page takes no sprite; a reset's rebuild makes the new page's texture and
+    // leaves the waiting one waiting.
+    const int late = sheet.AddSprite(px.data(), 40 * 4, 0, 0, 3, 3, false);
+    EXPECT_EQ(sheet.GetSprite(late)->pieces[0].page, 2);
+    ASSERT_TRUE(sheet.RecreateTextures(true));
+    EXPECT_EQ(cp_3d_getTextureCount(), before + 2);
+    EXPECT_EQ(sheet.GetPage(1).texture, -1);
+
+    // Asking for the texture, as a mesh builder does, is a use.
+    const int texture = sheet.GetSpriteTexture(second, 0);
+    EXPECT_GE(texture, 0);
+    EXPECT_EQ(sheet.GetPage(1).pixels, nullptr);
+    EXPECT_EQ(sheet.GetPageTexture(1), texture);
+    EXPECT_EQ(sheet.GetPageTexture(7), -1);
+    cp_3d_clear(0, 0, 0, 1);
+    ASSERT_TRUE(sheet.BatchSprite(late, 50, 50, 1, 1, 1, 1));
+    sheet.EndBatch();
+    EXPECT_TRUE(nearRgba(readPixel(48, 48), {1, 1, 77, 255}));
+}
+
 TEST_F(SpriteSheetTest, TheLetterboxCoversTheScreenOutsideTheDesign)
 {
     SpriteSheet sheet;

@@ -1,4 +1,5 @@
 #include "lan/lanSettings.h"
+#include "netmodel/lanVersion.h"
 
 #include "common/commonServices.h"
 #include "core/formats/Preferences.h"
@@ -35,4 +36,25 @@ TEST(LanSettings, APeerOfAnotherVersionIsTold)
     EXPECT_FALSE(lanPeerVersionMatches(&partial));
     EXPECT_EQ(lanPeerVersion(&partial), "2.7.?");
     EXPECT_FALSE(lanPeerVersionMatches(nullptr));
+}
+
+// The version a game of another version is started with, for the tests that play one.
+TEST(LanSettings, OnlyAWholeVersionOfThreeNumbersIsTaken)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"2.7.4", true},   {"0.0.0", true},  {"9999.12.0", true}, {"2.7", false},   {"2.7.3.0", false},
+        {"2..3", false},   {"2.7.a", false}, {" 2.7.3", false},   {"2.7.3 ", false}, {"-2.7.3", false},
+        {"10000.0.0", false}, {"2.7.99999999999", false}, {"", false},
+    };
+    for (const auto& [text, taken] : cases) {
+        LanVersion version{-1, -1, -1};
+        EXPECT_EQ(parseLanVersion(text, version), taken) << text;
+    }
+    LanVersion version{};
+    ASSERT_TRUE(parseLanVersion("12.0.7", version));
+    EXPECT_EQ(version.major, 12);
+    EXPECT_EQ(version.minor, 0);
+    EXPECT_EQ(version.patch, 7);
+    // The tests run as this program's own version.
+    EXPECT_EQ(lanVersionText(), "2.7.3");
 }

@@ -8,7 +8,13 @@
 #include "online/channel/OnlineServiceUpdate.h"
 #include "online/messages/matchMessages.h"
 #include "core/StateHash.h"
+#include "game/effects/PlasmaLayer.h"
+#include "game/effects/gameEffects.h"
+#include "game/effects/plasmaSettings.h"
+#include "graphics/images/Image.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -21,6 +27,22 @@ protected:
         getGame().SyncToRound(OnlineServiceUpdate(OnlineServiceUpdate::GameModelSyncUpdate, kNoCommandId, message));
     }
     static void ReceiveModel(const Bytes& payload) { Receive(NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, payload); }
+    // The other device fires the tank from where it stands, at the model's round.
+    void ReceiveHint(const Tank& tank, double angle, int32_t power)
+    {
+        FireHint hint;
+        hint.round = uint8_t(model.snapshot().round);
+        ShotRecord shot;
+        shot.fireX = tank.m_x;
+        shot.fireY = tank.m_y;
+        shot.fireOrientation = tank.m_orientation;
+        shot.angle = angle;
+        shot.power = power;
+        uint8_t* out = hint.shot.data();
+        writeShotRecord(shot, out);
+        getGame().SyncToRound(
+            OnlineServiceUpdate(OnlineServiceUpdate::GameModelSyncUpdate, kNoCommandId, makeFireHintMessage(hint)));
+    }
 
     // Frames of 4 ms until the match is back in a turn at the round; false when it never is.
     static bool StepUntilTurnOfRound(int32_t round)
@@ -166,24 +188,46 @@ TEST_F(GameSyncTest, AFireHintForTheModelsRoundFiresTheShotItDescribes)
 {
     Start();
     ASSERT_TRUE(PlayShot(1));
-    FireHint hint;
-    hint.round = uint8_t(model.snapshot().round);
-    ShotRecord shot;
-    shot.fireX = getTank(1)->m_x;
-    shot.fireY = getTank(1)->m_y;
-    shot.fireOrientation = getTank(1)->m_orientation;
-    shot.angle = 233;
-    shot.power = 71;
-    uint8_t* out = hint.shot.data();
-    writeShotRecord(shot, out);
-    getGame().SyncToRound(
-        OnlineServiceUpdate(OnlineServiceUpdate::GameModelSyncUpdate, kNoCommandId, makeFireHintMessage(hint)));
+    ReceiveHint(*getTank(1), 233, 71);
     EXPECT_EQ(getGame().GetFireState(), FIRE_REQUESTED);
     EXPECT_EQ(getTank(1)->m_angle, 233);
     EXPECT_EQ(getTank(1)->m_power, 71);
     ASSERT_TRUE(StepUntilTurnOfRound(3));
     EXPECT_EQ(model.snapshot().round, 3) << "the other device's shot is stored here too";
     EXPECT_EQ(model.snapshot().roundShots[2][1].power, 71);
+}
+
+// The device that receives a hint has waited for it as long as the network took, a step more
+// or less than the shooter's own wait. A shot whose plasma burns on ends when the plasma is out,
+// so the layers step in time with the shot on both devices, not with the wait before it.
+TEST_F(GameSyncTest, AHintedShotEndsAlikeHoweverLongTheDeviceWaitedForIt)
+{
+    Image heat;
+    heat.CreateDefault(64, 64);
+    std::memset(heat.pixels, 255, size_t(heat.pitch) * 64);
+    std::vector<std::string> hashes;
+    for (int wait = 0; wait < 5; ++wait) {
+        Start();
+        setupGamePlasmaLayers(GAME_TERRAIN_WIDTH, GAME_TERRAIN_HEIGHT);
+        setPlasmaFrameRate(0, 25);
+        for (int step = 0; step < wait; ++step) {
+            getCommonFrameTimer().elapsed = 4;
+            getGame().Update();
+        }
+        const size_t logStart = MainLog().size();
+        ReceiveHint(*getTank(0), 250, 55);
+        ASSERT_EQ(getGame().GetFireState(), FIRE_REQUESTED);
+        // Heat that burns on well after the shell has landed, in a layer that steps every ten
+        // steps: the shot ends when it is out.
+        stampTerrainImageFill(getGamePlasmaLayer(0), heat, 400, 200, 255);
+        ASSERT_TRUE(StepUntilTurnOfRound(2)) << wait;
+        const std::vector<std::string> ended = matchHashes(MainLog().substr(logStart));
+        ASSERT_EQ(ended.size(), 1u) << wait;
+        hashes.push_back(ended[0]);
+        getGame().Terminate();
+    }
+    setupGamePlasmaLayers(0, 0);
+    EXPECT_EQ(std::count(hashes.begin(), hashes.end(), hashes[0]), 5) << ::testing::PrintToString(hashes);
 }
 
 TEST_F(GameSyncTest, RewindingToRoundZeroMakesTheTerrainAnewAndReplaysRoundOne)

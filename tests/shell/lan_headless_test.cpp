@@ -68,9 +68,15 @@ public:
             program = exe;
         startMatch(frames, x, y);
     }
+    // The game says it is of this version (major.minor.patch) in place of its own.
+    void playAsVersion(const std::string& text) { version = text; }
     void run(int frames, const std::string& events, const std::vector<std::string>& extra)
     {
         writeTextFile(dir + "/events.txt", events);
+        if (version.empty())
+            unsetenv("KELVADOR_LAN_VERSION");
+        else
+            setenv("KELVADOR_LAN_VERSION", version.c_str(), 1);
         setenv("KELVADOR_SAVE_DIR", (dir + "/save").c_str(), 1);
         setenv("KELVADOR_TEMP_DIR", (dir + "/temp").c_str(), 1);
         const char* guestData = getenv("KELVADOR_GUEST_DATA");
@@ -99,6 +105,7 @@ public:
 private:
     std::string dir;
     std::string program = KELVADOR_EXE;
+    std::string version;
     std::unique_ptr<BackgroundProgram> game;
 };
 
@@ -132,6 +139,37 @@ TEST(LanLobby, TwoGamesListEachOtherAndAnInvitationIsShownOnBothSides)
         ASSERT_EQ(picture.width, 800);
         EXPECT_GT(countPixels(picture, 200, 270, 600, 290, [](const uint8_t* p, int, int) { return isBoxPanel(p); }),
                   2000);
+    }
+}
+
+// Games of two versions would play two different matches, so they never meet: each hears the
+// other's hellos and logs the other's version, neither lists the other, so the host's taps on
+// the invite button invite nobody and the guest has nothing to accept. Both stay on their
+// player lists, without a box.
+TEST(LanLobby, GamesOfTwoVersionsHearEachOtherButNeitherListsTheOther)
+{
+    TempFolders folders;
+    LanDevice host(folders, "ANN", 3), guest(folders, "BEA", 5);
+    guest.playAsVersion("2.7.4");
+    guest.start(6000, kAcceptX, kAcceptY);
+    host.start(6000, kInviteX, kInviteY);
+    ASSERT_EQ(host.wait(), 0);
+    ASSERT_EQ(guest.wait(), 0);
+
+    EXPECT_TRUE(guest.logHas("LAN: playing as version 2.7.4")) << guest.log();
+    EXPECT_TRUE(host.logHas(" -> BEA (239.250.0.1 -> ")) << host.log();
+    EXPECT_TRUE(host.logHas("is version 2.7.4, this one 2.7.3; not listed")) << host.log();
+    EXPECT_TRUE(guest.logHas(" -> ANN (239.250.0.1 -> "));
+    EXPECT_TRUE(guest.logHas("is version 2.7.3, this one 2.7.4; not listed")) << guest.log();
+    for (const LanDevice* device : {&host, &guest}) {
+        EXPECT_FALSE(device->logHas("MM: New USER_ID:"));
+        EXPECT_FALSE(device->logHas("LANMenu: hosting a match"));
+        EXPECT_FALSE(device->logHas("INVITE_RECEIVED"));
+        EXPECT_FALSE(device->logHas("GAME STARTING"));
+        const Picture picture = loadPicture(device->screenshot());
+        ASSERT_EQ(picture.width, 800);
+        EXPECT_LT(countPixels(picture, 200, 270, 600, 290, [](const uint8_t* p, int, int) { return isBoxPanel(p); }),
+                  200);
     }
 }
 

@@ -139,6 +139,12 @@ void clearGameParticles()
     getGameEmitterList().RemoveAll();
 }
 
+void restartGamePlasmaClocks()
+{
+    for (PlasmaLayer& layer : effects().layers)
+        layer.timeAccumulator = 0;
+}
+
 bool areGamePlasmaLayersActive()
 {
     for (const PlasmaLayer& layer : effects().layers)

@@ -50,3 +50,6 @@ void stepGameEffects(double step);
 void clearGameParticles();
 // Whether a plasma layer is still working, which keeps a shot from ending.
 bool areGamePlasmaLayersActive();
+// Each layer steps at its own rate and keeps the time it has not stepped yet; a networked shot
+// starts them afresh, so that their steps fall on the same steps of the shot on both devices.
+void restartGamePlasmaClocks();

@@ -7,6 +7,7 @@
 
 #include "gameRandom.h"
 #include "NetRandom.h"
+#include "game/effects/gameEffects.h"
 #include "game/tanks/Tank.h"
 #include "game/terrain/dirtFall.h"
 #include "game/view/GameView.h"
@@ -277,8 +278,10 @@ void Game::RelayAim(int kind, double requested, double sent)
 // state reset, its pose as the wire carries it. The rest waits for the end of the step, which
 // both devices reach alike however the shot was asked for (a hint at the start of a step, a
 // person between two steps, the computer within one): the tanks at rest again with no velocity
-// left of their last flight and their weapon slots as the model carries them, the dirt fall's
-// own clock back to its start, and the generator at the model's seed of the round.
+// left of their last flight and their weapon slots as the model carries them, the own clocks of
+// the dirt fall and of the plasma layers back to their start (a shot ends when its plasma is
+// out, and a device that waited a step more for the shot would step its plasma a step apart),
+// and the generator at the model's seed of the round.
 void Game::BeginNetworkShot()
 {
     ResetTanks();
@@ -293,6 +296,7 @@ void Game::SettleNetworkShot()
     Network().networkShotPending = false;
     ResetTanks();
     ResetDirtFall();
+    restartGamePlasmaClocks();
     for (int32_t i = 0; i < totalTanks(); ++i) {
         Tank* tank = getTank(i);
         tank->m_vx = 0;

@@ -93,8 +93,8 @@ void Intro2::Init()
     presentsActive = false;
     presentsX = 0;
     presentsY = kPresentsStartY;
-    // A resize ends the intro (freeing its targets) and starts it again: the targets come back
-    // at the new size.
+    // Made here, not at start-up, so a run that never shows the intro never holds them; a
+    // resize ends the intro (freeing them) and starts it again at the new size.
     if (getIntroRenderTarget(INTRO_TARGET_A).GetWidth() <= 0 || getIntroRenderTarget(INTRO_TARGET_B).GetWidth() <= 0)
         createIntroRenderTargets();
     BuildMeshes();

@@ -1,7 +1,7 @@
 // The intro's two screen-sized render targets: A holds the globe with its bars and the waving
 // "presents" line, which the intro mirrors at the bottom; B holds the "presents" line before it
-// waves. Start-up makes them right after switching to the intro, a resize or a graphics reset
-// makes them again, and the intro frees them when it ends.
+// waves. The intro makes them when it starts, a resize or a graphics reset makes them again
+// while they exist, and the intro frees them when it ends.
 #pragma once
 
 class RenderTarget;

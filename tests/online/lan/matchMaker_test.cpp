@@ -129,6 +129,14 @@ TEST_F(MatchMakerTest, HellosOfThisVersionOnlyListUsersRecentlyHeard)
     EXPECT_EQ(users->front().id, "id0");
     EXPECT_EQ(users->front().username, "U0");
     EXPECT_TRUE(logHas("receive_from: ptree error")); // the hello without an id
+    // Each user of another version is told once, however often it says hello.
+    maker.handleDatagram(hello("U1", "id1", "2.7.4"), "x");
+    const std::string log = logText();
+    const std::string told = "MM: version mismatch: id1 -> U1 (x) is version 2.7.4, this one 2.7.3; not listed";
+    EXPECT_NE(log.find(told), std::string::npos) << log;
+    EXPECT_EQ(log.find(told), log.rfind(told));
+    EXPECT_TRUE(logHas("MM: version mismatch: id3 -> U3 (x) is version 02.7.3"));
+    EXPECT_TRUE(logHas("MM: version mismatch: id4 -> U4 (x) is version 0,")) << "no version at all";
 
     const uint32_t now = cp_getMilliseconds();
     maker.onUserSeen("FRESH", "idA", now - 9000, "x");

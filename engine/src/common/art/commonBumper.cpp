@@ -43,8 +43,12 @@ int makeTexture(const Image& picture)
     const int texture = cp_3d_createTexture(nullptr, width, height);
     if (texture < 0)
         return -1;
-    for (int y = 0; y < picture.height; ++y)
-        cp_3d_updateTexture(texture, picture.pixels + size_t(y) * size_t(picture.pitch), picture.width, 1, 0, y);
+    // Rows without padding go up in one piece.
+    if (picture.pitch == picture.width * 4)
+        cp_3d_updateTexture(texture, picture.pixels, picture.width, picture.height, 0, 0);
+    else
+        for (int y = 0; y < picture.height; ++y)
+            cp_3d_updateTexture(texture, picture.pixels + size_t(y) * size_t(picture.pitch), picture.width, 1, 0, y);
     return texture;
 }
 

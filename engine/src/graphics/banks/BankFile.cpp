@@ -123,6 +123,7 @@ void BankFile::Reset()
     nameIndex.clear();
     imageArray.clear();
     data.clear();
+    maskData.clear();
     formatted = palettesConverted = formatDeferred = false;
 }
 
@@ -133,6 +134,7 @@ void BankFile::Free()
     imageArray.clear();
     convertedPalettes.clear();
     ByteBuffer().swap(data);
+    ByteBuffer().swap(maskData);
     formatted = false;
     formatDeferred = false;
     palettesConverted = false;
@@ -352,6 +354,20 @@ uint64_t BankFile::formattedSize(const PixelFormat& target, uint64_t* stored) co
     return needed;
 }
 
+// Whether every picture is stored in the target format with rows of whole words and no
+// padding: the bytes read are then the formatted pictures, and only the automatic masks need
+// memory of their own.
+bool BankFile::storedRowsServe(const PixelFormat& target) const
+{
+    const int64_t bytesPerPixel = target.bitsPerPixel / 8;
+    for (const auto& image : images)
+        if (!image->isMask && (!PixelFormat::Equals(target, image->storedFormat) ||
+                               int64_t(image->storedPitch) != bytesPerPixel * image->width ||
+                               image->storedPitch % 4 != 0))
+            return false;
+    return true;
+}
+
 bool BankFile::FormatLoadImageData(const char* path, const PixelFormat& target)
 {
     return formatLoad(path, target, true);
@@ -378,29 +394,38 @@ bool BankFile::formatLoad(const char* path, const PixelFormat& target, bool fing
     } else if (!fingerprintData(path, stored, fingerprint && uuid.empty())) {
         return false;
     }
+    // Pictures stored as the target wants them are not copied: they stay where they were read,
+    // and the new buffer holds the automatic masks alone.
+    const bool inPlace = !deferFormat && storedRowsServe(target);
+    uint64_t outBytes = needed;
+    if (inPlace)
+        for (const auto& image : images)
+            outBytes -= uint64_t(image->storedDataSize);
     // Not cleared: every row is written whole below, and only what the rows leave (their
     // padding, the room past the last image) is zeroed.
-    ByteBuffer out(deferFormat ? 0 : size_t(std::max(needed, uint64_t(1))));
+    ByteBuffer out(deferFormat ? 0 : size_t(std::max(outBytes, uint64_t(1))));
     size_t read = 0, at = 0;
     for (auto& image : images) {
-        const uint8_t* src = deferFormat ? nullptr : bytes.data() + read;
+        uint8_t* const stored = deferFormat ? nullptr : bytes.data() + read;
+        const uint8_t* src = stored;
         const size_t storedSize = size_t(image->storedDataSize);
         read += storedSize;
-        uint8_t* dst = deferFormat ? nullptr : out.data() + at;
+        uint8_t* dst = deferFormat ? nullptr : inPlace ? stored : out.data() + at;
         if (image->isMask) {
-            if (dst)
+            if (dst && dst != src)
                 std::memcpy(dst, src, storedSize);
             image->pixels = dst;
             image->pitch = image->storedPitch;
             image->dataSize = image->storedDataSize;
             image->format = image->storedFormat;
-            at += storedSize;
+            if (!inPlace)
+                at += storedSize;
             continue;
         }
         const int32_t newPitch = int32_t(align4(uint64_t(bytesPerPixel) * uint64_t(image->width)));
         clearRowPadding(dst, size_t(newPitch), size_t(bytesPerPixel) * size_t(image->width), image->height);
         if (PixelFormat::Equals(target, image->storedFormat)) {
-            if (dst)
+            if (dst && dst != src)
                 blitBytes8(dst, newPitch, 0, 0, src, image->storedPitch, 0, 0, image->width * bytesPerPixel,
                            image->height);
         } else {
@@ -417,7 +442,8 @@ bool BankFile::formatLoad(const char* path, const PixelFormat& target, bool fing
         image->pitch = newPitch;
         image->dataSize = newPitch * image->height;
         image->format = target;
-        at += size_t(image->dataSize);
+        if (!inPlace)
+            at += size_t(image->dataSize);
 
         const int storedBits = image->storedFormat.bitsPerPixel;
         if (target.bitsPerPixel <= 8 || (storedBits != 32 && storedBits != 8))
@@ -464,7 +490,13 @@ bool BankFile::formatLoad(const char* path, const PixelFormat& target, bool fing
     }
     if (at < out.size())
         std::memset(out.data() + at, 0, out.size() - at);
-    data = std::move(out);
+    if (inPlace) {
+        data = std::move(bytes);
+        maskData = std::move(out);
+    } else {
+        data = std::move(out);
+        ByteBuffer().swap(maskData);
+    }
     deferredTarget = target;
     formatDeferred = deferFormat;
     return true;
@@ -621,6 +653,7 @@ bool BankFile::HasChanged() const
 void BankFile::FreeImageData()
 {
     ByteBuffer().swap(data);
+    ByteBuffer().swap(maskData);
     formatDeferred = false;
     for (auto& image : images) {
         image->pixels = nullptr;

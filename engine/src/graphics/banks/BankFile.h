@@ -88,6 +88,7 @@ private:
     Palette* paletteAt(int32_t number) const;
     bool checkGeometry(const char* headerPath) const;
     uint64_t formattedSize(const PixelFormat& target, uint64_t* stored) const;
+    bool storedRowsServe(const PixelFormat& target) const;
     bool formatLoad(const char* dataPath, const PixelFormat& target, bool fingerprint);
     bool fingerprintData(const char* dataPath, uint64_t stored, bool fingerprint);
 
@@ -103,6 +104,8 @@ private:
     bool palettesConverted = false;
     std::vector<std::unique_ptr<Palette>> convertedPalettes;
     ByteBuffer data;
+    // The automatic masks, when the pictures are the data file's bytes themselves.
+    ByteBuffer maskData;
     std::string dataFilePath;
     int64_t cachedCRC = 0;
     int64_t crc = 0;

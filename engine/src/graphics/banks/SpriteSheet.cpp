@@ -326,7 +326,8 @@ int32_t SpriteSheet::addPage()
 SpriteSheet::Room SpriteSheet::findRoom(int32_t nodeWidth, int32_t nodeHeight)
 {
     for (size_t i = 0; i < pages.size(); ++i) {
-        if (!pages[i].pixels) {
+        // A page waiting to be drawn drops its pixels then: a sprite added now would be lost.
+        if (!pages[i].pixels || pages[i].uploadOnUse) {
             if (!s_warnedDroppedPages) {
                 s_warnedDroppedPages = true;
                 cp_log("Adding a sprite onto a spritesheet with deleted backing surfaces.\n");
@@ -462,8 +463,7 @@ int32_t SpriteSheet::GetSpriteTexture(int32_t sprite, int32_t piece) const
     const SpriteEntry* entry = GetSprite(sprite);
     if (!entry || piece < 0 || size_t(piece) >= entry->pieces.size())
         return -1;
-    const int32_t page = entry->pieces[size_t(piece)].page;
-    return page >= 0 && size_t(page) < pages.size() ? pages[size_t(page)].texture : -1;
+    return GetPageTexture(entry->pieces[size_t(piece)].page);
 }
 
 ClipRect SpriteSheet::GetSpritePieceRect(int32_t sprite, int32_t piece) const
@@ -495,8 +495,7 @@ int32_t SpriteSheet::GetSpriteTriangles(int32_t index, int32_t* textures, Point2
         const Point2d pos[6] = {{ox, oy}, {ox + pw, oy}, {ox + pw, oy + ph}, {ox + pw, oy + ph}, {ox, oy + ph}, {ox, oy}};
         const double u1 = p.x1 / size, v1 = p.y1 / size, u2 = (p.x2 + 1) / size, v2 = (p.y2 + 1) / size;
         const Point2d tex[6] = {{u1, v1}, {u2, v1}, {u2, v2}, {u2, v2}, {u1, v2}, {u1, v1}};
-        const int32_t texture =
-            p.page >= 0 && size_t(p.page) < pages.size() ? pages[size_t(p.page)].texture : -1;
+        const int32_t texture = GetPageTexture(p.page);
         for (int i = 0; i < 6; ++i) {
             if (positions)
                 positions[written + i] = pos[i];

@@ -45,6 +45,9 @@ struct SpritePage {
     PagePixels pixels; // pageSize x pageSize words; null once dropped
     int32_t pitch = 0;
     PixelFormat format{};
+    // The texture is made, and the pixels dropped, when the page is first drawn; the page
+    // takes no more sprites meanwhile.
+    uint8_t uploadOnUse = 0;
 };
 
 struct SpritePiece {
@@ -175,6 +178,11 @@ public:
     // Rebuilds the texture of every page that has pixels (after a graphics reset or a build);
     // without keepPixels the memory copies are dropped once uploaded.
     bool RecreateTextures(bool keepPixels);
+    // As RecreateTextures(false), but each page's texture is made when a sprite of the page is
+    // first drawn or its texture asked for: pages that are never shown cost no texture.
+    void RecreateTexturesOnUse();
+    // The page's texture, made now when it waits for its first use; -1 when there is none.
+    int32_t GetPageTexture(int32_t page) const;
     // Uploads the nodes of one sprite's pieces (or whole pages that have no texture yet).
     bool UpdateSprite(int32_t index);
     bool ConvertToDisplayFormat();

@@ -18,7 +18,8 @@ constexpr int32_t kChunkVertices = 180;
 } // namespace
 
 // Frees the textures of the pages that can be uploaded again and uploads them; a page that
-// ends without a texture leaves the sheet dirty, so the next draw tries again.
+// ends without a texture leaves the sheet dirty, so the next draw tries again. Pages waiting
+// for their first use take no new sprites, so they are not dirty: they wait on.
 void SpriteSheet::rebuildDirtyTextures()
 {
     for (SpritePage& page : pages)
@@ -27,6 +28,8 @@ void SpriteSheet::rebuildDirtyTextures()
             page.texture = -1;
         }
     for (SpritePage& page : pages) {
+        if (page.uploadOnUse)
+            continue;
         if (page.pixels)
             page.texture = cp_3d_createTexture(page.pixels.get(), pageSize);
         if (page.texture < 0)
@@ -50,7 +53,7 @@ bool SpriteSheet::DrawSprite(int32_t index, double x, double y, double angle, do
     }
     if (entry->pieceCount == 1) {
         const SpritePiece& p = entry->pieces[0];
-        return cp_3d_drawTexture(pages[size_t(p.page)].texture, p.x1, p.y1, p.x2 + 1, p.y2 + 1, x, y, angle, sx, sy,
+        return cp_3d_drawTexture(GetPageTexture(p.page), p.x1, p.y1, p.x2 + 1, p.y2 + 1, x, y, angle, sx, sy,
                                  red, green, blue, alpha);
     }
     return drawPieces(*entry, index, x, y, angle, sx, sy, red, green, blue, alpha);
@@ -113,7 +116,7 @@ bool SpriteSheet::batchQuad(const SpritePiece& p, double x, double y, bool rotat
         x = ToScreenX(x);
         y = ToScreenY(y);
     }
-    const int32_t texture = pages[size_t(p.page)].texture;
+    const int32_t texture = GetPageTexture(p.page);
     if (texture != batchTexture) {
         if (batchTexture >= 0)
             cp_3d_endTextureBatch();
@@ -194,6 +197,9 @@ bool SpriteSheet::RecreateTextures(bool keepPixels)
             page.texture = -1;
         }
     for (SpritePage& page : pages) {
+        // Still unused: its first use makes its texture from the pixels it keeps.
+        if (page.uploadOnUse)
+            continue;
         if (page.pixels) {
             page.texture = cp_3d_createTexture(page.pixels.get(), pageSize);
             if (!keepPixels && page.texture >= 0)
@@ -207,6 +213,38 @@ bool SpriteSheet::RecreateTextures(bool keepPixels)
     return true;
 }
 
+void SpriteSheet::RecreateTexturesOnUse()
+{
+    for (SpritePage& page : pages) {
+        if (!page.pixels)
+            continue;
+        if (page.texture >= 0)
+            cp_3d_freeTexture(page.texture);
+        page.texture = -1;
+        page.uploadOnUse = 1;
+    }
+    dirtyCount = 0;
+    batchTexture = -1;
+}
+
+int32_t SpriteSheet::GetPageTexture(int32_t index) const
+{
+    if (index < 0 || size_t(index) >= pages.size())
+        return -1;
+    // The texture only mirrors the pixels, so making it late changes nothing a reader of the
+    // sheet can see: the page is logically unchanged.
+    SpritePage& page = const_cast<SpritePage&>(pages[size_t(index)]);
+    if (page.uploadOnUse && page.texture < 0 && page.pixels) {
+        // A refused texture is tried again at the next use; the back end logs why.
+        page.texture = cp_3d_createTexture(page.pixels.get(), pageSize);
+        if (page.texture < 0)
+            return -1;
+        page.pixels.reset();
+        page.uploadOnUse = 0;
+    }
+    return page.texture;
+}
+
 bool SpriteSheet::UpdateSprite(int32_t index)
 {
     const SpriteEntry* entry = GetSprite(index);
@@ -217,6 +255,10 @@ bool SpriteSheet::UpdateSprite(int32_t index)
     std::vector<uint32_t> node;
     for (const SpritePiece& p : entry->pieces) {
         SpritePage& page = pages[size_t(p.page)];
+        if (page.uploadOnUse) {
+            result = GetPageTexture(p.page) >= 0;
+            continue;
+        }
         if (page.texture < 0) {
             if (!page.pixels)
                 continue;

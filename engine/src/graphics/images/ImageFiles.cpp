@@ -55,14 +55,20 @@ bool Image::LoadPNG(const char* path)
 {
     if (borrowed || !path)
         return false;
-    int w = 0, h = 0, sourcePitch = 0;
-    PixelFormat decoded{};
-    std::vector<uint8_t> bytes;
     Free();
-    if (!cp_loadPNG(cp_path(path).c_str(), w, h, sourcePitch, decoded, bytes))
+    // Decoded straight into this image's rows: no second copy of a picture that may be a
+    // whole screen.
+    const bool loaded = cp_loadPNG(cp_path(path).c_str(), [this](int w, int h, const PixelFormat& decoded,
+                                                                 int& rowPitch) -> uint8_t* {
+        if (!Create(w, h, &decoded))
+            return nullptr;
+        rowPitch = pitch;
+        return pixels;
+    });
+    if (!loaded) {
+        Free();
         return false;
-    if (!CreateFromPixels(bytes.data(), sourcePitch, w, h, decoded))
-        return false;
+    }
     if (format.bitsPerPixel == 32) {
         static const PixelFormat kMask = PixelFormat::Make(8, 0, 0, 0, 255);
         auto* mask = new Image;

@@ -216,6 +216,15 @@ void MulticastLocalMatchMaker::receiveTimeout(Io& current, bool failed)
     armTimer(current);
 }
 
+void MulticastLocalMatchMaker::noteOtherVersion(const std::string& name, const std::string& id,
+                                                const std::string& version, const std::string& senderAddress)
+{
+    if (otherVersionUsers.size() >= MAX_USERS || !otherVersionUsers.insert(id).second)
+        return;
+    cp_log("MM: version mismatch: %s -> %s (%s) is version %s, this one %s; not listed\n", id.c_str(), name.c_str(),
+           senderAddress.c_str(), version.c_str(), versionText().c_str());
+}
+
 void MulticastLocalMatchMaker::handleDatagram(const std::string& received, const std::string& senderAddress)
 {
     const std::string text = received.substr(0, receiveBufferSize);
@@ -234,8 +243,12 @@ void MulticastLocalMatchMaker::handleDatagram(const std::string& received, const
             const std::string name = boundedText(tree, "username", "");
             const std::string id = boundedText(tree, "id", nullptr);
             const std::string version = boundedText(tree, "version", "0");
-            if (id == localUserId() || version != versionText())
+            if (id == localUserId())
                 break;
+            if (version != versionText()) {
+                noteOtherVersion(name, id, version, senderAddress);
+                break;
+            }
             onUserSeen(name, id, uint64_t(-1), senderAddress);
             break;
         }

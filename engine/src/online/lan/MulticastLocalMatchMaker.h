@@ -71,6 +71,9 @@ private:
     bool trySend(const std::string& datagram);
     bool socketOpen();
     void sendHello(const std::string& name);
+    // A device of another version says hello: logged once per user, never listed.
+    void noteOtherVersion(const std::string& name, const std::string& id, const std::string& version,
+                          const std::string& senderAddress);
 
     const int32_t versionMajor;
     const int32_t versionMinor;
@@ -93,6 +96,9 @@ private:
     std::map<std::string, std::string> receivedInvites; // match id -> invitation id
     std::set<std::string> rejectedInvites;
     std::map<std::string, std::string> rejectReasons;
+
+    // The users of another version heard so far (I/O thread only), at most MAX_USERS.
+    std::set<std::string> otherVersionUsers;
 
     static constexpr uint8_t tickSeconds = 1;
 };

@@ -57,8 +57,7 @@ void flushNothing(png_structp) {}
 
 } // namespace
 
-bool cp_loadPNG(const char* path, int& width, int& height, int& pitch, PixelFormat& format,
-                std::vector<uint8_t>& pixels)
+bool cp_loadPNG(const char* path, const PngDestination& destination)
 {
     FILE* file = std::fopen(cp_path(path).c_str(), "rb");
     if (!file)
@@ -77,7 +76,6 @@ bool cp_loadPNG(const char* path, int& width, int& height, int& pitch, PixelForm
         return false;
     }
     // Everything with a destructor lives above the jump target: libpng errors longjmp here.
-    std::vector<uint8_t> buffer;
     std::vector<png_bytep> rows;
     if (setjmp(png_jmpbuf(r.png))) {
         std::fclose(file);
@@ -119,20 +117,7 @@ bool cp_loadPNG(const char* path, int& width, int& height, int& pitch, PixelForm
         std::fclose(file);
         return false;
     }
-    try {
-        buffer.assign(rowBytes * h, 0);
-        rows.resize(h);
-    } catch (const std::bad_alloc&) {
-        cp_log("PNG: not enough memory for the %ux%u pixels of %s\n", unsigned(w), unsigned(h), path);
-        std::fclose(file);
-        return false;
-    }
-    for (png_uint_32 y = 0; y < h; ++y)
-        rows[y] = buffer.data() + y * rowBytes;
-    png_read_image(r.png, rows.data());
-    png_read_end(r.png, nullptr);
-    std::fclose(file);
-
+    PixelFormat format{};
     switch (channels) {
     case 1:
         PixelFormat::Set(format, 8, 0, 0, 0, 0xFF);
@@ -144,11 +129,56 @@ bool cp_loadPNG(const char* path, int& width, int& height, int& pitch, PixelForm
         PixelFormat::Set(format, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000);
         break;
     default:
+        std::fclose(file);
         return false;
     }
-    width = int(w);
-    height = int(h);
-    pitch = int(rowBytes);
+    int pitch = 0;
+    uint8_t* first = destination(int(w), int(h), format, pitch);
+    if (!first || pitch < 0 || size_t(pitch) < rowBytes) {
+        std::fclose(file);
+        return false;
+    }
+    try {
+        rows.resize(h);
+    } catch (const std::bad_alloc&) {
+        cp_log("PNG: not enough memory for the rows of %s\n", path);
+        std::fclose(file);
+        return false;
+    }
+    for (png_uint_32 y = 0; y < h; ++y)
+        rows[y] = first + y * size_t(pitch);
+    png_read_image(r.png, rows.data());
+    png_read_end(r.png, nullptr);
+    std::fclose(file);
+    return true;
+}
+
+bool cp_loadPNG(const char* path, int& width, int& height, int& pitch, PixelFormat& format,
+                std::vector<uint8_t>& pixels)
+{
+    std::vector<uint8_t> buffer;
+    int w = 0, h = 0, rowPitch = 0;
+    PixelFormat decoded{};
+    const bool loaded = cp_loadPNG(path, [&](int dw, int dh, const PixelFormat& df, int& dp) -> uint8_t* {
+        dp = dw * (df.bitsPerPixel / 8);
+        try {
+            buffer.resize(size_t(dp) * size_t(dh));
+        } catch (const std::bad_alloc&) {
+            cp_log("PNG: not enough memory for the %ix%i pixels of %s\n", dw, dh, path);
+            return nullptr;
+        }
+        w = dw;
+        h = dh;
+        rowPitch = dp;
+        decoded = df;
+        return buffer.data();
+    });
+    if (!loaded)
+        return false;
+    width = w;
+    height = h;
+    pitch = rowPitch;
+    format = decoded;
     pixels.swap(buffer);
     return true;
 }
