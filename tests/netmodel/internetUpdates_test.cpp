@@ -79,7 +79,10 @@ protected:
         backend->updates.push(std::make_shared<OnlineServiceUpdate>(kind, id, std::move(payload)));
         Frame();
     }
-    void Push(const PushFields& fields) { Deliver(OnlineServiceUpdate::PushMessageReceived, std::make_shared<PushFields>(fields)); }
+    void Push(const PushFields& fields)
+    {
+        Deliver(OnlineServiceUpdate::PushMessageReceived, std::make_shared<PushFields>(fields));
+    }
     static void Frame()
     {
         getCommonFrameTimer().elapsed = 8;
@@ -260,7 +263,9 @@ TEST_F(InternetUpdatesTest, AFailedStatusCheckEmptiesTheListAndDropsAWaitingFire
         const char* logged;
     } cases[] = {
         {false, {}, "Status Check: connection timed out"},
-        {true, {{"ver", "2.7.3"}, {"open", "0"}, {"errorMessage", "Back soon."}}, "Status Check: Server closed (2.7.3): Back soon."},
+        {true,
+         {{"ver", "2.7.3"}, {"open", "0"}, {"errorMessage", "Back soon."}},
+         "Status Check: Server closed (2.7.3): Back soon."},
         {true, {{"ver", "2.7.3"}, {"open", "0"}}, "undergoing maintainance, please try again later."},
         {true, {{"ver", "9.0"}, {"open", "1"}}, "Status Check: Version check failed: 9.0"},
         {true, {{"open", "1"}}, "Status Check: Invalid response: "},

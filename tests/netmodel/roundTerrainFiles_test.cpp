@@ -1,8 +1,9 @@
 // The round terrains an Internet match keeps for its catch-up replays belong to that match: a
 // player with two matches going finds in each only its own rounds, and ids that are not the
-// backend's never make a file name.
+// backend's never make a file name; a stored round reads back as the terrain it was saved from.
 #include "InternetMatchFixture.h"
 
+#include "core/StateHash.h"
 #include "platform/display/PixelFormat.h"
 #include "platform/display/cp_screen.h"
 
@@ -96,4 +97,40 @@ TEST_F(RoundTerrainFilesTest, IdsNotOfTheBackendsFormMakeNoFileName)
     }
     EXPECT_EQ(RoundFiles(), 0u);
     EXPECT_FALSE(std::filesystem::exists(folders.Temp("m1")));
+}
+
+// A replay that starts from a stored round must stand on the terrain the round ended on: the
+// mask, and the colour image in the screen's format, byte for byte.
+TEST_F(RoundTerrainFilesTest, AStoredRoundReadsBackAsTheTerrainItWasSavedFrom)
+{
+    Start();
+    UseBackend("u1");
+    ASSERT_TRUE(EnterMatch("m1"));
+    Terrain& terrain = getTerrain();
+    terrain.MarkSquareA(300, 350, 30);
+    const auto hashOf = [&] {
+        StateHash hash;
+        terrain.Hash(hash);
+        return hash.Value();
+    };
+    const uint64_t saved = hashOf();
+    getGame().SaveRoundTerrain();
+    terrain.MarkSquareB(500, 350, 40);
+    ASSERT_NE(hashOf(), saved);
+    ASSERT_TRUE(getGame().LoadRoundTerrain(1));
+    EXPECT_EQ(hashOf(), saved);
+
+    // A mask file of the form before the alpha plane, or with a plane cut short, still loads.
+    const std::string maskFile = folders.Temp("terrain/masku1_m1_1");
+    std::string bytes = readTextFile(maskFile);
+    const uint32_t length = uint32_t(uint8_t(bytes[0])) | uint32_t(uint8_t(bytes[1])) << 8 |
+                            uint32_t(uint8_t(bytes[2])) << 16 | uint32_t(uint8_t(bytes[3])) << 24;
+    ASSERT_GT(bytes.size(), 4 + length + 4);
+    for (const size_t cut : {size_t(4 + length), bytes.size() - 1}) {
+        writeTextFile(maskFile, bytes.substr(0, cut));
+        terrain.MarkSquareB(500, 350, 40);
+        EXPECT_TRUE(getGame().LoadRoundTerrain(1)) << cut;
+    }
+    EXPECT_NE(MainLog().find("Game: round terrain 1 has an alpha plane that does not fit its image; not used"),
+              std::string::npos);
 }
