@@ -1,6 +1,7 @@
 #include "EzScrollBar.h"
 
 #include "EzViewer.h"
+#include "viewClamp.h"
 #include "core/math/Matrix4.h"
 #include "core/math/trigTables.h"
 
@@ -12,11 +13,6 @@ namespace {
 // A rate so high that one update would tick more often than this (a script's setting) drops
 // the surplus instead of stalling the frame.
 constexpr int kMaxTicksPerUpdate = 1000;
-
-double clampTo(double v, double lo, double hi)
-{
-    return std::min(std::max(v, lo), hi);
-}
 
 // An inset that does not fit twice into an extent shrinks to just under half of it.
 double fittedInset(double inset, double extent)

@@ -1,6 +1,7 @@
 // The viewer's settings, lifecycle, content geometry, bounds, links and drawing. Its input and
 // motion are in EzViewerMotion.cpp.
 #include "EzViewer.h"
+#include "viewClamp.h"
 
 #include "EzScrollBar.h"
 
@@ -8,11 +9,6 @@
 #include <cmath>
 
 namespace {
-
-double clampTo(double v, double lo, double hi)
-{
-    return std::min(std::max(v, lo), hi);
-}
 
 bool rebounds(int behavior)
 {

@@ -3,6 +3,7 @@
 // tweens, reports movement and keeps the visible area and the linked bars current.
 #include "EzScrollBar.h"
 #include "EzViewer.h"
+#include "viewClamp.h"
 
 #include "core/math/trigTables.h"
 
@@ -11,18 +12,12 @@
 
 namespace {
 
-constexpr double kDegToRad = 0.01745329277777778;
 constexpr double kDoubleClickTime = 0.5;
 constexpr double kPressAndHoldTime = 0.8;
 constexpr double kPressContentTime = 0.05;
 // A rate so high that one update would run more samples or ticks than this (a script's
 // setting) drops the surplus instead of stalling the frame.
 constexpr int kMaxStepsPerUpdate = 1000;
-
-double clampTo(double v, double lo, double hi)
-{
-    return std::min(std::max(v, lo), hi);
-}
 
 bool near(double a, double b)
 {
@@ -313,8 +308,8 @@ void EzViewer::Flick(double angle, double speed, double scaleX, double scaleY)
         return;
     if (!std::isfinite(angle) || !std::isfinite(speed) || !std::isfinite(scaleX) || !std::isfinite(scaleY))
         return;
-    const double vx = std::cos(angle * kDegToRad) * speed / scaleX;
-    const double vy = std::sin(angle * kDegToRad) * speed / scaleY;
+    const double vx = std::cos(angle * DEG2RAD) * speed / scaleX;
+    const double vy = std::sin(angle * DEG2RAD) * speed / scaleY;
     double a = angleBetweenPointsF(0, 0, vx, vy);
     double v = distanceF(0, 0, vx, vy);
 
@@ -341,11 +336,11 @@ void EzViewer::Flick(double angle, double speed, double scaleX, double scaleY)
         break;
     }
     if (direction == Horizontal) {
-        const double c = v * std::cos(a * kDegToRad);
+        const double c = v * std::cos(a * DEG2RAD);
         a = c < 0 ? 180 : 0;
         v = std::fabs(c);
     } else if (direction == Vertical) {
-        const double s = v * std::sin(a * kDegToRad);
+        const double s = v * std::sin(a * DEG2RAD);
         a = s < 0 ? 270 : 90;
         v = std::fabs(s);
     } else if (direction == None) {
@@ -359,8 +354,8 @@ void EzViewer::Flick(double angle, double speed, double scaleX, double scaleY)
     flickingAngle = a;
     flickingVelocity = std::min(std::max(v, 0.0), flickMaximumVelocity);
     applyDirectionRule(flickingAngle, flickingVelocity, flickingHorizontallyFlag, flickingVerticallyFlag);
-    flickingHorizontalVelocity = -std::cos(flickingAngle * kDegToRad) * flickingVelocity;
-    flickingVerticalVelocity = -std::sin(flickingAngle * kDegToRad) * flickingVelocity;
+    flickingHorizontalVelocity = -std::cos(flickingAngle * DEG2RAD) * flickingVelocity;
+    flickingVerticalVelocity = -std::sin(flickingAngle * DEG2RAD) * flickingVelocity;
 }
 
 void EzViewer::CancelFlick()
@@ -509,8 +504,8 @@ void EzViewer::updateFlick(double dt)
     const double deceleration = out ? flickOutOfBoundsDeceleration : flickDeceleration;
     v = std::max(v - deceleration * dt, 0.0);
     flickingVelocity = v;
-    const double c = std::cos(flickingAngle * kDegToRad);
-    const double s = std::sin(flickingAngle * kDegToRad);
+    const double c = std::cos(flickingAngle * DEG2RAD);
+    const double s = std::sin(flickingAngle * DEG2RAD);
     contentX -= c * v * dt;
     contentY -= s * v * dt;
     ApplyBoundsBehavior();
@@ -554,8 +549,8 @@ void EzViewer::updateMovement(double dt, double previousX, double previousY)
                 OnMovementBegin();
         }
         applyDirectionRule(movingAngle, movingVelocity, movingHorizontallyFlag, movingVerticallyFlag);
-        movingHorizontalVelocity = movingVelocity * std::cos(movingAngle * kDegToRad);
-        movingVerticalVelocity = movingVelocity * std::sin(movingAngle * kDegToRad);
+        movingHorizontalVelocity = movingVelocity * std::cos(movingAngle * DEG2RAD);
+        movingVerticalVelocity = movingVelocity * std::sin(movingAngle * DEG2RAD);
         movementEventsAccumulator += dt;
         for (int ticks = takePeriods(movementEventsAccumulator, periodOf(movementEventsPerSecond)); ticks > 0;
              --ticks)

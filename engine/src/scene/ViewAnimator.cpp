@@ -1,11 +1,10 @@
 #include "ViewAnimator.h"
 
+#include "core/math/trigTables.h"
+
 #include <cmath>
 
 namespace {
-
-// Degrees to radians with pi taken as 3.1415927, as everywhere in the view kit.
-constexpr double kDegToRad = 0.01745329277777778;
 
 double eased(int64_t easing, double start, double delta, double t)
 {
@@ -13,11 +12,11 @@ double eased(int64_t easing, double start, double delta, double t)
     case ViewAnimator::kLinear:
         return start + t * delta;
     case ViewAnimator::kSineIn:
-        return start + delta - delta * std::cos(90 * t * kDegToRad);
+        return start + delta - delta * std::cos(90 * t * DEG2RAD);
     case ViewAnimator::kSineOut:
-        return start - delta * std::cos((90 + 90 * t) * kDegToRad);
+        return start - delta * std::cos((90 + 90 * t) * DEG2RAD);
     case ViewAnimator::kSineInOut:
-        return start + delta / 2 - delta / 2 * std::cos(180 * t * kDegToRad);
+        return start + delta / 2 - delta / 2 * std::cos(180 * t * DEG2RAD);
     default:
         return 0;
     }
@@ -91,10 +90,10 @@ double ViewAnimator::GetValue(int channel) const
 
 double ViewAnimator::GetX() const
 {
-    return values[0] + values[7] * std::cos(values[6] * kDegToRad);
+    return values[0] + values[7] * std::cos(values[6] * DEG2RAD);
 }
 
 double ViewAnimator::GetY() const
 {
-    return values[1] + values[7] * std::sin(values[6] * kDegToRad);
+    return values[1] + values[7] * std::sin(values[6] * DEG2RAD);
 }

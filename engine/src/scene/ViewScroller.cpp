@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr double kDegToRad = 0.01745329277777778;
 // Velocity samples per second, whatever the frame rate.
 constexpr double kSampleRate = 30;
 
@@ -21,7 +20,6 @@ int roundHalfUp(double v)
 {
     return int(std::floor(v + 0.5));
 }
-
 
 } // namespace
 
@@ -352,8 +350,8 @@ void ViewScroller::handleDrag(double dt, int32_t px, int32_t py)
     if (!dragging)
         return;
     flingSpeed = std::max(0.0, flingSpeed - deceleration * dt);
-    dragOffsetX += std::cos(flingAngle * kDegToRad) * flingSpeed * dt;
-    dragOffsetY += std::sin(flingAngle * kDegToRad) * flingSpeed * dt;
+    dragOffsetX += std::cos(flingAngle * DEG2RAD) * flingSpeed * dt;
+    dragOffsetY += std::sin(flingAngle * DEG2RAD) * flingSpeed * dt;
     flinging = true;
     if (!(flingSpeed > 0))
         resetInteraction();
