@@ -8,6 +8,7 @@
 #include "NetRandom.h"
 #include "gameApi.h"
 #include "gameRandom.h"
+#include "matchPhysics.h"
 #include "wind.h"
 #include "game/effects/PlasmaLayer.h"
 #include "game/effects/gameEffects.h"
