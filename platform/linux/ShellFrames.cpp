@@ -64,6 +64,7 @@ void waitForRunningRequests()
 
 void ShellFrames::BeforePass(uint64_t frame)
 {
+    lastFrame = frame;
     if (options.headless) {
         waitForRunningRequests();
         cp_advanceSimulatedClock(uint32_t(options.frameMs));
@@ -126,6 +127,13 @@ void ShellFrames::OnGameThreadEnded()
 {
     if (options.screenshotFile.empty())
         return;
+    if (options.headless && lastFrame < uint64_t(options.drawFrom)) {
+        // The run ended before the frames it draws: its screen holds no picture of the end.
+        cp_log("ERROR: the last frame (%llu) was not drawn (--draw-from %d); no screenshot\n",
+               (unsigned long long)lastFrame, options.drawFrom);
+        status = 1;
+        return;
+    }
     CP_GLVIEW* view = cp_getGLView();
     std::vector<uint8_t> rgba;
     const int w = view ? view->backingWidth() : 0;

@@ -53,5 +53,6 @@ private:
     };
     std::vector<HeldTouch> heldTouches;
     bool quitRequested = false;
+    uint64_t lastFrame = 0;
     int status = 0;
 };

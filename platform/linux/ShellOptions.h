@@ -7,6 +7,9 @@ struct ShellOptions {
     bool headless = false;
     int frames = -1; // -1: until the game quits
     int frameMs = 16; // game time of one loop pass in a run with no display
+    // The first frame a run with no display draws on its screen; the frames before it run
+    // and build their drawing, but nobody sees them, so nothing is rasterised.
+    int drawFrom = 0;
     std::string eventsFile;
     std::string screenshotFile;
     std::string scene; // the scene to start in place of the first one
