@@ -62,11 +62,27 @@ void waitForRunningRequests()
 
 } // namespace
 
+void ShellFrames::holdToPace()
+{
+    if (options.pace <= 0)
+        return;
+    // Game time counts from the first pass; a pass whose game time is ahead of the wall clock
+    // times the pace waits until the wall clock catches up.
+    const auto now = std::chrono::steady_clock::now();
+    if (pacedGameMs == 0)
+        paceStart = now;
+    const auto due = paceStart + std::chrono::milliseconds(pacedGameMs / uint64_t(options.pace));
+    if (due > now)
+        std::this_thread::sleep_until(due);
+    pacedGameMs += uint64_t(options.frameMs);
+}
+
 void ShellFrames::BeforePass(uint64_t frame)
 {
     lastFrame = frame;
     if (options.headless) {
         waitForRunningRequests();
+        holdToPace();
         cp_advanceSimulatedClock(uint32_t(options.frameMs));
     }
     while (nextEvent < events.size() && events[nextEvent].frame <= frame) {
