@@ -221,6 +221,31 @@ TEST_F(SpriteSheetTest, EveryPieceCarriesABorderOfItsEdgePixels)
     EXPECT_EQ(pagePixel(sheet, second.page, second.x1 + 3, second.y1 - 1), big[18 + 3]);
 }
 
+// A page holds nothing but its sprites and their borders, whatever the memory it was made
+// from held before.
+TEST_F(SpriteSheetTest, PagesAreClearWhereNoSpriteLies)
+{
+    {
+        // Freed page-sized blocks full of a pattern, as the allocator would hand them out again.
+        std::vector<std::vector<uint32_t>> dirty;
+        for (int i = 0; i < 4; ++i)
+            dirty.emplace_back(size_t(256) * 256, 0xABABABABu);
+    }
+    SpriteSheet sheet;
+    ASSERT_TRUE(sheet.Create(320, 480, 256));
+    const std::vector<uint32_t> px = pattern(5, 4);
+    ASSERT_EQ(sheet.AddSprite(px.data(), 5 * 4, 0, 0, 4, 3, false), 0);
+    // The node at (0, 0) holds the 5 x 4 pixels from (1, 1) and their border around them.
+    int lit = 0, stray = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const bool inBorderedSprite = x <= 6 && y <= 5;
+            (inBorderedSprite ? lit : stray) += pagePixel(sheet, 0, x, y) != 0;
+        }
+    EXPECT_EQ(stray, 0);
+    EXPECT_EQ(lit, 7 * 6 - 4) << "the border's corners stay clear";
+}
+
 TEST_F(SpriteSheetTest, TrianglesNeedRoomForAWholePiece)
 {
     SpriteSheet sheet;
