@@ -3,6 +3,7 @@
 #include "platform/cp_log.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <sys/mman.h>
 
@@ -18,12 +19,6 @@ uint32_t* cp_mapFilePrivate(FILE* file, uint64_t offset, size_t bytes)
     }
     return static_cast<uint32_t*>(address);
 }
-
-namespace {
-
-constexpr size_t kLargePageBytes = size_t(2) << 20;
-
-} // namespace
 
 uint32_t* cp_mapZeroed(size_t bytes)
 {
@@ -46,4 +41,13 @@ void cp_unmapFile(void* address, size_t bytes)
 {
     if (address)
         munmap(address, bytes);
+}
+
+void* cp_allocateLarge(size_t bytes)
+{
+    void* block = nullptr;
+    if (bytes == 0 || posix_memalign(&block, kLargePageBytes, bytes) != 0)
+        return nullptr;
+    madvise(block, bytes, MADV_HUGEPAGE);
+    return block;
 }
