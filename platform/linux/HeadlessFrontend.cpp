@@ -24,7 +24,10 @@ int runHeadless(const AppEntryPoints& app, const ShellOptions& options)
 
     std::mutex mutex;
     std::condition_variable ended;
-    shell.beforePass = [&](uint64_t frame) { frames.BeforePass(frame); };
+    shell.beforePass = [&](uint64_t frame) {
+        view.SetShowsFrame(frame >= uint64_t(options.drawFrom));
+        frames.BeforePass(frame);
+    };
     shell.onGameThreadEnded = [&] {
         frames.OnGameThreadEnded();
         std::lock_guard<std::mutex> lock(mutex);

@@ -16,6 +16,9 @@ public:
     int backingWidth() const override { return width; }
     int backingHeight() const override { return height; }
     unsigned viewFramebuffer() const override { return framebuffer; }
+    bool showsFrame() const override { return showing; }
+    // Set on the game thread before each frame.
+    void SetShowsFrame(bool shows) { showing = shows; }
 
 private:
     int width, height;
@@ -23,4 +26,5 @@ private:
     void* context = nullptr;
     unsigned framebuffer = 0;
     unsigned renderbuffer = 0;
+    bool showing = true;
 };

@@ -62,10 +62,27 @@ void waitForRunningRequests()
 
 } // namespace
 
+void ShellFrames::holdToPace()
+{
+    if (options.pace <= 0)
+        return;
+    // Game time counts from the first pass; a pass whose game time is ahead of the wall clock
+    // times the pace waits until the wall clock catches up.
+    const auto now = std::chrono::steady_clock::now();
+    if (pacedGameMs == 0)
+        paceStart = now;
+    const auto due = paceStart + std::chrono::milliseconds(pacedGameMs / uint64_t(options.pace));
+    if (due > now)
+        std::this_thread::sleep_until(due);
+    pacedGameMs += uint64_t(options.frameMs);
+}
+
 void ShellFrames::BeforePass(uint64_t frame)
 {
+    lastFrame = frame;
     if (options.headless) {
         waitForRunningRequests();
+        holdToPace();
         cp_advanceSimulatedClock(uint32_t(options.frameMs));
     }
     while (nextEvent < events.size() && events[nextEvent].frame <= frame) {
@@ -126,6 +143,13 @@ void ShellFrames::OnGameThreadEnded()
 {
     if (options.screenshotFile.empty())
         return;
+    if (options.headless && lastFrame < uint64_t(options.drawFrom)) {
+        // The run ended before the frames it draws: its screen holds no picture of the end.
+        cp_log("ERROR: the last frame (%llu) was not drawn (--draw-from %d); no screenshot\n",
+               (unsigned long long)lastFrame, options.drawFrom);
+        status = 1;
+        return;
+    }
     CP_GLVIEW* view = cp_getGLView();
     std::vector<uint8_t> rgba;
     const int w = view ? view->backingWidth() : 0;

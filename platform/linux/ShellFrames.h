@@ -10,6 +10,7 @@
 
 #include "platform/cp_app.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -42,6 +43,8 @@ private:
     // a finger on the window does.
     void mirrorKey(const CP_EVENT& event);
     void mirrorTouch(const CP_EVENT& event);
+    // With --pace, waits until game time may go on.
+    void holdToPace();
 
     AppEntryPoints app;
     ShellOptions options;
@@ -53,5 +56,8 @@ private:
     };
     std::vector<HeldTouch> heldTouches;
     bool quitRequested = false;
+    uint64_t lastFrame = 0;
+    uint64_t pacedGameMs = 0;
+    std::chrono::steady_clock::time_point paceStart;
     int status = 0;
 };

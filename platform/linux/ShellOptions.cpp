@@ -1,5 +1,6 @@
 #include "ShellOptions.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -36,7 +37,7 @@ bool splitHostPort(const char* text, std::string& host, std::string& port)
 
 bool parseShellOptions(int argc, char** argv, ShellOptions& options)
 {
-    bool frameMsGiven = false;
+    bool frameMsGiven = false, drawFromGiven = false, paceGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -67,6 +68,26 @@ bool parseShellOptions(int argc, char** argv, ShellOptions& options)
             }
             options.frameMs = int(n);
             frameMsGiven = true;
+        } else if (arg == "--draw-from") {
+            const char* v = value("--draw-from");
+            char* end = nullptr;
+            long n = v ? std::strtol(v, &end, 10) : -1;
+            if (!v || *end || n < 0 || n > INT32_MAX) {
+                std::fprintf(stderr, "kelvador: --draw-from takes a frame number\n");
+                return false;
+            }
+            options.drawFrom = int(n);
+            drawFromGiven = true;
+        } else if (arg == "--pace") {
+            const char* v = value("--pace");
+            char* end = nullptr;
+            long n = v ? std::strtol(v, &end, 10) : -1;
+            if (!v || *end || n < 1 || n > 1000) {
+                std::fprintf(stderr, "kelvador: --pace takes how many times real time game time may run, 1 to 1000\n");
+                return false;
+            }
+            options.pace = int(n);
+            paceGiven = true;
         } else if (arg == "--events") {
             const char* v = value("--events");
             if (!v)
@@ -134,7 +155,7 @@ bool parseShellOptions(int argc, char** argv, ShellOptions& options)
         } else {
             std::fprintf(stderr,
                          "kelvador: unknown option %s\n"
-                         "usage: kelvador [--headless] [--frames N] [--frame-ms N] [--events FILE] "
+                         "usage: kelvador [--headless] [--frames N] [--frame-ms N] [--draw-from N] [--pace N] [--events FILE] "
                          "[--screenshot FILE.png] [--size WxH] [--scene NAME] [--seed N] [--match FILE] "
                          "[--online FILE] [--autoplay] [--debug] "
                          "[--forward-input HOST:PORT] [--listen-input [ADDRESS:]PORT]\n",
@@ -150,6 +171,14 @@ bool parseShellOptions(int argc, char** argv, ShellOptions& options)
     if (frameMsGiven && !options.headless) {
         // A window runs in real time; a pace it would ignore is a mistake in the command.
         std::fprintf(stderr, "kelvador: --frame-ms paces runs with no display; add --headless\n");
+        return false;
+    }
+    if (paceGiven && !options.headless) {
+        std::fprintf(stderr, "kelvador: --pace holds back runs with no display; a window runs in real time\n");
+        return false;
+    }
+    if (drawFromGiven && !options.headless) {
+        std::fprintf(stderr, "kelvador: --draw-from leaves out frames of runs with no display; add --headless\n");
         return false;
     }
     return true;

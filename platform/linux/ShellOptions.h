@@ -7,6 +7,12 @@ struct ShellOptions {
     bool headless = false;
     int frames = -1; // -1: until the game quits
     int frameMs = 16; // game time of one loop pass in a run with no display
+    // The first frame a run with no display draws on its screen; the frames before it run
+    // and build their drawing, but nobody sees them, so nothing is rasterised.
+    int drawFrom = 0;
+    // At most how many times as fast as the wall clock game time runs in a run with no
+    // display; 0: as fast as the machine goes.
+    int pace = 0;
     std::string eventsFile;
     std::string screenshotFile;
     std::string scene; // the scene to start in place of the first one

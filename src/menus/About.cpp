@@ -24,10 +24,7 @@
 
 namespace {
 
-constexpr int kEscape = 27;
-constexpr double kClickPause = 200;
-
-struct ButtonPlace {
+struct AboutButtonPlace {
     const char* image;
     int x, y, margin;
     double scale, haloX, haloY;
@@ -50,7 +47,7 @@ About::~About() = default;
 
 void About::CreateButtons()
 {
-    const ButtonPlace places[BUTTONS] = {
+    const AboutButtonPlace places[BUTTONS] = {
         {"backarrow", 48, visibleDesignBottom() - 62, 23, 1, 1.15, 1},
         {"followbutton", 412, 413, 11, 1, 1.15, 1},
         {"qvlogo", 218, 413, 23, 1, 2, 1},
@@ -61,7 +58,7 @@ void About::CreateButtons()
         {"techsupport", 755, 395, 10, 1, 1, 1},
     };
     for (int i = 0; i < BUTTONS; ++i) {
-        const ButtonPlace& place = places[i];
+        const AboutButtonPlace& place = places[i];
         initViewButton(buttons[i], viewArt(place.image), place.x, place.y, place.margin, place.margin);
         buttons[i].SetImageParams(0, place.scale, place.scale, 1, 1, 1, 1);
         buttons[i].SetPressedParams(0, 0, 0, place.haloX, place.haloY, 1, 1, 1, 1);
@@ -129,13 +126,13 @@ void About::StepBands(double dt)
 void About::Update()
 {
     SceneManager& scenes = getSceneManager();
-    if (cp_inputGetKeyHit(kEscape))
+    if (cp_inputGetKeyHit(CP_KEY_ESCAPE))
         scenes.SwitchTo("TITLE");
     for (ViewButton& button : buttons)
         button.Update();
     auto openPage = [](const char* path) {
         playTransitionClick();
-        cp_sleep(int(kClickPause));
+        cp_sleep(kClickPause);
         openMakerWebPage(path);
     };
     if (buttons[PRIVACY].WasClicked())
@@ -144,7 +141,7 @@ void About::Update()
         openPage(kTermsPage);
     if (buttons[TECH_SUPPORT].WasClicked()) {
         playTransitionClick();
-        cp_sleep(int(kClickPause));
+        cp_sleep(kClickPause);
         mailAboutSupportLogs();
     }
     if (buttons[BACK].WasClicked()) {

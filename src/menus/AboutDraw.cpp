@@ -47,7 +47,7 @@ constexpr CreditRow kCredits[11] = {
     {"^dadditional art:", "artgen"},
 };
 
-void resetFont(TTFont& font, int justification)
+void resetAboutFont(TTFont& font, int justification)
 {
     font.ResetDrawState();
     font.SetColorCodes(true);
@@ -76,12 +76,12 @@ void About::DrawBands() const
 void About::DrawAuthorPage()
 {
     TTFont& font = getGameFonts().font11;
-    resetFont(font, 0);
+    resetAboutFont(font, 0);
     font.SetTextureDrawing(true);
     for (int row = 0; row < 10; ++row)
         font.Draw(11, 105 + 20 * row, kAuthorRows[row]);
     for (int row = 0; row < 11; ++row) {
-        resetFont(font, 0);
+        resetAboutFont(font, 0);
         font.SetTextureDrawing(true);
         font.Draw(425, 105 + 20 * row, kCredits[row].label);
         if (kCredits[row].name) {
@@ -95,12 +95,12 @@ void About::DrawAuthorPage()
 void About::DrawTexts()
 {
     GameFonts fonts = getGameFonts();
-    resetFont(fonts.font20, 2);
+    resetAboutFont(fonts.font20, 2);
     fonts.font20.Drawf(400, 25, "%s (%s)", kGameName, kGameVersion);
-    resetFont(fonts.font13, 2);
+    resetAboutFont(fonts.font13, 2);
     fonts.font13.Draw(400, 65, "\"Two Tanks. One Landscape. No Mercy.\"");
     cp_3d_setBlendMode(1);
-    resetFont(fonts.font11, 0);
+    resetAboutFont(fonts.font11, 0);
     if (aboutPage == 1)
         readme.Draw();
     else
@@ -120,13 +120,13 @@ void About::Draw()
     buttons[NEXT_PAGE].Draw(0);
     buttons[PREVIOUS_PAGE].Draw(0);
     TTFont& font = getGameFonts().font11;
-    resetFont(font, 2);
+    resetAboutFont(font, 2);
     font.Draw(716, 41, "^1Page");
     font.Drawf(716, 59, "%d/2", aboutPage + 1);
     cp_3d_enableClipping(false);
     for (ButtonIndex index : {BACK, FOLLOW, MAKER_LOGO, TERMS, PRIVACY, TECH_SUPPORT})
         buttons[index].Draw(0);
-    resetFont(font, 2);
+    resetAboutFont(font, 2);
     const int x = buttons[TECH_SUPPORT].GetX(), y = buttons[TECH_SUPPORT].GetY();
     font.Draw(x, y + 38, "^gTech");
     font.Draw(x, y + 53, "^gSupport");

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr int kNameLength = 16;
 constexpr const char* kRefusedInNames = "[]{}/\\.`~!@#$%^&*()-_=+|;:'\",<>?";
 constexpr const char* kTwoPlayerModeKey = "game.twoPlayerMode";
 
@@ -50,7 +49,6 @@ constexpr ModeButtonPlace kModePlaces[MenuViewCommon_Old::MODE_BUTTONS] = {
     {"wifi_icon", 240, 210, 280, 143, 3.8},          {"online_icon", 330, 290, 370, 164, 3.9},
     {"targetpractice_icon", 420, 380, 460, 220, 4.5},
 };
-constexpr int kModeButtonX = 220;
 constexpr int kModeHitLeft = 150, kModeHitRight = 650;
 
 int keyboardHeight()
@@ -127,7 +125,7 @@ void MenuViewCommon_Old::CreateWidgets()
 
     TTFont& font = getGameFonts().font20;
     const int h = int(font.MaxCharacterHeight(false));
-    nameField.Init(sheet, &font, kNameLength, '1', 415, 150 - h / 2 - 15, 720, 150 + h / 2 + 10);
+    nameField.Init(sheet, &font, kPlayerNameLength, '1', 415, 150 - h / 2 - 15, 720, 150 + h / 2 + 10);
     nameField.SetMargins(10, 10);
     nameField.SetBoxColor(200, 200, 200, 255);
     nameField.SetFillColor(20, 20, 30, 255);
@@ -185,7 +183,7 @@ void MenuViewCommon_Old::SaveTwoPlayerMode(int mode)
 void MenuViewCommon_Old::LoadPlayer(int i)
 {
     const Player& player = scene->GetPlayer(i);
-    nameField.SetText(std::string(player.name).substr(0, kNameLength).c_str());
+    nameField.SetText(std::string(player.name).substr(0, kPlayerNameLength).c_str());
     nameField.SetCaret(-1);
     colourList.Select(std::clamp(player.color, 2, 9) - 2, true, 0);
 }

@@ -12,6 +12,10 @@
 class Image;
 class Menu_Old;
 
+// The longest player name the play menu keeps, and the left of the mode buttons.
+constexpr int kPlayerNameLength = 16;
+constexpr int kModeButtonX = 220;
+
 class MenuViewCommon_Old {
 public:
     enum Page { MODE_PAGE = 0, ONE_PLAYER_PAGE = 1, TWO_PLAYER_PAGE = 2 };

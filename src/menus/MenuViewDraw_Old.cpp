@@ -19,7 +19,6 @@ constexpr const char* kModeLabels[MenuViewCommon_Old::MODE_BUTTONS] = {
     "^5ONE PLAYER", "^4TWO PLAYERS", "^3WIFI LOBBY", "^2PLAY ONLINE", "^8TARGET PRACTICE"};
 constexpr int kModeLabelY[MenuViewCommon_Old::MODE_BUTTONS] = {60, 150, 240, 330, 420};
 constexpr int kModeLabelX = 275;
-constexpr int kModeButtonX = 220;
 
 } // namespace
 

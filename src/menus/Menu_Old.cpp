@@ -23,9 +23,6 @@
 
 namespace {
 
-constexpr int kEscape = 27;
-constexpr int kNameLength = 16;
-
 int clampColour(int colour)
 {
     return std::clamp(colour, 2, 9);
@@ -33,7 +30,7 @@ int clampColour(int colour)
 
 void copyName(Player& player, const char* name)
 {
-    std::snprintf(player.name, sizeof player.name, "%.*s", kNameLength, name ? name : "");
+    std::snprintf(player.name, sizeof player.name, "%.*s", kPlayerNameLength, name ? name : "");
 }
 
 void nameComputer(int difficulty)
@@ -89,7 +86,7 @@ void Menu_Old::Terminate()
 
 void Menu_Old::Update()
 {
-    if (cp_inputGetKeyHit(kEscape))
+    if (cp_inputGetKeyHit(CP_KEY_ESCAPE))
         GoToTitle();
     for (int steps = takeCommonFixedSteps(kMenuStep); steps > 0; --steps)
         if (view)

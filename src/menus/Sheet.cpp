@@ -19,8 +19,7 @@
 
 namespace {
 
-constexpr int kEscape = 27, kBackslash = 92, kComma = 44, kPeriod = 46;
-constexpr int kLeft = 21, kUp = 22, kRight = 23, kDown = 24;
+constexpr int kBackslash = 92, kComma = 44, kPeriod = 46;
 
 Sheet::View g_view;
 
@@ -63,7 +62,7 @@ void Sheet::Init()
 
 void Sheet::Update()
 {
-    if (cp_inputGetKeyHit(kEscape)) {
+    if (cp_inputGetKeyHit(CP_KEY_ESCAPE)) {
         // The normal way out, so the settings are written.
         saveConfig();
         requestQuit();
@@ -99,13 +98,13 @@ bool Sheet::Navigate(View& view, int pageCount, int pageSize, int screenWidth, i
     } else {
         view.dragging = false;
     }
-    if (cp_inputGetKeyDown(kLeft))
+    if (cp_inputGetKeyDown(CP_KEY_LEFT))
         view.scrollX -= kKeyStep;
-    if (cp_inputGetKeyDown(kRight))
+    if (cp_inputGetKeyDown(CP_KEY_RIGHT))
         view.scrollX += kKeyStep;
-    if (cp_inputGetKeyDown(kUp))
+    if (cp_inputGetKeyDown(CP_KEY_UP))
         view.scrollY -= kKeyStep;
-    if (cp_inputGetKeyDown(kDown))
+    if (cp_inputGetKeyDown(CP_KEY_DOWN))
         view.scrollY += kKeyStep;
     view.scrollX = clampScroll(view.scrollX, pageSize, screenWidth);
     view.scrollY = clampScroll(view.scrollY, pageSize, screenHeight);

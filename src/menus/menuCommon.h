@@ -13,6 +13,9 @@ struct CP_EVENT;
 // Every menu scene steps its animations in steps of this many seconds.
 constexpr double kMenuStep = 0.004;
 
+// A click that hands over to another program waits this many milliseconds to be heard.
+constexpr int kClickPause = 200;
+
 // The button click, unless the player silenced button clicks.
 void playClick();
 // The button click (unless silenced) as the sound that survives the coming scene switch.

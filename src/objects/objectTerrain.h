@@ -7,6 +7,10 @@
 
 class Image;
 
+// How far the rectangle that a dirt-moving object hands to dirt fall reaches past the dirt it
+// moved.
+constexpr int DIRT_ZONE_MARGIN = 6;
+
 int32_t objectTerrainWidth();
 int32_t objectTerrainHeight();
 // The mask byte at (x, y), each clamped into the terrain; 0 (air) without a terrain.

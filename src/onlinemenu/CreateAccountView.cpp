@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kTab = 9;
 constexpr size_t kShortestPassword = 6;
 
 struct FieldPlace {
@@ -110,7 +109,7 @@ void CreateAccountView::Update(double dt)
     } else if (!anyFocus) {
         if (keyboard == 1)
             cp_showKeyboard(false);
-    } else if (cp_inputGetKeyHit(kTab)) {
+    } else if (cp_inputGetKeyHit(CP_KEY_TAB)) {
         for (int i = 0; i < FIELDS; ++i) {
             if (fields[i].HasFocus()) {
                 fields[i].SetFocus(false);

@@ -17,9 +17,8 @@
 
 namespace {
 
-constexpr int kListLeft = 409, kListTop = 147, kListRight = 727, kListBottom = 370;
-constexpr int kRowHeight = 30;
-constexpr const char* kLoading = "Loading friends, please wait...";
+constexpr int kFriendsListLeft = 409, kFriendsListTop = 147, kFriendsListRight = 727, kFriendsListBottom = 370;
+constexpr int kFriendRowHeight = 30;
 constexpr const char* kHelpRows[] = {"<empty list>",
                                      "",
                                      "To play Kelvador online:",
@@ -29,7 +28,6 @@ constexpr const char* kHelpRows[] = {"<empty list>",
                                      "4) Invite them to a new game",
                                      "",
                                      "Have fun!"};
-
 
 } // namespace
 
@@ -43,14 +41,15 @@ void FriendsListView::Init(OnlineAccountController* owner)
     typing = false;
 
     AFont& font = getGameFonts().font13;
-    list.Init(kListLeft, kListTop, kListRight, kListBottom, 1, 0, &getCommonNativeSheet(), kRowHeight);
+    list.Init(kFriendsListLeft, kFriendsListTop, kFriendsListRight, kFriendsListBottom, 1, 0, &getCommonNativeSheet(),
+              kFriendRowHeight);
     list.SetFont(&font);
     list.SetBackground({0, 0, 0, 255}, {0, 0, 0, 255});
     list.SetEdgeFades({0, 0, 0, 255}, 70);
-    list.SetHighlightBand({255, 255, 0, 50}, {255, 255, 0, 10}, kRowHeight);
+    list.SetHighlightBand({255, 255, 0, 50}, {255, 255, 0, 10}, kFriendRowHeight);
     list.SetTickSound(getCommonSound(COMMON_SOUND_TICK));
     list.SetCount(1);
-    list.SetRowText(0, kLoading);
+    list.SetRowText(0, kLoadingFriends);
     list.Select(0, true, 0);
 
     initOnlineField(contact, 320, 72, 186, 329, 227, nullptr, "enter contact");

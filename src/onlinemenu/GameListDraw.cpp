@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int kListTop = 117;
 constexpr double kNameLeft = 147.19354838709677;
 constexpr int kPanelLeft = 450, kPanelTop = 117, kPanelRight = 767, kPanelBottom = 353;
 constexpr int kDetailCentre = 609;
@@ -90,7 +89,7 @@ void GameListView::drawHeader()
 
     AFont& name = fonts.font20;
     setUpFont(name, 0);
-    const int nameTop = int(kListTop - name.MaxCharacterHeight(false) - 5);
+    const int nameTop = int(kGameListTop - name.MaxCharacterHeight(false) - 5);
     drawFittedUserName(name, 276, 35, nameTop, localName(), localOnlineColour());
     AFont& small = fonts.font11;
     setUpFont(small, 0);

@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr int kListLeft = 33, kListTop = 117, kListRight = 418, kListBottom = 353;
-constexpr int kRowHeight = 60;
+constexpr int kGameListLeft = 33, kGameListRight = 418, kGameListBottom = 353;
+constexpr int kGameRowHeight = 60;
 constexpr int kMatchButtonY = 145;
 constexpr double kRefreshCooldown = 3;
 
@@ -71,11 +71,12 @@ void GameListView::Init(OnlineMenu* owner)
     refreshButton.SetPressedParams(int((refreshBox[0] + refreshBox[2]) / 2 - iconX), 0, 0, 0.75, 0.25, 1, 1, 1, 1);
     refreshCooldown = 0;
 
-    list.Init(kListLeft, kListTop, kListRight, kListBottom, 1, 0, &getCommonNativeSheet(), kRowHeight);
+    list.Init(kGameListLeft, kGameListTop, kGameListRight, kGameListBottom, 1, 0, &getCommonNativeSheet(),
+              kGameRowHeight);
     list.SetFont(&small);
     list.SetBackground({0, 0, 0, 255}, {0, 0, 0, 255});
     list.SetEdgeFades({0, 0, 0, 255}, 70);
-    list.SetHighlightBand({255, 255, 0, 50}, {255, 255, 0, 10}, kRowHeight);
+    list.SetHighlightBand({255, 255, 0, 50}, {255, 255, 0, 10}, kGameRowHeight);
     list.SetTickSound(getCommonSound(COMMON_SOUND_TICK));
     list.SetRowCallback([this](int row, int x, int y) { drawRow(row, x, y); });
     list.SetCount(1);

@@ -17,6 +17,9 @@
 
 class Image;
 
+// The top of the list of matches on the menu sheet, where the view's list and its drawing meet.
+constexpr int kGameListTop = 117;
+
 class GameListView : public OnlineMenuView {
 public:
     void Init(OnlineMenu* menu) override;

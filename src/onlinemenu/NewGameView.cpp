@@ -19,9 +19,7 @@
 
 namespace {
 
-constexpr int kListLeft = 135, kListTop = 232, kListRight = 485, kListBottom = 355;
-constexpr const char* kLoading = "Loading friends, please wait...";
-constexpr const char* kOnlineColourKey = "game.onlineColor";
+constexpr int kPickListLeft = 135, kPickListTop = 232, kPickListRight = 485, kPickListBottom = 355;
 
 int swatchX(int i)
 {
@@ -33,7 +31,6 @@ int swatchY(int i)
     static const int kRows[4] = {207, 264, 321, 378};
     return kRows[i % 4];
 }
-
 
 } // namespace
 
@@ -51,7 +48,7 @@ void NewGameView::Init(OnlineMenu* owner)
 
     AFont& font = getGameFonts().font11;
     const double rowHeight = 1.5 * font.MaxCharacterHeight(false);
-    list.Init(kListLeft, kListTop, kListRight, kListBottom, 1, 0, &getCommonNativeSheet(), rowHeight);
+    list.Init(kPickListLeft, kPickListTop, kPickListRight, kPickListBottom, 1, 0, &getCommonNativeSheet(), rowHeight);
     list.SetFont(&font);
     list.SetBackground({0, 0, 0, 255}, {0, 0, 0, 255});
     list.SetEdgeFades({0, 0, 0, 255}, 30);
@@ -99,7 +96,7 @@ void NewGameView::drawFriendRow(int row, int x, int y)
 {
     AFont& font = getGameFonts().font13;
     setUpViewFont(font, 2);
-    drawTextCentredOn(font, x, y, loading ? kLoading : list.GetRowText(row));
+    drawTextCentredOn(font, x, y, loading ? kLoadingFriends : list.GetRowText(row));
 }
 
 void NewGameView::Draw()
@@ -112,7 +109,8 @@ void NewGameView::Draw()
         // The list has no rows yet: the loading line stands in its middle.
         AFont& font = fonts.font13;
         setUpViewFont(font, 2);
-        drawTextCentredOn(font, (kListLeft + kListRight) / 2, (kListTop + kListBottom) / 2.0, kLoading);
+        drawTextCentredOn(font, (kPickListLeft + kPickListRight) / 2, (kPickListTop + kPickListBottom) / 2.0,
+                          kLoadingFriends);
     }
     drawCaptionedBox(115, 80, 505, 190, 135, " Quickly Find a Game / Auto Match ");
     drawColorPicker();

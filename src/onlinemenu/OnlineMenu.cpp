@@ -29,8 +29,6 @@
 
 namespace {
 
-constexpr int kEscape = 27;
-constexpr size_t kLongestChosenName = 16;
 constexpr const char* kFriendsCacheFile = "friends_list.cfg";
 
 void defaultActivityCallback(int active)
@@ -141,7 +139,7 @@ void OnlineMenu::Terminate()
 void OnlineMenu::Update()
 {
     // A player who must still choose a user name leaves the dialog only by logging out.
-    if (cp_inputGetKeyHit(kEscape) && !dynamic_cast<OnlineAccountUsernameInputDialog*>(topView()))
+    if (cp_inputGetKeyHit(CP_KEY_ESCAPE) && !dynamic_cast<OnlineAccountUsernameInputDialog*>(topView()))
         back();
     if (service) {
         handleOnlineServiceUpdate();

@@ -27,6 +27,10 @@ class OnlineServiceCommand;
 class OnlineServiceUpdate;
 class ParseOnlineService;
 
+// A user name up to this long is one the player chose; a longer one is a stand-in that the
+// player is asked to replace.
+constexpr size_t kLongestChosenName = 16;
+
 class OnlineMenu : public Scene, public OnlineAccountController {
 public:
     OnlineMenu();

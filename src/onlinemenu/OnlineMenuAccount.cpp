@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr size_t kLongestChosenName = 16;
 constexpr const char* kPushDisabledKey = "OnlineService.pushDisabled";
 constexpr const char* kUserIdKey = "Parse.Session.userID";
 constexpr const char* kDeleteAccountPage = "/delete_account.html";

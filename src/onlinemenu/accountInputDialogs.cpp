@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kReturn = 10, kEscape = 27;
 constexpr int kSlide = 125;
 
 const AccountInputDialogLayout kEmailDialog = {
@@ -97,7 +96,7 @@ void AccountInputDialog::Update(double dt)
     acceptButton.Update();
     cancelButton.Update();
     bool accepted = false;
-    if (cp_inputGetKeyHit(kReturn) || acceptButton.WasClicked()) {
+    if (cp_inputGetKeyHit(CP_KEY_RETURN) || acceptButton.WasClicked()) {
         accepted = true;
         playClick();
         entry.SetFocus(false);
@@ -129,7 +128,7 @@ void OnlineAccountEmailInputDialog::accept(const std::string& text)
 
 bool OnlineAccountEmailInputDialog::takeCancel(bool)
 {
-    if (!cancelButton.WasClicked() && !cp_inputGetKeyHit(kEscape))
+    if (!cancelButton.WasClicked() && !cp_inputGetKeyHit(CP_KEY_ESCAPE))
         return false;
     controller->back();
     return true;

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kReturn = 10, kTab = 9;
 constexpr int kFormDown[2][4] = {{230, 150, 570, 195}, {230, 240, 570, 285}};
 constexpr int kFormUp[2][4] = {{230, 85, 570, 130}, {230, 175, 570, 220}};
 constexpr const char* kForgotText = "^fForgot Password?";
@@ -211,7 +210,7 @@ void LogInView::Update(double dt)
         return;
     }
     const bool clicked = logInButton.WasClicked();
-    if (clicked || cp_inputGetKeyHit(kReturn)) {
+    if (clicked || cp_inputGetKeyHit(CP_KEY_RETURN)) {
         playClick();
         if (*fields[0].GetText() && *fields[1].GetText())
             controller->logIn(fields[0].GetText(), fields[1].GetText());
@@ -219,7 +218,7 @@ void LogInView::Update(double dt)
             cp_messageBox("Login", "Please enter your email address or username and password", false);
         return;
     }
-    if (cp_inputGetKeyHit(kTab) && (fields[0].HasFocus() || fields[1].HasFocus())) {
+    if (cp_inputGetKeyHit(CP_KEY_TAB) && (fields[0].HasFocus() || fields[1].HasFocus())) {
         const int from = fields[0].HasFocus() ? 0 : 1;
         fields[from].SetFocus(false);
         fields[1 - from].SetFocus(true);

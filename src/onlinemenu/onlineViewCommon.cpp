@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr const char* kOnlineColourKey = "game.onlineColor";
 constexpr const char* kMiddleDot = "\xC2\xB7";
 constexpr uint8_t kTankColours[10][3] = {{0, 0, 0},     {255, 255, 255}, {250, 0, 0},   {250, 140, 0},  {250, 250, 0},
                                          {100, 250, 0}, {0, 250, 250},   {50, 50, 250}, {140, 60, 250}, {250, 0, 250}};

@@ -16,6 +16,11 @@ extern const char* const kRefusedInEmail;
 extern const char* const kRefusedInLogIn;
 extern const char* const kRefusedInUsername;
 
+// The engine setting of the local player's colour in Internet matches.
+constexpr const char* kOnlineColourKey = "game.onlineColor";
+// What a list of friends shows while the friends are being fetched.
+constexpr const char* kLoadingFriends = "Loading friends, please wait...";
+
 // Tank colours a player may choose: below 3 gives 2, above 8 gives 9.
 int clampTankColour(int colour);
 // A colour read from a match record: below 2 gives 1, above 9 gives 9.

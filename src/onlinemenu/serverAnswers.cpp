@@ -1,6 +1,7 @@
 #include "serverAnswers.h"
 
 #include "core/versionNumbers.h"
+#include "menus/menuTexts.h"
 #include "online/match/SharedInternetMatchList.h"
 
 #include <charconv>
@@ -62,7 +63,7 @@ ServerStatusAnswer readServerStatus(const std::map<std::string, std::string>& an
 
 bool isGameTooOld(const std::vector<int>& lowestVersion)
 {
-    std::vector<int> own(std::begin(kGameVersion), std::end(kGameVersion));
+    std::vector<int> own(std::begin(kGameVersionNumbers), std::end(kGameVersionNumbers));
     std::vector<int> lowest = lowestVersion;
     return compareVersionNumbers(own, lowest) < 0;
 }

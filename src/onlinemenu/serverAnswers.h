@@ -7,9 +7,6 @@
 #include <string>
 #include <vector>
 
-// The game's own version, which the server's lowest accepted version is compared with.
-constexpr int kGameVersion[3] = {2, 7, 3};
-
 struct ServerStatusAnswer {
     bool open = false;
     std::vector<int> lowestVersion; // "ver", split at "."

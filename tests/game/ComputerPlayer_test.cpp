@@ -5,6 +5,7 @@
 #include "game/tanks/Tank.h"
 #include "game/terrain/Terrain.h"
 #include "game/match/gameRandom.h"
+#include "game/match/matchPhysics.h"
 #include "game/terrain/gameTerrain.h"
 
 #include "core/math/trigTables.h"

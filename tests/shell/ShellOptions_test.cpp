@@ -17,12 +17,16 @@ TEST(ShellOptions, ParsesTheTestRunOptions)
 {
     ShellOptions o;
     EXPECT_EQ(o.frameMs, 16);
+    EXPECT_EQ(o.drawFrom, 0) << "every frame is drawn unless told";
+    EXPECT_EQ(o.pace, 0) << "as fast as the machine goes unless told";
     ASSERT_TRUE(parse({"--headless", "--frames", "300", "--frame-ms", "4", "--screenshot", "/tmp/a.png", "--size",
-                       "800x480", "--scene", "TITLE"},
+                       "800x480", "--scene", "TITLE", "--draw-from", "299", "--pace", "4"},
                       o));
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.frames, 300);
     EXPECT_EQ(o.frameMs, 4);
+    EXPECT_EQ(o.drawFrom, 299);
+    EXPECT_EQ(o.pace, 4);
     EXPECT_EQ(o.screenshotFile, "/tmp/a.png");
     EXPECT_EQ(o.width, 800);
     EXPECT_EQ(o.height, 480);
@@ -59,6 +63,11 @@ TEST(ShellOptions, RejectsBadOptions)
         {"--size", "big"},  {"--bogus"},         {"--scene"},                {"--scene", ""},
         {"--headless", "--frame-ms", "0"},       {"--headless", "--frame-ms", "1001"},
         {"--frame-ms", "16"}, // a window runs in real time
+        {"--headless", "--draw-from", "-1"},     {"--headless", "--draw-from", "2x"},
+        {"--headless", "--draw-from"},
+        {"--draw-from", "10"}, // a window shows every frame
+        {"--headless", "--pace", "0"},           {"--headless", "--pace", "1001"},
+        {"--pace", "2"}, // a window runs in real time
         {"--seed", "0"},    {"--seed", "-1"},    {"--seed", "4294967296"},  {"--seed", "7x"},
         {"--seed"},         {"--match"},
         // Remote input is for developer runs, and needs an address it can use.

@@ -4,6 +4,8 @@
 #include "support/RunProgram.h"
 #include "support/TempFolders.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <sstream>
 
 int runGame(const std::string& arguments)
@@ -12,7 +14,21 @@ int runGame(const std::string& arguments)
     std::vector<std::string> argv;
     for (std::string w; words >> w;)
         argv.push_back(w);
+    const std::vector<std::string> unseen = unseenFramesOptions(argv);
+    argv.insert(argv.end(), unseen.begin(), unseen.end());
     return runProgram(KELVADOR_EXE, argv, kRunTimeoutSeconds);
+}
+
+std::vector<std::string> unseenFramesOptions(const std::vector<std::string>& argv)
+{
+    auto has = [&](const char* option) { return std::find(argv.begin(), argv.end(), option) != argv.end(); };
+    // The last --frames holds, as for the game.
+    const auto frames = std::find(argv.rbegin(), argv.rend(), "--frames");
+    if (!has("--headless") || has("--draw-from") || frames == argv.rend() || frames == argv.rbegin())
+        return {};
+    const long limit = std::strtol((frames - 1)->c_str(), nullptr, 10);
+    const long first = has("--screenshot") ? std::max(limit - 1, 0L) : limit;
+    return {"--draw-from", std::to_string(first)};
 }
 
 Picture loadPicture(const std::string& path)

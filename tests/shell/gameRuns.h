@@ -10,7 +10,14 @@
 constexpr int kRunTimeoutSeconds = 120;
 
 // The game with the options, split at blanks; its exit status (-1 when it was killed).
+// A run with no display and a frame limit draws only what a test can look at: its last frame
+// when it takes a screenshot, else none (see unseenFramesOptions).
 int runGame(const std::string& arguments);
+
+// The options that leave out the rasterising of the frames a headless run with these options
+// shows nobody (--draw-from): every frame before the last when it takes a screenshot, else
+// every frame. Nothing for a window, a run without a frame limit or one that says itself.
+std::vector<std::string> unseenFramesOptions(const std::vector<std::string>& argv);
 
 // The options that start a run in a real match: the scene "GAME" with a match file, written to
 // the path given, of a hot-seat match on the default terrain whose players hold a few weapons.

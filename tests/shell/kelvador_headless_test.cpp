@@ -817,6 +817,37 @@ TEST(Headless, WritesAScreenshotOfTheLastFrame)
     EXPECT_EQ(readTextFile(folders.Save("log.txt")).find("present renderbuffer FAILED"), std::string::npos);
 }
 
+// A run told to draw only its last frame plays every frame the same and ends on the same
+// picture as one that draws them all: each frame is drawn afresh, pictures drawn into textures
+// (the intro's) are still drawn on every frame. A run that ends before the frames it draws has
+// no picture to save and says so.
+TEST(Headless, FramesNobodySeesAreLeftOutAndTheLastOneIsTheSame)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA"); // the resource folder beside the executable: the match's weapons
+    const std::string intro = "--headless --size 320x200 --frames 90";
+    const std::string match = "--headless --size 320x200 --frames 120 --seed 5" +
+                              localMatchOptions(folders.Temp("match.json"));
+    for (const std::string& run : {intro, match}) {
+        const std::string all = folders.Temp("all.png"), last = folders.Temp("last.png");
+        const int lastFrame = run == intro ? 89 : 119;
+        ASSERT_EQ(runGame(run + " --draw-from 0 --screenshot " + all), 0) << run;
+        ASSERT_EQ(runGame(run + " --draw-from " + std::to_string(lastFrame) + " --screenshot " + last), 0) << run;
+        const Picture drawn = loadPicture(all);
+        ASSERT_EQ(drawn.width, 320);
+        EXPECT_GT(countPixels(drawn, 0, 0, 319, 199, [](const uint8_t* p, int, int) { return p[0] + p[1] + p[2] > 60; }),
+                  2000)
+            << run << ": a picture, not a black screen";
+        EXPECT_EQ(loadPicture(last).pixels, drawn.pixels) << run;
+    }
+
+    const std::string early = folders.Temp("early.png");
+    EXPECT_EQ(runGame("--headless --size 320x200 --frames 20 --draw-from 40 --screenshot " + early), 1);
+    EXPECT_FALSE(fileExists(early));
+    EXPECT_NE(readTextFile(folders.Save("log.txt")).find("was not drawn (--draw-from 40); no screenshot"),
+              std::string::npos);
+}
+
 TEST(Headless, AMissingResourceFolderIsLoggedNotFatal)
 {
     TempFolders folders;

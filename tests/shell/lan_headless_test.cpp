@@ -25,6 +25,9 @@ namespace {
 // Two games side by side on a busy machine take longer than one.
 constexpr int kPairTimeoutSeconds = 600;
 
+// How many times real time game time runs at most.
+constexpr int kPace = 4;
+
 constexpr int kInviteX = 310, kInviteY = 405; // the player list's invite button
 constexpr int kAcceptX = 527, kAcceptY = 314; // the received box's accept button
 
@@ -40,24 +43,25 @@ public:
     }
 
     // Starts the lobby for the frames, tapping at the point every 400 frames from frame 600 on
-    // (no taps when x is negative); the last frame is kept as a screenshot.
+    // (no taps when x is negative); the last frame, the only one drawn, is kept as a screenshot.
     void start(int frames, int x, int y)
     {
         std::string events;
         for (int frame = 600; x >= 0 && frame < frames - 10; frame += 400)
             events += tapEvents(frame, x, y);
-        run(frames, events, {});
+        run(frames, events, {"--draw-from", std::to_string(frames - 1), "--screenshot", screenshot()});
     }
     // Starts the lobby for a whole match that the computer plays for this device's player: the
     // point is pressed every 400 frames from frame 600 on, each press held longer than the
     // match screen takes for a tap, so that presses that come after the lobby pause nothing.
+    // The match ends the run before its frame limit, and only the logs tell: no frame is drawn.
     void startMatch(int frames, int x, int y)
     {
         std::string events;
         const std::string at = " 256 1 " + std::to_string(x) + " " + std::to_string(y) + " 0 0\n";
         for (int frame = 600; frame < 12000; frame += 400)
             events += std::to_string(frame) + " TOUCHDOWN" + at + std::to_string(frame + 45) + " TOUCHUP" + at;
-        run(frames, events, {"--autoplay"});
+        run(frames, events, {"--autoplay", "--draw-from", std::to_string(frames)});
     }
     // The guest's game of a match may be another build of the same code, with that build's
     // resource folder (scripts/lan-compilers plays a g++ build against a clang one).
@@ -84,9 +88,12 @@ public:
             setenv("KELVADOR_DATA", guestData, 1);
         else
             unsetenv("KELVADOR_DATA");
+        // The peers meet in real time (hellos, time-outs, the network threads) while game time
+        // goes by frames: game time held to a few times real time keeps both in step on a
+        // fast machine as on a slow one.
         std::vector<std::string> args{"--headless", "--size",   "800x480",   "--scene",      "LAN",
                                       "--frames",   std::to_string(frames), "--events", dir + "/events.txt",
-                                      "--screenshot", screenshot()};
+                                      "--pace",     std::to_string(kPace)};
         args.insert(args.end(), extra.begin(), extra.end());
         game = std::make_unique<BackgroundProgram>(program, args);
     }

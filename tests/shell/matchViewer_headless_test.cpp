@@ -28,13 +28,14 @@ Script viewerSearch(const std::string& key, const std::string& password, const s
     return script;
 }
 
-std::string viewerRun(Device& device, const Script& script, int frames, const std::string& shot)
+// A run of the developer's game with the script; the last frame is kept where a shot is named.
+std::string viewerRun(Device& device, const Script& script, int frames, const std::string& shot = "")
 {
     writeTextFile(device.path("viewer.events"), script.Text());
     setenv("KELVADOR_TEMP_DIR", device.path("temp").c_str(), 1);
     const std::string log = device.play("--headless --debug --size 1280x720 --scene TITLE --frames " +
                                         std::to_string(frames) + " --events " + device.path("viewer.events") +
-                                        " --screenshot " + shot);
+                                        (shot.empty() ? "" : " --screenshot " + shot));
     unsetenv("KELVADOR_TEMP_DIR");
     return log;
 }
@@ -68,7 +69,7 @@ TEST(MatchViewerFlow, APlayersMatchIsFoundAndReplayedAsThatPlayerWhoseSessionEnd
 
     Script replaying = viewerSearch(key, "secret-b", bob);
     replaying.Click(70, kViewerReplayX, kViewerRowY).Key(1300, "ESCAPE").Key(1310, "ESCAPE");
-    log = viewerRun(developer, replaying, 1400, folders.Temp("replay.png"));
+    log = viewerRun(developer, replaying, 1400);
     EXPECT_TRUE(has(log, "Match Viewer: replaying match ")) << log;
     EXPECT_TRUE(has(log, "Switching to scene GAME")) << log;
     EXPECT_TRUE(has(log, "Game: Terrain Mask size for round 2")) << "the turns replayed\n" << log;
@@ -84,7 +85,7 @@ TEST(MatchViewerFlow, APlayersMatchIsFoundAndReplayedAsThatPlayerWhoseSessionEnd
     // A wrong password: the failure is shown and the game stays at the title.
     Script refused = viewerSearch(key, "secret-x", bob);
     refused.Click(70, kViewerReplayX, kViewerRowY);
-    log = viewerRun(developer, refused, 200, folders.Temp("refused.png"));
+    log = viewerRun(developer, refused, 200);
     EXPECT_TRUE(has(log, "Match Viewer: The log-in as " + bob + " failed: Invalid username/password.")) << log;
     EXPECT_FALSE(has(log, "Switching to scene SHOP")) << log;
     EXPECT_TRUE(has(developer.file("backend/session.json"), "\"token\":\"\"")) << developer.file("backend/session.json");
@@ -92,7 +93,7 @@ TEST(MatchViewerFlow, APlayersMatchIsFoundAndReplayedAsThatPlayerWhoseSessionEnd
     // Quitting in the middle of the replay still ends the session on the server.
     Script quitting = viewerSearch(key, "secret-b", bob);
     quitting.Click(70, kViewerReplayX, kViewerRowY);
-    log = viewerRun(developer, quitting, 700, folders.Temp("quitting.png"));
+    log = viewerRun(developer, quitting, 700);
     EXPECT_TRUE(has(log, "Switching to scene GAME")) << log;
     EXPECT_TRUE(has(log, "Match Viewer: the replay's session of " + bob + " is ended")) << log;
     const size_t quit = log.find("Terminating Game!");

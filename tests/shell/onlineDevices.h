@@ -67,8 +67,10 @@ public:
         const std::string log = save + "/log.txt";
         std::remove(log.c_str());
         setenv("KELVADOR_SAVE_DIR", save.c_str(), 1);
-        EXPECT_EQ(runGame(options), 0) << options;
-        return readTextFile(log);
+        const int status = runGame(options);
+        const std::string text = readTextFile(log);
+        EXPECT_EQ(status, 0) << options << "\n" << text;
+        return text;
     }
 
     std::string file(const std::string& name) const { return readTextFile(save + "/" + name); }

@@ -29,4 +29,7 @@ struct Color {
     // True when the text is one of the forms (a name in any case); otherwise false and the
     // colour is left as it was. Numbers are not limited: rgb(300, 0, 0) gives a red above 1.
     bool Parse(const std::string& text);
+
+    // Component by component, exactly.
+    bool operator==(const Color& other) const = default;
 };

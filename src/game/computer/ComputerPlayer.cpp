@@ -6,6 +6,7 @@
 #include "game/tanks/Tank.h"
 #include "game/terrain/Terrain.h"
 #include "game/match/gameRandom.h"
+#include "game/match/matchPhysics.h"
 #include "game/terrain/gameTerrain.h"
 #include "game/match/wind.h"
 
@@ -23,10 +24,8 @@ constexpr int32_t ARC_START = 225, ARC_WIDTH = 90;
 constexpr int32_t SIGHT_SPREAD = 35;
 constexpr int32_t POWER_LOW = 40, POWER_RANGE = 60;
 constexpr double SPEED_PER_POWER = 0.11, SPEED_BASE = 1.1;
-constexpr double GRAVITY = 5.4;
 constexpr double WIND_PUSH = 0.02;
 constexpr double STEP_DISTANCE = 50;
-constexpr double PI = 3.1415927;
 // Best misses from which the computer looks for a better place, or gives up aiming and fires
 // a straight-flying weapon nearly straight up.
 constexpr double MOVE_MISS = 100;

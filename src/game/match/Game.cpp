@@ -59,9 +59,6 @@ constexpr int32_t TEST_MATCH_TANK_MOVES = 99;
 // One move: a pixel a shift, 30 shifts a second for two seconds.
 constexpr double TANK_SHIFT_RATE = 30;
 constexpr double TANK_SHIFT_TIME = 2;
-// How a shot record notes a move.
-constexpr uint8_t MOVE_LEFT = 1;
-constexpr uint8_t MOVE_RIGHT = 2;
 // The kinds of the live relays of moves (the match protocol's game data).
 constexpr int RELAY_MOVE_LEFT = 5, RELAY_MOVE_RIGHT = 6;
 
@@ -507,7 +504,7 @@ void Game::MoveTank(int32_t direction)
     --tank->m_moveUnits;
     ShotRecord& record = records.shotRecords[currentTank() == 1 ? 1 : 0];
     if (records.moveCount < int32_t(sizeof record.moves))
-        record.moves[records.moveCount] = direction < 0 ? MOVE_LEFT : MOVE_RIGHT;
+        record.moves[records.moveCount] = direction < 0 ? SHOT_MOVE_LEFT : SHOT_MOVE_RIGHT;
     ++records.moveCount;
 }
 

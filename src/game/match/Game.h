@@ -41,9 +41,6 @@ void setGameMode(int mode);
 const std::string& currentInternetMatchId();
 void setCurrentInternetMatchId(const std::string& id);
 
-// The length of one fixed step of the match, in seconds.
-constexpr double GAME_STEP = 0.004;
-
 // The steps a fire request waits before the launch: while the camera eases to the shooter
 // (0.6 s), then while it zooms for the weapon (0.4 s) and a short delay (0.032 s).
 constexpr int32_t FIRE_REQUESTED_STEPS = 150;

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int32_t MAX_POWER = 100;
+constexpr int32_t MAX_AIM_POWER = 100;
 // The kinds of the live relays of aiming (the match protocol's game data).
 constexpr int RELAY_ANGLE = 1, RELAY_POWER = 2, RELAY_WEAPON_SLOT = 3;
 
@@ -70,7 +70,7 @@ void Game::SetPower(double power)
 void Game::PowerUp()
 {
     if (const Tank* tank = currentTankPtr())
-        SetPower(std::min(int32_t(tank->m_power) + 1, MAX_POWER));
+        SetPower(std::min(int32_t(tank->m_power) + 1, MAX_AIM_POWER));
 }
 
 void Game::PowerDown()

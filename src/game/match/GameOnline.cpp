@@ -40,7 +40,7 @@ namespace {
 constexpr int32_t MAX_RECONNECT_WAIT = 10;
 // A relayed angle changes the shown angle when it moves by this much.
 constexpr double ANGLE_RELAY_STEP = 0.9;
-constexpr double MAX_POWER = 100;
+constexpr double MAX_RELAYED_POWER = 100;
 constexpr const char* CONNECTION_ERROR =
     "Unable to connect to game server. Please check your internet connection and try again.";
 
@@ -155,7 +155,9 @@ void Game::ProcessNonSyncUpdate(const OnlineServiceUpdate& update)
     if (currentPlayerRecord().type == PLAYER_LOCAL)
         return;
     const auto message = update.getPayloadAs<NetworkMessage>();
-    const std::optional<GameData> data = message ? readGameData(*message) : std::nullopt;
+    if (!message)
+        return;
+    const std::optional<GameData> data = readGameData(*message);
     Tank* tank = currentTankPtr();
     if (!data || !tank)
         return;
@@ -170,7 +172,7 @@ void Game::ProcessNonSyncUpdate(const OnlineServiceUpdate& update)
         return;
     }
     case GAME_DATA_POWER:
-        if (data->value < 0 || data->value > MAX_POWER) {
+        if (data->value < 0 || data->value > MAX_RELAYED_POWER) {
             cp_log("Game: relayed power %d out of range; dropped\n", int(data->value));
             return;
         }

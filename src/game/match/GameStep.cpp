@@ -4,6 +4,7 @@
 #include "Game.h"
 #include "gameApi.h"
 #include "gameRandom.h"
+#include "matchPhysics.h"
 #include "matchStateHash.h"
 #include "wind.h"
 #include "game/computer/ComputerPlayer.h"

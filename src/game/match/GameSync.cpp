@@ -8,6 +8,7 @@
 #include "NetRandom.h"
 #include "gameApi.h"
 #include "gameRandom.h"
+#include "matchPhysics.h"
 #include "wind.h"
 #include "game/effects/PlasmaLayer.h"
 #include "game/effects/gameEffects.h"
@@ -53,9 +54,6 @@ int32_t volleyOfRound(int32_t round)
     return round <= 0 ? 0 : (round - 1) / 2;
 }
 
-// A round's moves as the shot record keeps them.
-constexpr uint8_t MOVE_LEFT = 1;
-constexpr uint8_t MOVE_RIGHT = 2;
 constexpr int32_t REPLAY_MOVE_UNITS = 4;
 
 // The terrain of a stored snapshot, redrawn with the generator seeded as the match's terrain.
@@ -395,11 +393,11 @@ void Game::ReplayNextMoveOrFire(int32_t round)
         if (records.moveCount == 0)
             PutCurrentTankAtEndOfRound(round - 1);
         currentTankPtr()->m_moveUnits = REPLAY_MOVE_UNITS;
-        if (move == MOVE_RIGHT) {
+        if (move == SHOT_MOVE_RIGHT) {
             MoveTankRight();
             return;
         }
-        if (move == MOVE_LEFT) {
+        if (move == SHOT_MOVE_LEFT) {
             MoveTankLeft();
             return;
         }

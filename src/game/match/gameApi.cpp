@@ -1,6 +1,7 @@
 #include "gameApi.h"
 
 #include "Match.h"
+#include "matchPhysics.h"
 
 #include "game/settings/mainSettings.h"
 #include "game/tanks/Player.h"
@@ -39,7 +40,6 @@ constexpr double NUMBER_GONE_Y = -20;
 constexpr double NUMBER_SWAY = 20;
 constexpr double SWAY_STEP = 60;
 constexpr double DECAY_PERIOD = 0.3;
-constexpr double FRAME_PERIOD = 1000.0 / 250 / 1000;
 // Beyond this many numbers in the air a new hit adds its points to the newest number of its
 // tank, so that a script dealing damage in a loop cannot fill the screen or the memory.
 constexpr int kMaxDamageNumbers = 64;
@@ -199,7 +199,7 @@ void freeDamageNumbers()
 void updateDamageNumbers()
 {
     DamageState& state = damage();
-    state.decayTimer += FRAME_PERIOD;
+    state.decayTimer += GAME_STEP;
     if (state.decayTimer > DECAY_PERIOD) {
         state.decayTimer -= DECAY_PERIOD;
         state.swayPhase = std::max(state.swayPhase - SWAY_STEP, 0.0);
@@ -208,8 +208,8 @@ void updateDamageNumbers()
     // runs fast or without a screen does not gather them.
     for (DamageNumber* n = state.numbers.first; n;) {
         DamageNumber* next = n->next;
-        n->y -= 40 * FRAME_PERIOD;
-        n->phase = std::fmod(n->phase + 180 * FRAME_PERIOD, 360.0);
+        n->y -= 40 * GAME_STEP;
+        n->phase = std::fmod(n->phase + 180 * GAME_STEP, 360.0);
         if (n->y < NUMBER_GONE_Y) {
             state.numbers.CI = n;
             state.numbers.remove_current();

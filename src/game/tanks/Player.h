@@ -26,11 +26,15 @@ struct Player {
     int32_t inventoryCount = 0;
 };
 
+// How a shot record notes each of a round's moves; 0 ends the list.
+constexpr uint8_t SHOT_MOVE_LEFT = 1;
+constexpr uint8_t SHOT_MOVE_RIGHT = 2;
+
 // The state of one player's tank in one round.
 struct ShotRecord {
     double fireX = 0, fireY = 0, fireOrientation = 0; // when the shot is launched
     double endX = 0, endY = 0, endOrientation = 0;    // when it has ended
-    uint8_t moves[4] = {};                            // 0 none, 1 left, 2 right
+    uint8_t moves[4] = {};                            // in order, 0 after the last
     int32_t moveUnits = 0;
     int32_t weaponSlot = 0;
     double angle = 0;

@@ -4,6 +4,7 @@
 
 #include "game/terrain/Terrain.h"
 #include "game/match/gameApi.h"
+#include "game/match/matchPhysics.h"
 #include "game/terrain/gameTerrain.h"
 #include "game/settings/localSettings.h"
 #include "game/settings/mainSettings.h"
@@ -26,8 +27,6 @@ namespace {
 
 int32_t bodyFirst = -1, overlayFirst = -1, turretFirst = -1;
 
-constexpr double PI = 3.1415927;
-
 nlinked_list<Tank>& tankList()
 {
     return getMatch().tanks.tanks;
@@ -49,8 +48,6 @@ constexpr double STEEP_SLOPE = 60;
 // A tank stays active this long after it came to rest.
 constexpr double ACTIVE_AFTERGLOW = 0.1;
 constexpr double DEFAULT_DAMAGE_PERIOD = 0.5;
-constexpr double FRAME_PERIOD = 1000.0 / 250 / 1000;
-constexpr double GRAVITY = 5.4;
 constexpr double FLIGHT_SPEED = 50;
 
 const Terrain& terrain()
@@ -346,7 +343,7 @@ void Tank::Update(double dt)
     if (m_cumulativeDamage > 0) {
         if (m_cumulativeDamageTime == 0)
             m_cumulativeDamageTime = DEFAULT_DAMAGE_PERIOD;
-        m_cumulativeDamageAccumulator += FRAME_PERIOD;
+        m_cumulativeDamageAccumulator += GAME_STEP;
         while (m_cumulativeDamageTime > 0 && m_cumulativeDamageAccumulator >= m_cumulativeDamageTime) {
             m_cumulativeDamageAccumulator -= m_cumulativeDamageTime;
             if (m_cumulativeDamage > 0) {

@@ -15,6 +15,9 @@ class StateHash;
 
 // The slide history that catches a tank sliding to and fro for ever.
 constexpr int32_t TANK_SLIDE_HISTORY = 50;
+// How far past its shield centre a tank can be touched by fire, fog or a bouncing ball: a
+// radius around the centre, or a half side of a square.
+constexpr double TANK_REACH = 14;
 
 struct Tank {
     Tank* next = nullptr;

@@ -3,6 +3,7 @@
 #include "Tank.h"
 
 #include "game/match/gameApi.h"
+#include "game/match/matchPhysics.h"
 
 #include "common/art/commonBanks.h"
 #include "common/art/commonSheets.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr double PI = 3.1415927;
 constexpr int32_t TURRET_FRAMES = 360;
 constexpr int32_t BODY_FRAME_DEGREES = 5;
 

@@ -1,6 +1,7 @@
 // Painting the terrain's colour image in twelve bands of rock that follow the surface, each
 // band darkening with depth. Painting draws no random number.
 #include "Terrain.h"
+#include "game/match/matchPhysics.h"
 
 #include "core/math/exactMath.h"
 #include "graphics/banks/BankFile.h"
@@ -20,7 +21,6 @@ struct Terrain::StrataLayer {
 
 namespace {
 
-constexpr double PI = 3.1415927;
 // The shade every band blends in, from nothing at the top row to 30 % at the bottom.
 constexpr uint8_t SHADE_RED = 0, SHADE_GREEN = 0, SHADE_BLUE = 0;
 constexpr double SHADE_FROM = 0.0;

@@ -4,6 +4,7 @@
 #include "gameTerrain.h"
 #include "game/match/Match.h"
 #include "game/match/gameApi.h"
+#include "game/match/matchPhysics.h"
 
 #include "core/StateHash.h"
 #include "platform/audio/cp_sound.h"
@@ -20,7 +21,6 @@ int rockSounds[6] = {-1, -1, -1, -1, -1, -1};
 
 constexpr double SUB_STEP = 1.0 / 30;
 constexpr double RUMBLE_PERIOD = 0.774;
-constexpr double FRAME_PERIOD = 1000.0 / 250 / 1000;
 constexpr int32_t SOUND_IDLE = DirtFallState::SOUND_IDLE;
 
 DirtFallState& fall()
@@ -136,7 +136,7 @@ void rumble()
         state.soundIndex = SOUND_IDLE;
         return;
     }
-    state.soundTimer += FRAME_PERIOD;
+    state.soundTimer += GAME_STEP;
     if (state.soundTimer < RUMBLE_PERIOD)
         return;
     while (state.soundTimer >= RUMBLE_PERIOD) {

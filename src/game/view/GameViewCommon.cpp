@@ -6,6 +6,7 @@
 #include "gameViewArt.h"
 #include "game/match/Game.h"
 #include "game/match/gameApi.h"
+#include "game/settings/mainSettings.h"
 #include "game/tanks/Player.h"
 #include "game/tanks/Tank.h"
 
@@ -29,6 +30,17 @@ const char* const kSoundFiles[] = {"sfx\\bigpop.wav",    "sfx\\pop.wav",      "s
                                    "sfx\\camerasnap.wav", "sfx\\previous.wav", "sfx\\next.wav"};
 
 } // namespace
+
+void playMatchButtonSound()
+{
+    playSfx(getCommonSound(COMMON_SOUND_BUTTON));
+}
+
+void playMatchTransitionSound()
+{
+    if (!mainSettings().silenceButtonSfx)
+        playCommonTransitionSound(getCommonSound(COMMON_SOUND_BUTTON));
+}
 
 GameViewCommon::GameViewCommon() = default;
 

@@ -28,6 +28,11 @@ class Image;
 class PlasmaLayer;
 struct WEAPLIST_STRUCT;
 
+// The panel buttons' click, and the click that plays on into the next scene unless the
+// settings silence the buttons.
+void playMatchButtonSound();
+void playMatchTransitionSound();
+
 class GameViewCommon : public GameView {
 public:
     GameViewCommon();

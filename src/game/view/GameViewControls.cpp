@@ -39,11 +39,6 @@ constexpr int kTapTravel = 15;
 constexpr int kTapPanelMargin = 40;
 constexpr double kPauseTap = 0.5;
 
-void buttonSound()
-{
-    playSfx(getCommonSound(COMMON_SOUND_BUTTON));
-}
-
 IntPoint pointer()
 {
     return getDesignPointer(&getCommonNativeSheet());
@@ -165,23 +160,23 @@ void GameViewCommon::HandlePanelClicks()
 {
     bool aimingClick = true;
     if (fireButton.WasClicked()) {
-        buttonSound();
+        playMatchButtonSound();
         Fire();
         aimingClick = false;
     } else if (angleButton.WasClicked()) {
-        buttonSound();
+        playMatchButtonSound();
         SetAngleMode(true);
     } else if (powerButton.WasClicked()) {
-        buttonSound();
+        playMatchButtonSound();
         SetPowerMode(true);
     } else if (weaponButton.WasClicked()) {
-        buttonSound();
+        playMatchButtonSound();
         SetWeaponPopup(true);
     } else if (moveButton.WasClicked()) {
-        buttonSound();
+        playMatchButtonSound();
         SetMoveMode(true);
     } else if (checkButton.WasClicked()) {
-        buttonSound();
+        playMatchButtonSound();
         UnlockHud();
         switch (game->GetPhase()) {
         case PHASE_ANGLE: SetAngleMode(false); break;
@@ -192,11 +187,11 @@ void GameViewCommon::HandlePanelClicks()
         }
         aimingClick = false;
     } else if (leftArrowButton.WasClicked()) {
-        buttonSound();
+        playMatchButtonSound();
         ArrowClick(true);
         aimingClick = false;
     } else if (rightArrowButton.WasClicked()) {
-        buttonSound();
+        playMatchButtonSound();
         ArrowClick(false);
         aimingClick = false;
     } else {
@@ -374,13 +369,13 @@ void GameViewCommon::KeyboardStep(double dt)
     switch (phase) {
     case PHASE_OVERVIEW:
         if (confirm) {
-            buttonSound();
+            playMatchButtonSound();
             ShowTerrainOverview(false);
         }
         return;
     case PHASE_TURN:
         if (confirm) {
-            buttonSound();
+            playMatchButtonSound();
             Fire();
         }
         return;
@@ -392,7 +387,7 @@ void GameViewCommon::KeyboardStep(double dt)
                 ScrollAngleListToTank(kKeyRepeatPeriod);
         }
         if (confirm) {
-            buttonSound();
+            playMatchButtonSound();
             SetAngleMode(false);
         }
         return;
@@ -400,7 +395,7 @@ void GameViewCommon::KeyboardStep(double dt)
         if (left || right)
             ArrowClick(left);
         if (confirm) {
-            buttonSound();
+            playMatchButtonSound();
             SetPowerMode(false);
         }
         return;
@@ -412,7 +407,7 @@ void GameViewCommon::KeyboardStep(double dt)
                 game->MoveTankRight();
         }
         if (confirm) {
-            buttonSound();
+            playMatchButtonSound();
             SetMoveMode(false);
         }
         return;
@@ -423,7 +418,7 @@ void GameViewCommon::KeyboardStep(double dt)
             weaponList.Select(row, false, 0);
         }
         if (confirm) {
-            buttonSound();
+            playMatchButtonSound();
             SetWeaponPopup(false);
         }
         return;
@@ -438,7 +433,7 @@ void GameViewCommon::WeaponPopupStep(double dt)
     weaponList.Update(dt);
     game->SetWeapon(weaponList.CurrentRow());
     if (weaponList.TakeTapped()) {
-        buttonSound();
+        playMatchButtonSound();
         SetWeaponPopup(false);
     }
 }
@@ -491,7 +486,7 @@ void GameViewCommon::AngleModeStep(double dt)
         }
     }
     if (angleList.TakeTapped()) {
-        buttonSound();
+        playMatchButtonSound();
         SetAngleMode(false);
     }
 }
@@ -536,7 +531,7 @@ void GameViewCommon::PowerModeStep(double dt)
         powerPressed = powerDragging = false;
         SetScrollerInputLocked(false);
         if (quick) {
-            buttonSound();
+            playMatchButtonSound();
             SetPowerMode(false);
         }
     }
@@ -572,7 +567,7 @@ void GameViewCommon::MoveModeStep()
     const bool right = !left && moveRightButton.WasClicked();
     if (!left && !right)
         return;
-    buttonSound();
+    playMatchButtonSound();
     left ? game->MoveTankLeft() : game->MoveTankRight();
     for (ViewButton* button : {&moveLeftButton, &moveRightButton, &checkButton})
         setButtonInput(*button, false);
@@ -586,7 +581,7 @@ void GameViewCommon::OverviewStep(double dt)
     beginButton.Update();
     if (beginButton.WasClicked() || escapePressed) {
         escapePressed = false;
-        buttonSound();
+        playMatchButtonSound();
         ShowTerrainOverview(false);
         return;
     }

@@ -29,17 +29,6 @@ constexpr int kBannerBlinks = 3;
 constexpr double kGradientSpeed = 220;
 constexpr double kArrowSpring = 30;
 
-void buttonSound()
-{
-    playSfx(getCommonSound(COMMON_SOUND_BUTTON));
-}
-
-void transitionSound()
-{
-    if (!mainSettings().silenceButtonSfx)
-        playCommonTransitionSound(getCommonSound(COMMON_SOUND_BUTTON));
-}
-
 void fadeTo(ViewAnimator& fade, double from, double to, double duration)
 {
     fade.Reset();
@@ -66,17 +55,17 @@ void GameViewCommon::PauseStep(double dt)
                 setButtonState(quitButton, true, true);
         }
         if (resumeButton.WasClicked()) {
-            buttonSound();
+            playMatchButtonSound();
             SetPaused(false);
         } else if (quitButton.WasClicked()) {
-            transitionSound();
+            playMatchTransitionSound();
             getSceneManager().SwitchTo(mode == GAME_MODE_LAN ? "LAN" : "TITLE");
             return;
         }
     }
     if (paused && escapePressed) {
         cp_log("Escape key pressed, quitting game.\n");
-        transitionSound();
+        playMatchTransitionSound();
         getSceneManager().SwitchTo(mode == GAME_MODE_LAN        ? "LAN"
                                    : mode == GAME_MODE_INTERNET ? "ONLINEMENU"
                                                                 : "TITLE");
@@ -90,7 +79,7 @@ void GameViewCommon::PauseStep(double dt)
         (phase == PHASE_TURN ||
          (phase == PHASE_FIRING && (mode != GAME_MODE_INTERNET || playerRecord(currentTank()).type == PLAYER_REMOTE)))) {
         escapePressed = false;
-        buttonSound();
+        playMatchButtonSound();
         SetPaused(true);
     }
 }

@@ -25,12 +25,6 @@ namespace {
 
 constexpr double kPlayAgainDelay = 3;
 
-void transitionSound()
-{
-    if (!mainSettings().silenceButtonSfx)
-        playCommonTransitionSound(getCommonSound(COMMON_SOUND_BUTTON));
-}
-
 } // namespace
 
 void GameViewCommon::BuildReplayBar()
@@ -143,7 +137,7 @@ void GameViewCommon::PlayAgainStep(double dt)
         next = "LAN";
     if (!next)
         return;
-    transitionSound();
+    playMatchTransitionSound();
     getSceneManager().SwitchTo(next);
 }
 

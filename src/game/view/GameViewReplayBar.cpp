@@ -28,11 +28,6 @@ namespace {
 
 constexpr int kMaxTurns = 20;
 
-void buttonSound()
-{
-    playSfx(getCommonSound(COMMON_SOUND_BUTTON));
-}
-
 // A square hit rectangle of half the picture's width either side of the centre.
 void squareHitRect(ViewButton& button)
 {
@@ -191,14 +186,14 @@ bool GameViewCommon::ReplayBarButtonsStep()
         SetScrollerInputLocked(false);
     };
     if (backButton.WasClicked()) {
-        buttonSound();
+        playMatchButtonSound();
         if (!mainSettings().silenceButtonSfx)
             playCommonTransitionSound(getCommonSound(COMMON_SOUND_BUTTON));
         getSceneManager().SwitchTo("ONLINEMENU");
         return false;
     }
     if (previousButton.WasClicked()) {
-        buttonSound();
+        playMatchButtonSound();
         playPending = true;
         playSfx(sounds[SOUND_PREVIOUS]);
         game->SetReplayView(true);
@@ -215,7 +210,7 @@ bool GameViewCommon::ReplayBarButtonsStep()
         return true;
     }
     if (nextButton.WasClicked()) {
-        buttonSound();
+        playMatchButtonSound();
         playSfx(sounds[SOUND_NEXT]);
         if (game->GetStoredTurnCount() == game->GetCurrentRound() + 1 && currentPlayerIsRemote() && liveTurnPending) {
             replayBarFull = false;
@@ -235,19 +230,19 @@ bool GameViewCommon::ReplayBarButtonsStep()
         return true;
     }
     if (pauseButton.WasClicked()) {
-        buttonSound();
+        playMatchButtonSound();
         playPending = false;
         game->SetReplayView(true);
         SetScrollerInputLocked(false);
         ShowReplayBar(true);
     } else if (playButton.WasClicked() || resumeReplayButton.WasClicked()) {
-        buttonSound();
+        playMatchButtonSound();
         playPending = false;
         game->SetReplayView(false);
         SetScrollerInputLocked(true);
         ShowReplayBar(true);
     } else if (replayButton.WasClicked()) {
-        buttonSound();
+        playMatchButtonSound();
         playPending = false;
         playSfx(sounds[SOUND_PREVIOUS]);
         game->PreviousTurn();
@@ -258,10 +253,10 @@ bool GameViewCommon::ReplayBarButtonsStep()
         ShowReplayBar(true);
         return true;
     } else if (slowerButton.WasClicked()) {
-        buttonSound();
+        playMatchButtonSound();
         game->SetSpeedFactor(slowerPlaybackSpeed(game->GetSpeedFactor()));
     } else if (fasterButton.WasClicked()) {
-        buttonSound();
+        playMatchButtonSound();
         game->SetSpeedFactor(fasterPlaybackSpeed(game->GetSpeedFactor()));
     }
     return false;

@@ -36,16 +36,6 @@ double fitWidthZoom()
     return double(rect.x2 - rect.x1) / kDefaultWidth;
 }
 
-// The panel's height in design units.
-int panelHeight()
-{
-    const Image* panel = getCommonMultiresBank().GetImage("ipanel");
-    if (!panel)
-        return 0;
-    const double scale = loadedCommonMultiresbankfileScaleFactor();
-    return scale > 0 ? int(panel->height / scale) : 0;
-}
-
 void applyInput(bool on)
 {
     g_camera.SetDrag(on, 10000, 5000);
@@ -53,6 +43,15 @@ void applyInput(bool on)
 }
 
 } // namespace
+
+double panelDesignHeight()
+{
+    const Image* panel = getCommonMultiresBank().GetImage("ipanel");
+    if (!panel)
+        return 0;
+    const double scale = loadedCommonMultiresbankfileScaleFactor();
+    return scale > 0 ? panel->height / scale : 0;
+}
 
 ViewScroller& getGameCamera()
 {
@@ -153,7 +152,8 @@ void layoutGameCamera()
     const int x1 = int(sheet.ToDesignX(left));
     const int y1 = int(sheet.ToDesignY(0));
     const int x2 = int(sheet.ToDesignX(right));
-    const int y2 = int(sheet.ToDesignY(screenHeight) - sheet.UnscaleY(screenHeight - bottom) - panelHeight() + 1);
+    const int y2 =
+        int(sheet.ToDesignY(screenHeight) - sheet.UnscaleY(screenHeight - bottom) - int(panelDesignHeight()) + 1);
     const double wholeFit = g_camera.SetRect(x1, y1, x2, y2);
     g_pixelZoom = -1;
     const double f = fitWidthZoom();

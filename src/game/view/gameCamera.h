@@ -25,6 +25,8 @@ void layoutGameCamera();
 double computePixelZoom();
 // The zoom the game plays at.
 double cameraZoom();
+// The panel's height in design units; 0 before the panel's art is loaded.
+double panelDesignHeight();
 // The smallest zoom the layout allows: the whole width (or the whole terrain) in view.
 double overviewZoom();
 void updateGameCamera(double dt);

@@ -26,16 +26,6 @@ ZScene* gameScene()
     return dynamic_cast<ZScene*>(getCommonZoom().LookUpById(kSceneId));
 }
 
-// The panel's height in design units.
-double panelHeight()
-{
-    const Image* panel = getCommonMultiresBank().GetImage("ipanel");
-    if (!panel)
-        return 0;
-    const double scale = loadedCommonMultiresbankfileScaleFactor();
-    return scale > 0 ? panel->height / scale : 0;
-}
-
 } // namespace
 
 void registerGameInterfaceAreas()
@@ -104,7 +94,7 @@ GameAreaRect gameInterfaceArea(GameInterfaceArea area)
     case GAME_AREA_PANEL:
         x1 = toX(0), x2 = toX(kDesignWidth - 1);
         y1 = toY(view.y2);
-        y2 = y1 + zoom.ToDesignY(design.ToScreenY(panelHeight())) - zoom.ToDesignY(design.ToScreenY(0));
+        y2 = y1 + zoom.ToDesignY(design.ToScreenY(panelDesignHeight())) - zoom.ToDesignY(design.ToScreenY(0));
         break;
     }
     return {x1, y1, x2 - x1, y2 - y1};

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr const char* kSceneId = "bulletin_scene";
+constexpr const char* kBulletinSceneId = "bulletin_scene";
 constexpr const char* kImportId = "bulletin_import";
 constexpr const char* kViewerContentId = "bulletin_viewercontent";
 constexpr const char* kOpenLinkFunction = "bulletinOpenLink";
@@ -62,9 +62,9 @@ void Bulletin::Init()
 void Bulletin::Reset()
 {
     // Hidden until the layout's start sends "showscene_makevisible".
-    if (ZObject* scene = layoutObject(kSceneId))
+    if (ZObject* scene = layoutObject(kBulletinSceneId))
         scene->SetVisibleFlag(false);
-    startSceneLayout(kSceneId, "zoom\\bulletin.xml");
+    startSceneLayout(kBulletinSceneId, "zoom\\bulletin.xml");
     if (!LoadContent(downloadedContentFile("bulletin", "content.xml")))
         LoadContent(shippedContentFile("bulletin", "content.xml"));
     getCommonSaveData().SetInt("bulletin.viewedId", readBulletinBadge(nullptr, nullptr), true);
@@ -123,7 +123,7 @@ bool Bulletin::LoadContent(const std::string& path)
 void Bulletin::Terminate()
 {
     DestroyContent();
-    leaveScriptedScreen(kSceneId);
+    leaveScriptedScreen(kBulletinSceneId);
 }
 
 void Bulletin::Resize()
@@ -154,7 +154,7 @@ int Bulletin::HandleEvent(const CP_EVENT& event)
 void Bulletin::OnAlarm(const char* name)
 {
     const std::vector<std::string> parts = splitAlarmAtSpaces(name);
-    ZObject* scene = layoutObject(kSceneId);
+    ZObject* scene = layoutObject(kBulletinSceneId);
     if (parts.size() == 1 && strcasecmp(parts[0].c_str(), "showscene_processlayouts") == 0) {
         if (scene)
             scene->NotifyUpdate();

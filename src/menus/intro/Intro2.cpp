@@ -8,6 +8,7 @@
 #include "app/GameBanks.h"
 #include "common/sound/commonSound.h"
 #include "common/commonTiming.h"
+#include "core/math/trigTables.h"
 #include "graphics/banks/BankFile.h"
 #include "graphics/images/Image.h"
 #include "graphics/gles/RenderTarget.h"
@@ -26,11 +27,8 @@
 
 namespace {
 
-constexpr int kKeyDown = 1, kButtonDown = 5, kTouchDown = 8;
-constexpr int kSpace = 32, kEscape = 27;
-constexpr const char* kSceneId = "intro2_scene";
+constexpr const char* kIntroSceneId = "intro2_scene";
 constexpr double kWaveStep = 1.0 / 60;
-constexpr double kDegrees = 3.14159265358979323846 / 180.0;
 constexpr int kAlpha = 11;
 
 int targetTextureWidth(const RenderTarget& target)
@@ -106,7 +104,7 @@ void Intro2::Init()
     StartMoreGamesDownload();
     StartBulletinDownload();
     cp_flushInput();
-    startSceneLayout(kSceneId, "zoom\\intro2.xml");
+    startSceneLayout(kIntroSceneId, "zoom\\intro2.xml");
     fader = layoutObject("intro2_fader");
     creatorHeadline = layoutObject("intro2_creatorHeadline");
     for (int i = 0; i < 3; ++i)
@@ -161,7 +159,7 @@ void Intro2::Terminate()
     reflectionMesh.Free();
     copperBars.clear();
     fade.Reset();
-    stopSceneLayout(kSceneId);
+    stopSceneLayout(kIntroSceneId);
     stopCommonSounds();
     cp_freeWave(stingSound);
     stingSound = -1;
@@ -232,7 +230,7 @@ void Intro2::WaveFlag(double dt)
     while (flagAccumulator >= kWaveStep) {
         flagAccumulator -= kWaveStep;
         for (int i = 0; i < flagMesh.GetPointColumns(); ++i) {
-            const double offset = std::sin((flagPhase + 22.5 + i * 1440.0 / 101) * kDegrees) * amplitude;
+            const double offset = std::sin((flagPhase + 22.5 + i * 1440.0 / 101) * DEG2RAD_EXACT) * amplitude;
             for (int row = 0; row < flagMesh.GetPointRows(); ++row) {
                 const Point2d rest = flagMesh.GetPoint(i, row);
                 flagMesh.SetPoint(i, row, rest.x, rest.y + offset);
@@ -249,7 +247,7 @@ void Intro2::WaveReflection(double dt)
     while (reflectionAccumulator >= kWaveStep) {
         reflectionAccumulator -= kWaveStep;
         for (int i = 0; i < reflectionMesh.GetPointRows(); ++i) {
-            const double offset = std::sin((reflectionPhase + 22.5 + i * 2520.0 / 51) * kDegrees) * amplitude;
+            const double offset = std::sin((reflectionPhase + 22.5 + i * 2520.0 / 51) * DEG2RAD_EXACT) * amplitude;
             for (int column = 0; column < reflectionMesh.GetPointColumns(); ++column) {
                 const Point2d rest = reflectionMesh.GetPoint(column, i);
                 reflectionMesh.SetPoint(column, i, rest.x + offset, rest.y);
@@ -378,11 +376,11 @@ void Intro2::Resize()
 
 int Intro2::HandleEvent(const CP_EVENT& event)
 {
-    if (event.type == kTouchDown || event.type == kButtonDown) {
+    if (event.type == CP_EVENT_TOUCHDOWN || event.type == CP_EVENT_BUTTONDOWN) {
         goToTitle();
         return 0;
     }
-    if (event.type == kKeyDown && ((event.code & 0xFF) == kSpace || (event.code & 0xFF) == kEscape)) {
+    if (event.type == CP_EVENT_KEYDOWN && ((event.code & 0xFF) == CP_KEY_SPACE || (event.code & 0xFF) == CP_KEY_ESCAPE)) {
         goToTitle();
         return 1;
     }

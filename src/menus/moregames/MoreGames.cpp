@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr const char* kSceneId = "moregames_scene";
+constexpr const char* kMoreGamesSceneId = "moregames_scene";
 constexpr const char* kContainerId = "moregames_gamescontainerarea";
 constexpr const char* kPrototypeId = "moregames_gameprototype";
 // The container's copies go at the next fixed step.
@@ -78,9 +78,9 @@ void MoreGames::Init()
 void MoreGames::Reset()
 {
     // Hidden until the layout's start sends "showscene".
-    if (ZObject* scene = layoutObject(kSceneId))
+    if (ZObject* scene = layoutObject(kMoreGamesSceneId))
         scene->SetVisibleFlag(false);
-    startSceneLayout(kSceneId, "zoom\\moregames.xml");
+    startSceneLayout(kMoreGamesSceneId, "zoom\\moregames.xml");
     if (!BuildGameList(downloadedContentFile("moregames", "catalog.xml")))
         BuildGameList(shippedContentFile("moregames", "catalog.xml"));
     getCommonSaveData().SetInt("moreGames.viewedCount", countCatalogGames(), true);
@@ -166,7 +166,7 @@ void MoreGames::UpdatePlatformTexts()
 
 void MoreGames::Terminate()
 {
-    leaveScriptedScreen(kSceneId);
+    leaveScriptedScreen(kMoreGamesSceneId);
     if (translatorReplaced) {
         reloadCommonTranslator();
         translatorReplaced = false;
@@ -198,7 +198,7 @@ void MoreGames::OnAlarm(const char* name)
 {
     const std::vector<std::string> parts = splitAlarmAtSpaces(name);
     if (parts.size() == 1 && strcasecmp(parts[0].c_str(), "showscene") == 0) {
-        if (ZObject* scene = layoutObject(kSceneId)) {
+        if (ZObject* scene = layoutObject(kMoreGamesSceneId)) {
             scene->SetVisibleFlag(true);
             scene->NotifyUpdate();
         }

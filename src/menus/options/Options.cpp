@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr const char* kSceneId = "options_scene";
+constexpr const char* kOptionsSceneId = "options_scene";
 
 const char* onOff(bool on)
 {
@@ -169,7 +169,7 @@ void Options::Init()
 
 void Options::Reset()
 {
-    ZObject* scene = startSceneLayout(kSceneId, "zoom\\options.xml");
+    ZObject* scene = startSceneLayout(kOptionsSceneId, "zoom\\options.xml");
     if (scene)
         scene->SetVisibleFlag(false);
     const GuiTransformer& gui = getCommonGuiTransformer();
@@ -320,7 +320,7 @@ void Options::OnRetranslate()
 
 void Options::Terminate()
 {
-    stopSceneLayout(kSceneId);
+    stopSceneLayout(kOptionsSceneId);
     stopCommonSounds();
 }
 

@@ -29,9 +29,6 @@
 
 namespace {
 
-constexpr int kClickPause = 200;
-constexpr int kLeft = 21, kUp = 22, kRight = 23, kDown = 24;
-
 bool is(const std::string& word, const char* name)
 {
     return strcasecmp(word.c_str(), name) == 0;
@@ -144,12 +141,12 @@ bool Options::OnSoundAlarm(const std::string& word)
         playClick();
     } else if (is(word, "wavevolumedown") || is(word, "wavevolumeup")) {
         const bool up = is(word, "wavevolumeup");
-        PushHotKey(up ? kUp : kDown);
+        PushHotKey(up ? CP_KEY_UP : CP_KEY_DOWN);
         if (getCommonWaveVolume() == (up ? 100 : 0))
             playClick();
     } else if (is(word, "musicvolumedown") || is(word, "musicvolumeup")) {
         const bool up = is(word, "musicvolumeup");
-        PushHotKey(up ? kRight : kLeft);
+        PushHotKey(up ? CP_KEY_RIGHT : CP_KEY_LEFT);
         if (getCommonMusicVolume() == (up ? 100 : 0))
             playClick();
     } else if (is(word, "brightnessdown") || is(word, "brightnessup")) {

@@ -24,11 +24,10 @@
 
 namespace {
 
-constexpr int kEscape = 27;
 constexpr const char* kZoomModeKey = "game.terrainZoomMode";
 constexpr const char* kScreenLockKey = "game.weaponScriptingScreenLockFlag";
 
-struct ButtonPlace {
+struct OptionsButtonPlace {
     const char* image;
     int x, y, margin;
 };
@@ -81,7 +80,7 @@ void Options_Old::CreateButtons()
     shownWave = cp_getWaveFlag();
     shownMusic = cp_getMusicFlag();
     const int zoomMode = getTerrainZoomMode();
-    const ButtonPlace places[BUTTONS] = {
+    const OptionsButtonPlace places[BUTTONS] = {
         {"backarrow", 48, visibleDesignBottom() - 62, 0},
         {"musvolbutton", 165, 165, 23},
         {"settingsbutton", 400, 165, 23},
@@ -307,7 +306,7 @@ void Options_Old::UpdateVolumeSliders()
 void Options_Old::Update()
 {
     SceneManager& scenes = getSceneManager();
-    if (cp_inputGetKeyHit(kEscape)) {
+    if (cp_inputGetKeyHit(CP_KEY_ESCAPE)) {
         if (optionsPage != MAIN_PAGE)
             SetPage(MAIN_PAGE);
         else

@@ -26,7 +26,7 @@ constexpr const char* kWarning[5] = {"Warning:", "If you do not have at least", 
                                      "up to the first 30 unselected weapons", "will be used by default."};
 constexpr double kIconWidth = 35;
 
-void resetFont(TTFont& font, int justification)
+void resetOptionsFont(TTFont& font, int justification)
 {
     font.ResetDrawState();
     font.SetColorCodes(true);
@@ -75,7 +75,7 @@ void Options_Old::DrawSettingRow(int row, int x, int y)
 {
     const MatchSetting& setting = matchSettingsTable()[std::clamp(row, 0, MATCH_SETTING_COUNT - 1)];
     TTFont& font = getGameFonts().font20;
-    resetFont(font, 1);
+    resetOptionsFont(font, 1);
     font.Drawf(x + 50, y - 8, "^h%s", setting.label);
     font.SetJustification(0);
     const int value = std::clamp(setting.value, 0, std::max(setting.choiceCount - 1, 0));
@@ -90,7 +90,7 @@ void Options_Old::DrawWeaponRow(int row, int x, int y)
     if (!weapon)
         return;
     TTFont& font = getGameFonts().font16;
-    resetFont(font, 1);
+    resetOptionsFont(font, 1);
     const int h = letterHeight(font);
     const bool on = !weapon->removedFlag;
     font.Drawf(x + 92, y - h / 2, on ? "^1%s" : "^2%s", weapon->name);
@@ -103,7 +103,7 @@ void Options_Old::DrawMainPage()
 {
     GameFonts fonts = getGameFonts();
     TTFont& font = fonts.font13;
-    resetFont(font, 2);
+    resetOptionsFont(font, 2);
     font.Draw(165, 100, "Music & Sound Volume");
     font.Draw(400, 100, "Game Settings");
     font.Draw(635, 100, "Weapon Selection");
@@ -128,7 +128,7 @@ void Options_Old::DrawVolumePage()
 {
     const MainSettings& settings = mainSettings();
     TTFont& font = getGameFonts().font20;
-    resetFont(font, 1);
+    resetOptionsFont(font, 1);
     font.Draw(150, 135, "Music:");
     font.Drawf(750, 135, "%d", settings.musicVolume / 10);
     font.Draw(150, 250, "Sound:");
@@ -136,7 +136,7 @@ void Options_Old::DrawVolumePage()
     drawVolumeBar(kMusicBarTop, kMusicBarBottom, settings.musicVolume);
     drawVolumeBar(kSoundBarTop, kSoundBarBottom, settings.soundVolume);
     TTFont& small = getGameFonts().font16;
-    resetFont(small, 0);
+    resetOptionsFont(small, 0);
     small.Draw(210, 340, "Play Button Clicks");
 }
 
@@ -145,7 +145,7 @@ void Options_Old::DrawWeaponPage()
     const SpriteSheet& sheet = getCommonNativeSheet();
     GameFonts fonts = getGameFonts();
     TTFont& font = fonts.font11;
-    resetFont(font, 0);
+    resetOptionsFont(font, 0);
     const double labelWidth = font.StringWidth("Description:");
     fillDesignRect(70, 98, labelWidth + 80, 118, 0, 0, 0);
     fillDesignRect(70, 118, 314, 318, 0, 0, 0);
@@ -164,7 +164,7 @@ void Options_Old::DrawWeaponPage()
         weapon = getUnlockedWeapon(i);
     if (weapon) {
         DrawWeaponIcon(weapon->icon, 101, 150, false, true);
-        resetFont(fonts.font13, 0);
+        resetOptionsFont(fonts.font13, 0);
         fonts.font13.Draw(129, 150 - letterHeight(fonts.font13) / 2, weapon->name);
     }
     fillDesignRect(80, 176, 304, 308, 20 / 255.0, 20 / 255.0, 20 / 255.0);
@@ -175,7 +175,7 @@ void Options_Old::DrawWeaponPage()
         description.ScrollToStart();
         describedWeapon = row;
     }
-    resetFont(font, 0);
+    resetOptionsFont(font, 0);
     font.Drawf(420, 55, "%d of %d", activeWeapons, totalWeaponCount);
     if (activeWeapons < kOnlineWeapons) {
         const int h = letterHeight(font);
@@ -187,7 +187,7 @@ void Options_Old::DrawWeaponPage()
 void Options_Old::DrawPageTexts()
 {
     TTFont& title = getGameFonts().font20;
-    resetFont(title, 2);
+    resetOptionsFont(title, 2);
     title.Draw(400, 16, kPageTitles[std::clamp(optionsPage, 0, 3)]);
     switch (optionsPage) {
     case MAIN_PAGE: DrawMainPage(); break;

@@ -36,9 +36,7 @@
 
 namespace {
 
-constexpr int kKeyDown = 1;
-constexpr int kEscape = 27;
-constexpr const char* kSceneId = "title_scene";
+constexpr const char* kTitleSceneId = "title_scene";
 constexpr const char* kPlayOnlineNotice = "title_playonlinenotificationtext";
 
 struct AlarmTarget {
@@ -132,7 +130,7 @@ void Title::Init()
 
 void Title::Reset()
 {
-    startSceneLayout(kSceneId, "zoom\\title.xml");
+    startSceneLayout(kTitleSceneId, "zoom\\title.xml");
     hideNotice(kPlayOnlineNotice);
     hideNotice("title_moregamesnotificationtext");
     hideNotice("title_bulletinnotificationtext");
@@ -225,7 +223,7 @@ void Title::UpdateWeaponTexts()
 void Title::Terminate()
 {
     band.Free();
-    stopSceneLayout(kSceneId);
+    stopSceneLayout(kTitleSceneId);
     stopCommonSounds();
     cp_freeWave(logoBounceSound);
     cp_freeWave(ballBounceSound);
@@ -316,7 +314,7 @@ void Title::OnRetranslate()
 
 int Title::HandleEvent(const CP_EVENT& event)
 {
-    if (event.type == kKeyDown && (event.code & 0xFF) == kEscape) {
+    if (event.type == CP_EVENT_KEYDOWN && (event.code & 0xFF) == CP_KEY_ESCAPE) {
         requestQuit();
         return 1;
     }

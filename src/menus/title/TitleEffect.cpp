@@ -1,19 +1,9 @@
 #include "TitleEffect.h"
 
+#include "core/math/trigTables.h"
+
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-constexpr double kDegrees = 3.14159265358979323846 / 180.0;
-
-double wrapDegrees(double angle)
-{
-    angle = std::fmod(angle, 360.0);
-    return angle < 0 ? angle + 360.0 : angle;
-}
-
-} // namespace
 
 void TitleEffectPoint::SetAnchor(double px, double py)
 {
@@ -24,8 +14,8 @@ void TitleEffectPoint::SetAnchor(double px, double py)
 
 void TitleEffectPoint::PlaceOnOrbit()
 {
-    orbitX = anchorX + radius * std::cos(angle * kDegrees);
-    orbitY = anchorY + radius * std::sin(angle * kDegrees);
+    orbitX = anchorX + radius * std::cos(angle * DEG2RAD_EXACT);
+    orbitY = anchorY + radius * std::sin(angle * DEG2RAD_EXACT);
     orbitChangeX = orbitChangeY = 0;
     x = orbitX;
     y = orbitY;
@@ -40,8 +30,8 @@ void TitleEffectPoint::Advance(double dt)
     const double part = orbitClock - std::max(before, startTime);
     angle = wrapDegrees(angle + angularSpeed * part);
     radius = std::clamp(radius + radiusSpeed * part, minRadius, std::max(minRadius, maxRadius));
-    const double newX = anchorX + radius * std::cos(angle * kDegrees);
-    const double newY = anchorY + radius * std::sin(angle * kDegrees);
+    const double newX = anchorX + radius * std::cos(angle * DEG2RAD_EXACT);
+    const double newY = anchorY + radius * std::sin(angle * DEG2RAD_EXACT);
     orbitChangeX = newX - orbitX;
     orbitChangeY = newY - orbitY;
     orbitX = newX;

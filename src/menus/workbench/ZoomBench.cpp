@@ -36,7 +36,7 @@ constexpr const char* kWorkFolder = "..\\..\\engine\\docs\\zoombench\\work";
 constexpr const char* kReloadFile = "index.xml";
 constexpr const char* kTemplateFolder = "..\\..\\engine\\docs\\zoombench\\template";
 constexpr const char* kDemoFolder = "..\\..\\engine\\docs\\zoombench\\demos";
-constexpr int kScrollLock = 2, kF2 = 242, kEscape = 27;
+constexpr int kF2 = 242;
 constexpr double kFixedStep = 0.004;
 
 constexpr const char* kCreateHelp =
@@ -63,11 +63,6 @@ bool benchConsoleLine(const char* line)
 std::string dataFolder(const char* folder)
 {
     return cp_getSystemPath(CP_PATH_DATA, cp_path(folder).c_str());
-}
-
-bool endsWithSeparator(const std::string& path)
-{
-    return !path.empty() && (path.back() == '/' || path.back() == ':' || path.back() == '\\');
 }
 
 void printConsole(const std::string& text)
@@ -210,7 +205,7 @@ void ZoomBench::Update()
     cp_getMousePos(&x, &y);
     const SpriteSheet* view = root->GetView();
     const Point2d design = view ? view->ToDesignPointF({double(x), double(y)}) : Point2d{double(x), double(y)};
-    if (!getCommonConsole().IsOpen() && cp_getKeyDown(kScrollLock))
+    if (!getCommonConsole().IsOpen() && cp_getKeyDown(CP_KEY_SCROLLLOCK))
         Manipulate(design.x, design.y);
 
     double frameTime = getCommonFrameTimer().frameDelta;
@@ -256,7 +251,7 @@ void ZoomBench::Resize()
 
 int ZoomBench::HandleEvent(const CP_EVENT& event)
 {
-    if (event.type == CP_EVENT_KEYDOWN && event.code == kEscape) {
+    if (event.type == CP_EVENT_KEYDOWN && event.code == CP_KEY_ESCAPE) {
         getSceneManager().SwitchTo("TITLE");
         return 1;
     }

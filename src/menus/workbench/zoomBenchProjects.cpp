@@ -13,11 +13,6 @@ namespace {
 // A template file is copied whole; this much is plenty for a layout, a script or a note.
 constexpr size_t kMaxTemplateFile = size_t(4) << 20;
 
-bool endsWithSeparator(const std::string& path)
-{
-    return !path.empty() && (path.back() == '/' || path.back() == ':' || path.back() == '\\');
-}
-
 std::string replaceAll(std::string text, const std::string& from, const std::string& to)
 {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -48,6 +43,11 @@ bool readWhole(const std::string& path, std::string& content, bool& opened)
 }
 
 } // namespace
+
+bool endsWithSeparator(const std::string& path)
+{
+    return !path.empty() && (path.back() == '/' || path.back() == ':' || path.back() == '\\');
+}
 
 bool isPlainProjectName(const std::string& name)
 {

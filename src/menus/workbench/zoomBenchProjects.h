@@ -7,6 +7,8 @@
 
 using BenchPrinter = std::function<void(const std::string& text)>;
 
+// Whether the path ends in a separator of any of the platforms' kinds ('/', ':' or '\\').
+bool endsWithSeparator(const std::string& path);
 // A project name names one folder inside the work folder: no path separator, no "..".
 bool isPlainProjectName(const std::string& name);
 

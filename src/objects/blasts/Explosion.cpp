@@ -10,6 +10,7 @@
 #include "game/match/gameApi.h"
 #include "game/terrain/gamePalette.h"
 #include "game/match/gameRandom.h"
+#include "game/match/matchPhysics.h"
 #include "game/terrain/gameTerrain.h"
 #include "game/settings/localSettings.h"
 #include "graphics/raster/drawingSurface.h"
@@ -23,14 +24,11 @@
 
 namespace {
 
-constexpr double PI = 3.1415927;
 constexpr double DEFAULT_SPEED = 50.0;
 constexpr int32_t DEFAULT_DIRT_INDEX = 128;
 constexpr int32_t STANDARD_CHAR = 75;
 // A tank is hit once the rings come this close to its centre.
 constexpr int32_t HIT_REACH = 14;
-// Within this distance a tank takes the full damage.
-constexpr int32_t FULL_DAMAGE_DISTANCE = 15;
 // The record whose radius the match's explosion size never changes.
 constexpr const char* DOME_PROTECT_ERASE = "DomeProtectErase";
 

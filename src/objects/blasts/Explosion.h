@@ -89,6 +89,9 @@ struct Explosion {
 // The largest radius an explosion is given after scaling; a larger record is cut to it with a
 // log line, as rings beyond the terrain's diagonal change nothing.
 constexpr int32_t MAX_EXPLOSION_RADIUS = 2048;
+// Within this distance of a blast's centre a tank takes the full damage; explosions and
+// shrapnel both weigh their damage with it.
+constexpr int32_t FULL_DAMAGE_DISTANCE = 15;
 
 // How a blast centred on (x, y) throws a tank, for the explosion and the shrapnel alike: the
 // angle when the record names none (away from the centre, steeper the closer the tank stands

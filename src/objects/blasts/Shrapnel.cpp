@@ -9,6 +9,7 @@
 #include "game/match/Game.h"
 #include "game/tanks/Tank.h"
 #include "game/match/gameApi.h"
+#include "game/match/matchPhysics.h"
 #include "weapons/triggers/triggers.h"
 
 #include <algorithm>
@@ -17,8 +18,6 @@
 namespace {
 
 ShrapnelClass shrapnels("SHRAPNEL", "SHRAPNEL:", ACTION_SHRAPNEL, &Shrapnel::m_shrapnelStruct);
-
-constexpr int32_t FULL_DAMAGE_DISTANCE = 15;
 
 // The radius divides the damage: a radius below 1 is refused and the blast left out.
 SectionKey<SHRAPNEL_STRUCT> radiusKey()

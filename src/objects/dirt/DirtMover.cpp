@@ -1,5 +1,6 @@
 #include "DirtMover.h"
 #include "objects/objectCameraPoints.h"
+#include "objects/objectTerrain.h"
 
 #include "objects/WeaponObjectScripting.h"
 #include "game/terrain/dirtFall.h"
@@ -25,9 +26,7 @@
 namespace {
 
 // One advance each time this much game time has gathered (strictly more).
-constexpr double ADVANCE_TIME = 1.0 / 120;
-// The dug rectangle handed to dirt fall reaches this far past the tunnel.
-constexpr int ZONE_MARGIN = 6;
+constexpr double MOVER_ADVANCE_TIME = 1.0 / 120;
 
 WeaponObjectClass<DirtMover, DIRTMOVER_STRUCT> movers("DIRTMOVER", "DIRTMOVER:", ACTION_DIRTMOVER,
                                                       &DirtMover::m_dirtMoverStruct);
@@ -62,7 +61,7 @@ void digCrossLine(POINT l, POINT r)
 void advance(DirtMover& m)
 {
     const DIRTMOVER_STRUCT& record = m.m_dirtMoverStruct;
-    m.m_stepAccumulator -= ADVANCE_TIME;
+    m.m_stepAccumulator -= MOVER_ADVANCE_TIME;
     m.m_height += 1;
     // A tunnel of no length has no share to widen by: its one line has the final width.
     m.m_width = record.height > 0
@@ -83,10 +82,10 @@ void advance(DirtMover& m)
     growRect(m.m_dRect, l);
     growRect(m.m_dRect, r);
     if (m.m_height >= record.height) {
-        m.m_dRect.left -= ZONE_MARGIN;
-        m.m_dRect.top -= ZONE_MARGIN;
-        m.m_dRect.right += ZONE_MARGIN;
-        m.m_dRect.bottom += ZONE_MARGIN;
+        m.m_dRect.left -= DIRT_ZONE_MARGIN;
+        m.m_dRect.top -= DIRT_ZONE_MARGIN;
+        m.m_dRect.right += DIRT_ZONE_MARGIN;
+        m.m_dRect.bottom += DIRT_ZONE_MARGIN;
         if (record.dirtFallFlag)
             markDirtZone(m.m_dRect.left, m.m_dRect.top, m.m_dRect.right, m.m_dRect.bottom, true);
         m.m_mode = 0;
@@ -98,7 +97,7 @@ void moveDirtMover(DirtMover& m, double deltaTime)
     if (m.m_mode == 1) {
         movers.CallHook(m, WEAPON_HOOK_DO, deltaTime);
         m.m_stepAccumulator += deltaTime;
-        if (m.m_stepAccumulator > ADVANCE_TIME) {
+        if (m.m_stepAccumulator > MOVER_ADVANCE_TIME) {
             advance(m);
             movers.CallHook(m, WEAPON_HOOK_LATEDO, deltaTime);
         }

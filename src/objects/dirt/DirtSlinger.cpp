@@ -19,11 +19,9 @@
 namespace {
 
 // One advance each time this much game time has gathered (strictly more).
-constexpr double ADVANCE_TIME = 1.0 / 60;
+constexpr double SLINGER_ADVANCE_TIME = 1.0 / 60;
 // The most positions a cross line visits: a line longer than this cannot meet a terrain.
 constexpr double MAX_CROSS_LINE = 4 * 4096;
-// The rectangle handed to dirt fall reaches this far past the body.
-constexpr int ZONE_MARGIN = 6;
 
 WeaponObjectClass<DirtSlinger, DIRTSLINGER_STRUCT> slingers("DIRTSLINGER", "DIRTSLINGER:", ACTION_DIRTSLINGER,
                                                             &DirtSlinger::m_dirtSlingerStruct);
@@ -76,7 +74,7 @@ void layCrossLine(DirtSlinger& s)
 void advance(DirtSlinger& s)
 {
     const DIRTSLINGER_STRUCT& record = s.m_dirtSlingerStruct;
-    s.m_stepAccumulator -= ADVANCE_TIME;
+    s.m_stepAccumulator -= SLINGER_ADVANCE_TIME;
     s.m_height += 1;
     // A body of no height has no share of its width to grow by: its one line is whole.
     s.m_width = record.wallFlag || s.m_maxHeight <= 0 ? record.width : s.m_height / s.m_maxHeight * record.width;
@@ -96,8 +94,8 @@ void advance(DirtSlinger& s)
     if (s.m_height >= s.m_maxHeight) {
         if (!record.dirtNoGravityFlag) {
             const POINT p = s.m_basePt;
-            markDirtZone(std::min({p.x, l.x, r.x}) - ZONE_MARGIN, std::min({p.y, l.y, r.y}) - ZONE_MARGIN,
-                         std::max({p.x, l.x, r.x}) + ZONE_MARGIN, std::max({p.y, l.y, r.y}) + ZONE_MARGIN, false);
+            markDirtZone(std::min({p.x, l.x, r.x}) - DIRT_ZONE_MARGIN, std::min({p.y, l.y, r.y}) - DIRT_ZONE_MARGIN,
+                         std::max({p.x, l.x, r.x}) + DIRT_ZONE_MARGIN, std::max({p.y, l.y, r.y}) + DIRT_ZONE_MARGIN, false);
         }
         s.m_mode = 0;
     }
@@ -117,7 +115,7 @@ void moveDirtSlinger(DirtSlinger& s, double deltaTime)
         }
         if (s.m_drawDelayOverFlag) {
             s.m_stepAccumulator += deltaTime;
-            if (s.m_stepAccumulator > ADVANCE_TIME)
+            if (s.m_stepAccumulator > SLINGER_ADVANCE_TIME)
                 advance(s);
         }
         slingers.CallHook(s, WEAPON_HOOK_LATEDO, deltaTime);

@@ -9,6 +9,7 @@
 #include "game/tanks/Tank.h"
 #include "game/effects/gameEffects.h"
 #include "game/match/gameRandom.h"
+#include "game/match/matchPhysics.h"
 #include "game/match/wind.h"
 #include "weapons/CameraInterest.h"
 #include "weapons/triggers/triggers.h"
@@ -16,13 +17,6 @@
 #include <cmath>
 
 namespace {
-
-// A game step's length, over which the damage per second is spread.
-constexpr double GAME_STEP = 0.004;
-constexpr double GRAVITY = 5.4;
-constexpr double WIND_FACTOR = 0.02;
-// A tank is in range when its shield centre is within the radius plus this.
-constexpr double TANK_REACH = 14;
 
 WeaponObjectClass<Fire, FIRE_STRUCT> fires("FIRE", "FIRE:", ACTION_FIRE, &Fire::m_fireStruct);
 

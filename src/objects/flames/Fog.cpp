@@ -10,16 +10,12 @@
 #include "core/math/trigTables.h"
 #include "game/tanks/Tank.h"
 #include "game/effects/gameEffects.h"
+#include "game/match/matchPhysics.h"
 #include "weapons/triggers/triggers.h"
 
 #include <cmath>
 
 namespace {
-
-constexpr double GAME_STEP = 0.004;
-constexpr double GRAVITY = 5.4;
-// A tank's reach around its shield centre: a radius for the circle, a half side for the square.
-constexpr double TANK_REACH = 14;
 
 WeaponObjectClass<Fog, FOG_STRUCT> fogs("FOG", "FOG:", ACTION_FOG, &Fog::m_fogStruct);
 

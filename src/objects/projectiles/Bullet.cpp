@@ -6,6 +6,7 @@
 #include "game/tanks/Tank.h"
 #include "game/terrain/Terrain.h"
 #include "game/match/gameApi.h"
+#include "game/match/matchPhysics.h"
 #include "game/effects/gameEffects.h"
 #include "game/terrain/gameTerrain.h"
 #include "game/match/wind.h"
@@ -24,12 +25,8 @@
 
 namespace {
 
-constexpr double PI = 3.1415927;
-constexpr double GRAVITY = 5.4;
-constexpr double WIND_FACTOR = 0.02;
 constexpr double TIME_LIMIT = 60;
 constexpr double TRAIL_PERIOD = 1.0 / 130;
-constexpr double SOUND_EXPIRY = 60.0;
 // Drop-rise acts on a bullet within this many pixels of an enemy tank's x.
 constexpr double DROP_RISE_BAND = 3;
 constexpr int TRAIL_BUFFER = 75;
@@ -53,7 +50,7 @@ void setDefaults(BULLET_STRUCT& record)
 
 void playCached(int handle)
 {
-    getSoundCache().CachePlay(handle, SOUND_EXPIRY);
+    getSoundCache().CachePlay(handle, BULLET_SOUND_EXPIRY);
 }
 
 // An emitter of the record's kind at the bullet, its pivot and spray angles following angle.

@@ -24,6 +24,8 @@ constexpr int BULLET_ANIM_FRAMES = 32;
 constexpr int BULLET_TRAIL_POINTS = 100;
 // Trail points kept up to date beyond trailLength: the reader holds trailLength to this.
 constexpr int32_t MAX_TRAIL_LENGTH = 98;
+// How long the sound cache keeps a bullet's flight or bounce sound, in seconds.
+constexpr double BULLET_SOUND_EXPIRY = 60.0;
 
 struct BULLET_STRUCT {
     BULLET_STRUCT* next;

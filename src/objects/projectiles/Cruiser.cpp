@@ -2,6 +2,7 @@
 #include "objects/objectCameraPoints.h"
 
 #include "objects/objectTerrain.h"
+#include "objects/dirt/dirtMarks.h"
 
 #include "core/StateHash.h"
 #include "core/math/exactMath.h"
@@ -20,7 +21,6 @@ namespace {
 
 CruiserClass cruisers("CRUISER", "CRUISER:", ACTION_CRUISER, &Cruiser::m_cruiserStruct);
 
-constexpr uint8_t GLUE_BIT = 0x20;
 constexpr int32_t LAUNCH_ANGLE_SAMPLES = 10;
 constexpr int32_t CRAWL_ANGLE_SAMPLES = 3;
 constexpr int32_t TRIGGER_ANGLE_SAMPLES = 5;
@@ -28,7 +28,7 @@ constexpr int MAX_REPEATS_PER_STEP = 100;
 
 // "DRAW_ANIM:": "NONE", or frames up to "DONE"; an animation without a loaded frame has
 // nothing to draw and is off.
-SectionKey<CRUISER_STRUCT> framesKey()
+SectionKey<CRUISER_STRUCT> cruiserFramesKey()
 {
     return {"DRAW_ANIM:", [](SectionReader& r, CRUISER_STRUCT& record) {
                 record.animFlag = r.ReadImageList("DRAW_ANIM:", record.animFrames, CRUISER_MAX_FRAMES,
@@ -89,7 +89,7 @@ void moveStep(Cruiser& c)
     bool fell = false;
     const uint8_t under = terrainMaskAt(c.m_pt.x, c.m_pt.y);
     if (under != 0) {
-        if ((under & GLUE_BIT) && !r.ignoreGlueFlag) {
+        if ((under & DIRT_GLUE_BIT) && !r.ignoreGlueFlag) {
             c.m_mode = 2;
         } else {
             if (c.m_direction == 1)
@@ -328,7 +328,7 @@ const char* loadCruiserConfig(const char* text, const char* name)
         wordKey("DRAW_ANIM_DIRECTION:", &C::animDirection, {{"FACE", 0}, {"NORMAL", 1}}),
         nameOrNoneKey("CRUISER_EMITTER_NAME:", &C::cruiserEmitterName),
         emitterTypeKey(&C::cruiserEmitterType, "CRUISER_EMITTER_TYPE:"),
-        framesKey(),
+        cruiserFramesKey(),
     };
     return cruisers.ReadSection(text, name, keys, nullptr);
 }

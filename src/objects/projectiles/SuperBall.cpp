@@ -10,6 +10,7 @@
 #include "game/match/Game.h"
 #include "game/tanks/Tank.h"
 #include "game/match/gameApi.h"
+#include "game/match/matchPhysics.h"
 #include "graphics/images/Image.h"
 #include "weapons/WeaponTerrain.h"
 #include "weapons/terrainSurface.h"
@@ -22,12 +23,10 @@ namespace {
 
 SuperBallClass superBalls("SUPERBALL", "SUPERBALL:", ACTION_SUPERBALL, &SuperBall::m_superBallStruct);
 
-constexpr double GRAVITY = 5.4;
 constexpr double MOTION_SCALE = 20;
 constexpr double LEAST_BOUNCE_SPEED = 0.8;
 constexpr double LEAST_SIDEWAYS_SPEED = 0.05;
 constexpr int32_t SPLAT_NO_REFRESH = 128;
-constexpr double TANK_REACH = 14;
 
 bool solidAt(double x, double y)
 {
@@ -39,7 +38,7 @@ void setDefaults(SUPERBALL_STRUCT& r)
     r.gravityMode = 1;
 }
 
-SectionKey<SUPERBALL_STRUCT> framesKey()
+SectionKey<SUPERBALL_STRUCT> superBallFramesKey()
 {
     return {"DRAW_ANIM:", [](SectionReader& r, SUPERBALL_STRUCT& record) {
                 r.ReadImageList("DRAW_ANIM:", record.animFrames, SUPERBALL_MAX_FRAMES, record.animCount);
@@ -233,7 +232,7 @@ const char* loadSuperBallConfig(const char* text, const char* name)
                 {{"SCREEN", 1}, {"PIXEL", 2}, {"FIRE", 3}, {"GAS", 4}, {"FOG", 5}, {"CUSTOM1", 6}, {"CUSTOM2", 7}}, 0),
         clampedIntegerKey("PIXEL_COLOR:", &S::pixelColor, 0, 255),
         integerKey("PIXEL_SIZE:", &S::pixelSize),
-        framesKey(),
+        superBallFramesKey(),
         realKey("DRAW_ANIM_SPEED:", &S::animSpeed),
         activeTimeKey(),
         realKey("BOUNCE_IMPULSE:", &S::bounceImpulse),

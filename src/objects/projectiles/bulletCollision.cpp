@@ -2,12 +2,14 @@
 // sub-step, after it has moved: it may end (mode 2 with its explosion, mode 0 without) or
 // bounce off the surface it hit.
 #include "Bullet.h"
+#include "objects/dirt/dirtMarks.h"
 
 #include "common/sound/SoundCache.h"
 #include "core/math/exactMath.h"
 #include "game/tanks/Tank.h"
 #include "game/terrain/Terrain.h"
 #include "game/match/gameApi.h"
+#include "game/match/matchPhysics.h"
 #include "game/terrain/gameTerrain.h"
 #include "weapons/terrainSurface.h"
 
@@ -16,16 +18,13 @@
 
 namespace {
 
-constexpr double PI = 3.1415927;
 constexpr double HALF_PI = 1.570795;
 constexpr double MIN_BOUNCE_SPEED = 0.8;
 constexpr double RUBBER_STOP_SPEED = 0.5;
 constexpr int32_t RUBBER_BOUNCE_LIMIT = 20;
-constexpr uint8_t GLUE_BIT = 0x20;
 constexpr uint8_t DIRT_KIND_BITS = 0x60;
 constexpr uint8_t BOUNCY_DIRT = 0x40;
 constexpr int SURFACE_STEPS = 3;
-constexpr double SOUND_EXPIRY = 60.0;
 
 uint8_t cell(const Terrain& t, double x, double y)
 {
@@ -69,7 +68,7 @@ void bottom(Bullet& b, const Terrain& t)
     if (b.m_mode == 1)
         bounceEffects(b);
     if (r.bounceSoundEffectFlag)
-        getSoundCache().CachePlay(r.bounceSoundEffectHandle, SOUND_EXPIRY);
+        getSoundCache().CachePlay(r.bounceSoundEffectHandle, BULLET_SOUND_EXPIRY);
 }
 
 // Half the speed in the mirrored direction; it ends when too slow or after too many.
@@ -110,7 +109,7 @@ void bounceOffTerrain(Bullet& b, const Terrain& t, double dx, double dy, bool on
     if (rubber)
         playSfx(rubberBulletSound());
     else if ((!onBouncy || r.bounceSoundEffectForceOnBouncyDirtFlag) && r.bounceSoundEffectFlag && b.m_bounceCount >= 1)
-        getSoundCache().CachePlay(r.bounceSoundEffectHandle, SOUND_EXPIRY);
+        getSoundCache().CachePlay(r.bounceSoundEffectHandle, BULLET_SOUND_EXPIRY);
 
     if (b.m_bounceCount < 1) {
         if (rubber) {
@@ -155,7 +154,7 @@ void hitDirt(Bullet& b, const Terrain& t, double dt, double dx, double dy)
             b.m_y -= dy;
         }
     recordHit(b, t, dx, dy);
-    if (b.m_terrainCollisionDirtType & GLUE_BIT)
+    if (b.m_terrainCollisionDirtType & DIRT_GLUE_BIT)
         b.m_bounceCount = 0;
     const bool onBouncy = bouncy(uint8_t(b.m_terrainCollisionDirtType));
     if (!r.collisionLocation && b.m_bounceCount <= 0 && !(onBouncy && !r.bulletBypassBouncyDirtFlag)) {

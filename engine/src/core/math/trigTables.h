@@ -7,6 +7,9 @@
 // Degrees to radians with pi taken as 3.1415927, as vector drawing, the view kit and the
 // widgets convert their angles; matrix rotations use the exact value.
 constexpr double DEG2RAD = 0.01745329277777778;
+// The same with pi to a double's full precision, for the menus' animations, which need not
+// agree with the tables.
+constexpr double DEG2RAD_EXACT = 3.14159265358979323846 / 180.0;
 
 void initTrigTables();
 // Any whole number of degrees; negative angles wrap (-1 reads entry 359, -360 entry 360).

@@ -497,7 +497,8 @@ void H3DOpenGL::Clear(double r, double g, double b, double a)
     if (!ready)
         return;
     glClearColor(GLfloat(r), GLfloat(g), GLfloat(b), GLfloat(a));
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (reachesPixels())
+        glClear(GL_COLOR_BUFFER_BIT);
 }
 
 void H3DOpenGL::drawTexturedCorners(int index, int sx1, int sy1, int sx2, int sy2, double x, double y, float angle,
@@ -569,7 +570,7 @@ bool H3DOpenGL::DrawTexture(int index, int sx1, int sy1, int sx2, int sy2, doubl
     glColor4f(GLfloat(r), GLfloat(g), GLfloat(b), GLfloat(a));
     glVertexPointer(2, GL_FLOAT, 0, pos);
     glTexCoordPointer(2, GL_FLOAT, 0, tex);
-    glDrawArrays(GL_TRIANGLES, 0, 6);
+    drawArrays(GL_TRIANGLES, 6);
     return true;
 }
 
@@ -627,7 +628,7 @@ bool H3DOpenGL::DrawTriangles(int index, const double* texCoords, const double* 
         glTexCoordPointer(2, GL_FLOAT, sizeof(TriangleRecord), &records->u);
     else
         glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(TriangleRecord), records->color);
-    glDrawArrays(GL_TRIANGLES, 0, count);
+    drawArrays(GL_TRIANGLES, count);
     return true;
 }
 
@@ -651,7 +652,7 @@ bool H3DOpenGL::DrawTrianglesColored(int index, const double* texCoords, const d
     }
     glVertexPointer(2, GL_FLOAT, sizeof(TriangleRecord), &records->x);
     glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(TriangleRecord), records->color);
-    glDrawArrays(GL_TRIANGLES, 0, count);
+    drawArrays(GL_TRIANGLES, count);
     return true;
 }
 
@@ -664,7 +665,7 @@ void H3DOpenGL::DrawPixel(float x, float y, double r, double g, double b, double
     const GLfloat color[4] = {GLfloat(r), GLfloat(g), GLfloat(b), GLfloat(a)};
     glVertexPointer(2, GL_FLOAT, 0, pos);
     glColorPointer(4, GL_FLOAT, 0, color);
-    glDrawArrays(GL_POINTS, 0, 1);
+    drawArrays(GL_POINTS, 1);
 }
 
 void H3DOpenGL::DrawLine(int x1, int y1, int x2, int y2, double r, double g, double b, double a)
@@ -678,12 +679,23 @@ void H3DOpenGL::DrawLine(int x1, int y1, int x2, int y2, double r, double g, dou
     drawFloatVertices(v, 2, GL_LINES);
 }
 
+bool H3DOpenGL::reachesPixels() const
+{
+    return renderingToTexture || !glView || glView->showsFrame();
+}
+
+void H3DOpenGL::drawArrays(unsigned primitive, int count)
+{
+    if (reachesPixels())
+        glDrawArrays(primitive, 0, count);
+}
+
 void H3DOpenGL::drawShortVertices(const ShortVertex* vertices, int count, unsigned primitive)
 {
     setArrayMode(2);
     glVertexPointer(2, GL_SHORT, sizeof(ShortVertex), &vertices->x);
     glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(ShortVertex), vertices->color);
-    glDrawArrays(primitive, 0, count);
+    drawArrays(primitive, count);
 }
 
 void H3DOpenGL::drawFloatVertices(const FloatVertex* vertices, int count, unsigned primitive)
@@ -691,7 +703,7 @@ void H3DOpenGL::drawFloatVertices(const FloatVertex* vertices, int count, unsign
     setArrayMode(2);
     glVertexPointer(2, GL_FLOAT, sizeof(FloatVertex), &vertices->x);
     glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(FloatVertex), vertices->color);
-    glDrawArrays(primitive, 0, count);
+    drawArrays(primitive, count);
 }
 
 // A one-pixel line lights pixel (x1, y1), pixel (x2, y2) and the pixels between. The
@@ -779,7 +791,7 @@ void H3DOpenGL::DrawPolygon(const int* pts, int count, bool closed, double r, do
         pos[2 * size_t(i) + 1] = GLfloat(pts[2 * i + 1]) + 0.5f;
     }
     glVertexPointer(2, GL_FLOAT, 0, pos.data());
-    glDrawArrays(closed ? GL_LINE_LOOP : GL_LINE_STRIP, 0, count);
+    drawArrays(closed ? GL_LINE_LOOP : GL_LINE_STRIP, count);
 }
 
 void H3DOpenGL::DrawCircle(int segments, double x, double y, double radius, double r, double g, double b, double a)
@@ -808,7 +820,7 @@ void H3DOpenGL::DrawCircle(int segments, double x, double y, double radius, doub
     }
     glTranslatef(GLfloat(x), GLfloat(y + 1), 0);
     glVertexPointer(2, GL_SHORT, 0, pos.data());
-    glDrawArrays(GL_LINE_LOOP, 0, segments);
+    drawArrays(GL_LINE_LOOP, segments);
     glTranslatef(GLfloat(-x), GLfloat(-(y + 1)), 0);
 }
 
@@ -833,7 +845,7 @@ void H3DOpenGL::FillCircle(int segments, double x, double y, double radius, doub
     pos[2 * size_t(segments + 1) + 1] = 0;
     glTranslatef(GLfloat(x), GLfloat(y + 1), 0);
     glVertexPointer(2, GL_FLOAT, 0, pos.data());
-    glDrawArrays(GL_TRIANGLE_FAN, 0, segments + 2);
+    drawArrays(GL_TRIANGLE_FAN, segments + 2);
     glTranslatef(GLfloat(-x), GLfloat(-(y + 1)), 0);
 }
 
@@ -979,7 +991,7 @@ void H3DOpenGL::EndTextureBatch()
     glVertexPointer(2, GL_FLOAT, sizeof(QuadVertex), &quads->x);
     glTexCoordPointer(2, GL_FLOAT, sizeof(QuadVertex), &quads->u);
     glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(QuadVertex), quads->color);
-    glDrawArrays(GL_TRIANGLES, 0, quadCount * 6);
+    drawArrays(GL_TRIANGLES, quadCount * 6);
     quadCount = 0;
 }
 
@@ -1063,6 +1075,10 @@ bool H3DOpenGL::GetSnapshot(CP_SNAPSHOT* snapshot)
 {
     if (!ready || !snapshot)
         return false;
+    if (!reachesPixels()) {
+        cp_log("H3DOpenGL: no snapshot of a screen whose frame is not drawn\n");
+        return false;
+    }
     snapshotPixels.clear();
     glFinish();
     const int w = viewportWidth, h = viewportHeight;

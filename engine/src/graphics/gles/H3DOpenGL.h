@@ -133,6 +133,10 @@ private:
     void drawTexturedCorners(int index, int sx1, int sy1, int sx2, int sy2, double x, double y, float angle,
                              float scaleX, float scaleY, float corners[8], float texCoords[8]) const;
     void quadAdded();
+    // False while the screen is the target and its view leaves this frame unseen: the draws
+    // are built as ever and only the rasterising is left out.
+    bool reachesPixels() const;
+    void drawArrays(unsigned primitive, int count);
     void drawShortVertices(const ShortVertex* vertices, int count, unsigned primitive);
     void drawFloatVertices(const FloatVertex* vertices, int count, unsigned primitive);
     static void lineEnds(int x1, int y1, int x2, int y2, FloatVertex v[2]);

@@ -21,6 +21,9 @@ public:
     virtual unsigned viewFramebuffer() const { return 0; }
     // The native screen scale (pixels per view point).
     virtual double contentScale() const { return 1.0; }
+    // False while the frame being drawn is one nobody will see (a run with no display told to
+    // leave such frames out): the back end then need not rasterise what it draws on the screen.
+    virtual bool showsFrame() const { return true; }
 };
 
 void cp_setGLView(CP_GLVIEW* view);

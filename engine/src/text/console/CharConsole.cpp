@@ -6,15 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-bool isShift(int modifiers)
-{
-    return (modifiers & CP_MOD_SHIFT) != 0;
-}
-
-} // namespace
-
 CharConsole::CharConsole()
 {
     CharConsole::Clear();
@@ -232,7 +223,7 @@ void CharConsole::KeyPress(int key, int modifiers)
 {
     if (columns > 0 && rows > 0) {
         clampCursor();
-        const bool shift = isShift(modifiers);
+        const bool shift = (modifiers & CP_MOD_SHIFT) != 0;
         switch (key) {
         case CP_KEY_BACKSPACE:
             backspace(shift);

@@ -109,7 +109,7 @@ int pathKind()
     return g_console.GetPathKind();
 }
 
-const CommonConsoleLinks kLinks = {rebuild, freeConsole, print,          addCommand,       isOpen,
+const CommonConsoleLinks kConsoleLinks = {rebuild, freeConsole, print,          addCommand,       isOpen,
                                    setOpen, update,      draw,           handleEvent,      setRemoteInput,
                                    currentDirectory,     pathKind};
 
@@ -117,7 +117,7 @@ const CommonConsoleLinks kLinks = {rebuild, freeConsole, print,          addComm
 
 void installCommonConsole()
 {
-    setCommonConsoleLinks(&kLinks);
+    setCommonConsoleLinks(&kConsoleLinks);
 }
 
 CommandConsole& getCommonConsole()

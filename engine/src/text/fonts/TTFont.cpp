@@ -22,7 +22,7 @@ namespace {
 
 // The larger side of a glyph's em square, in pixels, beyond which a size is refused: the
 // glyph images of bigger sizes would not fit a sprite sheet.
-constexpr double kMaxPixelSize = 2048;
+constexpr double kMaxFontPixelSize = 2048;
 
 // Printable ASCII, then a few currency and punctuation signs the interface shows.
 const char* const kDefaultCharacters =
@@ -240,7 +240,7 @@ bool TTFont::Load(const char* facePath, int points, int dpi, const char* text, c
         return false;
     const double pixels = double(points) * (dpi > 0 ? dpi : 72) / 72;
     auto setSize = [&](FT_Face f) {
-        return points > 0 && dpi >= 0 && pixels <= kMaxPixelSize &&
+        return points > 0 && dpi >= 0 && pixels <= kMaxFontPixelSize &&
                FT_Set_Char_Size(f, FT_F26Dot6(points) * 64, FT_F26Dot6(points) * 64, FT_UInt(dpi), FT_UInt(dpi)) == 0;
     };
     if (!setSize(face)) {
@@ -261,8 +261,8 @@ bool TTFont::LoadPixelSize(const char* facePath, int pixelWidth, int pixelHeight
     if (!LoadFace(facePath, fallback))
         return false;
     auto setSize = [&](FT_Face f) {
-        return pixelWidth >= 0 && pixelHeight >= 0 && pixelWidth <= kMaxPixelSize && pixelHeight <= kMaxPixelSize &&
-               FT_Set_Pixel_Sizes(f, FT_UInt(pixelWidth), FT_UInt(pixelHeight)) == 0;
+        return pixelWidth >= 0 && pixelHeight >= 0 && pixelWidth <= kMaxFontPixelSize &&
+               pixelHeight <= kMaxFontPixelSize && FT_Set_Pixel_Sizes(f, FT_UInt(pixelWidth), FT_UInt(pixelHeight)) == 0;
     };
     if (!setSize(face) || (fallbackFace && !setSize(fallbackFace))) {
         cp_log("TrueType: Unable to set pixel sizes\n");

@@ -72,14 +72,14 @@ void drawNoticeText(int x, int y, double width, const char* text)
     g_vectorFont.ResetDrawState();
 }
 
-const CommonFontLinks kLinks = {loadFonts,         freeFonts,       resetConsoleFont, consoleTextWidth,
+const CommonFontLinks kFontSetLinks = {loadFonts,         freeFonts,       resetConsoleFont, consoleTextWidth,
                                 consoleLineHeight, drawConsoleText, drawNoticeText};
 
 } // namespace
 
 void installCommonFonts()
 {
-    setCommonFontLinks(&kLinks);
+    setCommonFontLinks(&kFontSetLinks);
 }
 
 SVGGlyphFont& getCommonVectorFont()

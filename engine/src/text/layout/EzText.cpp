@@ -18,12 +18,7 @@ namespace {
 
 // Fonts are asked for at most this many pixels: beyond it the font refuses the size anyway,
 // and the cast to an integer size stays defined.
-constexpr double kMaxPixelSize = 1 << 20;
-
-bool sameColor(const Color& a, const Color& b)
-{
-    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
-}
+constexpr double kMaxTextPixelSize = 1 << 20;
 
 bool equalIgnoringCase(const std::string& a, const std::string& b)
 {
@@ -284,7 +279,7 @@ bool EzText::loadFontFile(const char* fallbackFontPath)
     scale = designSheet->GetScale();
     if (!(scale > 0))
         scale = 1; // a sheet without a transform yet draws at design size
-    pixelSize = std::clamp(scale * pointSize, 1.0, kMaxPixelSize);
+    pixelSize = std::clamp(scale * pointSize, 1.0, kMaxTextPixelSize);
     inverseScale = 1 / scale;
     if (!fileOpens(fontPath))
         return false;
@@ -425,14 +420,14 @@ bool EzText::HasChanged() const
     if (!p.shapingSaved || !p.geometrySaved)
         return true;
     return x != p.x || y != p.y || width != p.width || height != p.height || textOffsetX != p.textOffsetX ||
-           textOffsetY != p.textOffsetY || !sameColor(tint, p.tint) || cropFlag != p.cropFlag ||
-           !sameColor(color, p.color) || colorFormattingFlag != p.colorFormattingFlag ||
+           textOffsetY != p.textOffsetY || tint != p.tint || cropFlag != p.cropFlag ||
+           color != p.color || colorFormattingFlag != p.colorFormattingFlag ||
            displayText != p.displayText || elideFlag != p.elideFlag || fitMode != p.fitMode || font != p.font ||
            horizontalAlignment != p.horizontalAlignment || letterSpacing != p.letterSpacing ||
            lineHeight != p.lineHeight || lineHeightMode != p.lineHeightMode ||
-           maximumLineCount != p.maximumLineCount || !sameColor(overrideColor, p.overrideColor) ||
+           maximumLineCount != p.maximumLineCount || overrideColor != p.overrideColor ||
            overrideText != p.overrideText || pointSize != p.pointSize || style != p.style ||
-           !sameColor(styleColor, p.styleColor) || styleMode != p.styleMode || styleSize != p.styleSize ||
+           styleColor != p.styleColor || styleMode != p.styleMode || styleSize != p.styleSize ||
            styleXOffset != p.styleXOffset || styleYOffset != p.styleYOffset || text != p.text ||
            translateTextFlag != p.translateTextFlag || verticalAlignment != p.verticalAlignment ||
            wordWrapFlag != p.wordWrapFlag;

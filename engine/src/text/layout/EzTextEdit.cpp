@@ -33,17 +33,12 @@ std::u32string codePoints(const std::string& text)
     return out;
 }
 
-bool sameColor(const Color& a, const Color& b)
-{
-    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
-}
-
 } // namespace
 
 bool EzTextEdit::LayoutInputs::operator==(const LayoutInputs& o) const
 {
-    return x == o.x && y == o.y && width == o.width && height == o.height && sameColor(tint, o.tint) &&
-           sameColor(placeholderColor, o.placeholderColor) && echoMode == o.echoMode &&
+    return x == o.x && y == o.y && width == o.width && height == o.height && tint == o.tint &&
+           placeholderColor == o.placeholderColor && echoMode == o.echoMode &&
            passwordCharacter == o.passwordCharacter && placeholderText == o.placeholderText &&
            maskTimerRunning == o.maskTimerRunning;
 }

@@ -16,11 +16,6 @@ namespace {
 
 const char* const kEllipsis = "...";
 
-bool sameColor(const Color& a, const Color& b)
-{
-    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
-}
-
 // Calls visit(codePoint, start, end) with the byte range of every code point of the text, up
 // to its first NUL, decoding as the fonts do.
 template <typename Visit>
@@ -127,16 +122,16 @@ EzText::Rebuild EzText::rebuildLevel(bool changed) const
     const Snapshot& p = previousState;
     if (changed || !p.geometrySaved || x != p.x || y != p.y || width != p.width || height != p.height ||
         textOffsetX != p.textOffsetX || textOffsetY != p.textOffsetY || graphicsRestored || visualDebugChanged ||
-        retranslated || !sameColor(color, p.color) || colorFormattingFlag != p.colorFormattingFlag ||
-        elideFlag != p.elideFlag || !sameColor(overrideColor, p.overrideColor) || wordWrapFlag != p.wordWrapFlag ||
+        retranslated || color != p.color || colorFormattingFlag != p.colorFormattingFlag ||
+        elideFlag != p.elideFlag || overrideColor != p.overrideColor || wordWrapFlag != p.wordWrapFlag ||
         horizontalAlignment != p.horizontalAlignment || verticalAlignment != p.verticalAlignment ||
         (!displayText.empty() && baseMesh.TriangleCount() == 0))
         return Rebuild::full;
-    if (cropFlag != p.cropFlag || fitMode != p.fitMode || style != p.style || !sameColor(styleColor, p.styleColor) ||
+    if (cropFlag != p.cropFlag || fitMode != p.fitMode || style != p.style || styleColor != p.styleColor ||
         styleMode != p.styleMode || styleSize != p.styleSize || styleXOffset != p.styleXOffset ||
         styleYOffset != p.styleYOffset)
         return Rebuild::finish;
-    if (!sameColor(tint, p.tint))
+    if (tint != p.tint)
         return Rebuild::recolour;
     return Rebuild::project;
 }
