@@ -112,12 +112,16 @@ void contextOnly(benchmark::State& state, const char* textures)
     record(state, cpu, peak);
 }
 
+// Each case runs five times, one start a repetition: the medians are the figures to read, as
+// a start-up's time varies with what else the machine does.
+void fiveStarts(benchmark::internal::Benchmark* b)
+{
+    b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
 } // namespace
 
-BENCHMARK_CAPTURE(startUp, cold, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(startUp, warm, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(contextOnly, context, "0")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(contextOnly, context_and_8_pages, "8")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+BENCHMARK_CAPTURE(startUp, cold, true)->Apply(fiveStarts);
+BENCHMARK_CAPTURE(startUp, warm, false)->Apply(fiveStarts);
+BENCHMARK_CAPTURE(contextOnly, context, "0")->Apply(fiveStarts);
+BENCHMARK_CAPTURE(contextOnly, context_and_8_pages, "8")->Apply(fiveStarts);

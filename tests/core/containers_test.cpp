@@ -1,4 +1,5 @@
 #include "core/containers/ArraySet4.h"
+#include "core/containers/ByteBuffer.h"
 #include "core/containers/DynArray.h"
 #include "core/containers/ParticleList.h"
 
@@ -131,4 +132,23 @@ TEST(ParticleList, AfterResetTheListMustBeSetUpAgain)
     empty.Init(1, 0, 0, nullptr, false, 0, 384); // nothing to grow by
     EXPECT_EQ(empty.Add(0, 0, 0, 0, nullptr, 0, 0, 0, 0), 0);
     EXPECT_EQ(empty.Add(0, 0, 0, 0, nullptr, 0, 0, 0, 0), -1);
+}
+
+// A buffer crosses the size from which its memory comes in large pages, growing and shrinking:
+// every block goes back the way it was taken (a sanitized build names a mismatch) and the bytes
+// move with the buffer.
+TEST(ByteBuffer, BytesSurviveGrowingIntoAndShrinkingOutOfLargePages)
+{
+    ByteBuffer bytes(1000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * 7);
+    for (size_t size : {kLargePageBytes - 1, kLargePageBytes, 3 * kLargePageBytes + 5, size_t(4096)}) {
+        SCOPED_TRACE(size);
+        bytes.resize(size);
+        bytes.shrink_to_fit();
+        bytes.back() = 0xAB;
+        for (size_t i = 0; i < 1000; ++i)
+            ASSERT_EQ(bytes[i], uint8_t(i * 7)) << i;
+        EXPECT_EQ(bytes.back(), 0xAB);
+    }
 }

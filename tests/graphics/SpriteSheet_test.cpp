@@ -5,6 +5,8 @@
 #include "graphics/banks/safeArea.h"
 #include "platform/display/cp_screen.h"
 
+#include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -219,6 +221,96 @@ TEST_F(SpriteSheetTest, EveryPieceCarriesABorderOfItsEdgePixels)
         EXPECT_EQ(pagePixel(sheet, last.page, last.x1 + 17, last.y1 + y), 0u);
     }
     EXPECT_EQ(pagePixel(sheet, second.page, second.x1 + 3, second.y1 - 1), big[18 + 3]);
+}
+
+// A page holds nothing but its sprites and their borders, whatever the memory it was made
+// from held before.
+TEST_F(SpriteSheetTest, PagesAreClearWhereNoSpriteLies)
+{
+    {
+        // Freed page-sized blocks full of a pattern, as the allocator would hand them out again.
+        std::vector<std::vector<uint32_t>> dirty;
+        for (int i = 0; i < 4; ++i)
+            dirty.emplace_back(size_t(256) * 256, 0xABABABABu);
+    }
+    SpriteSheet sheet;
+    ASSERT_TRUE(sheet.Create(320, 480, 256));
+    const std::vector<uint32_t> px = pattern(5, 4);
+    ASSERT_EQ(sheet.AddSprite(px.data(), 5 * 4, 0, 0, 4, 3, false), 0);
+    // The node at (0, 0) holds the 5 x 4 pixels from (1, 1) and their border around them.
+    int lit = 0, stray = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const bool inBorderedSprite = x <= 6 && y <= 5;
+            (inBorderedSprite ? lit : stray) += pagePixel(sheet, 0, x, y) != 0;
+        }
+    EXPECT_EQ(stray, 0);
+    EXPECT_EQ(lit, 7 * 6 - 4) << "the border's corners stay clear";
+}
+
+// A picture reaches its page as the pixels of its clip rectangle: in the display format as it
+// lies, through its palette when it is 8-bit, with the alpha of a mask that covers it.
+TEST_F(SpriteSheetTest, PicturesReachThePageThroughTheirFormatAndMask)
+{
+    const PixelFormat& display = *cp_getPixelFormat();
+    const auto rgba = [&](uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+        return (r << display.redShift) | (g << display.greenShift) | (b << display.blueShift) |
+               (a << display.alphaShift);
+    };
+    Image picture, masked, indexed, mask;
+    // 6 x 5, of which the clip rectangle (2, 1)-(4, 3) goes onto the sheet.
+    ASSERT_TRUE(picture.Create(6, 5, &display));
+    ASSERT_TRUE(masked.Create(6, 5, &display));
+    ASSERT_TRUE(indexed.Create(6, 5, nullptr));
+    ASSERT_TRUE(mask.Create(7, 6, nullptr));
+    Palette palette;
+    for (int i = 0; i < 256; ++i)
+        palette.colors[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(i / 2), 0};
+    indexed.SetPalette(&palette);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const uint32_t v = rgba(uint32_t(x * 40), uint32_t(y * 50), 9, 200);
+            std::memcpy(picture.pixels + y * picture.pitch + x * 4, &v, 4);
+            std::memcpy(masked.pixels + y * masked.pitch + x * 4, &v, 4);
+            indexed.pixels[y * indexed.pitch + x] = uint8_t(y * 6 + x);
+        }
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 7; ++x)
+            mask.pixels[y * mask.pitch + x] = uint8_t(x * 30 + y);
+    ASSERT_TRUE(masked.SetAlphaImage(&mask, 1, 1));
+    for (Image* image : {&picture, &masked, &indexed}) {
+        image->clipX1 = 2;
+        image->clipY1 = 1;
+        image->clipX2 = 4;
+        image->clipY2 = 3;
+    }
+    const struct {
+        const char* name;
+        Image* image;
+        std::function<uint32_t(int, int)> expected;
+    } cases[] = {
+        {"display format", &picture, [&](int x, int y) { return rgba(uint32_t(x * 40), uint32_t(y * 50), 9, 200); }},
+        {"masked", &masked,
+         [&](int x, int y) { return rgba(uint32_t(x * 40), uint32_t(y * 50), 9, uint32_t((x + 1) * 30 + y + 1)); }},
+        {"8-bit", &indexed,
+         [&](int x, int y) {
+             const uint32_t i = uint32_t(y * 6 + x);
+             return rgba(i, 255 - i, i / 2, i == 0 ? 0 : 255);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpriteSheet sheet;
+        ASSERT_TRUE(sheet.Create(320, 480, 64));
+        ASSERT_TRUE(c.image->AddToSpriteSheet(&sheet, false));
+        const SpritePiece& piece = sheet.GetSprite(c.image->spriteIndex)->pieces[0];
+        ASSERT_EQ(piece.x2 - piece.x1, 2);
+        ASSERT_EQ(piece.y2 - piece.y1, 2);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 3; ++x)
+                EXPECT_EQ(pagePixel(sheet, piece.page, piece.x1 + x, piece.y1 + y), c.expected(2 + x, 1 + y))
+                    << x << ", " << y;
+    }
 }
 
 TEST_F(SpriteSheetTest, TrianglesNeedRoomForAWholePiece)

@@ -6,11 +6,11 @@
 #include "graphics/banks/safeArea.h"
 #include "platform/cp_log.h"
 #include "platform/display/cp_screen.h"
+#include "platform/files/cp_mappedFile.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <new>
 
 namespace {
 
@@ -305,10 +305,11 @@ IntPoint SpriteSheet::GetPackedSize(int32_t width, int32_t height, bool scaleToD
 int32_t SpriteSheet::addPage()
 {
     SpritePage page;
-    const size_t words = size_t(pageSize) * size_t(pageSize);
-    // A layout-only pass places sprites for a cache whose pixels fill the pages next; a failed
-    // read frees the sheet before it is built again, so those pages are never cleared.
-    page.pixels.reset(layoutOnly ? new (std::nothrow) uint32_t[words] : new (std::nothrow) uint32_t[words]());
+    // Fresh zeroed memory, never cleared in a pass: a heap buffer cleared here would be faulted
+    // in 4 KB at a time, which costs far more than the clearing. A layout-only pass never
+    // writes its pages at all.
+    const size_t bytes = size_t(pageSize) * size_t(pageSize) * 4;
+    page.pixels = PagePixels(cp_mapZeroed(bytes), PagePixelsRelease{bytes});
     if (!page.pixels) {
         cp_log("SpriteSheet: Failed to allocate a page of %i x %i pixels\n", pageSize, pageSize);
         return -1;

@@ -32,7 +32,8 @@ struct PackNode {
     uint8_t used = 0;
 };
 
-// A page's pixels come from the heap, or mapped from the sprite cache they were read from.
+// A page's pixels come from the heap, or are mapped: fresh zeroed memory, or the sprite cache
+// they were read from.
 struct PagePixelsRelease {
     size_t mappedBytes = 0; // 0: the heap's
     void operator()(uint32_t* pixels) const;

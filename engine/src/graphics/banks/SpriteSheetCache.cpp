@@ -11,10 +11,12 @@
 #include "platform/files/cp_path.h"
 #include "platform/display/cp_screen.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -164,6 +166,33 @@ struct PlainReader {
     }
 };
 
+// Writes the bytes at `offset`, leaving out the pieces of the mapping granularity that are all
+// zeros (all of them when there are no bytes): the file keeps a hole there, which reads as zeros,
+// so the empty parts of the pages cost no write. Runs of written pieces go out in one write.
+bool writeUnlessZero(FILE* file, size_t offset, const uint32_t* words, size_t bytes)
+{
+    static const uint8_t kZeros[kMappedFileAlignment] = {};
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(words);
+    auto isZero = [&](size_t at) {
+        return std::memcmp(data + at, kZeros, std::min<size_t>(kMappedFileAlignment, bytes - at)) == 0;
+    };
+    size_t at = 0;
+    while (data && at < bytes) {
+        if (isZero(at)) {
+            at += kMappedFileAlignment;
+            continue;
+        }
+        size_t end = at + kMappedFileAlignment;
+        while (end < bytes && !isZero(end))
+            end += kMappedFileAlignment;
+        end = std::min(end, bytes);
+        if (fseeko(file, off_t(offset + at), SEEK_SET) != 0 || std::fwrite(data + at, 1, end - at, file) != end - at)
+            return false;
+        at = end;
+    }
+    return true;
+}
+
 } // namespace
 
 void PagePixelsRelease::operator()(uint32_t* pixels) const
@@ -195,17 +224,11 @@ bool SpriteSheet::SaveCache(const char* path) const
     header.resize(cacheHeaderBytes(appVersion, pages.size()), 0);
     bool ok = std::fwrite(header.data(), 1, header.size(), file) == header.size();
     const size_t pageBytes = size_t(pageSize) * size_t(pageSize) * 4;
-    std::vector<uint32_t> blank;
-    for (const SpritePage& page : pages) {
-        if (!ok)
-            break;
-        const uint32_t* pixels = page.pixels.get();
-        if (!pixels) {
-            blank.assign(size_t(pageSize) * size_t(pageSize), 0);
-            pixels = blank.data();
-        }
-        ok = std::fwrite(pixels, 1, pageBytes, file) == pageBytes;
-    }
+    for (size_t i = 0; i < pages.size() && ok; ++i)
+        ok = writeUnlessZero(file, header.size() + i * pageBytes, pages[i].pixels.get(), pageBytes);
+    // Zeros left unwritten at the end still count in the file's size, which the reader checks.
+    ok = ok && std::fflush(file) == 0 &&
+         ::ftruncate(fileno(file), off_t(header.size() + pages.size() * pageBytes)) == 0;
     if (std::fclose(file) != 0 || !ok) {
         cp_deleteFile(temp.c_str());
         return false;

@@ -27,18 +27,21 @@ bool Image::AddToSpriteSheet(SpriteSheet* target, bool scaleToDesign)
             cp_log("Image: %s has no pixels in its clip rectangle for a sprite sheet\n", name);
             return false;
         }
-        Image copy;
-        if (!copy.Copy(*this))
-            return false;
         const PixelFormat& display = *cp_getPixelFormat();
-        if (!PixelFormat::Equals(copy.format, display) && !copy.Reformat(display, palette))
-            return false;
-        if (!target->IsLayoutOnly()) {
-            const Image* mask = alphaImage;
-            const bool maskCovers = mask && mask != this && mask->pixels && mask->format.bitsPerPixel == 8 &&
-                                    alphaOffsetX >= 0 && alphaOffsetY >= 0 &&
-                                    int64_t(alphaOffsetX) + width <= mask->width &&
-                                    int64_t(alphaOffsetY) + height <= mask->height;
+        const Image* mask = alphaImage;
+        const bool maskCovers = mask && mask != this && mask->pixels && mask->format.bitsPerPixel == 8 &&
+                                alphaOffsetX >= 0 && alphaOffsetY >= 0 &&
+                                int64_t(alphaOffsetX) + width <= mask->width &&
+                                int64_t(alphaOffsetY) + height <= mask->height;
+        if (PixelFormat::Equals(format, display) && !maskCovers) {
+            // Already what the page holds: resampled from where it lies.
+            index = target->AddSprite(pixels, pitch, clipX1, clipY1, clipX2, clipY2, scaleToDesign);
+        } else {
+            Image copy;
+            if (!copy.Copy(*this))
+                return false;
+            if (!PixelFormat::Equals(copy.format, display) && !copy.Reformat(display, palette))
+                return false;
             if (maskCovers)
                 writeAlphaFromMask8(copy.pixels, copy.pitch, 0, 0, mask->pixels, mask->pitch, alphaOffsetX,
                                     alphaOffsetY, width, height);
@@ -46,8 +49,8 @@ bool Image::AddToSpriteSheet(SpriteSheet* target, bool scaleToDesign)
                 writeAlphaFromMask8(copy.pixels, copy.pitch, 0, 0, pixels, pitch, 0, 0, width, height);
             else if (format.bitsPerPixel == 8)
                 writeAlphaFromKey8(copy.pixels, copy.pitch, 0, 0, pixels, pitch, 0, 0, width, height, 255);
+            index = target->AddSprite(copy.pixels, copy.pitch, clipX1, clipY1, clipX2, clipY2, scaleToDesign);
         }
-        index = target->AddSprite(copy.pixels, copy.pitch, clipX1, clipY1, clipX2, clipY2, scaleToDesign);
         if (index < 0)
             return false;
     }
