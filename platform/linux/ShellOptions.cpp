@@ -33,6 +33,19 @@ bool splitHostPort(const char* text, std::string& host, std::string& port)
     return true;
 }
 
+// A whole number from low to high, the option's text given as is; false for anything else.
+bool readBoundedNumber(const char* text, long low, long high, int& number)
+{
+    if (!text)
+        return false;
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (end == text || *end || n < low || n > high)
+        return false;
+    number = int(n);
+    return true;
+}
+
 } // namespace
 
 bool parseShellOptions(int argc, char** argv, ShellOptions& options)
@@ -50,43 +63,27 @@ bool parseShellOptions(int argc, char** argv, ShellOptions& options)
         if (arg == "--headless") {
             options.headless = true;
         } else if (arg == "--frames") {
-            const char* v = value("--frames");
-            char* end = nullptr;
-            long n = v ? std::strtol(v, &end, 10) : -1;
-            if (!v || *end || n < 0) {
+            if (!readBoundedNumber(value("--frames"), 0, INT32_MAX, options.frames)) {
                 std::fprintf(stderr, "kelvador: --frames takes a number of frames\n");
                 return false;
             }
-            options.frames = int(n);
         } else if (arg == "--frame-ms") {
-            const char* v = value("--frame-ms");
-            char* end = nullptr;
-            long n = v ? std::strtol(v, &end, 10) : -1;
-            if (!v || *end || n < 1 || n > 1000) {
+            if (!readBoundedNumber(value("--frame-ms"), 1, 1000, options.frameMs)) {
                 std::fprintf(stderr, "kelvador: --frame-ms takes the milliseconds of one frame, 1 to 1000\n");
                 return false;
             }
-            options.frameMs = int(n);
             frameMsGiven = true;
         } else if (arg == "--draw-from") {
-            const char* v = value("--draw-from");
-            char* end = nullptr;
-            long n = v ? std::strtol(v, &end, 10) : -1;
-            if (!v || *end || n < 0 || n > INT32_MAX) {
+            if (!readBoundedNumber(value("--draw-from"), 0, INT32_MAX, options.drawFrom)) {
                 std::fprintf(stderr, "kelvador: --draw-from takes a frame number\n");
                 return false;
             }
-            options.drawFrom = int(n);
             drawFromGiven = true;
         } else if (arg == "--pace") {
-            const char* v = value("--pace");
-            char* end = nullptr;
-            long n = v ? std::strtol(v, &end, 10) : -1;
-            if (!v || *end || n < 1 || n > 1000) {
+            if (!readBoundedNumber(value("--pace"), 1, 1000, options.pace)) {
                 std::fprintf(stderr, "kelvador: --pace takes how many times real time game time may run, 1 to 1000\n");
                 return false;
             }
-            options.pace = int(n);
             paceGiven = true;
         } else if (arg == "--events") {
             const char* v = value("--events");
