@@ -590,12 +590,24 @@ TEST_F(SpriteCacheTest, ASecondBuildReadsThePagesFromTheCache)
     EXPECT_EQ(second.GetPage(piece.page).pixels[size_t(piece.y1) * 64 + size_t(piece.x1)], 0xFF00FF00u);
     EXPECT_EQ(readBytes(cache), written);
 
-    // A changed bank builds again and writes a new cache.
+    // The sheet that wrote the cache reads its pages from it too, as its own: a sprite it gains
+    // stays out of the file.
+    const std::vector<uint32_t> firstPages = pageWords(first);
+    ASSERT_EQ(firstPages, std::vector<uint32_t>(reinterpret_cast<const uint32_t*>(written.data() + 4096),
+                                                reinterpret_cast<const uint32_t*>(written.data() + written.size())));
+    ASSERT_GE(first.AddSprite(added.data(), 4 * 4, 0, 0, 3, 2, false), 0);
+    EXPECT_EQ(readBytes(cache), written);
+    const std::vector<uint32_t> firstWithSprite = pageWords(first);
+
+    // A changed bank builds again and writes a new cache; the sheets that read the old one keep
+    // their pages.
     writeArtBank(50);
     ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kRgba));
     SpriteSheet third;
     ASSERT_TRUE(buildSheet(third, bank));
-    EXPECT_NE(pageWords(third), pageWords(first));
+    EXPECT_NE(pageWords(third), firstPages);
+    EXPECT_EQ(pageWords(first), firstWithSprite);
+    EXPECT_NE(readBytes(cache), written);
 }
 
 TEST_F(SpriteCacheTest, BadCacheFilesAreRebuiltNeverTrusted)

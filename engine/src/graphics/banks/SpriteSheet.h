@@ -18,6 +18,7 @@
 #include "platform/files/cp_gzip.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -217,6 +218,10 @@ private:
     friend bool LoadSpriteSheet(SpriteSheet* sheet, const char* path);
     friend bool RestoreState(SpriteSheet* sheet, const char* name, bool keepPixels);
     bool restoreFrom(gzFile file, bool keepPixels);
+    // Maps every page from a cache file whose layout was checked (or just written); false when
+    // a page could not be mapped, the pages before it mapped already.
+    bool mapPagesFrom(FILE* file);
+    void mapSavedPages();
 
     struct Room {
         int32_t page;

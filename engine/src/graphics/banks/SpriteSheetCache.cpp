@@ -124,6 +124,10 @@ bool SpriteSheet::BuildFromBank()
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(cachePath).parent_path(), ignored);
     const bool saved = SaveCache(cachePath.c_str());
+    // Mapped from the file just written, the pages a scene has not drawn yet cost nothing until
+    // their first use, as in a start that reads the cache; the built pixels are given back.
+    if (saved)
+        mapSavedPages();
     recording = 0;
     return saved;
 }
@@ -277,17 +281,38 @@ bool LoadSpriteSheet(SpriteSheet* sheet, const char* path)
         if (!PixelFormat::Equals(format, *cp_getPixelFormat()))
             return fail("LoadSpriteSheet(): TCF differs, recreating.\n");
     }
-    for (size_t i = 0; i < sheet->pages.size(); ++i) {
-        uint32_t* mapped = cp_mapFilePrivate(file, headerBytes + i * pageBytes, pageBytes);
-        if (!mapped)
-            return fail("LoadSpriteSheet(): read failed, recreating cache.\n");
-        SpritePage& page = sheet->pages[i];
-        page.pixels = PagePixels(mapped, PagePixelsRelease{pageBytes});
-        page.pitch = sheet->pageSize * 4;
+    if (!sheet->mapPagesFrom(file))
+        return fail("LoadSpriteSheet(): read failed, recreating cache.\n");
+    for (SpritePage& page : sheet->pages)
         page.format = *cp_getPixelFormat();
-    }
     std::fclose(file);
     return true;
+}
+
+bool SpriteSheet::mapPagesFrom(FILE* file)
+{
+    const size_t pageBytes = size_t(pageSize) * size_t(pageSize) * 4;
+    const size_t headerBytes = cacheHeaderBytes(appVersion, pages.size());
+    for (size_t i = 0; i < pages.size(); ++i) {
+        uint32_t* mapped = cp_mapFilePrivate(file, headerBytes + i * pageBytes, pageBytes);
+        if (!mapped)
+            return false;
+        SpritePage& page = pages[i];
+        page.pixels = PagePixels(mapped, PagePixelsRelease{pageBytes});
+        page.pitch = pageSize * 4;
+    }
+    return true;
+}
+
+void SpriteSheet::mapSavedPages()
+{
+    FILE* file = std::fopen(cp_path(cachePath.c_str()).c_str(), "rb");
+    if (!file)
+        return;
+    // A page the file could not give keeps the pixels it was built with: both hold the same bytes.
+    if (!mapPagesFrom(file))
+        cp_log("WARNING: the sprite cache %s could not be mapped; its pages stay in memory\n", cachePath.c_str());
+    std::fclose(file);
 }
 
 // The tree of one page in pre-order, without recursion; every node must lie on the page. The
