@@ -37,7 +37,12 @@ bool inMatch(const char* scene)
 
 std::string shown(const std::string& body)
 {
-    return body.size() <= kLongestShownBody ? body : body.substr(0, kLongestShownBody) + "...";
+    if (body.size() <= kLongestShownBody)
+        return body;
+    // Appended in place: GCC 12 takes + on the temporary for an overflow.
+    std::string cut = body.substr(0, kLongestShownBody);
+    cut += "...";
+    return cut;
 }
 
 // A wrong key: the backend either refuses the request outright (403, "unauthorized") or answers
