@@ -39,9 +39,9 @@ std::string shown(const std::string& body)
 {
     if (body.size() <= kLongestShownBody)
         return body;
-    // Appended in place: GCC 12 takes + on the temporary for an overflow.
-    std::string cut = body.substr(0, kLongestShownBody);
-    cut += "...";
+    // Dots appended one by one: GCC 12 takes a copied "..." for an overflow here.
+    std::string cut(body, 0, kLongestShownBody);
+    cut.append(3, '.');
     return cut;
 }
 
