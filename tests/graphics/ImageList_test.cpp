@@ -192,6 +192,42 @@ TEST_F(RenderTargetTest, WhatIsDrawnIntoTheTargetShowsAtItsOffset)
     EXPECT_EQ(target.Draw(false, 0, 0, 1, 1, 1, 1), 0);
 }
 
+// A run that leaves frames unseen still rasterises a target kept from frame to frame, but not
+// one drawn anew in each frame: that one is drawn again in the frame that is seen.
+TEST_F(RenderTargetTest, OnlyAKeptTargetIsRasterisedInAFrameNobodySees)
+{
+    RenderTarget kept, perFrame;
+    kept.Create(8, 8);
+    perFrame.Create(8, 8);
+    auto render = [](RenderTarget& target, bool frameScoped, double green) {
+        ASSERT_TRUE(frameScoped ? target.BeginFrame() : target.Begin());
+        cp_3d_clear(1 - green, green, 0, 1);
+        target.End();
+    };
+    auto shows = [&](RenderTarget& target) {
+        cp_3d_clear(0, 0, 0, 1);
+        EXPECT_EQ(target.Draw(false, 20, 20, 1, 1, 1, 1), 1);
+        return readPixel(22, 22);
+    };
+    cp_3d_setTextureFilter(1);
+    render(kept, false, 1);
+    render(perFrame, true, 1);
+
+    struct Unseen {
+        Unseen() { GlScreenTest::view->SetShowsFrame(false); }
+        ~Unseen() { GlScreenTest::view->SetShowsFrame(true); }
+    };
+    {
+        Unseen unseen;
+        render(kept, false, 0);
+        render(perFrame, true, 0);
+    }
+    EXPECT_TRUE(nearRgba(shows(kept), {255, 0, 0, 255}));
+    EXPECT_TRUE(nearRgba(shows(perFrame), {0, 255, 0, 255})) << "left as the last seen frame drew it";
+    render(perFrame, true, 0);
+    EXPECT_TRUE(nearRgba(shows(perFrame), {255, 0, 0, 255}));
+}
+
 TEST(RenderTargetNoGl, WithoutOpenGLNothingIsRendered)
 {
     RenderTarget target;

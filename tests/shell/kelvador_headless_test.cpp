@@ -818,27 +818,43 @@ TEST(Headless, WritesAScreenshotOfTheLastFrame)
 }
 
 // A run told to draw only its last frame plays every frame the same and ends on the same
-// picture as one that draws them all: each frame is drawn afresh, pictures drawn into textures
-// (the intro's) are still drawn on every frame. A run that ends before the frames it draws has
-// no picture to save and says so.
+// picture as one that draws them all: each frame is drawn afresh, and the pictures drawn into
+// textures anew in every frame (the intro's globe and flag, the title's scrolling text, the
+// match's shell in flight) are drawn again for the frame that is seen. A run that ends before
+// the frames it draws has no picture to save and says so.
 TEST(Headless, FramesNobodySeesAreLeftOutAndTheLastOneIsTheSame)
 {
     TempFolders folders;
     unsetenv("KELVADOR_DATA"); // the resource folder beside the executable: the match's weapons
-    const std::string intro = "--headless --size 320x200 --frames 90";
-    const std::string match = "--headless --size 320x200 --frames 120 --seed 5" +
-                              localMatchOptions(folders.Temp("match.json"));
-    for (const std::string& run : {intro, match}) {
+    // The match's begin button, then a shot that is still in the air at the last frame.
+    writeTextFile(folders.Temp("fire.events"), "30 TOUCHDOWN 256 1 160 178 0 0\n32 TOUCHUP 256 1 160 178 0 0\n"
+                                               "92 KEYDOWN SPACE 0 0 0 0 0\n93 KEYUP SPACE 0 0 0 0 0\n");
+    const struct {
+        std::string options;
+        int frames;
+        const char* scene;
+    } runs[] = {
+        {"--headless --size 320x200", 90, "INTRO2"},
+        {"--headless --size 320x200 --scene TITLE", 300, "TITLE"},
+        {"--headless --size 320x200 --seed 5" + localMatchOptions(folders.Temp("match.json")), 120, "GAME"},
+        {"--headless --size 320x200 --frame-ms 40 --seed 7 --events " + folders.Temp("fire.events") +
+             localMatchOptions(folders.Temp("flight.json")),
+         130, "GAME"},
+    };
+    for (const auto& r : runs) {
+        const std::string run = r.options + " --frames " + std::to_string(r.frames);
         const std::string all = folders.Temp("all.png"), last = folders.Temp("last.png");
-        const int lastFrame = run == intro ? 89 : 119;
         ASSERT_EQ(runGame(run + " --draw-from 0 --screenshot " + all), 0) << run;
-        ASSERT_EQ(runGame(run + " --draw-from " + std::to_string(lastFrame) + " --screenshot " + last), 0) << run;
+        ASSERT_EQ(runGame(run + " --draw-from " + std::to_string(r.frames - 1) + " --screenshot " + last), 0) << run;
         const Picture drawn = loadPicture(all);
         ASSERT_EQ(drawn.width, 320);
         EXPECT_GT(countPixels(drawn, 0, 0, 319, 199, [](const uint8_t* p, int, int) { return p[0] + p[1] + p[2] > 60; }),
                   2000)
             << run << ": a picture, not a black screen";
         EXPECT_EQ(loadPicture(last).pixels, drawn.pixels) << run;
+        EXPECT_NE(readTextFile(folders.Save("log.txt")).find(std::string("Switching to scene ") + r.scene),
+                  std::string::npos)
+            << run;
     }
 
     const std::string early = folders.Temp("early.png");

@@ -205,8 +205,8 @@ void GameViewCommon::DrawTerrain(double yOffset)
 void GameViewCommon::RenderObjectsTexture()
 {
     cp_3d_enableClipping(false);
-    if (!cp_3d_beginRenderToTexture(objectsRenderTarget())) {
-        cp_log("cp_3d_beginRenderToTexture returned FALSE\n");
+    if (!cp_3d_beginFrameRenderToTexture(objectsRenderTarget())) {
+        cp_log("cp_3d_beginFrameRenderToTexture returned FALSE\n");
         return;
     }
     cp_3d_clear(0, 0, 0, 0);

@@ -288,7 +288,7 @@ void Intro2::Update()
 void Intro2::DrawPresentsTarget()
 {
     RenderTarget& target = getIntroRenderTarget(INTRO_TARGET_B);
-    if (!target.Begin())
+    if (!target.BeginFrame())
         return;
     cp_3d_clear(0, 0, 0, 0);
     cp_3d_setBlendMode(1);
@@ -317,7 +317,7 @@ void Intro2::MaskOutsideGlobe(double px, double py) const
 void Intro2::DrawGlobeTarget()
 {
     RenderTarget& target = getIntroRenderTarget(INTRO_TARGET_A);
-    if (!target.Begin())
+    if (!target.BeginFrame())
         return;
     cp_3d_clear(0, 0, 0, 0);
     cp_3d_setBlendMode(1);

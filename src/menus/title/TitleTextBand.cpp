@@ -140,7 +140,7 @@ void TitleTextBand::Step(double dt)
 
 void TitleTextBand::Render()
 {
-    if (!target.Begin())
+    if (!target.BeginFrame())
         return;
     cp_3d_clear(0, 0, 0, 0);
     const SpriteSheet& sheet = getHDSheet();

@@ -164,7 +164,7 @@ void H3DOpenGL::resetFields()
     blendSource = blendDestination = kFactorUnset;
     blendEquation = 3;
     viewportWidth = viewportHeight = 0;
-    renderingToTexture = false;
+    renderingToTexture = frameScopedTarget = false;
     savedWidth = savedHeight = 0;
     batchTextureWidth = batchTextureHeight = 0;
     batchTexture = -1;
@@ -214,7 +214,7 @@ bool H3DOpenGL::Init(int w, int h, int bpp)
     glClear(GL_COLOR_BUFFER_BIT);
     ready = true;
     arrayMode = 3;
-    renderingToTexture = false;
+    renderingToTexture = frameScopedTarget = false;
     bitsPerPixel = bpp;
     batchTexture = -1;
     quadCount = pointCount = rectCount = lineCount = 0;
@@ -681,7 +681,7 @@ void H3DOpenGL::DrawLine(int x1, int y1, int x2, int y2, double r, double g, dou
 
 bool H3DOpenGL::reachesPixels() const
 {
-    return renderingToTexture || !glView || glView->showsFrame();
+    return (renderingToTexture && !frameScopedTarget) || !glView || glView->showsFrame();
 }
 
 void H3DOpenGL::drawArrays(unsigned primitive, int count)
@@ -868,7 +868,7 @@ void H3DOpenGL::SetClipRect(double x1, double y1, double x2, double y2)
     glScissor(GLint(L), GLint(Y), GLsizei(R - L), GLsizei(B - T));
 }
 
-bool H3DOpenGL::BeginRenderToTexture(int index)
+bool H3DOpenGL::BeginRenderToTexture(int index, bool frameScoped)
 {
     if (!ready || !IsLiveTexture(index) || !g_ext.HasFramebuffers() || !offscreenFramebuffer)
         return false;
@@ -884,6 +884,7 @@ bool H3DOpenGL::BeginRenderToTexture(int index)
     viewportWidth = t.width;
     viewportHeight = t.height;
     renderingToTexture = true;
+    frameScopedTarget = frameScoped;
     glViewport(0, 0, t.width, t.height);
 
     // The net mapping is an orthographic projection left 0, right w, bottom 0, top h: drawing
@@ -908,6 +909,7 @@ void H3DOpenGL::EndRenderToTexture()
     viewportWidth = width;
     viewportHeight = height;
     renderingToTexture = false;
+    frameScopedTarget = false;
 }
 
 void H3DOpenGL::BeginTextureBatch(int index)

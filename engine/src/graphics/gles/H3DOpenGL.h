@@ -87,7 +87,8 @@ public:
 
     void EnableClipping(bool on);
     void SetClipRect(double x1, double y1, double x2, double y2);
-    bool BeginRenderToTexture(int index);
+    // A target drawn anew in each frame (frameScoped) matters only in a frame somebody sees.
+    bool BeginRenderToTexture(int index, bool frameScoped);
     void EndRenderToTexture();
     bool IsRenderingToTexture() const { return renderingToTexture; }
 
@@ -133,8 +134,9 @@ private:
     void drawTexturedCorners(int index, int sx1, int sy1, int sx2, int sy2, double x, double y, float angle,
                              float scaleX, float scaleY, float corners[8], float texCoords[8]) const;
     void quadAdded();
-    // False while the screen is the target and its view leaves this frame unseen: the draws
-    // are built as ever and only the rasterising is left out.
+    // False while the screen, or a texture drawn anew in each frame, is the target and the
+    // view leaves this frame unseen: the draws are built as ever and only the rasterising is
+    // left out.
     bool reachesPixels() const;
     void drawArrays(unsigned primitive, int count);
     void drawShortVertices(const ShortVertex* vertices, int count, unsigned primitive);
@@ -157,6 +159,7 @@ private:
     int32_t blendEquation = 3;
     int32_t viewportWidth = 0, viewportHeight = 0;
     bool renderingToTexture = false;
+    bool frameScopedTarget = false;
     int32_t savedWidth = 0, savedHeight = 0;
     float batchTextureWidth = 0, batchTextureHeight = 0;
     int32_t batchTexture = -1;

@@ -87,6 +87,13 @@ bool RenderTarget::Begin()
     return rendering != 0;
 }
 
+bool RenderTarget::BeginFrame()
+{
+    ready = 0;
+    rendering = cp_3d_beginFrameRenderToTexture(texture) ? 1 : 0;
+    return rendering != 0;
+}
+
 void RenderTarget::End()
 {
     if (rendering) {

@@ -25,6 +25,9 @@ public:
     void Reset();
 
     bool Begin();
+    // Begin for a picture cleared and drawn anew in every frame that shows it: in a frame
+    // nobody sees, its draws are not rasterised (cp_3d_beginFrameRenderToTexture).
+    bool BeginFrame();
     void End();
     // 0 unless rendered since the texture was made; with outline, the quad's triangles are
     // outlined in black at alpha 0.25.

@@ -301,7 +301,13 @@ void cp_3d_setClipRect(int x1, int y1, int x2, int y2)
 bool cp_3d_beginRenderToTexture(int texture)
 {
     cp_waitIfSuspended();
-    return inGL() && gl().BeginRenderToTexture(texture);
+    return inGL() && gl().BeginRenderToTexture(texture, false);
+}
+
+bool cp_3d_beginFrameRenderToTexture(int texture)
+{
+    cp_waitIfSuspended();
+    return inGL() && gl().BeginRenderToTexture(texture, true);
 }
 
 void cp_3d_endRenderToTexture()

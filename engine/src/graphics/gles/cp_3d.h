@@ -73,6 +73,9 @@ void cp_3d_fillCircle(int x, int y, double radius, double segments, double r, do
 void cp_3d_enableClipping(bool on);
 void cp_3d_setClipRect(int x1, int y1, int x2, int y2);
 bool cp_3d_beginRenderToTexture(int texture);
+// For a picture cleared and drawn anew in every frame, read only within that frame: while the
+// screen leaves the frame unseen, its draws are built as ever but not rasterised.
+bool cp_3d_beginFrameRenderToTexture(int texture);
 void cp_3d_endRenderToTexture();
 
 // Batches: begin, any number of adds, end.
