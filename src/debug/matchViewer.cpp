@@ -37,7 +37,12 @@ bool inMatch(const char* scene)
 
 std::string shown(const std::string& body)
 {
-    return body.size() <= kLongestShownBody ? body : body.substr(0, kLongestShownBody) + "...";
+    if (body.size() <= kLongestShownBody)
+        return body;
+    // Dots appended one by one: GCC 12 takes a copied "..." for an overflow here.
+    std::string cut(body, 0, kLongestShownBody);
+    cut.append(3, '.');
+    return cut;
 }
 
 // A wrong key: the backend either refuses the request outright (403, "unauthorized") or answers

@@ -46,7 +46,13 @@ std::string subjectAt(std::time_t now)
     char stamp[64] = "";
     if (localtime_r(&now, &local))
         std::strftime(stamp, sizeof stamp, "%Y-%b-%d %H:%M:%S", &local);
-    return std::string("Support Request for ") + kGameName + "    (" + stamp + ")";
+    // Appended piece by piece: GCC 12 takes a chain of + on a temporary for an overflow.
+    std::string subject = "Support Request for ";
+    subject += kGameName;
+    subject += "    (";
+    subject += stamp;
+    subject += ")";
+    return subject;
 }
 
 } // namespace

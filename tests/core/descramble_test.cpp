@@ -109,5 +109,5 @@ TEST(Crc32, StandardCheckValueInOneOrTwoCalls)
     EXPECT_EQ(crc32(0, digits, 9), 0xCBF43926u);
     EXPECT_EQ(crc32(crc32(0, digits, 4), digits + 4, 5), 0xCBF43926u);
     EXPECT_EQ(crc32(0, digits, 0), 0u);
-    EXPECT_EQ(crc32(0x1234, nullptr, 5), 0u);
+    EXPECT_EQ(crc32(0x1234, static_cast<const void*>(nullptr), 5), 0u);
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-const PixelFormat kFormat = PixelFormat::Make(32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
+const PixelFormat kTerrainFormat = PixelFormat::Make(32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
 
 std::vector<uint8_t> bytes(const Image& image)
 {
@@ -21,7 +21,7 @@ std::vector<uint8_t> bytes(const Image& image)
 void generate(Terrain& terrain, uint32_t seed, int32_t type, int32_t width = 800, int32_t height = 425)
 {
     getGameRandom().SetSeed(seed);
-    ASSERT_TRUE(terrain.Generate(width, height, type, kFormat));
+    ASSERT_TRUE(terrain.Generate(width, height, type, kTerrainFormat));
 }
 
 // The first solid row of a column, or the height when the column is all air.
@@ -65,7 +65,7 @@ TEST(Terrain, TheRandomTypeDrawsItsTypeFirst)
         const uint32_t after = getGameRandom().GetState();
         getGameRandom().SetSeed(seed);
         const int32_t type = commonNetRndAt(4, __FILE__, __LINE__);
-        ASSERT_TRUE(drawn.Generate(800, 425, type, kFormat));
+        ASSERT_TRUE(drawn.Generate(800, 425, type, kTerrainFormat));
         EXPECT_EQ(getGameRandom().GetState(), after);
         EXPECT_EQ(bytes(random.Mask()), bytes(drawn.Mask()));
         EXPECT_EQ(random.Type(), TERRAIN_RANDOM);
@@ -93,7 +93,7 @@ TEST(Terrain, SizesOutOfRangeAreRefusedAndKeepTheTerrain)
     generate(terrain, 11, TERRAIN_HILL);
     const std::vector<uint8_t> mask = bytes(terrain.Mask());
     for (auto [w, h] : {std::pair{0, 425}, {800, 0}, {-5, 425}, {100000, 425}, {800, 100000}, {10, 10}}) {
-        EXPECT_FALSE(terrain.Generate(w, h, TERRAIN_HILL, kFormat)) << w << " x " << h;
+        EXPECT_FALSE(terrain.Generate(w, h, TERRAIN_HILL, kTerrainFormat)) << w << " x " << h;
         EXPECT_EQ(terrain.Width(), 800);
         EXPECT_EQ(bytes(terrain.Mask()), mask);
     }

@@ -22,7 +22,6 @@
 
 namespace {
 
-const PixelFormat& kRgba = kDisplay;
 const PixelFormat& kEight = kIndexed;
 
 // A w x h image of the format whose bytes count up from `seed`.
@@ -76,7 +75,7 @@ protected:
         writer.SetUUID(uuid);
         auto ship8 = makeImage(4, 2, kEight, 0);
         ship8->pixels[0] = 0;
-        ASSERT_TRUE(writer.AddImage("ship", *makeImage(5, 3, kRgba, 1), nullptr));
+        ASSERT_TRUE(writer.AddImage("ship", *makeImage(5, 3, kDisplay, 1), nullptr));
         ASSERT_TRUE(writer.AddImage("ship", *ship8, palette));
         ASSERT_TRUE(writer.AddImage("mask_ship", *makeImage(5, 3, PixelFormat::Make(8, 0, 0, 0, 255), 9), nullptr));
         ASSERT_TRUE(writer.AddImage("tile", *makeImage(3, 3, k565, 4), nullptr));
@@ -90,7 +89,7 @@ TEST_F(BankTest, RawLoadsKeepStoredPixelsAndLinkMasksAndPalettes)
 {
     writeStandardBank(true);
     BankFile bank;
-    ASSERT_TRUE(bank.Load(bankPath.c_str(), false, &kRgba));
+    ASSERT_TRUE(bank.Load(bankPath.c_str(), false, &kDisplay));
     ASSERT_EQ(bank.GetImageCount(), 6);
     EXPECT_FALSE(bank.IsFormatted());
     // Two images named "ship": the name finds the later, the position both.
@@ -102,7 +101,7 @@ TEST_F(BankTest, RawLoadsKeepStoredPixelsAndLinkMasksAndPalettes)
     EXPECT_EQ(bank.GetImage(nullptr), nullptr);
     EXPECT_EQ(bank.GetImage("Ship"), nullptr);
     // Stored pixels, borrowed from the bank's buffer.
-    const auto reference = makeImage(5, 3, kRgba, 1);
+    const auto reference = makeImage(5, 3, kDisplay, 1);
     EXPECT_EQ(std::memcmp(bank.GetImageAt(0)->pixels, reference->pixels, size_t(reference->dataSize)), 0);
     EXPECT_TRUE(bank.GetImageAt(0)->borrowed);
     // mask_ship masks both ships; "mask_" alone masks nothing and is its own alpha child.
@@ -132,14 +131,14 @@ TEST_F(BankTest, FormattedLoadsConvertAndCutAutomaticMasks)
 {
     writeStandardBank();
     BankFile bank;
-    ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kRgba));
+    ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kDisplay));
     EXPECT_TRUE(bank.IsFormatted());
     const Image* ship = bank.GetImageAt(0);
-    EXPECT_TRUE(PixelFormat::Equals(ship->format, kRgba));
+    EXPECT_TRUE(PixelFormat::Equals(ship->format, kDisplay));
     // The 32-bit image's mask holds its alpha bytes... until the mask_ image takes its place.
     ASSERT_NE(ship->autoMaskImage, nullptr);
     EXPECT_STREQ(ship->autoMaskImage->name, "autoMaskImage-ship");
-    const auto reference = makeImage(5, 3, kRgba, 1);
+    const auto reference = makeImage(5, 3, kDisplay, 1);
     for (int x = 0; x < 5; ++x)
         EXPECT_EQ(ship->autoMaskImage->pixels[x], reference->pixels[x * 4 + 3]);
     EXPECT_EQ(ship->alphaImage, bank.GetImage("mask_ship"));
@@ -213,15 +212,15 @@ TEST_F(BankTest, FormattedRowsPadWithZerosWhateverTheMemoryHeld)
 TEST_F(BankTest, PicturesStoredInTheTargetFormatAreTakenAsRead)
 {
     BankWriter writer;
-    ASSERT_TRUE(writer.AddImage("ship", *makeImage(5, 3, kRgba, 1), nullptr));
+    ASSERT_TRUE(writer.AddImage("ship", *makeImage(5, 3, kDisplay, 1), nullptr));
     ASSERT_TRUE(writer.AddImage("mask_ship", *makeImage(5, 3, PixelFormat::Make(8, 0, 0, 0, 255), 9), nullptr));
-    ASSERT_TRUE(writer.AddImage("tile", *makeImage(2, 2, kRgba, 4), nullptr));
+    ASSERT_TRUE(writer.AddImage("tile", *makeImage(2, 2, kDisplay, 4), nullptr));
     ASSERT_TRUE(writer.Write(bankPath, true));
     for (const bool deferred : {false, true}) {
         SCOPED_TRACE(deferred ? "deferred" : "at once");
         BankFile bank;
         bank.SetDeferredFormat(deferred);
-        ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kRgba));
+        ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kDisplay));
         ASSERT_TRUE(bank.ConvertDeferred());
         const struct {
             const char* name;
@@ -230,7 +229,7 @@ TEST_F(BankTest, PicturesStoredInTheTargetFormatAreTakenAsRead)
         for (const auto& picture : pictures) {
             SCOPED_TRACE(picture.name);
             const Image* image = bank.GetImage(picture.name);
-            const auto reference = makeImage(picture.width, picture.height, kRgba, picture.seed);
+            const auto reference = makeImage(picture.width, picture.height, kDisplay, picture.seed);
             ASSERT_EQ(image->pitch, picture.width * 4);
             ASSERT_NE(image->pixels, nullptr);
             EXPECT_EQ(std::memcmp(image->pixels, reference->pixels, size_t(reference->dataSize)), 0);
@@ -262,10 +261,10 @@ TEST_F(BankTest, DeferredFormattingConvertsOnlyWhenPicturesAreCopied)
 {
     writeStandardBank(true);
     BankFile now;
-    ASSERT_TRUE(now.Load(bankPath.c_str(), true, &kRgba));
+    ASSERT_TRUE(now.Load(bankPath.c_str(), true, &kDisplay));
     BankFile later;
     later.SetDeferredFormat(true);
-    ASSERT_TRUE(later.Load(bankPath.c_str(), true, &kRgba));
+    ASSERT_TRUE(later.Load(bankPath.c_str(), true, &kDisplay));
     EXPECT_TRUE(later.IsFormatDeferred());
     EXPECT_EQ(later.GetCRC(), now.GetCRC());
     const auto sameImages = [&](bool pixels) {
@@ -323,7 +322,7 @@ TEST_F(BankTest, DeferredFormattingConvertsOnlyWhenPicturesAreCopied)
     EXPECT_FALSE(eight.Load(bankPath.c_str(), true, &kEight));
     std::vector<uint8_t> data = readBytes(folders.Data("art.dat"));
     writeBytes(folders.Data("art.dat"), std::vector<uint8_t>(data.begin(), data.end() - 1));
-    EXPECT_FALSE(eight.Load(bankPath.c_str(), true, &kRgba));
+    EXPECT_FALSE(eight.Load(bankPath.c_str(), true, &kDisplay));
     testing::internal::GetCapturedStderr();
 }
 
@@ -347,9 +346,9 @@ TEST_F(BankTest, TheFingerprintCacheTellsWhetherTheBankChanged)
     std::string text = headerText(bankPath);
     text.replace(text.find("xOffset=\"0\""), 11, "xOffset=\"1\"");
     writeHeaderText(bankPath, text);
-    ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kRgba));
+    ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kDisplay));
     EXPECT_TRUE(bank.HasChanged());
-    ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kRgba));
+    ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kDisplay));
     EXPECT_FALSE(bank.HasChanged());
 
     // With a uuid the uuid is the fingerprint.
@@ -365,12 +364,12 @@ TEST_F(BankTest, TheBuiltNativeBankHoldsTheGamePaletteAndItsArt)
 {
     const std::string path = std::string(BUILT_DATA) + "/native_art.bbk";
     BankFile bank;
-    ASSERT_TRUE(bank.Load(path.c_str(), false, &kRgba));
+    ASSERT_TRUE(bank.Load(path.c_str(), false, &kDisplay));
     uint8_t colours[1024];
     ASSERT_TRUE(bank.GetPalette("palette", colours));
     EXPECT_EQ(colours[215 * 4], 255); // the last colour of the 6 x 6 x 6 cube is white
     EXPECT_EQ(colours[255 * 4 + 1], 255);
-    ASSERT_TRUE(bank.Load(path.c_str(), true, &kRgba));
+    ASSERT_TRUE(bank.Load(path.c_str(), true, &kDisplay));
     const Image* badge = bank.GetImage("badge1");
     ASSERT_NE(badge, nullptr);
     ASSERT_NE(badge->autoMaskImage, nullptr);
@@ -413,7 +412,7 @@ TEST_F(BankTest, BrokenBanksAreRefusedWithoutCrashing)
         testing::internal::CaptureStderr();
         BankFile bank;
         EXPECT_FALSE(bank.Load(bankPath.c_str(), false, nullptr));
-        EXPECT_FALSE(bank.Load(bankPath.c_str(), true, &kRgba));
+        EXPECT_FALSE(bank.Load(bankPath.c_str(), true, &kDisplay));
         testing::internal::GetCapturedStderr();
     }
     // A corrupt gzip header is a failed load, not the end of the process.
@@ -485,12 +484,12 @@ TEST_F(BankTest, GzipReadsTakeWholeFilesWithinTheLimit)
 TEST_F(BankTest, SpriteEncodeBankPlacesTheLargestFirst)
 {
     BankWriter writer;
-    writer.AddImage("a", *makeImage(10, 10, kRgba, 1), nullptr);
-    writer.AddImage("b", *makeImage(20, 5, kRgba, 2), nullptr);
-    writer.AddImage("c", *makeImage(30, 30, kRgba, 3), nullptr);
+    writer.AddImage("a", *makeImage(10, 10, kDisplay, 1), nullptr);
+    writer.AddImage("b", *makeImage(20, 5, kDisplay, 2), nullptr);
+    writer.AddImage("c", *makeImage(30, 30, kDisplay, 3), nullptr);
     ASSERT_TRUE(writer.Write(bankPath, false));
     BankFile bank;
-    ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kRgba));
+    ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kDisplay));
     SpriteSheet sheet;
     ASSERT_TRUE(sheet.Create(320, 480, 64));
     EXPECT_TRUE(SpriteEncodeBank(&bank, &sheet, false));
@@ -546,14 +545,14 @@ protected:
     {
         BankWriter writer;
         for (int i = 0; i < 6; ++i)
-            writer.AddImage("img" + std::to_string(i), *makeImage(5 + i * 3, 4 + i, kRgba, seed + i), nullptr);
+            writer.AddImage("img" + std::to_string(i), *makeImage(5 + i * 3, 4 + i, kDisplay, seed + i), nullptr);
         ASSERT_TRUE(writer.Write(bankPath, true));
     }
     // The art bank, loaded, and a sheet built from it (writing the cache).
     void buildReference(BankFile& bank, SpriteSheet& sheet)
     {
         writeArtBank(1);
-        ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kRgba));
+        ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kDisplay));
         ASSERT_TRUE(buildSheet(sheet, bank));
     }
 };
@@ -574,7 +573,7 @@ TEST_F(SpriteCacheTest, ASecondBuildReadsThePagesFromTheCache)
     EXPECT_EQ(std::string(written.begin(), written.begin() + 15), std::string("spritecache\0" "3\0\0", 15));
 
     // Same bank: laid out again without pixels, pages from the file.
-    ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kRgba));
+    ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kDisplay));
     const auto mtime = std::filesystem::last_write_time(cache);
     SpriteSheet second;
     ASSERT_TRUE(buildSheet(second, bank));
@@ -602,7 +601,7 @@ TEST_F(SpriteCacheTest, ASecondBuildReadsThePagesFromTheCache)
     // A changed bank builds again and writes a new cache; the sheets that read the old one keep
     // their pages.
     writeArtBank(50);
-    ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kRgba));
+    ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kDisplay));
     SpriteSheet third;
     ASSERT_TRUE(buildSheet(third, bank));
     EXPECT_NE(pageWords(third), firstPages);
@@ -646,7 +645,7 @@ TEST_F(SpriteCacheTest, BadCacheFilesAreRebuiltNeverTrusted)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeBytes(cache, c.bytes);
-        ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kRgba));
+        ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kDisplay));
         testing::internal::CaptureStderr();
         SpriteSheet sheet;
         EXPECT_TRUE(buildSheet(sheet, bank));
@@ -664,7 +663,7 @@ TEST_F(SpriteCacheTest, AShippedCopyWinsAndIsNeverWrittenOver)
     WorkingFolder inData(folders.Data());
     // A broken shipped copy: the sheet is rebuilt and the cache written to the temporary folder.
     writeBytes("art_64_320x480.spritecache", {1, 2, 3});
-    ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kRgba));
+    ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kDisplay));
     testing::internal::CaptureStderr();
     SpriteSheet sheet;
     EXPECT_TRUE(buildSheet(sheet, bank));
@@ -729,7 +728,7 @@ TEST_F(SpriteCacheTest, RestoredSheetsLinkTheBankImagesInPackingOrder)
     writeRestoreFile("icons-320x480.bin", built); // no ".bin.gz": the plain file is taken
 
     BankFile again;
-    ASSERT_TRUE(again.Load(bankPath.c_str(), true, &kRgba));
+    ASSERT_TRUE(again.Load(bankPath.c_str(), true, &kDisplay));
     SpriteSheet sheet;
     ASSERT_TRUE(sheet.Create(320, 480, 64));
     sheet.BeginRecording("icons");

@@ -17,7 +17,6 @@
 
 namespace {
 
-const PixelFormat& kRgba = kDisplay;
 
 TEST(ImageList, LoadingANameTwiceGivesTheSameImage)
 {
@@ -25,11 +24,11 @@ TEST(ImageList, LoadingANameTwiceGivesTheSameImage)
     EXPECT_EQ(list.Find("anything"), -1);
     Image* first = list.Load(imageFixture("rgba.png").c_str());
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(list.LoadFormatted(imageFixture("rgba.png").c_str(), kRgba), first);
+    EXPECT_EQ(list.LoadFormatted(imageFixture("rgba.png").c_str(), kDisplay), first);
     EXPECT_EQ(list.GetCount(), 1);
-    Image* second = list.Load(imageFixture("bits24.bmp").c_str(), &kRgba);
+    Image* second = list.Load(imageFixture("bits24.bmp").c_str(), &kDisplay);
     ASSERT_NE(second, nullptr);
-    EXPECT_TRUE(PixelFormat::Equals(second->format, kRgba)); // converted on load
+    EXPECT_TRUE(PixelFormat::Equals(second->format, kDisplay)); // converted on load
     EXPECT_EQ(list.Find(imageFixture("bits24.bmp").c_str()), 1);
     EXPECT_EQ(list.GetByIndex(1), second);
     EXPECT_EQ(list.GetByIndex(2), nullptr);
@@ -68,8 +67,8 @@ TEST(ImageList, PalettesDifferingOnlyInTheFourthByteAreShared)
     other[54 + 3] = 0x77; // the fourth byte of entry 0
     writeBytes(folders.Temp("other.bmp"), other);
     ImageList list;
-    Image* a = list.Load(imageFixture("bits8.bmp").c_str(), &kRgba);
-    Image* b = list.Load(folders.Temp("other.bmp").c_str(), &kRgba);
+    Image* a = list.Load(imageFixture("bits8.bmp").c_str(), &kDisplay);
+    Image* b = list.Load(folders.Temp("other.bmp").c_str(), &kDisplay);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(a->palette, b->palette);
@@ -85,7 +84,7 @@ TEST(ImageList, KeepingIndexedLeavesEightBitPicturesTheirBytes)
     ImageList list;
     Image asRead;
     ASSERT_TRUE(asRead.Load(imageFixture("bits8.bmp").c_str()));
-    Image* indexed = list.LoadKeepingIndexed(imageFixture("bits8.bmp").c_str(), kRgba);
+    Image* indexed = list.LoadKeepingIndexed(imageFixture("bits8.bmp").c_str(), kDisplay);
     ASSERT_NE(indexed, nullptr);
     EXPECT_EQ(indexed->format.bitsPerPixel, 8);
     ASSERT_NE(indexed->palette, nullptr);
@@ -94,14 +93,14 @@ TEST(ImageList, KeepingIndexedLeavesEightBitPicturesTheirBytes)
                               size_t(asRead.width)),
                   0)
             << "row " << y;
-    EXPECT_EQ(list.LoadKeepingIndexed(imageFixture("bits8.bmp").c_str(), kRgba), indexed);
+    EXPECT_EQ(list.LoadKeepingIndexed(imageFixture("bits8.bmp").c_str(), kDisplay), indexed);
 
-    Image* deep = list.LoadKeepingIndexed(imageFixture("bits24.bmp").c_str(), kRgba);
+    Image* deep = list.LoadKeepingIndexed(imageFixture("bits24.bmp").c_str(), kDisplay);
     ASSERT_NE(deep, nullptr);
-    EXPECT_TRUE(PixelFormat::Equals(deep->format, kRgba));
+    EXPECT_TRUE(PixelFormat::Equals(deep->format, kDisplay));
     uint32_t first = 0;
     std::memcpy(&first, deep->pixels, 4);
-    EXPECT_EQ(first & kRgba.alphaMask, kRgba.alphaMask);
+    EXPECT_EQ(first & kDisplay.alphaMask, kDisplay.alphaMask);
     EXPECT_EQ(list.GetCount(), 2);
 }
 
@@ -110,8 +109,8 @@ TEST(ImageList, ReformattingReloadsConvertedImagesButNotSvgOnes)
     TempFolders folders;
     writeTextFile(folders.Temp("dot.svg"), "<svg width=\"4\" height=\"4\"><rect width=\"4\" height=\"4\"/></svg>");
     ImageList list;
-    Image* bmp = list.LoadFormatted(imageFixture("bits24.bmp").c_str(), kRgba);
-    Image* svg = list.LoadSVGFormatted(folders.Temp("dot.svg").c_str(), kRgba, 1.0);
+    Image* bmp = list.LoadFormatted(imageFixture("bits24.bmp").c_str(), kDisplay);
+    Image* svg = list.LoadSVGFormatted(folders.Temp("dot.svg").c_str(), kDisplay, 1.0);
     ASSERT_NE(bmp, nullptr);
     ASSERT_NE(svg, nullptr);
     const PixelFormat sixteen = PixelFormat::Make(16, 0xf800, 0x7e0, 0x1f, 0);

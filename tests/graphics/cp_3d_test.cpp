@@ -6,6 +6,7 @@
 #include <GLES/gl.h>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -568,7 +569,14 @@ TEST_F(DrawingTest, CircleOutlineVerticesAreTruncatedTowardsZero)
     std::map<int, std::vector<std::pair<int, int>>> byStep; // major coordinate -> (x, y) lit there
     std::ostringstream problems;
     const bool xMajor = std::abs(x2 - x1) >= std::abs(y2 - y1);
-    for (int y = 0; y < s.height; ++y)
+    // The sweeps check hundreds of screens: black rows are passed over whole.
+    std::vector<uint8_t> blackRow;
+    for (int x = 0; x < s.width; ++x)
+        for (int channel : kBlack)
+            blackRow.push_back(uint8_t(channel));
+    for (int y = 0; y < s.height; ++y) {
+        if (std::memcmp(s.pixels + size_t(y) * size_t(s.pitch), blackRow.data(), blackRow.size()) == 0)
+            continue;
         for (int x = 0; x < s.width; ++x) {
             const Rgba p = pixelAt(x, y);
             if (p == kBlack)
@@ -577,6 +585,7 @@ TEST_F(DrawingTest, CircleOutlineVerticesAreTruncatedTowardsZero)
                 problems << " (" << x << ", " << y << ") has " << p[0] << " instead of 128;";
             byStep[xMajor ? x : y].push_back({x, y});
         }
+    }
     const int from = xMajor ? std::min(x1, x2) : std::min(y1, y2);
     const int to = xMajor ? std::max(x1, x2) : std::max(y1, y2);
     for (const auto& [step, pixels] : byStep) {

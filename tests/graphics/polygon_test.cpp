@@ -153,19 +153,40 @@ TEST(EarClip, FailuresKeepWhatWasWritten)
     }
 }
 
-TEST(EarClip, StarTrianglesCoverItsArea)
+// A bar along the top with `teeth` teeth hanging from it, in ear-clipping order: the corners
+// of the bar see each other across the teeth, so only the crossing test refuses that ear.
+std::vector<Point2d> comb(int teeth)
 {
-    const std::vector<Point2d> p = star(12, 80, 30);
-    std::vector<Triangle2d> out(p.size());
-    int n = 0;
-    ASSERT_TRUE(earClipPoints(out.data(), &n, int(out.size()), p.data(), int(p.size())));
-    ASSERT_EQ(n, int(p.size()) - 2);
-    double area = 0;
-    for (int i = 0; i < n; ++i) {
-        EXPECT_LT(area2(out[size_t(i)].a, out[size_t(i)].b, out[size_t(i)].c), 0);
-        area += std::fabs(triangleSignedArea(out[size_t(i)].a, out[size_t(i)].b, out[size_t(i)].c));
+    std::vector<Point2d> p = {{0, 0}};
+    for (int k = 0; k < teeth; ++k) {
+        const double x = 20.0 * k;
+        if (k > 0)
+            p.push_back({x, 10});
+        p.push_back({x, 50});
+        p.push_back({x + 10, 50});
+        if (k < teeth - 1)
+            p.push_back({x + 10, 10});
     }
-    EXPECT_NEAR(area, polygonArea(p), 1e-6);
+    p.push_back({20.0 * teeth - 10, 0});
+    return p;
+}
+
+TEST(EarClip, TrianglesCoverTheOutlineExactly)
+{
+    const std::vector<Point2d> outlines[] = {star(12, 80, 30), comb(6)};
+    for (const std::vector<Point2d>& p : outlines) {
+        std::vector<Triangle2d> out(p.size());
+        int n = 0;
+        ASSERT_TRUE(earClipPoints(out.data(), &n, int(out.size()), p.data(), int(p.size()))) << p.size();
+        ASSERT_EQ(n, int(p.size()) - 2);
+        // Every triangle turns the outline's way and none reaches outside it or over another.
+        double area = 0;
+        for (int i = 0; i < n; ++i) {
+            EXPECT_LT(area2(out[size_t(i)].a, out[size_t(i)].b, out[size_t(i)].c), 0);
+            area += std::fabs(triangleSignedArea(out[size_t(i)].a, out[size_t(i)].b, out[size_t(i)].c));
+        }
+        EXPECT_NEAR(area, polygonArea(p), 1e-6) << p.size();
+    }
 }
 
 TEST(EarClip, AHugeOutlineEndsInBoundedTime)

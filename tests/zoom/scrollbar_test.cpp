@@ -8,7 +8,7 @@
 
 namespace {
 
-const char* const kRecorders = R"(<Scripts>
+const char* const kScrollBarRecorders = R"(<Scripts>
   <onbarpositionchange>record('position', kwargs.position, kwargs.positionDelta)</onbarpositionchange>
   <OnDragBegin>record('dragBegin')</OnDragBegin>
   <OnDragMove>record('dragMove')</OnDragMove>
@@ -34,7 +34,7 @@ protected:
         zoom->Reset();
         DefineRecord();
         EXPECT_TRUE(LoadText(document("<SCROLLBAR id=\"s\" width=\"40\" height=\"400\" colliderType=\"object\" " +
-                                      attributes + ">" + kRecorders + "</SCROLLBAR>")))
+                                      attributes + ">" + kScrollBarRecorders + "</SCROLLBAR>")))
             << Log();
         zoom->Update(0.01, 0.01);
         Seen();

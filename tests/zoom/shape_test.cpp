@@ -46,7 +46,10 @@ TEST_F(ShapeTest, AShapeWithoutAttributesIsTheWhiteStarAtItsPathCoordinates)
     EXPECT_EQ(shape.GetAttribute("color"), "#FFFFFFFF");
     EXPECT_EQ(shape.GetAttribute("borderColor"), "#FFFFFFFF");
     EXPECT_EQ(shape.shape.fitted.segments.count, 10);
-    EXPECT_GT(shape.shape.fitted.triangles.count, 0);
+    // Fitted at its creation and again by the update: the triangles wait for a fill.
+    EXPECT_EQ(shape.shape.fitted.triangles.count, 0);
+    shape.shape.Triangulate();
+    EXPECT_EQ(shape.shape.fitted.triangles.count, 8);
     const std::string star = Bounds(shape.shape.fitted);
     EXPECT_EQ(star, "36.6667 32.5 142.917 135.417");
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-const char* const kRecorders = R"(<Scripts>
+const char* const kTextEditRecorders = R"(<Scripts>
   <OnAlways>record(self.id .. ':always')</OnAlways>
   <OnTextEdited>record(self.id .. ':edited')</OnTextEdited>
   <OnTextChanged>record(self.id .. ':changed')</OnTextChanged>
@@ -22,7 +22,7 @@ const char* const kRecorders = R"(<Scripts>
 class TextEditTest : public TextWidgetTest {
 protected:
     // Fields "a" at (0, 0) and "b" at (0, 100), 300 x 50 each.
-    void Load(const std::string& attributes = "", const std::string& scripts = kRecorders)
+    void Load(const std::string& attributes = "", const std::string& scripts = kTextEditRecorders)
     {
         std::string body;
         for (const char* id : {"a", "b"})

@@ -48,7 +48,7 @@ protected:
     }
 };
 
-Rgba rgb(int r, int g, int b)
+Rgba opaqueRgb(int r, int g, int b)
 {
     return {r, g, b, 255};
 }
@@ -78,21 +78,21 @@ TEST_F(WidgetsDrawTest, TheDemonstrationDocumentDrawsEveryWidget)
         int x, y;
         Rgba colour;
     } cases[] = {
-        {"panel", 290, 118, rgb(0x20, 0x40, 0x60)},
-        {"panel's white border", 10, 60, rgb(0xFF, 0xFF, 0xFF)},
-        {"outside the panel's rounded corner", 10, 10, rgb(0, 0, 0)},
-        {"star", 95, 235, rgb(0xFF, 0xD0, 0x00)},
-        {"beside the star", 20, 150, rgb(0, 0, 0)},
-        {"first tile", 40, 320, rgb(0xC0, 0x40, 0x20)},
-        {"third tile", 180, 320, rgb(0x40, 0x40, 0xC0)},
-        {"fifth tile", 110, 370, rgb(0x20, 0xC0, 0xC0)},
-        {"between tiles", 75, 320, rgb(0, 0, 0)},
+        {"panel", 290, 118, opaqueRgb(0x20, 0x40, 0x60)},
+        {"panel's white border", 10, 60, opaqueRgb(0xFF, 0xFF, 0xFF)},
+        {"outside the panel's rounded corner", 10, 10, opaqueRgb(0, 0, 0)},
+        {"star", 95, 235, opaqueRgb(0xFF, 0xD0, 0x00)},
+        {"beside the star", 20, 150, opaqueRgb(0, 0, 0)},
+        {"first tile", 40, 320, opaqueRgb(0xC0, 0x40, 0x20)},
+        {"third tile", 180, 320, opaqueRgb(0x40, 0x40, 0xC0)},
+        {"fifth tile", 110, 370, opaqueRgb(0x20, 0xC0, 0xC0)},
+        {"between tiles", 75, 320, opaqueRgb(0, 0, 0)},
     };
     for (const Case& c : cases)
         EXPECT_TRUE(nearRgba(pixelAt(shot, c.x, c.y), c.colour, 2)) << c.where;
 
     // The title in white and the name in light yellow over the panel.
-    EXPECT_TRUE(nearRgba(brightest(shot, 20, 16, 150, 50), rgb(255, 255, 255), 8));
+    EXPECT_TRUE(nearRgba(brightest(shot, 20, 16, 150, 50), opaqueRgb(255, 255, 255), 8));
     const Rgba name = brightest(shot, 20, 70, 200, 105);
     EXPECT_GT(name[0], 200);
     EXPECT_GT(name[1], 200);
@@ -167,23 +167,23 @@ TEST_F(WidgetsDrawTest, TheSceneDocumentDrawsAGradientPicturesAndAPlaceholder)
         Rgba colour;
         int tolerance;
     } cases[] = {
-        {"sky at the top", 160, 0, rgb(0, 0, 0x80), 3},
-        {"sky half way", 160, 100, rgb(0x40, 0x60, 0xBF), 4},
-        {"sky at the bottom", 160, 199, rgb(0x80, 0xC0, 0xFF), 4},
-        {"below the sky", 160, 210, rgb(0, 0, 0), 0},
-        {"badge, tinted by the scene's start", 80, 250, rgb(0xFF, 0xD0, 0x00), 2},
-        {"first tile's white square", 165, 225, rgb(255, 255, 255), 2},
-        {"first tile's black square", 175, 225, rgb(0, 0, 0), 2},
-        {"seventh tile's black square", 295, 225, rgb(0, 0, 0), 2},
-        {"eighth tile, clipped at the right", 302, 225, rgb(255, 255, 255), 2},
-        {"past the tiles", 308, 225, rgb(0, 0, 0), 0},
-        {"inside the placeholder, off its diagonals", 70, 340, rgb(0, 0, 0), 0},
+        {"sky at the top", 160, 0, opaqueRgb(0, 0, 0x80), 3},
+        {"sky half way", 160, 100, opaqueRgb(0x40, 0x60, 0xBF), 4},
+        {"sky at the bottom", 160, 199, opaqueRgb(0x80, 0xC0, 0xFF), 4},
+        {"below the sky", 160, 210, opaqueRgb(0, 0, 0), 0},
+        {"badge, tinted by the scene's start", 80, 250, opaqueRgb(0xFF, 0xD0, 0x00), 2},
+        {"first tile's white square", 165, 225, opaqueRgb(255, 255, 255), 2},
+        {"first tile's black square", 175, 225, opaqueRgb(0, 0, 0), 2},
+        {"seventh tile's black square", 295, 225, opaqueRgb(0, 0, 0), 2},
+        {"eighth tile, clipped at the right", 302, 225, opaqueRgb(255, 255, 255), 2},
+        {"past the tiles", 308, 225, opaqueRgb(0, 0, 0), 0},
+        {"inside the placeholder, off its diagonals", 70, 340, opaqueRgb(0, 0, 0), 0},
     };
     for (const Case& c : cases)
         EXPECT_TRUE(nearRgba(pixelAt(shot, c.x, c.y), c.colour, c.tolerance)) << c.where;
     // The missing picture's outline and its two diagonals, in white.
-    EXPECT_TRUE(nearRgba(brightest(shot, 16, 366, 24, 374), rgb(255, 255, 255), 2)) << "left edge";
-    EXPECT_TRUE(nearRgba(brightest(shot, 66, 366, 74, 374), rgb(255, 255, 255), 2)) << "crossing";
+    EXPECT_TRUE(nearRgba(brightest(shot, 16, 366, 24, 374), opaqueRgb(255, 255, 255), 2)) << "left edge";
+    EXPECT_TRUE(nearRgba(brightest(shot, 66, 366, 74, 374), opaqueRgb(255, 255, 255), 2)) << "crossing";
 
     if (const char* path = std::getenv("KELVADOR_PICTURES_SHOT"))
         cp_savePNG(path, shot.width, shot.height, shot.pitch, shot.format, shot.pixels, nullptr);

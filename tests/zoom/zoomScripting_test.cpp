@@ -5,13 +5,13 @@
 
 namespace {
 
-struct Row {
+struct ZoomMemberRow {
     const char* member;
     const char* expression;
     const char* expected;
 };
 
-const Row kRows[] = {
+const ZoomMemberRow kZoomMembers[] = {
     {"DevicePixelRatio", "zoom:DevicePixelRatio() > 0", "true"},
     {"CreateObject", "zoom:CreateObject('OBJECT', 'made', 'p', {width = 100, visibleFlag = false, [1] = 'x', "
                      "r = 0.1, kind = {}}).parent == p",
@@ -104,7 +104,7 @@ TEST_F(ZoomTest, ScriptsReachEveryMemberOfTheRootAndEveryGlobalFunction)
     cp_markRawKeyHit(250);
     view.ComputeTransform(800, 480);
     cp_setMousePos(5, 5);
-    for (const Row& row : kRows)
+    for (const ZoomMemberRow& row : kZoomMembers)
         EXPECT_EQ(Eval(std::string("(") + row.expression + ")"), row.expected) << row.member << ": " << row.expression
                                                                               << "\n"
                                                                               << NewLog();

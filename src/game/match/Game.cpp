@@ -419,8 +419,14 @@ void sendScriptErrorMail()
     std::vector<char> log;
     if (!cp_readFile(cp_homePath("log.txt").c_str(), log))
         return;
-    std::string text = std::string("Log for Kelvador HD ") + kMainSettingsVersion + "\n" + cp_getDeviceModel() +
-                       " - " + cp_getOSVersion() + "\n\n";
+    // Appended piece by piece: GCC 12 takes a chain of + on a temporary for an overflow.
+    std::string text = "Log for Kelvador HD ";
+    text += kMainSettingsVersion;
+    text += "\n";
+    text += cp_getDeviceModel();
+    text += " - ";
+    text += cp_getOSVersion();
+    text += "\n\n";
     text.append(log.begin(), log.end());
     const std::vector<CP_MAILATTACHMENT> attachments = {{text.data(), text.size(), "text/plain", "log.txt"}};
     cp_sendMail("Support Request for Kelvador",

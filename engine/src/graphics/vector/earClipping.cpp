@@ -3,6 +3,7 @@
 #include "core/math/geometry.h"
 #include "platform/cp_log.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -113,14 +114,26 @@ private:
         return !(area2(at(a), at(b), a1) <= 0 && area2(at(b), at(a), a0) <= 0);
     }
 
-    // No edge of the ring that does not touch a or b crosses ab.
+    // No edge of the ring that does not touch a or b crosses ab. Most edges lie clear of ab's
+    // box, and a box comparison costs a fraction of the crossing test, which is the whole cost
+    // of an outline that never finds its ears.
     bool noCrossing(int a, int b)
     {
+        const Point2d& pa = at(a);
+        const Point2d& pb = at(b);
+        const double left = std::min(pa.x, pb.x), right = std::max(pa.x, pb.x);
+        const double top = std::min(pa.y, pb.y), bottom = std::max(pa.y, pb.y);
         int c = head;
         do {
             const int c1 = ring[size_t(c)].next;
             if (c != a && c1 != a && c != b && c1 != b) {
-                if (++tests > kMaxCrossingTests || segmentsIntersect(at(a), at(b), at(c), at(c1)))
+                if (++tests > kMaxCrossingTests)
+                    return false;
+                const Point2d& pc = at(c);
+                const Point2d& pd = at(c1);
+                const bool apart = std::max(pc.x, pd.x) < left || std::min(pc.x, pd.x) > right ||
+                                   std::max(pc.y, pd.y) < top || std::min(pc.y, pd.y) > bottom;
+                if (!apart && segmentsIntersect(pa, pb, pc, pd))
                     return false;
             }
             c = c1;

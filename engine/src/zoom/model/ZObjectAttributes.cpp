@@ -63,16 +63,6 @@ const char* const kColliderTypes[] = {"none", "object", "polygon", "circle", "aa
 const char* const kAnchorLines[] = {"", "left", "horizontalCenter", "right", "top", "verticalCenter", "bottom",
                                     "baseline"};
 
-bool isTrue(const std::string& text)
-{
-    return strcasecmp(text.c_str(), "TRUE") == 0;
-}
-
-const char* flagText(bool on)
-{
-    return on ? "TRUE" : "FALSE";
-}
-
 // A number converted toward zero to an integer type, clamped to it; NaN gives 0.
 template <class T>
 T toInteger(double value)
@@ -241,18 +231,18 @@ bool ZObject::ApplyCatalogueAttribute(int index, const std::string& text)
         SetSerialNumber(toInteger<uint32_t>(number));
         return true;
     case ID: SetId(text); return true;
-    case ACTIVE_FLAG: SetActiveFlag(isTrue(text)); return true;
-    case VISIBLE_FLAG: SetVisibleFlag(isTrue(text)); return true;
-    case COLLIDABLE_FLAG: SetCollidableFlag(isTrue(text)); return true;
-    case ENABLED_FLAG: SetEnabledFlag(isTrue(text)); return true;
+    case ACTIVE_FLAG: SetActiveFlag(isTrueText(text)); return true;
+    case VISIBLE_FLAG: SetVisibleFlag(isTrueText(text)); return true;
+    case COLLIDABLE_FLAG: SetCollidableFlag(isTrueText(text)); return true;
+    case ENABLED_FLAG: SetEnabledFlag(isTrueText(text)); return true;
     case FOCUS_FLAG:
-        if (isTrue(text) && zoom) {
+        if (isTrueText(text) && zoom) {
             zoom->SetKeyboardFocus(this);
         } else if (zoom && zoom->keyboardFocus == this) {
             zoom->DropKeyboardFocus(this);
         } else {
             // Another object's focus is not this object's to drop.
-            focusFlag = isTrue(text);
+            focusFlag = isTrueText(text);
         }
         return true;
     case X: return setOptional(explicitXFlag, explicitX);
@@ -281,14 +271,14 @@ bool ZObject::ApplyCatalogueAttribute(int index, const std::string& text)
     case RELATIVE_WIDTH: return setBit(ANCHOR_RELATIVE_WIDTH_BIT, anchorsRelativeWidth, true);
     case RELATIVE_HEIGHT: return setBit(ANCHOR_RELATIVE_HEIGHT_BIT, anchorsRelativeHeight, true);
     case FILL_FLAG:
-        anchorsFillFlag = isTrue(text);
+        anchorsFillFlag = isTrueText(text);
         anchorFlags = anchorsFillFlag ? anchorFlags | ANCHOR_FILL_BIT : anchorFlags & ~ANCHOR_FILL_BIT;
         return true;
     case CENTER_IN_FLAG:
-        anchorsCenterInFlag = isTrue(text);
+        anchorsCenterInFlag = isTrueText(text);
         anchorFlags = anchorsCenterInFlag ? anchorFlags | ANCHOR_CENTER_IN_BIT : anchorFlags & ~ANCHOR_CENTER_IN_BIT;
         return true;
-    case CLIP_FLAG: clipFlag = isTrue(text); return true;
+    case CLIP_FLAG: clipFlag = isTrueText(text); return true;
     case COLLIDER_TYPE:
         colliderType = ColliderType::None;
         for (int i = 0; i < 6; ++i)
@@ -307,7 +297,7 @@ bool ZObject::ApplyCatalogueAttribute(int index, const std::string& text)
     case COLLIDER_CIRCLE_RADIUS: return setNumber(colliderCircleRadius);
     case COLLIDER_BOX_WIDTH: return setNumber(colliderBoxWidth);
     case COLLIDER_BOX_HEIGHT: return setNumber(colliderBoxHeight);
-    case IGNORE_LAYOUT_FLAG: ignoreLayoutFlag = isTrue(text); return true;
+    case IGNORE_LAYOUT_FLAG: ignoreLayoutFlag = isTrueText(text); return true;
     }
     return true;
 }

@@ -102,6 +102,16 @@ bool parseNumber(const std::string& text, double* value)
     return true;
 }
 
+bool isTrueText(const std::string& text)
+{
+    return strcasecmp(text.c_str(), "TRUE") == 0;
+}
+
+const char* flagText(bool on)
+{
+    return on ? "TRUE" : "FALSE";
+}
+
 bool parseInt(const std::string& text, int32_t* value)
 {
     return parseInteger(text, value);

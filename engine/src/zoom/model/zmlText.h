@@ -1,5 +1,5 @@
 // The text forms of the interface's documents: numbers as "%.17g" and their strict reading,
-// the writer's escaping, and white-space trimming.
+// flags, the writer's escaping, and white-space trimming.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,10 @@ std::string formatNumber(double value);
 // ("nan" may be followed by text in parentheses). Spaces, trailing characters, hexadecimal
 // and the empty text fail, leaving *value as it was.
 bool parseNumber(const std::string& text, double* value);
+// "TRUE" in any letter case; every other text is false.
+bool isTrueText(const std::string& text);
+const char* flagText(bool on);
+
 // A decimal integer with an optional sign, whole, within 32 bits.
 bool parseInt(const std::string& text, int32_t* value);
 bool parseUnsigned(const std::string& text, uint32_t* value);

@@ -7,8 +7,6 @@
 
 namespace {
 
-using F = EzScrollBarFields;
-
 void tweenTo(ZScrollBar& o, const std::string& easing, const std::string& curve, double position, double duration,
              double amplitude, double overshoot, double period)
 {
@@ -58,6 +56,7 @@ void registerZScrollBarScripting(lua_State* L)
     cls.property("position", [](ZScrollBar& o) { return o.bar.position; },
                  [](ZScrollBar& o, double p) { o.bar.SetPosition(p); });
     cls.readonly("lastPosition", [](ZScrollBar& o) { return o.bar.lastPosition; });
+    using F = EzScrollBarFields;
     struct Number {
         const char* name;
         double F::*field;

@@ -27,7 +27,7 @@ using Depth = optional<int>;
 
 // The root's all-finders give nil rather than an empty table.
 template <class Find>
-ZObjectList listOf(Find find)
+ZObjectList listOrNil(Find find)
 {
     ZObjectList list;
     list.nilWhenEmpty = true;
@@ -144,7 +144,9 @@ void registerFinders(kvlua::Class<Zoom>& cls)
                                Depth depth) { return z.Root().FindByTag(tag, mask.value_or(0), depth.value_or(0)); })
         .method("FindAllByTag",
                 [](Zoom& z, const std::string& tag, Mask mask, Depth depth) {
-                    return listOf([&](auto& l) { z.Root().FindAllByTag(l, tag, mask.value_or(0), depth.value_or(0)); });
+                    return listOrNil([&](auto& l) {
+                        z.Root().FindAllByTag(l, tag, mask.value_or(0), depth.value_or(0));
+                    });
                 })
         .method("FindByAttribute",
                 [](Zoom& z, const std::string& name, const std::string& value, Mask mask, Depth depth) {
@@ -152,7 +154,7 @@ void registerFinders(kvlua::Class<Zoom>& cls)
                 })
         .method("FindAllByAttribute",
                 [](Zoom& z, const std::string& name, const std::string& value, Mask mask, Depth depth) {
-                    return listOf([&](auto& l) {
+                    return listOrNil([&](auto& l) {
                         z.Root().FindAllByAttribute(l, name, value, mask.value_or(0), depth.value_or(0));
                     });
                 })
@@ -164,7 +166,9 @@ void registerFinders(kvlua::Class<Zoom>& cls)
                                Depth depth) { return z.Root().FindById(id, mask.value_or(0), depth.value_or(0)); })
         .method("FindAllById",
                 [](Zoom& z, const std::string& id, Mask mask, Depth depth) {
-                    return listOf([&](auto& l) { z.Root().FindAllById(l, id, mask.value_or(0), depth.value_or(0)); });
+                    return listOrNil([&](auto& l) {
+                        z.Root().FindAllById(l, id, mask.value_or(0), depth.value_or(0));
+                    });
                 })
         .method("FindByPointInside",
                 [](Zoom& z, double x, double y, optional<bool> collider, optional<bool> clip, Mask mask, Depth depth) {
@@ -173,7 +177,7 @@ void registerFinders(kvlua::Class<Zoom>& cls)
                 })
         .method("FindAllByPointInside",
                 [](Zoom& z, double x, double y, optional<bool> collider, optional<bool> clip, Mask mask, Depth depth) {
-                    return listOf([&](auto& l) {
+                    return listOrNil([&](auto& l) {
                         z.Root().FindAllByPointInside(l, collider.value_or(true), clip.value_or(false),
                                                       mask.value_or(0), depth.value_or(0), x, y);
                     });
@@ -184,7 +188,7 @@ void registerFinders(kvlua::Class<Zoom>& cls)
                 })
         .method("FindAllByTouching",
                 [](Zoom& z, ZObject& other, optional<bool> collider, Mask mask, Depth depth) {
-                    return listOf([&](auto& l) {
+                    return listOrNil([&](auto& l) {
                         z.Root().FindAllByTouching(l, other, collider.value_or(true), mask.value_or(0),
                                                    depth.value_or(0));
                     });
@@ -195,7 +199,7 @@ void registerFinders(kvlua::Class<Zoom>& cls)
                 })
         .method("FindAllByCenterInRadius",
                 [](Zoom& z, double x, double y, double radius, Mask mask, Depth depth) {
-                    return listOf([&](auto& l) {
+                    return listOrNil([&](auto& l) {
                         z.Root().FindAllByCenterInRadius(l, mask.value_or(0), depth.value_or(0), x, y, radius);
                     });
                 })
@@ -208,23 +212,23 @@ void registerFinders(kvlua::Class<Zoom>& cls)
         .method("FindAllByRaycast",
                 [](Zoom& z, double x, double y, double angle, double length, optional<bool> collider, Mask mask,
                    Depth depth) {
-                    return listOf([&](auto& l) {
+                    return listOrNil([&](auto& l) {
                         z.Root().FindAllByRaycast(l, collider.value_or(true), mask.value_or(0), depth.value_or(0), x,
                                                   y, angle, length);
                     });
                 })
         .method("FindAllByEventHandler",
                 [](Zoom& z, const std::string& name, Mask mask, Depth depth) {
-                    return listOf([&](auto& l) {
+                    return listOrNil([&](auto& l) {
                         z.Root().FindAllByEventHandler(l, name, mask.value_or(0), depth.value_or(0));
                     });
                 })
         .method("FindAll",
                 [](Zoom& z, Mask mask, Depth depth) {
-                    return listOf([&](auto& l) { z.Root().FindAll(l, mask.value_or(0), depth.value_or(0)); });
+                    return listOrNil([&](auto& l) { z.Root().FindAll(l, mask.value_or(0), depth.value_or(0)); });
                 })
         .method("FindAllChildren", [](Zoom& z, Mask mask, Depth depth) {
-            return listOf([&](auto& l) { z.Root().FindAllChildren(l, mask.value_or(0), depth.value_or(0)); });
+            return listOrNil([&](auto& l) { z.Root().FindAllChildren(l, mask.value_or(0), depth.value_or(0)); });
         });
 }
 
@@ -233,11 +237,11 @@ void registerLookUps(kvlua::Class<Zoom>& cls)
     cls.method("LookUpBySerialNumber", [](Zoom& z, uint32_t n) { return z.LookUpBySerialNumber(n); })
         .method("LookUpAllByEventHandler",
                 [](Zoom& z, const std::string& name) {
-                    return listOf([&](auto& l) { z.LookUpAllByEventHandler(l, name); });
+                    return listOrNil([&](auto& l) { z.LookUpAllByEventHandler(l, name); });
                 })
         .method("LookUpById", [](Zoom& z, const std::string& id) { return z.LookUpById(id); })
         .method("LookUpAllById",
-                [](Zoom& z, const std::string& id) { return listOf([&](auto& l) { z.LookUpAllById(l, id); }); })
+                [](Zoom& z, const std::string& id) { return listOrNil([&](auto& l) { z.LookUpAllById(l, id); }); })
         .method("OptimizeImageCacheBankMemory", &Zoom::OptimizeImageCacheBankMemory)
         .method("ClearKeyboardFocus", &Zoom::ClearKeyboardFocus);
 }

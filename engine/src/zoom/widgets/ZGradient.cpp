@@ -13,8 +13,6 @@
 
 namespace {
 
-enum Attribute { COLOR, GRADIENT, ORIENTATION };
-
 // One stop of a stop list; text around and between the stops is ignored.
 const std::regex& stopExpression()
 {

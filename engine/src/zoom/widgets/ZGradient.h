@@ -40,6 +40,9 @@ public:
     DynArray48 screenTriangles;
 
 private:
+    // The rows of the attribute catalogue: each selects its parse and print case.
+    enum Attribute { COLOR, GRADIENT, ORIENTATION };
+
     // What the mesh and its tint were last built from.
     struct Snapshot {
         double width = 0, height = 0;

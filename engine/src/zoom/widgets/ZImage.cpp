@@ -11,28 +11,8 @@
 
 namespace {
 
-enum Attribute {
-    SOURCE,
-    IMAGE_CACHE_BANK,
-    MIRROR_FLAG,
-    FLIP_FLAG,
-    TEX_FILTER_STYLE,
-    BLIT_STYLE,
-    FILL_MODE,
-    COLOR,
-    BORDER_HORIZONTAL_TILE_MODE,
-    BORDER_VERTICAL_TILE_MODE,
-    BORDER_LEFT,
-    BORDER_TOP,
-    BORDER_RIGHT,
-    BORDER_BOTTOM,
-};
-
-const char* const kFilterStyles[] = {"auto", "nearest", "linear"};
-const char* const kBlitStyles[] = {"copy",           "normal",         "additive",         "additiveAlpha",
-                                   "subtractive",    "multiplicative", "multiplicative2x", "premultipliedAlpha"};
-const char* const kFillModes[] = {"none",       "stretch", "border",         "preserveAspectFit",
-                                  "preserveAspectCrop", "tile", "tileVertically", "tileHorizontally"};
+const char* const kImageFillModes[] = {"none", "stretch", "border", "preserveAspectFit", "preserveAspectCrop",
+                                       "tile", "tileVertically", "tileHorizontally"};
 const char* const kTileModes[] = {"stretch", "repeat", "round"};
 
 // A cache bank number: truncated toward zero and kept to the banks there are.
@@ -137,9 +117,9 @@ bool ZImage::SetAttributeValue(const std::string& name, const std::string& text)
     }
     case MIRROR_FLAG: r.mirrorFlag = isTrueText(text); break;
     case FLIP_FLAG: r.flipFlag = isTrueText(text); break;
-    case TEX_FILTER_STYLE: r.texFilterStyle = enumFromName(text, kFilterStyles, 3, 0); break;
+    case TEX_FILTER_STYLE: r.texFilterStyle = enumFromName(text, kTexFilterStyles, 3, 0); break;
     case BLIT_STYLE: r.blitStyle = enumFromName(text, kBlitStyles, 8, 1); break;
-    case FILL_MODE: r.fillMode = enumFromName(text, kFillModes, 8, ZImageRenderer::FILL_STRETCH); break;
+    case FILL_MODE: r.fillMode = enumFromName(text, kImageFillModes, 8, ZImageRenderer::FILL_STRETCH); break;
     case COLOR: setOptionalColor(text, r.colorSet, r.color); break;
     case BORDER_HORIZONTAL_TILE_MODE: r.borderHorizontalTileMode = enumFromName(text, kTileModes, 3, 0); break;
     case BORDER_VERTICAL_TILE_MODE: r.borderVerticalTileMode = enumFromName(text, kTileModes, 3, 0); break;
@@ -171,9 +151,9 @@ bool ZImage::GetAttributeValue(const std::string& name, std::string& text) const
     case IMAGE_CACHE_BANK: text = std::to_string(r.imageCacheBank); break;
     case MIRROR_FLAG: text = flagText(r.mirrorFlag); break;
     case FLIP_FLAG: text = flagText(r.flipFlag); break;
-    case TEX_FILTER_STYLE: text = enumName(r.texFilterStyle, kFilterStyles, 3); break;
+    case TEX_FILTER_STYLE: text = enumName(r.texFilterStyle, kTexFilterStyles, 3); break;
     case BLIT_STYLE: text = enumName(r.blitStyle >= 0 && r.blitStyle < 8 ? r.blitStyle : 1, kBlitStyles, 8); break;
-    case FILL_MODE: text = enumName(r.fillMode >= 0 && r.fillMode < 8 ? r.fillMode : 1, kFillModes, 8); break;
+    case FILL_MODE: text = enumName(r.fillMode >= 0 && r.fillMode < 8 ? r.fillMode : 1, kImageFillModes, 8); break;
     case COLOR: text = optionalColorText(r.colorSet, r.color); break;
     case BORDER_HORIZONTAL_TILE_MODE: text = enumName(r.borderHorizontalTileMode, kTileModes, 3); break;
     case BORDER_VERTICAL_TILE_MODE: text = enumName(r.borderVerticalTileMode, kTileModes, 3); break;

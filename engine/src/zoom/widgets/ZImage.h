@@ -37,6 +37,24 @@ public:
     ZImageRenderer renderer;
 
 private:
+    // The rows of the attribute catalogue: each selects its parse and print case.
+    enum Attribute {
+        SOURCE,
+        IMAGE_CACHE_BANK,
+        MIRROR_FLAG,
+        FLIP_FLAG,
+        TEX_FILTER_STYLE,
+        BLIT_STYLE,
+        FILL_MODE,
+        COLOR,
+        BORDER_HORIZONTAL_TILE_MODE,
+        BORDER_VERTICAL_TILE_MODE,
+        BORDER_LEFT,
+        BORDER_TOP,
+        BORDER_RIGHT,
+        BORDER_BOTTOM,
+    };
+
     std::string Directory() const;
     void OverrideImplicitSize();
 };

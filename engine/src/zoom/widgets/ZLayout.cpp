@@ -8,26 +8,11 @@
 
 namespace {
 
-enum Attribute {
-    LAYOUT_MANAGER,
-    LINE_MODE,
-    REVERSE_LINEFEED_FLAG,
-    GRID_LINE_SIZE,
-    LEFT_PADDING,
-    TOP_PADDING,
-    RIGHT_PADDING,
-    BOTTOM_PADDING,
-    HORIZONTAL_SPACING,
-    VERTICAL_SPACING,
-    HORIZONTAL_CELL_ALIGNMENT,
-    VERTICAL_CELL_ALIGNMENT,
-};
-
-const char* const kHandlerNames[] = {"OnLayoutChange"};
+const char* const kLayoutHandlerNames[] = {"OnLayoutChange"};
 const char* const kManagers[] = {"grid", "flow", "free"};
 const char* const kLineModes[] = {"leftToRight", "topToBottom", "rightToLeft", "bottomToTop"};
-const char* const kHorizontalAlignments[] = {"alignLeft", "alignHCenter", "alignRight"};
-const char* const kVerticalAlignments[] = {"alignTop", "alignVCenter", "alignBottom"};
+const char* const kCellHorizontalAlignments[] = {"alignLeft", "alignHCenter", "alignRight"};
+const char* const kCellVerticalAlignments[] = {"alignTop", "alignVCenter", "alignBottom"};
 
 } // namespace
 
@@ -51,7 +36,7 @@ const ZAttributeCatalogue& ZLayout::widgetCatalogue()
     return catalogue;
 }
 
-ZLayout::ZLayout() : handlers(kHandlerNames, 1)
+ZLayout::ZLayout() : handlers(kLayoutHandlerNames, 1)
 {
     ZLayout::Reset(true);
 }
@@ -107,8 +92,10 @@ bool ZLayout::SetAttributeValue(const std::string& name, const std::string& text
     case BOTTOM_PADDING: parsed = parseNumber(text, &engine.bottomMargin); break;
     case HORIZONTAL_SPACING: parsed = parseNumber(text, &engine.spacingX); break;
     case VERTICAL_SPACING: parsed = parseNumber(text, &engine.spacingY); break;
-    case HORIZONTAL_CELL_ALIGNMENT: engine.horizontalAlignment = enumFromName(text, kHorizontalAlignments, 3, 0); break;
-    case VERTICAL_CELL_ALIGNMENT: engine.verticalAlignment = enumFromName(text, kVerticalAlignments, 3, 0); break;
+    case HORIZONTAL_CELL_ALIGNMENT:
+        engine.horizontalAlignment = enumFromName(text, kCellHorizontalAlignments, 3, 0);
+        break;
+    case VERTICAL_CELL_ALIGNMENT: engine.verticalAlignment = enumFromName(text, kCellVerticalAlignments, 3, 0); break;
     }
     if (!parsed)
         printAttributeFailure(*this, name, text);
@@ -138,8 +125,8 @@ bool ZLayout::GetAttributeValue(const std::string& name, std::string& text) cons
     case BOTTOM_PADDING: text = formatNumber(engine.bottomMargin); break;
     case HORIZONTAL_SPACING: text = formatNumber(engine.spacingX); break;
     case VERTICAL_SPACING: text = formatNumber(engine.spacingY); break;
-    case HORIZONTAL_CELL_ALIGNMENT: text = enumName(engine.horizontalAlignment, kHorizontalAlignments, 3); break;
-    case VERTICAL_CELL_ALIGNMENT: text = enumName(engine.verticalAlignment, kVerticalAlignments, 3); break;
+    case HORIZONTAL_CELL_ALIGNMENT: text = enumName(engine.horizontalAlignment, kCellHorizontalAlignments, 3); break;
+    case VERTICAL_CELL_ALIGNMENT: text = enumName(engine.verticalAlignment, kCellVerticalAlignments, 3); break;
     }
     return true;
 }

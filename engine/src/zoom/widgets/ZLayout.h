@@ -37,6 +37,22 @@ public:
     EzLayout engine;
 
 private:
+    // The rows of the attribute catalogue: each selects its parse and print case.
+    enum Attribute {
+        LAYOUT_MANAGER,
+        LINE_MODE,
+        REVERSE_LINEFEED_FLAG,
+        GRID_LINE_SIZE,
+        LEFT_PADDING,
+        TOP_PADDING,
+        RIGHT_PADDING,
+        BOTTOM_PADDING,
+        HORIZONTAL_SPACING,
+        VERTICAL_SPACING,
+        HORIZONTAL_CELL_ALIGNMENT,
+        VERTICAL_CELL_ALIGNMENT,
+    };
+
     void InstallCallback();
 
     WidgetHandlerCache handlers;

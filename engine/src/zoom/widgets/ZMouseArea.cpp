@@ -15,42 +15,10 @@
 
 namespace {
 
-enum Attribute {
-    ACCEPTED_BUTTONS,
-    CONTAINS_MOUSE_FLAG,
-    CONTAINS_PRESS_FLAG,
-    DOUBLE_CLICK_TESTING_FLAG,
-    DOUBLE_CLICK_TESTING_BUTTON_MASK,
-    DOUBLE_CLICK_TESTING_TIME_ACCUMULATOR,
-    DRAG_FLAG,
-    DRAG_TARGET_PARENT_FLAG,
-    DRAG_ACTIVE_FLAG,
-    DRAG_AXIS,
-    DRAG_MINIMUM_X,
-    DRAG_MAXIMUM_X,
-    DRAG_MINIMUM_Y,
-    DRAG_MAXIMUM_Y,
-    DRAG_THRESHOLD,
-    DRAG_THRESHOLD_TESTING_FLAG,
-    DRAG_THRESHOLD_TESTING_X,
-    DRAG_THRESHOLD_TESTING_Y,
-    HOVER_ENABLED_FLAG,
-    ENTERED_FLAG,
-    MOUSE_X,
-    MOUSE_Y,
-    PRESSED_BUTTONS,
-    PRESSED_FLAG,
-    PRESS_AND_HOLD_TESTING_FLAG,
-    PRESS_AND_HOLD_TESTING_TIME_ACCUMULATOR,
-    SUPPRESS_NEXT_CLICK_FLAG,
-    SUPPRESS_NEXT_CLICK_BUTTON_MASK,
-    USE_PARENT_FOR_INPUT_FLAG,
-};
-
-const char* const kHandlerNames[] = {"OnClick",         "OnDoubleClick",    "OnDragBegin", "OnDragMove",
-                                     "OnDragEnd",       "OnEnter",          "OnExit",      "OnPositionChange",
-                                     "OnPressAndHold",  "OnPress",          "OnRelease",   "OnWheel"};
-static_assert(std::size(kHandlerNames) == ZMouseArea::HANDLER_COUNT);
+const char* const kMouseAreaHandlerNames[] = {"OnClick",        "OnDoubleClick", "OnDragBegin", "OnDragMove",
+                                              "OnDragEnd",      "OnEnter",       "OnExit",      "OnPositionChange",
+                                              "OnPressAndHold", "OnPress",       "OnRelease",   "OnWheel"};
+static_assert(std::size(kMouseAreaHandlerNames) == ZMouseArea::HANDLER_COUNT);
 
 const char* const kAxes[] = {"XANDYAXIS", "XAXIS", "YAXIS"};
 
@@ -135,7 +103,7 @@ const ZAttributeCatalogue& ZMouseArea::widgetCatalogue()
     return catalogue;
 }
 
-ZMouseArea::ZMouseArea() : handlers(kHandlerNames, HANDLER_COUNT)
+ZMouseArea::ZMouseArea() : handlers(kMouseAreaHandlerNames, HANDLER_COUNT)
 {
     ZMouseArea::Reset(true);
 }

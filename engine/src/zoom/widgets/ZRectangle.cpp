@@ -7,12 +7,6 @@
 
 #include "platform/cp_assert.h"
 
-namespace {
-
-enum Attribute { BORDER_COLOR, BORDER_WIDTH, COLOR, RADIUS, CORNER_STEPS, SET_COLLIDER_POLYGON_FLAG };
-
-} // namespace
-
 const ZAttributeCatalogue& ZRectangle::widgetCatalogue()
 {
     static const ZAttributeCatalogue catalogue = {

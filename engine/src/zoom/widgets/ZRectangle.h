@@ -29,6 +29,9 @@ public:
     ZRectangleGeometry geometry;
 
 private:
+    // The rows of the attribute catalogue: each selects its parse and print case.
+    enum Attribute { BORDER_COLOR, BORDER_WIDTH, COLOR, RADIUS, CORNER_STEPS, SET_COLLIDER_POLYGON_FLAG };
+
     void RefreshCollider(bool force);
 
     bool appliedColliderFlag = false;

@@ -14,129 +14,128 @@
 
 namespace {
 
-using F = EzScrollBarFields;
-
-enum Kind { FLAG, REAL, INTEGER, BUTTONS, TWEEN, ORIENTATION, POLICY, SNAP_MODE, EASING, TEXT, COLOR };
+using BarFields = EzScrollBarFields;
 
 // One attribute: its kind and the bar's field (the flag of a colour says whether it is given).
-struct Entry {
+struct BarAttribute {
+    enum Kind { FLAG, REAL, INTEGER, BUTTONS, TWEEN, ORIENTATION, POLICY, SNAP_MODE, EASING, TEXT, COLOR };
+
     const char* name;
     const char* defaultText;
     Kind kind;
-    bool F::*flag = nullptr;
-    double F::*real = nullptr;
-    int F::*integer = nullptr;
-    Color F::*color = nullptr;
+    bool BarFields::*flag = nullptr;
+    double BarFields::*real = nullptr;
+    int BarFields::*integer = nullptr;
+    Color BarFields::*color = nullptr;
 };
 
-Entry flag(const char* name, const char* def, bool F::*field) { return {name, def, FLAG, field}; }
-Entry real(const char* name, const char* def, double F::*field) { return {name, def, REAL, nullptr, field}; }
-Entry integer(const char* name, const char* def, Kind kind, int F::*field)
+BarAttribute flag(const char* name, const char* def, bool BarFields::*field)
+{
+    return {name, def, BarAttribute::FLAG, field};
+}
+BarAttribute real(const char* name, const char* def, double BarFields::*field)
+{
+    return {name, def, BarAttribute::REAL, nullptr, field};
+}
+BarAttribute integer(const char* name, const char* def, BarAttribute::Kind kind, int BarFields::*field)
 {
     return {name, def, kind, nullptr, nullptr, field};
 }
-Entry color(const char* name, const char* def, bool F::*given, Color F::*field)
+BarAttribute color(const char* name, const char* def, bool BarFields::*given, Color BarFields::*field)
 {
-    return {name, def, COLOR, given, nullptr, nullptr, field};
+    return {name, def, BarAttribute::COLOR, given, nullptr, nullptr, field};
 }
 
-const Entry kEntries[] = {
-    flag("interactiveFlag", "TRUE", &F::interactiveFlag),
-    real("position", "0", &F::position),
-    real("lastPosition", "0", &F::lastPosition),
-    real("size", "0", &F::size),
-    real("stepSize", "0.1", &F::stepSize),
-    real("minimumBarLength", "50", &F::minimumBarLength),
-    real("scrollArrowLength", "50", &F::scrollArrowLength),
-    real("mouseX", "0", &F::mouseX),
-    real("mouseY", "0", &F::mouseY),
-    integer("acceptedButtons", "LEFTBUTTON", BUTTONS, &F::acceptedButtons),
-    flag("tweeningPositionFlag", "FALSE", &F::tweeningPositionFlag),
-    {"tweenPosition", "", TWEEN},
-    flag("containsMouseFlag", "FALSE", &F::containsMouseFlag),
-    flag("draggingFlag", "FALSE", &F::draggingFlag),
-    real("dragThreshold", "1", &F::dragThreshold),
-    flag("dragThresholdTestingFlag", "FALSE", &F::dragThresholdTestingFlag),
-    real("dragThresholdTestingX", "0", &F::dragThresholdTestingX),
-    real("dragThresholdTestingY", "0", &F::dragThresholdTestingY),
-    real("dragPosition", "0", &F::dragPosition),
-    flag("movingFlag", "FALSE", &F::movingFlag),
-    flag("movingPreviousFlag", "FALSE", &F::movingPreviousFlag),
-    real("movingEventsPerSecond", "60", &F::movingEventsPerSecond),
-    real("movingEventsAccumulator", "0", &F::movingEventsAccumulator),
-    real("movingLastPosition", "0", &F::movingLastPosition),
-    integer("pressedButtons", "", BUTTONS, &F::pressedButtons),
-    flag("pressedFlag", "FALSE", &F::pressedFlag),
-    flag("mouseWheelInputStepFlag", "TRUE", &F::mouseWheelInputStepFlag),
-    integer("orientation", "vertical", ORIENTATION, &F::orientation),
-    integer("policy", "alwaysOn", POLICY, &F::policy),
-    integer("snapMode", "noSnap", SNAP_MODE, &F::snapMode),
-    real("snapTime", "0.15", &F::snapTime),
-    integer("snapEasing", "INOUTQUAD", EASING, &F::snapEasing),
-    real("snapAmplitude", "-999999", &F::snapAmplitude),
-    real("snapOvershoot", "-999999", &F::snapOvershoot),
-    real("snapPeriod", "-999999", &F::snapPeriod),
-    {"snapBezierCurve", "", TEXT},
-    flag("scrollArrowsFlag", "TRUE", &F::scrollArrowsFlag),
-    flag("pageControlFlag", "TRUE", &F::pageControlFlag),
-    flag("showBackgroundFlag", "TRUE", &F::showBackgroundFlag),
-    flag("showBarFlag", "TRUE", &F::showBarFlag),
-    flag("showScrollArrowsFlag", "TRUE", &F::showScrollArrowsFlag),
-    color("backgroundColor", "rgba(255,255,255,64)", &F::backgroundColorFlag, &F::backgroundColor),
-    color("backgroundBorderColor", "rgba(255,255,255,255)", &F::backgroundBorderColorFlag,
-          &F::backgroundBorderColor),
-    real("backgroundRadius", "10", &F::backgroundRadius),
-    integer("backgroundCornerSteps", "10", INTEGER, &F::backgroundCornerSteps),
-    real("backgroundBorderWidth", "1", &F::backgroundBorderWidth),
-    color("barColor", "rgba(255,255,255,128)", &F::barColorFlag, &F::barColor),
-    color("barBorderColor", "rgba(255,255,255,255)", &F::barBorderColorFlag, &F::barBorderColor),
-    real("barMargin", "10", &F::barMargin),
-    real("barRadius", "10", &F::barRadius),
-    integer("barCornerSteps", "10", INTEGER, &F::barCornerSteps),
-    real("barBorderWidth", "1", &F::barBorderWidth),
-    color("barGripBorderColor", "rgba(255,255,255,255)", &F::barGripBorderColorFlag, &F::barGripBorderColor),
-    real("barGripBorderWidth", "1", &F::barGripBorderWidth),
-    color("scrollArrowsButtonColor", "rgba(255,255,255,128)", &F::scrollArrowsButtonColorFlag,
-          &F::scrollArrowsButtonColor),
-    color("scrollArrowsButtonBorderColor", "rgba(255,255,255,255)", &F::scrollArrowsButtonBorderColorFlag,
-          &F::scrollArrowsButtonBorderColor),
-    real("scrollArrowsButtonMargin", "5", &F::scrollArrowsButtonMargin),
-    real("scrollArrowsButtonRadius", "10", &F::scrollArrowsButtonRadius),
-    integer("scrollArrowsButtonCornerSteps", "10", INTEGER, &F::scrollArrowsButtonCornerSteps),
-    real("scrollArrowsButtonBorderWidth", "1", &F::scrollArrowsButtonBorderWidth),
-    color("scrollArrowsIconColor", "rgba(255,255,255,255)", &F::scrollArrowsIconColorFlag,
-          &F::scrollArrowsIconColor),
-    color("scrollArrowsIconBorderColor", "rgba(255,255,255,255)", &F::scrollArrowsIconBorderColorFlag,
-          &F::scrollArrowsIconBorderColor),
-    real("scrollArrowsIconBorderWidth", "1", &F::scrollArrowsIconBorderWidth),
+const BarAttribute kBarAttributes[] = {
+    flag("interactiveFlag", "TRUE", &BarFields::interactiveFlag),
+    real("position", "0", &BarFields::position),
+    real("lastPosition", "0", &BarFields::lastPosition),
+    real("size", "0", &BarFields::size),
+    real("stepSize", "0.1", &BarFields::stepSize),
+    real("minimumBarLength", "50", &BarFields::minimumBarLength),
+    real("scrollArrowLength", "50", &BarFields::scrollArrowLength),
+    real("mouseX", "0", &BarFields::mouseX),
+    real("mouseY", "0", &BarFields::mouseY),
+    integer("acceptedButtons", "LEFTBUTTON", BarAttribute::BUTTONS, &BarFields::acceptedButtons),
+    flag("tweeningPositionFlag", "FALSE", &BarFields::tweeningPositionFlag),
+    {"tweenPosition", "", BarAttribute::TWEEN},
+    flag("containsMouseFlag", "FALSE", &BarFields::containsMouseFlag),
+    flag("draggingFlag", "FALSE", &BarFields::draggingFlag),
+    real("dragThreshold", "1", &BarFields::dragThreshold),
+    flag("dragThresholdTestingFlag", "FALSE", &BarFields::dragThresholdTestingFlag),
+    real("dragThresholdTestingX", "0", &BarFields::dragThresholdTestingX),
+    real("dragThresholdTestingY", "0", &BarFields::dragThresholdTestingY),
+    real("dragPosition", "0", &BarFields::dragPosition),
+    flag("movingFlag", "FALSE", &BarFields::movingFlag),
+    flag("movingPreviousFlag", "FALSE", &BarFields::movingPreviousFlag),
+    real("movingEventsPerSecond", "60", &BarFields::movingEventsPerSecond),
+    real("movingEventsAccumulator", "0", &BarFields::movingEventsAccumulator),
+    real("movingLastPosition", "0", &BarFields::movingLastPosition),
+    integer("pressedButtons", "", BarAttribute::BUTTONS, &BarFields::pressedButtons),
+    flag("pressedFlag", "FALSE", &BarFields::pressedFlag),
+    flag("mouseWheelInputStepFlag", "TRUE", &BarFields::mouseWheelInputStepFlag),
+    integer("orientation", "vertical", BarAttribute::ORIENTATION, &BarFields::orientation),
+    integer("policy", "alwaysOn", BarAttribute::POLICY, &BarFields::policy),
+    integer("snapMode", "noSnap", BarAttribute::SNAP_MODE, &BarFields::snapMode),
+    real("snapTime", "0.15", &BarFields::snapTime),
+    integer("snapEasing", "INOUTQUAD", BarAttribute::EASING, &BarFields::snapEasing),
+    real("snapAmplitude", "-999999", &BarFields::snapAmplitude),
+    real("snapOvershoot", "-999999", &BarFields::snapOvershoot),
+    real("snapPeriod", "-999999", &BarFields::snapPeriod),
+    {"snapBezierCurve", "", BarAttribute::TEXT},
+    flag("scrollArrowsFlag", "TRUE", &BarFields::scrollArrowsFlag),
+    flag("pageControlFlag", "TRUE", &BarFields::pageControlFlag),
+    flag("showBackgroundFlag", "TRUE", &BarFields::showBackgroundFlag),
+    flag("showBarFlag", "TRUE", &BarFields::showBarFlag),
+    flag("showScrollArrowsFlag", "TRUE", &BarFields::showScrollArrowsFlag),
+    color("backgroundColor", "rgba(255,255,255,64)", &BarFields::backgroundColorFlag, &BarFields::backgroundColor),
+    color("backgroundBorderColor", "rgba(255,255,255,255)", &BarFields::backgroundBorderColorFlag,
+          &BarFields::backgroundBorderColor),
+    real("backgroundRadius", "10", &BarFields::backgroundRadius),
+    integer("backgroundCornerSteps", "10", BarAttribute::INTEGER, &BarFields::backgroundCornerSteps),
+    real("backgroundBorderWidth", "1", &BarFields::backgroundBorderWidth),
+    color("barColor", "rgba(255,255,255,128)", &BarFields::barColorFlag, &BarFields::barColor),
+    color("barBorderColor", "rgba(255,255,255,255)", &BarFields::barBorderColorFlag, &BarFields::barBorderColor),
+    real("barMargin", "10", &BarFields::barMargin),
+    real("barRadius", "10", &BarFields::barRadius),
+    integer("barCornerSteps", "10", BarAttribute::INTEGER, &BarFields::barCornerSteps),
+    real("barBorderWidth", "1", &BarFields::barBorderWidth),
+    color("barGripBorderColor", "rgba(255,255,255,255)", &BarFields::barGripBorderColorFlag,
+          &BarFields::barGripBorderColor),
+    real("barGripBorderWidth", "1", &BarFields::barGripBorderWidth),
+    color("scrollArrowsButtonColor", "rgba(255,255,255,128)", &BarFields::scrollArrowsButtonColorFlag,
+          &BarFields::scrollArrowsButtonColor),
+    color("scrollArrowsButtonBorderColor", "rgba(255,255,255,255)", &BarFields::scrollArrowsButtonBorderColorFlag,
+          &BarFields::scrollArrowsButtonBorderColor),
+    real("scrollArrowsButtonMargin", "5", &BarFields::scrollArrowsButtonMargin),
+    real("scrollArrowsButtonRadius", "10", &BarFields::scrollArrowsButtonRadius),
+    integer("scrollArrowsButtonCornerSteps", "10", BarAttribute::INTEGER, &BarFields::scrollArrowsButtonCornerSteps),
+    real("scrollArrowsButtonBorderWidth", "1", &BarFields::scrollArrowsButtonBorderWidth),
+    color("scrollArrowsIconColor", "rgba(255,255,255,255)", &BarFields::scrollArrowsIconColorFlag,
+          &BarFields::scrollArrowsIconColor),
+    color("scrollArrowsIconBorderColor", "rgba(255,255,255,255)", &BarFields::scrollArrowsIconBorderColorFlag,
+          &BarFields::scrollArrowsIconBorderColor),
+    real("scrollArrowsIconBorderWidth", "1", &BarFields::scrollArrowsIconBorderWidth),
 };
 
 const char* const kOrientations[] = {"vertical", "horizontal"};
 const char* const kPolicies[] = {"asNeeded", "alwaysOff", "alwaysOn"};
 const char* const kSnapModes[] = {"noSnap", "snapAlways", "snapOnRelease"};
 
-const char* const kHandlerNames[] = {"OnBarPositionChange", "OnDragBegin",     "OnDragMove",    "OnDragEnd",
-                                     "OnMovementBegin",     "OnMovementMove",  "OnMovementEnd", "OnDecrease",
-                                     "OnIncrease",          "OnPageControl",   "OnWheel"};
-static_assert(std::size(kHandlerNames) == ZScrollBar::HANDLER_COUNT);
-
-ZAttributeCatalogue buildCatalogue()
-{
-    std::vector<ZAttributeDescriptor> descriptors;
-    for (size_t i = 0; i < std::size(kEntries); ++i)
-        descriptors.push_back({kEntries[i].name, int(i), kEntries[i].defaultText});
-    return ZAttributeCatalogue(descriptors);
-}
+const char* const kScrollBarHandlerNames[] = {"OnBarPositionChange", "OnDragBegin",    "OnDragMove",    "OnDragEnd",
+                                              "OnMovementBegin",     "OnMovementMove", "OnMovementEnd", "OnDecrease",
+                                              "OnIncrease",          "OnPageControl",  "OnWheel"};
+static_assert(std::size(kScrollBarHandlerNames) == ZScrollBar::HANDLER_COUNT);
 
 } // namespace
 
 const ZAttributeCatalogue& ZScrollBar::widgetCatalogue()
 {
-    static const ZAttributeCatalogue catalogue = buildCatalogue();
+    static const ZAttributeCatalogue catalogue = catalogueOfRows(kBarAttributes);
     return catalogue;
 }
 
-ZScrollBar::ZScrollBar() : handlers(kHandlerNames, HANDLER_COUNT)
+ZScrollBar::ZScrollBar() : handlers(kScrollBarHandlerNames, HANDLER_COUNT)
 {
     ZScrollBar::Reset(true);
 }
@@ -185,7 +184,8 @@ bool ZScrollBar::SetAttributeValue(const std::string& name, const std::string& t
     const ZAttributeDescriptor* descriptor = widgetCatalogue().Find(name);
     if (!descriptor)
         return false;
-    const Entry& entry = kEntries[descriptor->index];
+    using enum BarAttribute::Kind;
+    const BarAttribute& entry = kBarAttributes[descriptor->index];
     bool parsed = true;
     switch (entry.kind) {
     case FLAG: bar.*entry.flag = isTrueText(text); break;
@@ -223,7 +223,8 @@ bool ZScrollBar::GetAttributeValue(const std::string& name, std::string& text) c
     const ZAttributeDescriptor* descriptor = widgetCatalogue().Find(name);
     if (!descriptor)
         return false;
-    const Entry& entry = kEntries[descriptor->index];
+    using enum BarAttribute::Kind;
+    const BarAttribute& entry = kBarAttributes[descriptor->index];
     switch (entry.kind) {
     case FLAG: text = flagText(bar.*entry.flag); break;
     case REAL: text = formatNumber(bar.*entry.real); break;

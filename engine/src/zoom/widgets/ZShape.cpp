@@ -12,23 +12,7 @@
 
 namespace {
 
-enum Attribute {
-    BORDER_COLOR,
-    BORDER_WIDTH,
-    COLOR,
-    POLYGON_CURVE_TOLERANCE,
-    POLYGON,
-    SET_COLLIDER_POLYGON_FLAG,
-    MIRROR_FLAG,
-    FLIP_FLAG,
-    POLYGON_FILL_MODE,
-    BORDER_LEFT,
-    BORDER_TOP,
-    BORDER_RIGHT,
-    BORDER_BOTTOM,
-};
-
-const char* const kFillModes[] = {"none", "stretch", "border", "preserveAspectFit", "preserveAspectCrop"};
+const char* const kShapeFillModes[] = {"none", "stretch", "border", "preserveAspectFit", "preserveAspectCrop"};
 
 } // namespace
 
@@ -123,7 +107,7 @@ bool ZShape::SetAttributeValue(const std::string& name, const std::string& text)
     case SET_COLLIDER_POLYGON_FLAG: setColliderPolygonFlag = isTrueText(text); break;
     case MIRROR_FLAG: shape.mirror = isTrueText(text); break;
     case FLIP_FLAG: shape.flip = isTrueText(text); break;
-    case POLYGON_FILL_MODE: shape.fillMode = enumFromName(text, kFillModes, 5, 0); break;
+    case POLYGON_FILL_MODE: shape.fillMode = enumFromName(text, kShapeFillModes, 5, 0); break;
     case BORDER_LEFT: parsed = setOptionalNumber(text, shape.left.flag, shape.left.value); break;
     case BORDER_TOP: parsed = setOptionalNumber(text, shape.top.flag, shape.top.value); break;
     case BORDER_RIGHT: parsed = setOptionalNumber(text, shape.right.flag, shape.right.value); break;
@@ -155,7 +139,7 @@ bool ZShape::GetAttributeValue(const std::string& name, std::string& text) const
     case SET_COLLIDER_POLYGON_FLAG: text = flagText(setColliderPolygonFlag); break;
     case MIRROR_FLAG: text = flagText(shape.mirror); break;
     case FLIP_FLAG: text = flagText(shape.flip); break;
-    case POLYGON_FILL_MODE: text = enumName(shape.fillMode, kFillModes, 5); break;
+    case POLYGON_FILL_MODE: text = enumName(shape.fillMode, kShapeFillModes, 5); break;
     case BORDER_LEFT: text = optionalNumberText(shape.left.flag, shape.left.value); break;
     case BORDER_TOP: text = optionalNumberText(shape.top.flag, shape.top.value); break;
     case BORDER_RIGHT: text = optionalNumberText(shape.right.flag, shape.right.value); break;

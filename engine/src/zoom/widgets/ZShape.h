@@ -30,6 +30,23 @@ public:
     bool setColliderPolygonFlag = false;
 
 private:
+    // The rows of the attribute catalogue: each selects its parse and print case.
+    enum Attribute {
+        BORDER_COLOR,
+        BORDER_WIDTH,
+        COLOR,
+        POLYGON_CURVE_TOLERANCE,
+        POLYGON,
+        SET_COLLIDER_POLYGON_FLAG,
+        MIRROR_FLAG,
+        FLIP_FLAG,
+        POLYGON_FILL_MODE,
+        BORDER_LEFT,
+        BORDER_TOP,
+        BORDER_RIGHT,
+        BORDER_BOTTOM,
+    };
+
     void RefreshCollider(bool force);
     // The folder relative ".svg" names are read from: the document's.
     std::string Folder() const;

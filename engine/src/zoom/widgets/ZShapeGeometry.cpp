@@ -29,7 +29,7 @@ void ZShapeGeometry::Reset()
         shape->pieceCount = 0;
     }
     reloadPending = false;
-    loadedOnce = fittedOnce = false;
+    loadedOnce = fittedOnce = trianglesPending = false;
     lastPath.clear();
     lastTolerance = 0;
     lastFit = {};
@@ -162,12 +162,23 @@ bool ZShapeGeometry::Fit(bool force)
         break;
     default: break;
     }
+    // A shape is fitted at least twice before its first frame (at its creation and when its
+    // box is first laid out), and one that is never filled needs no triangles at all: the
+    // triangulation, the costly part, waits for the fill that needs it.
     fitted.triangles.count = 0;
-    if (context && fitted.segments.count > 0)
-        context->TriangulatePolygon(&fitted);
+    trianglesPending = true;
     lastFit = CurrentFit();
     fittedOnce = true;
     return true;
+}
+
+void ZShapeGeometry::Triangulate()
+{
+    if (!trianglesPending)
+        return;
+    trianglesPending = false;
+    if (context && fitted.segments.count > 0)
+        context->TriangulatePolygon(&fitted);
 }
 
 void ZShapeGeometry::Draw(Image* lineBrush, const Matrix4& objectToScreen, double r, double g, double b, double a,
@@ -175,6 +186,8 @@ void ZShapeGeometry::Draw(Image* lineBrush, const Matrix4& objectToScreen, doubl
 {
     if (!context || !view)
         return;
+    if (colorFlag)
+        Triangulate();
     drawVectorShape(*context, *view, fitted, {colorFlag, color, borderColorFlag, borderColor, borderWidth}, lineBrush,
                     objectToScreen, r, g, b, a, baseThickness);
 }
@@ -207,6 +220,7 @@ void ZShapeGeometry::Copy(const ZShapeGeometry& other)
     loaded.Assign(other.loaded);
     fitted.Assign(other.fitted);
     reloadPending = other.reloadPending;
+    trianglesPending = other.trianglesPending;
     loadedOnce = fittedOnce = false;
     lastPath.clear();
     lastTolerance = 0;

@@ -1,7 +1,8 @@
 // The geometry of a scripted vector shape: the path (SVG path data or an ".svg" file) loaded
 // into segments, then mirrored and fitted into the object's box by one of five fill modes,
 // triangulated, and drawn in a fill and an outline colour. Loading runs only when the path
-// text or tolerance changed, fitting only when a fitting input changed.
+// text or tolerance changed, fitting only when a fitting input changed, and triangulating only
+// when a fill is drawn after a fit.
 #pragma once
 
 #include "core/containers/ArraySet4.h"
@@ -38,8 +39,10 @@ public:
     bool ReloadPath(const std::string& folder);
     void LoadPathNow(const std::string& folder);
     // Fits the loaded shape into the box when a fitting input changed (always with force);
-    // true when it fitted.
+    // true when it fitted. The fitted shape has no triangles until Triangulate.
     bool Fit(bool force);
+    // Triangulates the fitted shape when the last fit left it without triangles.
+    void Triangulate();
     void Draw(Image* lineBrush, const Matrix4& objectToScreen, double r, double g, double b, double a,
               double baseThickness);
     // Every field and both shapes; the remembered inputs are emptied so the copy loads and
@@ -81,4 +84,5 @@ private:
     int32_t lastTolerance = 0;
     bool fittedOnce = false;
     FitInputs lastFit;
+    bool trianglesPending = false;
 };

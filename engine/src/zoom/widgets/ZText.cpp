@@ -7,12 +7,6 @@
 
 #include "platform/cp_assert.h"
 
-namespace {
-
-enum Attribute { MATCH_WIDTH = 33, MATCH_HEIGHT = 34 };
-
-} // namespace
-
 TextFontInputs textFontInputs(const ZObject& object)
 {
     TextFontInputs inputs;

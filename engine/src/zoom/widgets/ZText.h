@@ -34,6 +34,11 @@ public:
     EzText block;
     bool matchWidthToTextVisualWidthFlag = false;
     bool matchHeightToTextVisualHeightFlag = false;
+
+private:
+    // The catalogue rows that are the text object's own; rows 0 to 32 are the shared text-block
+    // attributes.
+    enum Attribute { MATCH_WIDTH = 33, MATCH_HEIGHT = 34 };
 };
 
 // The font inputs of an object's text block: its document's default font and folder, and the

@@ -14,48 +14,9 @@
 
 namespace {
 
-enum Attribute {
-    FIRST_EDITING = 28,
-    ACTIVE_FOCUS_ON_PRESS_FLAG = FIRST_EDITING,
-    BLINK_TIME,
-    BLINK_EASING,
-    BLINK_AMPLITUDE,
-    BLINK_OVERSHOOT,
-    BLINK_PERIOD,
-    BLINK_BEZIER_CURVE,
-    CURSOR_COLOR,
-    CURSOR_POSITION,
-    CURSOR_VISIBLE_FLAG,
-    ECHO_MODE,
-    ENSURE_VISIBLE_AUTO_SCROLL_FLAG,
-    ENSURE_VISIBLE_MARGINS,
-    ENSURE_VISIBLE_X_OFFSET,
-    ENSURE_VISIBLE_Y_OFFSET,
-    ENTER_ACCEPTS_FLAG,
-    HAS_FOCUS_FLAG,
-    INPUT_MASK,
-    INSERT_MODE_FLAG,
-    INTERACTIVE_FLAG,
-    LENGTH,
-    LINE_COUNT,
-    LOSE_FOCUS_ON_ENTER_FLAG,
-    LOSE_FOCUS_ON_ESCAPE_FLAG,
-    MAXIMUM_LENGTH,
-    MULTILINE_FLAG,
-    PASSWORD_CHARACTER,
-    PASSWORD_MASK_DELAY_TIME,
-    PLACEHOLDER_TEXT,
-    PLACEHOLDER_COLOR,
-    READ_ONLY_FLAG,
-    TAB_INPUT_FLAG,
-    TAB_SPACES_FLAG,
-    TAB_SPACES_COUNT,
-};
-
-const char* const kHandlerNames[] = {"OnTab",         "OnAlways",      "OnAccepted", "OnEditingFinished",
-                                     "OnTextChanged", "OnTextEdited",  "OnFocusIn",  "OnFocusOut"};
+const char* const kTextEditHandlerNames[] = {"OnTab",         "OnAlways",     "OnAccepted", "OnEditingFinished",
+                                             "OnTextChanged", "OnTextEdited", "OnFocusIn",  "OnFocusOut"};
 const char* const kEchoModes[] = {"normal", "password"};
-const Color kWhite = {1, 1, 1, 1};
 
 } // namespace
 
@@ -128,7 +89,7 @@ const ZAttributeCatalogue& ZTextEdit::widgetCatalogue()
     return catalogue;
 }
 
-ZTextEdit::ZTextEdit() : handlers(kHandlerNames, EzTextEdit::EVENT_COUNT)
+ZTextEdit::ZTextEdit() : handlers(kTextEditHandlerNames, EzTextEdit::EVENT_COUNT)
 {
     ZTextEdit::Reset(true);
 }

@@ -12,12 +12,12 @@
 
 namespace {
 
-const char* const kHandlerNames[] = {
+const char* const kViewerHandlerNames[] = {
     "OnClick",         "OnClickContent", "OnDoubleClick",    "OnDoubleClickContent", "OnDragBegin",
     "OnDragMove",      "OnDragEnd",      "OnMovementBegin",  "OnMovementMove",       "OnMovementEnd",
     "OnEnter",         "OnExit",         "OnPositionChange", "OnPressAndHold",       "OnPress",
     "OnPressContent",  "OnRelease",      "OnReleaseContent", "OnWheel"};
-static_assert(std::size(kHandlerNames) == ZViewer::HANDLER_COUNT);
+static_assert(std::size(kViewerHandlerNames) == ZViewer::HANDLER_COUNT);
 
 double explicitOr(bool given, double value, double fallback)
 {
@@ -26,7 +26,7 @@ double explicitOr(bool given, double value, double fallback)
 
 } // namespace
 
-ZViewer::ZViewer() : handlers(kHandlerNames, HANDLER_COUNT)
+ZViewer::ZViewer() : handlers(kViewerHandlerNames, HANDLER_COUNT)
 {
     ZViewer::Reset(true);
 }
@@ -102,7 +102,7 @@ bool ZViewer::RunContentEvent(int index, int button, double x, double y)
             continue;
         Point2d local = world;
         target->MapFromWorld(&local);
-        target->SendEventKwargs(kHandlerNames[index], DispatchMode::UNICAST, 0,
+        target->SendEventKwargs(kViewerHandlerNames[index], DispatchMode::UNICAST, 0,
                                 {{"button", buttonName}, {"x", local.x}, {"y", local.y}});
     }
     return result;

@@ -14,176 +14,170 @@
 
 namespace {
 
-using F = EzViewerFields;
-
-enum Kind { FLAG, REAL, MASK, BOUNDS, DIRECTION, BUTTONS, EASING, TWEEN, TRIPLE, TEXT, COLOR, FORWARD, ID };
+using ViewerFields = EzViewerFields;
 
 // One attribute: its kind and the field it lives in. Printed-only ones read but never store.
-struct Entry {
+struct ViewerAttribute {
+    enum Kind { FLAG, REAL, MASK, BOUNDS, DIRECTION, BUTTONS, EASING, TWEEN, TRIPLE, TEXT, COLOR, FORWARD, ID };
+
     const char* name;
     const char* defaultText;
     Kind kind;
-    bool F::*flag = nullptr;
-    double F::*real = nullptr;
-    int F::*integer = nullptr;
+    bool ViewerFields::*flag = nullptr;
+    double ViewerFields::*real = nullptr;
+    int ViewerFields::*integer = nullptr;
     bool printedOnly = false;
 };
 
-Entry flag(const char* name, const char* def, bool F::*field, bool printedOnly = false)
+ViewerAttribute flag(const char* name, const char* def, bool ViewerFields::*field, bool printedOnly = false)
 {
-    return {name, def, FLAG, field, nullptr, nullptr, printedOnly};
+    return {name, def, ViewerAttribute::FLAG, field, nullptr, nullptr, printedOnly};
 }
-Entry real(const char* name, const char* def, double F::*field, bool printedOnly = false)
+ViewerAttribute real(const char* name, const char* def, double ViewerFields::*field, bool printedOnly = false)
 {
-    return {name, def, REAL, nullptr, field, nullptr, printedOnly};
+    return {name, def, ViewerAttribute::REAL, nullptr, field, nullptr, printedOnly};
 }
-Entry integer(const char* name, const char* def, Kind kind, int F::*field)
+ViewerAttribute integer(const char* name, const char* def, ViewerAttribute::Kind kind, int ViewerFields::*field)
 {
     return {name, def, kind, nullptr, nullptr, field};
 }
-Entry other(const char* name, const char* def, Kind kind)
+ViewerAttribute other(const char* name, const char* def, ViewerAttribute::Kind kind)
 {
     return {name, def, kind};
 }
 
-const Entry kEntries[] = {
-    real("contentOriginX", "0", &F::contentOriginX),
-    real("contentOriginY", "0", &F::contentOriginY),
-    real("contentX", "0", &F::contentX),
-    real("contentY", "0", &F::contentY),
-    real("contentWidth", "0", &F::contentWidth),
-    real("contentHeight", "0", &F::contentHeight),
-    real("contentScaleX", "1", &F::contentScaleX),
-    real("contentScaleY", "1", &F::contentScaleY),
-    flag("tweeningContentFlag", "FALSE", &F::tweeningContentFlag),
-    other("tweenContentX", "", TWEEN),
-    other("tweenContentY", "", TWEEN),
-    other("tweenContentScaleX", "", TWEEN),
-    other("tweenContentScaleY", "", TWEEN),
-    real("scaleMinimum", "0.25", &F::scaleMinimum),
-    real("scaleMaximum", "10", &F::scaleMaximum),
-    real("leftMargin", "0", &F::leftMargin),
-    real("topMargin", "0", &F::topMargin),
-    real("rightMargin", "0", &F::rightMargin),
-    real("bottomMargin", "0", &F::bottomMargin),
-    integer("horizontalBoundsBehavior", "DRAGANDSHOOTOVERBOUNDS", BOUNDS, &F::horizontalBoundsBehavior),
-    integer("verticalBoundsBehavior", "DRAGANDSHOOTOVERBOUNDS", BOUNDS, &F::verticalBoundsBehavior),
-    integer("acceptedButtons", "LEFTBUTTON", BUTTONS, &F::acceptedButtons),
-    flag("atXBeginningFlag", "FALSE", &F::atXBeginningFlag),
-    flag("atXEndFlag", "FALSE", &F::atXEndFlag),
-    flag("atYBeginningFlag", "FALSE", &F::atYBeginningFlag),
-    flag("atYEndFlag", "FALSE", &F::atYEndFlag),
-    flag("containsMouseFlag", "FALSE", &F::containsMouseFlag),
-    flag("containsPressFlag", "FALSE", &F::containsPressFlag),
-    flag("doubleClickTestingFlag", "FALSE", &F::doubleClickTestingFlag),
-    integer("doubleClickTestingButtonMask", "0", MASK, &F::doubleClickTestingButtonMask),
-    real("doubleClickTestingTimeAccumulator", "0", &F::doubleClickTestingTimeAccumulator),
-    flag("draggingFlag", "FALSE", &F::draggingFlag),
-    flag("draggingHorizontallyFlag", "FALSE", &F::draggingHorizontallyFlag),
-    flag("draggingVerticallyFlag", "FALSE", &F::draggingVerticallyFlag),
-    real("dragThreshold", "10", &F::dragThreshold),
-    flag("dragThresholdTestingFlag", "FALSE", &F::dragThresholdTestingFlag),
-    real("dragThresholdTestingX", "0", &F::dragThresholdTestingX),
-    real("dragThresholdTestingY", "0", &F::dragThresholdTestingY),
-    real("dragHistorySamplesPerSecond", "30", &F::dragHistorySamplesPerSecond),
-    real("dragHistoryAccumulator", "0", &F::dragHistoryAccumulator),
-    other("dragHistoryAnglesList", "", TRIPLE),
-    other("dragHistorySpeedsList", "", TRIPLE),
-    real("dragLastX", "0", &F::dragLastX),
-    real("dragLastY", "0", &F::dragLastY),
-    real("dragAngle", "0", &F::dragAngle),
-    real("dragVelocity", "0", &F::dragVelocity),
-    flag("enteredFlag", "FALSE", &F::enteredFlag),
-    integer("flickableDirection", "AUTOFLICKDIRECTION", DIRECTION, &F::flickableDirection),
-    real("flickDeceleration", "1000", &F::flickDeceleration),
-    real("flickOutOfBoundsDeceleration", "30000", &F::flickOutOfBoundsDeceleration),
-    real("flickMaximumVelocity", "10000", &F::flickMaximumVelocity),
-    flag("flickingFlag", "FALSE", &F::flickingFlag),
-    real("flickingAngle", "0", &F::flickingAngle),
-    real("flickVelocity", "0", &F::flickingVelocity),
-    flag("flickingHorizontallyFlag", "FALSE", &F::flickingHorizontallyFlag),
-    flag("flickingVerticallyFlag", "FALSE", &F::flickingVerticallyFlag),
-    real("flickingHorizontalVelocity", "0", &F::flickingHorizontalVelocity),
-    real("flickingVerticalVelocity", "0", &F::flickingVerticalVelocity),
-    flag("hoverEnabledFlag", "FALSE", &F::hoverEnabledFlag),
-    flag("interactiveFlag", "TRUE", &F::interactiveFlag),
-    real("mouseX", "0", &F::mouseX),
-    real("mouseY", "0", &F::mouseY),
-    flag("movingFlag", "FALSE", &F::movingFlag),
-    flag("movingHorizontallyFlag", "FALSE", &F::movingHorizontallyFlag),
-    flag("movingVerticallyFlag", "FALSE", &F::movingVerticallyFlag),
-    real("movingAngle", "0", &F::movingAngle),
-    real("movingVelocity", "0", &F::movingVelocity),
-    flag("movingPreviousFlag", "FALSE", &F::movingPreviousFlag),
-    real("movementEventsPerSecond", "60", &F::movementEventsPerSecond),
-    real("movementEventsAccumulator", "0", &F::movementEventsAccumulator),
-    real("movingHorizontalVelocity", "0", &F::movingHorizontalVelocity),
-    real("movingVerticalVelocity", "0", &F::movingVerticalVelocity),
-    real("movingLastX", "0", &F::movingLastX),
-    real("movingLastY", "0", &F::movingLastY),
-    integer("pressedButtons", "", BUTTONS, &F::pressedButtons),
-    flag("pressedFlag", "FALSE", &F::pressedFlag),
-    flag("pressAndHoldTestingFlag", "FALSE", &F::pressAndHoldTestingFlag),
-    real("pressAndHoldTestingTimeAccumulator", "0", &F::pressAndHoldTestingTimeAccumulator),
-    flag("pressedContentFlag", "FALSE", &F::pressedContentFlag, true),
-    flag("pressedContentTestingFlag", "FALSE", &F::pressedContentTestingFlag, true),
-    real("pressedContentTestingTimeAccumulator", "0", &F::pressedContentTestingTimeAccumulator, true),
-    real("reboundTime", "0.25", &F::reboundTime),
-    integer("reboundEasing", "INOUTQUAD", EASING, &F::reboundEasing),
-    real("reboundAmplitude", "-999999", &F::reboundAmplitude),
-    real("reboundOvershoot", "-999999", &F::reboundOvershoot),
-    real("reboundPeriod", "-999999", &F::reboundPeriod),
-    other("reboundBezierCurve", "", TEXT),
-    flag("suppressNextClickFlag", "FALSE", &F::suppressNextClickFlag),
-    integer("suppressNextClickButtonMask", "0", MASK, &F::suppressNextClickButtonMask),
-    real("visibleAreaXPosition", "0", &F::visibleAreaXPosition),
-    real("visibleAreaWidthRatio", "0", &F::visibleAreaWidthRatio),
-    real("visibleAreaYPosition", "0", &F::visibleAreaYPosition),
-    real("visibleAreaHeightRatio", "0", &F::visibleAreaHeightRatio),
-    real("lastVisibleAreaXPosition", "0", &F::lastVisibleAreaXPosition),
-    real("lastVisibleAreaWidthRatio", "0", &F::lastVisibleAreaWidthRatio),
-    real("lastVisibleAreaYPosition", "0", &F::lastVisibleAreaYPosition),
-    real("lastVisibleAreaHeightRatio", "0", &F::lastVisibleAreaHeightRatio),
-    real("lastLinkedVerticalScrollBarPosition", "0", &F::lastLinkedVerticalScrollBarPosition),
-    real("lastLinkedHorizontalScrollBarPosition", "0", &F::lastLinkedHorizontalScrollBarPosition),
-    flag("mouseInputDragFlag", "TRUE", &F::mouseInputDragFlag),
-    flag("mouseWheelInputScaleFlag", "TRUE", &F::mouseWheelInputScaleFlag),
-    real("mouseWheelInputScaleStep", "0.25", &F::mouseWheelInputScaleStep),
-    flag("mouseWheelInputDragFlag", "FALSE", &F::mouseWheelInputDragFlag),
-    real("mouseWheelInputDragStep", "10", &F::mouseWheelInputDragStep),
-    flag("touchInputDragFlag", "TRUE", &F::touchInputDragFlag),
-    flag("touchInputScaleFlag", "TRUE", &F::touchInputScaleFlag),
-    real("touchInputScaleFingersDistancePerStep", "1", &F::touchInputScaleFingersDistancePerStep),
-    flag("touchInputScaleSteppedScaleFlag", "FALSE", &F::touchInputScaleSteppedScaleFlag),
-    real("touchInputScaleSteppedScaleAmount", "0.25", &F::touchInputScaleSteppedScaleAmount),
-    other("scrollBarColor", "#FFFFFF40", COLOR),
-    real("scrollBarThickness", "10", &F::scrollBarThickness),
-    real("scrollBarSideMargin", "10", &F::scrollBarSideMargin),
-    real("scrollBarEndsMargin", "20", &F::scrollBarEndsMargin),
-    flag("showHorizontalScrollBarFlag", "FALSE", &F::showHorizontalScrollBarFlag),
-    flag("showVerticalScrollBarFlag", "FALSE", &F::showVerticalScrollBarFlag),
-    flag("hideScrollBarWhenNotMovingFlag", "FALSE", &F::hideScrollBarWhenNotMovingFlag),
-    other("forwardOnClickContentEventsFlag", "FALSE", FORWARD),
-    other("forwardOnDoubleClickContentEventsFlag", "FALSE", FORWARD),
-    other("forwardOnPressContentEventsFlag", "FALSE", FORWARD),
-    other("forwardOnReleaseContentEventsFlag", "FALSE", FORWARD),
-    other("verticalScrollBarId", "", ID),
-    other("horizontalScrollBarId", "", ID),
+const ViewerAttribute kViewerAttributes[] = {
+    real("contentOriginX", "0", &ViewerFields::contentOriginX),
+    real("contentOriginY", "0", &ViewerFields::contentOriginY),
+    real("contentX", "0", &ViewerFields::contentX),
+    real("contentY", "0", &ViewerFields::contentY),
+    real("contentWidth", "0", &ViewerFields::contentWidth),
+    real("contentHeight", "0", &ViewerFields::contentHeight),
+    real("contentScaleX", "1", &ViewerFields::contentScaleX),
+    real("contentScaleY", "1", &ViewerFields::contentScaleY),
+    flag("tweeningContentFlag", "FALSE", &ViewerFields::tweeningContentFlag),
+    other("tweenContentX", "", ViewerAttribute::TWEEN),
+    other("tweenContentY", "", ViewerAttribute::TWEEN),
+    other("tweenContentScaleX", "", ViewerAttribute::TWEEN),
+    other("tweenContentScaleY", "", ViewerAttribute::TWEEN),
+    real("scaleMinimum", "0.25", &ViewerFields::scaleMinimum),
+    real("scaleMaximum", "10", &ViewerFields::scaleMaximum),
+    real("leftMargin", "0", &ViewerFields::leftMargin),
+    real("topMargin", "0", &ViewerFields::topMargin),
+    real("rightMargin", "0", &ViewerFields::rightMargin),
+    real("bottomMargin", "0", &ViewerFields::bottomMargin),
+    integer("horizontalBoundsBehavior", "DRAGANDSHOOTOVERBOUNDS", ViewerAttribute::BOUNDS,
+            &ViewerFields::horizontalBoundsBehavior),
+    integer("verticalBoundsBehavior", "DRAGANDSHOOTOVERBOUNDS", ViewerAttribute::BOUNDS,
+            &ViewerFields::verticalBoundsBehavior),
+    integer("acceptedButtons", "LEFTBUTTON", ViewerAttribute::BUTTONS, &ViewerFields::acceptedButtons),
+    flag("atXBeginningFlag", "FALSE", &ViewerFields::atXBeginningFlag),
+    flag("atXEndFlag", "FALSE", &ViewerFields::atXEndFlag),
+    flag("atYBeginningFlag", "FALSE", &ViewerFields::atYBeginningFlag),
+    flag("atYEndFlag", "FALSE", &ViewerFields::atYEndFlag),
+    flag("containsMouseFlag", "FALSE", &ViewerFields::containsMouseFlag),
+    flag("containsPressFlag", "FALSE", &ViewerFields::containsPressFlag),
+    flag("doubleClickTestingFlag", "FALSE", &ViewerFields::doubleClickTestingFlag),
+    integer("doubleClickTestingButtonMask", "0", ViewerAttribute::MASK, &ViewerFields::doubleClickTestingButtonMask),
+    real("doubleClickTestingTimeAccumulator", "0", &ViewerFields::doubleClickTestingTimeAccumulator),
+    flag("draggingFlag", "FALSE", &ViewerFields::draggingFlag),
+    flag("draggingHorizontallyFlag", "FALSE", &ViewerFields::draggingHorizontallyFlag),
+    flag("draggingVerticallyFlag", "FALSE", &ViewerFields::draggingVerticallyFlag),
+    real("dragThreshold", "10", &ViewerFields::dragThreshold),
+    flag("dragThresholdTestingFlag", "FALSE", &ViewerFields::dragThresholdTestingFlag),
+    real("dragThresholdTestingX", "0", &ViewerFields::dragThresholdTestingX),
+    real("dragThresholdTestingY", "0", &ViewerFields::dragThresholdTestingY),
+    real("dragHistorySamplesPerSecond", "30", &ViewerFields::dragHistorySamplesPerSecond),
+    real("dragHistoryAccumulator", "0", &ViewerFields::dragHistoryAccumulator),
+    other("dragHistoryAnglesList", "", ViewerAttribute::TRIPLE),
+    other("dragHistorySpeedsList", "", ViewerAttribute::TRIPLE),
+    real("dragLastX", "0", &ViewerFields::dragLastX),
+    real("dragLastY", "0", &ViewerFields::dragLastY),
+    real("dragAngle", "0", &ViewerFields::dragAngle),
+    real("dragVelocity", "0", &ViewerFields::dragVelocity),
+    flag("enteredFlag", "FALSE", &ViewerFields::enteredFlag),
+    integer("flickableDirection", "AUTOFLICKDIRECTION", ViewerAttribute::DIRECTION, &ViewerFields::flickableDirection),
+    real("flickDeceleration", "1000", &ViewerFields::flickDeceleration),
+    real("flickOutOfBoundsDeceleration", "30000", &ViewerFields::flickOutOfBoundsDeceleration),
+    real("flickMaximumVelocity", "10000", &ViewerFields::flickMaximumVelocity),
+    flag("flickingFlag", "FALSE", &ViewerFields::flickingFlag),
+    real("flickingAngle", "0", &ViewerFields::flickingAngle),
+    real("flickVelocity", "0", &ViewerFields::flickingVelocity),
+    flag("flickingHorizontallyFlag", "FALSE", &ViewerFields::flickingHorizontallyFlag),
+    flag("flickingVerticallyFlag", "FALSE", &ViewerFields::flickingVerticallyFlag),
+    real("flickingHorizontalVelocity", "0", &ViewerFields::flickingHorizontalVelocity),
+    real("flickingVerticalVelocity", "0", &ViewerFields::flickingVerticalVelocity),
+    flag("hoverEnabledFlag", "FALSE", &ViewerFields::hoverEnabledFlag),
+    flag("interactiveFlag", "TRUE", &ViewerFields::interactiveFlag),
+    real("mouseX", "0", &ViewerFields::mouseX),
+    real("mouseY", "0", &ViewerFields::mouseY),
+    flag("movingFlag", "FALSE", &ViewerFields::movingFlag),
+    flag("movingHorizontallyFlag", "FALSE", &ViewerFields::movingHorizontallyFlag),
+    flag("movingVerticallyFlag", "FALSE", &ViewerFields::movingVerticallyFlag),
+    real("movingAngle", "0", &ViewerFields::movingAngle),
+    real("movingVelocity", "0", &ViewerFields::movingVelocity),
+    flag("movingPreviousFlag", "FALSE", &ViewerFields::movingPreviousFlag),
+    real("movementEventsPerSecond", "60", &ViewerFields::movementEventsPerSecond),
+    real("movementEventsAccumulator", "0", &ViewerFields::movementEventsAccumulator),
+    real("movingHorizontalVelocity", "0", &ViewerFields::movingHorizontalVelocity),
+    real("movingVerticalVelocity", "0", &ViewerFields::movingVerticalVelocity),
+    real("movingLastX", "0", &ViewerFields::movingLastX),
+    real("movingLastY", "0", &ViewerFields::movingLastY),
+    integer("pressedButtons", "", ViewerAttribute::BUTTONS, &ViewerFields::pressedButtons),
+    flag("pressedFlag", "FALSE", &ViewerFields::pressedFlag),
+    flag("pressAndHoldTestingFlag", "FALSE", &ViewerFields::pressAndHoldTestingFlag),
+    real("pressAndHoldTestingTimeAccumulator", "0", &ViewerFields::pressAndHoldTestingTimeAccumulator),
+    flag("pressedContentFlag", "FALSE", &ViewerFields::pressedContentFlag, true),
+    flag("pressedContentTestingFlag", "FALSE", &ViewerFields::pressedContentTestingFlag, true),
+    real("pressedContentTestingTimeAccumulator", "0", &ViewerFields::pressedContentTestingTimeAccumulator, true),
+    real("reboundTime", "0.25", &ViewerFields::reboundTime),
+    integer("reboundEasing", "INOUTQUAD", ViewerAttribute::EASING, &ViewerFields::reboundEasing),
+    real("reboundAmplitude", "-999999", &ViewerFields::reboundAmplitude),
+    real("reboundOvershoot", "-999999", &ViewerFields::reboundOvershoot),
+    real("reboundPeriod", "-999999", &ViewerFields::reboundPeriod),
+    other("reboundBezierCurve", "", ViewerAttribute::TEXT),
+    flag("suppressNextClickFlag", "FALSE", &ViewerFields::suppressNextClickFlag),
+    integer("suppressNextClickButtonMask", "0", ViewerAttribute::MASK, &ViewerFields::suppressNextClickButtonMask),
+    real("visibleAreaXPosition", "0", &ViewerFields::visibleAreaXPosition),
+    real("visibleAreaWidthRatio", "0", &ViewerFields::visibleAreaWidthRatio),
+    real("visibleAreaYPosition", "0", &ViewerFields::visibleAreaYPosition),
+    real("visibleAreaHeightRatio", "0", &ViewerFields::visibleAreaHeightRatio),
+    real("lastVisibleAreaXPosition", "0", &ViewerFields::lastVisibleAreaXPosition),
+    real("lastVisibleAreaWidthRatio", "0", &ViewerFields::lastVisibleAreaWidthRatio),
+    real("lastVisibleAreaYPosition", "0", &ViewerFields::lastVisibleAreaYPosition),
+    real("lastVisibleAreaHeightRatio", "0", &ViewerFields::lastVisibleAreaHeightRatio),
+    real("lastLinkedVerticalScrollBarPosition", "0", &ViewerFields::lastLinkedVerticalScrollBarPosition),
+    real("lastLinkedHorizontalScrollBarPosition", "0", &ViewerFields::lastLinkedHorizontalScrollBarPosition),
+    flag("mouseInputDragFlag", "TRUE", &ViewerFields::mouseInputDragFlag),
+    flag("mouseWheelInputScaleFlag", "TRUE", &ViewerFields::mouseWheelInputScaleFlag),
+    real("mouseWheelInputScaleStep", "0.25", &ViewerFields::mouseWheelInputScaleStep),
+    flag("mouseWheelInputDragFlag", "FALSE", &ViewerFields::mouseWheelInputDragFlag),
+    real("mouseWheelInputDragStep", "10", &ViewerFields::mouseWheelInputDragStep),
+    flag("touchInputDragFlag", "TRUE", &ViewerFields::touchInputDragFlag),
+    flag("touchInputScaleFlag", "TRUE", &ViewerFields::touchInputScaleFlag),
+    real("touchInputScaleFingersDistancePerStep", "1", &ViewerFields::touchInputScaleFingersDistancePerStep),
+    flag("touchInputScaleSteppedScaleFlag", "FALSE", &ViewerFields::touchInputScaleSteppedScaleFlag),
+    real("touchInputScaleSteppedScaleAmount", "0.25", &ViewerFields::touchInputScaleSteppedScaleAmount),
+    other("scrollBarColor", "#FFFFFF40", ViewerAttribute::COLOR),
+    real("scrollBarThickness", "10", &ViewerFields::scrollBarThickness),
+    real("scrollBarSideMargin", "10", &ViewerFields::scrollBarSideMargin),
+    real("scrollBarEndsMargin", "20", &ViewerFields::scrollBarEndsMargin),
+    flag("showHorizontalScrollBarFlag", "FALSE", &ViewerFields::showHorizontalScrollBarFlag),
+    flag("showVerticalScrollBarFlag", "FALSE", &ViewerFields::showVerticalScrollBarFlag),
+    flag("hideScrollBarWhenNotMovingFlag", "FALSE", &ViewerFields::hideScrollBarWhenNotMovingFlag),
+    other("forwardOnClickContentEventsFlag", "FALSE", ViewerAttribute::FORWARD),
+    other("forwardOnDoubleClickContentEventsFlag", "FALSE", ViewerAttribute::FORWARD),
+    other("forwardOnPressContentEventsFlag", "FALSE", ViewerAttribute::FORWARD),
+    other("forwardOnReleaseContentEventsFlag", "FALSE", ViewerAttribute::FORWARD),
+    other("verticalScrollBarId", "", ViewerAttribute::ID),
+    other("horizontalScrollBarId", "", ViewerAttribute::ID),
 };
-static_assert(std::size(kEntries) == 122);
+static_assert(std::size(kViewerAttributes) == 122);
 
 const char* const kBoundsNames[] = {"NOBOUNDS",        "WRAPAROUNDBOUNDS", "STOPATBOUNDS",
                                     "DRAGOVERBOUNDS",  "OVERSHOOTBOUNDS",  "DRAGANDSHOOTOVERBOUNDS"};
 const char* const kDirectionNames[] = {"AUTOFLICKDIRECTION", "AUTOFLICKIFNEEDED", "HORIZONTALFLICK", "VERTICALFLICK",
                                        "HORIZONTALANDVERTICALFLICK"};
-
-ZAttributeCatalogue buildCatalogue()
-{
-    std::vector<ZAttributeDescriptor> descriptors;
-    for (size_t i = 0; i < std::size(kEntries); ++i)
-        descriptors.push_back({kEntries[i].name, int(i), kEntries[i].defaultText});
-    return ZAttributeCatalogue(descriptors);
-}
 
 int boundsFromName(const std::string& text)
 {
@@ -257,7 +251,7 @@ int forwardHandler(const std::string& name)
 
 const ZAttributeCatalogue& ZViewer::widgetCatalogue()
 {
-    static const ZAttributeCatalogue catalogue = buildCatalogue();
+    static const ZAttributeCatalogue catalogue = catalogueOfRows(kViewerAttributes);
     return catalogue;
 }
 
@@ -268,7 +262,8 @@ bool ZViewer::SetAttributeValue(const std::string& name, const std::string& text
     const ZAttributeDescriptor* descriptor = widgetCatalogue().Find(name);
     if (!descriptor)
         return false;
-    const Entry& entry = kEntries[descriptor->index];
+    using enum ViewerAttribute::Kind;
+    const ViewerAttribute& entry = kViewerAttributes[descriptor->index];
     if (entry.printedOnly)
         return true;
     bool parsed = true;
@@ -326,7 +321,8 @@ bool ZViewer::GetAttributeValue(const std::string& name, std::string& text) cons
     const ZAttributeDescriptor* descriptor = widgetCatalogue().Find(name);
     if (!descriptor)
         return false;
-    const Entry& entry = kEntries[descriptor->index];
+    using enum ViewerAttribute::Kind;
+    const ViewerAttribute& entry = kViewerAttributes[descriptor->index];
     switch (entry.kind) {
     case FLAG: text = flagText(viewer.*entry.flag); break;
     case REAL: text = formatNumber(viewer.*entry.real); break;

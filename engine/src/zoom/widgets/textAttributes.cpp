@@ -10,17 +10,13 @@
 
 namespace {
 
-const char* const kBlitStyles[] = {"copy",           "normal",         "additive",         "additiveAlpha",
-                                   "subtractive",    "multiplicative", "multiplicative2x", "premultipliedAlpha"};
 const char* const kFitModes[] = {"none", "compress", "scaleDown", "hScaleDown", "vScaleDown"};
-const char* const kHorizontalAlignments[] = {"left", "right", "hCenter"};
-const char* const kVerticalAlignments[] = {"top", "bottom", "vCenter"};
+const char* const kTextHorizontalAlignments[] = {"left", "right", "hCenter"};
+const char* const kTextVerticalAlignments[] = {"top", "bottom", "vCenter"};
 const char* const kLineHeightModes[] = {"proportional", "fixed"};
 const char* const kStyles[] = {"normal", "outline", "raised", "sunken"};
 const char* const kStyleModes[] = {"screen", "world"};
-const char* const kTexFilterStyles[] = {"auto", "nearest", "linear"};
 
-const Color kWhite = {1, 1, 1, 1};
 const Color kBlack = {0, 0, 0, 1};
 
 // An alignment: its names, then "center" for the centre.
@@ -62,7 +58,7 @@ TextAttributeResult setTextAttribute(EzText& block, const std::string& name, con
     else if (n == "font")
         block.font = text;
     else if (n == "horizontalAlignment")
-        block.horizontalAlignment = alignmentFromName(text, kHorizontalAlignments);
+        block.horizontalAlignment = alignmentFromName(text, kTextHorizontalAlignments);
     else if (n == "letterSpacing")
         return number(block.letterSpacing);
     else if (n == "lineHeight")
@@ -108,7 +104,7 @@ TextAttributeResult setTextAttribute(EzText& block, const std::string& name, con
     else if (n == "translateTextFlag")
         block.translateTextFlag = isTrueText(text);
     else if (n == "verticalAlignment")
-        block.verticalAlignment = alignmentFromName(text, kVerticalAlignments);
+        block.verticalAlignment = alignmentFromName(text, kTextVerticalAlignments);
     else if (n == "wordWrapFlag")
         block.wordWrapFlag = isTrueText(text);
     else
@@ -136,7 +132,7 @@ bool getTextAttribute(const EzText& block, const std::string& name, std::string&
     else if (n == "font")
         text = block.font;
     else if (n == "horizontalAlignment")
-        text = enumName(block.horizontalAlignment, kHorizontalAlignments, 3);
+        text = enumName(block.horizontalAlignment, kTextHorizontalAlignments, 3);
     else if (n == "letterSpacing")
         text = formatNumber(block.letterSpacing);
     else if (n == "lineHeight")
@@ -182,7 +178,7 @@ bool getTextAttribute(const EzText& block, const std::string& name, std::string&
     else if (n == "translateTextFlag")
         text = flagText(block.translateTextFlag);
     else if (n == "verticalAlignment")
-        text = enumName(block.verticalAlignment, kVerticalAlignments, 3);
+        text = enumName(block.verticalAlignment, kTextVerticalAlignments, 3);
     else if (n == "wordWrapFlag")
         text = flagText(block.wordWrapFlag);
     else

@@ -9,16 +9,6 @@
 #include <cmath>
 #include <strings.h>
 
-bool isTrueText(const std::string& text)
-{
-    return strcasecmp(text.c_str(), "TRUE") == 0;
-}
-
-const char* flagText(bool on)
-{
-    return on ? "TRUE" : "FALSE";
-}
-
 int enumFromName(const std::string& text, const char* const* names, int count, int fallback)
 {
     for (int i = 0; i < count; ++i)
@@ -31,6 +21,10 @@ const char* enumName(int value, const char* const* names, int count)
 {
     return value >= 0 && value < count ? names[value] : "";
 }
+
+const char* const kBlitStyles[8] = {"copy",        "normal",         "additive",         "additiveAlpha",
+                                    "subtractive", "multiplicative", "multiplicative2x", "premultipliedAlpha"};
+const char* const kTexFilterStyles[3] = {"auto", "nearest", "linear"};
 
 std::string colorText(const Color& color)
 {

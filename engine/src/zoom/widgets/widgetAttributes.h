@@ -1,20 +1,18 @@
-// The value forms the widgets of the scripted interface share: flags, enumerations by name,
+// The value forms the widgets of the scripted interface share: enumerations by name,
 // colours with and without a given flag, pointer-button lists, and the class-table steps
 // every widget runs (defaults, the failure line, the modified attributes).
 #pragma once
 
 #include "zoom/model/ZAttributeCatalogue.h"
+#include "zoom/model/zmlText.h"
 
 #include "core/Color.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 class ZObject;
-
-// "TRUE" in any letter case; every other text is false.
-bool isTrueText(const std::string& text);
-const char* flagText(bool on);
 
 // The position of the first name equal to the text ignoring letter case, else `fallback`.
 int enumFromName(const std::string& text, const char* const* names, int count, int fallback);
@@ -29,6 +27,12 @@ void setOptionalColor(const std::string& text, bool& given, Color& color);
 std::string optionalColorText(bool given, const Color& color);
 // A colour that always has a value: a text Color cannot read sets `fallback`.
 void setColor(const std::string& text, Color& color, const Color& fallback);
+// The usual fallback of such a colour.
+inline constexpr Color kWhite = {1, 1, 1, 1};
+
+// The names of the blend styles and of the texture filter styles, in the order of their values.
+extern const char* const kBlitStyles[8];
+extern const char* const kTexFilterStyles[3];
 
 // A number that may be not given: the empty text leaves it not given, a number gives it, and
 // any other text is refused (false) and leaves it not given.
@@ -47,6 +51,17 @@ const char* pointerButtonName(uint32_t mask);
 uint32_t parseButtonList(const std::string& text);
 // The names of the set bits in row order, joined by " | ".
 std::string buttonListText(uint32_t mask);
+
+// The catalogue of a table of attribute rows that each have a name and a default text; a row's
+// index is its place in the table.
+template <class Row, size_t N>
+ZAttributeCatalogue catalogueOfRows(const Row (&rows)[N])
+{
+    std::vector<ZAttributeDescriptor> descriptors;
+    for (size_t i = 0; i < N; ++i)
+        descriptors.push_back({rows[i].name, int(i), rows[i].defaultText});
+    return ZAttributeCatalogue(descriptors);
+}
 
 // Steps shared by the widget classes over their own attribute tables.
 void applyDefaultAttributes(ZObject& object, const ZAttributeCatalogue& catalogue);
