@@ -181,8 +181,9 @@ void onGuiModeChanged()
 void reformatGraphics(const PixelFormat&)
 {
     reformatCommonBumper();
-    showCommonPleaseStandBy(true);
+    // The notice draws with the sheets' pictures: their textures come back first.
     reformatGameSheets();
+    showCommonPleaseStandBy(true);
     reformatCommonGraphics();
     forgetTerrainViewerTexture();
     rebuildIntroRenderTargets();

@@ -91,6 +91,7 @@ bool buildIconSheet()
 
 void reformatGameSheets()
 {
+    getCommonNativeSheet().ConvertToDisplayFormat();
     g_hdSheet.ConvertToDisplayFormat();
     g_iconSheet.ConvertToDisplayFormat();
 }

@@ -609,6 +609,67 @@ TEST_F(SpriteCacheTest, ASecondBuildReadsThePagesFromTheCache)
     EXPECT_NE(readBytes(cache), written);
 }
 
+// A graphics reset takes every texture, those of pages that gave their pixels away too. A
+// sheet read from the sprite cache maps such pages again, with the sprites it gained since,
+// and makes their textures at first use; a page the cache no longer holds stays without a
+// texture and says so.
+TEST_F(SpriteCacheTest, PagesLostInAGraphicsResetComeBackFromTheCache)
+{
+    BankFile bank;
+    SpriteSheet reference;
+    buildReference(bank, reference);
+    ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kDisplay));
+    SpriteSheet sheet;
+    ASSERT_TRUE(buildSheet(sheet, bank));
+    // Gained after the cache was read, as the weapons' pictures and the fonts are.
+    const std::vector<uint32_t> added(4 * 3, 0xFF00FF00u);
+    ASSERT_GE(sheet.AddSprite(added.data(), 4 * 4, 0, 0, 3, 2, false), 0);
+    const std::vector<uint32_t> pages = pageWords(sheet);
+    ASSERT_TRUE(sheet.RecreateTextures(false));
+    ASSERT_FALSE(sheet.GetPage(0).pixels);
+    const int32_t before = sheet.GetPageTexture(0);
+    ASSERT_TRUE(cp_3d_isLiveTexture(before));
+
+    ASSERT_TRUE(cp_setVideoMode(0, 0, 32, 0));
+    EXPECT_FALSE(cp_3d_isLiveTexture(before));
+    EXPECT_TRUE(sheet.ConvertToDisplayFormat());
+    EXPECT_EQ(pageWords(sheet), pages);
+    for (int i = 0; i < sheet.GetPageCount(); ++i) {
+        EXPECT_TRUE(cp_3d_isLiveTexture(sheet.GetPageTexture(i))) << i;
+        EXPECT_FALSE(sheet.GetPage(i).pixels) << i;
+    }
+    // A second reset finds them again, the gained sprite with them.
+    ASSERT_TRUE(cp_setVideoMode(0, 0, 32, 0));
+    EXPECT_TRUE(sheet.ConvertToDisplayFormat());
+    EXPECT_EQ(pageWords(sheet), pages);
+
+    // A cache written again since (a changed bank) no longer holds the pages; nor does anything
+    // hold those of a sheet that never had a cache.
+    SpriteSheet plain;
+    ASSERT_TRUE(plain.Create(320, 480, 64));
+    ASSERT_GE(plain.AddSprite(added.data(), 4 * 4, 0, 0, 3, 2, false), 0);
+    ASSERT_TRUE(plain.RecreateTextures(false));
+    for (int i = 0; i < sheet.GetPageCount(); ++i)
+        ASSERT_GE(sheet.GetPageTexture(i), 0); // first use: the pixels go again
+    writeArtBank(50);
+    ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kDisplay));
+    SpriteSheet rewriter;
+    ASSERT_TRUE(buildSheet(rewriter, bank));
+    ASSERT_TRUE(cp_setVideoMode(0, 0, 32, 0));
+    const struct {
+        SpriteSheet* sheet;
+        const char* why;
+    } lost[] = {{&sheet, "(the sprite cache was written again since)"}, {&plain, "(no sprite cache to read them from)"}};
+    for (const auto& l : lost) {
+        SCOPED_TRACE(l.why);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(l.sheet->ConvertToDisplayFormat());
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("cannot be made again " + std::string(l.why)), std::string::npos) << log;
+        EXPECT_EQ(l.sheet->GetPageTexture(0), -1);
+    }
+}
+
 TEST_F(SpriteCacheTest, BadCacheFilesAreRebuiltNeverTrusted)
 {
     BankFile bank;

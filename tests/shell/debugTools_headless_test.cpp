@@ -220,4 +220,42 @@ TEST_F(DebugToolsRun, TheWorkbenchLoadsItsProjectAndMakesNewOnesInItsWorkFolder)
     EXPECT_LT(block[1], 60);
 }
 
+// Switching the graphics driver from the console starts the drawing back end again, which
+// takes every texture with it, the sprite sheets' pages included: each screen makes its
+// pictures again, the pages read from the sprite caches among them, and draws what a run
+// without the switch draws.
+TEST_F(DebugToolsRun, AGraphicsResetMidRunDrawsWhatARunWithoutOneDraws)
+{
+    Script reset;
+    reset.Command(40, "SETDRIVER opengl");
+    const std::string events = folders.Temp("reset.events");
+    writeTextFile(events, reset.Text());
+    const struct {
+        const char* screen;
+        std::string options;
+        int frames;
+    } runs[] = {
+        {"intro", "", 100},
+        {"title", " --scene TITLE", 150},
+        {"shop", " --scene SHOP", 80},
+        {"match", localMatchOptions(folders.Temp("match.json")), 80},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.screen);
+        const std::string run = "--headless --size 320x200 --seed 3 --debug --frames " + std::to_string(r.frames) + r.options;
+        const std::string plain = folders.Temp("plain.png"), afterReset = folders.Temp("reset.png");
+        ASSERT_EQ(runGame(run + " --screenshot " + plain), 0);
+        ASSERT_EQ(runGame(run + " --events " + events + " --screenshot " + afterReset), 0);
+        const std::string log = readTextFile(folders.Save("log.txt"));
+        EXPECT_NE(log.find("H3DOpenGL: started again on a 320 x 200 screen"), std::string::npos) << log;
+        EXPECT_EQ(log.find("which is not a live texture"), std::string::npos) << log;
+        EXPECT_EQ(log.find("cannot be made again"), std::string::npos) << log;
+        const Picture drawn = loadPicture(afterReset);
+        EXPECT_GT(countPixels(drawn, 0, 0, 319, 199, [](const uint8_t* p, int, int) { return p[0] + p[1] + p[2] > 60; }),
+                  2000)
+            << "a picture, not a black screen";
+        EXPECT_EQ(drawn.pixels, loadPicture(plain).pixels);
+    }
+}
+
 } // namespace

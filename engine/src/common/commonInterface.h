@@ -11,6 +11,7 @@ struct CommonInterfaceHooks {
     void (*update)(double frameTime, double fixedStep); // the per-frame settings step
     void (*retranslate)();                              // after the language changed
     void (*resize)();                                   // after the view was fitted to a new screen
+    void (*restoreGraphics)();                          // after a graphics reset took every texture
     void (*draw)();                                     // after the current scene drew
     void (*terminate)();
 };

@@ -457,6 +457,8 @@ void reformatCommonGraphics()
         return;
     if (const CommonDebugToolHooks* tools = getCommonDebugToolHooks())
         tools->reformat();
+    if (const CommonInterfaceHooks* hooks = getCommonInterfaceHooks())
+        hooks->restoreGraphics();
     reloadCommonParticleTextures();
 }
 

@@ -260,7 +260,7 @@ void refreshTerrainTexture()
 {
     if (!terrainTexture)
         return;
-    if (terrainTexture->GetTexture() < 0) {
+    if (!cp_3d_isLiveTexture(terrainTexture->GetTexture())) {
         // The graphics were rebuilt: both textures are gone with them.
         objectsTexture = -1;
         createTerrainTexture();

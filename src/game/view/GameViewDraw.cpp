@@ -100,7 +100,10 @@ void GameViewCommon::Draw()
     if (!game)
         return;
     ++terrainRefreshCounter;
-    if (isDirtFalling() || terrainRefreshCounter >= terrainRefreshInterval) {
+    // After a graphics reset the terrain's textures are made again before anything draws them.
+    const int terrain = terrainTextureIndex();
+    const bool texturesLost = terrain >= 0 && !cp_3d_isLiveTexture(terrain);
+    if (texturesLost || isDirtFalling() || terrainRefreshCounter >= terrainRefreshInterval) {
         refreshTerrainTexture();
         ClearDirtRefreshFlags();
         terrainRefreshCounter = 0;

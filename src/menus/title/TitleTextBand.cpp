@@ -165,7 +165,9 @@ void TitleTextBand::Draw()
 
 void TitleTextBand::ReformatGraphics()
 {
-    fontSheet.ConvertToDisplayFormat();
+    // The glyph page gave its pixels away once uploaded, so its lost texture cannot be made
+    // from it: the glyphs are placed again.
+    LoadScrollerFont();
     target.Rebuild();
     mesh.SetTexture(target.GetTexture());
 }

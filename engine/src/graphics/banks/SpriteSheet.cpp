@@ -192,6 +192,7 @@ void SpriteSheet::Free()
     }
     pages.clear();
     sprites.clear();
+    mappedCache = {};
     batchTexture = -1;
 }
 
@@ -387,6 +388,7 @@ int32_t SpriteSheet::AddSprite(const void* src, int32_t srcPitch, int32_t x1, in
     entry.pieces.push_back({room.page, X + 1, Y + 1, X + w, Y + h, 0, 0});
     if (!layoutOnly && src) {
         SpritePage& page = pages[size_t(room.page)];
+        noteWrite(page, X, Y, w + 3, h + 3);
         resample(page.pixels.get(), page.pitch, page.format, X + 1, Y + 1, X + w, Y + h, src, srcPitch,
                  *cp_getPixelFormat(), x1, y1, x2, y2, kSpriteKernel);
         writeBleedBorder(page.pixels.get(), pageSize, X, Y, w, h);
@@ -428,6 +430,7 @@ int32_t SpriteSheet::addSpritePieces(const void* src, int32_t srcPitch, ClipRect
             if (copyPixels) {
                 SpritePage& page = pages[size_t(room.page)];
                 const int32_t copyW = std::min(pieceW, w - x) + 2, copyH = std::min(pieceH, h - y) + 2;
+                noteWrite(page, X, Y, copyW, copyH);
                 blitBytes8(reinterpret_cast<uint8_t*>(page.pixels.get()), page.pitch, X * 4, Y,
                            reinterpret_cast<const uint8_t*>(whole.data()), wholePitchWords * 4, x * 4, y, copyW * 4,
                            copyH);

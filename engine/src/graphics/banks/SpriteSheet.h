@@ -41,6 +41,13 @@ struct PagePixelsRelease {
 };
 using PagePixels = std::unique_ptr<uint32_t[], PagePixelsRelease>;
 
+// A node of a page written after the page was mapped from the sprite cache; its pixels are
+// copied out only when the page drops its own.
+struct PagePatch {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    std::vector<uint32_t> pixels; // empty while the page keeps its pixels
+};
+
 struct SpritePage {
     int32_t texture = -1;
     PackNode root;
@@ -50,6 +57,21 @@ struct SpritePage {
     // The texture is made, and the pixels dropped, when the page is first drawn; the page
     // takes no more sprites meanwhile.
     uint8_t uploadOnUse = 0;
+    // The page is the sprite cache's page as mapped plus the nodes of the sprites added since
+    // (the fonts' and the weapons' pictures), whose pixels are kept when the page's are
+    // dropped: a texture lost with the graphics can be made from the file and them again.
+    uint8_t asInCache = 0;
+    std::vector<PagePatch> added;
+};
+
+// Which file a sheet's pages were mapped from, and that file as it was then: a cache written
+// again since (by another start) no longer holds these pages.
+struct CacheFileStamp {
+    std::string path;
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modifiedSeconds = 0, modifiedNanoseconds = 0;
+    size_t pageCount = 0;
+    bool operator==(const CacheFileStamp& other) const;
 };
 
 struct SpritePiece {
@@ -220,14 +242,22 @@ private:
     bool restoreFrom(gzFile file, bool keepPixels);
     // Maps every page from a cache file whose layout was checked (or just written); false when
     // a page could not be mapped, the pages before it mapped already.
-    bool mapPagesFrom(FILE* file);
+    bool mapPagesFrom(FILE* file, const std::string& path);
     void mapSavedPages();
+    // After a graphics reset: the pages that gave their pixels away lost their textures too.
+    // Those still as in the cache they were mapped from are mapped again, their textures made
+    // at first use; false, with a log line, when a lost page cannot come back.
+    bool recoverLostPages();
 
     struct Room {
         int32_t page;
         PackNode* node;
     };
     int32_t addPage();
+    // A node of w x h at (x, y) is about to be written on the page.
+    void noteWrite(SpritePage& page, int32_t x, int32_t y, int32_t w, int32_t h) const;
+    // Drops the page's pixels, keeping those of the nodes written since the cache was mapped.
+    void dropPixels(SpritePage& page) const;
     Room findRoom(int32_t nodeWidth, int32_t nodeHeight);
     int32_t addSpritePieces(const void* src, int32_t srcPitch, ClipRect source, int32_t w, int32_t h, int32_t pieceW,
                             int32_t pieceH, SpriteEntry& entry);
@@ -256,6 +286,7 @@ private:
     uint8_t recording = 0;
     std::string cacheName;
     std::string cachePath;
+    CacheFileStamp mappedCache;
     uint8_t layoutOnly = 0;
     std::vector<RestoreEntry> restoreList;
     uint8_t restoring = 0;

@@ -240,6 +240,68 @@ bool SpriteSheet::SaveCache(const char* path) const
     return std::rename(temp.c_str(), target.c_str()) == 0;
 }
 
+namespace {
+
+// Reads a cache file's header and checks that it holds `pageCount` pages of the sheet's size,
+// this application's version and the display's pixel format: null when it does, else the
+// message that says why not.
+const char* checkCacheHeader(FILE* file, const std::string& appVersion, int32_t pageSize, size_t pageCount)
+{
+    PlainReader in{file};
+    char magic[12] = {}, version[2] = {};
+    in.Bytes(magic, sizeof magic);
+    in.Bytes(version, sizeof version);
+    if (!in.ok || std::memcmp(magic, kMagic, sizeof magic) != 0 || std::memcmp(version, kVersion, 2) != 0)
+        return "WARNING: Detected sprite cache internal version mismatch\n";
+    std::vector<char> app(appVersion.size() + 1);
+    in.Bytes(app.data(), app.size());
+    if (!in.ok || std::memcmp(app.data(), appVersion.c_str(), app.size()) != 0)
+        return "WARNING: Detected sprite cache app version mismatch\n";
+    const int32_t filePageSize = in.Int();
+    const int32_t filePageCount = in.Int();
+    // A cache of another layout, or one cut short or grown, is never mapped: a page beyond the
+    // file's end could not be read.
+    const size_t pageBytes = size_t(pageSize) * size_t(pageSize) * 4;
+    if (!in.ok || filePageSize != pageSize || filePageCount != int32_t(pageCount) ||
+        uint64_t(cp_getFileSize(file)) != cacheHeaderBytes(appVersion, pageCount) + pageCount * pageBytes)
+        return "LoadSpriteSheet(): read failed, recreating cache.\n";
+    for (size_t i = 0; i < pageCount; ++i) {
+        const int32_t pitch = in.Int();
+        PixelFormat format{};
+        in.Bytes(&format, sizeof format);
+        if (!in.ok || pitch != pageSize * 4)
+            return "LoadSpriteSheet(): read failed, recreating cache.\n";
+        if (!PixelFormat::Equals(format, *cp_getPixelFormat()))
+            return "LoadSpriteSheet(): TCF differs, recreating.\n";
+    }
+    return nullptr;
+}
+
+CacheFileStamp stampOf(FILE* file, const std::string& path, size_t pageCount)
+{
+    CacheFileStamp stamp;
+    struct stat st;
+    if (::fstat(fileno(file), &st) != 0)
+        return stamp;
+    stamp.path = path;
+    stamp.device = uint64_t(st.st_dev);
+    stamp.inode = uint64_t(st.st_ino);
+    stamp.size = uint64_t(st.st_size);
+    stamp.modifiedSeconds = int64_t(st.st_mtim.tv_sec);
+    stamp.modifiedNanoseconds = int64_t(st.st_mtim.tv_nsec);
+    stamp.pageCount = pageCount;
+    return stamp;
+}
+
+} // namespace
+
+bool CacheFileStamp::operator==(const CacheFileStamp& other) const
+{
+    return path == other.path && device == other.device && inode == other.inode && size == other.size &&
+           modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds &&
+           pageCount == other.pageCount;
+}
+
 bool LoadSpriteSheet(SpriteSheet* sheet, const char* path)
 {
     if (!sheet || !path)
@@ -247,41 +309,18 @@ bool LoadSpriteSheet(SpriteSheet* sheet, const char* path)
     FILE* file = std::fopen(cp_path(path).c_str(), "rb");
     if (!file)
         return false;
-    PlainReader in{file};
     auto fail = [&](const char* message) {
         if (message)
             cp_log("%s", message);
         std::fclose(file);
         return false;
     };
-    char magic[12] = {}, version[2] = {};
-    in.Bytes(magic, sizeof magic);
-    in.Bytes(version, sizeof version);
-    if (!in.ok || std::memcmp(magic, kMagic, sizeof magic) != 0 || std::memcmp(version, kVersion, 2) != 0)
-        return fail("WARNING: Detected sprite cache internal version mismatch\n");
-    std::vector<char> app(sheet->appVersion.size() + 1);
-    in.Bytes(app.data(), app.size());
-    if (!in.ok || std::memcmp(app.data(), sheet->appVersion.c_str(), app.size()) != 0)
-        return fail("WARNING: Detected sprite cache app version mismatch\n");
-    const int32_t filePageSize = in.Int();
-    const int32_t pageCount = in.Int();
-    // A cache of another layout, or one cut short or grown, is never mapped: a page beyond the
-    // file's end could not be read.
-    const size_t pageBytes = size_t(sheet->pageSize) * size_t(sheet->pageSize) * 4;
-    const size_t headerBytes = cacheHeaderBytes(sheet->appVersion, sheet->pages.size());
-    if (!in.ok || filePageSize != sheet->pageSize || pageCount != int32_t(sheet->pages.size()) ||
-        uint64_t(cp_getFileSize(file)) != headerBytes + sheet->pages.size() * pageBytes)
-        return fail("LoadSpriteSheet(): read failed, recreating cache.\n");
-    for (const SpritePage& page : sheet->pages) {
-        const int32_t pitch = in.Int();
-        PixelFormat format{};
-        in.Bytes(&format, sizeof format);
-        if (!in.ok || !page.pixels || pitch != sheet->pageSize * 4)
+    if (const char* fault = checkCacheHeader(file, sheet->appVersion, sheet->pageSize, sheet->pages.size()))
+        return fail(fault);
+    for (const SpritePage& page : sheet->pages)
+        if (!page.pixels)
             return fail("LoadSpriteSheet(): read failed, recreating cache.\n");
-        if (!PixelFormat::Equals(format, *cp_getPixelFormat()))
-            return fail("LoadSpriteSheet(): TCF differs, recreating.\n");
-    }
-    if (!sheet->mapPagesFrom(file))
+    if (!sheet->mapPagesFrom(file, path))
         return fail("LoadSpriteSheet(): read failed, recreating cache.\n");
     for (SpritePage& page : sheet->pages)
         page.format = *cp_getPixelFormat();
@@ -289,10 +328,11 @@ bool LoadSpriteSheet(SpriteSheet* sheet, const char* path)
     return true;
 }
 
-bool SpriteSheet::mapPagesFrom(FILE* file)
+bool SpriteSheet::mapPagesFrom(FILE* file, const std::string& path)
 {
     const size_t pageBytes = size_t(pageSize) * size_t(pageSize) * 4;
     const size_t headerBytes = cacheHeaderBytes(appVersion, pages.size());
+    mappedCache = {};
     for (size_t i = 0; i < pages.size(); ++i) {
         uint32_t* mapped = cp_mapFilePrivate(file, headerBytes + i * pageBytes, pageBytes);
         if (!mapped)
@@ -300,7 +340,9 @@ bool SpriteSheet::mapPagesFrom(FILE* file)
         SpritePage& page = pages[i];
         page.pixels = PagePixels(mapped, PagePixelsRelease{pageBytes});
         page.pitch = pageSize * 4;
+        page.asInCache = 1;
     }
+    mappedCache = stampOf(file, path, pages.size());
     return true;
 }
 
@@ -310,9 +352,89 @@ void SpriteSheet::mapSavedPages()
     if (!file)
         return;
     // A page the file could not give keeps the pixels it was built with: both hold the same bytes.
-    if (!mapPagesFrom(file))
+    if (!mapPagesFrom(file, cachePath))
         cp_log("WARNING: the sprite cache %s could not be mapped; its pages stay in memory\n", cachePath.c_str());
     std::fclose(file);
+}
+
+void SpriteSheet::noteWrite(SpritePage& page, int32_t x, int32_t y, int32_t w, int32_t h) const
+{
+    if (!page.asInCache)
+        return;
+    PagePatch patch;
+    patch.x = std::max(x, 0);
+    patch.y = std::max(y, 0);
+    patch.width = std::min(x + w, pageSize) - patch.x;
+    patch.height = std::min(y + h, pageSize) - patch.y;
+    if (patch.width > 0 && patch.height > 0)
+        page.added.push_back(std::move(patch));
+}
+
+void SpriteSheet::dropPixels(SpritePage& page) const
+{
+    if (page.pixels)
+        for (PagePatch& patch : page.added) {
+            if (!patch.pixels.empty())
+                continue;
+            patch.pixels.resize(size_t(patch.width) * size_t(patch.height));
+            for (int32_t row = 0; row < patch.height; ++row)
+                std::memcpy(&patch.pixels[size_t(row) * size_t(patch.width)],
+                            page.pixels.get() + size_t(patch.y + row) * size_t(pageSize) + size_t(patch.x),
+                            size_t(patch.width) * 4);
+        }
+    page.pixels.reset();
+}
+
+bool SpriteSheet::recoverLostPages()
+{
+    std::vector<size_t> lost;
+    for (size_t i = 0; i < pages.size(); ++i)
+        if (!pages[i].pixels && !cp_3d_isLiveTexture(pages[i].texture))
+            lost.push_back(i);
+    if (lost.empty())
+        return true;
+    // The stale indices are never handed out again, but a page must not pass for one with a texture.
+    for (size_t i : lost)
+        pages[i].texture = -1;
+    FILE* file = mappedCache.path.empty() ? nullptr : std::fopen(cp_path(mappedCache.path.c_str()).c_str(), "rb");
+    const char* fault = nullptr;
+    if (!file)
+        fault = "no sprite cache to read them from";
+    else if (!(stampOf(file, mappedCache.path, mappedCache.pageCount) == mappedCache))
+        fault = "the sprite cache was written again since";
+    else if (checkCacheHeader(file, appVersion, pageSize, mappedCache.pageCount))
+        fault = "the sprite cache no longer fits the sheet";
+    size_t recovered = 0;
+    const size_t pageBytes = size_t(pageSize) * size_t(pageSize) * 4;
+    const size_t headerBytes = cacheHeaderBytes(appVersion, mappedCache.pageCount);
+    for (size_t i : lost) {
+        SpritePage& page = pages[i];
+        const bool patchesKept = std::all_of(page.added.begin(), page.added.end(), [](const PagePatch& patch) {
+            return patch.pixels.size() == size_t(patch.width) * size_t(patch.height);
+        });
+        if (fault || i >= mappedCache.pageCount || !page.asInCache || !patchesKept)
+            continue;
+        uint32_t* mapped = cp_mapFilePrivate(file, headerBytes + i * pageBytes, pageBytes);
+        if (!mapped)
+            continue;
+        for (const PagePatch& patch : page.added)
+            for (int32_t row = 0; row < patch.height; ++row)
+                std::memcpy(mapped + size_t(patch.y + row) * size_t(pageSize) + size_t(patch.x),
+                            &patch.pixels[size_t(row) * size_t(patch.width)], size_t(patch.width) * 4);
+        page.pixels = PagePixels(mapped, PagePixelsRelease{pageBytes});
+        page.pitch = pageSize * 4;
+        page.format = *cp_getPixelFormat();
+        page.uploadOnUse = 1;
+        ++recovered;
+    }
+    if (file)
+        std::fclose(file);
+    if (recovered == lost.size())
+        return true;
+    cp_log("WARNING: %zu pages of a sprite sheet lost their textures with the graphics and cannot be made again "
+           "(%s)\n",
+           lost.size() - recovered, fault ? fault : "their pixels were not read from the sprite cache");
+    return false;
 }
 
 // The tree of one page in pre-order, without recursion; every node must lie on the page. The

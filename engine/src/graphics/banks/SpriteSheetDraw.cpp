@@ -203,7 +203,7 @@ bool SpriteSheet::RecreateTextures(bool keepPixels)
         if (page.pixels) {
             page.texture = cp_3d_createTexture(page.pixels.get(), pageSize);
             if (!keepPixels && page.texture >= 0)
-                page.pixels.reset();
+                dropPixels(page);
         }
         if (page.texture < 0)
             return false;
@@ -239,7 +239,7 @@ int32_t SpriteSheet::GetPageTexture(int32_t index) const
         page.texture = cp_3d_createTexture(page.pixels.get(), pageSize);
         if (page.texture < 0)
             return -1;
-        page.pixels.reset();
+        dropPixels(page);
         page.uploadOnUse = 0;
     }
     return page.texture;
@@ -284,10 +284,13 @@ bool SpriteSheet::UpdateSprite(int32_t index)
 
 bool SpriteSheet::ConvertToDisplayFormat()
 {
+    const bool recovered = recoverLostPages();
     const PixelFormat& display = *cp_getPixelFormat();
     for (SpritePage& page : pages) {
         if (!page.pixels || PixelFormat::Equals(page.format, display) || page.format.bitsPerPixel != 32)
             continue;
+        page.asInCache = 0;
+        page.added.clear();
         convertPixels(display, page.pixels.get(), page.pitch, 0, 0, page.format, nullptr, page.pixels.get(),
                       page.pitch, 0, 0, pageSize, pageSize);
         page.format = display;
@@ -298,5 +301,5 @@ bool SpriteSheet::ConvertToDisplayFormat()
         dirtyCount = dirty;
         return false;
     }
-    return true;
+    return recovered;
 }

@@ -175,6 +175,10 @@ void H3DOpenGL::resetFields()
 bool H3DOpenGL::Init(int w, int h, int bpp)
 {
     if (ready) {
+        // Whoever holds a texture finds it gone (cp_3d_isLiveTexture) and makes it again.
+        if (textureCount > 0)
+            cp_log("H3DOpenGL: started again on a %i x %i screen; the %i textures of the last start are gone\n", w,
+                   h, textureCount);
         Shutdown();
         resetFields();
     }

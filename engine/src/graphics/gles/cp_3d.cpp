@@ -123,6 +123,11 @@ void cp_3d_freeTexture(int texture)
     gl().FreeTexture(texture);
 }
 
+bool cp_3d_isLiveTexture(int texture)
+{
+    return inGL() && gl().IsLiveTexture(texture);
+}
+
 int cp_3d_getTextureCount()
 {
     return inGL() ? gl().GetTextureCount() : 0;

@@ -36,6 +36,8 @@ int cp_3d_createTexture(const void* pixels, int size);
 int cp_3d_createTexture(const void* pixels, int width, int height);
 bool cp_3d_updateTexture(int texture, const void* pixels, int width, int height, int x, int y);
 void cp_3d_freeTexture(int texture);
+// False for an index never handed out, freed, or lost with the graphics (a reset frees them all).
+bool cp_3d_isLiveTexture(int texture);
 int cp_3d_getTextureCount();
 int cp_3d_getTextureMemory();
 std::vector<H3DOpenGL::TextureInfo> cp_3d_getTextureList();

@@ -85,6 +85,9 @@ void Zoom::RestoreGraphics()
         if (sheet)
             sheet->ConvertToDisplayFormat();
     spriteSheet->ConvertToDisplayFormat();
+    // The glyph pages keep their pixels for the glyphs added later: their textures come back from them.
+    if (glyphSheet)
+        glyphSheet->ConvertToDisplayFormat();
     root.RestoreGraphics();
 }
 

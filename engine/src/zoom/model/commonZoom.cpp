@@ -101,6 +101,11 @@ void resize()
     getCommonZoom().OnResize();
 }
 
+void restoreGraphics()
+{
+    getCommonZoom().RestoreGraphics();
+}
+
 void draw()
 {
     Zoom& zoom = getCommonZoom();
@@ -120,7 +125,7 @@ void terminate()
     getCommonZoom().Free();
 }
 
-const CommonInterfaceHooks kHooks = {initZoom, handleEvent, update, retranslate, resize, draw, terminate};
+const CommonInterfaceHooks kHooks = {initZoom, handleEvent, update, retranslate, resize, restoreGraphics, draw, terminate};
 
 } // namespace
 
