@@ -1,4 +1,5 @@
 // The real executable, run as CI runs it: headless, and in a window of SDL's offscreen driver.
+#include "debugToolRuns.h"
 #include "gameRuns.h"
 
 #include "platform/files/cp_png.h"
@@ -950,6 +951,35 @@ void expectScriptedInputDrivesTheWindow(bool virtualX)
 }
 
 } // namespace
+
+// A graphics reset in a window's match (the console's SETDRIVER starts the drawing back end
+// again): the match's pictures come back, and the begin button still ends the overview.
+TEST(Windowed, AMatchDrawsAgainAfterAGraphicsReset)
+{
+    if (!fileExists("/usr/bin/xvfb-run"))
+        GTEST_SKIP() << "xvfb-run is not installed: no virtual X server to open a window on";
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string match = folders.Temp("hotseat.json"), events = folders.Temp("reset.events"),
+                      shot = folders.Temp("after.png");
+    writeTextFile(match, R"({"mode": 1, "player1": {"type": 0, "color": 2, "weapons": "Heavy Shell"},
+                             "player2": {"type": 0, "color": 6, "weapons": "Heavy Shell"}})");
+    debug_tool_runs::Script script;
+    script.Command(20, "SETDRIVER opengl").Line("40 TOUCHDOWN 256 1 640 640 0 0").Line("42 TOUCHUP 256 1 640 640 0 0");
+    writeTextFile(events, script.Text());
+    ASSERT_EQ(runInWindow(true, "--debug --size 1280x720 --frames 70 --scene GAME --seed 7 --match " + match +
+                                    " --events " + events + " --screenshot " + shot),
+              0);
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    EXPECT_NE(log.find("H3DOpenGL: started again on a 1280 x 720 screen"), std::string::npos) << log;
+    EXPECT_EQ(log.find("which is not a live texture"), std::string::npos) << log;
+    const Picture picture = loadPicture(shot);
+    ASSERT_EQ(picture.width, 1280);
+    EXPECT_GT(countPixels(picture, 540, 590, 760, 700, [](const uint8_t* p, int, int) { return isRed(p); }), 3000)
+        << "the fire button, lit once the overview ended";
+    EXPECT_GT(countPixels(picture, 0, 100, 1279, 550, [](const uint8_t* p, int, int) { return p[1] > 100; }), 50000)
+        << "the terrain, not a black screen";
+}
 
 TEST(Windowed, ScriptedInputDrivesAWindowFrameByFrame)
 {
