@@ -71,7 +71,7 @@ struct CacheFileStamp {
     uint64_t device = 0, inode = 0, size = 0;
     int64_t modifiedSeconds = 0, modifiedNanoseconds = 0;
     size_t pageCount = 0;
-    bool operator==(const CacheFileStamp& other) const;
+    bool operator==(const CacheFileStamp&) const = default;
 };
 
 struct SpritePiece {

@@ -3,6 +3,7 @@
 
 #include "graphics/banks/BankFile.h"
 #include "graphics/gles/cp_3d.h"
+#include "graphics/raster/blit8.h"
 #include "graphics/banks/safeArea.h"
 #include "core/pathnames.h"
 #include "platform/files/cp_file.h"
@@ -295,13 +296,6 @@ CacheFileStamp stampOf(FILE* file, const std::string& path, size_t pageCount)
 
 } // namespace
 
-bool CacheFileStamp::operator==(const CacheFileStamp& other) const
-{
-    return path == other.path && device == other.device && inode == other.inode && size == other.size &&
-           modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds &&
-           pageCount == other.pageCount;
-}
-
 bool LoadSpriteSheet(SpriteSheet* sheet, const char* path)
 {
     if (!sheet || !path)
@@ -377,10 +371,9 @@ void SpriteSheet::dropPixels(SpritePage& page) const
             if (!patch.pixels.empty())
                 continue;
             patch.pixels.resize(size_t(patch.width) * size_t(patch.height));
-            for (int32_t row = 0; row < patch.height; ++row)
-                std::memcpy(&patch.pixels[size_t(row) * size_t(patch.width)],
-                            page.pixels.get() + size_t(patch.y + row) * size_t(pageSize) + size_t(patch.x),
-                            size_t(patch.width) * 4);
+            blitBytes8(reinterpret_cast<uint8_t*>(patch.pixels.data()), patch.width * 4, 0, 0,
+                       reinterpret_cast<const uint8_t*>(page.pixels.get()), page.pitch, patch.x * 4, patch.y,
+                       patch.width * 4, patch.height);
         }
     page.pixels.reset();
 }
@@ -418,9 +411,9 @@ bool SpriteSheet::recoverLostPages()
         if (!mapped)
             continue;
         for (const PagePatch& patch : page.added)
-            for (int32_t row = 0; row < patch.height; ++row)
-                std::memcpy(mapped + size_t(patch.y + row) * size_t(pageSize) + size_t(patch.x),
-                            &patch.pixels[size_t(row) * size_t(patch.width)], size_t(patch.width) * 4);
+            blitBytes8(reinterpret_cast<uint8_t*>(mapped), pageSize * 4, patch.x * 4, patch.y,
+                       reinterpret_cast<const uint8_t*>(patch.pixels.data()), patch.width * 4, 0, 0, patch.width * 4,
+                       patch.height);
         page.pixels = PagePixels(mapped, PagePixelsRelease{pageBytes});
         page.pitch = pageSize * 4;
         page.format = *cp_getPixelFormat();
