@@ -77,7 +77,6 @@
 #include "zoom/model/commonZoom.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -554,8 +553,7 @@ void startGame()
     // shows.
     getCommonNativeSheet().RecreateTexturesOnUse();
     recreateGameSheetTextures();
-    if (!buildIconSheet())
-        std::exit(1);
+    buildIconSheet();
     showStartupProgress(65);
     endStartupStep("textures");
     scaleCommonSmallFont();

@@ -4,7 +4,6 @@
 #include "graphics/banks/BankFile.h"
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"
-#include "platform/cp_log.h"
 #include "platform/display/cp_screen.h"
 
 namespace {
@@ -71,22 +70,20 @@ void encodeWeaponBank()
     SpriteEncodeBank(&g_weaponBank, &getCommonNativeSheet(), false);
 }
 
-bool buildIconSheet()
+void buildIconSheet()
 {
     g_iconSheet.Create(800, 480, 1024);
     g_iconSheet.SetContentScale(g_iconScale);
     g_iconSheet.ComputeTransform(cp_getScreenWidth(), cp_getScreenHeight());
     g_iconSheet.BeginRecording("iconssprite");
     g_iconSheet.RecordRestoreEntry(&g_iconBank, false);
-    bool ready = RestoreState(&g_iconSheet, "iconssprite", false);
-    if (!ready) {
+    if (!RestoreState(&g_iconSheet, "iconssprite", false)) {
         g_iconSheet.BuildFromBank();
-        ready = g_iconSheet.RecreateTextures(false);
+        // Like the other sheets' pages, each becomes a texture when it is first drawn (in the
+        // shop): the intro's first frame does not carry a page it never shows.
+        g_iconSheet.RecreateTexturesOnUse();
     }
     g_iconBank.FreeImageData();
-    if (!ready)
-        cp_log("No icon sprite textures loaded, bailing out now\n");
-    return ready;
 }
 
 void reformatGameSheets()

@@ -17,9 +17,8 @@ bool createGameSheets();
 void loadGameBanks();
 // Packs the weapon pictures onto the native sheet; after the common services are up.
 void encodeWeaponBank();
-// Builds the icon sheet from the icon bank and uploads its textures. False when no icon
-// texture could be made, which the game cannot run without.
-bool buildIconSheet();
+// Builds the icon sheet from the icon bank; its pages become textures when first drawn.
+void buildIconSheet();
 // Drawing formats changed: the sheets convert their pages.
 void reformatGameSheets();
 // The HD sheet's pages become textures when first drawn.
