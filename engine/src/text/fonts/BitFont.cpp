@@ -44,7 +44,9 @@ ClipRect within(const ClipRect& clip, int width, int height)
 
 } // namespace
 
-BitFont::BitFont() : bevelledLetters(new BevelledLetter[256]), svgImages(new Image[256])
+// The 256 bevelled-letter records and the 256 SVG glyph images are made when first needed:
+// most fonts never use either, and a font's worth of each is a third of a megabyte.
+BitFont::BitFont()
 {
     Clear();
 }
@@ -76,10 +78,10 @@ void BitFont::Clear()
 
 void BitFont::Free()
 {
-    if (bevelled)
+    if (bevelled && bevelledLetters)
         for (int i = 0; i < 256; ++i)
             bevelledLetters[i].Free();
-    if (ownsSvgImages)
+    if (ownsSvgImages && svgImages)
         for (int i = 0; i < 256; ++i)
             svgImages[i].Free();
     Clear();
@@ -128,6 +130,8 @@ bool BitFont::LoadSVG(const char* directory, const char* prefix, SpriteSheet* sh
     Free();
     InitDefaults();
     ownsSvgImages = true;
+    if (!svgImages)
+        svgImages = std::make_unique<Image[]>(256);
     for (int code = 0; code < 256; ++code) {
         char file[1024];
         std::snprintf(file, sizeof file, "%s%s%03d.svg", directory ? directory : "", prefix ? prefix : "", code);
@@ -190,7 +194,11 @@ Image* BitFont::GetLetterImage(int c)
 
 BevelledLetter* BitFont::GetBevelledLetterImage(int c)
 {
-    return c >= 0 && c <= 255 ? &bevelledLetters[c] : nullptr;
+    if (c < 0 || c > 255)
+        return nullptr;
+    if (!bevelledLetters)
+        bevelledLetters = std::make_unique<BevelledLetter[]>(256);
+    return &bevelledLetters[c];
 }
 
 void BitFont::ResetDrawState()
@@ -205,7 +213,7 @@ void BitFont::ResetDrawState()
     alpha = 1;
     virtualCoordinates = 1;
     textureDrawing = false;
-    if (bevelled)
+    if (bevelled && bevelledLetters)
         for (int c = 0; c < 256; ++c)
             if (glyphs[c])
                 bevelledLetters[c].SetHighlightColor(1, 1, 1);
@@ -400,7 +408,7 @@ ClipRect BitFont::Draw(int x, int y, const char* text)
                     glyph->BatchDrawRotated(cx, cy, angle, scale * xScale, scale * yScale, red, green, blue, alpha);
             } else if (!bevelled) {
                 glyph->Draw(cx, cy, angle, scale * xScale, scale * yScale, red, green, blue, alpha);
-            } else if (!textureDrawing) {
+            } else if (!textureDrawing && bevelledLetters) {
                 bevelledLetters[c].Draw(cx, cy, angle, scale * xScale, scale * yScale, red, green, blue, alpha);
             }
             const ClipRect box = {int(pen + 0.5), int(top), int(pen + 0.5) + int(std::lround(kx * glyph->width)) - 1,
