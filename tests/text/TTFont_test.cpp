@@ -102,12 +102,14 @@ TEST(TTFont, FilesThatAreMissingOrNotFontsFailWithALogLine)
 {
     TempFolders folders;
     writeTextFile(folders.Data("notafont.ttf"), "this is not a font file at all");
+    writeTextFile(folders.Data("empty.ttf"), "");
     struct Case {
         std::string path, fallback, message;
     };
     const Case cases[] = {
         {folders.Data("missing.ttf"), "", "Unable to load font face " + folders.Data("missing.ttf")},
         {folders.Data("notafont.ttf"), "", "Unable to load font face " + folders.Data("notafont.ttf")},
+        {folders.Data("empty.ttf"), "", "Unable to load font face " + folders.Data("empty.ttf")},
         {FONT_LATO_BOLD, folders.Data("missing.ttf"), "Unable to load font face " + folders.Data("missing.ttf")},
     };
     for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 #include "platform/display/Palette.h"
 #include "platform/cp_log.h"
 #include "platform/files/cp_contentFault.h"
+#include "platform/files/cp_mappedFile.h"
 #include "platform/files/cp_path.h"
 
 #include <ft2build.h>
@@ -62,24 +63,24 @@ double wholePixels(FT_Pos value)
     return std::floor(double(value) / 64 + 0.5);
 }
 
-bool readFontFile(const char* path, std::vector<unsigned char>& bytes)
+// Maps the whole file; false, leaving the memory empty, for a file that cannot be opened or
+// mapped, an empty one and one over the size limit.
+bool mapFontFile(const char* path, TTFont::FaceMemory& memory)
 {
     FILE* file = std::fopen(cp_path(path).c_str(), "rb");
     if (!file)
         return false;
     bool ok = std::fseek(file, 0, SEEK_END) == 0;
     const long size = ok ? std::ftell(file) : -1;
-    ok = ok && size > 0 && size_t(size) <= TTFont::kMaxFontFileBytes && std::fseek(file, 0, SEEK_SET) == 0;
+    ok = ok && size > 0 && size_t(size) <= TTFont::kMaxFontFileBytes;
     if (size_t(size) > TTFont::kMaxFontFileBytes)
         cp_log("TrueType: %s is larger than a font file may be\n", path);
     if (ok) {
-        bytes.resize(size_t(size));
-        ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        memory.bytes = reinterpret_cast<const unsigned char*>(cp_mapFilePrivate(file, 0, size_t(size)));
+        memory.size = memory.bytes ? size_t(size) : 0;
     }
     std::fclose(file);
-    if (!ok)
-        bytes.clear();
-    return ok;
+    return memory.bytes != nullptr;
 }
 
 // The rendered bitmap as an 8-bit coverage image; null for an empty or unknown kind.
@@ -116,6 +117,11 @@ void reportFaceFault(const std::string& facePath)
 }
 
 } // namespace
+
+TTFont::FaceMemory::~FaceMemory()
+{
+    cp_unmapFile(const_cast<unsigned char*>(bytes), size);
+}
 
 template <typename Visit>
 void TTFont::walk(const char* text, Visit visit) const
@@ -170,14 +176,14 @@ void TTFont::Free()
 FT_FaceRec_* TTFont::openFace(const std::string& facePath)
 {
     FaceMemory& memory = (*faceMemory)[facePath];
-    if (memory.bytes.empty()) {
-        if (!readFontFile(facePath.c_str(), memory.bytes)) {
+    if (!memory.bytes) {
+        if (!mapFontFile(facePath.c_str(), memory)) {
             faceMemory->erase(facePath);
             return nullptr;
         }
     }
     FT_Face handle = nullptr;
-    if (FT_New_Memory_Face(freeType(), memory.bytes.data(), FT_Long(memory.bytes.size()), 0, &handle) != 0) {
+    if (FT_New_Memory_Face(freeType(), memory.bytes, FT_Long(memory.size), 0, &handle) != 0) {
         if (memory.references == 0)
             faceMemory->erase(facePath);
         return nullptr;

@@ -30,9 +30,15 @@ public:
         double width = 0, height = 0, bearingX = 0, bearingY = 0, advance = 0; // whole pixels
         Image* image = nullptr;    // coverage 0..255; none for blank glyphs; owned by the font
     };
-    // The bytes of one font file, shared by every face made from it.
+    // The bytes of one font file, shared by every face made from it: the file mapped, so that
+    // only the tables a face reads take memory.
     struct FaceMemory {
-        std::vector<unsigned char> bytes;
+        FaceMemory() = default;
+        FaceMemory(const FaceMemory&) = delete;
+        FaceMemory& operator=(const FaceMemory&) = delete;
+        ~FaceMemory();
+        const unsigned char* bytes = nullptr;
+        size_t size = 0;
         int references = 0;
     };
     // Font files larger than this are refused.
