@@ -219,6 +219,9 @@ void beginCommonImGuiFrame()
             return;
         }
         io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(intptr_t(g_glue.fontTexture)));
+        // The texture holds the atlas now; the library draws the glyphs again from its fonts
+        // if the texture is ever made anew.
+        io.Fonts->ClearTexData();
     }
     ImGui::NewFrame();
     g_glue.frameOpen = true;
