@@ -235,6 +235,11 @@ TEST_F(BankTest, PicturesStoredInTheTargetFormatAreTakenAsRead)
             EXPECT_EQ(std::memcmp(image->pixels, reference->pixels, size_t(reference->dataSize)), 0);
             const Image* mask = image->autoMaskImage;
             ASSERT_NE(mask, nullptr);
+            // Deferred pictures only go onto sheets, which take their alpha from the pixels.
+            if (deferred) {
+                EXPECT_EQ(mask->pixels, nullptr);
+                continue;
+            }
             for (int y = 0; y < picture.height; ++y)
                 for (int x = 0; x < picture.width; ++x)
                     EXPECT_EQ(mask->pixels[y * mask->pitch + x], reference->pixels[y * reference->pitch + x * 4 + 3]);
@@ -290,7 +295,12 @@ TEST_F(BankTest, DeferredFormattingConvertsOnlyWhenPicturesAreCopied)
             }
             ASSERT_NE(b->pixels, nullptr);
             EXPECT_EQ(std::memcmp(a->pixels, b->pixels, size_t(a->dataSize)), 0);
-            if (a->autoMaskImage) {
+            // A picture stored with its alpha in the display's format gets no mask of it: the
+            // sheets it goes to take that alpha from its pixels.
+            const bool ownAlpha = a->storedFormat.bitsPerPixel == 32 && PixelFormat::Equals(a->storedFormat, kDisplay);
+            if (a->autoMaskImage && ownAlpha) {
+                EXPECT_EQ(b->autoMaskImage->pixels, nullptr);
+            } else if (a->autoMaskImage) {
                 EXPECT_EQ(std::memcmp(a->autoMaskImage->pixels, b->autoMaskImage->pixels,
                                       size_t(a->autoMaskImage->dataSize)), 0);
             }
@@ -324,6 +334,53 @@ TEST_F(BankTest, DeferredFormattingConvertsOnlyWhenPicturesAreCopied)
     writeBytes(folders.Data("art.dat"), std::vector<uint8_t>(data.begin(), data.end() - 1));
     EXPECT_FALSE(eight.Load(bankPath.c_str(), true, &kDisplay));
     testing::internal::GetCapturedStderr();
+}
+
+// On a sheet a picture stored with its alpha keeps that alpha, one with a mask_ image takes the
+// mask's, and an 8-bit one is clear where its index is 0: alike whether the bank was formatted
+// at once or when the sheet asked.
+TEST_F(BankTest, ASheetTakesEachPicturesAlphaFromItsPixelsOrItsMask)
+{
+    BankWriter writer;
+    auto key = makeImage(4, 2, kEight, 0);
+    ASSERT_TRUE(writer.AddImage("tile", *makeImage(3, 2, kDisplay, 4), nullptr));
+    ASSERT_TRUE(writer.AddImage("ship", *makeImage(5, 3, kDisplay, 1), nullptr));
+    ASSERT_TRUE(writer.AddImage("mask_ship", *makeImage(5, 3, PixelFormat::Make(8, 0, 0, 0, 255), 9), nullptr));
+    ASSERT_TRUE(writer.AddImage("key", *key, palette));
+    ASSERT_TRUE(writer.Write(bankPath, false));
+    const auto tile = makeImage(3, 2, kDisplay, 4);
+    const auto ship = makeImage(5, 3, kDisplay, 1);
+    const auto shipMask = makeImage(5, 3, PixelFormat::Make(8, 0, 0, 0, 255), 9);
+    for (const bool deferred : {false, true}) {
+        SCOPED_TRACE(deferred ? "deferred" : "at once");
+        BankFile bank;
+        bank.SetDeferredFormat(deferred);
+        ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kDisplay));
+        SpriteSheet sheet;
+        ASSERT_TRUE(sheet.Create(kWidth, kHeight, 64));
+        ASSERT_TRUE(SpriteEncodeBank(&bank, &sheet, false));
+        // The sprite's pixel (x, y) as the page holds it.
+        const auto onPage = [&](const char* name, int x, int y) {
+            const SpritePiece& piece = sheet.GetSprite(bank.GetImage(name)->spriteIndex)->pieces[0];
+            return sheet.GetPage(piece.page).pixels[size_t(piece.y1 + y) * size_t(sheet.GetPageSize()) + size_t(piece.x1 + x)];
+        };
+        const auto word = [](const Image& image, int x, int y) {
+            uint32_t value = 0;
+            std::memcpy(&value, image.pixels + y * image.pitch + x * 4, 4);
+            return value;
+        };
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                EXPECT_EQ(onPage("tile", x, y), word(*tile, x, y)) << x << "," << y;
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                EXPECT_EQ(onPage("ship", x, y),
+                          (word(*ship, x, y) & 0x00FFFFFFu) | uint32_t(shipMask->pixels[y * shipMask->pitch + x]) << 24)
+                    << x << "," << y;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(onPage("key", x, y) >> 24, key->pixels[y * key->pitch + x] ? 255u : 0u) << x << "," << y;
+    }
 }
 
 TEST_F(BankTest, TheFingerprintCacheTellsWhetherTheBankChanged)

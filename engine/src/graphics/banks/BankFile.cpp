@@ -42,6 +42,12 @@ void clearRowPadding(uint8_t* rows, size_t pitch, size_t rowBytes, int32_t heigh
         std::memset(rows + size_t(y) * pitch + rowBytes, 0, pitch - rowBytes);
 }
 
+// Whether an automatic mask of the picture would hold the alpha its formatted pixels keep.
+bool hasOwnAlpha(const Image& image, const PixelFormat& target)
+{
+    return image.storedFormat.bitsPerPixel == 32 && PixelFormat::Equals(target, image.storedFormat);
+}
+
 bool isMaskName(const char* name)
 {
     return std::strlen(name) > 5 && std::strncmp(name, "mask_", 5) == 0;
@@ -333,7 +339,7 @@ bool BankFile::LoadImageData(const char* path)
 
 // The bytes the formatted images take: each image in the target's depth with rows of whole
 // words, its automatic mask, and the stored bytes of masks and 8-bit images.
-uint64_t BankFile::formattedSize(const PixelFormat& target, uint64_t* stored) const
+uint64_t BankFile::formattedSize(const PixelFormat& target, bool ownAlphaMasks, uint64_t* stored) const
 {
     const int bytesPerPixel = target.bitsPerPixel / 8;
     uint64_t needed = 0;
@@ -346,7 +352,8 @@ uint64_t BankFile::formattedSize(const PixelFormat& target, uint64_t* stored) co
             continue;
         }
         needed += uint64_t(align4(uint64_t(bytesPerPixel) * uint64_t(image->width))) * rows;
-        if (target.bitsPerPixel > 8 && image->storedFormat.bitsPerPixel == 32)
+        if (target.bitsPerPixel > 8 && image->storedFormat.bitsPerPixel == 32 &&
+            (ownAlphaMasks || !hasOwnAlpha(*image, target)))
             needed += uint64_t(align4(uint64_t(image->width))) * rows;
         if (target.bitsPerPixel > 8 && image->storedFormat.bitsPerPixel == 8)
             needed += uint64_t(image->storedDataSize);
@@ -370,16 +377,16 @@ bool BankFile::storedRowsServe(const PixelFormat& target) const
 
 bool BankFile::FormatLoadImageData(const char* path, const PixelFormat& target)
 {
-    return formatLoad(path, target, true);
+    return formatLoad(path, target, true, true);
 }
 
-bool BankFile::formatLoad(const char* path, const PixelFormat& target, bool fingerprint)
+bool BankFile::formatLoad(const char* path, const PixelFormat& target, bool fingerprint, bool ownAlphaMasks)
 {
     const int bytesPerPixel = target.bitsPerPixel / 8;
     if (bytesPerPixel < 1 || bytesPerPixel > 4 || target.bitsPerPixel % 8 != 0)
         return false;
     uint64_t stored = 0;
-    const uint64_t needed = formattedSize(target, &stored);
+    const uint64_t needed = formattedSize(target, ownAlphaMasks, &stored);
     ByteBuffer bytes;
     if (!deferFormat) {
         if (!readGzipFile(cp_path(path).c_str(), bytes, kMaxDataBytes))
@@ -446,7 +453,8 @@ bool BankFile::formatLoad(const char* path, const PixelFormat& target, bool fing
             at += size_t(image->dataSize);
 
         const int storedBits = image->storedFormat.bitsPerPixel;
-        if (target.bitsPerPixel <= 8 || (storedBits != 32 && storedBits != 8))
+        if (target.bitsPerPixel <= 8 || (storedBits != 32 && storedBits != 8) ||
+            (!ownAlphaMasks && hasOwnAlpha(*image, target)))
             continue;
         if (!image->autoMaskImage)
             image->autoMaskImage = new Image;
@@ -544,7 +552,8 @@ bool BankFile::ConvertDeferred()
     if (!formatDeferred)
         return true;
     deferFormat = false;
-    const bool converted = formatLoad(dataFilePath.c_str(), deferredTarget, false);
+    // Only sprite sheets ask for deferred pictures.
+    const bool converted = formatLoad(dataFilePath.c_str(), deferredTarget, false, false);
     deferFormat = true;
     if (!converted) {
         formatDeferred = false;

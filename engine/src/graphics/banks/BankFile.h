@@ -87,9 +87,11 @@ private:
     void makeOwnAlphaChildren();
     Palette* paletteAt(int32_t number) const;
     bool checkGeometry(const char* headerPath) const;
-    uint64_t formattedSize(const PixelFormat& target, uint64_t* stored) const;
+    // Without own-alpha masks, a picture stored with its alpha in the target format gets no
+    // automatic mask: a sprite sheet takes that alpha from the picture itself.
+    uint64_t formattedSize(const PixelFormat& target, bool ownAlphaMasks, uint64_t* stored) const;
     bool storedRowsServe(const PixelFormat& target) const;
-    bool formatLoad(const char* dataPath, const PixelFormat& target, bool fingerprint);
+    bool formatLoad(const char* dataPath, const PixelFormat& target, bool fingerprint, bool ownAlphaMasks);
     bool fingerprintData(const char* dataPath, uint64_t stored, bool fingerprint);
 
     bool formatted = false;
