@@ -29,11 +29,8 @@ uint32_t* cp_mapZeroed(size_t bytes)
         cp_log("ERROR: unable to map %zu bytes of memory: %s\n", bytes, std::strerror(errno));
         return nullptr;
     }
-    // A page fault costs far more than clearing its memory: in 2 MB pieces a large buffer is
-    // made ready in a few faults instead of one per 4 KB. Where the system keeps no large
-    // pages the advice is ignored and the memory is the same.
-    if (bytes >= kLargePageBytes)
-        madvise(address, bytes, MADV_HUGEPAGE);
+    // Not in large pages: memory written here and there (a sprite page holding a few glyphs)
+    // would take 2 MB for each piece it touches.
     return static_cast<uint32_t*>(address);
 }
 

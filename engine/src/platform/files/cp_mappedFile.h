@@ -16,9 +16,8 @@ constexpr size_t kLargePageBytes = size_t(2) << 20;
 // process's private copy: it may be written, and writes never reach the file. The range must lie
 // inside the file. Null, with a log line, when it cannot be mapped.
 uint32_t* cp_mapFilePrivate(FILE* file, uint64_t offset, size_t bytes);
-// `bytes` of fresh memory that reads as zeros, with no pass to clear it; a large buffer is
-// faulted in 2 MB pieces where the system allows. Null, with a log line, when the system has
-// none to give.
+// `bytes` of fresh memory that reads as zeros, with no pass to clear it: only the parts written
+// take memory. Null, with a log line, when the system has none to give.
 uint32_t* cp_mapZeroed(size_t bytes);
 // Gives back a range cp_mapFilePrivate or cp_mapZeroed made, whole.
 void cp_unmapFile(void* address, size_t bytes);
