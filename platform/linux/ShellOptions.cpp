@@ -122,10 +122,12 @@ bool parseShellOptions(int argc, char** argv, ShellOptions& options)
                 options.listenAddress = "127.0.0.1";
         } else if (arg == "--seed") {
             const char* v = value("--seed");
+            // strtoull would take "-1" as the largest number.
+            const bool digits = v && *v && *v != '-';
             char* end = nullptr;
-            const unsigned long long n = v && *v != '-' ? std::strtoull(v, &end, 10) : 0;
+            const unsigned long long n = digits ? std::strtoull(v, &end, 10) : 0;
             // 0 would be a seed that the game's generator keeps for ever.
-            if (!v || !*v || *end || n == 0 || n > 0xFFFFFFFFull) {
+            if (!digits || *end || n == 0 || n > 0xFFFFFFFFull) {
                 std::fprintf(stderr, "kelvador: --seed takes a number from 1 to 4294967295\n");
                 return false;
             }
