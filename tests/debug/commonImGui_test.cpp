@@ -70,7 +70,7 @@ TEST_F(GlueTest, EventsTakenAndWhatTheyChange)
 TEST_F(GlueTest, KeysSetTheDownArrayAndTheModifierGroups)
 {
     translateCommonImGuiEvent(makeEvent(CP_EVENT_KEYDOWN, 'C', CP_MOD_RCONTROL | CP_MOD_LSHIFT));
-    EXPECT_TRUE(io().KeysDown['C']);
+    EXPECT_TRUE(io().KeysDown[int('C')]);
     EXPECT_TRUE(io().KeyCtrl);
     EXPECT_TRUE(io().KeyShift);
     EXPECT_FALSE(io().KeyAlt);
@@ -79,7 +79,7 @@ TEST_F(GlueTest, KeysSetTheDownArrayAndTheModifierGroups)
     EXPECT_TRUE(io().KeysDown[CP_KEY_F1]);
     // Up clears only the groups that have a bit in its modifier word.
     translateCommonImGuiEvent(makeEvent(CP_EVENT_KEYUP, 'C', CP_MOD_LSHIFT));
-    EXPECT_FALSE(io().KeysDown['C']);
+    EXPECT_FALSE(io().KeysDown[int('C')]);
     EXPECT_FALSE(io().KeyShift);
     EXPECT_TRUE(io().KeyCtrl);
     // Key codes are one byte.

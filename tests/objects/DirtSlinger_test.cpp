@@ -104,9 +104,12 @@ TEST_F(DirtSlingerTest, WidthDelayAndHeightAsTheRecordAsks)
         DoDirtSlingers(0.004);
     EXPECT_EQ(fan->m_height, 1) << "with no delay the first advance comes in the fifth call";
     EXPECT_DOUBLE_EQ(fan->m_width, 2);
-    while (fan->m_height < 10)
+    // The last advance ends the fan, so the one before it is the last to be seen.
+    while (fan->m_height < 9)
         DoDirtSlingers(0.004);
-    EXPECT_DOUBLE_EQ(fan->m_width, 20);
+    EXPECT_DOUBLE_EQ(fan->m_width, 18);
+    StepUntilDone();
+    EXPECT_EQ(totalDirtSlingers(), 0);
     ResetDirtSlingers();
 
     DirtSlinger* late = Launch(Slinger("{ WIDTH: 2 HEIGHT: 3 DRAW_DELAY_TIME: 0.1 }"), 80, kGround);

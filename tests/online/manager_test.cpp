@@ -29,9 +29,10 @@ private:
 
 TEST_F(OnlineServiceManagerTest, AReplacedServiceIsDroppedOffTheCallersThread)
 {
-    OnlineServiceManager manager;
+    // What the service writes when it goes outlives the manager that lets it go.
     std::atomic<bool> destroyed{false};
     std::thread::id destroyedOn;
+    OnlineServiceManager manager;
     auto old = std::make_shared<WatchedService>(destroyed, destroyedOn);
     old->login("ann", "secret"); // its worker runs
     ASSERT_EQ(pollUpdates(*old, 1).size(), 1u);
@@ -59,9 +60,9 @@ TEST_F(OnlineServiceManagerTest, StoppingEmptiesTheManagerAtOnce)
 
 TEST_F(OnlineServiceManagerTest, SettingTheActiveServiceAgainKeepsIt)
 {
-    OnlineServiceManager manager;
     std::atomic<bool> destroyed{false};
     std::thread::id destroyedOn;
+    OnlineServiceManager manager;
     auto service = std::make_shared<WatchedService>(destroyed, destroyedOn);
     manager.setService(service);
     manager.setService(service);
@@ -72,9 +73,9 @@ TEST_F(OnlineServiceManagerTest, SettingTheActiveServiceAgainKeepsIt)
 
 TEST_F(OnlineServiceManagerTest, AUserHoldingAShareKeepsTheOldServiceAlive)
 {
-    OnlineServiceManager manager;
     std::atomic<bool> destroyed{false};
     std::thread::id destroyedOn;
+    OnlineServiceManager manager;
     manager.setService(std::make_shared<WatchedService>(destroyed, destroyedOn));
     auto held = manager.getService();
     manager.stopService();

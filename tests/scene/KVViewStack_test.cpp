@@ -61,8 +61,9 @@ TEST_F(KVViewStackTest, DrawsFromTheTopmostOpaqueViewUpAndUpdatesOnlyTheTop)
     EXPECT_EQ(journal, (std::vector<std::string>{"page.Draw", "dialog.Draw", "box.Draw", "box.Update", "box.after"}));
 
     // Without an opaque view nothing of the stack is drawn.
-    KVViewStack dialogs;
+    // The journal outlives the stack, whose end terminates its views.
     std::vector<std::string> quiet;
+    KVViewStack dialogs;
     dialogs.Push(std::make_unique<JournalView>("lonely", false, quiet));
     dialogs.Draw();
     EXPECT_TRUE(quiet.empty());

@@ -87,7 +87,10 @@ public:
     }
     void send(const std::vector<uint8_t>& bytes)
     {
-        enet_peer_send(peer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+        // A packet the peer refuses (a peer not connected) is still ours to free.
+        ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+        if (packet && enet_peer_send(peer, 0, packet) != 0)
+            enet_packet_destroy(packet);
         enet_host_flush(host);
     }
 
