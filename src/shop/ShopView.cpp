@@ -116,7 +116,9 @@ void ShopView::Init(Shop& owner)
                              quickY, 284, quickY - 40, 516, quickY + 23);
     quickPickButton.SetPressedParams(0, 0, 0, 1.5, 0.9, 1, 1, 1, 1);
 
-    const double aspect = double(sheet.GetDesignWidth()) / sheet.GetDesignHeight();
+    // A sheet not made yet has no design size: the rows then take the native design's shape.
+    const double aspect = sheet.GetDesignHeight() > 0 ? double(sheet.GetDesignWidth()) / sheet.GetDesignHeight()
+                                                      : DESIGN_WIDTH / 480.0;
     const double rowSize = std::min(60.0, double(int32_t(1.5 / aspect * 60)));
     list.Init(LIST_LEFT, top + 87, LIST_RIGHT, lowest - 86, 1, 0, &getCommonNativeSheet(), rowSize);
     list.SetFont(&getGameFonts().font13);

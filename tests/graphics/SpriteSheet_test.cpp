@@ -106,6 +106,14 @@ TEST_F(SpriteSheetTest, DesignPointsTruncateAndScreenRectanglesRoundHalfUp)
     const ClipRect design = sheet.ToDesignRect({3, 3, 100, 7});
     EXPECT_EQ(design.x1, 1);
     EXPECT_EQ(design.x2, 49);
+
+    // With no transform yet (scale 0) the screen maps back to design 0, never to a division by 0.
+    const SpriteSheet untransformed;
+    EXPECT_EQ(untransformed.ToDesignX(100), 0);
+    EXPECT_EQ(untransformed.ToDesignY(7), 0);
+    EXPECT_EQ(untransformed.UnscaleX(50), 0);
+    EXPECT_EQ(untransformed.UnscaleY(50), 0);
+    EXPECT_EQ(untransformed.ToDesignRect({3, 3, 100, 7}).x2, 0);
 }
 
 TEST_F(SpriteSheetTest, RefusesDesignAndPageSizesNoTextureCanHold)

@@ -249,4 +249,35 @@ TEST(ViewScroller, NonFinitePositionsAndZoomsAreRefused)
     EXPECT_EQ(scroller.GetScrollX(), 500);
     EXPECT_EQ(scroller.GetZoom(), 1);
     EXPECT_FALSE(scroller.IsMoving());
+    // Zooms of 0 and below would put all content on one point and leave no numbers.
+    scroller.SetZoom(0);
+    scroller.SetZoom(-2);
+    scroller.AnimateTo(ViewAnimator::kLinear, 1, 500, 500, 0);
+    EXPECT_EQ(scroller.GetZoom(), 1);
+    EXPECT_FALSE(scroller.IsMoving());
+}
+
+// A view or content of no size (a screen not there yet, a sheet with no transform) gives zooms
+// of 1 and screen positions that are numbers.
+TEST(ViewScroller, AViewOrContentOfNoSizeKeepsItsNumbersFinite)
+{
+    const SpriteSheet untransformed;
+    const struct {
+        int contentWidth, contentHeight, x2, y2;
+        const SpriteSheet* sheet;
+    } cases[] = {{1000, 1000, 0, 0, nullptr}, {0, 0, 100, 100, nullptr}, {1000, 0, 100, 0, nullptr},
+                 {1000, 1000, 100, 100, &untransformed}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.contentWidth << "x" << c.contentHeight << " in 0,0-" << c.x2 << ","
+                                        << c.y2 << (c.sheet ? " on a sheet with no transform" : ""));
+        ViewScroller scroller;
+        scroller.Init(c.contentWidth, c.contentHeight, 0, 0, c.x2, c.y2, c.sheet);
+        EXPECT_GT(scroller.GetZoom(), 0);
+        EXPECT_TRUE(std::isfinite(scroller.GetZoom()));
+        EXPECT_TRUE(std::isfinite(scroller.GetScrollX()));
+        EXPECT_TRUE(std::isfinite(scroller.GetPixelZoom()));
+        const Matrix4 m = scroller.GetMatrix();
+        for (const double v : m.m)
+            EXPECT_TRUE(std::isfinite(v));
+    }
 }

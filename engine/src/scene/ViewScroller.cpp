@@ -30,10 +30,13 @@ void ViewScroller::computeGeometry(int x1, int y1, int x2, int y2)
     rectHeight = double(y2) - y1;
     centreX = x1 + rectWidth / 2;
     centreY = y1 + rectHeight / 2;
-    rectAspect = rectWidth / rectHeight;
-    pixelZoom = 1 / sheetScale();
-    fitWidthZoom = rectWidth / contentWidth;
-    fitHeightZoom = rectHeight / contentHeight;
+    // A view or content of no size (nothing on a screen yet) keeps zooms of 1, so that the
+    // divisions by the zoom stay numbers.
+    const bool sized = rectWidth > 0 && rectHeight > 0 && contentWidth > 0 && contentHeight > 0;
+    rectAspect = rectHeight > 0 ? rectWidth / rectHeight : 1;
+    pixelZoom = sheetScale() > 0 ? 1 / sheetScale() : 1;
+    fitWidthZoom = sized ? rectWidth / contentWidth : 1;
+    fitHeightZoom = sized ? rectHeight / contentHeight : 1;
     fitZoom = std::min(fitWidthZoom, fitHeightZoom);
 }
 
@@ -42,7 +45,7 @@ void ViewScroller::Init(int newContentWidth, int newContentHeight, int x1, int y
 {
     contentWidth = newContentWidth;
     contentHeight = newContentHeight;
-    contentAspect = contentWidth / contentHeight;
+    contentAspect = contentHeight > 0 ? contentWidth / contentHeight : 1;
     sheet = newSheet;
     computeGeometry(x1, y1, x2, y2);
     minZoom = fitZoom;
@@ -124,9 +127,11 @@ void ViewScroller::SetScrollY(double y)
     dragOffsetY = 0;
 }
 
+// A zoom of 0 or below would have every content point on one screen point, and the divisions
+// by the zoom would give no numbers: such zooms are refused.
 void ViewScroller::SetZoom(double value)
 {
-    if (std::isfinite(value))
+    if (std::isfinite(value) && value > 0)
         zoom = value;
 }
 
@@ -462,14 +467,15 @@ void ViewScroller::ZoomOut(double step)
 
 void ViewScroller::AnimateTo(int64_t easing, double duration, double x, double y, double targetZoom)
 {
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(targetZoom))
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(targetZoom) || targetZoom <= 0)
         return;
     AnimateToUnlimited(easing, duration, LimitX(x, targetZoom), LimitY(y, targetZoom), targetZoom);
 }
 
 void ViewScroller::AnimateToUnlimited(int64_t easing, double duration, double x, double y, double targetZoom)
 {
-    if (!std::isfinite(duration) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(targetZoom))
+    if (!std::isfinite(duration) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(targetZoom) ||
+        targetZoom <= 0)
         return;
     resetInteraction();
     animating = true;

@@ -138,10 +138,12 @@ public:
     double ToScreenY(double y) const { return top + scaleY * y; }
     double ScaleX(double d) const { return scaleX * d; }
     double ScaleY(double d) const { return scaleY * d; }
-    double ToDesignX(double x) const { return (x - left) / scaleX; }
-    double ToDesignY(double y) const { return (y - top) / scaleY; }
-    double UnscaleX(double d) const { return d / scaleX; }
-    double UnscaleY(double d) const { return d / scaleY; }
+    // A sheet whose transform was never computed (scale 0) puts every design point at its
+    // origin; back from the screen every point is design 0, not the infinities of a division.
+    double ToDesignX(double x) const { return scaleX != 0 ? (x - left) / scaleX : 0; }
+    double ToDesignY(double y) const { return scaleY != 0 ? (y - top) / scaleY : 0; }
+    double UnscaleX(double d) const { return scaleX != 0 ? d / scaleX : 0; }
+    double UnscaleY(double d) const { return scaleY != 0 ? d / scaleY : 0; }
     Point2d ToScreenPoint(Point2d p) const { return {ToScreenX(p.x), ToScreenY(p.y)}; }
     Point2d ToDesignPointF(Point2d p) const { return {ToDesignX(p.x), ToDesignY(p.y)}; }
     // Truncated toward zero.
