@@ -12,12 +12,11 @@ GlesExtensions fbo;
 
 HeadlessGlView::~HeadlessGlView()
 {
-    // The display stays initialised for the life of the process: terminated, Mesa unloads its
-    // driver, and a view made again loads it anew while the old copy's memory stays behind.
     if (display) {
         eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         if (context)
             eglDestroyContext(display, context);
+        eglTerminate(display);
     }
 }
 
