@@ -42,12 +42,6 @@ void clearRowPadding(uint8_t* rows, size_t pitch, size_t rowBytes, int32_t heigh
         std::memset(rows + size_t(y) * pitch + rowBytes, 0, pitch - rowBytes);
 }
 
-// Whether an automatic mask of the picture would hold the alpha its formatted pixels keep.
-bool hasOwnAlpha(const Image& image, const PixelFormat& target)
-{
-    return image.storedFormat.bitsPerPixel == 32 && PixelFormat::Equals(target, image.storedFormat);
-}
-
 bool isMaskName(const char* name)
 {
     return std::strlen(name) > 5 && std::strncmp(name, "mask_", 5) == 0;
@@ -353,7 +347,7 @@ uint64_t BankFile::formattedSize(const PixelFormat& target, bool ownAlphaMasks, 
         }
         needed += uint64_t(align4(uint64_t(bytesPerPixel) * uint64_t(image->width))) * rows;
         if (target.bitsPerPixel > 8 && image->storedFormat.bitsPerPixel == 32 &&
-            (ownAlphaMasks || !hasOwnAlpha(*image, target)))
+            (ownAlphaMasks || !image->KeepsStoredAlpha(target)))
             needed += uint64_t(align4(uint64_t(image->width))) * rows;
         if (target.bitsPerPixel > 8 && image->storedFormat.bitsPerPixel == 8)
             needed += uint64_t(image->storedDataSize);
@@ -454,7 +448,7 @@ bool BankFile::formatLoad(const char* path, const PixelFormat& target, bool fing
 
         const int storedBits = image->storedFormat.bitsPerPixel;
         if (target.bitsPerPixel <= 8 || (storedBits != 32 && storedBits != 8) ||
-            (!ownAlphaMasks && hasOwnAlpha(*image, target)))
+            (!ownAlphaMasks && image->KeepsStoredAlpha(target)))
             continue;
         if (!image->autoMaskImage)
             image->autoMaskImage = new Image;

@@ -85,6 +85,13 @@ public:
     // rounded half up.
     IntPoint GetScaledCentre(bool useOffset, double scale) const;
 
+    // Whether pixels formatted to `target` keep the alpha they were stored with (a 32-bit
+    // picture stored in that very format): an automatic mask of them would only repeat it.
+    bool KeepsStoredAlpha(const PixelFormat& target) const
+    {
+        return storedFormat.bitsPerPixel == 32 && PixelFormat::Equals(target, storedFormat);
+    }
+
     void SetPalette(Palette* newPalette);
     // Attaches the mask (not owned), whose pixel (x + offsetX, y + offsetY) gives the
     // visibility of pixel (x, y); without a mask, the default mask. An owned child is freed

@@ -31,8 +31,8 @@ bool Image::AddToSpriteSheet(SpriteSheet* target, bool scaleToDesign)
         const Image* mask = alphaImage;
         // A bank's automatic mask of a picture stored with its alpha in this very format is that
         // alpha: writing it back would only copy the picture.
-        const bool ownAlpha = mask == autoMaskImage && storedFormat.bitsPerPixel == 32 &&
-                              PixelFormat::Equals(storedFormat, format) && alphaOffsetX == 0 && alphaOffsetY == 0;
+        const bool ownAlpha =
+            mask == autoMaskImage && KeepsStoredAlpha(format) && alphaOffsetX == 0 && alphaOffsetY == 0;
         const bool maskCovers = mask && mask != this && !ownAlpha && mask->pixels && mask->format.bitsPerPixel == 8 &&
                                 alphaOffsetX >= 0 && alphaOffsetY >= 0 &&
                                 int64_t(alphaOffsetX) + width <= mask->width &&
