@@ -173,6 +173,28 @@ TEST_F(GameOnlineTest, AHostThatLostItsGuestOffersTheMatchAgain)
     EXPECT_NE(MainLog().find("      Waiting for peer\n"), std::string::npos);
 }
 
+// A service that stopped when the window lost focus has forgotten its session: it logs in
+// again under its stored name, then the match is offered or sought again as after a drop.
+TEST_F(GameOnlineTest, AStoppedServiceLogsInAgainAndTheMatchIsOfferedOrSoughtAgain)
+{
+    for (const bool host : {true, false}) {
+        SCOPED_TRACE(host ? "host" : "guest");
+        service = std::make_shared<LiveService>();
+        OnlineServiceManager::instance().setService(service);
+        service->setHost(host);
+        service->setUsername("ANN");
+        StartWithPlayers(host ? 0 : 1);
+        Report(OnlineServiceUpdate::Shutdown);
+        Frame();
+        EXPECT_EQ(getGame().GetConnectionState(), host ? 1 : 2);
+        EXPECT_TRUE(service->waitForEvents([](const std::vector<std::string>& events) {
+            return std::find(events.begin(), events.end(), "login ANN") != events.end();
+        }));
+        EXPECT_TRUE(waitUntil([this] { return service->isLoggedIn(); }));
+        getGame().Terminate();
+    }
+}
+
 // Leaving a network match tells the other device and leaves the service's match; the
 // device's own match settings come back in place of the host's.
 TEST_F(GameOnlineTest, LeavingTheMatchTellsTheOtherDeviceAndRestoresTheLocalSettings)

@@ -89,6 +89,10 @@ void Game::ApplyServiceUpdate(OnlineService& service, const OnlineServiceUpdate&
         }
         return;
     case OnlineServiceUpdate::Shutdown:
+        // The service stopped (the window lost focus) and forgot its session: a peer's
+        // messages are refused until it has logged in again, which needs no password.
+        service.login(service.getUsername(), "");
+        [[fallthrough]];
     case OnlineServiceUpdate::Disconnected:
         if (Network().connectionState == 4)
             return;
