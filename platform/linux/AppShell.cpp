@@ -103,7 +103,7 @@ int AppShell::platformInit()
 void AppShell::runPass()
 {
     cp_AppDelegate& d = cp_getAppDelegate();
-    cp_waitIfSuspended();
+    cp_enterGamePass();
     if (beforePass)
         beforePass(frames);
 

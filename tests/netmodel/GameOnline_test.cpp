@@ -6,6 +6,7 @@
 
 #include "../online/TestService.h"
 
+#include "game/view/notificationOverlay.h"
 #include "online/channel/OnlineServiceUpdate.h"
 #include "online/messages/matchMessages.h"
 #include "online/service/OnlineServiceManager.h"
@@ -193,6 +194,39 @@ TEST_F(GameOnlineTest, AStoppedServiceLogsInAgainAndTheMatchIsOfferedOrSoughtAga
         EXPECT_TRUE(waitUntil([this] { return service->isLoggedIn(); }));
         getGame().Terminate();
     }
+}
+
+// Losing the window's focus stops the peer link of a local-network match (a backend client is
+// left alone); the match logs in again and is offered again as soon as the stop is reported.
+TEST_F(GameOnlineTest, FocusLossStopsThePeerLinkAndTheHostOffersTheMatchAgain)
+{
+    service->setHost(true);
+    service->login("ANN", "");
+    ASSERT_TRUE(waitUntil([this] { return service->isLoggedIn(); }));
+    StartWithPlayers(0);
+    appActivityChanged(false);
+    ASSERT_TRUE(service->waitForEvents([](const std::vector<std::string>& events) {
+        return std::find(events.begin(), events.end(), "stop") != events.end();
+    }));
+    ASSERT_TRUE(waitUntil([this] {
+        Frame();
+        return getGame().GetConnectionState() == 1;
+    }));
+    EXPECT_TRUE(service->waitForEvents([](const std::vector<std::string>& events) {
+        return std::count(events.begin(), events.end(), "login ANN") == 2;
+    }));
+    appActivityChanged(true);
+
+    auto backend = std::make_shared<TestService>("backend");
+    OnlineServiceManager::instance().setService(backend);
+    backend->login("BOB", "");
+    appActivityChanged(false);
+    backend->login("BOB", ""); // runs after whatever the focus loss queued
+    ASSERT_TRUE(backend->waitForEvents([](const std::vector<std::string>& events) {
+        return std::count(events.begin(), events.end(), "login BOB") == 2;
+    }));
+    EXPECT_EQ(backend->events(), (std::vector<std::string>{"login BOB", "login BOB"}));
+    appActivityChanged(true);
 }
 
 // Leaving a network match tells the other device and leaves the service's match; the

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -19,7 +21,7 @@ public:
     FakeGameThread()
         : thread([this] {
               while (!stop) {
-                  cp_waitIfSuspended();
+                  cp_enterGamePass();
                   ++passes;
                   cp_sleep(1);
               }
@@ -72,9 +74,9 @@ TEST(SuspendHandshake, FocusLossParksAndFocusGainResumes)
     cp_applicationDidBecomeActive();
     EXPECT_EQ(cp_getSuspendState(), CP_SUSPEND_RUNNING);
     EXPECT_EQ(cp_getAppDelegate().graphicsMode, CP_GRAPHICS_OPENGL);
-    EXPECT_EQ(callbackValue, 1);
     while (game.passes < parkedAt + 3)
         cp_sleep(1);
+    EXPECT_EQ(callbackValue, 1) << "run by the game thread as it resumed";
 
     callbackValue = -1;
     cp_applicationDidBecomeActive(); // active while running: nothing happens
@@ -130,6 +132,69 @@ TEST(SuspendHandshake, ABusyGameThreadIsGivenUpOnAndParksLater)
     cp_unlockGameThread();
     game.join();
     EXPECT_TRUE(parked);
+}
+
+// A scene's activity handler resets what its frames use: it runs on the game thread between
+// two frames, also when the game thread was too busy for the UI side to wait for its park.
+TEST(SuspendHandshake, ActivityChangesRunOnTheGameThreadBetweenFramesEvenWhenItIsBusy)
+{
+    TempFolders folders;
+    cp_markUiThread();
+    struct Seen {
+        std::atomic<bool> stop{false};
+        std::atomic<bool> holdNextFrame{false};
+        std::atomic<bool> inFrame{false};
+        std::atomic<int> frames{0};
+        std::thread::id gameThread;
+        int sceneState = 0; // what a frame and the handler both touch, unguarded as in a scene
+        std::vector<std::pair<int, bool>> calls; // (active, called mid-frame)
+        std::vector<std::thread::id> callers;
+    };
+    static Seen* seen = nullptr;
+    Seen state;
+    seen = &state;
+    cp_setAppActiveCallback([](int active) {
+        seen->calls.emplace_back(active, seen->inFrame.load());
+        seen->callers.push_back(std::this_thread::get_id());
+        seen->sceneState = 0;
+    });
+    std::thread game([&] {
+        cp_markGameThread();
+        while (!state.stop) {
+            cp_enterGamePass();
+            state.inFrame = true;
+            ++state.sceneState;
+            if (state.holdNextFrame.exchange(false))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            cp_waitIfSuspended(); // a drawing call mid-frame does not park while a change waits
+            ++state.sceneState;
+            state.inFrame = false;
+            ++state.frames;
+            cp_sleep(1);
+        }
+    });
+    state.gameThread = game.get_id();
+    state.holdNextFrame = true;
+    while (state.holdNextFrame)
+        cp_sleep(1);
+    cp_startSimulatedClock();
+    cp_applicationWillResignActive();
+    cp_stopSimulatedClock();
+    EXPECT_NE(readTextFile(folders.Save("log.txt")).find("AppDelegate: Failed to lock game thread"),
+              std::string::npos);
+    while (cp_getSuspendState() != CP_SUSPEND_PARKED)
+        cp_sleep(1);
+    cp_applicationDidBecomeActive();
+    const int resumedAt = state.frames;
+    while (state.frames < resumedAt + 2)
+        cp_sleep(1);
+    state.stop = true;
+    game.join();
+    cp_releaseGameThread();
+    cp_setAppActiveCallback(nullptr);
+
+    EXPECT_EQ(state.calls, (std::vector<std::pair<int, bool>>{{0, false}, {1, false}}));
+    EXPECT_EQ(state.callers, (std::vector<std::thread::id>{state.gameThread, state.gameThread}));
 }
 
 TEST(SuspendHandshake, TheUiThreadNeverParks)

@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <thread>
 
 namespace {
@@ -24,6 +25,37 @@ constexpr uint32_t kParkTimeoutMs = 1000;
 constexpr int kGiveUpWaitMs = 1000;
 
 std::atomic<int> g_exitStatus{0};
+
+// Activity changes the UI thread saw and the game thread has not run yet, in order (under
+// g_suspendMutex, so a park request sees them). While any wait, the game thread does not park
+// mid-frame: it parks at the top of its next pass, after running them, so a scene never has its
+// service reset in the middle of a frame.
+struct ActivityChange {
+    bool active;
+};
+std::deque<ActivityChange> g_activityChanges;
+
+void postActivityChange(bool active)
+{
+    std::lock_guard<std::mutex> lock(g_suspendMutex);
+    g_activityChanges.push_back(ActivityChange{active});
+}
+
+void runActivityChanges()
+{
+    for (;;) {
+        ActivityChange change{};
+        {
+            std::lock_guard<std::mutex> lock(g_suspendMutex);
+            if (g_activityChanges.empty())
+                return;
+            change = g_activityChanges.front();
+            g_activityChanges.pop_front();
+        }
+        if (auto callback = g_delegate.appActiveChangedCallback.load())
+            callback(change.active ? 1 : 0);
+    }
+}
 
 std::atomic<std::thread::id> g_uiThread{};
 std::atomic<std::thread::id> g_gameThread{};
@@ -115,6 +147,8 @@ int cp_waitIfSuspended()
     for (;;) {
         if (g_suspendState == CP_SUSPEND_RUNNING)
             break;
+        if (g_suspendState == CP_SUSPEND_REQUESTED && !g_activityChanges.empty() && cp_isGameThread())
+            break;
         if (g_suspendState == CP_SUSPEND_REQUESTED) {
             if (g_parkHook)
                 g_parkHook();
@@ -123,6 +157,14 @@ int cp_waitIfSuspended()
         g_suspendCondition.wait(lock);
     }
     return 0;
+}
+
+void cp_enterGamePass()
+{
+    cp_assertGameThread("cp_enterGamePass");
+    runActivityChanges();
+    cp_waitIfSuspended();
+    runActivityChanges();
 }
 
 int32_t cp_getSuspendState()
@@ -154,8 +196,8 @@ void cp_lockGameThread()
         std::lock_guard<std::mutex> lock(g_suspendMutex);
         g_delegate.graphicsMode = CP_GRAPHICS_NONE;
     }
+    cp_log("AppDelegate: Failed to lock game thread: it parks at the top of its next pass\n");
     cp_sleep(kGiveUpWaitMs);
-    cp_log("AppDelegate: Failed to lock game thread\n");
 }
 
 void cp_unlockGameThread()
@@ -172,10 +214,9 @@ void cp_applicationWillResignActive()
 {
     if (cp_getSuspendState() != CP_SUSPEND_RUNNING)
         return;
+    postActivityChange(false);
     cp_lockGameThread();
     AudioPlayback::sharedInstance().applicationWillResignActive();
-    if (auto callback = g_delegate.appActiveChangedCallback.load())
-        callback(0);
     g_delegate.buttonHit = false;
     g_delegate.touchCount = 0;
 }
@@ -183,8 +224,7 @@ void cp_applicationWillResignActive()
 void cp_applicationDidBecomeActive()
 {
     if (cp_getSuspendState() != CP_SUSPEND_RUNNING) {
-        if (auto callback = g_delegate.appActiveChangedCallback.load())
-            callback(1);
+        postActivityChange(true);
         cp_unlockGameThread();
         AudioPlayback::sharedInstance().applicationDidBecomeActive();
     }

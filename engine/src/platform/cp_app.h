@@ -76,9 +76,13 @@ bool cp_isAppInactive();
 int cp_setAppActiveCallback(void (*callback)(int));
 
 // The game thread (and any worker but the UI thread) parks here while suspended. Always 0.
+// The game thread does not park here while activity changes wait for it.
 int cp_waitIfSuspended();
+// The game thread at the top of every pass: runs the activity callback for the changes the UI
+// thread posted, in order, parks while a park is asked, then runs those posted meanwhile.
+void cp_enterGamePass();
 
-// UI side of the handshake. lockGameThread gives up after 1000 ms (see the log line).
+// UI side of the handshake. lockGameThread gives up after 1000 ms and logs so.
 void cp_lockGameThread();
 void cp_unlockGameThread();
 int32_t cp_getSuspendState();
@@ -101,6 +105,8 @@ bool cp_isGameThread();
 // CP_ASSERT, a release build is what ships).
 void cp_assertGameThread(const char* service);
 
-// Lifecycle entry points the shell calls on the UI thread.
+// Lifecycle entry points the shell calls on the UI thread. The activity callback never runs
+// here: the change is posted to the game thread (cp_enterGamePass), which runs it before it
+// parks and after it resumes, even when the UI side gave up waiting for the park.
 void cp_applicationWillResignActive();
 void cp_applicationDidBecomeActive();

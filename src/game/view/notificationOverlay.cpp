@@ -1,6 +1,8 @@
 #include "online/backend/ParseOnlineService.h"
 #include "online/backend/backendService.h"
 #include "online/match/SharedInternetMatchList.h"
+#include "online/service/OnlineService.h"
+#include "online/service/OnlineServiceManager.h"
 #include "notificationOverlay.h"
 
 #include "common/sound/SoundCache.h"
@@ -257,5 +259,10 @@ void appActivityChanged(bool active)
         }
     } else {
         g_inactiveSince = cp_getMilliseconds();
+        // A peer link does not outlive the window's focus; a match's service logs in again and
+        // offers or seeks the match anew when the shutdown is reported.
+        const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService();
+        if (service && service->isRealtime())
+            service->shutdown();
     }
 }
