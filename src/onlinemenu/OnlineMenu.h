@@ -73,6 +73,8 @@ public:
     // loaded (the open match with them when there is one), or the name to offer as a friend.
     static void setPendingRematch(const std::string& username, int colour);
     static void setPendingFriend(const std::string& username);
+    // Whether a friend of the list the menus hold has exactly this name.
+    static bool isFriend(const std::string& username);
 
     // The match list (through the status gate) and its answer.
     void refreshMatchList();

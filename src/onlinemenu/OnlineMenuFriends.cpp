@@ -15,6 +15,8 @@
 
 #include <boost/format.hpp>
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint64_t kNewGameCacheAge = 3600;
@@ -22,6 +24,12 @@ constexpr uint64_t kFriendsViewCacheAge = 1800;
 constexpr const char* kAlreadyFriends = "You are already friends.";
 
 } // namespace
+
+bool OnlineMenu::isFriend(const std::string& username)
+{
+    return friendsList && std::any_of(friendsList->begin(), friendsList->end(),
+                                      [&](const FriendRecord& friendRecord) { return friendRecord.playerName == username; });
+}
 
 std::shared_ptr<FriendList> OnlineMenu::getFriendsList()
 {

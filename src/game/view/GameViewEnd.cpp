@@ -61,6 +61,20 @@ void drawResultsPanel(int x1, int y1, int x2, int y2)
 
 } // namespace
 
+void GameViewCommon::BuildResultsButtons()
+{
+    opponentIndex = playerRecord(0).type != PLAYER_REMOTE ? 1 : 0;
+    // Offered only for an opponent who is not a friend yet.
+    alreadyFriend = OnlineMenu::isFriend(shownName(playerRecord(opponentIndex), false));
+    resultsDelay = 3;
+    resultsShown = false;
+    statsWeaponIndex = statsWeaponPoints = -1;
+    initViewButton(rematchButton, viewArt("resultsrematch"), 340, 214, 0, 0);
+    initViewButton(addFriendButton, viewArt("resultsaddfriend"), 460, 214, 0, 0);
+    setButtonState(rematchButton, false, false);
+    setButtonState(addFriendButton, false, false);
+}
+
 void GameViewCommon::StepConfetti(double dt)
 {
     const int32_t winner = game->GetWinner();

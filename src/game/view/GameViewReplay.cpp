@@ -62,19 +62,6 @@ void GameViewCommon::BuildGameEndButtons()
     setButtonState(lobbyButton, false, false);
 }
 
-void GameViewCommon::BuildResultsButtons()
-{
-    opponentIndex = playerRecord(0).type != PLAYER_REMOTE ? 1 : 0;
-    alreadyFriend = false;
-    resultsDelay = 3;
-    resultsShown = false;
-    statsWeaponIndex = statsWeaponPoints = -1;
-    initViewButton(rematchButton, viewArt("resultsrematch"), 340, 214, 0, 0);
-    initViewButton(addFriendButton, viewArt("resultsaddfriend"), 460, 214, 0, 0);
-    setButtonState(rematchButton, false, false);
-    setButtonState(addFriendButton, false, false);
-}
-
 void GameViewCommon::RearmGameEnd()
 {
     winnerPanPending = true;
