@@ -6,6 +6,7 @@
 #include "game/tanks/Player.h"
 #include "game/tanks/Tank.h"
 #include "game/settings/localSettings.h"
+#include "menus/outsideLinks.h"
 #include "online/messages/NetworkMessage.h"
 #include "online/messages/jsonText.h"
 #include "platform/cp_box.h"
@@ -121,7 +122,7 @@ void KelvadorNetworkModel::FromNetworkMessage(const NetworkMessage& incoming)
     case ModelReadResult::TooNew: {
         const int32_t found = incoming.payloadBytes()[0];
         if (cp_questionBox("Kelvador", "Please update your copy of Kelvador", "Later", "Update", nullptr) == 2)
-            cp_log("The update page is not available on this platform\n");
+            openUpdatePage();
         cp_log("This game was created by a newer version of Kelvador. Please update your copy.\n");
         throw VersionTooNewException(found, MODEL_NEWEST_READABLE_VERSION);
     }

@@ -8,6 +8,7 @@
 #include "serverAnswers.h"
 
 #include "common/art/commonSpinner.h"
+#include "menus/outsideLinks.h"
 #include "netmodel/KelvadorNetworkModel.h"
 #include "online/backend/ParseOnlineService.h"
 #include "online/match/SharedInternetMatchList.h"
@@ -61,7 +62,7 @@ void OnlineMenu::showNewVersionQuestion()
 {
     if (cp_questionBox("New Version Available", "Online modes will not function until Kelvador is updated.", "Cancel",
                        "Update Now", nullptr) == 2)
-        cp_log("The update page is not available on this platform\n");
+        openUpdatePage();
 }
 
 void OnlineMenu::handleOnlineServiceUpdate()

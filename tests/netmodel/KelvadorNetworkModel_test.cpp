@@ -4,10 +4,12 @@
 #include "game/tanks/Player.h"
 #include "game/tanks/Tank.h"
 #include "online/messages/NetworkMessage.h"
+#include "support/BrowserStub.h"
 #include "support/TempFolders.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -102,6 +104,18 @@ TEST_F(NetworkModelTest, ANewerVersionAsksForAnUpdateAndChangesNothing)
     EXPECT_EQ(model.snapshot().round, 3);
     EXPECT_TRUE(logHas("Please update your copy of Kelvador"));
     EXPECT_TRUE(logHas("This game was created by a newer version of Kelvador. Please update your copy.\n"));
+}
+
+// The player who says Update to a model of a newer version is taken to the update page.
+TEST_F(NetworkModelTest, UpdatingForANewerVersionOpensTheUpdatePage)
+{
+    BrowserStub browser(folders);
+    Bytes payload = modelBytes();
+    payload[0] = 28;
+    setenv("KELVADOR_BOX_ANSWER", "2", 1);
+    EXPECT_THROW(model.FromNetworkMessage(modelMessage(payload)), NetworkModel::VersionTooNewException);
+    unsetenv("KELVADOR_BOX_ANSWER");
+    EXPECT_EQ(browser.Take(), "https://kelvador.example/update.html?platform=4\n");
 }
 
 TEST_F(NetworkModelTest, BothExceptionsAreStandardExceptions)

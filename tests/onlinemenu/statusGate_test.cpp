@@ -3,6 +3,10 @@
 // request that never goes out no longer counts as waiting.
 #include "offlineMenu.h"
 
+#include "support/BrowserStub.h"
+
+#include <cstdlib>
+
 namespace {
 
 using StatusGate = OfflineOnlineMenu;
@@ -44,6 +48,40 @@ TEST_F(StatusGate, OnlyAWholeGoodAnswerSendsTheHeldRequest)
             EXPECT_TRUE(menu.matchListReceived) << "the list stops showing that it refreshes";
         }
     }
+}
+
+// A server that turns this version away offers the update page: the backend's when its
+// settings name one, else the maker's; asked for this platform, and only over http or https.
+TEST_F(StatusGate, UpdateNowOpensTheUpdatePageForThisPlatform)
+{
+    BrowserStub browser(folders);
+    const ServerStatus tooOld = {{"ver", "2.8"}, {"open", "1"}};
+    struct Case {
+        const char* configured;
+        const char* answer; // 1 Cancel, 2 Update Now
+        std::string opened;
+    };
+    const Case cases[] = {
+        {"", "2", "https://kelvador.example/update.html?platform=4\n"},
+        {"https://host/update", "2", "https://host/update?platform=4\n"},
+        {"http://host/get?os=linux#top", "2", "http://host/get?os=linux&platform=4#top\n"},
+        {"file:///etc/passwd", "2", ""},
+        {"", "1", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.configured) + " answered " + c.answer);
+        if (*c.configured)
+            setenv("KELVADOR_BACKEND_UPDATE_URL", c.configured, 1);
+        else
+            unsetenv("KELVADOR_BACKEND_UPDATE_URL");
+        setenv("KELVADOR_BOX_ANSWER", c.answer, 1);
+        menu.Init();
+        menu.refreshMatchList();
+        menu.checkServerStatus(statusAnswer(true, tooOld));
+        EXPECT_EQ(browser.Take(), c.opened);
+    }
+    unsetenv("KELVADOR_BACKEND_UPDATE_URL");
+    unsetenv("KELVADOR_BOX_ANSWER");
 }
 
 TEST_F(StatusGate, ARequestReplacedBeforeTheAnswerNoLongerWaits)

@@ -23,6 +23,7 @@ const Source kSources[] = {
     {&ServiceKeys::backendRestKey, "backend.restKey", "KELVADOR_BACKEND_REST_KEY"},
     {&ServiceKeys::backendClientKey, "backend.clientKey", "KELVADOR_BACKEND_CLIENT_KEY"},
     {&ServiceKeys::backendAccountUrl, "backend.accountUrl", "KELVADOR_BACKEND_ACCOUNT_URL"},
+    {&ServiceKeys::backendUpdateUrl, "backend.updateUrl", "KELVADOR_BACKEND_UPDATE_URL"},
     {&ServiceKeys::socialAppId, "social.appId", "KELVADOR_SOCIAL_APP_ID"},
     {&ServiceKeys::microblogKey, "microblog.consumerKey", "KELVADOR_MICROBLOG_KEY"},
     {&ServiceKeys::microblogSecret, "microblog.consumerSecret", "KELVADOR_MICROBLOG_SECRET"},

@@ -4,14 +4,15 @@
 // (JSON, a file its owner alone should read) and from the environment, which wins:
 //
 //   {"backend": {"url": "https://host/1", "statusUrl": "https://host/status", "appId": "...",
-//                "restKey": "...", "clientKey": "...", "accountUrl": "https://host/account"},
+//                "restKey": "...", "clientKey": "...", "accountUrl": "https://host/account",
+//                "updateUrl": "https://host/update"},
 //    "social": {"appId": "..."},
 //    "microblog": {"consumerKey": "...", "consumerSecret": "..."},
 //    "downloads": {"moreGames": "https://host", "bulletin": "https://host"}}
 //
 //   KELVADOR_BACKEND_URL, KELVADOR_BACKEND_STATUS_URL, KELVADOR_BACKEND_APP_ID, KELVADOR_BACKEND_REST_KEY,
-//   KELVADOR_BACKEND_CLIENT_KEY, KELVADOR_BACKEND_ACCOUNT_URL, KELVADOR_SOCIAL_APP_ID, KELVADOR_MICROBLOG_KEY,
-//   KELVADOR_MICROBLOG_SECRET, KELVADOR_MOREGAMES_SERVER, KELVADOR_BULLETIN_SERVER
+//   KELVADOR_BACKEND_CLIENT_KEY, KELVADOR_BACKEND_ACCOUNT_URL, KELVADOR_BACKEND_UPDATE_URL, KELVADOR_SOCIAL_APP_ID,
+//   KELVADOR_MICROBLOG_KEY, KELVADOR_MICROBLOG_SECRET, KELVADOR_MOREGAMES_SERVER, KELVADOR_BULLETIN_SERVER
 //
 // Start-up registers them with the platform (cp_setServiceKeys); the REST client takes its
 // address and keys from here too. It reads the save folder, so the application has a name.
@@ -27,6 +28,8 @@ struct ServiceKeys {
     std::string backendClientKey;
     // The page on which a player deletes the account.
     std::string backendAccountUrl;
+    // The page from which a player gets the version the backend asks for.
+    std::string backendUpdateUrl;
     std::string socialAppId;
     std::string microblogKey;
     std::string microblogSecret;
