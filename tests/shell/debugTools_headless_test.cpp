@@ -220,6 +220,48 @@ TEST_F(DebugToolsRun, TheWorkbenchLoadsItsProjectAndMakesNewOnesInItsWorkFolder)
     EXPECT_LT(block[1], 60);
 }
 
+// A size chosen in the device_resolution tool makes a new display of that size, which takes
+// every texture with it: the pictures come back at once, nothing draws with a dead texture,
+// and the screen is laid out for the new size. The title's buttons, laid out by the scripted
+// interface, are those of a run started at that size.
+TEST_F(DebugToolsRun, ASizeChosenInTheDeviceToolRedrawsEverythingAtThatSize)
+{
+    // The tool's "960x640" button (iPhone4/4s).
+    Script choose;
+    choose.Command(20, "DBTOOLS device_resolution").Click(40, 140, 218).Command(60, "DBTOOLS device_resolution");
+    const std::string events = folders.Temp("size.events");
+    writeTextFile(events, choose.Text());
+    const struct {
+        const char* screen;
+        std::string options;
+        int frames;
+    } runs[] = {
+        {"title", " --scene TITLE", 300},
+        {"match", localMatchOptions(folders.Temp("match.json")), 150},
+    };
+    auto lit = [](const uint8_t* p, int, int) { return p[0] + p[1] + p[2] > 60; };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.screen);
+        const std::string run = " --seed 3 --debug --headless --frames " + std::to_string(r.frames) + r.options;
+        const std::string fresh = folders.Temp("fresh.png"), switched = folders.Temp("switched.png");
+        ASSERT_EQ(runGame("--size 960x640" + run + " --screenshot " + fresh), 0);
+        ASSERT_EQ(runGame("--size 1280x720" + run + " --events " + events + " --screenshot " + switched), 0);
+        const std::string log = readTextFile(folders.Save("log.txt"));
+        EXPECT_NE(log.find("H3DOpenGL: started again on a 960 x 640 screen"), std::string::npos) << log;
+        EXPECT_EQ(log.find("which is not a live texture"), std::string::npos);
+        const Picture drawn = loadPicture(switched), baseline = loadPicture(fresh);
+        ASSERT_EQ(drawn.width, 960);
+        ASSERT_EQ(drawn.height, 640);
+        const int shown = countPixels(drawn, 0, 0, 959, 639, lit);
+        const int expected = countPixels(baseline, 0, 0, 959, 639, lit);
+        EXPECT_GT(shown, expected * 3 / 4) << "the pictures are back";
+        EXPECT_LT(shown, expected * 5 / 4);
+        if (std::string(r.screen) == "title") {
+            EXPECT_EQ(countChanged(drawn, baseline, 0, 300, 959, 460).inside, 0) << "the buttons";
+        }
+    }
+}
+
 // Switching the graphics driver from the console starts the drawing back end again, which
 // takes every texture with it, the sprite sheets' pages included: each screen makes its
 // pictures again, the pages read from the sprite caches among them, and draws what a run
