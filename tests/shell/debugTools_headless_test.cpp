@@ -5,6 +5,7 @@
 
 #include "graphics/particles/ParticleEmitter.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -222,8 +223,9 @@ TEST_F(DebugToolsRun, TheWorkbenchLoadsItsProjectAndMakesNewOnesInItsWorkFolder)
 
 // A size chosen in the device_resolution tool makes a new display of that size, which takes
 // every texture with it: the pictures come back at once, nothing draws with a dead texture,
-// and the screen is laid out for the new size. The title's buttons, laid out by the scripted
-// interface, are those of a run started at that size.
+// and the screen is laid out for the new size, close to a run started at that size (the
+// pictures and letters packed for the first size are stretched, not packed again). The
+// title's buttons, laid out by the scripted interface, are exactly those of such a run.
 TEST_F(DebugToolsRun, ASizeChosenInTheDeviceToolRedrawsEverythingAtThatSize)
 {
     // The tool's "960x640" button (iPhone4/4s).
@@ -235,11 +237,11 @@ TEST_F(DebugToolsRun, ASizeChosenInTheDeviceToolRedrawsEverythingAtThatSize)
         const char* screen;
         std::string options;
         int frames;
+        double alike; // the share of pixels no channel of which is far from the fresh run's
     } runs[] = {
-        {"title", " --scene TITLE", 300},
-        {"match", localMatchOptions(folders.Temp("match.json")), 150},
+        {"title", " --scene TITLE", 300, 0.95},
+        {"match", localMatchOptions(folders.Temp("match.json")), 150, 0.85},
     };
-    auto lit = [](const uint8_t* p, int, int) { return p[0] + p[1] + p[2] > 60; };
     for (const auto& r : runs) {
         SCOPED_TRACE(r.screen);
         const std::string run = " --seed 3 --debug --headless --frames " + std::to_string(r.frames) + r.options;
@@ -252,10 +254,11 @@ TEST_F(DebugToolsRun, ASizeChosenInTheDeviceToolRedrawsEverythingAtThatSize)
         const Picture drawn = loadPicture(switched), baseline = loadPicture(fresh);
         ASSERT_EQ(drawn.width, 960);
         ASSERT_EQ(drawn.height, 640);
-        const int shown = countPixels(drawn, 0, 0, 959, 639, lit);
-        const int expected = countPixels(baseline, 0, 0, 959, 639, lit);
-        EXPECT_GT(shown, expected * 3 / 4) << "the pictures are back";
-        EXPECT_LT(shown, expected * 5 / 4);
+        const int alike = countPixels(drawn, 0, 0, 959, 639, [&baseline](const uint8_t* p, int x, int y) {
+            const uint8_t* q = baseline.At(x, y);
+            return std::abs(p[0] - q[0]) <= 40 && std::abs(p[1] - q[1]) <= 40 && std::abs(p[2] - q[2]) <= 40;
+        });
+        EXPECT_GT(alike, int(960 * 640 * r.alike));
         if (std::string(r.screen) == "title") {
             EXPECT_EQ(countChanged(drawn, baseline, 0, 300, 959, 460).inside, 0) << "the buttons";
         }
