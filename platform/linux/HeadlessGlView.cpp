@@ -69,6 +69,14 @@ bool HeadlessGlView::createFramebuffer()
     return true;
 }
 
+bool HeadlessGlView::resizeBacking(int w, int h)
+{
+    // The next framebuffer is made at this size.
+    width = w;
+    height = h;
+    return true;
+}
+
 void HeadlessGlView::destroyFramebuffer()
 {
     if (!context)

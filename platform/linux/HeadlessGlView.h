@@ -13,6 +13,7 @@ public:
     bool createFramebuffer() override;
     void destroyFramebuffer() override;
     bool present() override;
+    bool resizeBacking(int w, int h) override;
     int backingWidth() const override { return width; }
     int backingHeight() const override { return height; }
     unsigned viewFramebuffer() const override { return framebuffer; }

@@ -1,6 +1,7 @@
 #include "SdlGlView.h"
 
 #include "platform/cp_log.h"
+#include "platform/cp_ui.h"
 
 #include <GLES/gl.h>
 #include <SDL.h>
@@ -59,6 +60,15 @@ bool SdlGlView::present()
     if (keepFrames && !cp_glReadFramebuffer(backingWidth(), backingHeight(), presentedFrame))
         presentedFrame.clear();
     SDL_GL_SwapWindow(window);
+    return true;
+}
+
+bool SdlGlView::resizeBacking(int w, int h)
+{
+    if (!window)
+        return false;
+    SDL_Window* target = window;
+    cp_runOnUiThread([target, w, h] { SDL_SetWindowSize(target, w, h); }, true);
     return true;
 }
 

@@ -20,6 +20,8 @@ public:
     bool createFramebuffer() override;
     void destroyFramebuffer() override {}
     bool present() override;
+    // The window takes the size on the UI thread, which owns it.
+    bool resizeBacking(int w, int h) override;
     int backingWidth() const override;
     int backingHeight() const override;
 

@@ -194,9 +194,11 @@ void redrawGraphics()
     getSceneManager().RedrawGraphics();
 }
 
-// The common services have fitted the native sheet to the new size already.
+// The common services have fitted the native sheet to the new size already; the game's own
+// sheets follow.
 void resizeGraphics()
 {
+    fitGameSheets();
     showCommonPleaseStandBy(true);
     resizeCommonGraphics();
     freeTerrainViewerTexture();

@@ -65,6 +65,14 @@ void loadGameBanks()
     g_hdMultiresBank.FreeImageData();
 }
 
+void fitGameSheets()
+{
+    if (g_hdSheet.GetDesignWidth() > 0)
+        g_hdSheet.ComputeTransform(cp_getScreenWidth(), cp_getScreenHeight());
+    if (g_iconSheet.GetDesignWidth() > 0)
+        g_iconSheet.ComputeTransform(cp_getScreenWidth(), cp_getScreenHeight());
+}
+
 void encodeWeaponBank()
 {
     SpriteEncodeBank(&g_weaponBank, &getCommonNativeSheet(), false);

@@ -12,6 +12,8 @@ double iconScaleFor(int screenWidth);
 
 // The HD sheet fitted to the screen; made before any bank loads.
 bool createGameSheets();
+// A new screen size: the HD and icon sheets fitted to it (their pages stay as packed).
+void fitGameSheets();
 // Loads the HD multi-resolution, weapon, icon and HD native banks and builds the HD sheet
 // from its banks (from its sprite cache when they are unchanged).
 void loadGameBanks();

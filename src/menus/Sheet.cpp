@@ -8,14 +8,12 @@
 #include "common/commonTiming.h"
 #include "game/settings/mainSettings.h"
 #include "graphics/banks/SpriteSheet.h"
-#include "platform/cp_app.h"
+#include "graphics/gles/cp_3d.h"
 #include "platform/input/cp_inputstate.h"
-#include "platform/cp_log.h"
 #include "platform/display/cp_screen.h"
 #include "scene/SceneManager.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -50,12 +48,7 @@ Sheet::View& Sheet::GetView()
 
 void Sheet::Init()
 {
-    // Leaving OpenGL ES drops every texture; without a software screen to show instead, the
-    // display stays as it is.
-    if (cp_hasSoftwareScreen())
-        cp_switchGraphicsMode(CP_GRAPHICS_SOFTWARE);
-    else
-        cp_log("Sheet: this platform has no software screen; backslash returns to the title\n");
+    // The pages in the display's format, those a graphics reset took read again from the sprite cache.
     getCommonNativeSheet().ConvertToDisplayFormat();
     stopCommonMusic();
 }
@@ -67,10 +60,8 @@ void Sheet::Update()
         saveConfig();
         requestQuit();
     }
-    if (cp_inputGetKeyHit(kBackslash)) {
-        cp_switchGraphicsMode(CP_GRAPHICS_OPENGL);
+    if (cp_inputGetKeyHit(kBackslash))
         getSceneManager().SwitchTo("TITLE");
-    }
     takeCommonFixedSteps(kMenuStep);
 }
 
@@ -113,26 +104,22 @@ bool Sheet::Navigate(View& view, int pageCount, int pageSize, int screenWidth, i
 
 void Sheet::Draw()
 {
-    if (cp_getGraphicsMode() != CP_GRAPHICS_SOFTWARE)
-        return;
-    void* screen = cp_lockScreen();
-    if (!screen)
-        return;
     const SpriteSheet& sheet = getCommonNativeSheet();
     const int width = cp_getScreenWidth(), height = cp_getScreenHeight(), pageSize = sheet.GetPageSize();
     if (Navigate(g_view, sheet.GetPageCount(), pageSize, width, height))
         playClick();
-    const int pitch = width * 4;
-    std::memset(screen, 0, size_t(pitch) * size_t(height));
-    if (sheet.GetPageCount() > 0) {
-        const SpritePage& page = sheet.GetPage(int32_t(g_view.page));
-        if (page.pixels) {
-            const int w = std::min(width, pageSize), h = std::min(height, pageSize);
-            for (int row = 0; row < h; ++row)
-                std::memcpy(static_cast<uint8_t*>(screen) + size_t(row) * size_t(pitch),
-                            page.pixels.get() + size_t(g_view.scrollY + row) * size_t(pageSize) + size_t(g_view.scrollX),
-                            size_t(w) * 4);
-        }
-    }
-    cp_unlockScreen();
+    cp_3d_clear(0, 0, 0, 1);
+    if (sheet.GetPageCount() == 0)
+        return;
+    const int texture = sheet.GetPageTexture(int32_t(g_view.page));
+    if (texture < 0)
+        return;
+    // The page as it is stored, transparent texels included: blending would hide how the
+    // sprites' borders were packed.
+    const CP_BLENDFUNC blend = cp_3d_getBlendFunc();
+    cp_3d_setBlendMode(0);
+    const int w = std::min(width, pageSize), h = std::min(height, pageSize);
+    cp_3d_drawTexture(texture, g_view.scrollX, g_view.scrollY, g_view.scrollX + w, g_view.scrollY + h, w / 2.0,
+                      h / 2.0, 0, 1, 1, 1, 1, 1, 1);
+    cp_3d_setBlendFunc(blend.source, blend.destination, blend.equation);
 }

@@ -1,9 +1,9 @@
-// The developer's scene "SHEET": it switches the display to software drawing and shows the
-// pages of the 800 x 480 menu sheet one at a time, pixel for pixel, to inspect how the sprites
-// are packed. "," and "." page through, the arrows or a drag scroll a page larger than the
-// screen. Backslash returns to OpenGL ES drawing and the title; Escape ends the game. No menu
-// leads here: the console's "SCENE SHEET" does. Where the platform has no software screen (as
-// here) the scene shows nothing until one of those keys is pressed. Game thread only.
+// The developer's scene "SHEET": it shows the pages of the 800 x 480 menu sheet one at a time,
+// pixel for pixel, to inspect how the sprites are packed. "," and "." page through, the arrows
+// or a drag scroll a page larger than the screen. Backslash returns to the title; Escape ends
+// the game. No menu leads here: the console's "SCENE SHEET" does. This desktop has no software
+// screen to copy a page onto, so each page is drawn as its texture, one texel to a pixel.
+// Game thread only.
 #pragma once
 
 #include "scene/Scene.h"

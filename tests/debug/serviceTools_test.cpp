@@ -143,7 +143,7 @@ TEST(TimeControl, TheWindowShowsOnlyWhatTheRunMakesAvailable)
     setCommonTimeScale(1.0);
 }
 
-TEST(DeviceResolution, ChoosingASizeQueuesTheVideoModeEvent)
+TEST(DeviceResolution, AChosenSizeQueuesTheVideoModeEventAtTheNextUpdate)
 {
     size_t count = 0;
     const DeviceResolution* devices = getDeviceResolutions(&count);
@@ -152,6 +152,8 @@ TEST(DeviceResolution, ChoosingASizeQueuesTheVideoModeEvent)
     EXPECT_EQ(devices[3].variants[1].width, 1280);
     takeEvents();
     chooseDeviceResolution(1280, 720);
+    EXPECT_TRUE(takeEvents().empty()) << "nothing in the middle of the window's drawing";
+    applyChosenDeviceResolution();
     const std::vector<CP_EVENT> events = takeEvents();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].type, CP_EVENT_SYSTEM);
@@ -162,6 +164,8 @@ TEST(DeviceResolution, ChoosingASizeQueuesTheVideoModeEvent)
     cp_eventWindowPos(events[0], left, top);
     EXPECT_EQ(left, cp_getDesktopWidth() / 2 - 640);
     EXPECT_EQ(top, cp_getDesktopHeight() / 2 - 360);
+    applyChosenDeviceResolution();
+    EXPECT_TRUE(takeEvents().empty()) << "once";
 }
 
 TEST(MemoryEditorTool, TheSampleIsAPlainTextOf850Bytes)

@@ -519,6 +519,47 @@ TEST_F(SpriteSheetTest, TheLetterboxCoversTheScreenOutsideTheDesign)
     EXPECT_TRUE(nearRgba(readPixel(310, 479), {128, 128, 128, 255}, 1));
 }
 
+// A sheet fitted to another screen after its sprites were packed (a new screen size): the
+// sprites scaled to the design when packed are stretched to the new scale, the others keep
+// their texels; drawn alone or batched.
+TEST_F(SpriteSheetTest, ScaledSpritesFollowTheSheetFittedToAnotherSize)
+{
+    SpriteSheet sheet;
+    ASSERT_TRUE(sheet.Create(160, 240, 256));
+    sheet.SetTransformEnabled(true);
+    sheet.ComputeTransform(320, 480); // scale 2
+    const std::vector<uint32_t> px(100, 0xffffffffu);
+    const int scaled = sheet.AddSprite(px.data(), 10 * 4, 0, 0, 9, 9, true);
+    const int plain = sheet.AddSprite(px.data(), 10 * 4, 0, 0, 9, 9, false);
+    ASSERT_EQ(sheet.GetSpriteWidth(scaled), 20);
+    cp_3d_setTextureFilter(1);
+    auto covered = [](std::function<void()> draw) {
+        cp_3d_clear(0, 0, 0, 1);
+        draw();
+        CP_SNAPSHOT s = {};
+        EXPECT_TRUE(cp_3d_getSnapshot(&s));
+        int count = 0;
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x)
+                count += nearRgba(pixelAt(s, x, y), {0, 0, 0, 255}) ? 0 : 1;
+        return count;
+    };
+    auto drawn = [&](int index) { return covered([&] { sheet.DrawSprite(index, 40, 60, 0, 1, 1, 1, 1, 1, 1); }); };
+    auto batched = [&](int index) {
+        return covered([&] {
+            sheet.BatchSprite(index, 40, 60, 1, 1, 1, 1);
+            sheet.EndBatch();
+        });
+    };
+    EXPECT_EQ(drawn(scaled), 400);
+    EXPECT_EQ(batched(scaled), 400);
+    sheet.ComputeTransform(160, 240); // scale 1
+    EXPECT_EQ(drawn(scaled), 100);
+    EXPECT_EQ(batched(scaled), 100);
+    EXPECT_EQ(drawn(plain), 100);
+    EXPECT_EQ(batched(plain), 100);
+}
+
 TEST_F(SpriteSheetTest, ScaledSpritesTakeTheDesignScaleAndKeepTheirParity)
 {
     SpriteSheet sheet;

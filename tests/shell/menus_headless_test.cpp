@@ -1,10 +1,11 @@
 // The menus as a player meets them, in the real program run headless on an 800 x 480 screen (so
 // the menu sheet's design units are pixels): the intro into the title, a match set up from the
-// play menu, the options kept across runs.
+// play menu, the options kept across runs, the sheet viewer's pages.
 #include "gameRuns.h"
 
 #include "support/TempFolders.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
@@ -234,4 +235,53 @@ TEST(Menus, BrokenSettingsFilesFallBackToTheDefaultsWithALogLine)
     EXPECT_NE(log.find("local.cfg holds no settings"), std::string::npos) << log;
     EXPECT_NE(readTextFile(folders.Save("kv.cfg")).find("player1Name=\"PLAYER 1\""), std::string::npos)
         << "the defaults written back";
+}
+
+// The sheet viewer on a screen wider than the menu sheet's 1024-texel pages: each page is drawn
+// texel for texel at the top left, "." shows the next one, a held arrow scrolls the page's rows
+// past the screen's bottom by whole texels, the screen right of the page stays black, and
+// backslash leads to the title.
+TEST(Menus, TheSheetViewerShowsItsPagesTexelForTexel)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    constexpr int kWidth = 1280, kHeight = 720, kPage = 1024;
+    auto shoot = [&folders](const std::string& name, const std::string& events) {
+        const std::string script = folders.Temp(name + ".events"), shot = folders.Temp(name + ".png");
+        writeTextFile(script, events);
+        EXPECT_EQ(runGame("--headless --size 1280x720 --debug --scene SHEET --frames 40 --events " + script +
+                          " --screenshot " + shot),
+                  0)
+            << name;
+        return loadPicture(shot);
+    };
+    const Picture first = shoot("first", "");
+    const Picture second = shoot("second", key(10, "'.'"));
+    const Picture scrolled = shoot("scrolled", key(10, "'.'") + "14 KEYDOWN DOWN 0 0 0 0 0\n24 KEYUP DOWN 0 0 0 0 0\n");
+    ASSERT_EQ(first.width, kWidth);
+    ASSERT_EQ(second.width, kWidth);
+    ASSERT_EQ(scrolled.width, kWidth);
+    auto lit = [](const uint8_t* p, int, int) { return p[0] + p[1] + p[2] > 60; };
+    for (const Picture* page : {&first, &second}) {
+        EXPECT_GT(countPixels(*page, 0, 0, kPage - 1, kHeight - 1, lit), kPage * kHeight / 4) << "a page, not black";
+        EXPECT_EQ(countPixels(*page, kPage, 0, kWidth - 1, kHeight - 1, lit), 0) << "nothing beside the page";
+    }
+    EXPECT_NE(first.pixels, second.pixels) << "\".\" shows another page";
+
+    // The scrolled page is the second one moved up by a whole number of arrow steps.
+    int shift = 0;
+    for (int step = 3; step <= 60 && shift == 0; step += 3) {
+        bool same = true;
+        for (int y = 0; y + step < kHeight && same; ++y)
+            for (int x = 0; x < kPage && same; x += 3)
+                same = std::equal(scrolled.At(x, y), scrolled.At(x, y) + 3, second.At(x, y + step));
+        if (same)
+            shift = step;
+    }
+    EXPECT_GT(shift, 0) << "the held arrow scrolls the page, texel for texel";
+
+    const std::string script = folders.Temp("back.events");
+    writeTextFile(script, key(10, "92"));
+    ASSERT_EQ(runGame("--headless --size 1280x720 --debug --scene SHEET --frames 60 --events " + script), 0);
+    EXPECT_EQ(switches(readTextFile(folders.Save("log.txt"))), (std::vector<std::string>{"SHEET", "TITLE"}));
 }

@@ -307,9 +307,10 @@ bool handleCommonEvent(const CP_EVENT& e)
     }
     if (e.type == CP_EVENT_SYSTEM) {
         if (e.code == CP_SYSTEM_VIDEO_MODE_CHANGED) {
-            storeResolution(e);
+            // The game's resize handler, which storing runs, lays its screens out on the sheet.
             fitCommonNativeSheet();
             updateCommonParticleTransform();
+            storeResolution(e);
             if (const CommonInterfaceHooks* hooks = getCommonInterfaceHooks())
                 hooks->resize();
         }

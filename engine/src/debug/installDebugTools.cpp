@@ -39,6 +39,7 @@ bool handleEvent(const CP_EVENT& event)
 void update(double delta)
 {
     addCommonImGuiFrameTime(delta);
+    applyChosenDeviceResolution();
     updateCommonDBTools(delta);
 }
 

@@ -70,6 +70,12 @@ const DeviceResolution kDevices[] = {
     {"pre-Win8 PC's", 800, 600, 0, {}},
 };
 
+// A size chosen in a window, made at the next tool update.
+struct ChosenSize {
+    int width = 0, height = 0;
+};
+ChosenSize g_chosen;
+
 // One button of the window; the counter keeps every label unique.
 bool sizeButton(int width, int height, int* counter)
 {
@@ -88,8 +94,17 @@ const DeviceResolution* getDeviceResolutions(size_t* count)
 
 void chooseDeviceResolution(int width, int height)
 {
-    pushCommonVideoModeEvent(width, height);
-    cp_setVideoMode(width, height, 32, -1);
+    g_chosen = {width, height};
+}
+
+void applyChosenDeviceResolution()
+{
+    if (g_chosen.width <= 0)
+        return;
+    const ChosenSize size = g_chosen;
+    g_chosen = {};
+    pushCommonVideoModeEvent(size.width, size.height);
+    cp_setVideoMode(size.width, size.height, 32, -1);
 }
 
 void deviceResolutionDBToolCallback(bool* open)

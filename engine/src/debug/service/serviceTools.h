@@ -40,7 +40,10 @@ std::string getMemoryEditorTitle();
 float sanitizeTimeScale(float scale);
 float stepTimeScale(float scale, float step);
 
-// The screen-size switcher's rows; choosing a size queues the video-mode event and switches.
+// The screen-size switcher's rows. Choosing a size only notes it: a new display drops every
+// texture, so it must not come in the middle of a window's drawing, whose remaining draws
+// would all name dead ones. The tools' update of the next frame applies it: the video-mode
+// event is queued and the display switched.
 struct DeviceResolution {
     const char* name;
     int width, height;
@@ -51,3 +54,4 @@ struct DeviceResolution {
 };
 const DeviceResolution* getDeviceResolutions(size_t* count);
 void chooseDeviceResolution(int width, int height);
+void applyChosenDeviceResolution();

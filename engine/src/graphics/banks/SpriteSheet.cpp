@@ -192,6 +192,7 @@ void SpriteSheet::Free()
     }
     pages.clear();
     sprites.clear();
+    packedScaleX = packedScaleY = 0;
     mappedCache = {};
     batchTexture = -1;
 }
@@ -367,6 +368,8 @@ int32_t SpriteSheet::AddSprite(const void* src, int32_t srcPitch, int32_t x1, in
         const int32_t sh = int32_t(std::min(h0 / content, double(kMaxSpriteSide)));
         w = scaledSide(scaleX, sw);
         h = scaledSide(scaleY, sh);
+        packedScaleX = scaleX;
+        packedScaleY = scaleY;
         entry.sourceWidth = sw;
         entry.sourceHeight = sh;
     }

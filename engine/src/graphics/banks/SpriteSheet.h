@@ -265,6 +265,10 @@ private:
                             int32_t pieceH, SpriteEntry& entry);
     void rebuildDirtyTextures();
     bool validIndex(int32_t index) const { return index >= 0 && size_t(index) < sprites.size(); }
+    // A sprite scaled to the design when it was packed keeps that many texels; once the sheet
+    // is fitted to a screen of another size it is stretched by the change of scale.
+    double refitX(const SpriteEntry& entry) const { return entry.scaled && packedScaleX > 0 ? scaleX / packedScaleX : 1; }
+    double refitY(const SpriteEntry& entry) const { return entry.scaled && packedScaleY > 0 ? scaleY / packedScaleY : 1; }
     bool batchQuad(const SpritePiece& piece, double x, double y, bool rotated, double angle, double sx, double sy,
                    double r, double g, double b, double a);
     bool drawPieces(const SpriteEntry& entry, int32_t index, double x, double y, double angle, double sx, double sy,
@@ -280,6 +284,7 @@ private:
     double availAspect = 0;
     double left = 0, top = 0, right = 0, bottom = 0;
     double scaleX = 0, scaleY = 0;
+    double packedScaleX = 0, packedScaleY = 0; // the scale the scaled sprites were packed at
     double fit[12] = {};
     Matrix4 designToScreen = zeroMatrix();
     Matrix4 screenToDesign = zeroMatrix();

@@ -510,6 +510,8 @@ bool SpriteSheet::restoreFrom(gzFile file, bool keepPixels)
     availWidth = targetWidth;
     availHeight = targetHeight;
     ComputeTransform(targetWidth, targetHeight);
+    packedScaleX = scaleX;
+    packedScaleY = scaleY;
     transformEnabled = fileTransform ? 1 : 0;
 
     const int32_t spriteCount = in.Int();

@@ -51,6 +51,8 @@ bool SpriteSheet::DrawSprite(int32_t index, double x, double y, double angle, do
         x = ToScreenX(x);
         y = ToScreenY(y);
     }
+    sx *= refitX(*entry);
+    sy *= refitY(*entry);
     if (entry->pieceCount == 1) {
         const SpritePiece& p = entry->pieces[0];
         return cp_3d_drawTexture(GetPageTexture(p.page), p.x1, p.y1, p.x2 + 1, p.y2 + 1, x, y, angle, sx, sy,
@@ -137,6 +139,9 @@ bool SpriteSheet::BatchSprite(int32_t index, double x, double y, double red, dou
     const SpriteEntry* entry = GetSprite(index);
     if (!entry || entry->pieceCount != 1 || entry->pieces.empty())
         return false;
+    const double rx = refitX(*entry), ry = refitY(*entry);
+    if (rx != 1 || ry != 1)
+        return batchQuad(entry->pieces[0], x, y, true, 0, rx, ry, red, green, blue, alpha);
     return batchQuad(entry->pieces[0], x, y, false, 0, 1, 1, red, green, blue, alpha);
 }
 
@@ -149,7 +154,8 @@ bool SpriteSheet::BatchSpriteRotated(int32_t index, double x, double y, double a
     // Split sprites are never batched; the caller draws them some other way.
     if (entry->pieceCount != 1)
         return true;
-    return batchQuad(entry->pieces[0], x, y, true, angle, sx, sy, red, green, blue, alpha);
+    return batchQuad(entry->pieces[0], x, y, true, angle, sx * refitX(*entry), sy * refitY(*entry), red, green,
+                     blue, alpha);
 }
 
 void SpriteSheet::EndBatch()

@@ -14,6 +14,9 @@ public:
     virtual bool createFramebuffer() = 0;
     virtual void destroyFramebuffer() = 0;
     virtual bool present() = 0;
+    // Asks the drawable to take a new size in pixels, between framebuffer destruction and
+    // creation; false where its size is not the game's to choose.
+    virtual bool resizeBacking(int /*width*/, int /*height*/) { return false; }
     // The drawable's size in pixels.
     virtual int backingWidth() const = 0;
     virtual int backingHeight() const = 0;

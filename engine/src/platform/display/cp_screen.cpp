@@ -18,6 +18,9 @@ void (*g_graphicsResetHook)() = nullptr;
 bool g_screenSleepAllowed = true;
 void (*g_screenSleepSwitch)(bool) = nullptr;
 const CP_DISPLAY_BACKEND* g_backend = nullptr;
+bool g_backendStarted = false;
+// The longest side of a screen the back end is asked to draw.
+constexpr int kMaxScreenSide = 8192;
 
 // Nothing draws with the display palette but a debug window; a 3-3-2 colour cube serves.
 void setDefaultPalette(Palette& palette)
@@ -70,27 +73,41 @@ bool cp_isDisplaySetUp()
     return g_displaySetUp;
 }
 
-bool cp_setVideoMode(int, int, int, int)
+bool cp_setVideoMode(int width, int height, int, int)
 {
     const int mode = cp_getGraphicsMode();
     if (mode == 1 || mode == CP_GRAPHICS_SOFTWARE)
         return false;
     if (mode == CP_GRAPHICS_OPENGL) {
-        cp_measureScreen();
         CP_GLVIEW* view = cp_getGLView();
         if (view) {
             view->destroyFramebuffer();
+            // A window takes the size asked for; no size (0 or less) keeps the one it has.
+            if (width > 0 && height > 0 && (width != view->backingWidth() || height != view->backingHeight())) {
+                if (width <= kMaxScreenSide && height <= kMaxScreenSide)
+                    view->resizeBacking(width, height);
+                else
+                    cp_log("Display: a %i x %i screen is larger than this game draws; the size stays\n", width,
+                           height);
+            }
             view->createFramebuffer();
         }
+        cp_measureScreen();
+        const bool restart = g_backendStarted;
         if (g_backend) {
             if (!g_backend->init(g_screenWidth, g_screenHeight, 32)) {
                 cp_log("ERROR: Unable to initialise the drawing back end\n");
                 std::exit(24);
             }
+            g_backendStarted = true;
             g_pixelFormat = g_backend->pixelFormat();
         }
         setDefaultPalette(g_palette);
         convertPalette8(&g_palette, g_pixelFormat, 0, 255);
+        // The back end took every texture with it: their owners make them again now, before
+        // anything draws with an index that is no longer alive.
+        if (restart)
+            cp_reformatGraphics();
     }
     return true;
 }
@@ -100,8 +117,10 @@ bool cp_switchGraphicsMode(int mode)
     cp_AppDelegate& d = cp_getAppDelegate();
     if (mode == d.graphicsMode)
         return true;
-    if (d.graphicsMode == CP_GRAPHICS_OPENGL && g_backend)
+    if (d.graphicsMode == CP_GRAPHICS_OPENGL && g_backend) {
         g_backend->shutdown();
+        g_backendStarted = false;
+    }
     d.graphicsMode = mode;
     return cp_setVideoMode(0, 0, 32, 0);
 }
