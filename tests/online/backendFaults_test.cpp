@@ -95,6 +95,26 @@ TEST_F(BackendFaultsTest, BrokenAnswersGiveTheirMessages)
     EXPECT_EQ(readTextFile(folders.Save("backend/session.json")).find(kToken), std::string::npos);
 }
 
+TEST_F(BackendFaultsTest, AnAnswerNestedTooDeeplyIsRefusedNotACrash)
+{
+    // Deep enough to overflow the worker's stack in a reader that recurses per level.
+    const std::string deep = std::string(80000, '[') + std::string(80000, ']');
+    CannedHttpServer server({{200, deep}});
+    auto service = client(server);
+    for (int kind : {InternetMatchMaker::GET_MY_MATCHES, InternetMatchMaker::GET_FRIENDS,
+                     InternetMatchMaker::GET_SERVER_STATUS}) {
+        const auto result = runCommand(*service, kind);
+        ASSERT_TRUE(result) << kind;
+        EXPECT_FALSE(result->success) << kind;
+    }
+    auto loggedOut = client(server, false);
+    loggedOut->login("Ann", "secret");
+    EXPECT_TRUE(waitUpdate(*loggedOut, OnlineServiceUpdate::LoginFailed));
+    // Nesting as deep as a real answer goes is still read.
+    EXPECT_EQ(ParseOnlineService::userErrorMessage(R"({"error":"{\"message\":\"deep\"}","x":[[[[[[[[1]]]]]]]]})"),
+              "Deep.");
+}
+
 TEST_F(BackendFaultsTest, ASocialSignInThisDesktopLacksFailsWithItsName)
 {
     CannedHttpServer server({CannedHttpServer::Answer{}});
