@@ -6,9 +6,11 @@
 #include "OnlineFixture.h"
 
 #include "online/messages/NetworkMessage.h"
+#include "online/outbox/MessageStore.h"
 #include "platform/net/cp_http.h"
 
 #include <cctype>
+#include <chrono>
 #include <sys/stat.h>
 
 namespace {
@@ -253,6 +255,48 @@ TEST_F(BackendFaultsTest, ATurnTheServerRefusesForNowIsSentAgain)
     ASSERT_EQ(requests.size(), 4u);
     EXPECT_EQ(requests[3].body, R"({"matchId":"m1","prevMatchStateId":"s1","matchStateId":"s2","score0":12,"score1":-3})");
     EXPECT_EQ(service->getCurrentMatch()->latestStateId, "s2");
+}
+
+} // namespace
+
+namespace {
+
+// A turn model message with both scores.
+std::shared_ptr<NetworkMessage> turnMessage(int32_t score0 = 12, int32_t score1 = -3)
+{
+    auto message = std::make_shared<NetworkMessage>(NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, 5,
+                                                    reinterpret_cast<const uint8_t*>("model"));
+    message->setScore(0, score0);
+    message->setScore(1, score1);
+    return message;
+}
+
+size_t outboxRows()
+{
+    MessageStore store;
+    if (!store.open("parse"))
+        return 0;
+    return store.readAll().size();
+}
+
+TEST_F(BackendFaultsTest, QuittingDoesNotWaitForATricklingServer)
+{
+    // A byte every 200 ms: never silent long enough for the time-out.
+    CannedHttpServer server({{201, std::string(100000, ' '), 0, 200}});
+    auto service = client(server);
+    InternetMatch match;
+    match.id = "m1";
+    match.latestStateId = "s1";
+    service->setMatch(match);
+    service->sendMessage(turnMessage());
+    for (int waited = 0; server.requests().empty() && waited < 10000; waited += 10)
+        cp_sleep(10);
+    ASSERT_EQ(server.requests().size(), 1u);
+    const auto start = std::chrono::steady_clock::now();
+    service.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // The turn waits for the next start.
+    EXPECT_EQ(outboxRows(), 1u);
 }
 
 } // namespace

@@ -175,9 +175,9 @@ private:
     HttpAnswer httpGet(const std::string& url);
     HttpAnswer httpRequest(const std::string& url, const std::string* body);
     // One request with these header lines; false when it could not start. The body is empty
-    // when no answer came.
+    // when no answer came. A request for a service is given up as soon as it shuts down.
     static bool exchange(const std::string& url, const std::string* body, const std::vector<std::string>& headers,
-                         HttpAnswer& answer);
+                         HttpAnswer& answer, ParseOnlineService* service);
     MasterAnswer masterGet(const std::string& path, const std::string& masterKey);
     std::vector<std::string> buildHeaders();
     // An operation's URL: the base URL followed directly by the path.

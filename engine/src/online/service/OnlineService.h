@@ -134,6 +134,9 @@ protected:
     // Queues a Shutdown and waits for the worker to end. Prompt: a message being retried is
     // left in the outbox for the next start.
     void shutdownWorker();
+    // A Shutdown is queued or running: a back end gives up a request still waiting for the
+    // network, so that no server, however slow, holds the end of the service up. Any thread.
+    bool shutdownRequested();
     void pushUpdate(int32_t kind, const CommandId& commandId, std::shared_ptr<void> payload = nullptr);
     // Stores the session texts after a login attempt (keeps stored texts the back end left
     // empty) and sets the logged-in flag.
