@@ -279,6 +279,29 @@ size_t outboxRows()
     return store.readAll().size();
 }
 
+// Three commits in a row that meet a server down for a moment do not cost the player the turn:
+// the same uploaded state is committed again a little later.
+TEST_F(BackendFaultsTest, ACommitThatMeetsAnOutageIsTriedAgainNotDropped)
+{
+    const std::string committed = "{\"result\":" + matchObject("m1", "2.7.3") + "}";
+    CannedHttpServer server({{201, R"({"objectId":"s2"})"}, {503, "busy"}, {503, "busy"}, {503, "busy"},
+                             {200, committed}});
+    auto service = client(server);
+    InternetMatch match;
+    match.id = "m1";
+    match.latestStateId = "s1";
+    service->setMatch(match);
+    const auto message = turnMessage();
+    const CommandId id = message->getId();
+    service->sendMessage(message);
+    ASSERT_TRUE(waitUpdate(*service, OnlineServiceUpdate::MessageSendSuccess, &id, 30));
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 5u);
+    EXPECT_EQ(requests[4].head.rfind("POST /parse/functions/commitTurn ", 0), 0u);
+    EXPECT_NE(requests[4].body.find(R"("matchStateId":"s2")"), std::string::npos);
+    EXPECT_EQ(outboxRows(), 0u);
+}
+
 TEST_F(BackendFaultsTest, QuittingDoesNotWaitForATricklingServer)
 {
     // A byte every 200 ms: never silent long enough for the time-out.
