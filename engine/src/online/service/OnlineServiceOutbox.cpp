@@ -11,6 +11,10 @@
 
 namespace {
 
+const char* const kOutboxDamagedMessage =
+    "A turn you played may not have reached the game server: the game's record of turns waiting to be sent "
+    "was damaged. Please check your matches and play the turn again where it is still yours.";
+
 bool isTracked(const NetworkMessage& message)
 {
     return message.getMessageType() != NetworkMessage::NON_SYNC_GAME_MESSAGE;
@@ -30,6 +34,9 @@ bool runsBesideMessages(const OnlineServiceCommand& command)
 void OnlineService::openMessageStore(const std::string& outboxName)
 {
     database->open(outboxName);
+    if (database->wasDamaged())
+        pushUpdate(OnlineServiceUpdate::MessageSendFailure, kNoCommandId,
+                   std::make_shared<std::string>(kOutboxDamagedMessage));
 }
 
 void OnlineService::resendStoredMessages()
