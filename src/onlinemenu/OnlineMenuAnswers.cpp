@@ -96,6 +96,15 @@ void OnlineMenu::handleOnlineServiceUpdate()
             sharedInternetMatchList().merge(*match, true);
         refreshTop();
         break;
+    case OnlineServiceUpdate::MessageSendFailure:
+        // A turn kept from an earlier run that the server refused, or an outbox found damaged:
+        // the player learns it here, since no match screen waits for it.
+        if (const std::string notice = textPayload(*update); !notice.empty()) {
+            cp_messageBox("Turn Not Sent", notice.c_str(), true);
+            resetSharedInternetMatchList();
+            refreshTop();
+        }
+        break;
     default:
         break;
     }

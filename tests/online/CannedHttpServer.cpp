@@ -91,6 +91,17 @@ void CannedHttpServer::answer(int client)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const std::string response = "HTTP/1.1 " + std::to_string(reply.status) +
                                  " Canned\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
-                                 std::to_string(reply.body.size()) + "\r\n\r\n" + reply.body;
+                                 std::to_string(reply.body.size()) + "\r\n\r\n";
+    if (reply.trickleMs <= 0) {
+        const std::string whole = response + reply.body;
+        ::send(client, whole.data(), whole.size(), MSG_NOSIGNAL);
+        return;
+    }
     ::send(client, response.data(), response.size(), MSG_NOSIGNAL);
+    for (size_t i = 0; i < reply.body.size() && !stopping; ++i) {
+        if (::send(client, &reply.body[i], 1, MSG_NOSIGNAL) != 1)
+            return;
+        for (int waited = 0; waited < reply.trickleMs && !stopping; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }

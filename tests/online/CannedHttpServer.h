@@ -1,7 +1,7 @@
 // An HTTP server on the loopback interface that answers each request with the next of a list
 // of canned answers (the last one repeats), after an optional delay, and records what it was
 // sent. It stands in for the backend where the backend cannot be made to fail as a test needs:
-// 500s, broken bodies, slow answers.
+// 500s, broken bodies, slow answers, answers trickled a byte at a time.
 #pragma once
 
 #include <atomic>
@@ -17,6 +17,8 @@ public:
         int status = 200;
         std::string body;
         int delayMs = 0;
+        // Above 0: the body goes one byte per this many milliseconds, until the server stops.
+        int trickleMs = 0;
     };
     struct Request {
         std::string head; // request line and header lines

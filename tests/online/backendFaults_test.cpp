@@ -6,9 +6,11 @@
 #include "OnlineFixture.h"
 
 #include "online/messages/NetworkMessage.h"
+#include "online/outbox/MessageStore.h"
 #include "platform/net/cp_http.h"
 
 #include <cctype>
+#include <chrono>
 #include <sys/stat.h>
 
 namespace {
@@ -93,6 +95,26 @@ TEST_F(BackendFaultsTest, BrokenAnswersGiveTheirMessages)
     }
     // The ended session logged the client out and blanked what it had stored.
     EXPECT_EQ(readTextFile(folders.Save("backend/session.json")).find(kToken), std::string::npos);
+}
+
+TEST_F(BackendFaultsTest, AnAnswerNestedTooDeeplyIsRefusedNotACrash)
+{
+    // Deep enough to overflow the worker's stack in a reader that recurses per level.
+    const std::string deep = std::string(80000, '[') + std::string(80000, ']');
+    CannedHttpServer server({{200, deep}});
+    auto service = client(server);
+    for (int kind : {InternetMatchMaker::GET_MY_MATCHES, InternetMatchMaker::GET_FRIENDS,
+                     InternetMatchMaker::GET_SERVER_STATUS}) {
+        const auto result = runCommand(*service, kind);
+        ASSERT_TRUE(result) << kind;
+        EXPECT_FALSE(result->success) << kind;
+    }
+    auto loggedOut = client(server, false);
+    loggedOut->login("Ann", "secret");
+    EXPECT_TRUE(waitUpdate(*loggedOut, OnlineServiceUpdate::LoginFailed));
+    // Nesting as deep as a real answer goes is still read.
+    EXPECT_EQ(ParseOnlineService::userErrorMessage(R"({"error":"{\"message\":\"deep\"}","x":[[[[[[[[1]]]]]]]]})"),
+              "Deep.");
 }
 
 TEST_F(BackendFaultsTest, ASocialSignInThisDesktopLacksFailsWithItsName)
@@ -233,6 +255,71 @@ TEST_F(BackendFaultsTest, ATurnTheServerRefusesForNowIsSentAgain)
     ASSERT_EQ(requests.size(), 4u);
     EXPECT_EQ(requests[3].body, R"({"matchId":"m1","prevMatchStateId":"s1","matchStateId":"s2","score0":12,"score1":-3})");
     EXPECT_EQ(service->getCurrentMatch()->latestStateId, "s2");
+}
+
+} // namespace
+
+namespace {
+
+// A turn model message with both scores.
+std::shared_ptr<NetworkMessage> turnMessage(int32_t score0 = 12, int32_t score1 = -3)
+{
+    auto message = std::make_shared<NetworkMessage>(NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, 5,
+                                                    reinterpret_cast<const uint8_t*>("model"));
+    message->setScore(0, score0);
+    message->setScore(1, score1);
+    return message;
+}
+
+size_t outboxRows()
+{
+    MessageStore store;
+    if (!store.open("parse"))
+        return 0;
+    return store.readAll().size();
+}
+
+// Three commits in a row that meet a server down for a moment do not cost the player the turn:
+// the same uploaded state is committed again a little later.
+TEST_F(BackendFaultsTest, ACommitThatMeetsAnOutageIsTriedAgainNotDropped)
+{
+    const std::string committed = "{\"result\":" + matchObject("m1", "2.7.3") + "}";
+    CannedHttpServer server({{201, R"({"objectId":"s2"})"}, {503, "busy"}, {503, "busy"}, {503, "busy"},
+                             {200, committed}});
+    auto service = client(server);
+    InternetMatch match;
+    match.id = "m1";
+    match.latestStateId = "s1";
+    service->setMatch(match);
+    const auto message = turnMessage();
+    const CommandId id = message->getId();
+    service->sendMessage(message);
+    ASSERT_TRUE(waitUpdate(*service, OnlineServiceUpdate::MessageSendSuccess, &id, 30));
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 5u);
+    EXPECT_EQ(requests[4].head.rfind("POST /parse/functions/commitTurn ", 0), 0u);
+    EXPECT_NE(requests[4].body.find(R"("matchStateId":"s2")"), std::string::npos);
+    EXPECT_EQ(outboxRows(), 0u);
+}
+
+TEST_F(BackendFaultsTest, QuittingDoesNotWaitForATricklingServer)
+{
+    // A byte every 200 ms: never silent long enough for the time-out.
+    CannedHttpServer server({{201, std::string(100000, ' '), 0, 200}});
+    auto service = client(server);
+    InternetMatch match;
+    match.id = "m1";
+    match.latestStateId = "s1";
+    service->setMatch(match);
+    service->sendMessage(turnMessage());
+    for (int waited = 0; server.requests().empty() && waited < 10000; waited += 10)
+        cp_sleep(10);
+    ASSERT_EQ(server.requests().size(), 1u);
+    const auto start = std::chrono::steady_clock::now();
+    service.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // The turn waits for the next start.
+    EXPECT_EQ(outboxRows(), 1u);
 }
 
 } // namespace

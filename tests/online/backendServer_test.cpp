@@ -7,6 +7,7 @@
 #include "OnlineFixture.h"
 
 #include "online/messages/NetworkMessage.h"
+#include "online/outbox/MessageStore.h"
 
 #include <cstdlib>
 #include <map>
@@ -355,6 +356,60 @@ TEST_F(BackendServerTest, ForfeitRejectCancelAndATurnDeliveredAfterARestart)
     EXPECT_EQ(runCommand(*ann, InternetMatchMaker::FORFEIT, {{"match", matchId}})->message,
               ParseOnlineService::SESSION_EXPIRED_MESSAGE);
     EXPECT_EQ(runCommand(*ann, InternetMatchMaker::INVITE, {{"username", bobName}})->message, "Request Failed");
+}
+
+// A turn the server refuses for good ends with a notice and lets the commands behind it run; a
+// turn the server refuses because it is in already (the process died before it heard the
+// commit) counts as sent, once.
+TEST_F(BackendServerTest, ARefusedTurnIsSettledByWhatTheMatchShows)
+{
+    const std::string annName = uniqueName("ra"), bobName = uniqueName("rb");
+    auto ann = signUp("ann", annName);
+    auto bob = signUp("bob", bobName);
+    const auto invite = [&] {
+        const std::string id =
+            runCommand(*bob, InternetMatchMaker::INVITE, {{"username", annName}})->payloadAs<InternetMatch>()->id;
+        return *runCommand(*ann, InternetMatchMaker::ACCEPT_INVITE, {{"match", id}})->payloadAs<InternetMatch>();
+    };
+
+    // The opponent gave up before the turn went: "This match is not being played."
+    const InternetMatch forfeited = invite();
+    ASSERT_TRUE(runCommand(*bob, InternetMatchMaker::FORFEIT, {{"match", forfeited.id}})->success);
+    ann->setMatch(forfeited);
+    auto lost = modelMessage("too late", 3, 0);
+    const CommandId lostId = lost->getId();
+    ann->sendMessage(lost);
+    const auto friends = ann->postCommandWithParams(InternetMatchMaker::GET_FRIENDS, {});
+    const auto failure = waitUpdate(*ann, OnlineServiceUpdate::MessageSendFailure, &lostId, 30);
+    ASSERT_TRUE(failure) << "the turn is refused for good, not retried for ever";
+    ASSERT_TRUE(failure->getPayloadAs<std::string>());
+    EXPECT_NE(failure->getPayloadAs<std::string>()->find("This match is not being played."), std::string::npos)
+        << *failure->getPayloadAs<std::string>();
+    EXPECT_TRUE(waitResult(*ann, friends, 30));
+
+    // The turn is in, but the process ended before it heard so: the next start finds it in the
+    // outbox, played on the state before, and the server answers "It is not your turn."
+    const InternetMatch match = invite();
+    ann->setMatch(match);
+    auto played = modelMessage("first shot", 5, 0);
+    const CommandId playedId = played->getId();
+    ann->sendMessage(played);
+    ASSERT_TRUE(waitUpdate(*ann, OnlineServiceUpdate::MessageSendSuccess, &playedId, 30));
+    ann.reset();
+    {
+        MessageStore outbox;
+        ASSERT_TRUE(outbox.open("parse"));
+        outbox.store(*played, match.id, match.latestStateId);
+    }
+    ann = client("ann");
+    runCommand(*ann, InternetMatchMaker::GET_FRIENDS);
+    ASSERT_TRUE(waitUpdate(*ann, OnlineServiceUpdate::MessageSendSuccess, &playedId, 30));
+    const auto after = runCommand(*bob, InternetMatchMaker::GET_MATCH, {{"match", match.id}});
+    EXPECT_EQ(after->payloadAs<InternetMatch>()->turn, 2) << "committed once";
+    EXPECT_TRUE(after->payloadAs<InternetMatch>()->myTurn);
+    MessageStore outbox;
+    ASSERT_TRUE(outbox.open("parse"));
+    EXPECT_TRUE(outbox.readAll().empty());
 }
 
 TEST_F(BackendServerTest, RandomOpponents)

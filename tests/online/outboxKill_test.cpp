@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -79,6 +81,17 @@ bool waitForFile(const std::string& path)
     return true;
 }
 
+// A child queues six turns and is killed while the fourth is being sent: three wait in its
+// outbox. False when the child did not get that far.
+bool killWithTurnsWaiting(const std::string& root)
+{
+    Child first({OUTBOX_CHILD, root, "queue", "6", "3"});
+    if (!first.started() || !waitForFile(root + "/queued") || !waitForFile(root + "/blocked"))
+        return false;
+    first.killHard();
+    return true;
+}
+
 // The payload texts of sent.txt, in order.
 std::vector<std::string> sentTexts(const std::string& path)
 {
@@ -96,13 +109,7 @@ TEST(OutboxAcrossAKill, EveryQueuedTurnIsSentOnceAndInOrder)
 {
     TempFolders folders;
     const std::string root = folders.Root();
-    {
-        Child first({OUTBOX_CHILD, root, "queue", "6", "3"});
-        ASSERT_TRUE(first.started());
-        ASSERT_TRUE(waitForFile(root + "/queued"));
-        ASSERT_TRUE(waitForFile(root + "/blocked"));
-        first.killHard();
-    }
+    ASSERT_TRUE(killWithTurnsWaiting(root));
     EXPECT_EQ(sentTexts(root + "/sent.txt"), (std::vector<std::string>{"msg 0", "msg 1", "msg 2"}));
 
     Child second({OUTBOX_CHILD, root, "resume", "3"});
@@ -119,4 +126,69 @@ TEST(OutboxAcrossAKill, EveryQueuedTurnIsSentOnceAndInOrder)
     EXPECT_EQ(sqlite3_column_int(count, 0), 0);
     sqlite3_finalize(count);
     sqlite3_close(db);
+}
+
+// Damage that SQLite itself would pass over in silence, made after a kill -9 left turns in the
+// outbox: each is found, logged, kept aside with the turns in it, and reported.
+TEST(OutboxAcrossAKill, DamageToTheOutboxIsFoundAndTheDamagedFileKept)
+{
+    const struct {
+        const char* name;
+        void (*damage)(const std::string& path);
+    } cases[] = {
+        {"database file emptied", [](const std::string& path) { std::filesystem::resize_file(path, 0); }},
+        {"log overwritten with zeros",
+         [](const std::string& path) {
+             const auto size = std::filesystem::file_size(path + "-wal");
+             std::ofstream(path + "-wal", std::ios::binary) << std::string(size_t(size), '\0');
+         }},
+        {"log overwritten with other bytes",
+         [](const std::string& path) {
+             std::string bytes = readTextFile(path + "-wal");
+             for (size_t i = 0; i < bytes.size(); ++i)
+                 bytes[i] = char(0x5A ^ (i * 131));
+             std::ofstream(path + "-wal", std::ios::binary) << bytes;
+         }},
+        {"committed frames overwritten behind the log's header",
+         [](const std::string& path) {
+             std::string bytes = readTextFile(path + "-wal");
+             for (size_t i = 32 + 24; i < 32 + 24 + 100; ++i)
+                 bytes[i] = char(~bytes[i]);
+             std::ofstream(path + "-wal", std::ios::binary) << bytes;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolders folders;
+        const std::string root = folders.Root();
+        ASSERT_TRUE(killWithTurnsWaiting(root));
+        const std::string path = MessageStore::pathFor("kill");
+        ASSERT_GT(std::filesystem::file_size(path + "-wal"), 0u) << "the turns wait in the log";
+        const std::string database = readTextFile(path), log = readTextFile(path + "-wal");
+        c.damage(path);
+        const std::string damagedDatabase = readTextFile(path), damagedLog = readTextFile(path + "-wal");
+
+        MessageStore store;
+        ASSERT_TRUE(store.open("kill"));
+        EXPECT_TRUE(store.wasDamaged());
+        EXPECT_TRUE(store.readAll().empty());
+        store.close();
+        EXPECT_EQ(readTextFile(path + ".damaged"), damagedDatabase);
+        EXPECT_EQ(readTextFile(path + ".damaged-wal"), damagedLog);
+        const std::string logText = readTextFile(folders.Save("log.txt"));
+        EXPECT_NE(logText.find("DB Error: the outbox " + path + " is damaged: "), std::string::npos) << logText;
+        EXPECT_NE(logText.find("moved it to " + path + ".damaged"), std::string::npos);
+    }
+}
+
+// The outbox as a kill leaves it, undamaged, is no damage.
+TEST(OutboxAcrossAKill, AnOutboxLeftByAKillIsNoDamage)
+{
+    TempFolders folders;
+    const std::string root = folders.Root();
+    ASSERT_TRUE(killWithTurnsWaiting(root));
+    MessageStore store;
+    ASSERT_TRUE(store.open("kill"));
+    EXPECT_FALSE(store.wasDamaged());
+    EXPECT_EQ(store.readAll().size(), 3u);
 }

@@ -252,7 +252,14 @@ TEST_F(OutboxTest, AFileThatIsNoDatabaseIsMovedAsideAndANewOutboxStarts)
         return OnlineService::SEND_OK;
     };
     service.sendMessage(textMessage("turn"));
-    ASSERT_EQ(pollUpdates(service, 1).size(), 1u);
+    const auto updates = pollUpdates(service, 2);
+    ASSERT_EQ(updates.size(), 2u);
+    // The player hears that a kept turn may be lost.
+    EXPECT_EQ(updates[0]->getKind(), OnlineServiceUpdate::MessageSendFailure);
+    EXPECT_EQ(updates[0]->getCommandId(), kNoCommandId);
+    ASSERT_TRUE(updates[0]->getPayloadAs<std::string>());
+    EXPECT_NE(updates[0]->getPayloadAs<std::string>()->find("A turn you played may not have reached"), std::string::npos);
+    EXPECT_EQ(updates[1]->getKind(), OnlineServiceUpdate::MessageSendSuccess);
     EXPECT_EQ(rowsWhileSending, 1);
     EXPECT_EQ(readTextFile(outbox.path + ".damaged"), "this is not a database, but it might be someone's data\n");
     EXPECT_TRUE(logHas("DB Error: the outbox " + outbox.path + " is not a database or is damaged; moved it to " +
@@ -277,7 +284,9 @@ TEST_F(OutboxTest, ADamagedDatabaseIsMovedAside)
 
     TestService service("damaged");
     service.sendMessage(textMessage("turn"));
-    ASSERT_EQ(pollUpdates(service, 1).size(), 1u);
+    const auto updates = pollUpdates(service, 2);
+    ASSERT_EQ(updates.size(), 2u);
+    EXPECT_EQ(updates[0]->getKind(), OnlineServiceUpdate::MessageSendFailure);
     EXPECT_EQ(readTextFile(outbox.path + ".damaged"), bytes);
     EXPECT_TRUE(logHas("is not a database or is damaged; moved it to"));
 }

@@ -215,7 +215,7 @@ private:
     void ProcessOnlineUpdates();
     void ApplyServiceUpdate(OnlineService& service, const OnlineServiceUpdate& update);
     void ProcessNonSyncUpdate(const OnlineServiceUpdate& update);
-    void ShowConnectionError(const std::array<uint8_t, 16>& id);
+    void ShowConnectionError(const std::array<uint8_t, 16>& id, const std::shared_ptr<std::string>& notice = nullptr);
     void TryReconnect();
     // What the backend tells an Internet match (GameOnlineInternet.cpp): the match maker's
     // answer of a status check, a push (true: it names a newer state of this match, which the

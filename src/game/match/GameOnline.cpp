@@ -129,7 +129,9 @@ void Game::ApplyServiceUpdate(OnlineService& service, const OnlineServiceUpdate&
             Network().modelUpdateAck = 2;
         }
         return;
-    case OnlineServiceUpdate::MessageSendFailure: ShowConnectionError(update.getCommandId()); return;
+    case OnlineServiceUpdate::MessageSendFailure:
+        ShowConnectionError(update.getCommandId(), update.getPayloadAs<std::string>());
+        return;
     case OnlineServiceUpdate::PushMessageReceived:
         if (const auto values = update.getPayloadAs<std::map<std::string, std::string>>()) {
             if (ProcessPushMessage(*values)) {
@@ -195,11 +197,14 @@ void Game::ProcessNonSyncUpdate(const OnlineServiceUpdate& update)
     }
 }
 
-void Game::ShowConnectionError(const std::array<uint8_t, 16>& id)
+void Game::ShowConnectionError(const std::array<uint8_t, 16>& id, const std::shared_ptr<std::string>& notice)
 {
     if (getGameMode() == GAME_MODE_LAN)
         return;
     const bool hint = sameId(Network().fireHintId, id), model = sameId(Network().modelUpdateId, id);
+    // A turn of another match, kept from an earlier run, that the server refused for good.
+    if (!hint && !model && notice && !notice->empty())
+        cp_messageBox("Turn Not Sent", notice->c_str(), true);
     if (!hint && !model)
         return;
     if (hint && Records().fireState == FIRE_AWAITING_HINT) {
@@ -209,7 +214,7 @@ void Game::ShowConnectionError(const std::array<uint8_t, 16>& id)
     if (hint)
         Network().fireHintAck = 0;
     if (model) {
-        cp_messageBox("Kelvador", CONNECTION_ERROR, true);
+        cp_messageBox("Kelvador", notice && !notice->empty() ? notice->c_str() : CONNECTION_ERROR, true);
         Network().modelUpdateAck = 0;
     }
     // The online menu asks the server for the player's matches again.

@@ -3,14 +3,16 @@
 // reader refuses only by its two errors and reads whose turn it is by the rule; the push
 // reader never throws; an error answer that is not JSON comes back unchanged; a stored state
 // never yields more than a message can carry, and any payload stored reads back the same.
+// Answers are read as the client reads them, so a deeply nested one must be refused, not
+// overflow the stack.
 #include "online/backend/ParseOnlineService.h"
+#include "online/backend/backendJson.h"
 #include "online/backend/backendUrl.h"
 #include "online/backend/matchStateText.h"
 #include "online/messages/NetworkMessage.h"
 
 #include "fuzz/fuzzing.h"
 
-#include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 
 #include <algorithm>
@@ -23,12 +25,8 @@ using boost::property_tree::ptree;
 void readMatchObject(const std::string& text)
 {
     ptree object;
-    try {
-        std::istringstream in(text);
-        boost::property_tree::read_json(in, object);
-    } catch (const boost::property_tree::ptree_error&) {
+    if (!tryReadJsonText(text, object))
         return;
-    }
     InternetMatch match;
     try {
         ParseOnlineService::readMatch("me", 2, 7, 3, object, match);
@@ -64,14 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     readMatchObject(text);
     readPush(text);
 
-    bool json = true;
-    try {
-        std::istringstream in(text);
-        ptree ignored;
-        boost::property_tree::read_json(in, ignored);
-    } catch (const boost::property_tree::ptree_error&) {
-        json = false;
-    }
+    ptree ignored;
+    const bool json = tryReadJsonText(text, ignored);
     const std::string sentence = ParseOnlineService::userErrorMessage(text);
     fuzzRequire(json || sentence == text, "an answer that is not JSON comes back unchanged");
 

@@ -310,6 +310,20 @@ TEST_F(Http, ASilentServerEndsAtTheTimeout)
     EXPECT_EQ(stalled.body, "0123456789");
 }
 
+// A server that sends a byte now and then is never silent for the time-out: the request's
+// deadline ends it all the same, with what arrived.
+TEST_F(Http, ATricklingServerEndsAtTheDeadline)
+{
+    cp_httpSetTimeout(1);
+    const auto start = std::chrono::steady_clock::now();
+    const Answer trickled = finish(cp_httpGet(Url("/trickle").c_str(), nullptr));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(trickled.status, CP_HTTP_FAILED);
+    EXPECT_EQ(trickled.code, 200);
+    EXPECT_FALSE(trickled.body.empty());
+    EXPECT_EQ(trickled.body, std::string(trickled.body.size(), 'x'));
+}
+
 // A request stuck on a server that never answers does not hold the shutdown up: it ends
 // within the shutdown's bound, long before its own minute, and fails.
 TEST_F(Http, ShutdownDoesNotWaitForASilentServer)

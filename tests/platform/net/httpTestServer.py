@@ -8,6 +8,7 @@ It prints the port on its first line of output and serves until it is killed. Ro
   /loop                  a 302 back to itself, for ever
   /silent                accepts the request and never answers
   /stall                 sends its head and 10 bytes of a longer body, then nothing
+  /trickle               sends its head, then one byte of a long body every 0.2 s
   /big?bytes=N[&length=0]  N bytes, with a Content-Length unless length=0 (then chunked)
   /declared?length=N     a Content-Length of N and a short body, then the connection closes
   /headers               fields that test the head: repeated, folded, holding ": "
@@ -67,6 +68,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(b"0123456789")
             self.wfile.flush()
             time.sleep(3600)
+            return
+        if url.path == "/trickle":
+            self.send_response(200)
+            self.send_header("Content-Length", "100000")
+            self.end_headers()
+            try:
+                for _ in range(100000):
+                    self.wfile.write(b"x")
+                    self.wfile.flush()
+                    time.sleep(0.2)
+            except (BrokenPipeError, ConnectionResetError):
+                pass
             return
         if url.path == "/big":
             size = int(query.get("bytes", "0"))

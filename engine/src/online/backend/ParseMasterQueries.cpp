@@ -31,7 +31,7 @@ ParseOnlineService::MasterAnswer ParseOnlineService::masterGet(const std::string
     const std::vector<std::string> headers = {"X-Parse-Application-Id: " + appId, "Content-Type: application/json",
                                               "X-Parse-Master-Key: " + masterKey};
     HttpAnswer answer;
-    exchange(url(path), nullptr, headers, answer);
+    exchange(url(path), nullptr, headers, answer, nullptr);
     return {answer.status, answer.body};
 }
 

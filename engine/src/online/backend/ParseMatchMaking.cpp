@@ -102,6 +102,11 @@ std::shared_ptr<InternetMatchList> ParseOnlineService::getMyMatches(std::string&
     return result;
 }
 
+ParseOnlineService::HttpAnswer ParseOnlineService::fetchMatch(const std::string& matchId)
+{
+    return httpGet(url("classes/Match/" + percentEncode(matchId) + "?" + kMatchKeys));
+}
+
 std::shared_ptr<InternetMatch> ParseOnlineService::getMatch(const std::string& matchId, std::string& error)
 {
     if (matchId.empty() || !isLoggedIn()) {
@@ -114,7 +119,7 @@ std::shared_ptr<InternetMatch> ParseOnlineService::getMatch(const std::string& m
         error = INVALID_RESPONSE_MESSAGE;
         return nullptr;
     }
-    const HttpAnswer answer = httpGet(url("classes/Match/" + percentEncode(matchId) + "?" + kMatchKeys));
+    const HttpAnswer answer = fetchMatch(matchId);
     if (checkSession(answer.status, answer.body)) {
         error = SESSION_EXPIRED_MESSAGE;
         return nullptr;

@@ -38,6 +38,8 @@ public:
     static const char* const INVALID_RESPONSE_MESSAGE;
     static const char* const BAD_LOGIN_MESSAGE;
     static const char* const SESSION_EXPIRED_MESSAGE;
+    // Before the server's reason, when it refused a turn for good.
+    static const char* const TURN_REFUSED_MESSAGE;
 
     // The internal command (type BACKEND_COMMAND) and its one sub-kind.
     enum InternalCommand : int32_t { INTERNAL_UPGRADE_SESSION = 5001 };
@@ -175,9 +177,9 @@ private:
     HttpAnswer httpGet(const std::string& url);
     HttpAnswer httpRequest(const std::string& url, const std::string* body);
     // One request with these header lines; false when it could not start. The body is empty
-    // when no answer came.
+    // when no answer came. A request for a service is given up as soon as it shuts down.
     static bool exchange(const std::string& url, const std::string* body, const std::vector<std::string>& headers,
-                         HttpAnswer& answer);
+                         HttpAnswer& answer, ParseOnlineService* service);
     MasterAnswer masterGet(const std::string& path, const std::string& masterKey);
     std::vector<std::string> buildHeaders();
     // An operation's URL: the base URL followed directly by the path.
@@ -197,8 +199,14 @@ private:
 
     // Match states and turns.
     int32_t doSendAdvanceGameStateMessage(const std::shared_ptr<NetworkMessage>& message);
-    bool commitMatchState(const std::string& matchId, const std::string& previousId, const std::string& newId,
-                          const CommandId& messageId, const int32_t* scores, int count);
+    // A send result: a commit that got no answer, or a server error, is tried again later.
+    int32_t commitMatchState(const std::string& matchId, const std::string& previousId, const std::string& newId,
+                             const CommandId& messageId, const int32_t* scores, int count);
+    // A turn the server refused: sent when the match shows it in already, else refused for good
+    // with a notice for the player; tried again later when the match cannot be read now.
+    int32_t settleRefusedTurn(const std::string& matchId, const std::string& previousId, const CommandId& messageId,
+                              const HttpAnswer& refusal);
+    HttpAnswer fetchMatch(const std::string& matchId);
     int32_t commitPartialGameState(const std::shared_ptr<NetworkMessage>& message);
     LoadResult loadCurrentMatchState();
     bool findCachedMatchState(const std::string& matchId, const std::string& stateId, std::string& answer);
@@ -224,4 +232,7 @@ private:
     InternetMatch currentMatch;
     // At most 16 (key, answer) pairs, oldest first; only the worker uses it.
     std::deque<std::pair<std::string, std::string>> stateCache;
+    // The turn message whose state is uploaded but not yet committed: its match and state ids.
+    // Worker only.
+    std::pair<CommandId, std::pair<std::string, std::string>> uploadedState;
 };

@@ -37,7 +37,7 @@ ParseOnlineService::HttpAnswer ParseOnlineService::httpGet(const std::string& ad
 ParseOnlineService::HttpAnswer ParseOnlineService::httpRequest(const std::string& address, const std::string* body)
 {
     HttpAnswer answer;
-    if (!exchange(address, body, buildHeaders(), answer))
+    if (!exchange(address, body, buildHeaders(), answer, this))
         answer.body.clear();
     else if (answer.body.empty())
         cp_log(body ? "ParseOnlineService: HTTP POST error. Status code is %i\n"
@@ -49,7 +49,8 @@ ParseOnlineService::HttpAnswer ParseOnlineService::httpRequest(const std::string
 }
 
 bool ParseOnlineService::exchange(const std::string& address, const std::string* body,
-                                  const std::vector<std::string>& headers, HttpAnswer& answer)
+                                  const std::vector<std::string>& headers, HttpAnswer& answer,
+                                  ParseOnlineService* service)
 {
     answer = HttpAnswer();
     CP_HTTPREQUEST* request = body ? cp_httpPost(address.c_str(), body->data(), body->size(), &headers)
@@ -58,10 +59,16 @@ bool ParseOnlineService::exchange(const std::string& address, const std::string*
         return false;
     int code = 0;
     size_t received = 0;
-    // The platform's request ends by itself: an answer, a failure or its time-out.
+    // The platform's request ends by itself (an answer, a failure, its time-out or deadline),
+    // or when the service shuts down: quitting never waits for a slow server.
     int state = CP_HTTP_RUNNING;
-    while ((state = cp_httpPoll(request, &code, &received, nullptr, nullptr)) == CP_HTTP_RUNNING)
+    while ((state = cp_httpPoll(request, &code, &received, nullptr, nullptr)) == CP_HTTP_RUNNING) {
+        if (service && service->shutdownRequested()) {
+            cp_log("ParseOnlineService: a request still waiting for the server was given up at shutdown\n");
+            break;
+        }
         cp_sleep(50);
+    }
     // A transfer cut short (the connection lost, the time-out) is no answer, whatever part of
     // one arrived.
     if (state != CP_HTTP_FINISHED)

@@ -19,6 +19,13 @@ using boost::property_tree::ptree;
 
 constexpr size_t kStateCacheSize = 16;
 
+// No answer, a server busy or limiting its callers: worth another try. Anything else the
+// server says of a request it says again.
+bool isPassingFailure(int status)
+{
+    return status == 0 || status == 408 || status == 429 || status >= 500;
+}
+
 std::shared_ptr<NetworkMessage> messageOf(uint8_t type, const std::vector<uint8_t>& payload)
 {
     return std::make_shared<NetworkMessage>(type, payload.size(), payload.data());
@@ -68,42 +75,56 @@ int32_t ParseOnlineService::doSendAdvanceGameStateMessage(const std::shared_ptr<
     std::string matchId, previousId;
     currentMatchIds(matchId, previousId);
     const std::string user = getUserId();
-    const std::string body = JsonObject()
-                                 .object("match", jsonPointer("Match", matchId))
-                                 .object("createdBy", jsonPointer("_User", user))
-                                 .text("state", matchStateText(*message))
-                                 .object("ACL", JsonObject().object("*", JsonObject().boolean("read", true)))
-                                 .str();
-    cp_log("Parse: Sending update for match: %s, length: %i\n", matchId.c_str(), int(body.size()));
-    const HttpAnswer answer = httpPost(url("classes/MatchState"), body);
-    if (answer.status != 201) {
-        cp_log("doSendAdvanceGameStateMessage try failed: (%d) %s\n", answer.status, answer.body.c_str());
-        return checkSession(answer.status, answer.body) ? SEND_REFUSED : SEND_TRY_LATER;
-    }
-    try {
-        const std::string stateId = readJsonText(answer.body).get<std::string>("objectId", "");
+    std::string stateId;
+    // A state uploaded by an earlier try whose commit got no answer is committed again rather
+    // than uploaded anew: the server takes a commit it already has as done.
+    if (uploadedState.first == message->getId() && uploadedState.second.first == matchId) {
+        stateId = uploadedState.second.second;
+    } else {
+        const std::string body = JsonObject()
+                                     .object("match", jsonPointer("Match", matchId))
+                                     .object("createdBy", jsonPointer("_User", user))
+                                     .text("state", matchStateText(*message))
+                                     .object("ACL", JsonObject().object("*", JsonObject().boolean("read", true)))
+                                     .str();
+        cp_log("Parse: Sending update for match: %s, length: %i\n", matchId.c_str(), int(body.size()));
+        const HttpAnswer answer = httpPost(url("classes/MatchState"), body);
+        if (answer.status != 201) {
+            cp_log("doSendAdvanceGameStateMessage try failed: (%d) %s\n", answer.status, answer.body.c_str());
+            if (checkSession(answer.status, answer.body))
+                return SEND_REFUSED;
+            if (isPassingFailure(answer.status))
+                return SEND_TRY_LATER;
+            return settleRefusedTurn(matchId, previousId, message->getId(), answer);
+        }
+        try {
+            stateId = readJsonText(answer.body).get<std::string>("objectId", "");
+        } catch (const std::exception&) {
+            cp_log("Parse: MatchState post result contained invalid JSON: (%d) %s - \n", answer.status,
+                   answer.body.c_str());
+            return SEND_TRY_LATER;
+        }
         if (stateId.empty()) {
             cp_log("Parse: MatchState post result did not contain an objectId: %s\n", answer.body.c_str());
             return SEND_TRY_LATER;
         }
-        cp_log("Parse: Committing update for match: %s with id: %s\n", matchId.c_str(), stateId.c_str());
-        const int32_t scores[2] = {message->getScore(0), message->getScore(1)};
-        if (!commitMatchState(matchId, previousId, stateId, message->getId(), scores, 2)) {
-            cp_log("Parse: commitMatchState returned false\n");
-            return SEND_REFUSED;
-        }
-        cp_log("Parse: Successfully committed update for match: %s with id: %s\n", matchId.c_str(), stateId.c_str());
-        return SEND_OK;
-    } catch (const std::exception&) {
-        cp_log("Parse: MatchState post result contained invalid JSON: (%d) %s - \n", answer.status,
-               answer.body.c_str());
-        return SEND_TRY_LATER;
+        uploadedState = {message->getId(), {matchId, stateId}};
     }
+    cp_log("Parse: Committing update for match: %s with id: %s\n", matchId.c_str(), stateId.c_str());
+    const int32_t scores[2] = {message->getScore(0), message->getScore(1)};
+    const int32_t result = commitMatchState(matchId, previousId, stateId, message->getId(), scores, 2);
+    if (result == SEND_OK)
+        cp_log("Parse: Successfully committed update for match: %s with id: %s\n", matchId.c_str(), stateId.c_str());
+    else if (result == SEND_REFUSED)
+        cp_log("Parse: commitMatchState returned false\n");
+    if (result != SEND_TRY_LATER)
+        uploadedState = {};
+    return result;
 }
 
-bool ParseOnlineService::commitMatchState(const std::string& matchId, const std::string& previousId,
-                                          const std::string& newId, const CommandId& messageId, const int32_t* scores,
-                                          int count)
+int32_t ParseOnlineService::commitMatchState(const std::string& matchId, const std::string& previousId,
+                                             const std::string& newId, const CommandId& messageId,
+                                             const int32_t* scores, int count)
 {
     JsonObject body;
     body.text("matchId", matchId).text("prevMatchStateId", previousId).text("matchStateId", newId);
@@ -114,21 +135,67 @@ bool ParseOnlineService::commitMatchState(const std::string& matchId, const std:
         answer = httpPost(url("functions/commitTurn"), body.str());
         if (answer.status == 200)
             break;
-        checkSession(answer.status, answer.body);
         cp_log("commit failed: %d %s\n", answer.status, answer.body.c_str());
+        if (checkSession(answer.status, answer.body))
+            return SEND_REFUSED;
+        if (!isPassingFailure(answer.status))
+            return settleRefusedTurn(matchId, previousId, messageId, answer);
     }
+    // A blip at the server is no reason to lose the player's turn: the sender tries again,
+    // waiting longer each time.
     if (answer.status != 200)
-        return false;
+        return SEND_TRY_LATER;
     auto match = std::make_shared<InternetMatch>();
-    readMatch(getUserId(), versionMajor, versionMinor, versionPatch, readJsonText(answer.body).get_child("result"),
-              *match);
+    try {
+        readMatch(getUserId(), versionMajor, versionMinor, versionPatch,
+                  readJsonText(answer.body).get_child("result"), *match);
+    } catch (const std::exception&) {
+        cp_log("Parse: MatchState post result contained invalid JSON: (%d) %s - \n", answer.status,
+               answer.body.c_str());
+        return SEND_TRY_LATER;
+    }
     if (match->id.empty())
-        return false;
+        return SEND_REFUSED;
     std::lock_guard<std::mutex> guard(serviceMutex);
     currentMatch = *match;
     currentMatch.latestStateId = newId;
     pushUpdate(OnlineServiceUpdate::InternetMatchUpdated, messageId, match);
-    return true;
+    return SEND_OK;
+}
+
+int32_t ParseOnlineService::settleRefusedTurn(const std::string& matchId, const std::string& previousId,
+                                              const CommandId& messageId, const HttpAnswer& refusal)
+{
+    // The refusal may only say that the turn is in already (its answer was lost with the
+    // process, say): the match tells. Whoever commits a turn played on the previous state is
+    // the player who was to move on it, so a match past that state holds this turn.
+    const HttpAnswer answer = isBackendId(matchId) ? fetchMatch(matchId) : HttpAnswer{404, ""};
+    if (checkSession(answer.status, answer.body))
+        return SEND_REFUSED;
+    std::shared_ptr<InternetMatch> match;
+    if (answer.status == 200) {
+        try {
+            match = readAnswerMatch(readJsonText(answer.body), true);
+        } catch (const std::exception&) {
+            match.reset();
+        }
+    }
+    if (!match && isPassingFailure(answer.status))
+        return SEND_TRY_LATER;
+    if (match && match->latestStateId != previousId) {
+        cp_log("Parse: the turn for match %s is in already: the match is at state %s\n", matchId.c_str(),
+               match->latestStateId.c_str());
+        std::lock_guard<std::mutex> guard(serviceMutex);
+        if (currentMatch.id == match->id)
+            currentMatch = *match;
+        pushUpdate(OnlineServiceUpdate::InternetMatchUpdated, messageId, match);
+        return SEND_OK;
+    }
+    const std::string reason = userErrorMessage(refusal.body);
+    cp_log("Parse: the server refused the turn for match %s for good: (%d) %s\n", matchId.c_str(), refusal.status,
+           refusal.body.c_str());
+    noteSendFailure(std::string(TURN_REFUSED_MESSAGE) + " " + reason);
+    return SEND_REFUSED;
 }
 
 int32_t ParseOnlineService::commitPartialGameState(const std::shared_ptr<NetworkMessage>& message)

@@ -6,7 +6,8 @@
 
 #include <string>
 
-// Throws the reader's error when the text is not one JSON value.
+// Throws the reader's error when the text is not one JSON value or nests deeper than any
+// answer of the backend.
 boost::property_tree::ptree readJsonText(const std::string& text);
 // False, with the tree left empty, when the text is not one JSON value.
 bool tryReadJsonText(const std::string& text, boost::property_tree::ptree& tree);

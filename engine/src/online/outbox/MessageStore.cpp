@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -92,6 +94,93 @@ std::string setAside(const std::string& path)
     return aside;
 }
 
+// The size of a file, -1 when there is none.
+int64_t fileSize(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 ? int64_t(info.st_size) : -1;
+}
+
+uint32_t wordAt(const std::string& bytes, size_t at, bool bigEndian)
+{
+    uint32_t word = 0;
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t byte = static_cast<unsigned char>(bytes[at + size_t(bigEndian ? i : 3 - i)]);
+        word = (word << 8) | byte;
+    }
+    return word;
+}
+
+// The write-ahead log's running checksum over whole 8-byte steps, continued from sums.
+void walChecksum(const std::string& bytes, size_t at, size_t length, bool bigEndian, uint32_t sums[2])
+{
+    for (size_t i = at; i + 8 <= at + length; i += 8) {
+        sums[0] += wordAt(bytes, i, bigEndian) + sums[1];
+        sums[1] += wordAt(bytes, i + 4, bigEndian) + sums[0];
+    }
+}
+
+constexpr size_t kWalHeaderBytes = 32;
+constexpr size_t kWalFrameHeaderBytes = 24;
+// An outbox's log holds a few pages; one far larger is only checked at its header.
+constexpr int64_t kWalCheckedBytes = int64_t(16) << 20;
+
+// What is wrong with a write-ahead log that SQLite would drop in silence, or empty text. A
+// header that does not check out loses the whole log; a frame of this log generation that
+// does not check out, with a commit of this generation after it, loses that commit. A torn
+// last transaction (a frame cut short by the end of the process) loses nothing committed.
+std::string walDamage(const std::string& walPath)
+{
+    const int64_t size = fileSize(walPath);
+    if (size <= 0)
+        return "";
+    if (size < int64_t(kWalHeaderBytes))
+        return "its write-ahead log is cut short";
+    std::ifstream in(walPath, std::ios::binary);
+    std::string bytes(size_t(std::min(size, kWalCheckedBytes)), '\0');
+    if (!in.read(bytes.data(), std::streamsize(bytes.size())))
+        return "its write-ahead log cannot be read";
+    const uint32_t magic = wordAt(bytes, 0, true);
+    if ((magic & 0xFFFFFFFEu) != 0x377f0682u || wordAt(bytes, 4, true) != 3007000u)
+        return "its write-ahead log is overwritten";
+    const bool bigEndian = (magic & 1) != 0;
+    uint32_t sums[2] = {0, 0};
+    walChecksum(bytes, 0, 24, bigEndian, sums);
+    if (sums[0] != wordAt(bytes, 24, true) || sums[1] != wordAt(bytes, 28, true))
+        return "its write-ahead log is overwritten";
+    const uint32_t pageSize = wordAt(bytes, 8, true);
+    const size_t frameBytes = kWalFrameHeaderBytes + (pageSize == 1 ? 65536u : pageSize);
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
+        return "its write-ahead log is overwritten";
+    const uint32_t salt1 = wordAt(bytes, 16, true), salt2 = wordAt(bytes, 20, true);
+    bool broken = false;
+    for (size_t at = kWalHeaderBytes; at + frameBytes <= bytes.size(); at += frameBytes) {
+        const bool thisGeneration = wordAt(bytes, at + 8, true) == salt1 && wordAt(bytes, at + 12, true) == salt2;
+        if (broken) {
+            if (thisGeneration && wordAt(bytes, at + 4, true) != 0)
+                return "its write-ahead log is overwritten before a committed change";
+            continue;
+        }
+        walChecksum(bytes, at, 8, bigEndian, sums);
+        walChecksum(bytes, at + kWalFrameHeaderBytes, frameBytes - kWalFrameHeaderBytes, bigEndian, sums);
+        broken = !thisGeneration || sums[0] != wordAt(bytes, at + 16, true) || sums[1] != wordAt(bytes, at + 20, true);
+    }
+    return "";
+}
+
+// Damage that SQLite takes in silence, looked for before it opens the outbox; empty text when
+// none. SQLite reads an empty database file as a new database and drops its log: after the
+// first open the file always holds at least its first page, so an empty one was emptied.
+std::string damageBeforeOpen(const std::string& path)
+{
+    const int64_t size = fileSize(path);
+    if (size < 0)
+        return "";
+    if (size == 0)
+        return "the database file is empty";
+    return walDamage(path + "-wal");
+}
+
 bool isPlainName(const std::string& name)
 {
     if (name.empty() || name.size() > 64)
@@ -146,8 +235,13 @@ bool MessageStore::open(const std::string& serviceName)
         return false;
     }
     cp_makeDirectory(path.substr(0, path.rfind('/')).c_str());
-    OpenResult result = openFile(path);
+    damaged = false;
+    const std::string silentDamage = damageBeforeOpen(path);
+    if (!silentDamage.empty())
+        cp_log("DB Error: the outbox %s is damaged: %s\n", path.c_str(), silentDamage.c_str());
+    OpenResult result = silentDamage.empty() ? openFile(path) : OpenResult::Damaged;
     if (result == OpenResult::Damaged) {
+        damaged = true;
         const std::string aside = setAside(path);
         if (aside.empty()) {
             cp_log("DB Error: the outbox %s is damaged and could not be moved aside; no outbox this time\n", path.c_str());

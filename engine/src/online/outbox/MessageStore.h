@@ -35,10 +35,13 @@ public:
     static std::string pathFor(const std::string& serviceName);
 
     // Opens (creating when missing) the back end's outbox. A file that is not a database, or
-    // a damaged one, is moved aside (never deleted) and a fresh outbox takes its place; any
-    // other failure leaves the file alone and the store closed: messages are then sent but
-    // not kept.
+    // a damaged one (also damage SQLite would pass over in silence: a database file emptied,
+    // a write-ahead log overwritten), is moved aside with its log (never deleted) and a fresh
+    // outbox takes its place; any other failure leaves the file alone and the store closed:
+    // messages are then sent but not kept.
     bool open(const std::string& serviceName);
+    // The last open found the outbox damaged: messages it held may never have been sent.
+    bool wasDamaged() const { return damaged; }
     void close();
     bool isOpen();
 
@@ -59,4 +62,5 @@ private:
     void closeLocked();
 
     sqlite3* db = nullptr;
+    bool damaged = false;
 };

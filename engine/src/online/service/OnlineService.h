@@ -48,9 +48,12 @@ public:
     // What a back end answers for a message it was asked to send.
     enum SendResult : int32_t { SEND_OK = 0, SEND_TRY_LATER = 1, SEND_REFUSED = 2, SEND_NOT_TRACKED = 3 };
 
-    // How long a message that keeps failing waits for the next command before it is tried
-    // again; an enqueue or a shutdown ends the wait early.
+    // How long a message that keeps failing waits before it is tried again, the first time;
+    // each further wait is twice as long, up to the longest. A command queued behind the
+    // message or a shutdown ends the wait early; the match-maker's and the back end's own
+    // commands run while it waits.
     static constexpr std::chrono::milliseconds kRetryIdleWait{5000};
+    static constexpr std::chrono::milliseconds kRetryLongestWait{60000};
 
     OnlineService(int32_t versionMajor, int32_t versionMinor, int32_t versionPatch, int32_t maxPlayers);
     OnlineService(const OnlineService&) = delete;
@@ -134,7 +137,13 @@ protected:
     // Queues a Shutdown and waits for the worker to end. Prompt: a message being retried is
     // left in the outbox for the next start.
     void shutdownWorker();
+    // A Shutdown is queued or running: a back end gives up a request still waiting for the
+    // network, so that no server, however slow, holds the end of the service up. Any thread.
+    bool shutdownRequested();
     void pushUpdate(int32_t kind, const CommandId& commandId, std::shared_ptr<void> payload = nullptr);
+    // The sentence for the player that the MessageSendFailure of the message being sent
+    // carries (worker only; a back end sets it before it answers SEND_REFUSED).
+    void noteSendFailure(const std::string& notice) { sendFailureNotice = notice; }
     // Stores the session texts after a login attempt (keeps stored texts the back end left
     // empty) and sets the logged-in flag.
     void saveSession(bool success);
@@ -164,7 +173,9 @@ private:
     void keepInOutbox(const NetworkMessage& message);
     // False when the service is shutting down instead.
     bool pauseBeforeRetry(std::chrono::milliseconds pause);
-    bool waitForNextCommand();
+    // Runs the commands that do not follow the message in order while it waits; false when
+    // the service is shutting down instead.
+    bool waitForNextCommand(std::chrono::milliseconds wait);
     bool stopping(); // queueMutex held
     // Tells the platform how much of the game's work this service holds: the queued commands
     // and the one running, while a worker runs them (queueMutex held).
@@ -197,4 +208,5 @@ private:
     std::thread worker;
 
     std::unique_ptr<MessageStore> database;
+    std::string sendFailureNotice; // worker only
 };

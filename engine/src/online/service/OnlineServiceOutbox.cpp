@@ -11,9 +11,22 @@
 
 namespace {
 
+const char* const kOutboxDamagedMessage =
+    "A turn you played may not have reached the game server: the game's record of turns waiting to be sent "
+    "was damaged. Please check your matches and play the turn again where it is still yours.";
+
 bool isTracked(const NetworkMessage& message)
 {
     return message.getMessageType() != NetworkMessage::NON_SYNC_GAME_MESSAGE;
+}
+
+// Commands whose order against a match message does not matter: the match maker's (lists,
+// friends, accounts) and the back end's own. Everything else follows the message it was
+// queued behind.
+bool runsBesideMessages(const OnlineServiceCommand& command)
+{
+    const int32_t type = command.getType();
+    return type == OnlineServiceCommand::MATCHMAKER_COMMAND || type == OnlineServiceCommand::BACKEND_COMMAND;
 }
 
 } // namespace
@@ -21,6 +34,9 @@ bool isTracked(const NetworkMessage& message)
 void OnlineService::openMessageStore(const std::string& outboxName)
 {
     database->open(outboxName);
+    if (database->wasDamaged())
+        pushUpdate(OnlineServiceUpdate::MessageSendFailure, kNoCommandId,
+                   std::make_shared<std::string>(kOutboxDamagedMessage));
 }
 
 void OnlineService::resendStoredMessages()
@@ -80,7 +96,9 @@ void OnlineService::message_retry(const std::shared_ptr<NetworkMessage>& message
     const CommandId& id = message->getId();
     keepInOutbox(*message);
     int count = 0;
+    std::chrono::milliseconds longWait = kRetryIdleWait;
     for (;;) {
+        sendFailureNotice.clear();
         // The row goes before the game hears of it: a process that ends in between has not
         // kept a message it already delivered, and whoever reads the outbox after the update
         // finds it gone.
@@ -91,7 +109,8 @@ void OnlineService::message_retry(const std::shared_ptr<NetworkMessage>& message
             return;
         case SEND_REFUSED:
             database->remove(id);
-            pushUpdate(OnlineServiceUpdate::MessageSendFailure, id);
+            pushUpdate(OnlineServiceUpdate::MessageSendFailure, id,
+                       sendFailureNotice.empty() ? nullptr : std::make_shared<std::string>(sendFailureNotice));
             return;
         case SEND_NOT_TRACKED:
             cp_log("not tracked msg\n");
@@ -109,8 +128,9 @@ void OnlineService::message_retry(const std::shared_ptr<NetworkMessage>& message
             continue;
         }
         cp_log("message_retry: waiting for next command to be enqueued before retrying\n");
-        if (!waitForNextCommand())
+        if (!waitForNextCommand(longWait))
             break;
+        longWait = std::min(longWait * 2, kRetryLongestWait);
         cp_log("message_retry\n");
         count = 0;
     }
@@ -130,16 +150,46 @@ bool OnlineService::pauseBeforeRetry(std::chrono::milliseconds pause)
     return !queueCondition.wait_for(guard, pause, [this] { return stopping(); });
 }
 
-bool OnlineService::waitForNextCommand()
+bool OnlineService::waitForNextCommand(std::chrono::milliseconds wait)
 {
+    const auto end = std::chrono::steady_clock::now() + wait;
     std::unique_lock<std::mutex> guard(queueMutex);
-    const uint64_t seen = enqueueCount;
-    // The game's next command is what this waits for: a run that held its time for this wait
-    // would never send one.
-    executing = false;
-    recountAwaitedWork();
-    queueCondition.wait_for(guard, kRetryIdleWait, [&] { return stopping() || enqueueCount != seen; });
-    executing = true;
-    recountAwaitedWork();
-    return !stopping();
+    bool retryNow = false;
+    for (;;) {
+        // A command that does not depend on the message runs now: a turn the server keeps
+        // failing must not hold the player's menus up.
+        for (auto beside = commands.begin(); !stopping() && beside != commands.end();) {
+            if (!runsBesideMessages(**beside)) {
+                ++beside;
+                continue;
+            }
+            std::shared_ptr<OnlineServiceCommand> command = std::move(*beside);
+            commands.erase(beside);
+            recountAwaitedWork();
+            guard.unlock();
+            execute(command);
+            guard.lock();
+            beside = commands.begin();
+        }
+        if (stopping())
+            return false;
+        if (retryNow)
+            return true;
+        const uint64_t seen = enqueueCount;
+        // The game's next command is what this waits for: a run that held its time for this wait
+        // would never send one.
+        executing = false;
+        recountAwaitedWork();
+        const bool woken =
+            queueCondition.wait_until(guard, end, [&] { return stopping() || enqueueCount != seen; });
+        executing = true;
+        recountAwaitedWork();
+        if (stopping())
+            return false;
+        if (!woken)
+            return true;
+        // A command that follows the message wakes it: the message is tried again first.
+        retryNow = std::any_of(commands.begin(), commands.end(),
+                               [](const auto& command) { return !runsBesideMessages(*command); });
+    }
 }

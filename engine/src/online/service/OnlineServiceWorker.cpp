@@ -208,6 +208,12 @@ void OnlineService::executeLogout(const CommandId& commandId)
     pushUpdate(OnlineServiceUpdate::LoggedOut, commandId);
 }
 
+bool OnlineService::shutdownRequested()
+{
+    std::lock_guard<std::mutex> guard(queueMutex);
+    return stopping();
+}
+
 void OnlineService::shutdownWorker()
 {
     shutdown();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <curl/curl.h>
 #include <mutex>
@@ -31,6 +32,8 @@ struct Hop {
     bool post = false;
     bool sendCallerHeaders = true;
     int redirects = 0;
+    // The whole transfer, its redirects included, ends by then however the server sends.
+    std::chrono::steady_clock::time_point deadline;
     HttpResponseHead head;
     bool headDone = false;
     bool redirect = false; // this answer is a redirect to follow: neither shown nor kept
@@ -157,6 +160,13 @@ bool startLeg(Worker& worker, Hop& hop)
         hop.headerList = curl_slist_append(hop.headerList, "Expect:");
 
     const long timeout = g_timeoutSeconds;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(hop.deadline -
+                                                                            std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+        hop.failure = "the request took longer than its deadline";
+        hop.EndLeg(nullptr);
+        return false;
+    }
     CURL* e = hop.easy;
     curl_easy_setopt(e, CURLOPT_URL, hop.url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -165,6 +175,8 @@ bool startLeg(Worker& worker, Hop& hop)
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, timeout);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, timeout);
+    // A server that trickles its answer a byte at a time passes the low-speed check for ever.
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(left.count()));
     curl_easy_setopt(e, CURLOPT_USERAGENT, *cp_getAppName() ? cp_getAppName() : "Kelvador");
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, hop.headerList);
     // A proxy's answer to CONNECT is no answer of the server's.
@@ -260,6 +272,7 @@ void startTransfer(Worker& worker, const std::shared_ptr<HttpTransfer>& transfer
     hop->transfer = transfer;
     hop->url = transfer->request.url;
     hop->post = transfer->request.post;
+    hop->deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kHttpDeadlineFactor * g_timeoutSeconds);
     isWebUrl(hop->url, &hop->origin);
     if (!startLeg(worker, *hop)) {
         transfer->Fail(hop->failure);

@@ -30,7 +30,9 @@
 //   hand its body over. The caller sees the last answer's code, header lines and body only.
 // - A request fails (CP_HTTP_FAILED, with the line "connection didFailWithError: ..." in the log)
 //   when the transport fails, when nothing arrives for the time-out (60 s unless
-//   cp_httpSetTimeout says otherwise) while connecting or waiting for data, when the answer's
+//   cp_httpSetTimeout says otherwise) while connecting or waiting for data, when the whole
+//   request, redirects included, has run kHttpDeadlineFactor times the time-out (a server that
+//   trickles its answer slowly enough never lets it stay silent), when the answer's
 //   body is longer than kHttpMaxBodyBytes or its head has more than kHttpMaxHeaderLines lines,
 //   and when cp_httpShutdown ends it. What arrived until then stays readable.
 // - There is no response cache: every request reaches the server, so a GET with an
@@ -54,6 +56,7 @@ constexpr size_t kHttpMaxBodyBytes = size_t(32) << 20;
 constexpr size_t kHttpMaxHeaderLines = 256;
 constexpr int kHttpMaxRedirects = 10;
 constexpr int kHttpDefaultTimeoutSeconds = 60;
+constexpr int kHttpDeadlineFactor = 2;
 
 // Null when the address is not an http or https URL or the worker cannot run.
 CP_HTTPREQUEST* cp_httpGet(const char* url, const std::vector<std::string>* headers);
@@ -77,7 +80,8 @@ void cp_httpClose(CP_HTTPREQUEST* request);
 // How many requests are running: started and not yet ended (closed ones no longer count).
 int cp_httpRunningRequests();
 
-// The time-out of requests started from now on, in whole seconds (at least 1).
+// The time-out of requests started from now on, in whole seconds (at least 1); their deadline
+// is kHttpDeadlineFactor times as long.
 void cp_httpSetTimeout(int seconds);
 
 // Ends every running request (they fail) and stops the worker thread, waiting for it at most
