@@ -17,6 +17,7 @@ const { PostgresStorageAdapter } = require('parse-server/lib/Adapters/Storage/Po
 const { schemaDefinitions } = require('./schema');
 const { statusRouter } = require('./status');
 const { accountRouter } = require('./accountPage');
+const { requestGuard, MAX_BODY } = require('./requestGuard');
 const serviceStatus = require('./serviceStatus');
 const { FileMailAdapter } = require('./FileMailAdapter');
 const { NoFilesAdapter } = require('./NoFilesAdapter');
@@ -77,6 +78,7 @@ async function main() {
     cloud: path.join(__dirname, 'cloud', 'main.js'),
     schema: { definitions: schemaDefinitions, lockSchemas: true, strict: true },
     allowClientClassCreation: false,
+    maxUploadSize: MAX_BODY,
     enforcePrivateUsers: true,
     // Password changes revoke sessions in our own trigger, which keeps the session that made
     // the change (see cloud/accounts.js).
@@ -91,7 +93,7 @@ async function main() {
   await parse.start();
   app.use('/status', statusRouter());
   app.use('/account', accountRouter());
-  app.use('/parse', parse.app);
+  app.use('/parse', requestGuard(), parse.app);
   await checkSchema(config.appId);
 
   const portFile = path.join(config.runDir, 'server.port');

@@ -78,6 +78,14 @@ const schemaDefinitions = [
   },
   userRelation('Friends', 'theFriend'),
   userRelation('Ignore', 'theIgnored'),
+  // The server's own classes that a client could otherwise reach through the REST interface.
+  // The game never touches them: sessions come from sign-up and log-in and end with log-out,
+  // which the server does for itself, and the game has neither push installations, roles nor
+  // purchases. Closed, nobody can add columns to them or plant rows in them.
+  ...['_Session', '_Installation', '_Role', '_Product'].map(className => ({
+    className,
+    classLevelPermissions: permissions({}),
+  })),
 ];
 
 module.exports = { schemaDefinitions };
