@@ -17,6 +17,8 @@ const EMAIL_PATTERN = /^[A-Z0-9._%+-]+@[A-Z0-9.-]+\.[A-Z]{2,6}$/i;
 // characters that would let a name pass for an e-mail address or break out of a JSON text.
 const USERNAME_PATTERN = /^[^\p{Cc}\p{Cf}"\\@]{1,16}$/u;
 const VERSION_PATTERN = /^[0-9]{1,4}(\.[0-9]{1,4}){0,3}$/;
+// The game asks for at least 6 characters when an account is made.
+const MIN_PASSWORD = 6;
 const MAX_PASSWORD = 128;
 const MAX_EMAIL = 254;
 
@@ -93,8 +95,8 @@ function email(params, name = 'email') {
 
 function password(params, name = 'password') {
   const value = params[name];
-  if (typeof value !== 'string' || value.length === 0 || value.length > MAX_PASSWORD) {
-    throw invalid('A password has 1 to 128 characters.');
+  if (typeof value !== 'string' || value.length < MIN_PASSWORD || value.length > MAX_PASSWORD) {
+    throw invalid('A password has 6 to 128 characters.');
   }
   return value;
 }

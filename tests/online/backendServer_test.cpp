@@ -97,7 +97,7 @@ TEST_F(BackendServerTest, AccountsSessionsAndTheirEnd)
         // A taken name: the server's refusal as the player reads it.
         auto other = client("other");
         const auto taken = runCommand(*other, InternetMatchMaker::CREATE_ACCOUNT,
-                                      {{"username", name}, {"password", "x"}, {"email", uniqueName("t") + "@example.org"}});
+                                      {{"username", name}, {"password", "secret-x"}, {"email", uniqueName("t") + "@example.org"}});
         ASSERT_TRUE(taken);
         EXPECT_FALSE(taken->success);
         EXPECT_EQ(ParseOnlineService::userErrorMessage(taken->message), "Account already exists for this username.");

@@ -3,7 +3,9 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { GAME, VERSION, request, result, signUp } from './backend.mjs';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { GAME, VERSION, env, request, result, signUp, uniqueName } from './backend.mjs';
 
 test('the server\'s own classes take no rows, columns or reads from players', async () => {
   const [ann, bob] = [await signUp(), await signUp()];
@@ -67,4 +69,23 @@ test('NUL characters, deep nesting and oversized bodies are refused, not passed 
   assert.deepEqual(await result('getFriends', {}, ann.token), []);
   const state = await request('POST', 'classes/MatchState', { token: ann.token, body: { state: 'A'.repeat(65536) } });
   assert.notEqual(state.status, 413, state.text);
+});
+
+test('query plans stay with the operator', async () => {
+  const ann = await signUp();
+  const plan = await request('GET', 'classes/Match?explain=true', { token: ann.token });
+  assert.equal(plan.status, 400, plan.text);
+  assert.equal((await request('GET', 'classes/Match?explain=true', { master: true })).status, 200);
+});
+
+test('a refused call is logged once, with its input cut short', async () => {
+  const ann = await signUp();
+  const marker = uniqueName('log');
+  const answer = await request('POST', 'functions/addFriendByUsername',
+    { token: ann.token, body: { username: marker + 'x'.repeat(100000) } });
+  assert.equal(answer.status, 400, answer.text.slice(0, 200));
+  const lines = readFileSync(join(env.KELVADOR_BACKEND_DIR, 'server.log'), 'utf8').split('\n')
+    .filter(line => line.includes(marker));
+  assert.equal(lines.length, 1, lines.map(line => line.slice(0, 200)).join('\n'));
+  assert.ok(lines[0].length < 2100, `a line of ${lines[0].length} characters`);
 });
