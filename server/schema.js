@@ -57,11 +57,15 @@ const schemaDefinitions = [
       partialGameState: { type: 'String' },
       winner: pointer('_User'),
       lastCommittedAt: { type: 'Date' },
+      // The inviting game's own id of an invitation: asked again, the server answers with the
+      // match it made the first time instead of a second one.
+      requestId: { type: 'String' },
     },
     indexes: {
       player1_1: { player1: 1 },
       player2_1: { player2: 1 },
       gameStatus_1: { gameStatus: 1 },
+      player2_requestId_1: { player2: 1, requestId: 1 },
     },
     classLevelPermissions: permissions({ find: SIGNED_IN, get: SIGNED_IN }),
   },

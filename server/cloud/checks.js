@@ -52,6 +52,21 @@ function optionalObjectId(params, name) {
   return params[name] === '' ? '' : objectId(params, name);
 }
 
+// A client's own id of a request it may send again: long enough to be unique, too short to
+// carry anything else.
+const REQUEST_ID_PATTERN = /^[A-Za-z0-9-]{16,64}$/;
+
+function requestId(params, name = 'requestId') {
+  const value = params[name];
+  if (value === undefined) {
+    return undefined;
+  }
+  if (typeof value !== 'string' || !REQUEST_ID_PATTERN.test(value)) {
+    throw invalid(`Invalid ${name}.`);
+  }
+  return value;
+}
+
 function game(params) {
   const value = text(params, 'game', { max: 64 });
   if (!GAME_IDS.includes(value)) {
@@ -162,6 +177,6 @@ function stateText(params, name) {
 module.exports = {
   ID_PATTERN, MAX_STATE, STATE_PATTERN,
   failure, notAuthenticated, invalid, notFound, forbidden,
-  text, objectId, optionalObjectId, game, gameVersion, username, isEmail, email, password,
+  text, objectId, optionalObjectId, requestId, game, gameVersion, username, isEmail, email, password,
   metadata, score, stateText,
 };

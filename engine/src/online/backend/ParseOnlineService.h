@@ -224,4 +224,7 @@ private:
     InternetMatch currentMatch;
     // At most 16 (key, answer) pairs, oldest first; only the worker uses it.
     std::deque<std::pair<std::string, std::string>> stateCache;
+    // The request id of an invitation whose answer never came, by invited name: asking again
+    // with it gets the match the server may already have made. Only the worker uses it.
+    std::map<std::string, std::string> unansweredInvites;
 };
