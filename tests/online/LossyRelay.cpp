@@ -1,72 +1,12 @@
 #include "LossyRelay.h"
+#include "loopbackSockets.h"
 
-#include <arpa/inet.h>
-#include <chrono>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
-
-#include <cstdlib>
-#include <stdexcept>
-
-namespace {
-
-// One whole HTTP message (head and a Content-Length body) from a socket, or what came before
-// the peer closed or the time ran out.
-std::string readMessage(int socket)
-{
-    std::string text;
-    char buffer[8192];
-    size_t headEnd = std::string::npos;
-    size_t wanted = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-        pollfd readable{socket, POLLIN, 0};
-        if (::poll(&readable, 1, 50) <= 0)
-            continue;
-        const ssize_t n = ::recv(socket, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            break;
-        text.append(buffer, size_t(n));
-        if (headEnd == std::string::npos && (headEnd = text.find("\r\n\r\n")) != std::string::npos) {
-            for (const char* field : {"\nContent-Length: ", "\ncontent-length: "}) {
-                const size_t at = text.find(field);
-                if (at < headEnd)
-                    wanted = size_t(std::atol(text.c_str() + at + 17));
-            }
-        }
-        if (headEnd != std::string::npos && text.size() >= headEnd + 4 + wanted)
-            break;
-    }
-    return text;
-}
-
-void sendAll(int socket, const std::string& text)
-{
-    size_t sent = 0;
-    while (sent < text.size()) {
-        const ssize_t n = ::send(socket, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            return;
-        sent += size_t(n);
-    }
-}
-
-} // namespace
 
 LossyRelay::LossyRelay(int backendPort, std::string lostPath, int lostAnswers)
     : backendPort(backendPort), lostPath(std::move(lostPath)), toLose(lostAnswers)
 {
-    listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener, 16) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error("lossy relay: no socket");
-    port = ntohs(address.sin_port);
+    listener = openLoopbackListener(port);
     thread = std::thread(&LossyRelay::serve, this);
 }
 
@@ -91,10 +31,7 @@ int LossyRelay::answersLost()
 void LossyRelay::serve()
 {
     while (!stopping) {
-        pollfd waiting{listener, POLLIN, 0};
-        if (::poll(&waiting, 1, 50) <= 0)
-            continue;
-        const int client = ::accept(listener, nullptr, nullptr);
+        const int client = acceptWithin(listener, 50);
         if (client >= 0) {
             relay(client);
             ::close(client);
@@ -106,22 +43,17 @@ void LossyRelay::serve()
 // client never reuses a connection the relay has dropped.
 void LossyRelay::relay(int client)
 {
-    const std::string request = readMessage(client);
+    size_t headEnd = std::string::npos;
+    const std::string request = readHttpMessage(client, 30, headEnd);
     const size_t lineEnd = request.find("\r\n");
-    if (lineEnd == std::string::npos)
+    if (headEnd == std::string::npos)
         return;
-    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(uint16_t(backendPort));
-    if (server < 0 || ::connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        if (server >= 0)
-            ::close(server);
+    const int server = connectLoopback(backendPort);
+    if (server < 0)
         return;
-    }
     sendAll(server, request);
-    std::string answer = readMessage(server);
+    size_t answerHeadEnd = std::string::npos;
+    std::string answer = readHttpMessage(server, 30, answerHeadEnd);
     ::close(server);
     {
         std::lock_guard<std::mutex> guard(mutex);
@@ -131,11 +63,10 @@ void LossyRelay::relay(int client)
             return;
         }
     }
-    const size_t headEnd = answer.find("\r\n\r\n");
-    if (headEnd == std::string::npos)
+    if (answerHeadEnd == std::string::npos)
         return;
     const size_t field = answer.find("\r\nConnection:");
-    if (field < headEnd)
+    if (field < answerHeadEnd)
         answer.erase(field, answer.find("\r\n", field + 2) - field);
     answer.insert(answer.find("\r\n"), "\r\nConnection: close");
     sendAll(client, answer);
