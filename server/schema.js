@@ -83,10 +83,11 @@ const schemaDefinitions = [
   userRelation('Friends', 'theFriend'),
   userRelation('Ignore', 'theIgnored'),
   // The server's own classes that a client could otherwise reach through the REST interface.
-  // The game never touches them: sessions come from sign-up and log-in and end with log-out,
-  // which the server does for itself, and the game has neither push installations, roles nor
-  // purchases. Closed, nobody can add columns to them or plant rows in them.
-  ...['_Session', '_Installation', '_Role', '_Product'].map(className => ({
+  // The game has neither push installations, roles nor purchases: closed, nobody can add
+  // columns to them or plant rows in them. Sessions are left out here: the server makes them
+  // through its own master path whatever their permissions say, so only the gate in front of
+  // the REST interface (requestGuard.js) keeps players away from them.
+  ...['_Installation', '_Role', '_Product'].map(className => ({
     className,
     classLevelPermissions: permissions({}),
   })),
