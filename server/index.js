@@ -100,7 +100,7 @@ async function main() {
   });
   await parse.start();
   app.use('/status', statusRouter());
-  app.use('/account', accountRouter());
+  app.use('/account', accountRouter({ limited: config.rateLimits !== false }));
   app.use('/parse', requestGuard(), parse.app);
   await checkSchema(config.appId);
 

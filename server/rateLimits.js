@@ -6,6 +6,7 @@
 // limits count those too.
 
 const MINUTE = 60 * 1000;
+const LIMITED_TEXT = 'Too many attempts. Please wait a few minutes and try again.';
 
 const limit = (requestPath, requestCount, minutes, zone = 'ip') => ({
   requestPath,
@@ -14,7 +15,7 @@ const limit = (requestPath, requestCount, minutes, zone = 'ip') => ({
   requestTimeWindow: minutes * MINUTE,
   zone,
   includeInternalRequests: true,
-  errorResponseMessage: 'Too many attempts. Please wait a few minutes and try again.',
+  errorResponseMessage: LIMITED_TEXT,
 });
 
 const rateLimits = [
@@ -26,4 +27,8 @@ const rateLimits = [
   limit('/functions/addFriendByEmail', 10, 10, 'session'),
 ];
 
-module.exports = { rateLimits };
+// The account page checks passwords outside the REST interface: it keeps its own count, as
+// strict as the log-in's.
+const PAGE_ATTEMPTS = { count: 10, minutes: 5 };
+
+module.exports = { rateLimits, PAGE_ATTEMPTS, LIMITED_TEXT };

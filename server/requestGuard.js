@@ -10,11 +10,10 @@
 //    pushes...) stay out of a player's reach whatever their permissions allow.
 
 const express = require('express');
-const { currentStatus, isClosed } = require('./serviceStatus');
+const { isClosed, closedText } = require('./serviceStatus');
 
 const MAX_BODY = '256kb';
 const MAX_DEPTH = 32;
-const CLOSED_TEXT = 'The game server is temporarily undergoing maintainance, please try again later.';
 
 const ID = '[A-Za-z0-9]{1,32}';
 const OPEN_ROUTES = [
@@ -105,7 +104,7 @@ function requestGuard() {
   router.use((req, res, next) => {
     if (isClosed() && !(req.method === 'POST' && req.path === '/logout')) {
       res.set('Retry-After', '60');
-      refuse(res, 503, 100, currentStatus().errorMessage || CLOSED_TEXT);
+      refuse(res, 503, 100, closedText());
       return;
     }
     // The reset pages read forms of their own.

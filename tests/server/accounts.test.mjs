@@ -250,6 +250,7 @@ test('the account page deletes an account only with its password, and the friend
     [{ user: ann.username, password: 'wrong' }, 403],
     [{ user: '', password: ann.password }, 400],
     [{ user: `<b>${ann.username}</b>`, password: ann.password }, 403],
+    [{ user: `${ann.email}\u0000`, password: ann.password }, 400],
   ]) {
     const answer = await page(fields);
     assert.equal(answer.status, status);

@@ -69,6 +69,18 @@ test('log-ins, reset mails, sign-ups, invitations and address probes are limited
   assert.equal((await call('invite', { game: GAME, username: ann.username, game_version: VERSION }, bob.token)).status, 200);
   const probe = () => call('addFriendByEmail', { email: `${uniqueName()}@example.com` }, ann.token);
   assert.equal(await untilLimited(probe, 404, 30), 10);
+  // The account page checks passwords too.
+  const page = () => fetch(env.KELVADOR_BACKEND_ACCOUNT_URL, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+    body: new URLSearchParams({ user: bob.username, password: 'wrong-1' }).toString(),
+  }).then(async answer => ({ status: answer.status, text: await answer.text() }));
+  for (let i = 0; i < 10; i++) {
+    assert.equal((await page()).status, 403);
+  }
+  const refused = await page();
+  assert.equal(refused.status, 429);
+  assert.ok(refused.text.includes(LIMITED), refused.text);
   const signUps = await untilLimited(() =>
     post('users', { username: uniqueName(), password: 'secret-1', email: `${uniqueName()}@example.com` }), 201, 30);
   // Three accounts were made before: this test's two and the log test's one.

@@ -52,6 +52,12 @@ test('while the service is closed the server takes nothing but log-outs', async 
       assertRefused(answer, 503, 100, shown);
     }
     assert.equal((await status()).body.open, open);
+    const page = await fetch(env.KELVADOR_BACKEND_ACCOUNT_URL, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+      body: new URLSearchParams({ user: ann.username, password: ann.password }).toString(),
+    });
+    assert.equal(page.status, 503);
   }
   assert.equal((await request('POST', 'logout', { token: other.token, body: {} })).status, 200);
   setStatus(null);
