@@ -7,7 +7,8 @@
 //  - while the service is closed only log-out passes (the status service lives elsewhere);
 //  - a request without the master key reaches only the routes the game itself uses, so the
 //    server's own classes and endpoints (sessions, installations, roles, batches, schemas,
-//    pushes...) stay out of a player's reach whatever their permissions allow.
+//    pushes...) stay out of a player's reach whatever their permissions allow, and signs in
+//    no other way than the game does.
 
 const express = require('express');
 const { isClosed, closedText } = require('./serviceStatus');
@@ -129,7 +130,11 @@ function requestGuard() {
       return;
     }
     const method = effectiveMethod(req);
-    if (!claimsMaster(req) && !OPEN_ROUTES.some(r => r.method === method && r.pattern.test(req.path))) {
+    // The game signs in with a name or an address and a password only: no third-party or
+    // anonymous accounts, whose checks would also send the server out to other hosts.
+    const otherSignIn = req.body !== null && typeof req.body === 'object' && 'authData' in req.body;
+    if (!claimsMaster(req) &&
+        (otherSignIn || !OPEN_ROUTES.some(r => r.method === method && r.pattern.test(req.path)))) {
       refuse(res, 403, 119, 'The game service does not offer this request.');
       return;
     }

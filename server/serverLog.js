@@ -12,7 +12,6 @@ const SECRET_MEMBER = /session-?token|master-?key|rest-?api-?key|javascript-?key
 // Session tokens as the server makes them, wherever they stand in a text.
 const SESSION_TOKEN = /\br:[0-9a-f]{16,}\b/gi;
 
-
 class ServerLog {
   // secrets: the texts that must never be written (the keys the server was started with).
   constructor({ secrets = [], write = line => process.stdout.write(line) } = {}) {
