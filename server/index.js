@@ -19,6 +19,7 @@ const { accountRouter } = require('./accountPage');
 const { requestGuard, MAX_BODY } = require('./requestGuard');
 const { ServerLog } = require('./serverLog');
 const { rateLimits } = require('./rateLimits');
+const { MIN_PASSWORD, MAX_PASSWORD, PASSWORD_TEXT } = require('./cloud/checks');
 const serviceStatus = require('./serviceStatus');
 const { FileMailAdapter } = require('./FileMailAdapter');
 const { NoFilesAdapter } = require('./NoFilesAdapter');
@@ -88,10 +89,10 @@ async function main() {
     emailAdapter: new FileMailAdapter(path.join(config.runDir, 'mail')),
     loggerAdapter: new ServerLog({ secrets: [config.appId, config.restKey, config.masterKey] }),
     logLevel: process.env.KELVADOR_BACKEND_LOG_LEVEL || 'warn',
+    // The cloud functions' own rule, held on sign-up, a user's own record and the reset page.
     passwordPolicy: {
-      validatorPattern: /^[\s\S]{6,128}$/,
-      validationError: 'A password has 6 to 128 characters.',
-      doNotAllowUsername: false,
+      validatorCallback: password => password.length >= MIN_PASSWORD && password.length <= MAX_PASSWORD,
+      validationError: PASSWORD_TEXT,
     },
     rateLimit: config.rateLimits === false ? [] : rateLimits,
     verifyServerUrl: false,

@@ -20,6 +20,7 @@ const VERSION_PATTERN = /^[0-9]{1,4}(\.[0-9]{1,4}){0,3}$/;
 // The game asks for at least 6 characters when an account is made.
 const MIN_PASSWORD = 6;
 const MAX_PASSWORD = 128;
+const PASSWORD_TEXT = `A password has ${MIN_PASSWORD} to ${MAX_PASSWORD} characters.`;
 const MAX_EMAIL = 254;
 
 const failure = (code, message) => new Parse.Error(code, message);
@@ -111,7 +112,7 @@ function email(params, name = 'email') {
 function password(params, name = 'password') {
   const value = params[name];
   if (typeof value !== 'string' || value.length < MIN_PASSWORD || value.length > MAX_PASSWORD) {
-    throw invalid('A password has 6 to 128 characters.');
+    throw invalid(PASSWORD_TEXT);
   }
   return value;
 }
@@ -175,7 +176,7 @@ function stateText(params, name) {
 }
 
 module.exports = {
-  ID_PATTERN, MAX_STATE, STATE_PATTERN,
+  ID_PATTERN, MAX_STATE, STATE_PATTERN, MIN_PASSWORD, MAX_PASSWORD, PASSWORD_TEXT,
   failure, notAuthenticated, invalid, notFound, forbidden,
   text, objectId, optionalObjectId, requestId, game, gameVersion, username, isEmail, email, password,
   metadata, score, stateText,
