@@ -11,6 +11,8 @@
 /* global Parse */
 
 const express = require('express');
+const { isClosed, CLOSED_TEXT } = require('./serviceStatus');
+const { PAGE_ATTEMPTS, LIMITED_TEXT } = require('./rateLimits');
 
 const MASTER = { useMasterKey: true };
 const MAX_FIELD = 320;
@@ -67,8 +69,33 @@ async function deleteAccount(user) {
   await pointer.destroy(MASTER);
 }
 
-function accountRouter() {
+// The page checks passwords as a log-in does, so it is held to the log-in's limit: so many
+// attempts from one address in a window.
+function attemptCounter({ count, minutes }) {
+  const seen = new Map();
+  return address => {
+    const now = Date.now();
+    let entry = seen.get(address);
+    if (!entry || now - entry.since >= minutes * 60 * 1000) {
+      entry = { since: now, count: 0 };
+      seen.set(address, entry);
+    }
+    entry.count += 1;
+    if (seen.size > 10000) {
+      for (const [key, old] of seen) {
+        if (now - old.since >= minutes * 60 * 1000) {
+          seen.delete(key);
+        }
+      }
+    }
+    return entry.count <= count;
+  };
+}
+
+// limited: false lifts the limit on attempts (the test run's shared server).
+function accountRouter({ limited = true } = {}) {
   const router = express.Router();
+  const allowed = limited ? attemptCounter(PAGE_ATTEMPTS) : () => true;
   const send = (res, status, message) => {
     res.set('Cache-Control', 'no-store');
     res.set('Content-Security-Policy', "default-src 'none'; form-action 'self'");
@@ -76,9 +103,20 @@ function accountRouter() {
   };
   router.get('/delete_account.html', (req, res) => send(res, 200, ''));
   router.post('/delete_account.html', express.urlencoded({ extended: false, limit: '4kb' }), async (req, res) => {
+    if (isClosed()) {
+      // The page shows only its own texts.
+      send(res, 503, CLOSED_TEXT);
+      return;
+    }
+    if (!allowed(req.ip)) {
+      send(res, 429, LIMITED_TEXT);
+      return;
+    }
     const user = typeof req.body.user === 'string' ? req.body.user.trim() : '';
     const password = typeof req.body.password === 'string' ? req.body.password : '';
-    if (!user || !password || user.length > MAX_FIELD || password.length > MAX_FIELD) {
+    // A NUL cannot be in any name or address, and the database refuses to compare one.
+    if (!user || !password || user.length > MAX_FIELD || password.length > MAX_FIELD ||
+        user.includes('\u0000')) {
       send(res, 400, 'Please enter your user name or e-mail address and your password.');
       return;
     }

@@ -13,10 +13,13 @@ const path = require('path');
 const http = require('http');
 const express = require('express');
 const { ParseServer } = require('parse-server');
-const { PostgresStorageAdapter } = require('parse-server/lib/Adapters/Storage/Postgres/PostgresStorageAdapter');
 const { schemaDefinitions } = require('./schema');
 const { statusRouter } = require('./status');
 const { accountRouter } = require('./accountPage');
+const { requestGuard, MAX_BODY } = require('./requestGuard');
+const { ServerLog } = require('./serverLog');
+const { rateLimits } = require('./rateLimits');
+const { MIN_PASSWORD, MAX_PASSWORD, PASSWORD_TEXT } = require('./cloud/checks');
 const serviceStatus = require('./serviceStatus');
 const { FileMailAdapter } = require('./FileMailAdapter');
 const { NoFilesAdapter } = require('./NoFilesAdapter');
@@ -67,31 +70,39 @@ async function main() {
     publicServerURL: serverURL,
     appName: 'Kelvador',
     // A socket folder instead of a TCP port: nothing to collide with when several runs share
-    // the machine, and nothing reachable from outside.
-    databaseAdapter: new PostgresStorageAdapter({
-      uri: `postgres://${encodeURIComponent(config.dbUser)}@localhost/${encodeURIComponent(config.dbName)}`,
-      databaseOptions: { host: config.dbSocketDir, port: 5432 },
-    }),
+    // the machine, and nothing reachable from outside. The driver's keys (host, port) travel
+    // with parse-server's own database options; it names them once at start as keys it does not
+    // know, and passes them on.
+    databaseURI: `postgres://${encodeURIComponent(config.dbUser)}@localhost/${encodeURIComponent(config.dbName)}`,
+    databaseOptions: { host: config.dbSocketDir, port: 5432, allowPublicExplain: false },
     filesAdapter: new NoFilesAdapter(),
     fileUpload: { enableForPublic: false, enableForAnonymousUser: false, enableForAuthenticatedUser: false },
     cloud: path.join(__dirname, 'cloud', 'main.js'),
     schema: { definitions: schemaDefinitions, lockSchemas: true, strict: true },
     allowClientClassCreation: false,
+    maxUploadSize: MAX_BODY,
+    enableAnonymousUsers: false,
     enforcePrivateUsers: true,
     // Password changes revoke sessions in our own trigger, which keeps the session that made
     // the change (see cloud/accounts.js).
     revokeSessionOnPasswordReset: false,
     emailAdapter: new FileMailAdapter(path.join(config.runDir, 'mail')),
+    loggerAdapter: new ServerLog({ secrets: [config.appId, config.restKey, config.masterKey] }),
     logLevel: process.env.KELVADOR_BACKEND_LOG_LEVEL || 'warn',
-    logsFolder: path.join(config.runDir, 'logs'),
+    // The cloud functions' own rule, held on sign-up, a user's own record and the reset page.
+    passwordPolicy: {
+      validatorCallback: password => password.length >= MIN_PASSWORD && password.length <= MAX_PASSWORD,
+      validationError: PASSWORD_TEXT,
+    },
+    rateLimit: config.rateLimits === false ? [] : rateLimits,
     verifyServerUrl: false,
     encodeParseObjectInCloudFunction: true,
     enableInsecureAuthAdapters: false,
   });
   await parse.start();
   app.use('/status', statusRouter());
-  app.use('/account', accountRouter());
-  app.use('/parse', parse.app);
+  app.use('/account', accountRouter({ limited: config.rateLimits !== false }));
+  app.use('/parse', requestGuard(), parse.app);
   await checkSchema(config.appId);
 
   const portFile = path.join(config.runDir, 'server.port');

@@ -57,11 +57,15 @@ const schemaDefinitions = [
       partialGameState: { type: 'String' },
       winner: pointer('_User'),
       lastCommittedAt: { type: 'Date' },
+      // The inviting game's own id of an invitation: asked again, the server answers with the
+      // match it made the first time instead of a second one.
+      requestId: { type: 'String' },
     },
     indexes: {
       player1_1: { player1: 1 },
       player2_1: { player2: 1 },
       gameStatus_1: { gameStatus: 1 },
+      player2_requestId_1: { player2: 1, requestId: 1 },
     },
     classLevelPermissions: permissions({ find: SIGNED_IN, get: SIGNED_IN }),
   },
@@ -78,6 +82,15 @@ const schemaDefinitions = [
   },
   userRelation('Friends', 'theFriend'),
   userRelation('Ignore', 'theIgnored'),
+  // The server's own classes that a client could otherwise reach through the REST interface.
+  // The game has neither push installations, roles nor purchases: closed, nobody can add
+  // columns to them or plant rows in them. Sessions are left out here: the server makes them
+  // through its own master path whatever their permissions say, so only the gate in front of
+  // the REST interface (requestGuard.js) keeps players away from them.
+  ...['_Installation', '_Role', '_Product'].map(className => ({
+    className,
+    classLevelPermissions: permissions({}),
+  })),
 ];
 
 module.exports = { schemaDefinitions };

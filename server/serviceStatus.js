@@ -45,6 +45,19 @@ function currentStatus() {
   return status;
 }
 
+// Closed while "open" reads as the number 0, as the game reads it ("0", "00", "+0"). A text the
+// game cannot read leaves the service open: the game itself then refuses to go on.
+function isClosed() {
+  return /^\+?0+$/.test(currentStatus().open);
+}
+
+// What a closed service tells the player: the operator's text, else the game's own.
+const CLOSED_TEXT = 'The game server is temporarily undergoing maintainance, please try again later.';
+
+function closedText() {
+  return currentStatus().errorMessage || CLOSED_TEXT;
+}
+
 // Version texts compare piece by piece as the game compares them: split at ".", a piece that
 // is not a whole decimal number counts 0, the shorter list is padded with zeros.
 function versionNumbers(text) {
@@ -63,4 +76,4 @@ function compareVersions(a, b) {
   return 0;
 }
 
-module.exports = { GAME_IDS, configure, currentStatus, compareVersions };
+module.exports = { GAME_IDS, configure, currentStatus, isClosed, CLOSED_TEXT, closedText, compareVersions };

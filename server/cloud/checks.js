@@ -17,7 +17,10 @@ const EMAIL_PATTERN = /^[A-Z0-9._%+-]+@[A-Z0-9.-]+\.[A-Z]{2,6}$/i;
 // characters that would let a name pass for an e-mail address or break out of a JSON text.
 const USERNAME_PATTERN = /^[^\p{Cc}\p{Cf}"\\@]{1,16}$/u;
 const VERSION_PATTERN = /^[0-9]{1,4}(\.[0-9]{1,4}){0,3}$/;
+// The game asks for at least 6 characters when an account is made.
+const MIN_PASSWORD = 6;
 const MAX_PASSWORD = 128;
+const PASSWORD_TEXT = `A password has ${MIN_PASSWORD} to ${MAX_PASSWORD} characters.`;
 const MAX_EMAIL = 254;
 
 const failure = (code, message) => new Parse.Error(code, message);
@@ -48,6 +51,21 @@ function objectId(params, name) {
 // An id that may be empty: the state a match starts from before its first turn.
 function optionalObjectId(params, name) {
   return params[name] === '' ? '' : objectId(params, name);
+}
+
+// A client's own id of a request it may send again: long enough to be unique, too short to
+// carry anything else.
+const REQUEST_ID_PATTERN = /^[A-Za-z0-9-]{16,64}$/;
+
+function requestId(params, name = 'requestId') {
+  const value = params[name];
+  if (value === undefined) {
+    return undefined;
+  }
+  if (typeof value !== 'string' || !REQUEST_ID_PATTERN.test(value)) {
+    throw invalid(`Invalid ${name}.`);
+  }
+  return value;
 }
 
 function game(params) {
@@ -93,8 +111,8 @@ function email(params, name = 'email') {
 
 function password(params, name = 'password') {
   const value = params[name];
-  if (typeof value !== 'string' || value.length === 0 || value.length > MAX_PASSWORD) {
-    throw invalid('A password has 1 to 128 characters.');
+  if (typeof value !== 'string' || value.length < MIN_PASSWORD || value.length > MAX_PASSWORD) {
+    throw invalid(PASSWORD_TEXT);
   }
   return value;
 }
@@ -158,8 +176,8 @@ function stateText(params, name) {
 }
 
 module.exports = {
-  ID_PATTERN, MAX_STATE, STATE_PATTERN,
+  ID_PATTERN, MAX_STATE, STATE_PATTERN, MIN_PASSWORD, MAX_PASSWORD, PASSWORD_TEXT,
   failure, notAuthenticated, invalid, notFound, forbidden,
-  text, objectId, optionalObjectId, game, gameVersion, username, isEmail, email, password,
+  text, objectId, optionalObjectId, requestId, game, gameVersion, username, isEmail, email, password,
   metadata, score, stateText,
 };

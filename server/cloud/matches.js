@@ -100,11 +100,13 @@ defineForUser('cancelRequests', (user, params) => {
 
 // The invited player becomes player 1 and answers first. While the invited player lets only
 // friends invite him, an invitation from anyone else arrives held back ("invite_filtered").
+// A game that heard no answer asks again with the same request id and gets the same match.
 defineForUser('invite', async (user, params) => {
   const game = check.game(params);
   const name = check.text(params, 'username', { max: 64 });
   const version = check.gameVersion(params);
   const metadata = check.metadata(params);
+  const requestId = check.requestId(params);
 
   const invited = name === '' ? null : await users.findUserBy('username', name);
   if (!invited) {
@@ -118,15 +120,32 @@ defineForUser('invite', async (user, params) => {
   }
   const filtered = users.filtersStrangers(invited) && !(await users.isFriend(invited.id, user.id));
 
-  const match = newMatch({
-    game, game_version: version, random: false,
-    gameStatus: filtered ? STATUS.inviteFiltered : STATUS.waitingOnInvite,
-    player1: invited, player1Metadata: { username: invited.get('username') },
-    player2: user, player2Metadata: ownMetadata(user, metadata),
+  // One at a time, so that a repeated request arriving before the first one is stored still
+  // finds it.
+  const { match, made } = await serialized(async () => {
+    if (requestId) {
+      const earlier = await new Parse.Query('Match')
+        .equalTo('player2', user)
+        .equalTo('requestId', requestId)
+        .first(MASTER);
+      if (earlier) {
+        return { match: earlier, made: false };
+      }
+    }
+    const fresh = newMatch({
+      game, game_version: version, random: false,
+      gameStatus: filtered ? STATUS.inviteFiltered : STATUS.waitingOnInvite,
+      player1: invited, player1Metadata: { username: invited.get('username') },
+      player2: user, player2Metadata: ownMetadata(user, metadata),
+    });
+    if (requestId) {
+      fresh.set('requestId', requestId);
+    }
+    fresh.setACL(playersAcl(invited.id, user.id));
+    await fresh.save(null, MASTER);
+    return { match: fresh, made: true };
   });
-  match.setACL(playersAcl(invited.id, user.id));
-  await match.save(null, MASTER);
-  if (!filtered) {
+  if (made && !filtered) {
     notifyPlayer(match, 1, `${user.get('username')} invites you to a match.`);
   }
   return matchAnswer(match);

@@ -230,7 +230,13 @@ TEST_F(BackendFaultsTest, WhatGoesOnTheWire)
         ASSERT_NE(found, std::string::npos) << line << " in order in\n" << head;
         at = found;
     }
-    EXPECT_EQ(requests[1].body, R"({"game":"kelvador_hd","username":"a\",\"game\":\"x","game_version":"2.7.3"})");
+    // The invitation's own request id (32 hexadecimal digits) follows the members of the game.
+    const std::string body = requests[1].body;
+    const std::string members = R"({"game":"kelvador_hd","username":"a\",\"game\":\"x","game_version":"2.7.3","requestId":")";
+    ASSERT_EQ(body.size(), members.size() + 34) << body;
+    EXPECT_EQ(body.substr(0, members.size()), members);
+    EXPECT_EQ(body.find_first_not_of("0123456789abcdef", members.size()), body.size() - 2) << body;
+    EXPECT_EQ(body.substr(body.size() - 2), "\"}");
     // The token went on the wire and never into the log.
     EXPECT_FALSE(logHas(kToken));
 }

@@ -4,6 +4,7 @@
 // and hide. User names are new for every test, so tests run side by side on one server.
 #include "BackendEnv.h"
 #include "BackendWait.h"
+#include "LossyRelay.h"
 #include "OnlineFixture.h"
 
 #include "online/messages/NetworkMessage.h"
@@ -98,7 +99,7 @@ TEST_F(BackendServerTest, AccountsSessionsAndTheirEnd)
         // A taken name: the server's refusal as the player reads it.
         auto other = client("other");
         const auto taken = runCommand(*other, InternetMatchMaker::CREATE_ACCOUNT,
-                                      {{"username", name}, {"password", "x"}, {"email", uniqueName("t") + "@example.org"}});
+                                      {{"username", name}, {"password", "secret-x"}, {"email", uniqueName("t") + "@example.org"}});
         ASSERT_TRUE(taken);
         EXPECT_FALSE(taken->success);
         EXPECT_EQ(ParseOnlineService::userErrorMessage(taken->message), "Account already exists for this username.");
@@ -203,6 +204,38 @@ TEST_F(BackendServerTest, FriendsAndIgnoredPlayers)
     const auto fromFriend = runCommand(*cy, InternetMatchMaker::INVITE, {{"username", annName}});
     EXPECT_EQ(fromFriend->payloadAs<InternetMatch>()->status, MATCH_WAITING_ON_INVITE);
     EXPECT_TRUE(runCommand(*ann, InternetMatchMaker::WHITELIST_FRIENDS_UNTIL, {{"date", "0"}})->success);
+}
+
+// The network drops the server's answer to an invitation the server has made: the player sees
+// it fail and invites again, which must not leave a second invitation beside the first.
+TEST_F(BackendServerTest, AnInvitationWhoseAnswerWasLostIsNotMadeTwice)
+{
+    const std::string bobName = uniqueName("lb");
+    auto ann = signUp("ann", uniqueName("la"));
+    auto bob = signUp("bob", bobName);
+    const size_t portAt = backend.url.rfind(':');
+    ASSERT_NE(portAt, std::string::npos);
+    LossyRelay relay(std::atoi(backend.url.c_str() + portAt + 1), "/functions/invite", 1);
+    const std::string path = backend.url.substr(backend.url.find('/', portAt));
+    // The same player on the same device, reaching the server through the lossy network.
+    auto annAway = std::make_unique<ParseOnlineService>(relay.url() + path, backend.statusUrl, backend.appId,
+                                                        backend.restKey, "kelvador_hd", 2, 7, 3,
+                                                        folders.Save("backend-ann"));
+    ASSERT_TRUE(annAway->isLoggedIn());
+
+    const auto lost = runCommand(*annAway, InternetMatchMaker::INVITE, {{"username", bobName}});
+    ASSERT_TRUE(lost);
+    EXPECT_FALSE(lost->success);
+    EXPECT_EQ(relay.answersLost(), 1);
+    const auto again = runCommand(*annAway, InternetMatchMaker::INVITE, {{"username", bobName}});
+    ASSERT_TRUE(again && again->success) << (again ? again->message : "no answer");
+
+    const auto bobs = runCommand(*bob, InternetMatchMaker::GET_MY_MATCHES)->payloadAs<InternetMatchList>();
+    ASSERT_EQ(bobs->size(), 1u);
+    EXPECT_EQ(bobs->front().id, again->payloadAs<InternetMatch>()->id);
+    // A new invitation, once the last one was answered, is a match of its own.
+    EXPECT_TRUE(runCommand(*annAway, InternetMatchMaker::INVITE, {{"username", bobName}})->success);
+    EXPECT_EQ(runCommand(*bob, InternetMatchMaker::GET_MY_MATCHES)->payloadAs<InternetMatchList>()->size(), 2u);
 }
 
 TEST_F(BackendServerTest, AWholeMatchTurnByTurnWithEveryClientStartedAfresh)

@@ -33,9 +33,25 @@ test('sign-up refuses taken names and addresses, whatever their case, and bad na
     [{ username: uniqueName(), email: 'not-an-address' }, 142],
   ];
   for (const [fields, code] of cases) {
-    const answer = await post('users', { password: 'pw', ...fields });
+    const answer = await post('users', { password: 'secret-1', ...fields });
     assertRefused(answer, 400, code);
   }
+});
+
+test('the game\'s account rules hold on the server: no nameless accounts, passwords of 6 or more', async () => {
+  const fresh = () => ({ username: uniqueName(), email: `${uniqueName()}@example.com` });
+  for (const password of ['1', '12345']) {
+    assertRefused(await post('users', { ...fresh(), password }), 400, 142);
+  }
+  assert.equal((await post('users', { ...fresh(), password: '123456' })).status, 201);
+  // An anonymous account would get a made-up name longer than any the game shows.
+  const anonymous = await post('users', { authData: { anonymous: { id: randomUUID() } } });
+  assert.equal(anonymous.status >= 400 && anonymous.status < 500, true, anonymous.text);
+
+  const user = await signUp();
+  assertRefused(await request('PUT', `users/${user.id}`, { token: user.token, body: { password: '12345' } }),
+    400, 142);
+  assert.equal((await post('login', { username: user.username, password: user.password })).status, 200);
 });
 
 test('log-in by name: the right password opens a session, a wrong one is refused', async () => {
@@ -134,7 +150,7 @@ test('changing the password keeps this session and ends the others', async () =>
   assertRefused(await get('users/me', elsewhere), 400, 209);
   assertRefused(await post('login', { username: user.username, password: user.password }), 404, 101);
   assert.equal((await post('login', { username: user.username, password: 'new-secret' })).status, 200);
-  for (const password of ['', 'x'.repeat(129), null]) {
+  for (const password of ['', '12345', 'x'.repeat(129), null]) {
     assertRefused(await call('changePassword', { password }, user.token), 400, 142);
   }
 });
@@ -234,6 +250,7 @@ test('the account page deletes an account only with its password, and the friend
     [{ user: ann.username, password: 'wrong' }, 403],
     [{ user: '', password: ann.password }, 400],
     [{ user: `<b>${ann.username}</b>`, password: ann.password }, 403],
+    [{ user: `${ann.email}\u0000`, password: ann.password }, 400],
   ]) {
     const answer = await page(fields);
     assert.equal(answer.status, status);

@@ -88,7 +88,7 @@ test('rows the game creates itself: for its own user, once, and never readable',
   const twice = await request('POST', 'classes/Ignore', { token: ann.token, body: row(ann, 'theIgnored', eve) });
   assertRefused(twice, 400, 137, 'That player is already ignored.');
   assertRefused(await request('PUT', `classes/Ignore/${ignored.body.objectId}`,
-    { token: ann.token, body: { theIgnored: pointer('_User', bob.id) } }), 400, 119);
+    { token: ann.token, body: { theIgnored: pointer('_User', bob.id) } }), 403, 119);
   assert.deepEqual(await result('removeIgnore', { ignoreId: eve.id }, ann.token), {});
   assertRefused(await call('removeIgnore', { ignoreId: 7 }, ann.token), 400, 142, 'Invalid ignoreId.');
 });

@@ -60,6 +60,27 @@ test('invitations are refused to unknown players, to oneself, to old versions an
   assert.equal(newer.body.result.player2Metadata.username, ann.username);
 });
 
+test('an invitation asked again with its request id is the same match, even when asked at once', async () => {
+  const [ann, bob, cid] = [await signUp(), await signUp(), await signUp()];
+  const id = 'f00dfeed-0000-4000-8000-00000000beef';
+  const first = await result('invite', { game: GAME, username: bob.username, game_version: VERSION, requestId: id },
+    ann.token);
+  const again = await Promise.all([1, 2, 3].map(() =>
+    result('invite', { game: GAME, username: bob.username, game_version: VERSION, requestId: id }, ann.token)));
+  assert.deepEqual(again.map(m => m.objectId), [first.objectId, first.objectId, first.objectId]);
+  assert.deepEqual((await myMatches(bob)).map(m => m.objectId), [first.objectId]);
+
+  // A new request is a new invitation; a request id is the inviting player's own.
+  const second = await result('invite', { game: GAME, username: bob.username, game_version: VERSION,
+    requestId: `${id}-2` }, ann.token);
+  const cids = await result('invite', { game: GAME, username: bob.username, game_version: VERSION, requestId: id },
+    cid.token);
+  assert.equal(new Set([first.objectId, second.objectId, cids.objectId]).size, 3);
+  for (const requestId of ['short', 'x'.repeat(65), 'not/an id-00000000', 7]) {
+    assertRefused(await invite(ann, bob, { requestId }), 400, 142, 'Invalid requestId.');
+  }
+});
+
 test('accepting starts the match at turn 1 with the accepting player to move', async () => {
   const [ann, bob] = [await signUp(), await signUp()];
   const match = await acceptedMatch(ann, bob);

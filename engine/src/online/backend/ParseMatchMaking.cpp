@@ -6,6 +6,7 @@
 
 #include "backendJson.h"
 #include "backendUrl.h"
+#include "online/channel/CommandId.h"
 #include "online/messages/JsonObject.h"
 #include "platform/cp_log.h"
 
@@ -182,10 +183,18 @@ std::shared_ptr<InternetMatch> ParseOnlineService::invite(const std::string& use
 {
     if (!isLoggedIn())
         return nullptr;
+    auto pending = unansweredInvites.find(username);
+    if (pending == unansweredInvites.end())
+        pending = unansweredInvites.emplace(username, commandIdText(newCommandId())).first;
     JsonObject body;
     body.text("game", gameId).text("username", username).text("game_version", versionText());
     addMetadata(body, playerMetadata);
+    body.text("requestId", pending->second);
     const HttpAnswer answer = httpPost(url("functions/invite"), body.str());
+    // Without an answer the server may have made the match: the next invitation of this player
+    // asks for it again rather than for a second one.
+    if (answer.status != 0)
+        unansweredInvites.erase(pending);
     if (answer.status != 200) {
         if (checkSession(answer.status, answer.body)) {
             error = SESSION_EXPIRED_MESSAGE;

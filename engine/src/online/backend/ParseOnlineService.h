@@ -235,4 +235,7 @@ private:
     // The turn message whose state is uploaded but not yet committed: its match and state ids.
     // Worker only.
     std::pair<CommandId, std::pair<std::string, std::string>> uploadedState;
+    // The request id of an invitation whose answer never came, by invited name: asking again
+    // with it gets the match the server may already have made. Only the worker uses it.
+    std::map<std::string, std::string> unansweredInvites;
 };

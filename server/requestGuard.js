@@ -1,0 +1,146 @@
+'use strict';
+// The gate in front of the REST interface. Every request from a player passes here before the
+// server proper sees it:
+//  - a body is JSON of at most MAX_BODY bytes (the largest the game sends is one turn's state);
+//  - no text anywhere holds a NUL character, which PostgreSQL cannot store or compare, and no
+//    JSON nests deeper than MAX_DEPTH, since the server's own decoders recurse once per level;
+//  - while the service is closed only log-out passes (the status service lives elsewhere);
+//  - a request without the master key reaches only the routes the game itself uses, so the
+//    server's own classes and endpoints (sessions, installations, roles, batches, schemas,
+//    pushes...) stay out of a player's reach whatever their permissions allow, and signs in
+//    no other way than the game does.
+
+const express = require('express');
+const { isClosed, closedText } = require('./serviceStatus');
+
+const MAX_BODY = '256kb';
+const MAX_DEPTH = 32;
+
+const ID = '[A-Za-z0-9]{1,32}';
+const OPEN_ROUTES = [
+  ['POST', '/users'],
+  ['GET', '/users/me'],
+  ['PUT', `/users/${ID}`],
+  ['POST', '/login'],
+  ['POST', '/logout'],
+  ['POST', '/requestPasswordReset'],
+  ['POST', '/upgradeToRevocableSession'],
+  ['POST', '/functions/[A-Za-z]{1,64}'],
+  ['GET', '/classes/Match/?'],
+  ['GET', `/classes/Match/${ID}`],
+  ['POST', '/classes/MatchState'],
+  ['GET', `/classes/MatchState/${ID}`],
+  ['POST', '/classes/Friends'],
+  ['POST', '/classes/Ignore'],
+  ['GET', '/health'],
+].map(([method, path]) => ({ method, pattern: new RegExp(`^${path}$`) }));
+
+// The pages a password-reset mail links to: a browser opens them, without any key.
+const PAGES = /^\/apps\//;
+
+function refuse(res, status, code, error) {
+  res.status(status).json({ code, error });
+}
+
+// Walks without recursion: the nesting is what is being checked.
+function hostile(value) {
+  const stack = [[value, 1]];
+  while (stack.length) {
+    const [item, depth] = stack.pop();
+    if (typeof item === 'string') {
+      if (item.includes('\u0000')) {
+        return 'A text holds a NUL character.';
+      }
+    } else if (item !== null && typeof item === 'object') {
+      if (depth > MAX_DEPTH) {
+        return 'The request nests too deeply.';
+      }
+      for (const [key, member] of Object.entries(item)) {
+        if (key.includes('\u0000')) {
+          return 'A text holds a NUL character.';
+        }
+        stack.push([member, depth + 1]);
+      }
+    }
+  }
+  return null;
+}
+
+// Query parameters such as "where" are JSON texts that the server decodes as it would a body.
+function hostileQuery(query) {
+  for (const value of Object.values(query)) {
+    const texts = Array.isArray(value) ? value : [value];
+    for (const text of texts) {
+      if (typeof text !== 'string') {
+        return 'Invalid query.';
+      }
+      let decoded = text;
+      if (/^\s*[[{]/.test(text)) {
+        try {
+          decoded = JSON.parse(text);
+        } catch {
+          continue;  // the server answers malformed JSON itself
+        }
+      }
+      const found = hostile(decoded);
+      if (found) {
+        return found;
+      }
+    }
+  }
+  return null;
+}
+
+function claimsMaster(req) {
+  return Boolean(req.get('X-Parse-Master-Key') || (req.body && req.body._MasterKey));
+}
+
+function effectiveMethod(req) {
+  const override = req.method === 'POST' && req.body && req.body._method;
+  return typeof override === 'string' ? override.toUpperCase() : req.method;
+}
+
+function requestGuard() {
+  const router = express.Router();
+  router.use((req, res, next) => {
+    if (isClosed() && !(req.method === 'POST' && req.path === '/logout')) {
+      res.set('Retry-After', '60');
+      refuse(res, 503, 100, closedText());
+      return;
+    }
+    // The reset pages read forms of their own.
+    next(PAGES.test(req.path) ? 'router' : undefined);
+  });
+  // Every body is read as JSON whatever its content type, as the server does; the server's own
+  // reader then finds it read.
+  router.use(express.json({ limit: MAX_BODY, type: () => true, strict: false }));
+  router.use((error, req, res, next) => {
+    if (error.type === 'entity.too.large') {
+      refuse(res, 413, 107, 'The request is too large.');
+    } else if (error.status >= 400 && error.status < 500) {
+      refuse(res, 400, 107, 'Invalid JSON.');
+    } else {
+      next(error);
+    }
+  });
+  router.use((req, res, next) => {
+    const found = hostile(req.body) || hostileQuery(req.query);
+    if (found) {
+      refuse(res, 400, 107, found);
+      return;
+    }
+    const method = effectiveMethod(req);
+    // The game signs in with a name or an address and a password only: no third-party or
+    // anonymous accounts, whose checks would also send the server out to other hosts.
+    const otherSignIn = req.body !== null && typeof req.body === 'object' && 'authData' in req.body;
+    if (!claimsMaster(req) &&
+        (otherSignIn || !OPEN_ROUTES.some(r => r.method === method && r.pattern.test(req.path)))) {
+      refuse(res, 403, 119, 'The game service does not offer this request.');
+      return;
+    }
+    next();
+  });
+  return router;
+}
+
+module.exports = { requestGuard, MAX_BODY };

@@ -1,0 +1,91 @@
+// What a signed-in player can do with nothing but the keys every game holds: the server's own
+// classes stay shut, and hostile bodies are refused before they reach the database.
+
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { GAME, VERSION, env, request, result, signUp, uniqueName } from './backend.mjs';
+
+test('the server\'s own classes take no rows, columns or reads from players', async () => {
+  const [ann, bob] = [await signUp(), await signUp()];
+  const attempts = [
+    ['POST', 'classes/_Session', { extra1: 'x' }],
+    ['PUT', 'sessions/me', { extra2: 'x' }],
+    ['GET', 'sessions'],
+    ['GET', 'sessions/me'],
+    ['POST', 'classes/_Installation', { deviceType: 'android', installationId: 'x1', extra3: 'x' }],
+    ['POST', 'installations',
+      { deviceType: 'android', installationId: 'c0ffee00-0000-4000-8000-000000000001',
+        channels: [`user_${bob.id}`] }],
+    ['GET', 'installations'],
+    ['POST', 'roles', { name: 'admins', ACL: { '*': { read: true } } }],
+    ['POST', 'classes/_Role', { name: 'owners', ACL: { '*': { read: true } } }],
+    ['GET', 'roles'],
+    ['POST', 'classes/_Product', { productIdentifier: 'x' }],
+    ['POST', 'classes/_Audience', { name: 'x' }],
+    ['POST', 'classes/Match', { extra4: 'x' }],
+    ['PUT', `users/${ann.id}`, { extra5: 'x' }],
+  ];
+  for (const [method, path, body] of attempts) {
+    const answer = await request(method, path, { token: ann.token, body });
+    assert.ok(answer.status >= 400 && answer.status < 500, `${method} ${path}: ${answer.status} ${answer.text}`);
+  }
+  const schema = await request('GET', 'schemas/_Session', { master: true });
+  assert.equal(schema.status, 200, schema.text);
+  assert.deepEqual(Object.keys(schema.body.fields).filter(name => name.startsWith('extra')), []);
+  const installations = await request('GET', 'installations', { master: true });
+  assert.equal(installations.body.results.length, 0, installations.text);
+  const roles = await request('GET', 'roles', { master: true });
+  assert.equal(roles.body.results.length, 0, roles.text);
+
+  // The game's own use of sessions goes on: its record, then log-out.
+  assert.equal((await request('GET', 'users/me', { token: ann.token })).status, 200);
+  assert.equal((await request('POST', 'logout', { token: ann.token, body: {} })).status, 200);
+  assert.equal((await request('GET', 'users/me', { token: ann.token })).status, 400);
+});
+
+test('NUL characters, deep nesting and oversized bodies are refused, not passed to the database', async () => {
+  const ann = await signUp();
+  const deep = depth => '{"a":'.repeat(depth) + '1' + '}'.repeat(depth);
+  const cases = [
+    ['functions/addFriendByUsername', { username: 'ann\u0000' }],
+    ['functions/invite', { game: GAME, username: 'x\u0000y', game_version: VERSION }],
+    ['functions/requestMatch', { game: GAME, game_version: VERSION, playerMetadata: { color: '\u0000' } }],
+    ['functions/getFriends', `{"params":${deep(5000)}}`],
+    ['functions/getFriends', `[${'['.repeat(5000)}${']'.repeat(5000)}]`],
+    ['functions/addFriendByUsername', { username: 'x'.repeat(300 * 1024) }],
+  ];
+  for (const [path, body] of cases) {
+    const answer = await request('POST', path, { token: ann.token, body });
+    assert.ok(answer.status >= 400 && answer.status < 500, `${path}: ${answer.status} ${answer.text.slice(0, 200)}`);
+    assert.equal(typeof answer.body.error, 'string', answer.text.slice(0, 200));
+  }
+  const where = encodeURIComponent(JSON.stringify({ gameStatus: 'a\u0000' }));
+  const query = await request('GET', `classes/Match?where=${where}`, { token: ann.token });
+  assert.equal(query.status, 400, query.text);
+
+  // What the game sends still passes: the largest body is a turn's state.
+  assert.deepEqual(await result('getFriends', {}, ann.token), []);
+  const state = await request('POST', 'classes/MatchState', { token: ann.token, body: { state: 'A'.repeat(65536) } });
+  assert.notEqual(state.status, 413, state.text);
+});
+
+test('query plans stay with the operator', async () => {
+  const ann = await signUp();
+  const plan = await request('GET', 'classes/Match?explain=true', { token: ann.token });
+  assert.equal(plan.status, 400, plan.text);
+  assert.equal((await request('GET', 'classes/Match?explain=true', { master: true })).status, 200);
+});
+
+test('a refused call is logged once, with its input cut short', async () => {
+  const ann = await signUp();
+  const marker = uniqueName('log');
+  const answer = await request('POST', 'functions/addFriendByUsername',
+    { token: ann.token, body: { username: marker + 'x'.repeat(100000) } });
+  assert.equal(answer.status, 400, answer.text.slice(0, 200));
+  const lines = readFileSync(join(env.KELVADOR_BACKEND_DIR, 'server.log'), 'utf8').split('\n')
+    .filter(line => line.includes(marker));
+  assert.equal(lines.length, 1, lines.map(line => line.slice(0, 200)).join('\n'));
+  assert.ok(lines[0].length < 2100, `a line of ${lines[0].length} characters`);
+});
