@@ -625,6 +625,7 @@ bool doFrame()
     CP_EVENT event;
     while (pollCommonEventListener(&event))
         cp_pushEvent(&event);
+    cp_latchMouseWheel();
     while (cp_getEvent(&event)) {
         forwardCommonEvent(event);
         if (handleCommonEvent(event))
