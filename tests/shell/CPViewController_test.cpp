@@ -118,8 +118,8 @@ TEST_F(ViewController, UnknownUsageBecomesKeyZero)
     EXPECT_FALSE(cp_getKeyDown(0));
 }
 
-// The mouse beside its left button: each button answers for itself, the wheel holds still for
-// the frame that latched it, and a hover moves the pointer only while no touch is down.
+// The mouse beside its left button: each button answers for itself, the wheel comes as events,
+// and a hover moves the pointer only while no touch is down.
 TEST_F(ViewController, MouseButtonsWheelAndHoverReachTheRingAndThePolledState)
 {
     controller.SetTouchScaleFactor(2.0);
@@ -144,11 +144,8 @@ TEST_F(ViewController, MouseButtonsWheelAndHoverReachTheRingAndThePolledState)
     EXPECT_FALSE(cp_getMouseButton(CP_MOUSE_RIGHT));
     EXPECT_FALSE(cp_getMouseButton(CP_MOUSE_LEFT));
     EXPECT_EQ(cp_getMouseButtons(), CP_MOUSE_MIDDLE);
-    EXPECT_EQ(cp_getMouseWheel(), 0) << "nothing until the frame latches it";
-    cp_latchMouseWheel();
-    EXPECT_EQ(cp_getMouseWheel(), 3);
-    EXPECT_EQ(cp_getMouseWheel(), 3) << "every reader of the frame sees the same turn";
-    cp_latchMouseWheel();
+    EXPECT_EQ(cp_getMouseWheel(), 3) << "the turn of the wheel events the frame took from the ring";
+    cp_beginWheelFrame();
     EXPECT_EQ(cp_getMouseWheel(), 0);
     int x = 0, y = 0;
     cp_getMousePos(&x, &y);

@@ -225,6 +225,23 @@ TEST_F(DebugToolsRun, TheWorkbenchLoadsItsProjectAndMakesNewOnesInItsWorkFolder)
     EXPECT_LT(block[1], 60);
 }
 
+// The wheel over a tool window scrolls its list, and the match behind the window holds still.
+TEST_F(DebugToolsRun, TheWheelScrollsTheToolWindowUnderThePointer)
+{
+    const auto helpWindow = [](int notches) {
+        Script script;
+        script.Command(20, "dbtools console_help").Line("30 POINTERMOVE 0 0 800 300 0 0");
+        for (int frame = 34; notches > 0; frame += 2, notches -= 3)
+            script.Line(std::to_string(frame) + " WHEEL 0 0 800 300 0 -3");
+        return script;
+    };
+    const Picture still = run(helpWindow(0), 60, true, "still");
+    const Picture scrolled = run(helpWindow(15), 60, true, "scrolled");
+    const Changed changed = countChanged(scrolled, still, 500, 25, 1279, 719);
+    EXPECT_GT(changed.inside, 20000) << "the commands' rows moved up";
+    EXPECT_EQ(changed.outside, 0);
+}
+
 // With SCROLL LOCK held the wheel moves the object under the pointer sideways, with the right
 // button up and down; with the left button it turns it and with the middle one it scales it.
 // Without SCROLL LOCK, or with the console open, the wheel leaves it alone.

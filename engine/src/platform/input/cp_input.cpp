@@ -28,10 +28,10 @@ CharRing g_chars;
 // Written by the UI thread, read and acknowledged by the game thread: one word per key.
 std::atomic<int32_t> g_keys[256];
 // The desktop's mouse beside the touches: its left button is the emulated touch, so only
-// the right (2) and middle (4) buttons are kept here. The wheel adds up between frames and
-// holds still for the frame that took it, so every reader of one frame sees the same turn.
+// the right (2) and middle (4) buttons are kept here. The wheel is the turn of the wheel
+// events popped from the ring in this frame (only the game thread pops), so every reader of
+// one frame sees the same turn.
 std::atomic<int> g_mouseButtons{0};
-std::atomic<int> g_pendingWheel{0};
 int g_frameWheel = 0;
 void (*g_keyboardPresenter)(bool) = nullptr;
 double g_screenScale = 1.0;
@@ -54,8 +54,11 @@ void cp_pushEvent(const CP_EVENT* event)
 bool cp_getEvent(CP_EVENT* event)
 {
     std::lock_guard<std::mutex> lock(g_events.mutex);
-    if (g_events.ring.Pop(*event))
+    if (g_events.ring.Pop(*event)) {
+        if (event->type == CP_EVENT_WHEEL)
+            g_frameWheel += cp_eventWheel(*event);
         return true;
+    }
     std::memset(event, 0, sizeof *event);
     return false;
 }
@@ -189,7 +192,6 @@ void cp_flushInput()
     d.touchCount = 0;
     d.shakeFlag = false;
     g_mouseButtons = 0;
-    g_pendingWheel = 0;
     g_frameWheel = 0;
 }
 
@@ -225,14 +227,9 @@ void cp_setMouseButtonState(int button, bool down)
         g_mouseButtons &= ~button;
 }
 
-void cp_addMouseWheel(int delta)
+void cp_beginWheelFrame()
 {
-    g_pendingWheel += delta;
-}
-
-void cp_latchMouseWheel()
-{
-    g_frameWheel = g_pendingWheel.exchange(0);
+    g_frameWheel = 0;
 }
 
 void cp_setHoverPosition(int x, int y)
@@ -254,8 +251,6 @@ void cp_mirrorMouseEvent(const CP_EVENT& event)
                 cp_setMouseButtonState(button, event.type == CP_EVENT_BUTTONDOWN);
         break;
     case CP_EVENT_WHEEL:
-        cp_addMouseWheel(cp_eventWheel(event));
-        break;
     case CP_EVENT_POINTERMOVE:
         break;
     default:

@@ -48,16 +48,14 @@ bool cp_getMouseButton(int mask);
 int cp_getMouseButtons();
 int cp_getMouseWheel();
 // The producers' side of the mouse. The left button is the touch it emulates; these keep the
-// right and middle buttons (others are ignored), the wheel's notches (positive away from the
-// user) and the pointer's place while no touch is down.
+// right and middle buttons (others are ignored) and the pointer's place while no touch is down.
 void cp_setMouseButtonState(int button, bool down);
-void cp_addMouseWheel(int delta);
 void cp_setHoverPosition(int x, int y);
 // A pointer, button or wheel event's mark on the polled state, for producers that push one.
 void cp_mirrorMouseEvent(const CP_EVENT& event);
-// Game thread, once a frame before the ring is drained: the wheel turned since the last latch
-// becomes what cp_getMouseWheel answers for this frame.
-void cp_latchMouseWheel();
+// Game thread, before the frame drains the ring: the frame's wheel starts at 0, and each wheel
+// event popped adds its notches (positive away from the user); cp_getMouseWheel answers the sum.
+void cp_beginWheelFrame();
 bool cp_hasTouchScreen();
 int cp_getTouchCount();
 void cp_getTouchPos(int index, int* x, int* y);
