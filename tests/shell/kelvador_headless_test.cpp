@@ -331,6 +331,15 @@ std::vector<int> shopOffer(const std::string& log)
     return offer;
 }
 
+// The match file of a person, ANN (player 0), against the computer, CPU.
+std::string personAgainstComputer(const TempFolders& folders)
+{
+    const std::string match = folders.Temp("match.json");
+    writeTextFile(match, R"({"mode": 0, "player1": {"name": "ANN", "color": 2, "type": 0},
+                             "player2": {"name": "CPU", "color": 3, "type": 1, "difficulty": 2}})");
+    return match;
+}
+
 int countPicks(const std::vector<ShopPick>& picks, int player)
 {
     return int(std::count_if(picks.begin(), picks.end(), [&](const ShopPick& p) { return p.player == player; }));
@@ -348,9 +357,7 @@ TEST(Headless, APersonPicksInTheShopByTouchAndTheGameStartsWithThePicks)
 {
     TempFolders folders;
     unsetenv("KELVADOR_DATA");
-    const std::string match = folders.Temp("match.json"), events = folders.Temp("shop.events");
-    writeTextFile(match, R"({"mode": 0, "player1": {"name": "ANN", "color": 2, "type": 0},
-                             "player2": {"name": "CPU", "color": 3, "type": 1, "difficulty": 2}})");
+    const std::string match = personAgainstComputer(folders), events = folders.Temp("shop.events");
     std::string script;
     auto tap = [&](int frame, int x, int y) {
         script += std::to_string(frame) + " TOUCHDOWN 256 1 " + std::to_string(x) + " " + std::to_string(y) + " 0 0\n";
@@ -413,6 +420,48 @@ TEST(Headless, APersonPicksInTheShopByTouchAndTheGameStartsWithThePicks)
         const std::string line = "Game: player " + std::to_string(player) + " has 10 weapons: " + names + "\n";
         EXPECT_NE(log.find(line, game), std::string::npos) << line << log;
     }
+}
+
+// The shop's list takes the keyboard and the wheel: Down and Up step through the rows and
+// Return takes the highlighted one; the wheel over the list steps a row a notch, away from
+// the user to the previous row.
+TEST(Headless, APersonPicksInTheShopWithTheArrowKeysReturnAndTheWheel)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string match = personAgainstComputer(folders), events = folders.Temp("shop.events");
+    std::string script;
+    auto key = [&](int frame, const char* name) {
+        script += std::to_string(frame) + " KEYDOWN " + name + " 0 0 0 0 0\n";
+        script += std::to_string(frame + 1) + " KEYUP " + name + " 0 0 0 0 0\n";
+    };
+    auto wheel = [&](int frame, int turn) {
+        script += std::to_string(frame) + " WHEEL 0 0 400 300 0 " + std::to_string(turn) + "\n";
+    };
+    for (const int frame : {20, 24, 28})
+        key(frame, "DOWN");
+    key(32, "UP");
+    key(40, "RETURN"); // row 2
+    script += "100 POINTERMOVE 0 0 400 300 0 0\n";
+    wheel(700, -1);
+    wheel(704, -1);
+    wheel(708, 1);
+    key(716, "RETURN"); // row 1
+    writeTextFile(events, script);
+    ASSERT_EQ(runGame("--headless --size 800x480 --scene SHOP --seed 7 --match " + match + " --events " + events +
+                      " --frames 900"),
+              0);
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    const std::vector<int> offer = shopOffer(log);
+    ASSERT_EQ(offer.size(), 20u) << log;
+    const std::vector<ShopPick> picks = shopPicks(log);
+    ASSERT_GE(picks.size(), 3u) << log;
+    EXPECT_EQ(picks[0].player, 0);
+    EXPECT_EQ(picks[0].row, 2);
+    EXPECT_EQ(picks[0].weapon, offer[2]);
+    EXPECT_EQ(picks[1].player, 1);
+    EXPECT_EQ(picks[2].player, 0);
+    EXPECT_EQ(picks[2].row, 1) << log;
 }
 
 // Quick pick as the person's first touch: both players pick automatically, twenty picks in a
