@@ -1030,6 +1030,53 @@ TEST(Windowed, AMatchDrawsAgainAfterAGraphicsReset)
         << "the terrain, not a black screen";
 }
 
+// A real window's mouse: the virtual X server's wheel (its buttons 4 and 5, clicked by
+// xdotool) reaches the workbench, which moves the object under the pointer while SCROLL LOCK
+// is held: twelve notches away from the user and two back move it 100 design units right.
+TEST(Windowed, TheWheelOfAVirtualXServerMovesTheWorkbenchsObject)
+{
+    if (!fileExists("/usr/bin/xvfb-run") || !fileExists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X server's mouse to turn";
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    writeTextFile(folders.Save("zoombench_console.cfg"),
+                  "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<cspath>CP_PATH_SAVE</cspath>\n<cwdir>bench</cwdir>\n");
+    writeTextFile(folders.Save("bench/index.xml"), R"(<ZOOM version="1"><SCENE id="s">
+        <RECTANGLE id="block" x="600" y="400" width="200" height="200" color="#FF0000FF"/></SCENE></ZOOM>)");
+    debug_tool_runs::Script keys;
+    keys.ConsoleKey(5).Line("8 KEYDOWN SCROLLLOCK 0 0 0 0 0");
+    const std::string events = folders.Temp("bench.events"), shot = folders.Temp("bench.png"),
+                      script = folders.Temp("wheel.sh");
+    writeTextFile(events, keys.Text());
+    writeTextFile(script, std::string(KELVADOR_EXE) +
+                              " --debug --size 1280x720 --frames 400 --scene ZOOMBENCH --events " + events +
+                              " --screenshot " + shot + " &\ngame=$!\n"
+                              "window=$(xdotool search --sync --name Kelvador | head -n 1)\n"
+                              // The frames count from the workbench's start, after the loading.
+                              "until grep -q 'Switching to scene ZOOMBENCH' '" + folders.Save("log.txt") +
+                              "' 2>/dev/null; do sleep 0.2; done\n"
+                              "sleep 1\n"
+                              "xdotool mousemove --window \"$window\" 467 333\n"
+                              "sleep 0.5\n"
+                              "xdotool click --repeat 12 --delay 40 4\n"
+                              "xdotool click --repeat 2 --delay 40 5\n"
+                              "wait $game\n");
+    const std::string driver = getenv("SDL_VIDEODRIVER") ? getenv("SDL_VIDEODRIVER") : "";
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    const int status = runProgram("/usr/bin/xvfb-run", {"-a", "-s", "-screen 0 1280x720x24", "/bin/sh", script},
+                                  kRunTimeoutSeconds);
+    setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+    ASSERT_EQ(status, 0);
+    const Picture picture = loadPicture(shot);
+    ASSERT_EQ(picture.width, 1280);
+    const auto red = [&](int x, int y) {
+        const uint8_t* p = picture.At(x, y);
+        return p[0] > 200 && p[1] < 60 && p[2] < 60;
+    };
+    EXPECT_TRUE(red(560, 333)) << "the square moved right";
+    EXPECT_FALSE(red(405, 333)) << "its old left edge is empty";
+}
+
 TEST(Windowed, ScriptedInputDrivesAWindowFrameByFrame)
 {
     expectScriptedInputDrivesTheWindow(false);
