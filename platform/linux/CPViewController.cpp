@@ -62,6 +62,37 @@ void CPViewController::touchesBegan(const std::vector<ShellTouch>& began, const 
     d.buttonHit = true;
 }
 
+void CPViewController::pushMouseEvent(const CP_EVENT& event)
+{
+    cp_mirrorMouseEvent(event);
+    cp_pushEvent(&event);
+}
+
+void CPViewController::mouseMoved(double x, double y, double dx, double dy, int buttons)
+{
+    pushMouseEvent(makeEvent(CP_EVENT_POINTERMOVE, 0, buttons, int(x * touchScaleFactorX), int(y * touchScaleFactorY),
+                             int(dx * touchScaleFactorX), int(dy * touchScaleFactorY)));
+}
+
+void CPViewController::mouseButton(int button, bool down, double x, double y)
+{
+    if (button != CP_MOUSE_RIGHT && button != CP_MOUSE_MIDDLE)
+        return;
+    pushMouseEvent(makeEvent(down ? CP_EVENT_BUTTONDOWN : CP_EVENT_BUTTONUP, 0, button, int(x * touchScaleFactorX),
+                             int(y * touchScaleFactorY)));
+}
+
+void CPViewController::mouseWheel(int vertical, int horizontal, double x, double y)
+{
+    if (vertical == 0 && horizontal == 0)
+        return;
+    const auto clamp16 = [](int v) { return int16_t(std::clamp(v, -32768, 32767)); };
+    CP_EVENT event = makeEvent(CP_EVENT_WHEEL, 0, uint16_t(clamp16(horizontal)), int(x * touchScaleFactorX),
+                               int(y * touchScaleFactorY));
+    cp_setEventWheel(event, clamp16(vertical));
+    pushMouseEvent(event);
+}
+
 void CPViewController::touchesMoved(const std::vector<ShellTouch>& moved, const std::vector<ShellTouch>& all)
 {
     for (const ShellTouch& t : moved) {

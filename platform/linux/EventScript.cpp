@@ -286,6 +286,12 @@ bool parseEventLine(const std::string& line, ScheduledEvent* scheduled, std::str
         *error = "the movement is not two 16-bit numbers";
         return false;
     }
+    if (e.type == CP_EVENT_WHEEL && (e.dx != 0 || e.dy != 0)) {
+        // A wheel moves nothing: its movement columns are the turn, sideways and away from the user.
+        e.mods = int32_t(uint32_t(uint16_t(e.dx)));
+        cp_setEventWheel(e, e.dy);
+        e.dx = e.dy = 0;
+    }
     *scheduled = s;
     return true;
 }

@@ -101,16 +101,21 @@ public:
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                touch(kMouseTouch, e.button.x, e.button.y, 0, 0, Phase::Began);
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID)
+                mouseButton(e.button);
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK))
+            if (e.motion.which == SDL_TOUCH_MOUSEID)
+                break;
+            if (e.motion.state & SDL_BUTTON_LMASK)
                 touch(kMouseTouch, e.motion.x, e.motion.y, e.motion.xrel, e.motion.yrel, Phase::Moved);
+            else
+                controller.mouseMoved(e.motion.x, e.motion.y, e.motion.xrel, e.motion.yrel, heldButtons(e.motion.state));
             break;
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                touch(kMouseTouch, e.button.x, e.button.y, 0, 0, Phase::Ended);
+        case SDL_MOUSEWHEEL:
+            if (e.wheel.which != SDL_TOUCH_MOUSEID)
+                mouseWheel(e.wheel);
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -162,6 +167,31 @@ private:
                                         [&](const ShellTouch& d) { return d.platformId == id; }));
             }
         }
+    }
+
+    // The left button is the emulated touch; the others are the mouse's own buttons.
+    void mouseButton(const SDL_MouseButtonEvent& b)
+    {
+        const bool down = b.type == SDL_MOUSEBUTTONDOWN;
+        if (b.button == SDL_BUTTON_LEFT)
+            touch(kMouseTouch, b.x, b.y, 0, 0, down ? Phase::Began : Phase::Ended);
+        else if (b.button == SDL_BUTTON_RIGHT)
+            controller.mouseButton(CP_MOUSE_RIGHT, down, b.x, b.y);
+        else if (b.button == SDL_BUTTON_MIDDLE)
+            controller.mouseButton(CP_MOUSE_MIDDLE, down, b.x, b.y);
+    }
+
+    static int heldButtons(uint32_t state)
+    {
+        return (state & SDL_BUTTON_RMASK ? CP_MOUSE_RIGHT : 0) | (state & SDL_BUTTON_MMASK ? CP_MOUSE_MIDDLE : 0);
+    }
+
+    void mouseWheel(const SDL_MouseWheelEvent& w)
+    {
+        const int flip = w.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        controller.mouseWheel(w.y * flip, w.x * flip, x, y);
     }
 
     void keyDown(const SDL_KeyboardEvent& key)

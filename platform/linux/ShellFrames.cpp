@@ -94,6 +94,7 @@ void ShellFrames::BeforePass(uint64_t frame)
         const CP_EVENT& event = scheduled.event;
         mirrorTouch(event);
         mirrorKey(event);
+        cp_mirrorMouseEvent(event);
         cp_pushEvent(&event);
     }
     if (!quitRequested && options.frames >= 0 && frame + 1 >= uint64_t(options.frames)) {

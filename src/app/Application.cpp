@@ -627,6 +627,8 @@ bool doFrame()
     CP_EVENT event;
     while (pollCommonEventListener(&event))
         cp_pushEvent(&event);
+    cp_beginWheelFrame();
+    cp_inputBeginFrame();
     while (cp_getEvent(&event)) {
         forwardCommonEvent(event);
         if (handleCommonEvent(event))

@@ -137,6 +137,8 @@ void ShopView::Init(Shop& owner)
                         48 + halfWidth + 23, backY + half);
 
     Resize();
+    // A Return still held from the screen before must not pick.
+    cp_inputGetKeyHit(CP_KEY_RETURN);
     for (ViewAnimator& highlight : panelHighlights) {
         highlight.Reset();
         highlight.SetValue(0, 0);
@@ -256,7 +258,8 @@ void ShopView::Update(double dt)
         list.SetTapSelect(true);
         list.SetLocked(false);
         const bool arrowClicked = p == 0 ? leftArrow.WasClicked() : rightArrow.WasClicked();
-        if (list.TakeTapped() || arrowClicked) {
+        StepListByKeys();
+        if (list.TakeTapped() || arrowClicked || cp_inputGetKeyHit(CP_KEY_RETURN)) {
             const int32_t row = list.CurrentRow();
             StartPickAnimation(row, 0, 0, 1);
             shop->Pick(row);
@@ -283,6 +286,17 @@ void ShopView::Update(double dt)
             button->SetPassive(0);
         list.SetLocked(false);
         list.SetTapSelect(true);
+    }
+}
+
+void ShopView::StepListByKeys()
+{
+    // The arrow keys step as the wheel does: one row a press, at once.
+    const int32_t row = list.CurrentRow();
+    if (cp_inputGetKeyHit(CP_KEY_UP) && row > 0) {
+        list.Select(row - 1, true, 0);
+    } else if (cp_inputGetKeyHit(CP_KEY_DOWN) && row + 1 < list.GetCount()) {
+        list.Select(row + 1, true, 0);
     }
 }
 

@@ -43,6 +43,7 @@ private:
     };
 
     void RefillList();
+    void StepListByKeys();
     void UpdateArrows(double dt);
     void UpdatePanelHighlights(double dt);
     void UpdatePick(double dt);

@@ -168,17 +168,20 @@ TEST_F(RegistryTest, TheCommandIsAbsentAndSilentWhenSwitchedOff)
 
 TEST_F(RegistryTest, TheMenuKeysAreTakenOnlyWhileEnabled)
 {
-    auto event = [](int32_t type, int32_t code) {
+    auto event = [](int32_t type, int32_t code, int32_t mods = 0) {
         CP_EVENT e = {};
         e.type = type;
         e.code = code;
+        e.mods = mods;
         return e;
     };
     const CP_EVENT f1 = event(CP_EVENT_KEYDOWN, CP_KEY_F1);
-    const CP_EVENT thirdButton = event(CP_EVENT_BUTTONDOWN, 4);
+    // A button event names its button in the modifier field.
+    const CP_EVENT thirdButton = event(CP_EVENT_BUTTONDOWN, 0, 4);
     EXPECT_TRUE(tools.HandleEvent(f1));
     EXPECT_TRUE(tools.HandleEvent(thirdButton));
-    EXPECT_FALSE(tools.HandleEvent(event(CP_EVENT_BUTTONDOWN, 1)));
+    EXPECT_FALSE(tools.HandleEvent(event(CP_EVENT_BUTTONDOWN, 0, 1)));
+    EXPECT_FALSE(tools.HandleEvent(event(CP_EVENT_BUTTONDOWN, 4, 0)));
     EXPECT_FALSE(tools.HandleEvent(event(CP_EVENT_KEYUP, CP_KEY_F1)));
     tools.SetEnabled(false);
     EXPECT_FALSE(tools.HandleEvent(f1));

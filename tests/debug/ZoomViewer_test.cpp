@@ -17,7 +17,7 @@ CP_EVENT pickButton(int button, int x, int y)
 {
     CP_EVENT e = {};
     e.type = CP_EVENT_BUTTONDOWN;
-    e.code = button;
+    e.mods = button;
     e.x = int16_t(x);
     e.y = int16_t(y);
     return e;

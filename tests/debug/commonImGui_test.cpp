@@ -53,10 +53,11 @@ TEST_F(GlueTest, EventsTakenAndWhatTheyChange)
         {"character", makeEvent(CP_EVENT_CHAR), true},
         {"pointer move", makeEvent(CP_EVENT_POINTERMOVE, 0, 0, -2, 40), true},
         {"touch move", makeEvent(CP_EVENT_TOUCHMOVE, 0, 0, 7, 8), true},
-        {"left button", makeEvent(CP_EVENT_BUTTONDOWN, 1), true},
-        {"right button up", makeEvent(CP_EVENT_BUTTONUP, 2), true},
-        {"fourth button", makeEvent(CP_EVENT_BUTTONDOWN, 8), false},
-        {"fourth button up", makeEvent(CP_EVENT_BUTTONUP, 3), false},
+        {"left button", makeEvent(CP_EVENT_BUTTONDOWN, 0, 1), true},
+        {"right button up", makeEvent(CP_EVENT_BUTTONUP, 0, 2), true},
+        {"fourth button", makeEvent(CP_EVENT_BUTTONDOWN, 0, 8), false},
+        {"fourth button up", makeEvent(CP_EVENT_BUTTONUP, 0, 3), false},
+        {"a button number in the code field", makeEvent(CP_EVENT_BUTTONDOWN, 1, 0), false},
         {"wheel", makeEvent(CP_EVENT_WHEEL), true},
         {"touch down", makeEvent(CP_EVENT_TOUCHDOWN), true},
         {"touch up", makeEvent(CP_EVENT_TOUCHUP), true},
@@ -118,8 +119,8 @@ TEST_F(GlueTest, PointerPositionsAreUnsignedSixteenBitValues)
 
 TEST_F(GlueTest, AClickWithinOneFrameIsLostUnlessThePlatformStillHoldsIt)
 {
-    translateCommonImGuiEvent(makeEvent(CP_EVENT_BUTTONDOWN, 1));
-    translateCommonImGuiEvent(makeEvent(CP_EVENT_BUTTONUP, 1));
+    translateCommonImGuiEvent(makeEvent(CP_EVENT_BUTTONDOWN, 0, 1));
+    translateCommonImGuiEvent(makeEvent(CP_EVENT_BUTTONUP, 0, 1));
     feedCommonImGuiInput(0.016);
     EXPECT_FALSE(io().MouseDown[0]);
     cp_getAppDelegate().buttonHit = true;
@@ -129,7 +130,7 @@ TEST_F(GlueTest, AClickWithinOneFrameIsLostUnlessThePlatformStillHoldsIt)
     EXPECT_FALSE(io().MouseDown[1]);
     EXPECT_FALSE(io().MouseDown[2]);
     cp_getAppDelegate().buttonHit = false;
-    translateCommonImGuiEvent(makeEvent(CP_EVENT_BUTTONDOWN, 4));
+    translateCommonImGuiEvent(makeEvent(CP_EVENT_BUTTONDOWN, 0, 4));
     feedCommonImGuiInput(0.016);
     EXPECT_FALSE(io().MouseDown[0]);
     EXPECT_TRUE(io().MouseDown[2]);

@@ -122,6 +122,31 @@ TEST_F(InputState, MouseEntryFollowsTheLeftButton)
     EXPECT_EQ(cp_inputGetTouchCount(), 0) << "only the left button counts";
 }
 
+// The wheel reads the turn of the wheel events fed in this frame, the way the scenes saw them:
+// a frame adds its events up and the next starts unturned; disabled, the platform answers.
+TEST_F(InputState, TheWheelIsTheTurnOfThisFramesFedEvents)
+{
+    const auto wheel = [](int notches) {
+        CP_EVENT e = event(CP_EVENT_WHEEL, 0, 5);
+        cp_setEventWheel(e, int16_t(notches));
+        return e;
+    };
+    cp_inputBeginFrame();
+    cp_inputFeedEvent(wheel(2));
+    cp_inputFeedEvent(wheel(-3));
+    cp_inputFeedEvent(wheel(0));
+    EXPECT_EQ(cp_inputGetMouseWheel(), -1);
+    EXPECT_EQ(cp_inputGetMouseWheel(), -1) << "every reader of the frame sees the same turn";
+    cp_inputBeginFrame();
+    EXPECT_EQ(cp_inputGetMouseWheel(), 0);
+
+    cp_inputFeedEvent(wheel(4));
+    cp_inputEnable(0);
+    cp_beginWheelFrame();
+    EXPECT_EQ(cp_inputGetMouseWheel(), 0) << "the platform's frame took no wheel event";
+    cp_inputEnable(1);
+}
+
 TEST_F(InputState, FeedResultNamesKeyAndPointerEvents)
 {
     const int consumed[] = {0, 1, 1, 0, 1, 1, 1, 1, 0, 0, 0, 0};

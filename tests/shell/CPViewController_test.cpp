@@ -117,3 +117,51 @@ TEST_F(ViewController, UnknownUsageBecomesKeyZero)
     expectEvents(drainEvents(), {{CP_EVENT_KEYDOWN, 0, 0, 0}});
     EXPECT_FALSE(cp_getKeyDown(0));
 }
+
+// The mouse beside its left button: each button answers for itself, the wheel comes as events,
+// and a hover moves the pointer only while no touch is down.
+TEST_F(ViewController, MouseButtonsWheelAndHoverReachTheRingAndThePolledState)
+{
+    controller.SetTouchScaleFactor(2.0);
+    controller.mouseMoved(30, 40, 1, 2, 0);
+    controller.mouseButton(CP_MOUSE_MIDDLE, true, 30, 40);
+    controller.mouseWheel(1, 0, 30, 40);
+    controller.mouseWheel(2, -1, 30, 40);
+    controller.mouseWheel(0, 0, 30, 40); // no turn, no event
+    auto events = drainEvents();
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].type, CP_EVENT_POINTERMOVE);
+    EXPECT_EQ(events[0].x, 60);
+    EXPECT_EQ(events[0].dy, 4);
+    EXPECT_EQ(events[1].type, CP_EVENT_BUTTONDOWN);
+    EXPECT_EQ(events[1].mods, CP_MOUSE_MIDDLE) << "the button is named in the modifier field";
+    EXPECT_EQ(events[3].type, CP_EVENT_WHEEL);
+    EXPECT_EQ(cp_eventWheel(events[3]), 2);
+    EXPECT_EQ(int16_t(events[3].mods & 0xFFFF), -1) << "horizontal in the low half";
+    EXPECT_EQ(events[3].y, 80);
+
+    EXPECT_TRUE(cp_getMouseButton(CP_MOUSE_MIDDLE));
+    EXPECT_FALSE(cp_getMouseButton(CP_MOUSE_RIGHT));
+    EXPECT_FALSE(cp_getMouseButton(CP_MOUSE_LEFT));
+    EXPECT_EQ(cp_getMouseButtons(), CP_MOUSE_MIDDLE);
+    EXPECT_EQ(cp_getMouseWheel(), 3) << "the turn of the wheel events the frame took from the ring";
+    cp_beginWheelFrame();
+    EXPECT_EQ(cp_getMouseWheel(), 0);
+    int x = 0, y = 0;
+    cp_getMousePos(&x, &y);
+    EXPECT_EQ(x, 60);
+    EXPECT_EQ(y, 80);
+
+    controller.mouseButton(CP_MOUSE_MIDDLE, false, 30, 40);
+    controller.mouseButton(8, true, 30, 40); // no such button here
+    EXPECT_EQ(cp_getMouseButtons(), 0);
+    // A touch is the left button, and while it is down a hover does not move the mouse.
+    controller.touchesBegan({at(-1, 5, 6)}, {at(-1, 5, 6)});
+    controller.mouseMoved(100, 100, 0, 0, 0);
+    EXPECT_EQ(cp_getMouseButtons(), CP_MOUSE_LEFT);
+    EXPECT_FALSE(cp_getMouseButton(CP_MOUSE_RIGHT | CP_MOUSE_MIDDLE));
+    cp_getMousePos(&x, &y);
+    EXPECT_EQ(x, 10);
+    controller.touchesEnded({at(-1, 5, 6)}, {at(-1, 5, 6)});
+    drainEvents();
+}

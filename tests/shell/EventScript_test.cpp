@@ -38,6 +38,10 @@ TEST(EventScript, NamesReadAsTheNumbersTheyStandFor)
         {"5 TOUCHDOWN 256 1 100 200 0 0", "5 8 256 1 100 200 0 0"},
         {"6 touchmove 256 0 -10 20 -3 4", "6 9 256 0 -10 20 -3 4"},
         {"7 SYSTEM RESTART_CLOCK 0 0 0 0 0", "7 11 4 0 0 0 0 0"},
+        // A wheel line's movement columns are its turn, sideways and away from the user; the
+        // event carries them in the halves of its modifier word.
+        {"8 WHEEL 0 0 300 400 0 -2", "8 7 0 -131072 300 400 0 0"},
+        {"8 wheel 0 0 1 2 3 1", "8 7 0 65539 1 2 0 0"},
         {"7 SYSTEM video_mode_changed 0 0 0 0 0", "7 11 5 0 0 0 0 0"},
     };
     for (const Case& c : cases) {

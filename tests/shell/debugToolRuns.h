@@ -39,8 +39,8 @@ public:
     Script& Click(int frame, int x, int y)
     {
         out << frame << " POINTERMOVE 0 0 " << x << " " << y << " 0 0\n";
-        out << frame + 2 << " BUTTONDOWN 1 0 " << x << " " << y << " 0 0\n";
-        out << frame + 4 << " BUTTONUP 1 0 " << x << " " << y << " 0 0\n";
+        out << frame + 2 << " BUTTONDOWN 0 1 " << x << " " << y << " 0 0\n";
+        out << frame + 4 << " BUTTONUP 0 1 " << x << " " << y << " 0 0\n";
         return *this;
     }
     Script& Line(const std::string& line)

@@ -54,6 +54,11 @@ TEST_F(DebugToolsRun, F1OpensTheMenuWhoseItemOpensAToolThatItsCloseButtonCloses)
     EXPECT_GT(shown.inside, 20000) << "the about window";
     EXPECT_EQ(shown.outside, 0) << "the menu closed and the game saw none of it";
 
+    // The middle button opens the same menu where the pointer is.
+    Script middle;
+    middle.Line("20 BUTTONDOWN 0 4 0 0 0 0").Line("21 BUTTONUP 0 4 0 0 0 0").Click(24, kMenuX, menuItemY(About));
+    EXPECT_EQ(countChanged(run(middle, 50, true, "middle"), opened, 0, 0, 1279, 719).inside, 0);
+
     Script closing;
     openTool(closing, 20, About).Click(34, kAboutRight - 12, kAboutTop + 9);
     const Picture closed = run(closing, 50, true, "closed");
@@ -69,8 +74,8 @@ TEST_F(DebugToolsRun, ANormalRunHasNoMenuNoWindowAndNoCommand)
     const Picture baseline = run(matchKeys, 50, false, "baseline");
     Script tries;
     tries.Key(20, "F1")
-        .Line("22 BUTTONDOWN 4 0 30 39 0 0")
-        .Line("23 BUTTONUP 4 0 30 39 0 0")
+        .Line("22 BUTTONDOWN 0 4 30 39 0 0")
+        .Line("23 BUTTONUP 0 4 30 39 0 0")
         .ConsoleKey(26)
         .Type(28, "dbtools about")
         .Key(29, "RETURN")
@@ -263,6 +268,89 @@ TEST_F(DebugToolsRun, ASizeChosenInTheDeviceToolRedrawsEverythingAtThatSize)
             EXPECT_EQ(countChanged(drawn, baseline, 0, 300, 959, 460).inside, 0) << "the buttons";
         }
     }
+}
+
+// The wheel over a tool window scrolls its list, and the match behind the window holds still.
+TEST_F(DebugToolsRun, TheWheelScrollsTheToolWindowUnderThePointer)
+{
+    const auto helpWindow = [](int notches) {
+        Script script;
+        script.Command(20, "dbtools console_help").Line("30 POINTERMOVE 0 0 800 300 0 0");
+        for (int frame = 34; notches > 0; frame += 2, notches -= 3)
+            script.Line(std::to_string(frame) + " WHEEL 0 0 800 300 0 -3");
+        return script;
+    };
+    const Picture still = run(helpWindow(0), 60, true, "still");
+    const Picture scrolled = run(helpWindow(15), 60, true, "scrolled");
+    const Changed changed = countChanged(scrolled, still, 500, 25, 1279, 719);
+    EXPECT_GT(changed.inside, 20000) << "the commands' rows moved up";
+    EXPECT_EQ(changed.outside, 0);
+}
+
+// With SCROLL LOCK held the wheel moves the object under the pointer sideways, with the right
+// button up and down; with the left button it turns it and with the middle one it scales it.
+// Without SCROLL LOCK, or with the console open, the wheel leaves it alone.
+TEST_F(DebugToolsRun, TheWorkbenchWheelMovesTurnsAndScalesTheObjectUnderThePointer)
+{
+    writeTextFile(folders.Save("zoombench_console.cfg"),
+                  "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<cspath>CP_PATH_SAVE</cspath>\n<cwdir>bench</cwdir>\n");
+    // A red square of 200 design units (133 pixels) centred at (700, 500), (467, 333) on the screen.
+    writeTextFile(folders.Save("bench/index.xml"), R"(<ZOOM version="1"><SCENE id="s">
+        <RECTANGLE id="block" x="600" y="400" width="200" height="200" color="#FF0000FF"/></SCENE></ZOOM>)");
+    const auto shoot = [&](const std::string& name, bool scrollLock, bool closeConsole, const char* button, int turn) {
+        Script script;
+        if (closeConsole)
+            script.ConsoleKey(30);
+        if (scrollLock)
+            script.Line("34 KEYDOWN SCROLLLOCK 0 0 0 0 0");
+        script.Line("36 POINTERMOVE 0 0 467 333 0 0");
+        // The left button is the touch the mouse makes; the others are buttons of their own.
+        if (button)
+            script.Line(std::string(button) == "1" ? "38 TOUCHDOWN 256 1 467 333 0 0"
+                                                   : std::string("38 BUTTONDOWN 0 ") + button + " 467 333 0 0");
+        script.Line("40 WHEEL 0 0 467 333 0 " + std::to_string(turn));
+        const std::string events = folders.Temp(name + ".events");
+        const std::string shot = folders.Temp(name + ".png");
+        writeTextFile(events, script.Text());
+        EXPECT_EQ(runGame("--headless --size 1280x720 --frames 50 --scene ZOOMBENCH --debug --events " + events +
+                          " --screenshot " + shot),
+                  0)
+            << name;
+        return loadPicture(shot);
+    };
+    const auto red = [](const Picture& p, int x, int y) {
+        const uint8_t* px = p.At(x, y);
+        return px[0] > 200 && px[1] < 60 && px[2] < 60;
+    };
+    const Picture still = shoot("still", false, true, nullptr, 0);
+    ASSERT_FALSE(still.pixels.empty());
+    ASSERT_TRUE(red(still, 410, 280)) << "the square's top left corner";
+    ASSERT_FALSE(red(still, 560, 333)) << "right of the square";
+    ASSERT_FALSE(red(still, 385, 333)) << "left of the square";
+
+    const struct {
+        const char* name;
+        const char* button;
+        int turn;
+        int x, y;   // red only after the change
+        int ox, oy; // red only before it
+    } changes[] = {
+        {"sideways", nullptr, 10, 560, 333, 405, 333}, // 100 design units to the right
+        {"up", "2", 10, 467, 220, 467, 380},          // 100 up
+        {"scaled-down", "4", 5, 450, 333, 405, 275},  // half the size about its centre (the menu opens beside it)
+        {"turned", "1", 4, 385, 333, 405, 275},       // 45 degrees about its centre
+    };
+    for (const auto& c : changes) {
+        const Picture shot = shoot(c.name, true, true, c.button, c.turn);
+        ASSERT_FALSE(shot.pixels.empty()) << c.name;
+        EXPECT_TRUE(red(shot, c.x, c.y)) << c.name;
+        EXPECT_FALSE(red(shot, c.ox, c.oy)) << c.name;
+    }
+    EXPECT_EQ(countChanged(shoot("without-scroll-lock", false, true, nullptr, 10), still, 0, 0, 1279, 719).inside, 0);
+    EXPECT_EQ(countChanged(shoot("console-open", true, false, nullptr, 10),
+                           shoot("console-open-still", true, false, nullptr, 0), 0, 0, 1279, 719)
+                  .inside,
+              0);
 }
 
 // Switching the graphics driver from the console starts the drawing back end again, which

@@ -179,8 +179,8 @@ TEST_F(GameToolsRun, TheWeaponObjectViewerDeletesALiveExplosion)
     const auto menu = [](Script& script) -> Script& {
         return script.Command(20, "dbtools weapon_object_viewer")
             .Line("116 POINTERMOVE 0 0 77 206 0 0")
-            .Line("118 BUTTONDOWN 2 0 77 206 0 0")
-            .Line("120 BUTTONUP 2 0 77 206 0 0");
+            .Line("118 BUTTONDOWN 0 2 77 206 0 0")
+            .Line("120 BUTTONUP 0 2 77 206 0 0");
     };
     Script kept;
     const Picture live = runMatch(menu(kept), "kept");

@@ -331,6 +331,15 @@ std::vector<int> shopOffer(const std::string& log)
     return offer;
 }
 
+// The match file of a person, ANN (player 0), against the computer, CPU.
+std::string personAgainstComputer(const TempFolders& folders)
+{
+    const std::string match = folders.Temp("match.json");
+    writeTextFile(match, R"({"mode": 0, "player1": {"name": "ANN", "color": 2, "type": 0},
+                             "player2": {"name": "CPU", "color": 3, "type": 1, "difficulty": 2}})");
+    return match;
+}
+
 int countPicks(const std::vector<ShopPick>& picks, int player)
 {
     return int(std::count_if(picks.begin(), picks.end(), [&](const ShopPick& p) { return p.player == player; }));
@@ -348,9 +357,7 @@ TEST(Headless, APersonPicksInTheShopByTouchAndTheGameStartsWithThePicks)
 {
     TempFolders folders;
     unsetenv("KELVADOR_DATA");
-    const std::string match = folders.Temp("match.json"), events = folders.Temp("shop.events");
-    writeTextFile(match, R"({"mode": 0, "player1": {"name": "ANN", "color": 2, "type": 0},
-                             "player2": {"name": "CPU", "color": 3, "type": 1, "difficulty": 2}})");
+    const std::string match = personAgainstComputer(folders), events = folders.Temp("shop.events");
     std::string script;
     auto tap = [&](int frame, int x, int y) {
         script += std::to_string(frame) + " TOUCHDOWN 256 1 " + std::to_string(x) + " " + std::to_string(y) + " 0 0\n";
@@ -413,6 +420,48 @@ TEST(Headless, APersonPicksInTheShopByTouchAndTheGameStartsWithThePicks)
         const std::string line = "Game: player " + std::to_string(player) + " has 10 weapons: " + names + "\n";
         EXPECT_NE(log.find(line, game), std::string::npos) << line << log;
     }
+}
+
+// The shop's list takes the keyboard and the wheel: Down and Up step through the rows and
+// Return takes the highlighted one; the wheel over the list steps a row a notch, away from
+// the user to the previous row.
+TEST(Headless, APersonPicksInTheShopWithTheArrowKeysReturnAndTheWheel)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string match = personAgainstComputer(folders), events = folders.Temp("shop.events");
+    std::string script;
+    auto key = [&](int frame, const char* name) {
+        script += std::to_string(frame) + " KEYDOWN " + name + " 0 0 0 0 0\n";
+        script += std::to_string(frame + 1) + " KEYUP " + name + " 0 0 0 0 0\n";
+    };
+    auto wheel = [&](int frame, int turn) {
+        script += std::to_string(frame) + " WHEEL 0 0 400 300 0 " + std::to_string(turn) + "\n";
+    };
+    for (const int frame : {20, 24, 28})
+        key(frame, "DOWN");
+    key(32, "UP");
+    key(40, "RETURN"); // row 2
+    script += "100 POINTERMOVE 0 0 400 300 0 0\n";
+    wheel(700, -1);
+    wheel(704, -1);
+    wheel(708, 1);
+    key(716, "RETURN"); // row 1
+    writeTextFile(events, script);
+    ASSERT_EQ(runGame("--headless --size 800x480 --scene SHOP --seed 7 --match " + match + " --events " + events +
+                      " --frames 900"),
+              0);
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    const std::vector<int> offer = shopOffer(log);
+    ASSERT_EQ(offer.size(), 20u) << log;
+    const std::vector<ShopPick> picks = shopPicks(log);
+    ASSERT_GE(picks.size(), 3u) << log;
+    EXPECT_EQ(picks[0].player, 0);
+    EXPECT_EQ(picks[0].row, 2);
+    EXPECT_EQ(picks[0].weapon, offer[2]);
+    EXPECT_EQ(picks[1].player, 1);
+    EXPECT_EQ(picks[2].player, 0);
+    EXPECT_EQ(picks[2].row, 1) << log;
 }
 
 // Quick pick as the person's first touch: both players pick automatically, twenty picks in a
@@ -979,6 +1028,53 @@ TEST(Windowed, AMatchDrawsAgainAfterAGraphicsReset)
         << "the fire button, lit once the overview ended";
     EXPECT_GT(countPixels(picture, 0, 100, 1279, 550, [](const uint8_t* p, int, int) { return p[1] > 100; }), 50000)
         << "the terrain, not a black screen";
+}
+
+// A real window's mouse: the virtual X server's wheel (its buttons 4 and 5, clicked by
+// xdotool) reaches the workbench, which moves the object under the pointer while SCROLL LOCK
+// is held: twelve notches away from the user and two back move it 100 design units right.
+TEST(Windowed, TheWheelOfAVirtualXServerMovesTheWorkbenchsObject)
+{
+    if (!fileExists("/usr/bin/xvfb-run") || !fileExists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X server's mouse to turn";
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    writeTextFile(folders.Save("zoombench_console.cfg"),
+                  "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<cspath>CP_PATH_SAVE</cspath>\n<cwdir>bench</cwdir>\n");
+    writeTextFile(folders.Save("bench/index.xml"), R"(<ZOOM version="1"><SCENE id="s">
+        <RECTANGLE id="block" x="600" y="400" width="200" height="200" color="#FF0000FF"/></SCENE></ZOOM>)");
+    debug_tool_runs::Script keys;
+    keys.ConsoleKey(5).Line("8 KEYDOWN SCROLLLOCK 0 0 0 0 0");
+    const std::string events = folders.Temp("bench.events"), shot = folders.Temp("bench.png"),
+                      script = folders.Temp("wheel.sh");
+    writeTextFile(events, keys.Text());
+    writeTextFile(script, std::string(KELVADOR_EXE) +
+                              " --debug --size 1280x720 --frames 400 --scene ZOOMBENCH --events " + events +
+                              " --screenshot " + shot + " &\ngame=$!\n"
+                              "window=$(xdotool search --sync --name Kelvador | head -n 1)\n"
+                              // The frames count from the workbench's start, after the loading.
+                              "until grep -q 'Switching to scene ZOOMBENCH' '" + folders.Save("log.txt") +
+                              "' 2>/dev/null; do sleep 0.2; done\n"
+                              "sleep 1\n"
+                              "xdotool mousemove --window \"$window\" 467 333\n"
+                              "sleep 0.5\n"
+                              "xdotool click --repeat 12 --delay 40 4\n"
+                              "xdotool click --repeat 2 --delay 40 5\n"
+                              "wait $game\n");
+    const std::string driver = getenv("SDL_VIDEODRIVER") ? getenv("SDL_VIDEODRIVER") : "";
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    const int status = runProgram("/usr/bin/xvfb-run", {"-a", "-s", "-screen 0 1280x720x24", "/bin/sh", script},
+                                  kRunTimeoutSeconds);
+    setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+    ASSERT_EQ(status, 0);
+    const Picture picture = loadPicture(shot);
+    ASSERT_EQ(picture.width, 1280);
+    const auto red = [&](int x, int y) {
+        const uint8_t* p = picture.At(x, y);
+        return p[0] > 200 && p[1] < 60 && p[2] < 60;
+    };
+    EXPECT_TRUE(red(560, 333)) << "the square moved right";
+    EXPECT_FALSE(red(405, 333)) << "its old left edge is empty";
 }
 
 TEST(Windowed, ScriptedInputDrivesAWindowFrameByFrame)

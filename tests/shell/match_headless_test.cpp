@@ -5,6 +5,7 @@
 #include "support/TempFolders.h"
 #include "support/matchHashes.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
@@ -59,6 +60,36 @@ TEST(MatchScreen, TheCameraKeepsToTheTerrainAndTheShellIsSeenInFlight)
                           }),
               40)
         << "the heavy shell in flight";
+}
+
+// The hint on the first look over the land says the view zooms: the wheel over the land zooms
+// it, there and once the match has begun, about the point under the pointer; the panel is left
+// as it was.
+TEST(MatchScreen, TheWheelOverTheLandZoomsTheView)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const char* const pointer = "100 POINTERMOVE 0 0 640 250 0 0\n";
+    const char* const wheel = "110 WHEEL 0 0 640 250 0 1\n114 WHEEL 0 0 640 250 0 1\n";
+    const std::string begin = std::string(kBeginAndFire).substr(0, std::string(kBeginAndFire).find("92 "));
+    for (const auto& [name, before] : {std::pair{"first-look", std::string()}, std::pair{"begun", begin}}) {
+        const auto shot = [&](const std::string& run, const std::string& events) {
+            const std::string png = folders.Temp(run + ".png");
+            EXPECT_EQ(runGame(hotSeatRun(folders, run, events, "Heavy Shell") + png + " --frames 160"), 0) << run;
+            return loadPicture(png);
+        };
+        const Picture still = shot(std::string(name) + "-still", before + pointer);
+        const Picture zoomed = shot(std::string(name) + "-zoomed", before + pointer + wheel);
+        ASSERT_FALSE(still.pixels.empty()) << name;
+        ASSERT_EQ(zoomed.pixels.size(), still.pixels.size()) << name;
+        int land = 0, panel = 0;
+        for (int y = kViewTop; y < still.height; ++y)
+            for (int x = 0; x < still.width; ++x)
+                if (y != kPanelTop && !std::equal(still.At(x, y), still.At(x, y) + 3, zoomed.At(x, y)))
+                    ++(y < kPanelTop ? land : panel);
+        EXPECT_GT(land, 100000) << name;
+        EXPECT_EQ(panel, 0) << name;
+    }
 }
 
 // Two players without weapons have nothing to fire: once the overview's begin button is

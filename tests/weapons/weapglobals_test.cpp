@@ -164,12 +164,20 @@ TEST_F(GlobalsTest, KeysAreAskedByTheirPlatformCodes)
     cp_clearRawKeys();
 }
 
-TEST_F(GlobalsTest, EveryPointerButtonIsTheTouch)
+// Button 1 of the scripts is the mouse's right button, 2 its middle one and any other the left
+// one, which is the touch.
+TEST_F(GlobalsTest, EachPointerButtonAnswersForItself)
 {
     cp_getAppDelegate().buttonHit = true;
-    EXPECT_EQ(Eval("pollmousebutton(1) and pollmousebutton(2) and pollmousebutton(3)"), "true");
+    EXPECT_EQ(Eval("tostring(pollmousebutton(1)) .. tostring(pollmousebutton(2)) .. tostring(pollmousebutton(3))"),
+              "falsefalsetrue");
     cp_getAppDelegate().buttonHit = false;
-    EXPECT_EQ(Eval("pollmousebutton(1) or pollmousebutton(2) or pollmousebutton(3)"), "false");
+    cp_setMouseButtonState(CP_MOUSE_RIGHT, true);
+    cp_setMouseButtonState(CP_MOUSE_MIDDLE, true);
+    EXPECT_EQ(Eval("tostring(pollmousebutton(1)) .. tostring(pollmousebutton(2)) .. tostring(pollmousebutton(3))"),
+              "truetruefalse");
+    cp_setMouseButtonState(CP_MOUSE_RIGHT, false);
+    cp_setMouseButtonState(CP_MOUSE_MIDDLE, false);
 }
 
 TEST_F(GlobalsTest, SystemNamesAndTimeControl)

@@ -166,7 +166,7 @@ bool DebugTools::HandleEvent(const CP_EVENT& event)
 {
     if (!enabled)
         return false;
-    if ((event.type == CP_EVENT_BUTTONDOWN && event.code == kThirdButton) ||
+    if ((event.type == CP_EVENT_BUTTONDOWN && event.mods == kThirdButton) ||
         (event.type == CP_EVENT_KEYDOWN && event.code == kKeyF1)) {
         menuRequested = true;
         return true;

@@ -271,7 +271,7 @@ bool translateCommonImGuiEvent(const CP_EVENT& event)
         return true;
     case CP_EVENT_BUTTONDOWN:
     case CP_EVENT_BUTTONUP:
-        if (bool* latch = buttonLatch(event.code)) {
+        if (bool* latch = buttonLatch(event.mods)) {
             *latch = event.type == CP_EVENT_BUTTONDOWN;
             return true;
         }

@@ -180,7 +180,8 @@ void ViewTextList::Update(double dt)
     const int px = pointer.x, py = pointer.y;
     if (px >= rect.x1 && px <= rect.x2 && py >= rect.y1 && py <= rect.y2) {
         selected = CurrentRow();
-        const int32_t wheel = cp_inputGetMouseWheel();
+        // A locked list holds still under the wheel as under a drag.
+        const int32_t wheel = locked ? 0 : cp_inputGetMouseWheel();
         if (wheel > 0 && selected > 0) {
             Select(selected - 1, true, 0);
             scroller.Stop();

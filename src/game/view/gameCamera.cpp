@@ -40,6 +40,7 @@ void applyInput(bool on)
 {
     g_camera.SetDrag(on, 10000, 5000);
     g_camera.SetPinchZoom(on, 50);
+    g_camera.SetWheelZoom(on);
 }
 
 } // namespace

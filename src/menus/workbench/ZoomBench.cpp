@@ -173,14 +173,17 @@ void ZoomBench::Manipulate(double designX, double designY)
         ZObject* object = zoom.Root().FindByPointInside(false, false, STATUS_ACTIVE | STATUS_VISIBLE, 0, designX,
                                                         designY);
         if (object && object != &zoom.Root()) {
-            const bool b1 = cp_getMouseButton(1), b4 = cp_getMouseButton(4), b2 = cp_getMouseButton(2);
-            if (!b1 && !b4 && !b2)
+            // As the welcome text says: the left button turns, the middle one scales and the
+            // right one moves up and down; the wheel alone moves sideways.
+            const bool left = cp_getMouseButton(CP_MOUSE_LEFT), right = cp_getMouseButton(CP_MOUSE_RIGHT),
+                       middle = cp_getMouseButton(CP_MOUSE_MIDDLE);
+            if (!left && !right && !middle)
                 object->translateX += 10.0 * wheel;
-            else if (!b1 && b4 && !b2)
+            else if (!left && right && !middle)
                 object->translateY -= 10.0 * wheel;
-            else if (b1 && !b4 && !b2)
+            else if (left && !right && !middle)
                 object->rotation -= 11.25 * wheel;
-            else if (!b1 && !b4 && b2) {
+            else if (!left && !right && middle) {
                 object->scaleX -= 0.1 * wheel;
                 object->scaleY -= 0.1 * wheel;
             }

@@ -68,9 +68,9 @@ bool ZoomViewer::HandleEvent(const CP_EVENT& event)
         const std::vector<ZObject*> list = ObjectsAt(point.x, point.y);
         const ZObject* selected = Selected();
         if (selected && std::find(list.begin(), list.end(), selected) != list.end()) {
-            if (event.code == 1)
+            if (event.mods == 1)
                 --zOrderIndex;
-            else if (event.code == 2)
+            else if (event.mods == 2)
                 ++zOrderIndex;
         }
         if (!list.empty()) {

@@ -27,6 +27,12 @@ EventRing g_events;
 CharRing g_chars;
 // Written by the UI thread, read and acknowledged by the game thread: one word per key.
 std::atomic<int32_t> g_keys[256];
+// The desktop's mouse beside the touches: its left button is the emulated touch, so only
+// the right (2) and middle (4) buttons are kept here. The wheel is the turn of the wheel
+// events popped from the ring in this frame (only the game thread pops), so every reader of
+// one frame sees the same turn.
+std::atomic<int> g_mouseButtons{0};
+int g_frameWheel = 0;
 void (*g_keyboardPresenter)(bool) = nullptr;
 double g_screenScale = 1.0;
 
@@ -48,8 +54,11 @@ void cp_pushEvent(const CP_EVENT* event)
 bool cp_getEvent(CP_EVENT* event)
 {
     std::lock_guard<std::mutex> lock(g_events.mutex);
-    if (g_events.ring.Pop(*event))
+    if (g_events.ring.Pop(*event)) {
+        if (event->type == CP_EVENT_WHEEL)
+            g_frameWheel += cp_eventWheel(*event);
         return true;
+    }
     std::memset(event, 0, sizeof *event);
     return false;
 }
@@ -182,6 +191,8 @@ void cp_flushInput()
     cp_clearRawKeys();
     d.touchCount = 0;
     d.shakeFlag = false;
+    g_mouseButtons = 0;
+    g_frameWheel = 0;
 }
 
 void cp_getMousePos(int* x, int* y)
@@ -191,19 +202,61 @@ void cp_getMousePos(int* x, int* y)
 
 void cp_setMousePos(int, int) {}
 
-bool cp_getMouseButton(int)
+bool cp_getMouseButton(int mask)
 {
-    return cp_getAppDelegate().buttonHit;
+    return (mask & cp_getMouseButtons()) != 0;
 }
 
 int cp_getMouseButtons()
 {
-    return cp_getAppDelegate().buttonHit ? 1 : 0;
+    return (cp_getAppDelegate().buttonHit ? CP_MOUSE_LEFT : 0) | g_mouseButtons;
 }
 
 int cp_getMouseWheel()
 {
-    return 0;
+    return g_frameWheel;
+}
+
+void cp_setMouseButtonState(int button, bool down)
+{
+    if (button != CP_MOUSE_RIGHT && button != CP_MOUSE_MIDDLE)
+        return;
+    if (down)
+        g_mouseButtons |= button;
+    else
+        g_mouseButtons &= ~button;
+}
+
+void cp_beginWheelFrame()
+{
+    g_frameWheel = 0;
+}
+
+void cp_setHoverPosition(int x, int y)
+{
+    cp_AppDelegate& d = cp_getAppDelegate();
+    std::lock_guard<std::mutex> lock(d.touchLock);
+    // While a touch is down the first touch is the mouse; a hover never moves it.
+    if (d.touchCount == 0)
+        d.touchArray[0] = {x, y};
+}
+
+void cp_mirrorMouseEvent(const CP_EVENT& event)
+{
+    switch (event.type) {
+    case CP_EVENT_BUTTONDOWN:
+    case CP_EVENT_BUTTONUP:
+        for (const int button : {CP_MOUSE_RIGHT, CP_MOUSE_MIDDLE})
+            if (event.mods & button)
+                cp_setMouseButtonState(button, event.type == CP_EVENT_BUTTONDOWN);
+        break;
+    case CP_EVENT_WHEEL:
+    case CP_EVENT_POINTERMOVE:
+        break;
+    default:
+        return;
+    }
+    cp_setHoverPosition(uint16_t(event.x), uint16_t(event.y));
 }
 
 bool cp_hasTouchScreen()

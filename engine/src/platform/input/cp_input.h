@@ -35,11 +35,27 @@ void cp_setRawKeyState(int key, int32_t state);
 void cp_markRawKeyHit(int key); // 0 becomes 1; a key already down keeps its state
 void cp_clearRawKeys();
 
+// Mouse buttons as cp_getMouseButton's mask and the events' button field name them.
+enum : int {
+    CP_MOUSE_LEFT = 1,
+    CP_MOUSE_RIGHT = 2,
+    CP_MOUSE_MIDDLE = 4,
+};
+
 void cp_getMousePos(int* x, int* y);
 void cp_setMousePos(int x, int y);
 bool cp_getMouseButton(int mask);
 int cp_getMouseButtons();
 int cp_getMouseWheel();
+// The producers' side of the mouse. The left button is the touch it emulates; these keep the
+// right and middle buttons (others are ignored) and the pointer's place while no touch is down.
+void cp_setMouseButtonState(int button, bool down);
+void cp_setHoverPosition(int x, int y);
+// A pointer, button or wheel event's mark on the polled state, for producers that push one.
+void cp_mirrorMouseEvent(const CP_EVENT& event);
+// Game thread, before the frame drains the ring: the frame's wheel starts at 0, and each wheel
+// event popped adds its notches (positive away from the user); cp_getMouseWheel answers the sum.
+void cp_beginWheelFrame();
 bool cp_hasTouchScreen();
 int cp_getTouchCount();
 void cp_getTouchPos(int index, int* x, int* y);

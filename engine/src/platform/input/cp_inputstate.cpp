@@ -30,6 +30,8 @@ struct InputState {
     DropOldestRing<int32_t, kKeyQueueSize> queue;
     bool leftButtonHeld = false;
     std::vector<Pointer> pointers;
+    // The wheel events of this frame that reached the game: a turn a tool window took is not here.
+    int32_t wheel = 0;
 };
 
 InputState g_state;
@@ -98,6 +100,9 @@ int32_t cp_inputFeedEvent(const CP_EVENT& ev)
             removePointer(kMouseId);
         }
         break;
+    case CP_EVENT_WHEEL:
+        g_state.wheel += cp_eventWheel(ev);
+        break;
     case CP_EVENT_TOUCHDOWN:
         placePointer(ev.code, ev);
         break;
@@ -146,6 +151,7 @@ void cp_inputReset()
         g_state.queue.Clear();
         g_state.leftButtonHeld = false;
         g_state.pointers.clear();
+        g_state.wheel = 0;
     }
     cp_flushInput();
 }
@@ -219,7 +225,14 @@ int cp_inputGetMouseButtons()
     return cp_getMouseButtons();
 }
 
+void cp_inputBeginFrame()
+{
+    g_state.wheel = 0;
+}
+
 int32_t cp_inputGetMouseWheel()
 {
+    if (g_state.enabled)
+        return g_state.wheel;
     return cp_getMouseWheel();
 }

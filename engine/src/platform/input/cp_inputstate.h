@@ -25,4 +25,7 @@ void cp_inputGetTouchPos(int index, CP_INPUT_POS* pos);
 void cp_inputGetMousePos(CP_INPUT_POS* pos);
 bool cp_inputGetMouseButton();
 int cp_inputGetMouseButtons();
+// Before the frame's events are fed: the wheel starts the frame unturned.
+void cp_inputBeginFrame();
+// Enabled: the notches of the wheel events fed in this frame (positive away from the user).
 int32_t cp_inputGetMouseWheel();
