@@ -87,11 +87,14 @@ ENetOnlineService::ENetOnlineService(int32_t versionMajor, int32_t versionMinor,
 ENetOnlineService::~ENetOnlineService()
 {
     cp_log("~ENetOnlineService() begin\n");
-    shutdownWorker();
+    // The network thread first: while it runs, a peer's packet can queue a command, which
+    // would start a worker again after it was shut down.
+    closing = true;
     disconnect();
     joinOldThread();
     if (serviceThread.joinable())
         serviceThread.join();
+    shutdownWorker();
     cp_log("~ENetOnlineService() end\n");
 }
 
@@ -170,6 +173,8 @@ bool ENetOnlineService::host(uint32_t address, int32_t listenPort)
 {
     joinOldThread();
     std::unique_lock<std::mutex> lock(serviceMutex);
+    if (closing)
+        return false;
     cp_log("ENetOnlineService: host: %s:%i\n", dotted(address).c_str(), listenPort);
     hostAddress = address;
     port = listenPort;
@@ -214,6 +219,8 @@ bool ENetOnlineService::join(uint32_t address, const std::string& metadata, int3
 {
     joinOldThread();
     std::unique_lock<std::mutex> lock(serviceMutex);
+    if (closing)
+        return false;
     cp_log("ENetOnlineService: join: %s:%i\n", dotted(address).c_str(), joinPort);
     setHost(false);
     enetHost = enet_host_create(nullptr, 1, 2, 0, 0);
@@ -308,6 +315,21 @@ void ENetOnlineService::serviceThreadWorker(uint64_t ownGeneration, std::shared_
         default:
             break;
         }
+        answerStateRequests();
+    }
+}
+
+void ENetOnlineService::answerStateRequests()
+{
+    NetworkModel* model = getModel();
+    const auto now = std::chrono::steady_clock::now();
+    for (Peer& connected : peers) {
+        if (!connected.stateRequested || now - connected.lastStateAnswer < STATE_ANSWER_INTERVAL)
+            continue;
+        connected.stateRequested = false;
+        connected.lastStateAnswer = now;
+        if (model)
+            sendTo(connected.peer, *model->toNetworkMessage());
     }
 }
 
@@ -432,12 +454,15 @@ bool ENetOnlineService::dispatchPacket(uint32_t id, const uint8_t* bytes, size_t
         pushUpdate(OnlineServiceUpdate::GameModelSyncUpdate, kNoCommandId, message);
         return false;
     case NetworkMessage::REQUEST_STATE_MESSAGE:
-        cp_log(" NetworkMessage::REQUEST_STATE_MESSAGE\n");
         if (!model) {
             cp_log("ENet OnlineService: Requested a game state update but there is no network model\n");
             return false;
         }
-        sendMessage(model->toNetworkMessage());
+        for (Peer& connected : peers)
+            if (connected.id == id && !connected.stateRequested) {
+                cp_log(" NetworkMessage::REQUEST_STATE_MESSAGE\n");
+                connected.stateRequested = true;
+            }
         return false;
     case NetworkMessage::JOINED_MESSAGE:
     case NetworkMessage::PLAYER_METADATA_MESSAGE: {

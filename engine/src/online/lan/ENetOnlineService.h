@@ -3,6 +3,10 @@
 // joins it. A service thread runs the ENet host and turns network events and received
 // messages into updates; sends run on the service's worker.
 //
+// A request for the match state is answered by the network thread itself, at a bounded rate per
+// peer and never through the outbox: three bytes from a peer cannot make the device store or
+// queue a whole model each.
+//
 // Only the peers the host accepted (at most getMaxPlayers - 1 of them) are dispatched; a peer
 // beyond that is told so and disconnected, and packets of peers never accepted are dropped.
 // URLs name IPv4 literals only: nothing is resolved.
@@ -11,6 +15,7 @@
 #include "online/service/OnlineService.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -42,6 +47,8 @@ public:
     static constexpr int32_t ADHOC_PORT = 32227;
     // Player metadata longer than this is refused.
     static constexpr size_t MAX_METADATA_LENGTH = 4096;
+    // A peer gets the match state at most this often, however often it asks.
+    static constexpr std::chrono::milliseconds STATE_ANSWER_INTERVAL{250};
 
     ENetOnlineService(int32_t versionMajor, int32_t versionMinor, int32_t versionPatch, int32_t port,
                       int32_t maxPlayers);
@@ -81,6 +88,10 @@ private:
     struct Peer {
         ENetPeer* peer = nullptr;
         uint32_t id = 0;
+        // A request for the match state that has not been answered yet: any number of requests
+        // in between get the one answer.
+        bool stateRequested = false;
+        std::chrono::steady_clock::time_point lastStateAnswer{};
     };
 
     bool host(uint32_t address, int32_t port);
@@ -91,6 +102,8 @@ private:
     void onDisconnect(ENetPeer* peer);
     void onReceive(ENetPeer* peer, ENetPacket* packet);
     void storeMetadata(uint32_t id, const NetworkMessage& message);
+    // Answers the peers' state requests that are due (serviceMutex held).
+    void answerStateRequests();
     void sendTo(ENetPeer* peer, const NetworkMessage& message);
     const Peer* findPeer(const ENetPeer* peer) const;
     void postUpdate(int32_t kind, const std::string& text);
@@ -116,6 +129,8 @@ private:
     std::thread serviceThread;
     std::vector<std::thread> oldThreads; // serviceMutex held
     std::atomic<bool> serviceThreadStarted{false};
+    // Set by the destructor: no host is made again, not even by a network thread that lost its own.
+    std::atomic<bool> closing{false};
     // A service thread ends once the generation moved on: it never services a newer host.
     std::atomic<uint64_t> generation{0};
 };
