@@ -68,14 +68,20 @@ public:
     bool connected = false;
     std::vector<std::vector<uint8_t>> received;
     bool disconnected = false;
+    // Sent the moment the peer is connected: they reach the host with its acknowledgement,
+    // before the host could have answered the connection.
+    std::vector<std::vector<uint8_t>> firstPackets;
     void service(int ms)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < deadline) {
             ENetEvent event;
             while (enet_host_service(host, &event, 5) > 0) {
-                if (event.type == ENET_EVENT_TYPE_CONNECT)
+                if (event.type == ENET_EVENT_TYPE_CONNECT) {
                     connected = true;
+                    for (const auto& bytes : firstPackets)
+                        send(bytes);
+                }
                 if (event.type == ENET_EVENT_TYPE_DISCONNECT)
                     disconnected = true;
                 if (event.type == ENET_EVENT_TYPE_RECEIVE) {
@@ -190,11 +196,10 @@ TEST_F(ENetServiceTest, AThirdPeerIsRefusedAndItsPacketsDropped)
     ASSERT_TRUE(awaitKind(*host, OnlineServiceUpdate::PlayerJoined));
 
     RawPeer third(port);
-    third.service(300);
+    third.firstPackets = {frame(NetworkMessage::GAME_DATA_MESSAGE, "intruder"),
+                          frame(NetworkMessage::JOINED_MESSAGE, R"({"name":"X"})")};
+    third.service(1800);
     ASSERT_TRUE(third.connected);
-    third.send(frame(NetworkMessage::GAME_DATA_MESSAGE, "intruder"));
-    third.send(frame(NetworkMessage::JOINED_MESSAGE, R"({"name":"X"})"));
-    third.service(1500);
     ASSERT_FALSE(third.received.empty());
     EXPECT_EQ(third.received.front(), frame(NetworkMessage::DISCONNECT_MESSAGE, std::string(1, '\1')));
     EXPECT_TRUE(third.disconnected);
@@ -249,4 +254,35 @@ TEST_F(ENetServiceTest, AHostThatQuitsDisconnectsItsGuest)
     // Nothing to send to: refused, not reported as sent.
     guest->sendMessage(textMessage("late"));
     EXPECT_TRUE(awaitKind(*guest, OnlineServiceUpdate::MessageSendFailure));
+}
+
+// A message that the peer did not take has not been sent: it is tried again while the peer may
+// still take it, and reported as failed once the peer is gone, never as sent.
+TEST_F(ENetServiceTest, AMessageThePeerDidNotTakeIsNeverReportedSent)
+{
+    const int port = freeUdpPort();
+    auto host = loggedIn("HOST");
+    ASSERT_FALSE(host->hostMatch(localUrl(port)).empty());
+    RawPeer guest(port);
+    guest.service(300);
+    ASSERT_TRUE(awaitKind(*host, OnlineServiceUpdate::Connected));
+    // The guest leaves; it does not answer the host's disconnection until it is serviced again,
+    // so for a while the host holds a peer that takes no packets.
+    guest.send(frame(NetworkMessage::LEFT_MESSAGE, ""));
+    ASSERT_TRUE(awaitKind(*host, OnlineServiceUpdate::PlayerLeft));
+    const auto message = textMessage("after leaving");
+    host->sendMessage(message);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    guest.service(300);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    std::shared_ptr<OnlineServiceUpdate> outcome;
+    while (!outcome && std::chrono::steady_clock::now() < deadline) {
+        auto update = host->updates.poll();
+        if (update && update->getCommandId() == message->getId())
+            outcome = update;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->getKind(), OnlineServiceUpdate::MessageSendFailure) << outcome->name();
+    EXPECT_TRUE(logHas("did not take a message"));
 }

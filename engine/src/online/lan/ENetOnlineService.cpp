@@ -518,12 +518,25 @@ int32_t ENetOnlineService::doSendMessage(std::shared_ptr<NetworkMessage> message
         return SEND_REFUSED;
     const uint32_t flags =
         message->getMessageType() == NetworkMessage::NON_SYNC_GAME_MESSAGE ? 0 : ENET_PACKET_FLAG_RELIABLE;
+    int32_t result = SEND_OK;
     for (const Peer& connected : peers) {
         ENetPacket* packet = enet_packet_create(message->getBytes(), message->getLength(), flags);
-        if (packet && enet_peer_send(connected.peer, 0, packet) != 0)
-            enet_packet_destroy(packet);
+        if (!packet) {
+            result = SEND_REFUSED;
+            continue;
+        }
+        if (enet_peer_send(connected.peer, 0, packet) == 0)
+            continue;
+        enet_packet_destroy(packet);
+        // A peer still connecting or going away may take it later; one that is connected and
+        // refuses it never will (a packet beyond what ENet can split up).
+        const bool later = connected.peer->state != ENET_PEER_STATE_CONNECTED;
+        cp_log("ENetOnlineService: peer %u did not take a message of %u bytes%s\n", connected.id,
+               unsigned(message->getLength()), later ? "; tried again later" : "");
+        if (result == SEND_OK || !later)
+            result = later ? SEND_TRY_LATER : SEND_REFUSED;
     }
-    return SEND_OK;
+    return result;
 }
 
 void ENetOnlineService::doLeaveMatch()
