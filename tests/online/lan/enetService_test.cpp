@@ -286,3 +286,32 @@ TEST_F(ENetServiceTest, AMessageThePeerDidNotTakeIsNeverReportedSent)
     EXPECT_EQ(outcome->getKind(), OnlineServiceUpdate::MessageSendFailure) << outcome->name();
     EXPECT_TRUE(logHas("did not take a message"));
 }
+
+// A guest whose side of the link ended without a word comes back from the same address before
+// the host's side has timed out: it takes the silent peer's place rather than being refused as
+// a third player. A peer at that address that still answers keeps its place (see above).
+TEST_F(ENetServiceTest, AReturningGuestTakesTheSilentPeersPlace)
+{
+    const int port = freeUdpPort();
+    auto host = loggedIn("HOST");
+    ASSERT_FALSE(host->hostMatch(localUrl(port)).empty());
+    std::string firstId;
+    {
+        RawPeer first(port);
+        first.firstPackets = {frame(NetworkMessage::JOINED_MESSAGE, R"({"name":"GUEST"})")};
+        first.service(300);
+        ASSERT_TRUE(awaitKind(*host, OnlineServiceUpdate::PlayerJoined));
+        firstId = host->getAllPlayerMetadata().front().first;
+    } // gone without a disconnection: the host still holds it
+    std::this_thread::sleep_for(std::chrono::milliseconds(ENetOnlineService::SILENT_PEER_MS + 500));
+    EXPECT_EQ(host->connectedPeers(), 1u);
+
+    RawPeer back(port);
+    back.service(1000);
+    ASSERT_TRUE(back.connected);
+    ASSERT_FALSE(back.received.empty());
+    EXPECT_EQ(back.received.front()[0], NetworkMessage::PLAYER_METADATA_MESSAGE) << "accepted, not refused";
+    EXPECT_FALSE(back.disconnected);
+    EXPECT_EQ(text(awaitKind(*host, OnlineServiceUpdate::Disconnected)), firstId);
+    EXPECT_EQ(host->connectedPeers(), 1u);
+}

@@ -358,8 +358,8 @@ void ENetOnlineService::onConnect(ENetPeer* peer, const std::shared_ptr<NetworkM
     cp_log("ENET_EVENT_TYPE_CONNECT\n");
     const uint32_t id = peer->connectID;
     if (isHost()) {
-        if (int32_t(peers.size()) + 1 >= getMaxPlayers()) {
-            cp_log("ENetOnlineService: match full, peer %u refused\n", id);
+        if (int32_t(peers.size()) + 1 >= getMaxPlayers() && !replaceSilentPeer(peer)) {
+            ignoredLines.log("ENetOnlineService: match full, peer %u refused\n", id);
             sendTo(peer, *NetworkMessageFactory::instance().makeDisconnectMessage(1));
             // After the refusal has gone out, not before.
             enet_peer_disconnect_later(peer, 1);
@@ -376,6 +376,26 @@ void ENetOnlineService::onConnect(ENetPeer* peer, const std::shared_ptr<NetworkM
     if (connectMessage)
         sendMessage(connectMessage);
     pushUpdate(OnlineServiceUpdate::Connected, kNoCommandId);
+}
+
+bool ENetOnlineService::replaceSilentPeer(const ENetPeer* newPeer)
+{
+    for (auto it = peers.begin(); it != peers.end(); ++it) {
+        ENetPeer* old = it->peer;
+        if (old->address.host != newPeer->address.host ||
+            uint32_t(enetHost->serviceTime - old->lastReceiveTime) < SILENT_PEER_MS)
+            continue;
+        // A player whose side timed out before this one's did comes back: the match is theirs.
+        cp_log("ENetOnlineService: peer %u fell silent; peer %u from its address takes its place\n", it->id,
+               newPeer->connectID);
+        const uint32_t id = it->id;
+        enet_peer_reset(old);
+        peers.erase(it);
+        readyPeers.erase(id);
+        postUpdate(OnlineServiceUpdate::Disconnected, std::to_string(id));
+        return true;
+    }
+    return false;
 }
 
 void ENetOnlineService::onDisconnect(ENetPeer* peer)
@@ -413,10 +433,10 @@ void ENetOnlineService::storeMetadata(uint32_t id, const NetworkMessage& message
 
 void ENetOnlineService::onReceive(ENetPeer* peer, ENetPacket* packet)
 {
-    cp_log("ENET_EVENT_TYPE_RECEIVE:\n");
+    ignoredLines.log("ENET_EVENT_TYPE_RECEIVE:\n");
     const Peer* connected = findPeer(peer);
     if (!connected) {
-        cp_log("ENetOnlineService: packet of a peer not accepted dropped\n");
+        ignoredLines.log("ENetOnlineService: packet of a peer not accepted dropped\n");
         return;
     }
     if (dispatchPacket(connected->id, packet->data, packet->dataLength))
@@ -428,7 +448,7 @@ bool ENetOnlineService::dispatchPacket(uint32_t id, const uint8_t* bytes, size_t
     const std::string idText = std::to_string(id);
     const auto message = NetworkMessage::fromReceived(bytes, length);
     if (!message) {
-        cp_log("ENetOnlineService: malformed message dropped\n");
+        ignoredLines.log("ENetOnlineService: malformed message dropped\n");
         return false;
     }
     NetworkModel* model = getModel();

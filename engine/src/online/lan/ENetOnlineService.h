@@ -12,6 +12,7 @@
 // URLs name IPv4 literals only: nothing is resolved.
 #pragma once
 
+#include "online/lan/LogBudget.h"
 #include "online/service/OnlineService.h"
 
 #include <atomic>
@@ -47,6 +48,9 @@ public:
     static constexpr int32_t ADHOC_PORT = 32227;
     // Player metadata longer than this is refused.
     static constexpr size_t MAX_METADATA_LENGTH = 4096;
+    // An accepted peer not heard from for this long (ENet pings every half second) is taken
+    // for dead: a new connection from its address takes its place in a full match.
+    static constexpr uint32_t SILENT_PEER_MS = 2000;
     // A peer gets the match state at most this often, however often it asks.
     static constexpr std::chrono::milliseconds STATE_ANSWER_INTERVAL{250};
 
@@ -106,6 +110,9 @@ private:
     void answerStateRequests();
     void sendTo(ENetPeer* peer, const NetworkMessage& message);
     const Peer* findPeer(const ENetPeer* peer) const;
+    // An accepted peer at the new peer's address that has fallen silent, dropped to make room
+    // for it; whether there was one (serviceMutex held).
+    bool replaceSilentPeer(const ENetPeer* newPeer);
     void postUpdate(int32_t kind, const std::string& text);
     // serviceMutex taken after the pause handshake.
     std::unique_lock<std::mutex> pauseService();
@@ -120,6 +127,7 @@ private:
     ENetHost* enetHost = nullptr;
     std::vector<Peer> peers;
     std::set<uint32_t> readyPeers;
+    LogBudget ignoredLines;
     std::mutex metadataLock;
     std::map<uint32_t, std::shared_ptr<const boost::property_tree::ptree>> peerMetadata;
 
