@@ -105,10 +105,10 @@ public:
         game = std::make_unique<BackgroundProgram>(program, args);
     }
     int wait() { return game->Wait(kPairTimeoutSeconds); }
-    // The log once it holds the piece (at most the pair's time-out).
-    std::string waitForLog(const std::string& piece) const
+    // The log once it holds the piece (at most the pair's time-out, or the time given).
+    std::string waitForLog(const std::string& piece, int ms = kPairTimeoutSeconds * 1000) const
     {
-        return waitForText(dir + "/save/log.txt", piece, kPairTimeoutSeconds * 1000);
+        return waitForText(dir + "/save/log.txt", piece, ms);
     }
     void stop() { game->Stop(); }
     // SIGTERM: the exit status (-1 for a signal or a run that had to be killed) and how long
@@ -278,15 +278,16 @@ namespace {
 // requests at once.
 class FloodPeer {
 public:
-    FloodPeer(const TempFolders& folders, int requests)
+    FloodPeer(const TempFolders& folders, int requests, const char* mode = "")
         : file(folders.Root() + "/flood.txt"),
-          program(FLOOD_PEER, {"31217", "2.7.3", "BEA", file, std::to_string(requests)})
+          program(FLOOD_PEER, {"31217", "2.7.3", "BEA", file, std::to_string(requests), mode})
     {
     }
-    bool waitForFlood() const
+    bool waitFor(const std::string& line) const
     {
-        return waitForText(file, "flooded", kPairTimeoutSeconds * 1000).find("flooded") != std::string::npos;
+        return waitForText(file, line, kPairTimeoutSeconds * 1000).find(line) != std::string::npos;
     }
+    bool waitForFlood() const { return waitFor("flooded"); }
     // The state messages the game has sent it so far, as it last reported them.
     int answers() const
     {
@@ -341,4 +342,22 @@ TEST(LanAttack, StateRequestsAreAnsweredAtABoundedRate)
     std::chrono::milliseconds took{};
     EXPECT_EQ(host.terminate(took), 0) << host.log();
     EXPECT_LT(took, std::chrono::seconds(3));
+}
+
+// A model message of a size no model has, while the host shops: the host reads it, meets the
+// size error, tells the player the opponent's game is incompatible and goes back to the menu,
+// rather than waiting in the shop for ever.
+TEST(LanAttack, AModelOfNoModelsSizeEndsTheShopWithAWayBack)
+{
+    TempFolders folders;
+    LanDevice host(folders, "ANN", 3);
+    FloodPeer guest(folders, 0, "badmodel");
+    host.start(200000, kInviteX, kInviteY, false);
+    ASSERT_TRUE(guest.waitFor("sent bad model")) << host.log();
+    const std::string log = host.waitForLog("Switching to scene MENU_OLD", 30000);
+    EXPECT_NE(log.find("Shop: IncorrectSizeException: Got 65529, expected 18632"), std::string::npos) << log;
+    EXPECT_NE(log.find("Your opponent is using an incompatible version"), std::string::npos);
+    EXPECT_NE(log.find("Switching to scene MENU_OLD"), std::string::npos);
+    std::chrono::milliseconds took{};
+    EXPECT_EQ(host.terminate(took), 0);
 }

@@ -2,12 +2,14 @@
 // ordinary player would, and once a game invites it, it joins that game's match over ENet and
 // floods it with requests for the match state.
 //
-//   lan_flood_peer PORT VERSION NAME FILE COUNT
+//   lan_flood_peer PORT VERSION NAME FILE COUNT [badmodel]
 //
 // Announces the user NAME with VERSION on the discovery group at PORT. On the first invitation
 // it connects to the invitation's address, says it joined, sends COUNT state requests (three
-// bytes each) and appends "flooded" to FILE. From then on it keeps reading what the game sends
-// and appends "answers N" (the match-state messages received so far) every half second, and
+// bytes each) and appends "flooded" to FILE. With "badmodel", its answer to the first model the
+// game sends is a model message of 65,532 bytes (which no model has) whose round field says 257,
+// and it appends "sent bad model". From then on it keeps reading what the game sends and
+// appends "answers N" (the match-state messages received so far) every half second, and
 // "disconnected" when the game lets go of it. Runs until SIGTERM.
 #include "online/lan/ENetOnlineService.h"
 #include "online/lan/MulticastLocalMatchMaker.h"
@@ -65,8 +67,9 @@ void sendFrame(ENetPeer* peer, uint8_t type, const std::string& payload)
 
 int main(int argc, char** argv)
 {
-    if (argc != 6)
+    if (argc != 6 && argc != 7)
         return 2;
+    bool badModel = argc == 7 && std::string(argv[6]) == "badmodel";
     const int port = std::atoi(argv[1]);
     int major = 0, minor = 0, patch = 0;
     if (std::sscanf(argv[2], "%d.%d.%d", &major, &minor, &patch) != 3)
@@ -110,7 +113,10 @@ int main(int argc, char** argv)
         ENetEvent event;
         while (enet_host_service(host, &event, 5) > 0) {
             if (event.type == ENET_EVENT_TYPE_CONNECT) {
-                sendFrame(peer, NetworkMessage::JOINED_MESSAGE, R"({"username":")" + name + R"(","color":5})");
+                sendFrame(peer, NetworkMessage::JOINED_MESSAGE,
+                          R"({"name":")" + name + R"(","color":5,"appVersionMajor":)" + std::to_string(major) +
+                              R"(,"appVersionMinor":)" + std::to_string(minor) +
+                              R"(,"appVersionPatch":)" + std::to_string(patch) + "}");
                 for (int i = 0; i < count; ++i)
                     sendFrame(peer, NetworkMessage::REQUEST_STATE_MESSAGE, "");
                 enet_host_flush(host);
@@ -118,6 +124,11 @@ int main(int argc, char** argv)
             } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
                 if (event.packet->dataLength > 0 && event.packet->data[0] == NetworkMessage::ADVANCE_GAME_STATE_MESSAGE)
                     ++answers;
+                if (answers > 0 && badModel) {
+                    sendFrame(peer, NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, std::string(65529, '\1'));
+                    append(file, "sent bad model");
+                    badModel = false;
+                }
                 enet_packet_destroy(event.packet);
             } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
                 append(file, "disconnected");
