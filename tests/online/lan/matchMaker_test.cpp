@@ -198,6 +198,7 @@ TEST_F(MatchMakerTest, AFloodFromOneSenderNeverCrowdsOutAnother)
     const std::string flooder = "239.250.0.1 -> 10.0.0.66", other = "239.250.0.1 -> 10.0.0.7";
     const std::string before = logText();
     const size_t linesBefore = std::count(before.begin(), before.end(), '\n');
+    const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 20000; ++i) {
         maker.handleDatagram(hello("FAKE", "fake" + std::to_string(i), "2.7.3"), flooder);
         if (i < 200)
@@ -225,8 +226,11 @@ TEST_F(MatchMakerTest, AFloodFromOneSenderNeverCrowdsOutAnother)
     }
     EXPECT_TRUE(realInvite);
     EXPECT_EQ(fakeInvites, MulticastLocalMatchMaker::MAX_INVITES_PER_SENDER) << "one box each";
+    // A few lines a second, however slowly the datagrams were read (a sanitized build takes
+    // half a minute for them).
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
     const std::string log = logText();
-    EXPECT_LT(size_t(std::count(log.begin(), log.end(), '\n')) - linesBefore, 100u);
+    EXPECT_LT(size_t(std::count(log.begin(), log.end(), '\n')) - linesBefore, 100u + 12u * size_t(seconds.count()));
 
     // Everyone went quiet: the next user and invitation find room, whoever sends them.
     maker.userTimeoutMs = 50;
