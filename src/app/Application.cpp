@@ -42,6 +42,7 @@
 #include "game/settings/mainSettings.h"
 #include "game/view/notificationOverlay.h"
 #include "online/backend/backendService.h"
+#include "online/service/OnlineServiceManager.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"
 #include "menus/intro/introTargets.h"
@@ -671,6 +672,10 @@ void terminateGame()
     // A download cut short leaves its folder as it was; its thread ends before the services.
     shutdownContentDownloads();
     getSceneManager().Terminate();
+    // A peer's network thread and the service's worker reach the match model and the app's
+    // parts: they end and are joined here, while all of that still exists, never at exit.
+    OnlineServiceManager::instance().stopService();
+    OnlineServiceManager::instance().waitForStoppedServices();
     freeWeaponPacks();
     setWeaponIconBank(nullptr);
     setWeaponImageBank(nullptr);

@@ -97,8 +97,12 @@ void Shop::ProcessLANUpdates()
             return;
         // A model of the match itself (its start, round 1, or later) comes from a device that
         // has left its shop: it waits for this device's game, which starts from the shop's model.
+        // Bytes of no model's size are no model at all, whatever round they seem to carry: the
+        // shop reads them, and the reader's error ends the shop with its way back.
+        const size_t length = message->getPayloadLength();
+        const bool modelSized = length == MODEL_PAYLOAD_SIZE || length == MODEL_PAYLOAD_SIZE_WITH_TERRAIN;
         if (message->getMessageType() != NetworkMessage::ADVANCE_GAME_STATE_MESSAGE ||
-            modelPayloadRound(message->payloadBytes(), message->getPayloadLength()) >= 1) {
+            (modelSized && modelPayloadRound(message->payloadBytes(), length) >= 1)) {
             matchBegunElsewhere = true;
             peer->updates.push(update);
             return;

@@ -12,7 +12,9 @@
 #include "online/service/OnlineServiceManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -246,4 +248,34 @@ TEST_F(GameOnlineTest, LeavingTheMatchTellsTheOtherDeviceAndRestoresTheLocalSett
         left |= message->getMessageType() == NetworkMessage::LEFT_MESSAGE;
     EXPECT_TRUE(left);
     EXPECT_EQ(matchSetting(SETTING_WIND_SPEED), 3);
+}
+
+// After the link was down, the other device may hold an older round than this one (this
+// device's later rounds went while it could not hear them) and send it: the match stays where it
+// is, and the answer is this match's model, which brings the other device forward. Without it
+// each would wait for the other.
+TEST_F(GameOnlineTest, AModelBehindThisMatchsIsAnsweredWithThisMatchsModel)
+{
+    StartWithPlayers(0);
+    service->setModel(&model);
+    for (int i = 0; i < 2000 && service->getModel() != &model; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    model.edit([](MatchModelRecord& record) { record.round = 3; });
+    KelvadorNetworkModel behind;
+    behind.edit([](MatchModelRecord& record) { record.round = 2; });
+    const Bytes payload = payloadOf(behind);
+    getGame().SyncToRound(OnlineServiceUpdate(
+        OnlineServiceUpdate::GameModelSyncUpdate, kNoCommandId,
+        std::make_shared<NetworkMessage>(NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, payload.size(), payload.data())));
+    EXPECT_EQ(model.snapshot().round, 3);
+    auto answered = [&] {
+        for (const auto& sent : service->sentMessages())
+            if (sent->getMessageType() == NetworkMessage::ADVANCE_GAME_STATE_MESSAGE &&
+                modelPayloadRound(sent->payloadBytes(), sent->getPayloadLength()) == 3)
+                return true;
+        return false;
+    };
+    for (int i = 0; i < 2000 && !answered(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(answered());
 }

@@ -13,9 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -43,13 +46,17 @@ public:
     }
 
     // Starts the lobby for the frames, tapping at the point every 400 frames from frame 600 on
-    // (no taps when x is negative); the last frame, the only one drawn, is kept as a screenshot.
-    void start(int frames, int x, int y)
+    // (no taps when x is negative); the last frame, the only one drawn, is kept as a screenshot
+    // unless no shot is asked for (a run that is ended before its last frame).
+    void start(int frames, int x, int y, bool shot = true)
     {
         std::string events;
         for (int frame = 600; x >= 0 && frame < frames - 10; frame += 400)
             events += tapEvents(frame, x, y);
-        run(frames, events, {"--draw-from", std::to_string(frames - 1), "--screenshot", screenshot()});
+        if (shot)
+            run(frames, events, {"--draw-from", std::to_string(frames - 1), "--screenshot", screenshot()});
+        else
+            run(frames, events, {"--draw-from", std::to_string(frames)});
     }
     // Starts the lobby for a whole match that the computer plays for this device's player: the
     // point is pressed every 400 frames from frame 600 on, each press held longer than the
@@ -98,12 +105,22 @@ public:
         game = std::make_unique<BackgroundProgram>(program, args);
     }
     int wait() { return game->Wait(kPairTimeoutSeconds); }
-    // The log once it holds the piece (at most the pair's time-out).
-    std::string waitForLog(const std::string& piece) const
+    // The log once it holds the piece (at most the pair's time-out, or the time given).
+    std::string waitForLog(const std::string& piece, int ms = kPairTimeoutSeconds * 1000) const
     {
-        return waitForText(dir + "/save/log.txt", piece, kPairTimeoutSeconds * 1000);
+        return waitForText(dir + "/save/log.txt", piece, ms);
     }
     void stop() { game->Stop(); }
+    // SIGTERM: the exit status (-1 for a signal or a run that had to be killed) and how long
+    // the game took to end.
+    int terminate(std::chrono::milliseconds& took)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const int status = game->Terminate(30);
+        took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        return status;
+    }
+    std::string tempFile(const std::string& name) const { return dir + "/temp/" + name; }
     void kill() { game->Kill(); }
     std::string log() const { return readTextFile(dir + "/save/log.txt"); }
     bool logHas(const std::string& text) const { return log().find(text) != std::string::npos; }
@@ -253,4 +270,94 @@ TEST(LanMatch, AGuestWhoseHostQuitsSeeksItAgain)
               std::string::npos);
     guest.stop();
     EXPECT_NE(guest.log().find("Terminating Game!"), std::string::npos);
+}
+
+namespace {
+
+// A hostile guest (lan_flood_peer) that the game invites: it joins and sends that many state
+// requests at once.
+class FloodPeer {
+public:
+    FloodPeer(const TempFolders& folders, int requests, const char* mode = "")
+        : file(folders.Root() + "/flood.txt"),
+          program(FLOOD_PEER, {"31217", "2.7.3", "BEA", file, std::to_string(requests), mode})
+    {
+    }
+    bool waitFor(const std::string& line) const
+    {
+        return waitForText(file, line, kPairTimeoutSeconds * 1000).find(line) != std::string::npos;
+    }
+    bool waitForFlood() const { return waitFor("flooded"); }
+    // The state messages the game has sent it so far, as it last reported them.
+    int answers() const
+    {
+        const std::string text = readTextFile(file);
+        const size_t at = text.rfind("answers ");
+        return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + 8);
+    }
+
+private:
+    std::string file;
+    BackgroundProgram program;
+};
+
+long fileSize(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    return in ? long(in.tellg()) : 0;
+}
+
+} // namespace
+
+// The game's network thread serves the peer until the game has let go of its services: a quit
+// in the middle of a flood frees nothing the peer's requests still reach, and ends at once.
+TEST(LanAttack, AHostFloodedWithStateRequestsQuitsCleanlyAndAtOnce)
+{
+    TempFolders folders;
+    LanDevice host(folders, "ANN", 3);
+    FloodPeer flood(folders, 2000);
+    host.start(200000, kInviteX, kInviteY, false);
+    ASSERT_TRUE(flood.waitForFlood()) << host.log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::chrono::milliseconds took{};
+    EXPECT_EQ(host.terminate(took), 0) << host.log();
+    EXPECT_LT(took, std::chrono::seconds(3));
+    EXPECT_TRUE(host.logHas("Game: terminated"));
+}
+
+// Three-byte requests cost the host little: it answers them at a bounded rate, straight from
+// the network, so neither its outbox nor its queue grows with them, and it still quits at once.
+TEST(LanAttack, StateRequestsAreAnsweredAtABoundedRate)
+{
+    TempFolders folders;
+    LanDevice host(folders, "ANN", 3);
+    FloodPeer flood(folders, 20000);
+    host.start(200000, kInviteX, kInviteY, false);
+    ASSERT_TRUE(flood.waitForFlood()) << host.log();
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    const int answers = flood.answers();
+    EXPECT_GE(answers, 1) << "a request is still answered";
+    EXPECT_LE(answers, 40);
+    EXPECT_LT(fileSize(host.tempFile("db/os_enet.db")), 1000000);
+    std::chrono::milliseconds took{};
+    EXPECT_EQ(host.terminate(took), 0) << host.log();
+    EXPECT_LT(took, std::chrono::seconds(3));
+}
+
+// A model message of a size no model has, while the host shops: the host reads it, meets the
+// size error, tells the player the opponent's game is incompatible and goes back to the menu,
+// rather than waiting in the shop for ever.
+TEST(LanAttack, AModelOfNoModelsSizeEndsTheShopWithAWayBack)
+{
+    TempFolders folders;
+    LanDevice host(folders, "ANN", 3);
+    FloodPeer guest(folders, 0, "badmodel");
+    host.start(200000, kInviteX, kInviteY, false);
+    ASSERT_TRUE(guest.waitFor("sent bad model")) << host.log();
+    const std::string log = host.waitForLog("Switching to scene MENU_OLD", 30000);
+    EXPECT_NE(log.find("Shop: IncorrectSizeException: Got 65529, expected 18632"), std::string::npos) << log;
+    EXPECT_NE(log.find("Your opponent is using an incompatible version"), std::string::npos);
+    EXPECT_NE(log.find("Switching to scene MENU_OLD"), std::string::npos);
+    std::chrono::milliseconds took{};
+    EXPECT_EQ(host.terminate(took), 0);
 }

@@ -91,6 +91,17 @@ void BackgroundProgram::Stop()
     ended = true;
 }
 
+int BackgroundProgram::Terminate(int timeoutSeconds)
+{
+    if (pid <= 0 || ended)
+        return -1;
+    kill(pid, SIGTERM);
+    const int status = Wait(timeoutSeconds);
+    if (!ended)
+        Kill();
+    return status;
+}
+
 void BackgroundProgram::Kill()
 {
     if (pid <= 0 || ended)

@@ -23,6 +23,9 @@ public:
     // when it did not end in time (it still runs) or ended by a signal.
     int Wait(int timeoutSeconds);
     void Stop();
+    // Asks the program to end (SIGTERM) and waits at most timeoutSeconds: its exit status, or
+    // -1 when it ended by a signal or had to be killed.
+    int Terminate(int timeoutSeconds);
     // Ends the program at once (SIGKILL), as a machine that drops off the network would.
     void Kill();
 

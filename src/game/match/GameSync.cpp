@@ -148,6 +148,13 @@ void Game::SyncToRound(const OnlineServiceUpdate& update)
         if (received < modelRound()) {
             cp_log("Game: Net model of round %i is behind this match's model (round %i); dropped\n", int(received),
                    modelRound());
+            // The other device never got this one's later rounds (sent while the link was down)
+            // and waits for them: without them neither device would play on.
+            const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService();
+            if (service && getGameMode() == GAME_MODE_LAN) {
+                cp_log("Game: sending this match's model (round %i) to the device behind\n", modelRound());
+                service->sendModelUpdate();
+            }
             return;
         }
         try {

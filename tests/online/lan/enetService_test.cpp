@@ -68,14 +68,20 @@ public:
     bool connected = false;
     std::vector<std::vector<uint8_t>> received;
     bool disconnected = false;
+    // Sent the moment the peer is connected: they reach the host with its acknowledgement,
+    // before the host could have answered the connection.
+    std::vector<std::vector<uint8_t>> firstPackets;
     void service(int ms)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < deadline) {
             ENetEvent event;
             while (enet_host_service(host, &event, 5) > 0) {
-                if (event.type == ENET_EVENT_TYPE_CONNECT)
+                if (event.type == ENET_EVENT_TYPE_CONNECT) {
                     connected = true;
+                    for (const auto& bytes : firstPackets)
+                        send(bytes);
+                }
                 if (event.type == ENET_EVENT_TYPE_DISCONNECT)
                     disconnected = true;
                 if (event.type == ENET_EVENT_TYPE_RECEIVE) {
@@ -190,11 +196,10 @@ TEST_F(ENetServiceTest, AThirdPeerIsRefusedAndItsPacketsDropped)
     ASSERT_TRUE(awaitKind(*host, OnlineServiceUpdate::PlayerJoined));
 
     RawPeer third(port);
-    third.service(300);
+    third.firstPackets = {frame(NetworkMessage::GAME_DATA_MESSAGE, "intruder"),
+                          frame(NetworkMessage::JOINED_MESSAGE, R"({"name":"X"})")};
+    third.service(1800);
     ASSERT_TRUE(third.connected);
-    third.send(frame(NetworkMessage::GAME_DATA_MESSAGE, "intruder"));
-    third.send(frame(NetworkMessage::JOINED_MESSAGE, R"({"name":"X"})"));
-    third.service(1500);
     ASSERT_FALSE(third.received.empty());
     EXPECT_EQ(third.received.front(), frame(NetworkMessage::DISCONNECT_MESSAGE, std::string(1, '\1')));
     EXPECT_TRUE(third.disconnected);
@@ -249,4 +254,64 @@ TEST_F(ENetServiceTest, AHostThatQuitsDisconnectsItsGuest)
     // Nothing to send to: refused, not reported as sent.
     guest->sendMessage(textMessage("late"));
     EXPECT_TRUE(awaitKind(*guest, OnlineServiceUpdate::MessageSendFailure));
+}
+
+// A message that the peer did not take has not been sent: it is tried again while the peer may
+// still take it, and reported as failed once the peer is gone, never as sent.
+TEST_F(ENetServiceTest, AMessageThePeerDidNotTakeIsNeverReportedSent)
+{
+    const int port = freeUdpPort();
+    auto host = loggedIn("HOST");
+    ASSERT_FALSE(host->hostMatch(localUrl(port)).empty());
+    RawPeer guest(port);
+    guest.service(300);
+    ASSERT_TRUE(awaitKind(*host, OnlineServiceUpdate::Connected));
+    // The guest leaves; it does not answer the host's disconnection until it is serviced again,
+    // so for a while the host holds a peer that takes no packets.
+    guest.send(frame(NetworkMessage::LEFT_MESSAGE, ""));
+    ASSERT_TRUE(awaitKind(*host, OnlineServiceUpdate::PlayerLeft));
+    const auto message = textMessage("after leaving");
+    host->sendMessage(message);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    guest.service(300);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    std::shared_ptr<OnlineServiceUpdate> outcome;
+    while (!outcome && std::chrono::steady_clock::now() < deadline) {
+        auto update = host->updates.poll();
+        if (update && update->getCommandId() == message->getId())
+            outcome = update;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->getKind(), OnlineServiceUpdate::MessageSendFailure) << outcome->name();
+    EXPECT_TRUE(logHas("did not take a message"));
+}
+
+// A guest whose side of the link ended without a word comes back from the same address before
+// the host's side has timed out: it takes the silent peer's place rather than being refused as
+// a third player. A peer at that address that still answers keeps its place (see above).
+TEST_F(ENetServiceTest, AReturningGuestTakesTheSilentPeersPlace)
+{
+    const int port = freeUdpPort();
+    auto host = loggedIn("HOST");
+    ASSERT_FALSE(host->hostMatch(localUrl(port)).empty());
+    std::string firstId;
+    {
+        RawPeer first(port);
+        first.firstPackets = {frame(NetworkMessage::JOINED_MESSAGE, R"({"name":"GUEST"})")};
+        first.service(300);
+        ASSERT_TRUE(awaitKind(*host, OnlineServiceUpdate::PlayerJoined));
+        firstId = host->getAllPlayerMetadata().front().first;
+    } // gone without a disconnection: the host still holds it
+    std::this_thread::sleep_for(std::chrono::milliseconds(ENetOnlineService::SILENT_PEER_MS + 500));
+    EXPECT_EQ(host->connectedPeers(), 1u);
+
+    RawPeer back(port);
+    back.service(1000);
+    ASSERT_TRUE(back.connected);
+    ASSERT_FALSE(back.received.empty());
+    EXPECT_EQ(back.received.front()[0], NetworkMessage::PLAYER_METADATA_MESSAGE) << "accepted, not refused";
+    EXPECT_FALSE(back.disconnected);
+    EXPECT_EQ(text(awaitKind(*host, OnlineServiceUpdate::Disconnected)), firstId);
+    EXPECT_EQ(host->connectedPeers(), 1u);
 }

@@ -12,6 +12,7 @@
 #include <boost/property_tree/ptree.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -183,9 +184,62 @@ TEST_F(MatchMakerTest, TablesStayBoundedUnderAFlood)
     for (size_t i = 0; i < LocalMatchMaker::MAX_MATCHES + 10; ++i)
         maker.handleDatagram(advert("enet://10.0.1." + std::to_string(i) + ":1", "m" + std::to_string(i), ""), "");
     for (size_t i = 0; i < LocalMatchMaker::MAX_USERS + 10; ++i)
-        maker.handleDatagram(hello("U", "id" + std::to_string(i), "2.7.3"), "");
+        maker.handleDatagram(hello("U", "id" + std::to_string(i), "2.7.3"), "10.0.2." + std::to_string(i));
     EXPECT_EQ(drain(maker).size(), LocalMatchMaker::MAX_MATCHES);
     EXPECT_EQ(maker.getUsers()->size(), LocalMatchMaker::MAX_USERS);
+}
+
+// One sender that invents users and invitations without end holds its share of the tables and
+// no more, and writes a few lines a second, not one a datagram: another device is still
+// listed and its invitation still shown. Users and invitations that went quiet make room too.
+TEST_F(MatchMakerTest, AFloodFromOneSenderNeverCrowdsOutAnother)
+{
+    const std::string me = LocalMatchMaker::localUserId();
+    const std::string flooder = "239.250.0.1 -> 10.0.0.66", other = "239.250.0.1 -> 10.0.0.7";
+    const std::string before = logText();
+    const size_t linesBefore = std::count(before.begin(), before.end(), '\n');
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20000; ++i) {
+        maker.handleDatagram(hello("FAKE", "fake" + std::to_string(i), "2.7.3"), flooder);
+        if (i < 200)
+            maker.handleDatagram(invitation(me, "fi" + std::to_string(i), "fm" + std::to_string(i)), flooder);
+    }
+    maker.handleDatagram(hello("REAL", "real", "2.7.3"), other);
+    maker.handleDatagram(invitation(me, "ri", "rm"), other);
+
+    const auto users = maker.getUsers();
+    size_t fakes = 0;
+    bool real = false;
+    for (const auto& user : *users) {
+        fakes += user.username == "FAKE";
+        real |= user.username == "REAL";
+    }
+    EXPECT_TRUE(real);
+    EXPECT_EQ(fakes, LocalMatchMaker::MAX_USERS_PER_SENDER);
+    size_t fakeInvites = 0;
+    bool realInvite = false;
+    for (const auto& update : drain(maker)) {
+        if (update->kind != MatchUpdate::INVITE_RECEIVED)
+            continue;
+        fakeInvites += update->match->matchId != "rm";
+        realInvite |= update->match->matchId == "rm";
+    }
+    EXPECT_TRUE(realInvite);
+    EXPECT_EQ(fakeInvites, MulticastLocalMatchMaker::MAX_INVITES_PER_SENDER) << "one box each";
+    // A few lines a second, however slowly the datagrams were read (a sanitized build takes
+    // half a minute for them).
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    const std::string log = logText();
+    EXPECT_LT(size_t(std::count(log.begin(), log.end(), '\n')) - linesBefore, 100u + 12u * size_t(seconds.count()));
+
+    // Everyone went quiet: the next user and invitation find room, whoever sends them.
+    maker.userTimeoutMs = 50;
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    maker.handleDatagram(hello("LATE", "late", "2.7.3"), "239.250.0.1 -> 10.0.0.8");
+    maker.handleDatagram(invitation(me, "li", "lm"), "239.250.0.1 -> 10.0.0.8");
+    ASSERT_EQ(maker.getUsers()->size(), 1u);
+    EXPECT_EQ(maker.getUsers()->front().username, "LATE");
+    EXPECT_EQ(kinds(drain(maker)), std::vector<int32_t>{MatchUpdate::INVITE_RECEIVED});
 }
 
 // Two processes on the real multicast group: hellos, an advertisement, an invitation repeated

@@ -87,11 +87,14 @@ ENetOnlineService::ENetOnlineService(int32_t versionMajor, int32_t versionMinor,
 ENetOnlineService::~ENetOnlineService()
 {
     cp_log("~ENetOnlineService() begin\n");
-    shutdownWorker();
+    // The network thread first: while it runs, a peer's packet can queue a command, which
+    // would start a worker again after it was shut down.
+    closing = true;
     disconnect();
     joinOldThread();
     if (serviceThread.joinable())
         serviceThread.join();
+    shutdownWorker();
     cp_log("~ENetOnlineService() end\n");
 }
 
@@ -170,6 +173,8 @@ bool ENetOnlineService::host(uint32_t address, int32_t listenPort)
 {
     joinOldThread();
     std::unique_lock<std::mutex> lock(serviceMutex);
+    if (closing)
+        return false;
     cp_log("ENetOnlineService: host: %s:%i\n", dotted(address).c_str(), listenPort);
     hostAddress = address;
     port = listenPort;
@@ -214,6 +219,8 @@ bool ENetOnlineService::join(uint32_t address, const std::string& metadata, int3
 {
     joinOldThread();
     std::unique_lock<std::mutex> lock(serviceMutex);
+    if (closing)
+        return false;
     cp_log("ENetOnlineService: join: %s:%i\n", dotted(address).c_str(), joinPort);
     setHost(false);
     enetHost = enet_host_create(nullptr, 1, 2, 0, 0);
@@ -308,6 +315,21 @@ void ENetOnlineService::serviceThreadWorker(uint64_t ownGeneration, std::shared_
         default:
             break;
         }
+        answerStateRequests();
+    }
+}
+
+void ENetOnlineService::answerStateRequests()
+{
+    NetworkModel* model = getModel();
+    const auto now = std::chrono::steady_clock::now();
+    for (Peer& connected : peers) {
+        if (!connected.stateRequested || now - connected.lastStateAnswer < STATE_ANSWER_INTERVAL)
+            continue;
+        connected.stateRequested = false;
+        connected.lastStateAnswer = now;
+        if (model)
+            sendTo(connected.peer, *model->toNetworkMessage());
     }
 }
 
@@ -336,8 +358,8 @@ void ENetOnlineService::onConnect(ENetPeer* peer, const std::shared_ptr<NetworkM
     cp_log("ENET_EVENT_TYPE_CONNECT\n");
     const uint32_t id = peer->connectID;
     if (isHost()) {
-        if (int32_t(peers.size()) + 1 >= getMaxPlayers()) {
-            cp_log("ENetOnlineService: match full, peer %u refused\n", id);
+        if (int32_t(peers.size()) + 1 >= getMaxPlayers() && !replaceSilentPeer(peer)) {
+            ignoredLines.log("ENetOnlineService: match full, peer %u refused\n", id);
             sendTo(peer, *NetworkMessageFactory::instance().makeDisconnectMessage(1));
             // After the refusal has gone out, not before.
             enet_peer_disconnect_later(peer, 1);
@@ -354,6 +376,26 @@ void ENetOnlineService::onConnect(ENetPeer* peer, const std::shared_ptr<NetworkM
     if (connectMessage)
         sendMessage(connectMessage);
     pushUpdate(OnlineServiceUpdate::Connected, kNoCommandId);
+}
+
+bool ENetOnlineService::replaceSilentPeer(const ENetPeer* newPeer)
+{
+    for (auto it = peers.begin(); it != peers.end(); ++it) {
+        ENetPeer* old = it->peer;
+        if (old->address.host != newPeer->address.host ||
+            uint32_t(enetHost->serviceTime - old->lastReceiveTime) < SILENT_PEER_MS)
+            continue;
+        // A player whose side timed out before this one's did comes back: the match is theirs.
+        cp_log("ENetOnlineService: peer %u fell silent; peer %u from its address takes its place\n", it->id,
+               newPeer->connectID);
+        const uint32_t id = it->id;
+        enet_peer_reset(old);
+        peers.erase(it);
+        readyPeers.erase(id);
+        postUpdate(OnlineServiceUpdate::Disconnected, std::to_string(id));
+        return true;
+    }
+    return false;
 }
 
 void ENetOnlineService::onDisconnect(ENetPeer* peer)
@@ -391,10 +433,10 @@ void ENetOnlineService::storeMetadata(uint32_t id, const NetworkMessage& message
 
 void ENetOnlineService::onReceive(ENetPeer* peer, ENetPacket* packet)
 {
-    cp_log("ENET_EVENT_TYPE_RECEIVE:\n");
+    ignoredLines.log("ENET_EVENT_TYPE_RECEIVE:\n");
     const Peer* connected = findPeer(peer);
     if (!connected) {
-        cp_log("ENetOnlineService: packet of a peer not accepted dropped\n");
+        ignoredLines.log("ENetOnlineService: packet of a peer not accepted dropped\n");
         return;
     }
     if (dispatchPacket(connected->id, packet->data, packet->dataLength))
@@ -406,7 +448,7 @@ bool ENetOnlineService::dispatchPacket(uint32_t id, const uint8_t* bytes, size_t
     const std::string idText = std::to_string(id);
     const auto message = NetworkMessage::fromReceived(bytes, length);
     if (!message) {
-        cp_log("ENetOnlineService: malformed message dropped\n");
+        ignoredLines.log("ENetOnlineService: malformed message dropped\n");
         return false;
     }
     NetworkModel* model = getModel();
@@ -432,12 +474,15 @@ bool ENetOnlineService::dispatchPacket(uint32_t id, const uint8_t* bytes, size_t
         pushUpdate(OnlineServiceUpdate::GameModelSyncUpdate, kNoCommandId, message);
         return false;
     case NetworkMessage::REQUEST_STATE_MESSAGE:
-        cp_log(" NetworkMessage::REQUEST_STATE_MESSAGE\n");
         if (!model) {
             cp_log("ENet OnlineService: Requested a game state update but there is no network model\n");
             return false;
         }
-        sendMessage(model->toNetworkMessage());
+        for (Peer& connected : peers)
+            if (connected.id == id && !connected.stateRequested) {
+                cp_log(" NetworkMessage::REQUEST_STATE_MESSAGE\n");
+                connected.stateRequested = true;
+            }
         return false;
     case NetworkMessage::JOINED_MESSAGE:
     case NetworkMessage::PLAYER_METADATA_MESSAGE: {
@@ -493,12 +538,25 @@ int32_t ENetOnlineService::doSendMessage(std::shared_ptr<NetworkMessage> message
         return SEND_REFUSED;
     const uint32_t flags =
         message->getMessageType() == NetworkMessage::NON_SYNC_GAME_MESSAGE ? 0 : ENET_PACKET_FLAG_RELIABLE;
+    int32_t result = SEND_OK;
     for (const Peer& connected : peers) {
         ENetPacket* packet = enet_packet_create(message->getBytes(), message->getLength(), flags);
-        if (packet && enet_peer_send(connected.peer, 0, packet) != 0)
-            enet_packet_destroy(packet);
+        if (!packet) {
+            result = SEND_REFUSED;
+            continue;
+        }
+        if (enet_peer_send(connected.peer, 0, packet) == 0)
+            continue;
+        enet_packet_destroy(packet);
+        // A peer still connecting or going away may take it later; one that is connected and
+        // refuses it never will (a packet beyond what ENet can split up).
+        const bool later = connected.peer->state != ENET_PEER_STATE_CONNECTED;
+        cp_log("ENetOnlineService: peer %u did not take a message of %u bytes%s\n", connected.id,
+               unsigned(message->getLength()), later ? "; tried again later" : "");
+        if (result == SEND_OK || !later)
+            result = later ? SEND_TRY_LATER : SEND_REFUSED;
     }
-    return SEND_OK;
+    return result;
 }
 
 void ENetOnlineService::doLeaveMatch()

@@ -3,14 +3,20 @@
 // joins it. A service thread runs the ENet host and turns network events and received
 // messages into updates; sends run on the service's worker.
 //
+// A request for the match state is answered by the network thread itself, at a bounded rate per
+// peer and never through the outbox: three bytes from a peer cannot make the device store or
+// queue a whole model each.
+//
 // Only the peers the host accepted (at most getMaxPlayers - 1 of them) are dispatched; a peer
 // beyond that is told so and disconnected, and packets of peers never accepted are dropped.
 // URLs name IPv4 literals only: nothing is resolved.
 #pragma once
 
+#include "online/lan/LogBudget.h"
 #include "online/service/OnlineService.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -42,6 +48,11 @@ public:
     static constexpr int32_t ADHOC_PORT = 32227;
     // Player metadata longer than this is refused.
     static constexpr size_t MAX_METADATA_LENGTH = 4096;
+    // An accepted peer not heard from for this long (ENet pings every half second) is taken
+    // for dead: a new connection from its address takes its place in a full match.
+    static constexpr uint32_t SILENT_PEER_MS = 2000;
+    // A peer gets the match state at most this often, however often it asks.
+    static constexpr std::chrono::milliseconds STATE_ANSWER_INTERVAL{250};
 
     ENetOnlineService(int32_t versionMajor, int32_t versionMinor, int32_t versionPatch, int32_t port,
                       int32_t maxPlayers);
@@ -81,6 +92,10 @@ private:
     struct Peer {
         ENetPeer* peer = nullptr;
         uint32_t id = 0;
+        // A request for the match state that has not been answered yet: any number of requests
+        // in between get the one answer.
+        bool stateRequested = false;
+        std::chrono::steady_clock::time_point lastStateAnswer{};
     };
 
     bool host(uint32_t address, int32_t port);
@@ -91,8 +106,13 @@ private:
     void onDisconnect(ENetPeer* peer);
     void onReceive(ENetPeer* peer, ENetPacket* packet);
     void storeMetadata(uint32_t id, const NetworkMessage& message);
+    // Answers the peers' state requests that are due (serviceMutex held).
+    void answerStateRequests();
     void sendTo(ENetPeer* peer, const NetworkMessage& message);
     const Peer* findPeer(const ENetPeer* peer) const;
+    // An accepted peer at the new peer's address that has fallen silent, dropped to make room
+    // for it; whether there was one (serviceMutex held).
+    bool replaceSilentPeer(const ENetPeer* newPeer);
     void postUpdate(int32_t kind, const std::string& text);
     // serviceMutex taken after the pause handshake.
     std::unique_lock<std::mutex> pauseService();
@@ -107,6 +127,7 @@ private:
     ENetHost* enetHost = nullptr;
     std::vector<Peer> peers;
     std::set<uint32_t> readyPeers;
+    LogBudget ignoredLines;
     std::mutex metadataLock;
     std::map<uint32_t, std::shared_ptr<const boost::property_tree::ptree>> peerMetadata;
 
@@ -116,6 +137,8 @@ private:
     std::thread serviceThread;
     std::vector<std::thread> oldThreads; // serviceMutex held
     std::atomic<bool> serviceThreadStarted{false};
+    // Set by the destructor: no host is made again, not even by a network thread that lost its own.
+    std::atomic<bool> closing{false};
     // A service thread ends once the generation moved on: it never services a newer host.
     std::atomic<uint64_t> generation{0};
 };

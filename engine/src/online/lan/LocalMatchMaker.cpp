@@ -188,7 +188,7 @@ bool LocalMatchMaker::onMatchAdvertised(const LocalMatch& match)
     const auto found = matches.find(match.connect);
     if (found == matches.end()) {
         if (matches.size() >= MAX_MATCHES) {
-            cp_log("MM: match table full, %s ignored\n", match.connect.c_str());
+            ignoredLines.log("MM: match table full, %s ignored\n", match.connect.c_str());
             return false;
         }
         matches.emplace(match.connect, match);
@@ -217,19 +217,63 @@ void LocalMatchMaker::onMatchWithdrawn(const std::string& connectUrl)
 void LocalMatchMaker::onUserSeen(const std::string& name, const std::string& id, uint64_t time,
                                  const std::string& address)
 {
+    const std::string sender = senderOf(address);
+    const uint32_t now = cp_getMilliseconds();
     std::lock_guard<std::mutex> guard(userTableLock);
     auto found = users.find(id);
+    bool quiet = true;
     if (found == users.end()) {
-        if (users.size() >= MAX_USERS) {
-            cp_log("MM: user table full, %s ignored\n", id.c_str());
-            return;
-        }
+        quiet = makeRoomForUser(sender, now);
         found = users.emplace(id, UserEntry{}).first;
     }
-    if (found->second.name != name)
-        cp_log("MM: New USER_ID: %s -> %s (%s)\n", id.c_str(), name.c_str(), address.c_str());
+    if (found->second.name != name) {
+        // A sender that keeps inventing users or renaming one would write a line for each.
+        if (quiet)
+            ignoredLines.log("MM: New USER_ID: %s -> %s (%s)\n", id.c_str(), name.c_str(), address.c_str());
+        else
+            cp_log("MM: New USER_ID: %s -> %s (%s)\n", id.c_str(), name.c_str(), address.c_str());
+    }
     found->second.name = name;
-    found->second.lastSeen = time == uint64_t(-1) ? cp_getMilliseconds() : time;
+    found->second.sender = sender;
+    found->second.lastSeen = time == uint64_t(-1) ? now : time;
+}
+
+bool LocalMatchMaker::makeRoomForUser(const std::string& sender, uint32_t now)
+{
+    // The age in the clock's 32 bits holds across its wrap.
+    std::erase_if(users, [&](const auto& entry) { return now - uint32_t(entry.second.lastSeen) >= userTimeoutMs; });
+    std::map<std::string, size_t> perSender;
+    for (const auto& [id, entry] : users)
+        ++perSender[entry.sender];
+    std::string from;
+    if (perSender[sender] >= MAX_USERS_PER_SENDER) {
+        from = sender;
+    } else if (users.size() >= MAX_USERS) {
+        size_t most = 0;
+        for (const auto& [who, count] : perSender)
+            if (count > most) {
+                most = count;
+                from = who;
+            }
+    } else {
+        return false;
+    }
+    auto oldest = users.end();
+    for (auto it = users.begin(); it != users.end(); ++it)
+        if (it->second.sender == from &&
+            (oldest == users.end() || now - uint32_t(it->second.lastSeen) > now - uint32_t(oldest->second.lastSeen)))
+            oldest = it;
+    if (oldest == users.end())
+        return false;
+    ignoredLines.log("MM: user table: %s (%s) makes room\n", oldest->first.c_str(), from.c_str());
+    users.erase(oldest);
+    return true;
+}
+
+std::string LocalMatchMaker::senderOf(const std::string& address)
+{
+    const size_t arrow = address.rfind(" -> ");
+    return arrow == std::string::npos ? address : address.substr(arrow + 4);
 }
 
 void LocalMatchMaker::postMatchUpdate(int32_t kind)

@@ -11,6 +11,7 @@
 
 #include "online/channel/NoWaitConsumerChannel.h"
 #include "online/lan/LocalMatch.h"
+#include "online/lan/LogBudget.h"
 
 #include <atomic>
 #include <cstddef>
@@ -33,8 +34,12 @@ struct MatchUpdate {
 
 class LocalMatchMaker {
 public:
-    // Hostile networks can announce without end: beyond these, new entries are ignored.
+    // Hostile networks can announce without end. Beyond MAX_MATCHES new matches are ignored;
+    // the user table makes room by age and by sender: a user not heard within userTimeoutMs goes
+    // first, a sender never holds more than MAX_USERS_PER_SENDER entries (its own oldest makes
+    // room for its next), and a full table makes room from the sender holding the most.
     static constexpr size_t MAX_USERS = 64;
+    static constexpr size_t MAX_USERS_PER_SENDER = 4;
     static constexpr size_t MAX_MATCHES = 32;
 
     explicit LocalMatchMaker(OnlineService* service);
@@ -69,7 +74,8 @@ public:
     // Called by the transport as datagrams arrive. True when the match was new.
     bool onMatchAdvertised(const LocalMatch& match);
     void onMatchWithdrawn(const std::string& connectUrl);
-    // A time of uint64_t(-1) means now.
+    // A time of uint64_t(-1) means now. The address is the datagram's, as the transport writes
+    // it ("group -> sender"); its sender part is what the table is shared by.
     void onUserSeen(const std::string& name, const std::string& id, uint64_t time, const std::string& address);
     // Posts the kind with a copy of the hosted match; nothing without one.
     void postMatchUpdate(int32_t kind);
@@ -87,7 +93,14 @@ public:
 
     uint32_t userTimeoutMs = 10000;
 
+    // The sender part of a transport's address text ("group -> sender"), the whole text when it
+    // has none.
+    static std::string senderOf(const std::string& address);
+
 protected:
+    // Lines about datagrams that were ignored or made room for others.
+    LogBudget ignoredLines;
+
     virtual void doStart() = 0;
     virtual void doStop() = 0;
 
@@ -116,10 +129,13 @@ protected:
 private:
     struct UserEntry {
         std::string name;
+        std::string sender;
         uint64_t lastSeen = 0;
     };
 
     void clearTables();
+    // Room for one more user from the sender (userTableLock held); whether someone had to go.
+    bool makeRoomForUser(const std::string& sender, uint32_t now);
 
     std::mutex runLock;
     std::mutex matchTableLock;

@@ -256,9 +256,10 @@ void MulticastLocalMatchMaker::handleDatagram(const std::string& received, const
             const std::string userId = boundedText(tree, "userId", nullptr);
             const std::string inviteId = boundedText(tree, "inviteId", nullptr);
             const std::string version = boundedText(tree, "version", "0");
-            cp_log("MM: Got INVITE %s for %s (v%s)\n", inviteId.c_str(), userId.c_str(), version.c_str());
+            // Invitations for other users are heard too: a stranger can send them without end.
+            ignoredLines.log("MM: Got INVITE %s for %s (v%s)\n", inviteId.c_str(), userId.c_str(), version.c_str());
             if (userId == localUserId() && version == versionText())
-                onInviteReceived(userId, inviteId, tree.get_child("match"));
+                onInviteReceived(userId, inviteId, tree.get_child("match"), senderAddress);
             break;
         }
         case 5: {
@@ -291,37 +292,77 @@ void MulticastLocalMatchMaker::handleDatagram(const std::string& received, const
             break;
         }
     } catch (const pt::ptree_error& error) {
-        cp_log("MulticastLocalMatchMaker receive_from: ptree error - %s\n", error.what());
+        ignoredLines.log("MulticastLocalMatchMaker receive_from: ptree error - %s\n", error.what());
     } catch (...) {
-        cp_log("MulticastLocalMatchMaker receive_from: unknown error\n");
+        ignoredLines.log("MulticastLocalMatchMaker receive_from: unknown error\n");
     }
 }
 
 void MulticastLocalMatchMaker::onInviteReceived(const std::string& userId, const std::string& inviteId,
-                                                const pt::ptree& matchTree)
+                                                const pt::ptree& matchTree, const std::string& senderAddress)
 {
     const std::string matchId = boundedText(matchTree, "matchId", nullptr);
+    const std::string sender = senderOf(senderAddress);
+    const uint32_t now = cp_getMilliseconds();
     std::string refusal;
     {
         std::lock_guard<std::mutex> guard(inviteLock);
         const auto known = receivedInvites.find(matchId);
         if (known == receivedInvites.end()) {
-            if (receivedInvites.size() >= MAX_RECEIVED_INVITES) {
-                cp_log("MM: too many invitations, %s ignored\n", inviteId.c_str());
+            LocalMatch match(matchTree);
+            if (!makeRoomForInvite(sender, now)) {
+                ignoredLines.log("MM: invitations: %s has %d already, %s ignored\n", sender.c_str(),
+                                 int(MAX_INVITES_PER_SENDER), inviteId.c_str());
                 return;
             }
-            LocalMatch match(matchTree);
-            receivedInvites.emplace(matchId, inviteId);
+            receivedInvites.emplace(matchId, ReceivedInvite{inviteId, sender, now});
             cp_log("    -> I am %s, invited to %s\n", userId.c_str(), match.connect.c_str());
             onMatchAdvertised(match);
             postMatchUpdate(MatchUpdate::INVITE_RECEIVED, match);
             return;
         }
+        known->second.lastSeen = now;
         if (!rejectedInvites.count(inviteId))
             return;
         refusal = makeInviteRejectedDatagram(inviteId, rejectReasons[inviteId]);
     }
     trySend(refusal);
+}
+
+bool MulticastLocalMatchMaker::makeRoomForInvite(const std::string& sender, uint32_t now)
+{
+    auto forget = [this](std::map<std::string, ReceivedInvite>::iterator it) {
+        rejectedInvites.erase(it->second.inviteId);
+        rejectReasons.erase(it->second.inviteId);
+        return receivedInvites.erase(it);
+    };
+    // The age in the clock's 32 bits holds across its wrap.
+    for (auto it = receivedInvites.begin(); it != receivedInvites.end();)
+        it = now - it->second.lastSeen >= userTimeoutMs ? forget(it) : std::next(it);
+    std::map<std::string, size_t> perSender;
+    for (const auto& [id, invite] : receivedInvites)
+        ++perSender[invite.sender];
+    // Each new invitation shows the player a box: a sender's next ones wait until its older ones
+    // have gone quiet.
+    if (perSender[sender] >= MAX_INVITES_PER_SENDER)
+        return false;
+    if (receivedInvites.size() < MAX_RECEIVED_INVITES)
+        return true;
+    std::string from;
+    size_t most = 0;
+    for (const auto& [who, count] : perSender)
+        if (count > most) {
+            most = count;
+            from = who;
+        }
+    auto oldest = receivedInvites.end();
+    for (auto it = receivedInvites.begin(); it != receivedInvites.end(); ++it)
+        if (it->second.sender == from &&
+            (oldest == receivedInvites.end() || now - it->second.lastSeen > now - oldest->second.lastSeen))
+            oldest = it;
+    ignoredLines.log("MM: invitations: %s (%s) makes room\n", oldest->second.inviteId.c_str(), from.c_str());
+    forget(oldest);
+    return true;
 }
 
 void MulticastLocalMatchMaker::send(const std::string& datagram)
@@ -401,9 +442,10 @@ void MulticastLocalMatchMaker::rejectInvite(const std::string& matchId, const st
         const auto found = receivedInvites.find(matchId);
         if (found == receivedInvites.end())
             return;
-        rejectedInvites.insert(found->second);
-        rejectReasons[found->second] = reason;
-        datagram = makeInviteRejectedDatagram(found->second, reason);
+        const std::string& inviteId = found->second.inviteId;
+        rejectedInvites.insert(inviteId);
+        rejectReasons[inviteId] = reason;
+        datagram = makeInviteRejectedDatagram(inviteId, reason);
     }
     trySend(datagram);
 }

@@ -26,8 +26,12 @@ public:
     static constexpr int32_t DEFAULT_PORT = 31217;
     static constexpr size_t DEFAULT_RECEIVE_BUFFER = 2048;
     static constexpr int MULTICAST_TTL = 31;
-    // Invitations that one device keeps track of; more are ignored.
+    // Invitations that one device keeps track of. An invitation not repeated within
+    // userTimeoutMs is forgotten; a sender holds at most MAX_INVITES_PER_SENDER (its next ones
+    // are ignored until older ones are forgotten), and a full table makes room from the sender
+    // holding the most.
     static constexpr size_t MAX_RECEIVED_INVITES = 64;
+    static constexpr size_t MAX_INVITES_PER_SENDER = 4;
 
     // A group text that is not an IPv4 address throws std::system_error.
     MulticastLocalMatchMaker(OnlineService* service, int32_t versionMajor, int32_t versionMinor, int32_t versionPatch,
@@ -64,7 +68,10 @@ private:
     void receiveTimeout(Io& io, bool failed);
     void ioThreadWorker();
     void onInviteReceived(const std::string& userId, const std::string& inviteId,
-                          const boost::property_tree::ptree& match);
+                          const boost::property_tree::ptree& match, const std::string& senderAddress);
+    // Room for one more invitation from the sender, made when needed (inviteLock held); false
+    // when the sender holds its share already.
+    bool makeRoomForInvite(const std::string& sender, uint32_t now);
     // Throws std::system_error when the datagram cannot go out.
     void send(const std::string& datagram);
     // Logs a failure; answers whether it went out.
@@ -93,7 +100,12 @@ private:
     std::string pendingInviteDatagram;
 
     std::mutex inviteLock;
-    std::map<std::string, std::string> receivedInvites; // match id -> invitation id
+    struct ReceivedInvite {
+        std::string inviteId;
+        std::string sender;
+        uint32_t lastSeen = 0;
+    };
+    std::map<std::string, ReceivedInvite> receivedInvites; // by match id
     std::set<std::string> rejectedInvites;
     std::map<std::string, std::string> rejectReasons;
 
