@@ -291,6 +291,49 @@ TEST_F(OutboxTest, ADamagedDatabaseIsMovedAside)
     EXPECT_TRUE(logHas("is not a database or is damaged; moved it to"));
 }
 
+TEST_F(OutboxTest, AFileThatHoldsMoreThanTheOutboxIsMovedAside)
+{
+    const struct {
+        const char* name;
+        const char* sql;
+    } cases[] = {
+        // A query that never ends, behind a name the reader might select from.
+        {"view", "drop table netmessage; create view netmessage as with recursive r(n) as "
+                 "(select 1 union all select n + 1 from r) select n as created, n as bin, n as uuid, n as matchID, "
+                 "n as latestStateID, n as score0, n as score1 from r"},
+        {"trigger", "create trigger spin after insert on netmessage begin "
+                    "select count(*) from (with recursive r(n) as (select 1 union all select n + 1 from r) "
+                    "select n from r); end"},
+        {"other table", "create table extra (x)"},
+        {"other columns", "drop table netmessage; create table netmessage (created, bin, uuid)"},
+        {"index", "create index byMatch on netmessage (matchID)"},
+        // A format of a later library: the schema format number at byte 44 set past what it reads.
+        {"later format", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OutboxFile outbox("foreign");
+        std::filesystem::remove(outbox.path + ".damaged");
+        storeBeforeStart("foreign", {{textMessage("kept"), "m", "s"}});
+        if (c.sql) {
+            outbox.execute(c.sql);
+        } else {
+            std::string bytes = readTextFile(outbox.path);
+            ASSERT_GT(bytes.size(), 48u);
+            bytes[44] = 0, bytes[45] = 0, bytes[46] = 0, bytes[47] = 9;
+            writeFile(outbox.path, bytes);
+        }
+        const std::string written = readTextFile(outbox.path);
+        MessageStore store;
+        ASSERT_TRUE(store.open("foreign"));
+        EXPECT_TRUE(store.readAll().empty());
+        EXPECT_EQ(readTextFile(outbox.path + ".damaged"), written);
+        EXPECT_TRUE(logHas("is not a database or is damaged; moved it to " + outbox.path + ".damaged"));
+        store.close();
+        std::filesystem::remove(outbox.path);
+    }
+}
+
 TEST_F(OutboxTest, AnOutboxThatCannotBeOpenedIsLeftAloneAndMessagesStillGo)
 {
     const OutboxFile outbox("blocked");

@@ -91,6 +91,46 @@ TEST_F(LimitsTest, APatternThatBacktracksStopsWithinItsSteps)
     EXPECT_EQ(Eval("string.find('aaab', 'a-a-b')"), "1") << "an ordinary pattern still matches";
 }
 
+TEST_F(LimitsTest, WorkInsideLibraryFunctionsIsBounded)
+{
+    const std::string longText = "local s = 'x' for _ = 1, 24 do s = s .. s end ";
+    const std::string longList = "local t = {} for i = 1, 1000000 do t[i] = i end ";
+    const struct {
+        std::string body;
+        const char* why;
+    } cases[] = {
+        {longText + "while true do local u = s:upper() end", kBudgetSpent},
+        {longText + "while true do local u = string.reverse(s) end", kBudgetSpent},
+        {longList + "while true do table.insert(t, 1, 0) table.remove(t, 1) end", kBudgetSpent},
+        {longList + "while true do local joined = table.concat(t, ',', 1, 1) .. table.concat(t) end", kBudgetSpent},
+        // Comparing two equal long texts is the machine's own work: the clock stops it.
+        {longText + "local copy = s:lower() while true do local same = s == copy end",
+         "the script worked for more than 4000 ms without returning"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        host().Reset();
+        ASSERT_EQ(Run("function attack() " + c.body + " end"), WEAPSCRIPT_OK) << ScriptLog();
+        HookFails(Lua_CreateObjectENV(&host()), "attack", c.why);
+        EXPECT_LE(host().MemoryInUse(), WeapScript::MEMORY_CAP);
+    }
+    host().Reset();
+    EXPECT_EQ(Eval("(function() local t = {} for i = 1, 100000 do table.insert(t, i) end "
+                   "return #table.concat(t, ',') end)()"),
+              "588894")
+        << "building a list the ordinary way stays well inside the budget";
+}
+
+TEST_F(LimitsTest, APrintFloodLeavesTheLogSmall)
+{
+    Run("function flood() local line = 'flood flood flood flood flood flood flood' "
+        "while true do print(line) printf('%s', line) stackdump(line) end end");
+    HookFails(Lua_CreateObjectENV(&host()), "flood", kBudgetSpent);
+    EXPECT_LT(ScriptLog().size(), kvlua::ScriptOutputAllowance::PER_RUN);
+    EXPECT_NE(ScriptLog().find("** LUA: the scripts print too much at once; some of it is left out **"),
+              std::string::npos);
+}
+
 TEST_F(LimitsTest, ScriptsCannotTakeMoreThanTheCap)
 {
     Run("function grow() local s = 'x' while true do s = s .. s end end");
@@ -130,6 +170,10 @@ TEST_F(LimitsTest, LibraryTablesAreReadOnlyForScripts)
         {"table.insert = print", "read-only table table (field insert)"},
         {"utf8.char = nil", "read-only table utf8 (field char)"},
         {"os.time = nil", "read-only table os (field time)"},
+        {"local _, shared = pairs(math) shared.floor = function() return 'HIJACKED' end",
+         "read-only table math (field floor)"},
+        {"local _, shared = pairs(string) shared.upper = nil", "read-only table string (field upper)"},
+        {"local _, shared = pairs(table) shared.insert = nil", "read-only table table (field insert)"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Run(c.change), WEAPSCRIPT_ERROR) << c.change;

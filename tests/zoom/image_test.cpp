@@ -181,6 +181,55 @@ TEST_F(ImageTest, BankUrlsNameABankByHostAndAnImageByTheStemOfThePath)
     zoom->Reset();
 }
 
+TEST_F(ImageTest, ADownloadedDocumentNamesOnlyPicturesInItsOwnFolder)
+{
+    WritePicture("zoom/pic.png", 4, 4);
+    WritePicture("outside.png", 4, 4);
+    const auto loadDownloaded = [&](const std::string& source) -> ZImage& {
+        zoom->Reset();
+        EXPECT_TRUE(LoadText(document("<IMAGE id=\"i\" source=\"" + source + "\"/>"), false)) << Log();
+        return dynamic_cast<ZImage&>(Object("i"));
+    };
+    for (const std::string& source : {std::string("/etc/passwd"), std::string("/dev/zero"), std::string("../outside.png"),
+                                      std::string("sub\\..\\..\\outside.png"), folders.Data("outside.png")}) {
+        SCOPED_TRACE(source);
+        NewLog();
+        ZImage& image = loadDownloaded(source);
+        EXPECT_EQ(image.renderer.GetImage(), nullptr);
+        EXPECT_NE(NewLog().find("Error: the picture \"" + source + "\" leaves the document's folder and is not loaded"),
+                  std::string::npos);
+    }
+    EXPECT_NE(loadDownloaded("pic.png").renderer.GetImage(), nullptr) << Log();
+
+    // The game's own documents may name a picture anywhere; a device is still no picture.
+    zoom->Reset();
+    ASSERT_TRUE(LoadText(document("<IMAGE id=\"i\" source=\"" + folders.Data("outside.png") + "\"/>")));
+    EXPECT_NE(dynamic_cast<ZImage&>(Object("i")).renderer.GetImage(), nullptr) << Log();
+    ZImage& device = Load("source=\"/dev/zero\"");
+    EXPECT_EQ(device.renderer.GetImage(), nullptr);
+}
+
+TEST_F(ImageTest, ThePicturesOfTheDocumentsShareOneAllowanceOfPixels)
+{
+    // Headers alone: a picture the allowance cannot take is refused before anything is decoded.
+    const auto writeHeader = [&](const std::string& name, uint32_t width, uint32_t height) {
+        std::string bytes = "\x89PNG\r\n\x1a\n";
+        bytes += std::string("\0\0\0\x0dIHDR", 8);
+        for (uint32_t n : {width, height})
+            for (int shift = 24; shift >= 0; shift -= 8)
+                bytes += char((n >> shift) & 0xFF);
+        bytes += std::string("\x08\x06\0\0\0", 5);
+        writeTextFile(folders.Data(name), bytes);
+    };
+    writeHeader("zoom/huge.png", 16384, 8192);
+    WritePicture("zoom/pic.png", 4, 4);
+    NewLog();
+    EXPECT_EQ(Load("source=\"huge.png\"").renderer.GetImage(), nullptr);
+    const std::string log = NewLog();
+    EXPECT_NE(log.find("huge.png\" would take the documents' pictures past 67108864 pixels"), std::string::npos) << log;
+    EXPECT_NE(Load("source=\"pic.png\"").renderer.GetImage(), nullptr) << "a picture that fits still loads";
+}
+
 TEST_F(ImageTest, FilesAreFoundBesideTheDocumentAtTheBestScaleAndInTheLanguage)
 {
     view.ComputeTransform(1600, 960); // design scale 2

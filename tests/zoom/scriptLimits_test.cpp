@@ -30,11 +30,14 @@ protected:
 };
 
 const char* const kBudgetSpent = "the script ran 10000000 instructions without returning";
+const char* const kOutOfTime = "the script worked for more than 4000 ms without returning";
+const std::string kLongText = "local s = 'x' for _ = 1, 24 do s = s .. s end ";
+const std::string kLongList = "local t = {} for i = 1, 1000000 do t[i] = i end ";
 
 TEST_F(ScriptLimitsTest, RunawayHandlersStopWithinTheirBudget)
 {
     const struct {
-        const char* code;
+        std::string code;
         const char* why;
     } cases[] = {
         {"while true do end", kBudgetSpent},
@@ -45,9 +48,83 @@ TEST_F(ScriptLimitsTest, RunawayHandlersStopWithinTheirBudget)
          "pattern matching ran out of its steps"},
         {"local s = 'x' while true do s = s .. s end", "not enough memory"},
         {"declare('t', {}) local i = 0 while true do i = i + 1 t[i] = {i} end", "not enough memory"},
+        // One instruction each, but the work grows with the text or the list they are handed.
+        {kLongText + "while true do local u = s:upper() end", kBudgetSpent},
+        {kLongList + "while true do table.insert(t, 1, 0) table.remove(t, 1) end", kBudgetSpent},
+        {kLongText + "local copy = s:lower() while true do local same = s == copy end", kOutOfTime},
     };
     for (const auto& c : cases)
         HandlerFails(c.code, c.why);
+}
+
+TEST_F(ScriptLimitsTest, WhatScriptsMakeOutsideTheirStateIsBounded)
+{
+    const struct {
+        std::string code;
+        const char* why;
+    } cases[] = {
+        // Each object costs its parent a little more to lay out: a loop of single objects
+        // meets the clock before the count.
+        {"while true do zoom:CreateObject('OBJECT') end", kOutOfTime},
+        {"local tree = zoom:CreateObject('OBJECT') zoom:CreateObject('OBJECT', nil, tree) "
+         "while true do zoom:SetParent(zoom:Instantiate(tree), tree) end",
+         "Instantiate: the interface already holds "},
+        {"local s = 'x' for _ = 1, 20 do s = s .. s end local o = zoom:CreateObject('OBJECT') "
+         "local i = 0 while true do i = i + 1 o:SetAttribute('a' .. i, s) end",
+         "SetAttribute (a32): the attribute text of the interface would pass 33554432 bytes"},
+        {"local s = 'x' for _ = 1, 20 do s = s .. s end "
+         "local i = 0 while true do i = i + 1 zoom:CreateObject('OBJECT', nil, nil, {note = s}) end",
+         "CreateObject: the attribute text of the interface would pass 33554432 bytes"},
+    };
+    for (const auto& c : cases) {
+        HandlerFails(c.code, c.why);
+        EXPECT_LE(zoom->ObjectCount(), Zoom::SCRIPT_OBJECT_LIMIT * 2 + 2);
+        EXPECT_LE(zoom->CustomAttributeBytes(), Zoom::CUSTOM_ATTRIBUTE_TEXT_LIMIT);
+    }
+    // Text given back frees its share: the same attribute rewritten never adds up.
+    zoom->Reset();
+    DefineRecord();
+    ASSERT_TRUE(LoadText(document("<OBJECT id=\"keeper\"/>"))) << Log();
+    EXPECT_EQ(Run("local s = 'x' for _ = 1, 20 do s = s .. s end local o = zoom:LookUpById('keeper') "
+                  "for i = 1, 100 do o:SetAttribute('note', s .. i) end record(#o:GetAttribute('note'))"),
+              ZOOM_RUN_OK)
+        << Log();
+    EXPECT_EQ(Seen(), "1048579");
+    EXPECT_LT(zoom->CustomAttributeBytes(), size_t(2) << 20);
+}
+
+TEST_F(ScriptLimitsTest, AHandlerThatPostsItselfTwiceCannotFanOutWithoutBound)
+{
+    for (const char* post : {"self:PostEvent('OnFan') self:PostEvent('OnFan')",
+                             "zoom:PostEvent('OnFan', 'BROADCAST') zoom:PostAlarm('fan') self:PostEvent('OnFan')"}) {
+        SCOPED_TRACE(post);
+        zoom->Reset();
+        ASSERT_TRUE(LoadText(document(std::string("<OBJECT id=\"fan\"><Scripts><OnFan><![CDATA[") + post +
+                                      "]]></OnFan></Scripts></OBJECT>")))
+            << Log();
+        NewLog();
+        Object("fan").PostEventKwargs("OnFan", DispatchMode::UNICAST, 0, {}, 0);
+        for (int pass = 0; pass < 30 && !zoom->IsScriptingSuspended(); ++pass) {
+            zoom->ProcessPostedEvents(0.004);
+            zoom->ProcessPostedAlarms(0.004);
+        }
+        const std::string log = NewLog();
+        EXPECT_NE(log.find(": 2000 events and alarms were posted since the queues' last pass"),
+                  std::string::npos)
+            << log;
+        EXPECT_TRUE(zoom->IsScriptingSuspended());
+        EXPECT_LE(zoom->PostedEvents().size() + zoom->PostedAlarms().size(), Zoom::POSTED_LIMIT);
+    }
+}
+
+TEST_F(ScriptLimitsTest, APrintFloodLeavesTheLogSmall)
+{
+    HandlerFails("local line = 'flood flood flood flood flood flood flood flood' while true do print(line) end",
+                 kBudgetSpent);
+    const std::string log = Log();
+    EXPECT_LT(log.size(), kvlua::ScriptOutputAllowance::PER_RUN);
+    EXPECT_NE(log.find("** LUA: the scripts print too much at once; some of it is left out **"), std::string::npos);
+    EXPECT_NE(log.find(kBudgetSpent), std::string::npos) << "the host's own lines are written whatever was printed";
 }
 
 TEST_F(ScriptLimitsTest, ADocumentCannotChangeTheLibrariesOfTheOthers)
@@ -61,6 +138,11 @@ TEST_F(ScriptLimitsTest, ADocumentCannotChangeTheLibrariesOfTheOthers)
         {"table.extra = 1", "read-only table table (field extra)"},
         {"os.time = nil", "read-only table os (field time)"},
         {"keymap.CP_A = 0", "read-only table keymap (field CP_A)"},
+        // What pairs hands out to walk a view must not be the shared table behind it.
+        {"local _, shared = pairs(math) shared.floor = function() return 'HIJACKED' end",
+         "read-only table math (field floor)"},
+        {"local _, shared = pairs(string) shared.upper = nil", "read-only table string (field upper)"},
+        {"local _, shared = pairs(keymap) shared.CP_A = 0", "read-only table keymap (field CP_A)"},
     };
     for (const auto& c : cases)
         HandlerFails(c.change, std::string("attempt to change the ") + c.refusal);

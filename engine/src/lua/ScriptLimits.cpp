@@ -1,8 +1,10 @@
 #include "ScriptLimits.h"
 
 #include "boundedPatterns.h"
+#include "chargedLibraries.h"
 
 #include "platform/cp_log.h"
+#include "platform/cp_time.h"
 
 #include <lauxlib.h>
 #include <lua.h>
@@ -42,6 +44,7 @@ void ScriptLimits::OpenLibraries(lua_State* L)
 {
     luaL_openlibs(L);
     openBoundedPatterns(L);
+    openChargedLibraries(L);
 }
 
 ScriptLimits* ScriptLimits::Of(lua_State* L)
@@ -74,7 +77,11 @@ void ScriptLimits::Enter(lua_State* L)
 {
     if (depth++ == 0) {
         matchStepsLeft = matchStepBudget;
-        lua_sethook(L, OnBudgetSpent, LUA_MASKCOUNT, instructionBudget);
+        instructionsLeft = instructionBudget;
+        processorTimeAtEntry = cp_getThreadCpuMilliseconds();
+        lastLookAt = cp_getRealMilliseconds();
+        spent = Spent::NOTHING;
+        lua_sethook(L, OnHook, LUA_MASKCOUNT, HOOK_INTERVAL);
     }
 }
 
@@ -84,13 +91,51 @@ void ScriptLimits::Leave(lua_State* L)
         lua_sethook(L, nullptr, 0, 0);
 }
 
-void ScriptLimits::OnBudgetSpent(lua_State* L, lua_Debug*)
+void ScriptLimits::Fail(lua_State* L)
 {
     // From now on every instruction fails, so a script that catches this error with pcall
     // fails again at its next instruction and the entry ends.
-    lua_sethook(L, OnBudgetSpent, LUA_MASKCOUNT, 1);
-    const ScriptLimits* limits = Of(L);
-    luaL_error(L, "the script ran %d instructions without returning", limits ? limits->instructionBudget : 0);
+    lua_sethook(L, OnHook, LUA_MASKCOUNT, 1);
+    if (spent == Spent::TIME)
+        luaL_error(L, "the script worked for more than %d ms without returning", int(RUN_TIME_LIMIT_MS));
+    luaL_error(L, "the script ran %d instructions without returning", instructionBudget);
+    std::abort(); // luaL_error does not return
+}
+
+void ScriptLimits::OnHook(lua_State* L, lua_Debug*)
+{
+    ScriptLimits* limits = Of(L);
+    if (!limits) {
+        luaL_error(L, "the script ran out of its instructions");
+        return;
+    }
+    if (limits->spent == Spent::NOTHING) {
+        limits->instructionsLeft -= HOOK_INTERVAL;
+        if (limits->instructionsLeft <= 0) {
+            limits->spent = Spent::INSTRUCTIONS;
+        } else {
+            const uint32_t now = cp_getRealMilliseconds();
+            if (now - limits->lastLookAt < CLOCK_LOOK_INTERVAL_MS)
+                return;
+            limits->lastLookAt = now;
+            if (cp_getThreadCpuMilliseconds() - limits->processorTimeAtEntry <= RUN_TIME_LIMIT_MS)
+                return;
+            limits->spent = Spent::TIME;
+        }
+    }
+    limits->Fail(L);
+}
+
+void ScriptLimits::Charge(lua_State* L, int64_t instructions)
+{
+    ScriptLimits* limits = Of(L);
+    if (!limits || limits->depth == 0 || instructions <= 0)
+        return;
+    limits->instructionsLeft -= instructions;
+    if (limits->instructionsLeft <= 0 && limits->spent == Spent::NOTHING)
+        limits->spent = Spent::INSTRUCTIONS;
+    if (limits->spent != Spent::NOTHING)
+        limits->Fail(L);
 }
 
 int limitedCall(ScriptLimits& limits, lua_State* L, int argumentCount, int resultCount)

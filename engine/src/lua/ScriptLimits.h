@@ -4,7 +4,12 @@
 // the state gets a budget of Lua instructions and one of pattern-matching steps (the string
 // library's matcher runs in C, where the instruction count does not tick). Each ends the
 // running script with an ordinary Lua error, which the host reports like any other. The
-// budgets count work, not time, so a script stops at the same point on every machine.
+// budgets count work, not time, so a script stops at the same point on every machine: the
+// library functions whose work grows with the text or table they are handed charge that work
+// to the instruction budget (chargedLibraries.h). What one instruction of the machine itself
+// can do to a long text (comparing or joining two of them) is bounded only by a clock: an
+// entry that works longer than RUN_TIME_LIMIT_MS of processor time fails as well, a net no
+// honest script comes near (its budget takes a fraction of that).
 #pragma once
 
 #include <cstddef>
@@ -17,6 +22,13 @@ namespace kvlua {
 
 class ScriptLimits {
 public:
+    // The count hook looks at the budget and the clock every HOOK_INTERVAL instructions; the
+    // budget is a multiple of it, so a runaway script stops at the budget's very instruction.
+    static constexpr int HOOK_INTERVAL = 100;
+    static constexpr uint32_t RUN_TIME_LIMIT_MS = 4000;
+    // How often, in real time, the hook reads the processor clock (a system call).
+    static constexpr uint32_t CLOCK_LOOK_INTERVAL_MS = 50;
+
     ScriptLimits(size_t memoryCap, int instructionBudget, int64_t matchStepBudget);
     ScriptLimits(const ScriptLimits&) = delete;
     ScriptLimits& operator=(const ScriptLimits&) = delete;
@@ -24,7 +36,8 @@ public:
     // A fresh state whose memory is counted here, with the pattern functions of its string
     // library bounded; null when none can be made. Open the libraries before anything runs.
     lua_State* NewState();
-    // The standard libraries, their pattern functions replaced by the bounded ones.
+    // The standard libraries, their pattern functions replaced by the bounded ones and their
+    // costly functions by charged ones (chargedLibraries.h).
     static void OpenLibraries(lua_State* L);
     // The limits of a state made by NewState; null for any other state.
     static ScriptLimits* Of(lua_State* L);
@@ -39,6 +52,9 @@ public:
 
     // What is left of the running entry's pattern-matching steps; null outside an entry.
     int64_t* MatchStepsLeft() { return depth > 0 ? &matchStepsLeft : nullptr; }
+    // Takes work done outside the machine's instructions from the running entry's budget, as
+    // that many instructions; a spent budget raises the budget's error. Nothing outside an entry.
+    static void Charge(lua_State* L, int64_t instructions);
 
     size_t BytesInUse() const { return bytes; }
     size_t MemoryCap() const { return memoryCap; }
@@ -47,7 +63,8 @@ public:
 
 private:
     static void* Allocate(void* self, void* block, size_t oldSize, size_t newSize);
-    static void OnBudgetSpent(lua_State* L, lua_Debug* where);
+    static void OnHook(lua_State* L, lua_Debug* where);
+    [[noreturn]] void Fail(lua_State* L);
 
     const size_t memoryCap;
     const int instructionBudget;
@@ -55,6 +72,10 @@ private:
     size_t bytes = 0;
     int depth = 0;
     int64_t matchStepsLeft = 0;
+    int64_t instructionsLeft = 0;
+    uint32_t processorTimeAtEntry = 0;
+    uint32_t lastLookAt = 0;
+    enum class Spent { NOTHING, INSTRUCTIONS, TIME } spent = Spent::NOTHING;
 };
 
 // A protected call inside the limits' entry: lua_pcall's status.

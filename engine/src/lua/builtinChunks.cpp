@@ -41,13 +41,19 @@ end
 -- Every script of a state shares the library tables, so scripts get them read-only: one pack
 -- or document cannot change math.floor or string.upper under another. deepcopy shares such a
 -- view instead of copying it into a plain table without its functions.
+-- Listing a view walks the shared table through a function that keeps it out of sight: an
+-- iterator that handed out the table itself (pairs' state) would let a script write through it.
 local function readOnly(name, t)
-    local view = setmetatable({}, {
+    local view
+    local function step(_, key)
+        return next(t, key)
+    end
+    view = setmetatable({}, {
         __index = t,
         __newindex = function(_, key)
             error("attempt to change the read-only table " .. name .. " (field " .. tostring(key) .. ")", 2)
         end,
-        __pairs = function() return next, t, nil end,
+        __pairs = function() return step, view, nil end,
         __metatable = "none of your business",
     })
     readOnlyViews[view] = true

@@ -52,6 +52,13 @@ uint32_t cp_getRealMilliseconds()
     return uint32_t(realNanoseconds() / 1000000ull);
 }
 
+uint32_t cp_getThreadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return uint32_t(uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u);
+}
+
 void cp_sleep(int milliseconds)
 {
     if (milliseconds > 0)

@@ -27,3 +27,6 @@ int cp_awaitedWork();
 // The machine's monotonic milliseconds whatever the clocks above do: for timeouts that must
 // pass in real time, such as the suspend handshake's wait for the game thread.
 uint32_t cp_getRealMilliseconds();
+// The processor time the calling thread has used, in milliseconds: work measured by a clock
+// that other programs on the machine do not move. A system call, so not for every step.
+uint32_t cp_getThreadCpuMilliseconds();

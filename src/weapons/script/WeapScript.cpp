@@ -82,6 +82,7 @@ void WeapScript::Init()
     Clear();
 
     logStarted = false;
+    scriptOutput.Renew();
     logFileName = keptLogName.empty() ? "weapscriptlog.txt" : keptLogName;
     console = keptConsole;
     consoleMode = false;
@@ -124,6 +125,7 @@ void WeapScript::SetConsole(const char* name, CommandConsole* newConsole)
     logFileName = name ? name : "";
     console = newConsole;
     logStarted = false;
+    scriptOutput.Renew();
 }
 
 // The command only stands in the console's table for its help: the host runs no console lines.
@@ -288,19 +290,36 @@ void WeapScript::Log(const char* format, ...)
     va_start(args, format);
     cp_formatLine(formatBuffer, sizeof formatBuffer, format, args);
     va_end(args);
+    WriteLog(formatBuffer);
+}
 
+void WeapScript::LogScriptOutput(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    cp_formatLine(formatBuffer, sizeof formatBuffer, format, args);
+    va_end(args);
+    std::string note;
+    if (scriptOutput.Take(std::strlen(formatBuffer), note))
+        WriteLog(formatBuffer);
+    else if (!note.empty())
+        WriteLog(note.c_str());
+}
+
+void WeapScript::WriteLog(const char* text)
+{
     if (!logFileName.empty()) {
         std::string path = cp_homePath(logFileName.c_str());
         if (!logStarted)
             if (FILE* file = std::fopen(path.c_str(), "wb"))
                 std::fclose(file);
         if (FILE* file = std::fopen(path.c_str(), "ab")) {
-            std::fputs(formatBuffer, file);
+            std::fputs(text, file);
             std::fclose(file);
         }
     }
     if (console)
-        console->Print(formatBuffer);
+        console->Print(text);
     logStarted = true;
 }
 

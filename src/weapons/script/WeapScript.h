@@ -4,6 +4,7 @@
 #pragma once
 
 #include "lua/ScriptLimits.h"
+#include "lua/ScriptOutputAllowance.h"
 
 #include <cstdarg>
 #include <cstdint>
@@ -68,6 +69,8 @@ public:
     void CheckMemory();
     void CollectGarbage();
     void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // What a script prints (print, printf, stackdump): within the log's allowance for scripts.
+    void LogScriptOutput(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     int RunBuffer(int mode, const char* buffer, int length, const char* label, const char* envName,
                   bool* result = nullptr);
@@ -114,6 +117,8 @@ private:
 
     char formatBuffer[1024];
     bool logStarted = false;
+    kvlua::ScriptOutputAllowance scriptOutput;
+    void WriteLog(const char* text);
     std::string logFileName;
     CommandConsole* console = nullptr;
     bool consoleMode = false;

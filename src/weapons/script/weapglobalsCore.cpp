@@ -23,10 +23,13 @@ namespace {
 void logValue(WeapScript& host, lua_State* L, int index, bool quoteStrings)
 {
     switch (lua_type(L, index)) {
-    case LUA_TBOOLEAN: host.Log("%s", lua_toboolean(L, index) ? "true" : "false"); break;
-    case LUA_TNUMBER: host.Log("%g", double(lua_tonumber(L, index))); break;
-    case LUA_TSTRING: host.Log(quoteStrings ? "'%s'" : "%s", lua_tostring(L, index)); break;
-    default: host.Log("<%s>", luaL_typename(L, index)); break;
+    case LUA_TBOOLEAN: host.LogScriptOutput("%s", lua_toboolean(L, index) ? "true" : "false"); break;
+    case LUA_TNUMBER: host.LogScriptOutput("%g", double(lua_tonumber(L, index))); break;
+    // The log's lines are shorter than this: the formatter is not made to walk a longer text.
+    case LUA_TSTRING:
+        host.LogScriptOutput(quoteStrings ? "'%.2000s'" : "%.2000s", lua_tostring(L, index));
+        break;
+    default: host.LogScriptOutput("<%s>", luaL_typename(L, index)); break;
     }
 }
 
@@ -36,10 +39,10 @@ int stackdump(lua_State* L)
     if (WeapScript* host = getRunningWeapScript()) {
         for (int i = 1; i <= count; ++i) {
             if (i > 1)
-                host->Log(", ");
+                host->LogScriptOutput(", ");
             logValue(*host, L, i, true);
         }
-        host->Log("\n");
+        host->LogScriptOutput("\n");
     }
     return count;
 }

@@ -51,7 +51,10 @@ void readPush(const std::string& text)
             payload[line.substr(0, equals)] = line.substr(equals + 1);
     }
     const InternetMatch match = ParseOnlineService::readMatchFromPush(payload);
-    fuzzRequire(match.id == (payload.count("m") ? payload["m"] : ""), "a push names its match");
+    // A match id not of the backend's form is dropped, never passed on.
+    const std::string pushed = payload.count("m") ? payload["m"] : "";
+    fuzzRequire(match.id == (isBackendId(pushed) ? pushed : ""), "a push names its match, if in the backend's form");
+    fuzzRequire(match.latestStateId.empty() || isBackendId(match.latestStateId), "a push's state id is the backend's");
 }
 
 } // namespace

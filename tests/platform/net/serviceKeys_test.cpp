@@ -77,6 +77,35 @@ TEST_F(ServiceKeysTest, AFileOthersMayReadIsNamedAndABrokenOneUnused)
     EXPECT_EQ(readServiceKeys().backendAppId, "");
 }
 
+TEST_F(ServiceKeysTest, AFileThatIsNoSettingsFileIsKeptAside)
+{
+    const std::string deep = "{\"backend\": " + std::string(20000, '[') + std::string(20000, ']') + "}";
+    const std::string large = "{\"backend\": {\"appId\": \"" + std::string(70000, 'a') + "\"}}";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* fault;
+    } cases[] = {
+        {"nested deep", deep, "services.cfg nests too deeply for a settings file"},
+        {"too large", large, "services.cfg is too large for a settings file"},
+        {"half written", "{\"backend\": {\"restKey\": \"half", "services.cfg is not a JSON settings file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(folders.Save("services.cfg.bak"));
+        WriteSettings(c.text, 0600);
+        EXPECT_EQ(readServiceKeys().backendAppId, "");
+        EXPECT_NE(Log().find(std::string(c.fault) + "; its keys are not used, and it is kept as services.cfg.bak"),
+                  std::string::npos)
+            << Log().substr(0, 400);
+        EXPECT_FALSE(fs::exists(folders.Save("services.cfg")));
+        EXPECT_TRUE(fs::exists(folders.Save("services.cfg.bak")));
+    }
+    fs::create_directory(folders.Save("services.cfg"));
+    EXPECT_EQ(readServiceKeys().backendAppId, "");
+    EXPECT_NE(Log().find("services.cfg is not a regular file"), std::string::npos);
+}
+
 TEST_F(ServiceKeysTest, RegistrationsAnswerAsEachServiceExistsHere)
 {
     // The sign-in kits need the backend client first.

@@ -27,9 +27,13 @@ bool hasExtension(const char* path, const char* extension)
     return strcasecmp(getFileExtension(path).c_str(), extension) == 0;
 }
 
+// A picture's name can come from a downloaded document: no picture file of the game comes
+// near this, and a name of a device or a huge file is refused before it is read.
+constexpr size_t kPictureFileLimit = size_t(32) << 20;
+
 bool readWhole(const char* path, std::vector<char>& bytes)
 {
-    return cp_readFile(cp_path(path).c_str(), bytes);
+    return cp_readFile(cp_path(path).c_str(), bytes, kPictureFileLimit);
 }
 
 } // namespace

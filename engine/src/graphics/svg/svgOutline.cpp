@@ -116,7 +116,8 @@ bool loadSVGSegments(DynArray32& segments, const char* path, double* outWidth, d
                      double tolerance)
 {
     std::vector<char> bytes;
-    if (!path || !cp_readFile(cp_path(path).c_str(), bytes))
+    // Outlines are small; the name may come from content, so a huge file or a device is refused.
+    if (!path || !cp_readFile(cp_path(path).c_str(), bytes, size_t(16) << 20))
         return false;
     return parseSVGSegments(segments, bytes.data(), bytes.size(), outWidth, outHeight, tolerance);
 }

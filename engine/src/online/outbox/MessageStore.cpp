@@ -20,6 +20,9 @@ std::mutex g_outboxLock;
 
 const char* const kCreateTable = "create table if not exists netmessage (created numeric, bin blob, uuid blob, "
                                  "matchID text, latestStateID text, score0, score1)";
+// The table as the file keeps it: SQLite stores the statement from the table's name on.
+const char* const kStoredTable = "CREATE TABLE netmessage (created numeric, bin blob, uuid blob, matchID text, "
+                                 "latestStateID text, score0, score1)";
 const char* const kInsert = "insert into netmessage (created, bin, uuid, matchID, latestStateID, score0, score1) "
                             "values (((julianday('now') - 2440587.5)*86400.0), ?, ?, ?, ?, ?, ?)";
 constexpr int kColumnCount = 7;
@@ -204,6 +207,32 @@ int32_t columnScore(sqlite3_stmt* row, int column)
     return sqlite3_column_type(row, column) == SQLITE_INTEGER ? int32_t(sqlite3_column_int(row, column)) : 0;
 }
 
+// While the file is looked at, its schema is all that can fail with a plain error (a format
+// of a later library, "unsupported file format", among them): such a file is no outbox of ours.
+bool isDamageOfAFileLookedAt(int result)
+{
+    return isDamage(result) || (result & 0xff) == SQLITE_ERROR;
+}
+
+// Whether the file holds nothing but what this program writes, or nothing at all: a view or a
+// trigger of the file's making would run a query of its choosing at every read.
+bool holdsOnlyTheOutboxTable(sqlite3* db, int& result)
+{
+    Statement schema(db, "select type, name, sql from sqlite_schema");
+    if (!schema.prepared()) {
+        result = schema.prepareResult();
+        return false;
+    }
+    while ((result = schema.step()) == SQLITE_ROW) {
+        if (columnText(schema.get(), 0) != "table" || columnText(schema.get(), 1) != "netmessage" ||
+            columnText(schema.get(), 2) != kStoredTable) {
+            result = SQLITE_CORRUPT;
+            return false;
+        }
+    }
+    return result == SQLITE_DONE;
+}
+
 } // namespace
 
 MessageStore::~MessageStore()
@@ -266,6 +295,11 @@ MessageStore::OpenResult MessageStore::openFile(const std::string& path)
         return isDamage(result) ? OpenResult::Damaged : OpenResult::Failed;
     }
     sqlite3_busy_timeout(handle, 1000);
+    // The file comes from disk, where anyone may have written it: its schema runs nothing.
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
 
     // A file that is not a database fails here already; a damaged one answers with its faults.
     bool damaged = false;
@@ -274,7 +308,7 @@ MessageStore::OpenResult MessageStore::openFile(const std::string& path)
         Statement check(handle, "PRAGMA quick_check");
         if (!check.prepared()) {
             cp_log("DB Prepare Error while opening: %s\n", sqlite3_errmsg(handle));
-            damaged = isDamage(check.prepareResult());
+            damaged = isDamageOfAFileLookedAt(check.prepareResult());
             failed = true;
         } else {
             result = check.step();
@@ -286,6 +320,11 @@ MessageStore::OpenResult MessageStore::openFile(const std::string& path)
                 failed = true;
             }
         }
+    }
+    if (!failed && !holdsOnlyTheOutboxTable(handle, result)) {
+        cp_log("DB Error while opening: the file holds more than the outbox table, or another one\n");
+        damaged = isDamageOfAFileLookedAt(result);
+        failed = true;
     }
     if (!failed) {
         // Every commit survives the end of the process without waiting for the disk.

@@ -4,6 +4,8 @@
 #include "cp_path.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <ctime>
 #include <cstring>
 #include <dirent.h>
@@ -105,16 +107,32 @@ int64_t cp_getFileSize(FILE* file)
     return st.st_size;
 }
 
-bool cp_readFile(const char* path, std::vector<char>& out)
+bool cp_readFile(const char* path, std::vector<char>& out, size_t limit)
 {
     out.clear();
     FILE* f = std::fopen(path, "rb");
     if (!f)
         return false;
+    struct stat info;
+    const bool known = ::fstat(fileno(f), &info) == 0;
+    if (!known || !S_ISREG(info.st_mode) || uint64_t(info.st_size) > limit) {
+        const int why = !known ? errno : !S_ISREG(info.st_mode) ? EINVAL : EFBIG;
+        std::fclose(f);
+        errno = why;
+        return false;
+    }
     char chunk[65536];
     size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+    // The file may grow while it is read; the limit holds all the same.
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+        if (n > limit - out.size()) {
+            std::fclose(f);
+            out.clear();
+            errno = EFBIG;
+            return false;
+        }
         out.insert(out.end(), chunk, chunk + n);
+    }
     const bool ok = !std::ferror(f);
     std::fclose(f);
     return ok;

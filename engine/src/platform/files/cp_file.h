@@ -33,7 +33,10 @@ int64_t cp_getFileAge(const char* path);
 int64_t cp_getFileSize(FILE* file);
 
 // Whole-file helpers for readers that take a file at once. False (with errno) on failure.
-bool cp_readFile(const char* path, std::vector<char>& out);
+// Names can come from content, so only a regular file of at most `limit` bytes is read: a
+// device such as /dev/zero or a huge file fails (EINVAL, EFBIG) before anything is read.
+constexpr size_t CP_READ_FILE_LIMIT = size_t(256) << 20;
+bool cp_readFile(const char* path, std::vector<char>& out, size_t limit = CP_READ_FILE_LIMIT);
 // Writes to a temporary name beside the target, flushes it and renames it over the target,
 // so an interrupted write never leaves a half-written file.
 bool cp_writeFileAtomic(const char* path, const void* data, size_t size, int mode = 0644);

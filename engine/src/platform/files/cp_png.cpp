@@ -57,6 +57,28 @@ void flushNothing(png_structp) {}
 
 } // namespace
 
+bool cp_readPNGSize(const char* path, int& width, int& height)
+{
+    // The signature, then the header chunk, which must come first: its length, its name and
+    // the width and height, each four bytes, most significant first.
+    unsigned char head[24];
+    FILE* file = std::fopen(cp_path(path).c_str(), "rb");
+    if (!file)
+        return false;
+    const bool read = std::fread(head, 1, sizeof head, file) == sizeof head;
+    std::fclose(file);
+    if (!read || png_sig_cmp(head, 0, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
+        return false;
+    const auto number = [&](int at) {
+        return uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 | uint32_t(head[at + 2]) << 8 | head[at + 3];
+    };
+    if (number(16) > MAX_PNG_SIDE || number(20) > MAX_PNG_SIDE)
+        return false;
+    width = int(number(16));
+    height = int(number(20));
+    return true;
+}
+
 bool cp_loadPNG(const char* path, const PngDestination& destination)
 {
     FILE* file = std::fopen(cp_path(path).c_str(), "rb");

@@ -22,6 +22,10 @@ bool cp_loadPNG(const char* path, const PngDestination& destination);
 bool cp_loadPNG(const char* path, int& width, int& height, int& pitch, PixelFormat& format,
                 std::vector<uint8_t>& pixels);
 
+// The size the file's header gives, without decoding anything: for a caller that decides
+// whether it can afford the picture. False when the file does not begin as a PNG.
+bool cp_readPNGSize(const char* path, int& width, int& height);
+
 // Writes a 15/16/24/32-bit buffer as an RGB PNG (no alpha), atomically. 8-bit and
 // palette sources are refused with a log line.
 bool cp_savePNG(const char* path, int width, int height, int pitch, const PixelFormat& format,

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 
 int HttpTransfer::Poll(int* code, size_t* received, size_t* expected, std::vector<std::string>* headers)
@@ -17,7 +18,7 @@ int HttpTransfer::Poll(int* code, size_t* received, size_t* expected, std::vecto
     if (received)
         *received = transferredData.size();
     if (expected)
-        *expected = dltotal > 0 ? size_t(dltotal) : 0;
+        *expected = dltotal > 0 && uint64_t(dltotal) <= SIZE_MAX ? size_t(dltotal) : 0;
     if (headers)
         headers->insert(headers->end(), responseHeaders.begin(), responseHeaders.end());
     return status;
@@ -46,7 +47,7 @@ void HttpTransfer::Publish(const HttpResponseHead& head)
         cp_consolePrintf("HTTP error %d %s\n", code, httpStatusText(code));
     std::lock_guard<std::mutex> guard(lock);
     responseHeaders = head.Lines();
-    dltotal = double(head.ContentLength());
+    dltotal = head.ContentLength();
     responseCode = code;
 }
 

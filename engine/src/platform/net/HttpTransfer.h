@@ -52,6 +52,8 @@ private:
     int status = 2; // CP_HTTP_RUNNING
     std::vector<char> transferredData;
     std::vector<std::string> responseHeaders;
-    double dltotal = 0; // -1: the answer gives no length
+    // The declared length, read as an integer: a double would round a long one. -1: none given,
+    // or more digits than the head reader takes.
+    int64_t dltotal = 0;
     int64_t responseCode = 0;
 };

@@ -39,5 +39,6 @@ struct ServiceKeys {
 };
 
 // Missing values are empty. A file that cannot be read, or that other users may read, is
-// named in the log (never its contents).
+// named in the log (never its contents); one that is no settings file (not JSON, not a regular
+// file, larger than 64 KiB or nested deeper than 16 levels) is kept aside as services.cfg.bak.
 ServiceKeys readServiceKeys();

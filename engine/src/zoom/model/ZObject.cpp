@@ -25,13 +25,13 @@ void ZObject::Reset(bool)
 
 void ZObject::ResetFields()
 {
+    ForgetCustomAttributes();
     zoom = nullptr;
     project = nullptr;
     parent = nullptr;
     children.clear();
     depth = 0;
     treeOrderIndex = 0;
-    customAttributes.clear();
     data.clear();
     notifyUpdatePending = notifyUpdateSelfPending = false;
     tag.clear();
@@ -110,13 +110,13 @@ void ZObject::MarkTreeOrderStale()
 bool ZObject::Init(Zoom* newZoom, ZmlProject* newProject, ZObject* newParent, const std::string& newData,
                    const boost::property_tree::ptree* attributes, int newDepth)
 {
+    ForgetCustomAttributes();
     zoom = newZoom;
     project = newProject;
     parent = newParent;
     depth = newDepth;
     MarkTreeOrderStale();
     treeOrderIndex = 0;
-    customAttributes.clear();
     LeaveDeferredSets();
     worldCorners.Resize(5);
     worldColliderBoxCorners.Resize(5);
@@ -153,6 +153,8 @@ bool ZObject::Init(Zoom* newZoom, ZmlProject* newProject, ZObject* newParent, co
 
 void ZObject::Copy(const ZObject& other)
 {
+    if (&other != this)
+        ForgetCustomAttributes();
     zoom = other.zoom;
     project = other.project;
     parent = nullptr;
@@ -161,8 +163,12 @@ void ZObject::Copy(const ZObject& other)
     treeOrderIndex = 0;
     MarkTreeOrderStale();
 
-    if (&other != this)
+    if (&other != this) {
         customAttributes = other.customAttributes;
+        customAttributeBytes = other.customAttributeBytes;
+        if (zoom)
+            zoom->AddCustomAttributeBytes(ptrdiff_t(customAttributeBytes));
+    }
     data = other.data;
 
     notifyUpdatePending = other.notifyUpdatePending;

@@ -424,6 +424,9 @@ private:
     int depth = 0;
     uint32_t treeOrderIndex = 0;
     std::unordered_map<std::string, std::string> customAttributes;
+    // The names and texts of customAttributes, counted in the root's total while bound to it.
+    size_t customAttributeBytes = 0;
+    void ForgetCustomAttributes();
     std::string data;
     bool notifyUpdatePending = false;
     bool notifyUpdateSelfPending = false;

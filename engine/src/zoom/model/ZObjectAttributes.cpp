@@ -411,8 +411,23 @@ void ZObject::GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const
 
 void ZObject::SetAttribute(const std::string& name, const std::string& text)
 {
-    if (!SetAttributeValue(name, text))
-        customAttributes[name] = text;
+    if (SetAttributeValue(name, text))
+        return;
+    auto [entry, added] = customAttributes.try_emplace(name);
+    const size_t had = entry->second.size() + (added ? 0 : name.size());
+    entry->second = text;
+    const size_t has = name.size() + text.size();
+    customAttributeBytes = customAttributeBytes - had + has;
+    if (zoom)
+        zoom->AddCustomAttributeBytes(ptrdiff_t(has) - ptrdiff_t(had));
+}
+
+void ZObject::ForgetCustomAttributes()
+{
+    if (zoom)
+        zoom->AddCustomAttributeBytes(-ptrdiff_t(customAttributeBytes));
+    customAttributeBytes = 0;
+    customAttributes.clear();
 }
 
 bool ZObject::FindAttribute(const std::string& name, std::string& text) const

@@ -18,6 +18,11 @@ public:
     // originalFilename="..." version="1" defaultTTFont="..." defaultLuaFile="..."
     std::string AttributeText() const;
 
+    // A document loaded without its scripts is content from elsewhere (a download): the
+    // files it names must lie inside its own folder.
+    void SetOwnFilesOnly(bool on) { ownFilesOnly = on; }
+    bool OwnFilesOnly() const { return ownFilesOnly; }
+
 private:
     std::string originalFilename;
     std::string directory;
@@ -25,4 +30,5 @@ private:
     double version = 1;
     std::string defaultTTFont;
     std::string defaultLuaFile;
+    bool ownFilesOnly = false;
 };

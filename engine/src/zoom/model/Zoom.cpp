@@ -72,8 +72,10 @@ void Zoom::ReleaseEverything()
     ++queueGeneration;
     destroyQueue.clear();
     postedEvents.clear();
+    postsSincePass = 0;
     postedAlarms.clear();
     serialTable.clear();
+    customAttributeBytes = 0;
     handlerTable.clear();
     idTable.clear();
     notifyUpdateSet.clear();
@@ -161,12 +163,14 @@ void Zoom::Reset()
     ++queueGeneration;
     destroyQueue.clear();
     postedEvents.clear();
+    postsSincePass = 0;
     postedAlarms.clear();
     alarmHistoryLimit = 256;
     alarmHistory.clear();
     fixedStepAccumulator = 0;
 
     serialTable.clear();
+    customAttributeBytes = 0;
     handlerTable.clear();
     idTable.clear();
     notifyUpdateSet.clear();
@@ -290,6 +294,22 @@ void Zoom::RegisterSerialNumber(uint32_t n, ZObject* object)
 void Zoom::UnregisterSerialNumber(uint32_t n)
 {
     serialTable.erase(n);
+}
+
+std::string Zoom::RefuseScriptObject() const
+{
+    if (serialTable.size() < SCRIPT_OBJECT_LIMIT)
+        return {};
+    return "the interface already holds " + std::to_string(serialTable.size()) +
+           " objects, as many as scripts may make";
+}
+
+std::string Zoom::RefuseScriptAttributeText(size_t bytes) const
+{
+    if (bytes <= CUSTOM_ATTRIBUTE_TEXT_LIMIT && customAttributeBytes <= CUSTOM_ATTRIBUTE_TEXT_LIMIT - bytes)
+        return {};
+    return "the attribute text of the interface would pass " + std::to_string(CUSTOM_ATTRIBUTE_TEXT_LIMIT) +
+           " bytes";
 }
 
 ZObject* Zoom::LookUpBySerialNumber(uint32_t n) const

@@ -11,6 +11,7 @@
 
 #include "lua/ScriptHandle.h"
 #include "lua/ScriptLimits.h"
+#include "lua/ScriptOutputAllowance.h"
 #include "platform/input/cp_event.h"
 
 #include <cstdarg>
@@ -117,6 +118,19 @@ public:
     void SetNextSerialNumber(uint32_t n) { nextSerialNumber = n; }
     void RegisterSerialNumber(uint32_t n, ZObject* object);
     void UnregisterSerialNumber(uint32_t n);
+
+    // --- what scripts make outside their state's memory cap ---
+    // Objects and the text of attributes under names of their own live in the interface, not
+    // in the Lua state, so a document's scripts are held to these bounds when they ask for more.
+    static constexpr size_t SCRIPT_OBJECT_LIMIT = 10000;
+    static constexpr size_t CUSTOM_ATTRIBUTE_TEXT_LIMIT = size_t(32) << 20;
+    size_t ObjectCount() const { return serialTable.size(); }
+    size_t CustomAttributeBytes() const { return customAttributeBytes; }
+    void AddCustomAttributeBytes(ptrdiff_t delta) { customAttributeBytes += size_t(delta); }
+    // Empty when a script may make one more object, else the reason it may not.
+    std::string RefuseScriptObject() const;
+    // Empty when a script may store that much more attribute text, else the reason it may not.
+    std::string RefuseScriptAttributeText(size_t bytes) const;
 
     // --- lookups ---
     ZObject* LookUpBySerialNumber(uint32_t n) const;
@@ -241,6 +255,13 @@ public:
     bool SendEvent(const std::string& name, DispatchMode mode, uint32_t statusMask, int kwargCount, ...);
     void PostEvent(Event event);
     bool ProcessPostedEvents(double step);
+    // A handler that posts its own event twice would double the queue at every pass: scripts
+    // may keep at most POSTED_LIMIT events and alarms waiting, and post at most
+    // POSTS_PER_PASS_LIMIT between two passes of the queues.
+    static constexpr size_t POSTED_LIMIT = 10000;
+    static constexpr size_t POSTS_PER_PASS_LIMIT = 2000;
+    // Empty when a script may post one more event or alarm, else the reason it may not.
+    std::string RefuseScriptPost() const;
     void SendAlarm(const std::string& text, DispatchMode mode, uint32_t statusMask);
     void PostAlarm(const char* text, DispatchMode mode, uint32_t statusMask, double delay);
     bool ProcessPostedAlarms(double step);
@@ -253,6 +274,8 @@ public:
     void SetLogFile(const char* name);
     void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void WriteLogLine(const char* text);
+    // What a script prints (print, printf, stackdump): within the log's allowance for scripts.
+    void PrintScriptOutput(const std::string& text);
     // Where every message also goes (the debug console, when there is one).
     void SetMessageEcho(std::function<void(const char*)> echo) { messageEcho = std::move(echo); }
     std::string GetConfigValue(const char* key, const char* defaultValue);
@@ -375,6 +398,7 @@ private:
     // log and configuration
     char messageBuffer[1024] = {};
     bool logStarted = false;
+    kvlua::ScriptOutputAllowance scriptOutput;
     std::string logFileName;
     std::function<void(const char*)> messageEcho;
     bool reloadRequested = false;
@@ -423,6 +447,7 @@ private:
     bool paused = false;
     std::unordered_map<uint32_t, double> destroyQueue;
     std::vector<Event> postedEvents;
+    size_t postsSincePass = 0;
     std::vector<Alarm> postedAlarms;
     // Changes whenever the queues are emptied or replaced, so a pass that is delivering
     // knows that what it took out belongs to no queue any more.
@@ -433,6 +458,7 @@ private:
     double fixedStepAccumulator = 0;
 
     std::unordered_map<uint32_t, ZObject*> serialTable;
+    size_t customAttributeBytes = 0;
     // Objects in the order they were entered, so look-ups and signals do not depend on
     // addresses.
     std::unordered_map<std::string, std::vector<ZObject*>> handlerTable;

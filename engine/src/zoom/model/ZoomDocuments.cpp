@@ -284,6 +284,7 @@ bool Zoom::AddZmlToSceneGraph(const char* path, const pt::ptree& element, bool o
     auto project = std::make_unique<ZmlProject>();
     project->Set(attribute(element, "originalFilename", path), directory, trimText(element.data()), 1,
                  defaultTTFont, defaultLuaFile);
+    project->SetOwnFilesOnly(!loadScripts);
 
     std::string scripting;
     for (const auto& [name, child] : element) {

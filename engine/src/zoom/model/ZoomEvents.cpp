@@ -110,7 +110,17 @@ bool Zoom::SendEvent(const std::string& name, DispatchMode mode, uint32_t status
 
 void Zoom::PostEvent(Event event)
 {
+    ++postsSincePass;
     postedEvents.push_back(std::move(event));
+}
+
+std::string Zoom::RefuseScriptPost() const
+{
+    if (postedEvents.size() + postedAlarms.size() >= POSTED_LIMIT)
+        return std::to_string(postedEvents.size() + postedAlarms.size()) + " events and alarms already wait";
+    if (postsSincePass >= POSTS_PER_PASS_LIMIT)
+        return std::to_string(postsSincePass) + " events and alarms were posted since the queues' last pass";
+    return {};
 }
 
 // Delivers what was due when the pass began. What the handlers it runs post waits for the
@@ -146,6 +156,7 @@ bool Zoom::ProcessQueue(std::vector<Item>& queue, double step, Deliver deliverIt
 
 bool Zoom::ProcessPostedEvents(double step)
 {
+    postsSincePass = 0;
     return ProcessQueue(postedEvents, step, [this](const Event& event) { DispatchEvent(event); });
 }
 
@@ -161,6 +172,7 @@ void Zoom::SendAlarm(const std::string& text, DispatchMode mode, uint32_t status
 void Zoom::PostAlarm(const char* text, DispatchMode mode, uint32_t statusMask, double delay)
 {
     CP_ASSERT(text != nullptr);
+    ++postsSincePass;
     postedAlarms.push_back({text, delay, mode, statusMask});
 }
 

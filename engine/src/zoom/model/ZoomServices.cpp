@@ -13,6 +13,16 @@ void Zoom::SetLogFile(const char* name)
 {
     logStarted = false;
     logFileName = name ? name : "";
+    scriptOutput.Renew();
+}
+
+void Zoom::PrintScriptOutput(const std::string& text)
+{
+    std::string note;
+    if (scriptOutput.Take(text.size(), note))
+        Print("%s", text.c_str());
+    else if (!note.empty())
+        WriteLogLine(note.c_str());
 }
 
 void Zoom::Print(const char* format, ...)

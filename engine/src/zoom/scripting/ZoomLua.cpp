@@ -11,6 +11,7 @@
 #include <lauxlib.h>
 #include <lua.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -29,7 +30,8 @@ std::string shownValue(lua_State* L, int index, bool quoteTexts)
     case LUA_TSTRING: {
         size_t length = 0;
         const char* text = lua_tolstring(L, index, &length);
-        std::string shown(text, length);
+        // The log's lines are shorter than this; a longer text is not copied whole to be cut.
+        std::string shown(text, std::min(length, size_t(2048)));
         return quoteTexts ? "'" + shown + "'" : shown;
     }
     default: return std::string("<") + luaL_typename(L, index) + ">";
@@ -43,7 +45,7 @@ int luaPrint(lua_State* L)
     if (!zoom)
         return 0;
     for (int i = 1, n = lua_gettop(L); i <= n; ++i)
-        zoom->Print("%s", shownValue(L, i, false).c_str());
+        zoom->PrintScriptOutput(shownValue(L, i, false));
     return 0;
 }
 
@@ -78,7 +80,7 @@ int luaStackdump(lua_State* L)
             line += ", ";
         line += shownValue(L, i, true);
     }
-    zoom->Print("%s\n", line.c_str());
+    zoom->PrintScriptOutput(line + "\n");
     return count;
 }
 

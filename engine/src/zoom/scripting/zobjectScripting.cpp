@@ -5,6 +5,7 @@
 #include "zoom/model/Zoom.h"
 #include "zoomLuaValues.h"
 
+#include "lua/Error.h"
 #include "lua/LuaClass.h"
 
 #include <cstdio>
@@ -60,10 +61,20 @@ const char* const kMarginProperties[] = {"anchorsMargins",      "anchorsTopMargi
                                          "anchorsRightMargin",  "anchorsHorizontalCenterOffset",
                                          "anchorsVerticalCenterOffset"};
 
+void setScriptAttribute(ZObject& o, const std::string& name, const std::string& text)
+{
+    if (const Zoom* zoom = o.GetZoom()) {
+        const std::string refusal = zoom->RefuseScriptAttributeText(name.size() + text.size());
+        if (!refusal.empty())
+            throw kvlua::Error("SetAttribute (" + name + "): " + refusal);
+    }
+    o.SetAttribute(name, text);
+}
+
 void addAttributeProperty(kvlua::Class<ZObject>& cls, const char* name)
 {
     cls.property(name, [name](ZObject& o) { return o.GetAttribute(name); },
-                 [name](ZObject& o, const std::string& text) { o.SetAttribute(name, text); });
+                 [name](ZObject& o, const std::string& text) { setScriptAttribute(o, name, text); });
 }
 
 void addBooleanAttributeProperty(kvlua::Class<ZObject>& cls, const char* name)
@@ -93,11 +104,16 @@ void registerMethods(kvlua::Class<ZObject>& cls)
         .method("PostEvent",
                 [](ZObject& o, const std::string& name, optional<std::string> mode, optional<uint32_t> mask,
                    optional<double> delay, optional<LuaRef> kwargs) {
+                    if (const Zoom* zoom = o.GetZoom()) {
+                        const std::string refusal = zoom->RefuseScriptPost();
+                        if (!refusal.empty())
+                            throw kvlua::Error("PostEvent: " + refusal);
+                    }
                     o.PostEventKwargs(name, scriptDispatchMode(mode.value_or("UNICAST")), mask.value_or(0),
                                       scriptKwargs(o.GetZoom(), kwargs ? &*kwargs : nullptr), delay.value_or(0));
                 })
         .method("GetAttribute", &ZObject::GetAttribute)
-        .method("SetAttribute", &ZObject::SetAttribute)
+        .method("SetAttribute", setScriptAttribute)
         .method("IsAttribute", &ZObject::IsAttribute)
         .method("IsActiveInHierarchy", &ZObject::IsActiveInHierarchy)
         .method("IsVisibleInHierarchy", &ZObject::IsVisibleInHierarchy)

@@ -9,6 +9,7 @@
 #include "zoomLuaValues.h"
 
 #include "graphics/banks/SpriteSheet.h"
+#include "lua/Error.h"
 #include "lua/LuaClass.h"
 
 #include <lua.h>
@@ -70,6 +71,12 @@ std::map<std::string, std::string> attributeMap(const LuaRef& table)
     return attributes;
 }
 
+void refuseUnless(const std::string& refusal, const char* request)
+{
+    if (!refusal.empty())
+        throw kvlua::Error(std::string(request) + ": " + refusal);
+}
+
 // The parent of CreateObject: an object, the id of one, or the root object.
 ZObject* parentOf(Zoom& z, lua_State* L, const optional<LuaRef>& parent)
 {
@@ -91,9 +98,15 @@ void registerObjects(kvlua::Class<Zoom>& cls)
         .method("CreateObject",
                 [](lua_State* L, Zoom& z, const std::string& type, optional<std::string> id, optional<LuaRef> parent,
                    optional<LuaRef> attributes) {
+                    refuseUnless(z.RefuseScriptObject(), "CreateObject");
                     std::map<std::string, std::string> map;
-                    if (attributes && attributes->IsSet())
+                    if (attributes && attributes->IsSet()) {
                         map = attributeMap(*attributes);
+                        size_t bytes = 0;
+                        for (const auto& [name, value] : map)
+                            bytes += name.size() + value.size();
+                        refuseUnless(z.RefuseScriptAttributeText(bytes), "CreateObject");
+                    }
                     return z.CreateObject(type, id.value_or(""), parentOf(z, L, parent),
                                           attributes && attributes->IsSet() ? &map : nullptr);
                 })
@@ -104,6 +117,7 @@ void registerObjects(kvlua::Class<Zoom>& cls)
                 })
         .method("Instantiate",
                 [](Zoom& z, ObjectArgument object, optional<bool> fresh, optional<bool> updateNow) -> ZObject* {
+                    refuseUnless(z.RefuseScriptObject(), "Instantiate");
                     if (!object.object)
                         return nullptr;
                     return z.Instantiate(object.object, fresh.value_or(false), updateNow.value_or(false));
@@ -124,6 +138,7 @@ void registerEvents(kvlua::Class<Zoom>& cls)
         .method("PostEvent",
                 [](Zoom& z, const std::string& name, optional<std::string> mode, Mask mask, optional<double> delay,
                    optional<LuaRef> kwargs) {
+                    refuseUnless(z.RefuseScriptPost(), "PostEvent");
                     z.Root().PostEventKwargs(name, scriptDispatchMode(mode.value_or("UNICAST")), mask.value_or(0),
                                              scriptKwargs(&z, kwargs ? &*kwargs : nullptr), delay.value_or(0));
                 })
@@ -133,6 +148,7 @@ void registerEvents(kvlua::Class<Zoom>& cls)
                 })
         .method("PostAlarm", [](Zoom& z, const std::string& text, optional<double> delay, optional<std::string> mode,
                                 Mask parameter) {
+            refuseUnless(z.RefuseScriptPost(), "PostAlarm");
             z.PostAlarm(text.c_str(), scriptDispatchMode(mode.value_or("SIGNAL")), parameter.value_or(0),
                         delay.value_or(0));
         });

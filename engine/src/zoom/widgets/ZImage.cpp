@@ -92,6 +92,7 @@ bool ZImage::Init(Zoom* newZoom, ZmlProject* newProject, ZObject* newParent, con
     applyDefaultAttributes(*this, imageCatalogue());
     if (!ZObject::Init(newZoom, newProject, newParent, newData, attributes, newDepth))
         return false;
+    renderer.ownFilesOnly = newProject && newProject->OwnFilesOnly();
     if (bound)
         renderer.ApplySource(Directory());
     OverrideImplicitSize();

@@ -10,6 +10,8 @@
 #include "graphics/banks/ImageList.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "platform/display/cp_screen.h"
+#include "platform/files/cp_path.h"
+#include "platform/files/cp_png.h"
 
 #include <algorithm>
 #include <strings.h>
@@ -183,6 +185,12 @@ void ZImageRenderer::ResolveFile(const std::string& directory)
 {
     const Translator* translator = root->GetTranslator();
     std::string name = translator ? translator->GetLocalizedFilename(source.c_str()) : source;
+    // A downloaded document names pictures inside its own folder only, as a script names its
+    // sounds inside the resource folder: never a path of the document's choosing.
+    if (ownFilesOnly && (!isContainedPath(source.c_str()) || !isContainedPath(name.c_str()))) {
+        root->Print("Error: the picture \"%s\" leaves the document's folder and is not loaded\n", source.c_str());
+        return;
+    }
     if (strcasecmp(name.c_str(), source.c_str()) == 0)
         name = isAbsolutePath(source.c_str()) ? source : directory + "\\" + source;
     double inverse = 1;
@@ -214,7 +222,33 @@ Image* ZImageRenderer::LoadCacheBankImage(const std::string& path, int32_t bank,
         root->CreateRootSpriteSheet(*sheets[index]);
     }
     const PixelFormat& format = *cp_getPixelFormat();
-    if (strcasecmp(getFileExtension(path.c_str()).c_str(), ".svg") == 0)
-        return lists[index]->LoadSVGFormatted(path.c_str(), format, scale);
-    return lists[index]->LoadFormatted(path.c_str(), format, nullptr);
+    const bool svg = strcasecmp(getFileExtension(path.c_str()).c_str(), ".svg") == 0;
+    const bool known = lists[index]->Find(path.c_str()) >= 0;
+    if (!known && !AffordsPicture(path, svg))
+        return nullptr;
+    return svg ? lists[index]->LoadSVGFormatted(path.c_str(), format, scale)
+               : lists[index]->LoadFormatted(path.c_str(), format, nullptr);
+}
+
+uint64_t ZImageRenderer::PicturePixelsInUse() const
+{
+    uint64_t pixels = 0;
+    for (const auto& list : root->ImageCacheBanks())
+        for (int32_t i = 0; list && i < list->GetCount(); ++i)
+            if (const Image* image = list->GetByIndex(i))
+                pixels += uint64_t(std::max(image->width, 0)) * uint64_t(std::max(image->height, 0));
+    return pixels;
+}
+
+bool ZImageRenderer::AffordsPicture(const std::string& path, bool svg) const
+{
+    int width = 0, height = 0;
+    const uint64_t more = !svg && cp_readPNGSize(path.c_str(), width, height)
+                              ? uint64_t(width) * uint64_t(height)
+                              : 0;
+    if (PicturePixelsInUse() + more <= kPicturePixelAllowance)
+        return true;
+    root->Print("Error: the picture \"%s\" would take the documents' pictures past %llu pixels\n", path.c_str(),
+                static_cast<unsigned long long>(kPicturePixelAllowance));
+    return false;
 }

@@ -32,6 +32,11 @@ public:
     };
     enum TileMode : int32_t { TILE_STRETCH, TILE_REPEAT, TILE_ROUND };
     static constexpr int32_t kCacheBankLimit = 100;
+    // The pixels the pictures of every cache bank may hold together (256 MiB of RGBA):
+    // documents and the catalogues the game fills them from are downloads too, and one picture
+    // may be 16384 pixels a side. A picture past it is refused before it is decoded (a PNG
+    // file's header gives its size; other kinds count once they are loaded).
+    static constexpr uint64_t kPicturePixelAllowance = uint64_t(64) << 20;
 
     // A border slice: a position that may be not given.
     struct Slice {
@@ -99,6 +104,8 @@ public:
     Slice borderLeft, borderTop, borderRight, borderBottom;
     // Requests the object's slots set and the next build or source update consumes.
     bool graphicsRestored = false, retranslated = false, spritesRefreshed = false, resized = false;
+    // The object belongs to a downloaded document: its file names must stay inside its folder.
+    bool ownFilesOnly = false;
 
 private:
     // What the last build was made from.
@@ -111,6 +118,8 @@ private:
     };
 
     Image* LoadCacheBankImage(const std::string& path, int32_t bank, double scale);
+    uint64_t PicturePixelsInUse() const;
+    bool AffordsPicture(const std::string& path, bool svg) const;
     void ResolveBankUrl();
     void ResolveFile(const std::string& directory);
     void BuildBaseMesh();
