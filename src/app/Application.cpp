@@ -307,7 +307,7 @@ void runTestMatch()
     Game& game = getGame();
     game.SetSpeedFactor(g_testMatch.speed);
     // A test match never ends by itself: it counts as over after the twenty shots of a match.
-    const bool over = getGameMode() == GAME_MODE_TEST ? game.GetShotsInVolley() >= LAST_ROUND - 1
+    const bool over = getGameMode() == GAME_MODE_TEST ? game.GetShotsEnded() >= LAST_ROUND - 1
                                                       : game.GetPhase() == PHASE_GAME_OVER;
     if (g_testMatch.quitAtEnd && over) {
         cp_log("Test match: the match is over and the run quits\n");

@@ -100,7 +100,7 @@ void Game::Update()
     stepAccumulator += timer.elapsed * speedFactor / 1000.0;
     // Exactly one step's time waits for the next frame.
     stepOfFrame = 0;
-    while (stepAccumulator > GAME_STEP) {
+    while (stepAccumulator > GAME_STEP && (stopAfterShots <= 0 || records.shotsEnded < stopAfterShots)) {
         stepAccumulator -= GAME_STEP;
         ++stepOfFrame;
         Step();
