@@ -262,3 +262,27 @@ TEST(Menus, BrokenSettingsFilesFallBackToTheDefaultsWithALogLine)
     EXPECT_NE(readTextFile(folders.Save("kv.cfg")).find("player1Name=\"PLAYER 1\""), std::string::npos)
         << "the defaults written back";
 }
+
+// QUICK PICK reacts only until the first pick; from then on it is drawn faded, so that it does
+// not look as if it could still be pressed.
+TEST(Menus, QuickPickIsDrawnFadedOnceItNoLongerReacts)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string script = folders.Temp("pick.events");
+    writeTextFile(script, tapEvents(30, 400, 243)); // the list's current row: one pick
+    auto brightYellow = [](const uint8_t* p, int, int) { return p[0] > 220 && p[1] > 170 && p[2] < 120; };
+    int yellow[2] = {};
+    const int frames[2] = {20, 120};
+    for (int i = 0; i < 2; ++i) {
+        const std::string shot = folders.Temp("shop" + std::to_string(i) + ".png");
+        ASSERT_EQ(runGame("--headless --size 800x480 --scene SHOP --seed 3 --events " + script + " --frames " +
+                          std::to_string(frames[i]) + " --screenshot " + shot),
+                  0);
+        const Picture picture = loadPicture(shot);
+        ASSERT_EQ(picture.width, 800);
+        yellow[i] = countPixels(picture, 290, 410, 510, 470, brightYellow);
+    }
+    EXPECT_GT(yellow[0], 3000) << "offered before the first pick";
+    EXPECT_LT(yellow[1], yellow[0] / 10) << "faded after it";
+}
