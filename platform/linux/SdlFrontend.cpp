@@ -45,8 +45,9 @@ int presentBox(SDL_Window* window, const char* title, const char* text, const ch
     SDL_MessageBoxData box = {SDL_MESSAGEBOX_INFORMATION, window, title, text, count, data, nullptr};
     int pressed = 0;
     if (SDL_ShowMessageBox(&box, &pressed) != 0 || pressed <= 0) {
-        cp_log("Box \"%s\" could not be shown (%s): %s\n", title, SDL_GetError(), text);
-        return count ? data[0].buttonid : 1;
+        cp_log("Box \"%s\" could not be shown by the desktop (%s); the game draws it: %s\n", title, SDL_GetError(),
+               text);
+        return 0;
     }
     return pressed;
 }

@@ -2,6 +2,8 @@
 
 #include "GameBanks.h"
 #include "GameFonts.h"
+#include "gameBox.h"
+#include "platform/cp_box.h"
 #include "gameConsoleCommands.h"
 #include "playableScene.h"
 #include "OnlineScript.h"
@@ -310,7 +312,7 @@ void runTestMatch()
     Game& game = getGame();
     game.SetSpeedFactor(g_testMatch.speed);
     // A test match never ends by itself: it counts as over after the twenty shots of a match.
-    const bool over = getGameMode() == GAME_MODE_TEST ? game.GetShotsInVolley() >= LAST_ROUND - 1
+    const bool over = getGameMode() == GAME_MODE_TEST ? game.GetShotsEnded() >= LAST_ROUND - 1
                                                       : game.GetPhase() == PHASE_GAME_OVER;
     if (g_testMatch.quitAtEnd && over) {
         cp_log("Test match: the match is over and the run quits\n");
@@ -537,6 +539,11 @@ void startGame()
     showStartupProgress(50);
     endStartupStep("game banks");
     loadGameFonts();
+    // A desktop without the means to draw its own boxes (a bare X server has no core fonts)
+    // shows them in the game's own drawing, so that every message reaches the player.
+    cp_setBoxFallback([](const char* title, const char* text, const char* const buttons[3]) {
+        return runGameBox(title, text, buttons, [] { return g_quitRequested.load(); });
+    });
     showStartupProgress(55);
     endStartupStep("game fonts");
     loadOverlayAssets();
@@ -623,6 +630,7 @@ bool doFrame()
     saveChangedSettings();
     if (!doCommonTiming())
         return false;
+    cp_showUnshownBoxes();
 
     SceneManager& scenes = getSceneManager();
     CP_EVENT event;
@@ -669,6 +677,8 @@ bool doFrame()
 
 void terminateGame()
 {
+    // The game's own boxes draw with its fonts, which go below.
+    cp_setBoxFallback(nullptr);
     // A download cut short leaves its folder as it was; its thread ends before the services.
     shutdownContentDownloads();
     getSceneManager().Terminate();

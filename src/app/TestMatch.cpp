@@ -85,6 +85,9 @@ bool applyTestMatchFile(const std::string& path, TestMatch& match)
     if (read.mode == GAME_MODE_TEST)
         mainSettings().autoPlay = 1;
     getGame().KeepTestMatchPlayers(read.mode == GAME_MODE_TEST);
+    // One frame at a high speed or of a long frame time holds many shots: the match itself
+    // stops at the last one, wherever in the frame it ends.
+    getGame().StopAfterShots(read.mode == GAME_MODE_TEST && read.quitAtEnd ? LAST_ROUND - 1 : 0);
     match = read;
     return true;
 }

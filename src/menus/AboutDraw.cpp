@@ -34,7 +34,7 @@ struct CreditRow {
     const char* name;
 };
 constexpr CreditRow kCredits[11] = {
-    {"^1iPhone Credits:", nullptr},
+    {"^1Credits:", nullptr},
     {"^dwritten by:", "the Kelvador team"},
     {"^dmusic:", "sfxgen"},
     {"^dengine, porting, & online coding:", "the team"},

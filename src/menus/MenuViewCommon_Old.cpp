@@ -185,7 +185,16 @@ void MenuViewCommon_Old::LoadPlayer(int i)
     const Player& player = scene->GetPlayer(i);
     nameField.SetText(std::string(player.name).substr(0, kPlayerNameLength).c_str());
     nameField.SetCaret(-1);
-    colourList.Select(std::clamp(player.color, 2, 9) - 2, true, 0);
+    colourList.Select(SecondPlayerColour(i, player.color) - 2, true, 0);
+}
+
+// The second player never takes the first player's tank colour: a clash moves on to the next one.
+int MenuViewCommon_Old::SecondPlayerColour(int i, int colour) const
+{
+    colour = std::clamp(colour, 2, 9);
+    if (i == 1 && colour == scene->GetPlayerColor(0))
+        colour = colour == 9 ? 2 : colour + 1;
+    return colour;
 }
 
 void MenuViewCommon_Old::SetUpCpuOpponent()
@@ -255,8 +264,8 @@ void MenuViewCommon_Old::UpdateNamePage(double dt)
     nameField.Update(dt);
     continueButton.Update();
     backButton.Update();
-    const int colour = colourList.CurrentRow() + 2;
     const int i = menuPlayerIndex;
+    const int colour = SecondPlayerColour(i, colourList.CurrentRow() + 2);
     // While the keyboard is up the name is still being typed.
     if (!nameField.HasFocus() || keyboardHeight() <= 0)
         scene->SetPlayer(i, nameField.GetText(), scene->GetPlayerColor(i));

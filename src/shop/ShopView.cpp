@@ -278,7 +278,9 @@ void ShopView::Update(double dt)
     UpdatePick(dt);
     quickPickButton.Update();
     backButton.Update();
-    quickPickButton.SetImageParams(0, 1, 1, 1, 1, 1, shop->IsAutoPicking(p) ? 0.5 : 1);
+    // Once it no longer reacts (after the first pick) it is drawn faded, as it is for a player
+    // whose picks it already makes.
+    quickPickButton.SetImageParams(0, 1, 1, 1, 1, 1, shop->IsAutoPicking(p) || quickPickButton.IsPassive() ? 0.5 : 1);
     discardFade.Update(dt);
     // The box closed: the screen's buttons take input again.
     if (tip.Update()) {

@@ -43,6 +43,35 @@ TEST(Boxes, AnInstalledPresenterGetsTheButtons)
     cp_setBoxPresenter(nullptr);
 }
 
+// A desktop that cannot show a box (a bare X server has no core fonts) answers 0: the game's own
+// box takes over, on the asking thread for a question, and at the next call of
+// cp_showUnshownBoxes for a message that did not wait. Without a fallback the first button answers.
+TEST(Boxes, ABoxTheDesktopCannotShowGoesToTheGamesOwn)
+{
+    cp_setBoxPresenter([](const char*, const char*, const char* const[3]) { return 0; });
+    std::vector<std::string> drawn;
+    cp_setBoxFallback([&](const char* title, const char* text, const char* const buttons[3]) {
+        drawn.push_back(std::string(title) + ": " + text + " [" + buttons[0] + "]");
+        return buttons[2] ? 3 : 1;
+    });
+    EXPECT_EQ(cp_questionBox("Log In", "Wrong password.", "Retry", nullptr, "Cancel"), 3);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0], "Log In: Wrong password. [Retry]");
+
+    cp_messageBox("Connection Failed", "Unable to reach game service.", false);
+    EXPECT_EQ(drawn.size(), 1u) << "a message that does not wait is drawn by the game thread's next frame";
+    cp_showUnshownBoxes();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[1], "Connection Failed: Unable to reach game service. [Continue]");
+    EXPECT_FALSE(cp_messageBoxActive());
+    cp_showUnshownBoxes();
+    EXPECT_EQ(drawn.size(), 2u) << "each box once";
+
+    cp_setBoxFallback(nullptr);
+    EXPECT_EQ(cp_questionBox("Quit?", "Really quit?", nullptr, "Yes", "No"), 2);
+    cp_setBoxPresenter(nullptr);
+}
+
 TEST(Device, LanguageIsTheFirstTwoLetterCode)
 {
     unsetenv("LANGUAGE");

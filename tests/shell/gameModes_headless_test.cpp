@@ -116,3 +116,24 @@ TEST(GameModes, TheComputerPlaysATestMatchOnBothSidesTheSameEveryTime)
     EXPECT_EQ(runs[0].size(), 20u);
     EXPECT_EQ(runs[0], runs[1]);
 }
+
+// At a high speed and with long frames one frame holds many shots: the run still stops after
+// the twentieth, with the same twenty hashes at every frame time.
+TEST(GameModes, ATestMatchStopsAfterItsTwentiethShotWhateverThePace)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string match = folders.Temp("fast.json");
+    writeTextFile(match, R"({"mode": 3, "terrainType": 2, "speed": 1000, "quitAtEnd": "true",
+                             "player1": {"name": "ANN", "weapons": "Heavy Shell,Dirt Clod,Bouncer"},
+                             "player2": {"weapons": "Seeker,Shovel"}})");
+    std::vector<std::string> first;
+    for (int frameMs : {16, 100, 1000}) {
+        ASSERT_EQ(runGame(matchRun(match, 4000) + " --frame-ms " + std::to_string(frameMs)), 0) << frameMs;
+        const std::vector<std::string> hashes = matchHashes(readTextFile(folders.Save("log.txt")));
+        EXPECT_EQ(hashes.size(), 20u) << frameMs << " ms";
+        if (first.empty())
+            first = hashes;
+        EXPECT_EQ(hashes, first) << frameMs << " ms";
+    }
+}

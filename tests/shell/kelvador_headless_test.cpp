@@ -1077,6 +1077,29 @@ TEST(Windowed, TheWheelOfAVirtualXServerMovesTheWorkbenchsObject)
     EXPECT_FALSE(red(405, 333)) << "its old left edge is empty";
 }
 
+// A window draws at its own pace, and every frame may take effects' random numbers; the test
+// match the computer plays on both sides still plays the same shots as a headless run, at
+// either screen size and with or without a sound device.
+TEST(Windowed, ASeededTestMatchPlaysTheSameInAWindowAsHeadless)
+{
+    if (!fileExists("/usr/bin/xvfb-run"))
+        GTEST_SKIP() << "xvfb-run is not installed: no virtual X server to open a window on";
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string match = folders.Temp("test.json");
+    writeTextFile(match, R"({"mode": 3, "terrainType": 2, "speed": 50, "quitAtEnd": "true",
+                             "player1": {"name": "ANN", "weapons": "Heavy Shell,Dirt Clod,Bouncer"},
+                             "player2": {"weapons": "Seeker,Shovel"}})");
+    const std::string options = " --scene GAME --seed 4 --frames 20000 --match " + match;
+    ASSERT_EQ(runGame("--headless" + options), 0);
+    const std::vector<std::string> headless = matchHashes(readTextFile(folders.Save("log.txt")));
+    ASSERT_EQ(headless.size(), 20u);
+    for (const char* size : {"1280x720", "640x360"}) {
+        ASSERT_EQ(runInWindow(true, std::string("--size ") + size + options), 0) << size;
+        EXPECT_EQ(matchHashes(readTextFile(folders.Save("log.txt"))), headless) << size;
+    }
+}
+
 TEST(Windowed, ScriptedInputDrivesAWindowFrameByFrame)
 {
     expectScriptedInputDrivesTheWindow(false);

@@ -150,3 +150,34 @@ TEST(Headless, ASeededMatchPlaysTheSameAtAnySizeFrameTimeAndSpeed)
         EXPECT_EQ(hashes, first);
     }
 }
+
+// Target practice from the play menu on a 16:10 screen, whose view is taller than the land:
+// while a shell climbs into the sky the camera follows it only as far as both tanks (red and
+// orange), with the ground they stand on, stay above the panel.
+TEST(MatchScreen, BothTanksStayAboveThePanelWhileTheCameraFollowsAShell)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    // The menus' 800 x 480 design screen, scaled by 1.6 and centred on 1280 x 800.
+    auto tap = [](int frame, int x, int y) { return tapEvents(frame, 640 + (x - 400) * 8 / 5, 400 + (y - 240) * 8 / 5); };
+    auto space = [](int frame) {
+        return std::to_string(frame) + " KEYDOWN SPACE 0 0 0 0 0\n" + std::to_string(frame + 1) + " KEYUP SPACE 0 0 0 0 0\n";
+    };
+    // The intro skipped, PLAY, TARGET PRACTICE; the overview left, the player's shot, the target's.
+    const std::string script = folders.Temp("practice.events");
+    writeTextFile(script, tap(10, 400, 240) + tap(60, 400, 289) + tap(90, 400, 420) + space(500) + space(600) +
+                              space(1000));
+    auto red = [](const uint8_t* p, int, int) { return p[0] > 180 && p[1] < 60 && p[2] < 60; };
+    auto orange = [](const uint8_t* p, int, int) { return p[0] > 180 && p[1] > 90 && p[1] < 170 && p[2] < 60; };
+    for (int frame : {700, 1150, 1400}) {
+        const std::string shot = folders.Temp("practice" + std::to_string(frame) + ".png");
+        ASSERT_EQ(runGame("--headless --size 1280x800 --seed 3 --events " + script + " --frames " +
+                          std::to_string(frame) + " --screenshot " + shot),
+                  0);
+        const Picture picture = loadPicture(shot);
+        ASSERT_EQ(picture.width, 1280);
+        // Below the names and scores, above the panel's top edge at row 628.
+        EXPECT_GT(countPixels(picture, 0, 100, 1279, 620, red), 40) << "frame " << frame;
+        EXPECT_GT(countPixels(picture, 0, 100, 1279, 620, orange), 40) << "frame " << frame;
+    }
+}

@@ -137,7 +137,8 @@ TEST(Menus, AHotSeatMatchTakesBothPlayersNamesAndColours)
     TempFolders folders;
     unsetenv("KELVADOR_DATA");
     // TWO PLAYERS; the first player's name and the next colour (orange); CONTINUE; the second
-    // player's name and the colour two rows on (green, from orange); CONTINUE.
+    // player's name and the colour two rows on (from yellow: the second player's saved orange is
+    // taken, so the list starts one on); CONTINUE.
     std::string events = tapEvents(10, 400, 240) + tapEvents(60, kPlayX, kPlayY) + tapEvents(90, 400, kTwoPlayersY) +
                          tapEvents(120, kNameX, kNameY) + typeName(130, "bo") + tapEvents(200, kNextRowX, kColourRowY) +
                          tapEvents(240, 400, kContinueY) + tapEvents(270, kNameX, kNameY) + typeName(280, "cy") +
@@ -148,13 +149,39 @@ TEST(Menus, AHotSeatMatchTakesBothPlayersNamesAndColours)
     ASSERT_EQ(runGame("--headless --size 800x480 --seed 3 --frames 470 --events " + script), 0);
     const std::string log = readTextFile(folders.Save("log.txt"));
     EXPECT_EQ(switches(log), (std::vector<std::string>{"INTRO2", "TITLE", "MENU_OLD", "SHOP"})) << log;
-    EXPECT_NE(log.find("Menu: starting a match in mode 1: bo (colour 3) against cy (colour 5)"), std::string::npos)
+    EXPECT_NE(log.find("Menu: starting a match in mode 1: bo (colour 3) against cy (colour 6)"), std::string::npos)
         << log;
     const std::string settings = readTextFile(folders.Save("kv.cfg"));
     EXPECT_NE(settings.find("player2Name=\"cy\""), std::string::npos) << settings;
-    EXPECT_NE(settings.find("player2Color=\"5\""), std::string::npos) << settings;
+    EXPECT_NE(settings.find("player2Color=\"6\""), std::string::npos) << settings;
     EXPECT_NE(readTextFile(folders.Save("engine.cfg")).find("twoPlayerMode"), std::string::npos)
         << "a first run stores the two-player mode";
+}
+
+// Two players never share a colour: when the first player picks the second's colour, the
+// second player's list starts one on, and a CONTINUE at once keeps them apart.
+TEST(Menus, TheSecondPlayerNeverTakesTheFirstPlayersColour)
+{
+    struct Case {
+        int firstRowTaps; // taps on the next colour for the first player, from red
+        const char* expected;
+    };
+    // The second player's colour starts at orange on a first run.
+    for (const Case& c : {Case{1, "PLAYER 1 (colour 3) against PLAYER 2 (colour 4)"},
+                          Case{2, "PLAYER 1 (colour 4) against PLAYER 2 (colour 3)"},
+                          Case{0, "PLAYER 1 (colour 2) against PLAYER 2 (colour 3)"}}) {
+        TempFolders folders;
+        unsetenv("KELVADOR_DATA");
+        std::string events = tapEvents(10, 400, 240) + tapEvents(60, kPlayX, kPlayY) + tapEvents(90, 400, kTwoPlayersY);
+        for (int i = 0; i < c.firstRowTaps; ++i)
+            events += tapEvents(160 + 35 * i, kNextRowX, kColourRowY);
+        events += tapEvents(240, 400, kContinueY) + tapEvents(300, 400, kContinueY);
+        const std::string script = folders.Temp("colours.events");
+        writeTextFile(script, events);
+        ASSERT_EQ(runGame("--headless --size 800x480 --seed 3 --frames 340 --events " + script), 0);
+        const std::string log = readTextFile(folders.Save("log.txt"));
+        EXPECT_NE(log.find(c.expected), std::string::npos) << c.expected << "\n" << log;
+    }
 }
 
 TEST(Menus, EveryButtonOfTheTitleLeadsToItsScreenAndBack)
@@ -284,4 +311,28 @@ TEST(Menus, TheSheetViewerShowsItsPagesTexelForTexel)
     writeTextFile(script, key(10, "92"));
     ASSERT_EQ(runGame("--headless --size 1280x720 --debug --scene SHEET --frames 60 --events " + script), 0);
     EXPECT_EQ(switches(readTextFile(folders.Save("log.txt"))), (std::vector<std::string>{"SHEET", "TITLE"}));
+}
+
+// QUICK PICK reacts only until the first pick; from then on it is drawn faded, so that it does
+// not look as if it could still be pressed.
+TEST(Menus, QuickPickIsDrawnFadedOnceItNoLongerReacts)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string script = folders.Temp("pick.events");
+    writeTextFile(script, tapEvents(30, 400, 243)); // the list's current row: one pick
+    auto brightYellow = [](const uint8_t* p, int, int) { return p[0] > 220 && p[1] > 170 && p[2] < 120; };
+    int yellow[2] = {};
+    const int frames[2] = {20, 120};
+    for (int i = 0; i < 2; ++i) {
+        const std::string shot = folders.Temp("shop" + std::to_string(i) + ".png");
+        ASSERT_EQ(runGame("--headless --size 800x480 --scene SHOP --seed 3 --events " + script + " --frames " +
+                          std::to_string(frames[i]) + " --screenshot " + shot),
+                  0);
+        const Picture picture = loadPicture(shot);
+        ASSERT_EQ(picture.width, 800);
+        yellow[i] = countPixels(picture, 290, 410, 510, 470, brightYellow);
+    }
+    EXPECT_GT(yellow[0], 3000) << "offered before the first pick";
+    EXPECT_LT(yellow[1], yellow[0] / 10) << "faded after it";
 }

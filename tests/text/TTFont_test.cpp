@@ -190,6 +190,9 @@ TEST(FontText, ColourCodesAreStrippedAndFound)
         {"^", "", 0},
         {"plain", "plain", 0},
         {"", "", 0},
+        // A code of two and of three UTF-8 bytes is one character: U+00E9 and U+20AC (low byte 0xAC).
+        {"a^\xC3\xA9" "b", "ab", 0xE9},
+        {"^1x^\xE2\x82\xAC" "y", "xy", 0xAC},
     };
     TTFont font;
     for (const Case& c : cases) {

@@ -218,7 +218,8 @@ TEST_F(ZoomTest, SerializeWritesTheWholeStateAndLoadingItRestoresIt)
 
 TEST_F(ZoomTest, TextThatLooksLikeMarkupIsWrittenSoItReadsBackTheSame)
 {
-    ASSERT_TRUE(LoadText(document("<OBJECT id=\"o\" note=\"say &quot;&lt;hi&gt;&quot; &amp; go\">a &lt; b &amp;&amp; c"
+    ASSERT_TRUE(LoadText(document("<OBJECT id=\"o\" note=\"say &quot;&lt;hi&gt;&quot; &amp; go\" lines=\"one&#10;two\">"
+                                  "a &lt; b &amp;&amp; c"
                                   "<Scripts><OnPing><![CDATA[record(']]]]><![CDATA[>')]]></OnPing></Scripts></OBJECT>")));
     ZObject& before = Object("o");
     ASSERT_EQ(before.GetData(), "a < b && c");
@@ -232,6 +233,7 @@ TEST_F(ZoomTest, TextThatLooksLikeMarkupIsWrittenSoItReadsBackTheSame)
     ZObject& after = Object("o");
     EXPECT_EQ(after.GetData(), "a < b && c");
     EXPECT_EQ(after.GetAttribute("note"), "say \"<hi>\" & go");
+    EXPECT_EQ(after.GetAttribute("lines"), "one\ntwo") << "a line feed in a value, not the file's CR LF";
     after.SendEvent("OnPing", DispatchMode::UNICAST, 0, 0);
     EXPECT_EQ(Seen(), "]]>");
 }

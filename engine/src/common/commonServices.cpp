@@ -483,8 +483,14 @@ void resizeCommonGraphics()
 bool openCommonPreferences(const char* name, int colorDepth)
 {
     Preferences::SetEngineSettingsHost(nullptr); // the platform's own display and sound
-    g_engineStore.SetFilename(cp_homePath(name).c_str());
+    const std::string path = cp_homePath(name);
+    g_engineStore.SetFilename(path.c_str());
     g_common.config.colorDepth = colorDepth;
+    // A first run has no settings file yet: said plainly before the store's own line.
+    if (FILE* file = std::fopen(path.c_str(), "rb"))
+        std::fclose(file);
+    else
+        cp_log("Settings: %s is not there yet (a first run, or it was deleted): the defaults are used\n", name);
     return g_engineStore.Load();
 }
 

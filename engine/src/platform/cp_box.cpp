@@ -5,12 +5,34 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <utility>
 
 namespace {
 
 CP_BOX_PRESENTER g_presenter;
+CP_BOX_PRESENTER g_fallback;
 std::atomic<bool> g_messageBoxActive{false};
+// Title and text of boxes that did not wait and that the desktop could not show.
+std::mutex g_unshownLock;
+std::deque<std::pair<std::string, std::string>> g_unshown;
+const char* const kContinueOnly[3] = {"Continue", nullptr, nullptr};
+
+int firstButton(const char* const buttons[3])
+{
+    for (int i = 0; i < 3; ++i)
+        if (buttons[i])
+            return i + 1;
+    return 1;
+}
+
+int fallBack(const char* title, const char* text, const char* const buttons[3])
+{
+    const int answer = g_fallback ? g_fallback(title, text, buttons) : 0;
+    return answer >= 1 && answer <= 3 && buttons[answer - 1] ? answer : firstButton(buttons);
+}
 
 int scriptedAnswer(const char* const buttons[3])
 {
@@ -18,10 +40,7 @@ int scriptedAnswer(const char* const buttons[3])
     int answer = env ? std::atoi(env) : 0;
     if (answer >= 1 && answer <= 3 && buttons[answer - 1])
         return answer;
-    for (int i = 0; i < 3; ++i)
-        if (buttons[i])
-            return i + 1;
-    return 1;
+    return firstButton(buttons);
 }
 
 int present(const char* title, const char* text, const char* const buttons[3])
@@ -29,7 +48,7 @@ int present(const char* title, const char* text, const char* const buttons[3])
     if (g_presenter) {
         int answer = 1;
         cp_runOnUiThread([&] { answer = g_presenter(title, text, buttons); }, true);
-        return answer;
+        return answer > 0 ? answer : fallBack(title, text, buttons);
     }
     const int answer = scriptedAnswer(buttons);
     cp_log("Box \"%s\": %s (answered %s)\n", title ? title : "", text ? text : "", buttons[answer - 1]);
@@ -43,22 +62,46 @@ void cp_setBoxPresenter(CP_BOX_PRESENTER presenter)
     g_presenter = std::move(presenter);
 }
 
+void cp_setBoxFallback(CP_BOX_PRESENTER fallback)
+{
+    g_fallback = std::move(fallback);
+}
+
+void cp_showUnshownBoxes()
+{
+    for (;;) {
+        std::pair<std::string, std::string> box;
+        {
+            std::lock_guard<std::mutex> lock(g_unshownLock);
+            if (g_unshown.empty())
+                return;
+            box = std::move(g_unshown.front());
+            g_unshown.pop_front();
+        }
+        g_messageBoxActive = true;
+        fallBack(box.first.c_str(), box.second.c_str(), kContinueOnly);
+        g_messageBoxActive = false;
+    }
+}
+
 void cp_messageBox(const char* title, const char* text, bool wait)
 {
-    static const char* const buttons[3] = {"Continue", nullptr, nullptr};
     if (!wait && g_presenter) {
         g_messageBoxActive = true;
         std::string t = title ? title : "", m = text ? text : "";
         cp_runOnUiThread(
             [t, m] {
-                g_presenter(t.c_str(), m.c_str(), buttons);
+                if (g_presenter(t.c_str(), m.c_str(), kContinueOnly) <= 0) {
+                    std::lock_guard<std::mutex> lock(g_unshownLock);
+                    g_unshown.emplace_back(t, m);
+                }
                 g_messageBoxActive = false;
             },
             false);
         return;
     }
     g_messageBoxActive = true;
-    present(title, text, buttons);
+    present(title, text, kContinueOnly);
     g_messageBoxActive = false;
 }
 

@@ -150,6 +150,9 @@ public:
     // The playback speed: game time per real time.
     double GetSpeedFactor() const { return speedFactor; }
     void SetSpeedFactor(double factor) { speedFactor = factor; }
+    // A run that ends after a number of shots: no step runs once that many have ended, however
+    // many steps the frame's time would hold (0: no limit).
+    void StopAfterShots(int32_t shots) { stopAfterShots = shots; }
     int32_t GetVolley() const;
     // Shots of this volley; a test match counts all its shots here (up to the new land).
     int32_t GetShotsInVolley() const;
@@ -239,6 +242,7 @@ private:
 
     bool paused = false;
     double speedFactor = 1.0;
+    int32_t stopAfterShots = 0;
     bool discardFrameTime = false;
     bool savedWaveFlag = false;
     bool keepTestMatchPlayers = false;

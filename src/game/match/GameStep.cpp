@@ -19,7 +19,6 @@
 
 #include "common/commonTiming.h"
 #include "core/StateHash.h"
-#include "core/math/randomNumber.h"
 #include "core/math/trigTables.h"
 #include "platform/input/cp_inputstate.h"
 #include "platform/cp_log.h"
@@ -100,7 +99,7 @@ void Game::Update()
     stepAccumulator += timer.elapsed * speedFactor / 1000.0;
     // Exactly one step's time waits for the next frame.
     stepOfFrame = 0;
-    while (stepAccumulator > GAME_STEP) {
+    while (stepAccumulator > GAME_STEP && (stopAfterShots <= 0 || records.shotsEnded < stopAfterShots)) {
         stepAccumulator -= GAME_STEP;
         ++stepOfFrame;
         Step();
@@ -210,8 +209,11 @@ void Game::ComputerTurn()
         return;
     while (records.computerWait >= COMPUTER_WAIT)
         records.computerWait -= COMPUTER_WAIT;
-    const int32_t skill =
-        autoPlay ? int32_t(randomNumber(uint64_t(std::max(mainSettings().cpuDifficulty, 0)))) : player.difficulty;
+    // The skill of a side the computer plays for a person comes from the computer's own
+    // generator: the engine's generator also serves effects that every drawn frame may draw
+    // from, so a window, which draws at its own pace, would play other shots than a headless run.
+    const int32_t skill = autoPlay ? getComputerPlayer().Random(std::max(mainSettings().cpuDifficulty, 0))
+                                   : player.difficulty;
     getComputerPlayer().BeginTurn(skill * 23 + 30);
     records.computerStarted = true;
 }

@@ -25,7 +25,7 @@ const char* const kChanges[] = {"Never", "Per Shot", "Per Volley", "Random"};
 MatchSetting settings[MATCH_SETTING_COUNT] = {
     {"      Terrain Type :", kTerrainTypes, 5, 0}, {"    Explosion Size :", kSizes, 3, 0},
     {"    Explosion Kick :", kSizes, 3, 0},        {"Turret Orientation :", kTurret, 1, 0},
-    {"        Wind Speed :", kLevels, 4, 0},       {" Wind Variablility :", kLevels, 4, 0},
+    {"        Wind Speed :", kLevels, 4, 0},       {"  Wind Variability :", kLevels, 4, 0},
     {"       Wind Change :", kChanges, 4, 0},
 };
 

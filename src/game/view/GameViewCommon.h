@@ -125,6 +125,8 @@ protected:
 
     // Camera moves.
     void MoveCameraToTank(double duration, double zoom, double above);
+    // A camera row no higher than keeps the lower tank and the ground under it above the panel.
+    double KeepTanksInView(double y, double zoom) const;
     double WeaponZoom(const WEAPLIST_STRUCT* weapon) const;
     const WEAPLIST_STRUCT* CurrentWeapon() const;
 

@@ -171,7 +171,9 @@ void GameViewCommon::DrawResultsBox()
     font16.SetColorCodes(true);
     font16.SetJustification(2);
     if (game->GetCurrentRound() > 19) {
-        font16.Draw(400, 100, "^1The Winner is:");
+        // A tie has no winner to announce: the title below says it.
+        if (!tie)
+            font16.Draw(400, 100, "^1The Winner is:");
     } else {
         font16.Draw(400, 100, "^1The Winner (by default) is:");
         const std::string loser =

@@ -41,6 +41,8 @@ constexpr double kZoomEase = 0.1875;
 // The next shooter is shown this far below the view's centre.
 constexpr double kAboveTank = 65;
 constexpr int32_t kLastVolley = 10;
+// Terrain rows under a tank's ground contact that stay in view with it.
+constexpr double kGroundUnderTank = 20;
 
 bool isLocalHuman(int32_t player)
 {
@@ -65,7 +67,21 @@ void GameViewCommon::MoveCameraToTank(double duration, double zoom, double above
     const Tank* tank = game->GetCurrentTank();
     if (!tank)
         return;
-    getGameCamera().AnimateTo(ViewAnimator::kSineInOut, duration, tank->m_x, tank->m_y - above, zoom);
+    getGameCamera().AnimateTo(ViewAnimator::kSineInOut, duration, tank->m_x, KeepTanksInView(tank->m_y - above, zoom),
+                              zoom);
+}
+
+double GameViewCommon::KeepTanksInView(double y, double zoom) const
+{
+    // The view's bottom edge meets the panel: a camera that follows a shell into the sky, or
+    // frames a shooter higher up, would otherwise slide the lower tank behind it.
+    const ViewScroller& camera = getGameCamera();
+    const ClipRect rect = camera.GetViewRect();
+    const double halfHeight = (double(rect.y2) - rect.y1) / 2 / zoom;
+    for (int32_t i = 0; i < 2; ++i)
+        if (const Tank* tank = game->GetTank(i))
+            y = std::max(y, tank->m_y + kGroundUnderTank - halfHeight);
+    return std::min(y, camera.LimitY(y, zoom));
 }
 
 void GameViewCommon::Fire()
@@ -198,9 +214,11 @@ void GameViewCommon::ShotFollowStep(double dt)
     // The view stays over the terrain across, as the camera's limits keep it at every other
     // time: a shell that leaves by a side is let go there, and the view does not wait for the
     // target to come back from beyond the edge. Above the terrain the view follows the shell
-    // into the backdrop's sky; below, it stops at the terrain's bottom.
+    // into the backdrop's sky as far as both tanks stay in view; below, it stops at the
+    // terrain's bottom.
     cameraTarget[0] = camera.LimitX(cameraTarget[0], zoom);
-    camera.SetPosition(cameraTarget[0], std::min(cameraTarget[1], camera.LimitY(cameraTarget[1], zoom)));
+    const double y = std::min(cameraTarget[1], camera.LimitY(cameraTarget[1], zoom));
+    camera.SetPosition(cameraTarget[0], KeepTanksInView(y, zoom));
 }
 
 void GameViewCommon::ShotEndStep()

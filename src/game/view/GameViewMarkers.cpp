@@ -4,6 +4,7 @@
 #include "GameViewCommon.h"
 
 #include "gameCamera.h"
+#include "gameViewArt.h"
 #include "game/match/Game.h"
 #include "game/match/gameApi.h"
 #include "game/tanks/Tank.h"
@@ -15,9 +16,18 @@
 #include "graphics/banks/SpriteSheet.h"
 #include "scene/ViewScroller.h"
 #include "text/fonts/TTFont.h"
+#include "platform/display/cp_screen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+
+namespace {
+
+// Pixels kept between the winner's wave and the screen's edges.
+constexpr double kWinnerMargin = 8;
+
+} // namespace
 
 void GameViewCommon::DrawThinkingMark()
 {
@@ -77,11 +87,23 @@ void GameViewCommon::DrawEndTexts()
         TTFont& font = getGameFonts().font20;
         font.ResetDrawState();
         font.SetVirtualCoordinates(0);
-        double x = terrainToScreenX(tank->m_x) - font.StringWidth(kWinner) / 2;
+        // The wave stays whole on the screen, and off the question and its two answers (design
+        // rows 80 to 200 between x 200 and 600): there it goes under the tank instead.
+        const double width = font.StringWidth(kWinner), height = font.MaxCharacterHeight(false);
+        const double right = cp_getScreenWidth() - width - kWinnerMargin;
+        double x = std::max(kWinnerMargin, std::min(terrainToScreenX(tank->m_x) - width / 2, right));
+        double above = -60;
+        if (const Image* halo = viewArt("halo"); halo && halo->sheet) {
+            const SpriteSheet& sheet = *halo->sheet;
+            const double top = terrainToScreenY(tank->m_y - 70), bottom = terrainToScreenY(tank->m_y - 50) + height;
+            if (x + width > sheet.ToScreenX(200) && x < sheet.ToScreenX(600) && bottom > sheet.ToScreenY(80) &&
+                top < sheet.ToScreenY(200))
+                above = 25;
+        }
         int phaseDegrees = hue;
         for (size_t i = 0; i < std::strlen(kWinner); ++i) {
             const char letter[2] = {kWinner[i], 0};
-            const double y = terrainToScreenY(tank->m_y - 60 + 10 * sinTable(phaseDegrees));
+            const double y = terrainToScreenY(tank->m_y + above + 10 * sinTable(phaseDegrees));
             font.Draw(int(x), int(y), letter);
             x += font.StringWidth(letter);
             phaseDegrees = phaseDegrees < 320 ? phaseDegrees + 40 : phaseDegrees - 319;

@@ -170,7 +170,14 @@ void setupNotificationOverlay(AFont* font)
 {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     cp_getSafeArea(&x0, &y0, &x1, &y1);
-    setupNotificationOverlayIn(font, x0, y0, x1 - x0, y1 - y0);
+    // The screens' own titles ("Game Over", "Target Practice", the volley) stand in the top
+    // rows; a notification begins below them so that neither covers the other.
+    int titleRows = 0;
+    if (font) {
+        font->SetVirtualCoordinates(0);
+        titleRows = 3 * int(font->MaxCharacterHeight(false) + 1);
+    }
+    setupNotificationOverlayIn(font, x0, y0 + titleRows, x1 - x0, y1 - y0 - titleRows);
 }
 
 void setupNotificationOverlayIn(AFont* font, int x, int y, int width, int height)

@@ -110,9 +110,9 @@ TEST_F(ServiceKeysTest, RegistrationsAnswerAsEachServiceExistsHere)
 {
     // The sign-in kits need the backend client first.
     EXPECT_FALSE(cp_setServiceKeys("twitter", "consumer-key-1", "consumer-secret-1"));
-    EXPECT_NE(Log().find("Twitter support requires Parse to be initailized first.\n"), std::string::npos);
+    EXPECT_NE(Log().find("Microblog sign-in needs the game's backend set up first.\n"), std::string::npos);
     EXPECT_FALSE(cp_setServiceKeys("facebook", "123456789012345", nullptr));
-    EXPECT_NE(Log().find("Facebook support requires Parse to be initailized first.\n"), std::string::npos);
+    EXPECT_NE(Log().find("Social sign-in needs the game's backend set up first.\n"), std::string::npos);
 
     EXPECT_FALSE(cp_setServiceKeys("PARSE.URL", "app-id-1", "https://backend.example/1"));
     EXPECT_EQ(getBackendClient().ServerUrl(), "https://backend.example/1");

@@ -22,12 +22,12 @@ bool cp_setServiceKeys(const char* service, const char* firstKey, const char* se
     // false as for a missing kit.
     if (std::strcmp(service, "facebook") == 0) {
         if (!backend.IsInitialised())
-            cp_log("Facebook support requires Parse to be initailized first.\n");
+            cp_log("Social sign-in needs the game's backend set up first.\n");
         return false;
     }
     if (std::strcmp(service, "twitter") == 0) {
         if (!backend.IsInitialised())
-            cp_log("Twitter support requires Parse to be initailized first.\n");
+            cp_log("Microblog sign-in needs the game's backend set up first.\n");
         return false;
     }
     return false;

@@ -2,6 +2,7 @@
 
 #include "colorCodes.h"
 
+#include "core/utf8Text.h"
 #include "platform/cp_assert.h"
 #include "platform/cp_log.h"
 
@@ -127,13 +128,18 @@ void AFont::SetColor(double r, double g, double b)
 
 int AFont::LastColorCode(const char* text)
 {
+    // The code is a whole character, as stripping skips it and drawing selects it: the low byte
+    // of its code point, not the first byte of its UTF-8 form.
+    if (!text)
+        return 0;
+    const char* end = text + std::strlen(text);
     int last = 0;
-    for (const char* p = text; p && *p; ++p) {
-        if (*p != '^')
+    for (const char* p = text; p < end;) {
+        if (*p++ != '^')
             continue;
-        if (!p[1])
+        if (p == end)
             break;
-        last = static_cast<unsigned char>(*++p);
+        last = int(decodeUtf8(p, end) & 0xFF);
     }
     return last;
 }

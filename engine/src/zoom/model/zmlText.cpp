@@ -135,7 +135,7 @@ std::string trimText(const std::string& text)
 
 namespace {
 
-// &, < and, for attributes, " as entities.
+// &, <, line breaks and, for attributes, " as entities.
 std::string escape(const std::string& text, bool quotes)
 {
     std::string out;
@@ -147,6 +147,12 @@ std::string escape(const std::string& text, bool quotes)
             out += "&lt;";
         else if (c == '"' && quotes)
             out += "&quot;";
+        // A written file ends its lines with CR LF; a line break inside a value goes as a
+        // character reference, so it reads back as it was, not as a line end of the file.
+        else if (c == '\n')
+            out += "&#10;";
+        else if (c == '\r')
+            out += "&#13;";
         else
             out += c;
     }

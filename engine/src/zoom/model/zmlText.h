@@ -23,9 +23,10 @@ bool parseUnsigned(const std::string& text, uint32_t* value);
 // Space, tab, line ends, vertical tab and form feed removed at both ends.
 std::string trimText(const std::string& text);
 
-// For an attribute value in double quotes: &, < and " become entities.
+// For an attribute value in double quotes: &, <, ", line feed and carriage return become
+// entities (the file's own lines end in CR LF).
 std::string escapeAttribute(const std::string& text);
-// For element text: & and < become entities.
+// For element text: &, <, line feed and carriage return become entities.
 std::string escapeText(const std::string& text);
 // For a CDATA section: every "]]>" is split across two sections.
 std::string escapeCdata(const std::string& text);

@@ -1,0 +1,145 @@
+#include "gameBox.h"
+
+#include "GameFonts.h"
+
+#include "graphics/gles/cp_3d.h"
+#include "platform/cp_app.h"
+#include "platform/cp_log.h"
+#include "platform/cp_time.h"
+#include "platform/display/cp_screen.h"
+#include "platform/input/cp_event.h"
+#include "platform/input/cp_input.h"
+#include "text/fonts/TTFont.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct BoxButton {
+    int number = 0;
+    const char* text = nullptr;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+// A long text is cut into lines of the box's width; at most this many are drawn.
+constexpr int kMostBoxLines = 12;
+
+std::vector<std::string> boxLines(TTFont& font, const char* text, double width)
+{
+    std::vector<std::string> lines;
+    const std::string whole = text ? text : "";
+    const char* rest = whole.c_str();
+    while (*rest && int(lines.size()) < kMostBoxLines) {
+        const int used = font.FitLine(rest, -1, width);
+        if (used <= 0)
+            break;
+        lines.emplace_back(font.GetFitLine());
+        rest += used;
+    }
+    return lines;
+}
+
+// The box measures and draws in screen pixels, whatever the font's sheet.
+void usePixels(TTFont& font, bool on)
+{
+    font.ResetDrawState();
+    font.SetVirtualCoordinates(on ? 0 : 1);
+}
+
+void drawBoxText(TTFont& font, int x, int y, const char* text, double r, double g, double b)
+{
+    font.SetJustification(2);
+    font.SetColor(r, g, b);
+    font.Draw(x, y, text);
+}
+
+} // namespace
+
+int runGameBox(const char* title, const char* text, const char* const buttons[3], const std::function<bool()>& stop)
+{
+    int first = 1;
+    while (first < 3 && !buttons[first - 1])
+        ++first;
+    if (cp_getGraphicsMode() != CP_GRAPHICS_OPENGL)
+        return first;
+    TTFont& font = getGameFonts().font16;
+    TTFont& heading = getGameFonts().font20;
+    int last = first;
+    for (int i = 0; i < 3; ++i)
+        if (buttons[i])
+            last = i + 1;
+    for (;;) {
+        const int w = cp_getScreenWidth(), h = cp_getScreenHeight();
+        usePixels(font, true);
+        usePixels(heading, true);
+        const int boxW = std::min(w - 40, std::max(w * 3 / 5, 320));
+        const std::vector<std::string> lines = boxLines(font, text, boxW - 40);
+        const int lineH = int(font.StringHeight("Ag")) + 6, titleH = int(heading.StringHeight("Ag")) + 16;
+        const int buttonH = lineH + 20;
+        const int boxH = 24 + titleH + int(lines.size()) * lineH + 24 + buttonH + 20;
+        const int x1 = (w - boxW) / 2, y1 = std::max((h - boxH) / 2, 0);
+        std::vector<BoxButton> shown;
+        for (int i = 0; i < 3; ++i)
+            if (buttons[i])
+                shown.push_back({i + 1, buttons[i]});
+        const int slot = boxW / int(std::max<size_t>(shown.size(), 1));
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const int bw = std::min(slot - 20, std::max(int(font.StringWidth(shown[i].text)) + 40, 140));
+            const int cx = x1 + slot * int(i) + slot / 2;
+            shown[i].x1 = cx - bw / 2;
+            shown[i].x2 = cx + bw / 2;
+            shown[i].y1 = y1 + boxH - 20 - buttonH;
+            shown[i].y2 = shown[i].y1 + buttonH;
+        }
+
+        CP_EVENT event;
+        int answer = 0;
+        while (!answer && cp_getEvent(&event)) {
+            if (event.type == CP_EVENT_KEYDOWN && event.code == CP_KEY_RETURN)
+                answer = first;
+            else if (event.type == CP_EVENT_KEYDOWN && event.code == CP_KEY_ESCAPE)
+                answer = last;
+            else if (event.type == CP_EVENT_TOUCHUP || event.type == CP_EVENT_BUTTONUP)
+                for (const BoxButton& button : shown)
+                    if (event.x >= button.x1 && event.x <= button.x2 && event.y >= button.y1 && event.y <= button.y2)
+                        answer = button.number;
+        }
+        if (answer) {
+            usePixels(font, false);
+            usePixels(heading, false);
+            cp_log("Box \"%s\" answered %s\n", title ? title : "", buttons[answer - 1]);
+            return answer;
+        }
+        if (stop && stop())
+            break;
+
+        if (cp_3d_isReady()) {
+            cp_3d_clear(0, 0, 0, 1);
+            cp_3d_setBlendMode(1);
+            cp_3d_fillRect(0, 0, w - 1, h - 1, 0.05, 0.03, 0.12, 1);
+            cp_3d_fillRect(x1 - 2, y1 - 2, x1 + boxW + 1, y1 + boxH + 1, 0.55, 0.6, 0.75, 1);
+            cp_3d_fillRect(x1, y1, x1 + boxW - 1, y1 + boxH - 1, 0.12, 0.16, 0.26, 1);
+            int y = y1 + 24;
+            drawBoxText(heading, w / 2, y, title ? title : "", 1, 0.85, 0.3);
+            y += titleH;
+            for (const std::string& line : lines) {
+                drawBoxText(font, w / 2, y, line.c_str(), 1, 1, 1);
+                y += lineH;
+            }
+            for (const BoxButton& button : shown) {
+                cp_3d_fillRect(button.x1, button.y1, button.x2, button.y2, 0.85, 0.62, 0.1, 1);
+                drawBoxText(font, (button.x1 + button.x2) / 2, button.y1 + 10, button.text, 0.1, 0.06, 0.02);
+            }
+            cp_3d_beginFrame();
+            cp_3d_present();
+        }
+        usePixels(font, false);
+        usePixels(heading, false);
+        cp_sleep(16);
+    }
+    usePixels(font, false);
+    usePixels(heading, false);
+    return first;
+}
