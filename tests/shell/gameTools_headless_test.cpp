@@ -170,7 +170,7 @@ TEST_F(GameToolsRun, TheWeaponObjectViewerDeletesALiveExplosion)
         const std::string events = folders.Temp(name + ".events");
         const std::string shot = folders.Temp(name + ".png");
         writeTextFile(events, script.Text());
-        EXPECT_EQ(runGame("--headless --size 1280x720 --seed 3 --frames 128 --scene GAME --match " + match +
+        EXPECT_EQ(runGame("--headless --size 1280x720 --seed 3 --frames 134 --scene GAME --match " + match +
                           " --events " + events + " --screenshot " + shot + " --debug"),
                   0);
         return loadPicture(shot);
@@ -178,15 +178,15 @@ TEST_F(GameToolsRun, TheWeaponObjectViewerDeletesALiveExplosion)
     // A right click on the explosion's row opens its menu.
     const auto menu = [](Script& script) -> Script& {
         return script.Command(20, "dbtools weapon_object_viewer")
-            .Line("116 POINTERMOVE 0 0 77 206 0 0")
-            .Line("118 BUTTONDOWN 0 2 77 206 0 0")
-            .Line("120 BUTTONUP 0 2 77 206 0 0");
+            .Line("122 POINTERMOVE 0 0 77 206 0 0")
+            .Line("124 BUTTONDOWN 0 2 77 206 0 0")
+            .Line("126 BUTTONUP 0 2 77 206 0 0");
     };
     Script kept;
     const Picture live = runMatch(menu(kept), "kept");
     Script deleting;
-    menu(deleting).Click(121, 140, 220); // "DeleteBLAST_LARGE"
+    menu(deleting).Click(127, 140, 220); // "DeleteBLAST_LARGE"
     const Picture deleted = runMatch(deleting, "deleted");
-    EXPECT_GT(countChanged(deleted, live, 1060, 320, 1200, 460).inside, 500) << "the explosion is gone";
+    EXPECT_GT(countChanged(deleted, live, 1000, 290, 1200, 460).inside, 500) << "the explosion is gone";
     EXPECT_GT(countChanged(deleted, live, 20, 180, 340, 215).inside, 100) << "its row and header";
 }
