@@ -118,7 +118,9 @@ void ScriptLimits::OnHook(lua_State* L, lua_Debug*)
             if (now - limits->lastLookAt < CLOCK_LOOK_INTERVAL_MS)
                 return;
             limits->lastLookAt = now;
-            if (cp_getThreadCpuMilliseconds() - limits->processorTimeAtEntry <= RUN_TIME_LIMIT_MS)
+            const int64_t ran = int64_t(limits->instructionBudget) - limits->instructionsLeft;
+            const int64_t allowed = int64_t(RUN_TIME_LIMIT_MS) + ran / INSTRUCTIONS_PER_EXTRA_MS;
+            if (int64_t(cp_getThreadCpuMilliseconds() - limits->processorTimeAtEntry) <= allowed)
                 return;
             limits->spent = Spent::TIME;
         }
