@@ -1,8 +1,9 @@
 #include "backendJson.h"
 
+#include "core/formats/treeNesting.h"
+
 #include <boost/property_tree/json_parser.hpp>
 
-#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -12,40 +13,11 @@ namespace {
 // before the reader's recursion could outgrow the worker's stack.
 constexpr int kMaxJsonNesting = 64;
 
-// The deepest nesting of arrays and objects in the text, counted without recursion; brackets
-// inside strings do not count. Stops counting once the limit is passed.
-int jsonNesting(const std::string& text)
-{
-    int depth = 0;
-    int deepest = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            deepest = std::max(deepest, ++depth);
-            if (deepest > kMaxJsonNesting)
-                return deepest;
-        } else if ((c == '}' || c == ']') && depth > 0) {
-            --depth;
-        }
-    }
-    return deepest;
-}
-
 } // namespace
 
 boost::property_tree::ptree readJsonText(const std::string& text)
 {
-    if (jsonNesting(text) > kMaxJsonNesting)
+    if (treeNestingDepth(text.data(), text.size(), TreeSyntax::JSON) > kMaxJsonNesting)
         throw boost::property_tree::json_parser_error("nested more than " + std::to_string(kMaxJsonNesting) +
                                                           " levels deep",
                                                       "", 0);
