@@ -11,6 +11,8 @@
 #include "online/lan/MulticastLocalMatchMaker.h"
 #include "online/service/OnlineService.h"
 
+#include "idlePeerService.h"
+
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -23,24 +25,6 @@
 namespace {
 
 std::atomic<bool> stopRequested{false};
-
-class PeerService : public OnlineService {
-public:
-    PeerService() : OnlineService(2, 7, 3, 2) {}
-    ~PeerService() override { shutdownWorker(); }
-    std::string name() override { return "peer"; }
-    std::string getPlayerName(const std::string&) override { return ""; }
-    // A port of its own, so two peers advertise two matches.
-    std::string hostedUrl() override { return "enet://127.0.0.1:" + std::to_string(30000 + ::getpid() % 10000); }
-    std::string getCurrentMatchId() override { return "peer"; }
-    bool isRealtime() override { return true; }
-    std::shared_ptr<const boost::property_tree::ptree> getPlayerMetadata(const std::string&) override { return nullptr; }
-
-protected:
-    int32_t doSendMessage(std::shared_ptr<NetworkMessage>) override { return SEND_REFUSED; }
-    void doLeaveMatch() override {}
-    void doStartGame() override {}
-};
 
 void append(const std::string& path, const std::string& line)
 {
@@ -62,7 +46,8 @@ int main(int argc, char** argv)
     const std::string file = argv[4];
     std::signal(SIGTERM, [](int) { stopRequested = true; });
 
-    PeerService service;
+    // A port of its own, so two peers advertise two matches.
+    IdlePeerService service("peer", "enet://127.0.0.1:" + std::to_string(30000 + ::getpid() % 10000));
     service.setUsername(name);
     MulticastLocalMatchMaker maker(&service, major, minor, patch, MulticastLocalMatchMaker::DEFAULT_GROUP, port,
                                    MulticastLocalMatchMaker::DEFAULT_RECEIVE_BUFFER);

@@ -16,6 +16,8 @@
 #include "online/messages/NetworkMessage.h"
 #include "online/service/OnlineService.h"
 
+#include "idlePeerService.h"
+
 #include <enet/enet.h>
 
 #include <atomic>
@@ -31,22 +33,6 @@
 namespace {
 
 std::atomic<bool> stopRequested{false};
-
-class FloodService : public OnlineService {
-public:
-    FloodService() : OnlineService(2, 7, 3, 2) {}
-    ~FloodService() override { shutdownWorker(); }
-    std::string name() override { return "flood"; }
-    std::string getPlayerName(const std::string&) override { return ""; }
-    std::string getCurrentMatchId() override { return "flood"; }
-    bool isRealtime() override { return true; }
-    std::shared_ptr<const boost::property_tree::ptree> getPlayerMetadata(const std::string&) override { return nullptr; }
-
-protected:
-    int32_t doSendMessage(std::shared_ptr<NetworkMessage>) override { return SEND_REFUSED; }
-    void doLeaveMatch() override {}
-    void doStartGame() override {}
-};
 
 void append(const std::string& path, const std::string& line)
 {
@@ -81,7 +67,7 @@ int main(int argc, char** argv)
     if (enet_initialize() != 0)
         return 1;
 
-    FloodService service;
+    IdlePeerService service("flood");
     service.setUsername(name);
     MulticastLocalMatchMaker maker(&service, major, minor, patch, MulticastLocalMatchMaker::DEFAULT_GROUP, port,
                                    MulticastLocalMatchMaker::DEFAULT_RECEIVE_BUFFER);
