@@ -6,6 +6,7 @@
 #include "platform/cp_box.h"
 #include "gameConsoleCommands.h"
 #include "playableScene.h"
+#include "screenArt.h"
 #include "OnlineScript.h"
 #include "TestMatch.h"
 #include "startupCosts.h"
@@ -197,11 +198,11 @@ void redrawGraphics()
     getSceneManager().RedrawGraphics();
 }
 
-// The common services have fitted the native sheet to the new size already; the game's own
-// sheets follow.
+// The common services have fitted the native sheet to the new size already; the art is made
+// for that size before the screens are laid out on it.
 void resizeGraphics()
 {
-    fitGameSheets();
+    rebuildScreenArt();
     showCommonPleaseStandBy(true);
     resizeCommonGraphics();
     freeTerrainViewerTexture();
@@ -381,34 +382,6 @@ void startMainSettings()
 // The common art at 2.56 times the design resolution, taken from 20 % past a scale of 1.
 const char* const kMultiresBanks[] = {"multires256_art.bbk"};
 const double kMultiresScales[] = {2.56};
-
-// The native sheet holds the common art banks' images (from its sprite cache when the banks
-// are unchanged) and the game's fonts.
-void loadCommonArt()
-{
-    SpriteSheet& sheet = getCommonNativeSheet();
-    loadCommonMultiresBankfile(sheet.GetScale());
-    loadCommonNativeBankfile();
-    sheet.SetContentScale(loadedCommonMultiresbankfileScaleFactor());
-    sheet.BeginRecording("sprite");
-    spriteCacheCommonBankfiles();
-    sheet.BuildFromBank();
-    // The sheet holds the pictures now.
-    getCommonMultiresBank().FreeImageData();
-}
-
-// The common small font's scale follows the screen width.
-void scaleCommonSmallFont()
-{
-    const int width = cp_getScreenWidth();
-    BitFont& font = getCommonSmallFont();
-    if (width > 1919)
-        font.SetScale(4);
-    else if (width > 1300)
-        font.SetScale(3);
-    else if (width >= 700)
-        font.SetScale(2);
-}
 
 // The banks the scripted layouts name in their pictures ("bank://hdMultiresArt/logo").
 void registerInterfaceBanks()

@@ -55,7 +55,11 @@ void loadGameBanks()
     g_iconBank.SetDeferredFormat(true);
     g_iconBank.Load(iconBankFileFor(width), true, cp_getPixelFormat());
     g_hdNativeBank.Load("hdnative_art.bbk", false, nullptr);
+    packHDSheet();
+}
 
+void packHDSheet()
+{
     g_hdSheet.SetContentScale(1.0);
     g_hdSheet.BeginRecording("hdsprite");
     g_hdSheet.RecordRestoreEntry(&g_hdMultiresBank, true);
@@ -65,12 +69,21 @@ void loadGameBanks()
     g_hdMultiresBank.FreeImageData();
 }
 
-void fitGameSheets()
+void takeIconBankForScreen()
 {
-    if (g_hdSheet.GetDesignWidth() > 0)
-        g_hdSheet.ComputeTransform(cp_getScreenWidth(), cp_getScreenHeight());
-    if (g_iconSheet.GetDesignWidth() > 0)
-        g_iconSheet.ComputeTransform(cp_getScreenWidth(), cp_getScreenHeight());
+    const int width = cp_getScreenWidth();
+    const double scale = iconScaleFor(width);
+    if (scale == g_iconScale && g_iconBank.DeferImageDataAgain())
+        return;
+    // Another size class of icons: that bank replaces this one, as a start at this width loads it.
+    g_iconScale = scale;
+    g_iconBank.SetDeferredFormat(true);
+    g_iconBank.Load(iconBankFileFor(width), true, cp_getPixelFormat());
+}
+
+void repackHDMultiresBank()
+{
+    g_hdMultiresBank.DeferImageDataAgain();
 }
 
 void encodeWeaponBank()

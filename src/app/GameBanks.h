@@ -12,11 +12,15 @@ double iconScaleFor(int screenWidth);
 
 // The HD sheet fitted to the screen; made before any bank loads.
 bool createGameSheets();
-// A new screen size: the HD and icon sheets fitted to it (their pages stay as packed).
-void fitGameSheets();
 // Loads the HD multi-resolution, weapon, icon and HD native banks and builds the HD sheet
 // from its banks (from its sprite cache when they are unchanged).
 void loadGameBanks();
+// Builds the HD sheet from its banks; their pixels are dropped afterwards.
+void packHDSheet();
+// For a sheet packed afresh at another screen size: the HD multi-resolution bank reads its
+// pixels again, and the icon bank is the one of the new width's class.
+void repackHDMultiresBank();
+void takeIconBankForScreen();
 // Packs the weapon pictures onto the native sheet; after the common services are up.
 void encodeWeaponBank();
 // Builds the icon sheet from the icon bank; its pages become textures when first drawn.

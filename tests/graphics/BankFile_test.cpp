@@ -324,6 +324,21 @@ TEST_F(BankTest, DeferredFormattingConvertsOnlyWhenPicturesAreCopied)
     sameImages(true);
     later.FreeImageData();
     EXPECT_EQ(later.GetImageAt(0)->pixels, nullptr);
+    EXPECT_FALSE(later.IsFormatDeferred());
+
+    // A sheet packed afresh (another screen size) gets the same pictures again, read from the
+    // files into the very images that others point at; a bank that kept its pixels has none to
+    // read again.
+    const Image* first = later.GetImageAt(0);
+    ASSERT_TRUE(later.DeferImageDataAgain());
+    SpriteSheet again;
+    ASSERT_TRUE(again.Create(kWidth, kHeight, 64));
+    EXPECT_TRUE(SpriteEncodeBank(&later, &again, false));
+    EXPECT_EQ(later.GetImageAt(0), first);
+    EXPECT_EQ(first->sheet, &again);
+    sameImages(true);
+    EXPECT_FALSE(later.DeferImageDataAgain()) << "its pixels are there";
+    EXPECT_FALSE(now.DeferImageDataAgain()) << "not a deferred bank";
 
     // What an immediate load refuses, a deferred one refuses at once too.
     BankFile eight;

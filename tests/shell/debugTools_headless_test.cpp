@@ -227,46 +227,47 @@ TEST_F(DebugToolsRun, TheWorkbenchLoadsItsProjectAndMakesNewOnesInItsWorkFolder)
 }
 
 // A size chosen in the device_resolution tool makes a new display of that size, which takes
-// every texture with it: the pictures come back at once, nothing draws with a dead texture,
-// and the screen is laid out for the new size, close to a run started at that size (the
-// pictures and letters packed for the first size are stretched, not packed again). The
-// title's buttons, laid out by the scripted interface, are exactly those of such a run.
-TEST_F(DebugToolsRun, ASizeChosenInTheDeviceToolRedrawsEverythingAtThatSize)
+// every texture with it: nothing draws with a dead texture, and every sheet and font is made
+// again as a start at that size makes it. The run to compare with starts at the new size and
+// presses the same button, which there keeps the size but goes through the same change: what
+// a screen does at any mode change (the title's band starts again, the frame clock restarts)
+// happens in both, and the last pictures are the same to the byte. The match switches once its
+// camera rests on the overview, which it keeps at the new size.
+TEST_F(DebugToolsRun, ASizeChosenInTheDeviceToolDrawsWhatAStartAtThatSizeDraws)
 {
-    // The tool's "960x640" button (iPhone4/4s).
-    Script choose;
-    choose.Command(20, "DBTOOLS device_resolution").Click(40, 140, 218).Command(60, "DBTOOLS device_resolution");
-    const std::string events = folders.Temp("size.events");
-    writeTextFile(events, choose.Text());
+    const auto choose = [](int frame) {
+        Script s; // the tool's "960x640" button (iPhone4/4s)
+        s.Command(frame, "DBTOOLS device_resolution").Click(frame + 20, 140, 218);
+        s.Command(frame + 40, "DBTOOLS device_resolution");
+        return s;
+    };
     const struct {
         const char* screen;
         std::string options;
-        int frames;
-        double alike; // the share of pixels no channel of which is far from the fresh run's
+        int chooseAt, frames;
     } runs[] = {
-        {"title", " --scene TITLE", 300, 0.95},
-        {"match", localMatchOptions(folders.Temp("match.json")), 150, 0.85},
+        {"title", " --scene TITLE", 20, 300},
+        {"match", localMatchOptions(folders.Temp("match.json")), 100, 220},
     };
     for (const auto& r : runs) {
         SCOPED_TRACE(r.screen);
-        const std::string run = " --seed 3 --debug --headless --frames " + std::to_string(r.frames) + r.options;
+        const std::string events = folders.Temp("size.events");
+        writeTextFile(events, choose(r.chooseAt).Text());
+        const std::string run = " --seed 3 --debug --headless --frames " + std::to_string(r.frames) + r.options +
+                                " --events " + events;
         const std::string fresh = folders.Temp("fresh.png"), switched = folders.Temp("switched.png");
         ASSERT_EQ(runGame("--size 960x640" + run + " --screenshot " + fresh), 0);
-        ASSERT_EQ(runGame("--size 1280x720" + run + " --events " + events + " --screenshot " + switched), 0);
+        EXPECT_EQ(readTextFile(folders.Save("log.txt")).find("Screen art: made again"), std::string::npos)
+            << "the same size keeps its art";
+        ASSERT_EQ(runGame("--size 1280x720" + run + " --screenshot " + switched), 0);
         const std::string log = readTextFile(folders.Save("log.txt"));
         EXPECT_NE(log.find("H3DOpenGL: started again on a 960 x 640 screen"), std::string::npos) << log;
+        EXPECT_NE(log.find("Screen art: made again for a 960 x 640 screen"), std::string::npos);
         EXPECT_EQ(log.find("which is not a live texture"), std::string::npos);
         const Picture drawn = loadPicture(switched), baseline = loadPicture(fresh);
         ASSERT_EQ(drawn.width, 960);
         ASSERT_EQ(drawn.height, 640);
-        const int alike = countPixels(drawn, 0, 0, 959, 639, [&baseline](const uint8_t* p, int x, int y) {
-            const uint8_t* q = baseline.At(x, y);
-            return std::abs(p[0] - q[0]) <= 40 && std::abs(p[1] - q[1]) <= 40 && std::abs(p[2] - q[2]) <= 40;
-        });
-        EXPECT_GT(alike, int(960 * 640 * r.alike));
-        if (std::string(r.screen) == "title") {
-            EXPECT_EQ(countChanged(drawn, baseline, 0, 300, 959, 460).inside, 0) << "the buttons";
-        }
+        EXPECT_EQ(countChanged(drawn, baseline, 0, 0, 959, 639).inside, 0);
     }
 }
 

@@ -207,6 +207,8 @@ void GameViewCommon::Relayout()
     if (barShown)
         ShowReplayBar(true);
     BuildPanelButtons();
+    // The panel's top moves with the visible design height; the button sits on it.
+    PlaceBeginButton();
     initViewButton(gameListButton, viewArt("backarrow"), 48, PanelTop() + 45, 0, 0);
     setButtonState(gameListButton, false, false);
     hudLocked = wasLocked;

@@ -66,6 +66,7 @@ protected:
     void BuildAngleList();
     void TakePowerImages();
     void BuildBeginButton();
+    void PlaceBeginButton();
     void BuildPauseButtons();
     void BuildReplayBar();
     void BuildGameEndButtons();

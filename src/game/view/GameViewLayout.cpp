@@ -114,13 +114,18 @@ void GameViewCommon::TakePowerImages()
     powerKnobImage = viewArt("powerknob");
 }
 
-void GameViewCommon::BuildBeginButton()
+void GameViewCommon::PlaceBeginButton()
 {
     const int y = PanelBase() + 453;
-    Image* image = viewArt("beginbutton");
-    initViewButton(beginButton, image, 400, y, 0, 0);
+    const Image* image = viewArt("beginbutton");
     const int w = int(designWidthOf(image) / 2), h = int(designHeightOf(image) / 2);
     beginButton.SetPlace(400, y, 400 - w, y - h - 23, 400 + w, y + h);
+}
+
+void GameViewCommon::BuildBeginButton()
+{
+    initViewButton(beginButton, viewArt("beginbutton"), 400, PanelBase() + 453, 0, 0);
+    PlaceBeginButton();
     beginButton.SetPressedParams(0, 0, 0, 3, 1, 1, 1, 1, 0.95);
     setButtonState(beginButton, false, false);
     overviewHint.Reset();

@@ -155,6 +155,8 @@ void layoutGameCamera()
     const int x2 = int(sheet.ToDesignX(right));
     const int y2 =
         int(sheet.ToDesignY(screenHeight) - sheet.UnscaleY(screenHeight - bottom) - int(panelDesignHeight()) + 1);
+    // A camera resting on the overview shows the whole overview of the new screen too.
+    const bool atOverview = !g_camera.IsMoving() && g_camera.GetZoom() == g_overviewZoom;
     const double wholeFit = g_camera.SetRect(x1, y1, x2, y2);
     g_pixelZoom = -1;
     const double f = fitWidthZoom();
@@ -174,6 +176,11 @@ void layoutGameCamera()
     }
     g_camera.SetMinZoom(g_overviewZoom);
     g_camera.SetMaxScreenScale(kMaxZoom);
+    if (atOverview) {
+        g_camera.SetZoom(g_overviewZoom);
+        g_camera.SetPosition(g_camera.LimitX(g_camera.GetScrollX(), g_overviewZoom),
+                             g_camera.LimitY(g_camera.GetScrollY(), g_overviewZoom));
+    }
     gameCameraTransform();
 }
 

@@ -653,6 +653,14 @@ bool BankFile::HasChanged() const
     return crc != cachedCRC;
 }
 
+bool BankFile::DeferImageDataAgain()
+{
+    if (!deferFormat || !formatted || images.empty() || !data.empty())
+        return false;
+    formatDeferred = true;
+    return true;
+}
+
 void BankFile::FreeImageData()
 {
     ByteBuffer().swap(data);

@@ -55,6 +55,9 @@ public:
     bool IsFormatDeferred() const { return formatDeferred; }
     // Converts the pixels of a deferred formatted load; true when none was waiting.
     bool ConvertDeferred();
+    // A deferred formatted bank whose pixels were freed reads them again at its next encode,
+    // for a sheet packed afresh (another screen size). False for any other bank.
+    bool DeferImageDataAgain();
     bool FormatPalettes(const PixelFormat& target);
     bool LinkMasks();
     // Converts a loaded bank to another display format.
