@@ -73,8 +73,8 @@ bool isSpecialKey(SDL_Scancode sc)
 
 class WindowInput {
 public:
-    WindowInput(SDL_Window* window, KeyboardField& keyboard, AppShell& shell)
-        : window(window), keyboard(keyboard), shell(shell)
+    WindowInput(SdlGlView& view, KeyboardField& keyboard, AppShell& shell)
+        : view(view), window(view.Window()), keyboard(keyboard), shell(shell)
     {
         // Window events come in points; the game works in drawable pixels (more on a
         // high-density screen), as the view controller's scale factor says.
@@ -99,7 +99,8 @@ public:
                 cp_applicationDidBecomeActive();
                 if (isEditing())
                     keyboard.forceKeyboardToResignOnAppForeground();
-            }
+            } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                windowResized();
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -170,6 +171,24 @@ private:
         }
     }
 
+    // A size the game did not ask for reaches it as the video-mode change of any other size:
+    // the game thread makes its display of that size and lays its screens out again.
+    void windowResized()
+    {
+        int w = 0, h = 0;
+        if (!view.TakeOutsideResize(&w, &h))
+            return;
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(window, &x, &y);
+        CP_EVENT e = {};
+        e.type = CP_EVENT_SYSTEM;
+        e.code = CP_SYSTEM_VIDEO_MODE_CHANGED;
+        cp_setEventWindowPos(e, int16_t(std::clamp(x, -32768, 32767)), int16_t(std::clamp(y, -32768, 32767)));
+        e.x = int16_t(std::min(w, 32767));
+        e.y = int16_t(std::min(h, 32767));
+        cp_pushEvent(&e);
+    }
+
     // The left button is the emulated touch; the others are the mouse's own buttons.
     void mouseButton(const SDL_MouseButtonEvent& b)
     {
@@ -216,6 +235,7 @@ private:
         controller.pressBegan(sc, special ? U"" : takeTypedText(), special);
     }
 
+    SdlGlView& view;
     SDL_Window* window;
     KeyboardField& keyboard;
     AppShell& shell;
@@ -258,7 +278,7 @@ int runWindowed(const AppEntryPoints& app, const ShellOptions& options)
     });
 
     AppShell shell(app, &view);
-    WindowInput input(view.Window(), keyboard, shell);
+    WindowInput input(view, keyboard, shell);
     ShellFrames frames(app, options);
     shell.beforePass = [&](uint64_t frame) { frames.BeforePass(frame); };
     frames.onLastFrame = [&view] { view.KeepPresentedFrames(); };

@@ -16,11 +16,12 @@ bool SdlGlView::Create(const char* title, int width, int height)
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                              SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
     if (!window) {
         cp_log("ERROR: Unable to create the window: %s\n", SDL_GetError());
         return false;
     }
+    SDL_GL_GetDrawableSize(window, &knownWidth, &knownHeight);
     context = SDL_GL_CreateContext(window);
     if (!context) {
         cp_log("ERROR: Unable to create an OpenGL ES 1.1 context: %s\n", SDL_GetError());
@@ -67,8 +68,25 @@ bool SdlGlView::resizeBacking(int w, int h)
 {
     if (!window)
         return false;
-    SDL_Window* target = window;
-    cp_runOnUiThread([target, w, h] { SDL_SetWindowSize(target, w, h); }, true);
+    cp_runOnUiThread(
+        [this, w, h] {
+            knownWidth = w;
+            knownHeight = h;
+            SDL_SetWindowSize(window, w, h);
+        },
+        true);
+    return true;
+}
+
+bool SdlGlView::TakeOutsideResize(int* w, int* h)
+{
+    if (!window)
+        return false;
+    SDL_GL_GetDrawableSize(window, w, h);
+    if (*w == knownWidth && *h == knownHeight)
+        return false;
+    knownWidth = *w;
+    knownHeight = *h;
     return true;
 }
 

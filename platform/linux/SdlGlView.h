@@ -22,6 +22,9 @@ public:
     bool present() override;
     // The window takes the size on the UI thread, which owns it.
     bool resizeBacking(int w, int h) override;
+    // UI thread, when the window's size changed: true, with the drawable's new size, when it
+    // is not the size the game gave the window itself (the user or the window manager sized it).
+    bool TakeOutsideResize(int* w, int* h);
     int backingWidth() const override;
     int backingHeight() const override;
 
@@ -33,6 +36,8 @@ public:
 private:
     SDL_Window* window = nullptr;
     void* context = nullptr;
+    // The drawable's size as the game last knew or asked for it; UI thread only.
+    int knownWidth = 0, knownHeight = 0;
     bool keepFrames = false;
     std::vector<uint8_t> presentedFrame;
 };

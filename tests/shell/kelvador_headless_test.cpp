@@ -1077,6 +1077,65 @@ TEST(Windowed, TheWheelOfAVirtualXServerMovesTheWorkbenchsObject)
     EXPECT_FALSE(red(405, 333)) << "its old left edge is empty";
 }
 
+// A window the user sizes (here xdotool, on a virtual X server) goes through the game's own
+// video-mode change: a display of the new size, every texture made again, the title laid out
+// as a start at that size lays it out. Its buttons are those of such a start to the pixel (the
+// balls and the text band move with the window's own clock).
+TEST(Windowed, AWindowTheUserSizesIsDrawnAsAStartAtThatSize)
+{
+    if (!fileExists("/usr/bin/xvfb-run") || !fileExists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X server's window to size";
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string fresh = folders.Temp("fresh.png"), shot = folders.Temp("sized.png"),
+                      script = folders.Temp("size.sh");
+    ASSERT_EQ(runGame("--headless --size 960x640 --frames 300 --scene TITLE --screenshot " + fresh), 0);
+    writeTextFile(script, std::string(KELVADOR_EXE) + " --size 1280x720 --frames 400 --scene TITLE --screenshot " +
+                              shot + " &\ngame=$!\n"
+                              "window=$(xdotool search --sync --name Kelvador | head -n 1)\n"
+                              "until grep -q 'Switching to scene TITLE' '" + folders.Save("log.txt") +
+                              "' 2>/dev/null; do sleep 0.2; done\n"
+                              "sleep 1\n"
+                              "xdotool windowsize \"$window\" 960 640\n"
+                              "wait $game\n");
+    const std::string driver = getenv("SDL_VIDEODRIVER") ? getenv("SDL_VIDEODRIVER") : "";
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    const int status = runProgram("/usr/bin/xvfb-run", {"-a", "-s", "-screen 0 1280x720x24", "/bin/sh", script},
+                                  kRunTimeoutSeconds);
+    setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+    ASSERT_EQ(status, 0);
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    EXPECT_NE(log.find("H3DOpenGL: started again on a 960 x 640 screen"), std::string::npos) << log;
+    EXPECT_NE(log.find("Screen art: made again for a 960 x 640 screen"), std::string::npos);
+    EXPECT_EQ(log.find("which is not a live texture"), std::string::npos);
+    const Picture picture = loadPicture(shot), baseline = loadPicture(fresh);
+    ASSERT_EQ(picture.width, 960);
+    ASSERT_EQ(picture.height, 640);
+    EXPECT_EQ(debug_tool_runs::countChanged(picture, baseline, 0, 300, 959, 460).inside, 0) << "the buttons";
+}
+
+// A size change is the display's alone: the test match plays the same shots, to the last
+// bit of its state, whether the screen changed size twice on the way or never.
+TEST(Headless, AScreenSizeChangeNeverReachesTheMatch)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string match = folders.Temp("test.json"), events = folders.Temp("sizes.events");
+    writeTextFile(match, R"({"mode": 3, "terrainType": 2, "speed": 50, "quitAtEnd": "true",
+                             "player1": {"name": "ANN", "weapons": "Heavy Shell,Dirt Clod,Bouncer"},
+                             "player2": {"weapons": "Seeker,Shovel"}})");
+    writeTextFile(events, "10 SYSTEM VIDEO_MODE_CHANGED 0 960 640 0 0\n40 SYSTEM VIDEO_MODE_CHANGED 0 1280 720 0 0\n");
+    const std::string options = "--headless --size 1280x720 --scene GAME --seed 4 --frames 20000 --match " + match;
+    ASSERT_EQ(runGame(options), 0);
+    const std::vector<std::string> plain = matchHashes(readTextFile(folders.Save("log.txt")));
+    ASSERT_EQ(plain.size(), 20u);
+    ASSERT_EQ(runGame(options + " --events " + events), 0);
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    EXPECT_NE(log.find("Screen art: made again for a 960 x 640 screen"), std::string::npos);
+    EXPECT_NE(log.find("Screen art: made again for a 1280 x 720 screen"), std::string::npos);
+    EXPECT_EQ(matchHashes(log), plain);
+}
+
 // A window draws at its own pace, and every frame may take effects' random numbers; the test
 // match the computer plays on both sides still plays the same shots as a headless run, at
 // either screen size and with or without a sound device.

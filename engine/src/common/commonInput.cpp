@@ -307,6 +307,10 @@ bool handleCommonEvent(const CP_EVENT& e)
     }
     if (e.type == CP_EVENT_SYSTEM) {
         if (e.code == CP_SYSTEM_VIDEO_MODE_CHANGED) {
+            // A size that came from outside (a window the user sized) gets its display here;
+            // the game's own changes made theirs when they asked for the size.
+            if (e.x != cp_getScreenWidth() || e.y != cp_getScreenHeight())
+                cp_setVideoMode(e.x, e.y, commonState().config.colorDepth, -1);
             // The game's resize handler, which storing runs, lays its screens out on the sheet.
             fitCommonNativeSheet();
             updateCommonParticleTransform();
