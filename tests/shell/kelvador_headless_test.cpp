@@ -1001,6 +1001,22 @@ void expectScriptedInputDrivesTheWindow(bool virtualX)
 
 } // namespace
 
+namespace {
+
+// A shell script that starts the game in a window and drives the window with xdotool, run on a
+// virtual X server of 1280 x 720; the script's exit status.
+int runOnVirtualX(const std::string& script)
+{
+    const std::string driver = getenv("SDL_VIDEODRIVER") ? getenv("SDL_VIDEODRIVER") : "";
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    const int status = runProgram("/usr/bin/xvfb-run", {"-a", "-s", "-screen 0 1280x720x24", "/bin/sh", script},
+                                  kRunTimeoutSeconds);
+    setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+    return status;
+}
+
+} // namespace
+
 // A graphics reset in a window's match (the console's SETDRIVER starts the drawing back end
 // again): the match's pictures come back, and the begin button still ends the overview.
 TEST(Windowed, AMatchDrawsAgainAfterAGraphicsReset)
@@ -1061,12 +1077,7 @@ TEST(Windowed, TheWheelOfAVirtualXServerMovesTheWorkbenchsObject)
                               "xdotool click --repeat 12 --delay 40 4\n"
                               "xdotool click --repeat 2 --delay 40 5\n"
                               "wait $game\n");
-    const std::string driver = getenv("SDL_VIDEODRIVER") ? getenv("SDL_VIDEODRIVER") : "";
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    const int status = runProgram("/usr/bin/xvfb-run", {"-a", "-s", "-screen 0 1280x720x24", "/bin/sh", script},
-                                  kRunTimeoutSeconds);
-    setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
-    ASSERT_EQ(status, 0);
+    ASSERT_EQ(runOnVirtualX(script), 0);
     const Picture picture = loadPicture(shot);
     ASSERT_EQ(picture.width, 1280);
     const auto red = [&](int x, int y) {
@@ -1098,12 +1109,7 @@ TEST(Windowed, AWindowTheUserSizesIsDrawnAsAStartAtThatSize)
                               "sleep 1\n"
                               "xdotool windowsize \"$window\" 960 640\n"
                               "wait $game\n");
-    const std::string driver = getenv("SDL_VIDEODRIVER") ? getenv("SDL_VIDEODRIVER") : "";
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    const int status = runProgram("/usr/bin/xvfb-run", {"-a", "-s", "-screen 0 1280x720x24", "/bin/sh", script},
-                                  kRunTimeoutSeconds);
-    setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
-    ASSERT_EQ(status, 0);
+    ASSERT_EQ(runOnVirtualX(script), 0);
     const std::string log = readTextFile(folders.Save("log.txt"));
     EXPECT_NE(log.find("H3DOpenGL: started again on a 960 x 640 screen"), std::string::npos) << log;
     EXPECT_NE(log.find("Screen art: made again for a 960 x 640 screen"), std::string::npos);
