@@ -99,8 +99,10 @@ public:
                 cp_applicationDidBecomeActive();
                 if (isEditing())
                     keyboard.forceKeyboardToResignOnAppForeground();
-            } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                windowResized();
+            } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                resizePending = true;
+                resizedAt = SDL_GetTicks64();
+            }
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -147,6 +149,31 @@ public:
         }
     }
 
+    // A size the game did not ask for reaches it as the video-mode change of any other size:
+    // the game thread makes its display of that size and lays its screens out again. A window
+    // being dragged changes size many times a second; only the size it rests at is
+    // passed on, as making every picture again for each passing size would stall the game.
+    // UI thread, between batches of window events.
+    void PassOnRestingSize()
+    {
+        constexpr uint64_t kRestMs = 150;
+        if (!resizePending || SDL_GetTicks64() - resizedAt < kRestMs)
+            return;
+        resizePending = false;
+        int w = 0, h = 0;
+        if (!view.TakeOutsideResize(&w, &h))
+            return;
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(window, &x, &y);
+        CP_EVENT e = {};
+        e.type = CP_EVENT_SYSTEM;
+        e.code = CP_SYSTEM_VIDEO_MODE_CHANGED;
+        cp_setEventWindowPos(e, int16_t(std::clamp(x, -32768, 32767)), int16_t(std::clamp(y, -32768, 32767)));
+        e.x = int16_t(std::min(w, 32767));
+        e.y = int16_t(std::min(h, 32767));
+        cp_pushEvent(&e);
+    }
+
 private:
     enum class Phase { Began, Moved, Ended };
 
@@ -169,24 +196,6 @@ private:
                                         [&](const ShellTouch& d) { return d.platformId == id; }));
             }
         }
-    }
-
-    // A size the game did not ask for reaches it as the video-mode change of any other size:
-    // the game thread makes its display of that size and lays its screens out again.
-    void windowResized()
-    {
-        int w = 0, h = 0;
-        if (!view.TakeOutsideResize(&w, &h))
-            return;
-        int x = 0, y = 0;
-        SDL_GetWindowPosition(window, &x, &y);
-        CP_EVENT e = {};
-        e.type = CP_EVENT_SYSTEM;
-        e.code = CP_SYSTEM_VIDEO_MODE_CHANGED;
-        cp_setEventWindowPos(e, int16_t(std::clamp(x, -32768, 32767)), int16_t(std::clamp(y, -32768, 32767)));
-        e.x = int16_t(std::min(w, 32767));
-        e.y = int16_t(std::min(h, 32767));
-        cp_pushEvent(&e);
     }
 
     // The left button is the emulated touch; the others are the mouse's own buttons.
@@ -236,6 +245,8 @@ private:
     }
 
     SdlGlView& view;
+    bool resizePending = false;
+    uint64_t resizedAt = 0;
     SDL_Window* window;
     KeyboardField& keyboard;
     AppShell& shell;
@@ -307,6 +318,7 @@ int runWindowed(const AppEntryPoints& app, const ShellOptions& options)
                 input.Handle(e);
             while (SDL_PollEvent(&e));
         }
+        input.PassOnRestingSize();
         if (quitSignalled())
             shell.RequestQuit();
         cp_serviceUiQueue();
