@@ -33,6 +33,7 @@ constexpr int kCutSeconds = 40;
 constexpr int kPlayOnMs = 300000;
 constexpr int kLossyMatchMs = 480000;
 constexpr const char* kMatchOver = "Game: the match is over";
+constexpr const char* kOutOfStep = "Game: the match cannot go on";
 // The guest's first turn: it has taken the host's model of the first shot.
 constexpr const char* kGuestsTurn = "Game: Net model updated to round 2";
 // The host's first shot has begun on the guest too (its fire hint came): the guest's turn
@@ -472,4 +473,46 @@ TEST(LanReconnection, BothPlayOnOverALinkWithHeavyLoss)
     ASSERT_TRUE(match.guestHas(kGuestsTurn)) << match.guest.log();
     match.link.set("loss 30");
     match.expectBothPlayToTheEnd(kLossyMatchMs);
+}
+
+// A guest that the host can never bring in step (lan_flood_peer): "stuck" answers every later
+// round of the host's with the first model of the match, as a guest that cannot take the host's
+// model would; "unreadable" answers the first model with bytes of no model's size, a round the
+// host cannot read. Rather than the two sending each other models for ever, or each waiting for
+// the other, the host tells its player why the match cannot go on and goes back to the lobby.
+TEST(LanReconnection, AGuestThatCannotBeBroughtInStepEndsTheMatchWithAWayBack)
+{
+    struct Case {
+        const char* mode;
+        const char* peerLine; // what the guest reports when it has done its part
+        const char* cause;    // the host's log line of what it met
+        const char* message;
+    };
+    const Case cases[] = {
+        {"stuck", "match began at round", "Game: sending this match's model (round 2) to the device behind",
+         "Your opponent's game could not be brought up to date with this match"},
+        {"unreadable", "sent unreadable model", "Game: Unable to parse network model",
+         "Your opponent is using an incompatible version of Kelvador"},
+    };
+    // One run of the host against the guest of the case (ASSERT ends the case, not the test).
+    const auto check = [](const Case& c) {
+        TempFolders folders;
+        LanDevice host(folders, "ANN", 3);
+        FloodPeer guest(folders, 0, c.mode);
+        host.startMatch(200000, kInviteX, kInviteY);
+        ASSERT_TRUE(guest.waitFor(c.peerLine)) << host.log();
+        const std::string log = host.waitForLog(kOutOfStep, 120000);
+        const size_t end = log.find(kOutOfStep);
+        ASSERT_NE(end, std::string::npos) << log;
+        EXPECT_NE(log.find(c.cause), std::string::npos);
+        EXPECT_NE(log.find(c.message, end), std::string::npos) << log;
+        EXPECT_NE(host.waitForLog("Switching to scene LAN", 10000).find("Switching to scene LAN", end),
+                  std::string::npos);
+        std::chrono::milliseconds took{};
+        EXPECT_EQ(host.terminate(took), 0);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        check(c);
+    }
 }
