@@ -12,9 +12,10 @@
 // shop (it picks the first row on offer, again and again, until the match begins) and then
 // stays behind: "stuck" answers every later round of the game's with the first model of the
 // match it had (a guest that cannot take the game's model), "unreadable" answers the first
-// model of the match with a model of no model's size ("sent unreadable model"). From then on it keeps reading what the game sends and
-// appends "answers N" (the match-state messages received so far) every half second, and
-// "disconnected" when the game lets go of it. Runs until SIGTERM.
+// model of the match with a model of no model's size ("sent unreadable model"). From then on
+// it keeps reading what the game sends and appends "answers N" (the match-state messages
+// received so far) every half second, and "disconnected" when the game lets go of it. Runs
+// until SIGTERM.
 #include "online/lan/ENetOnlineService.h"
 #include "online/lan/MulticastLocalMatchMaker.h"
 #include "online/messages/NetworkMessage.h"
@@ -130,15 +131,15 @@ int main(int argc, char** argv)
                 append(file, "flooded");
                 picking = staysBehind;
             } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
-                if (event.packet->dataLength > 0 && event.packet->data[0] == NetworkMessage::ADVANCE_GAME_STATE_MESSAGE)
+                const bool model = event.packet->dataLength > 0 &&
+                                   event.packet->data[0] == NetworkMessage::ADVANCE_GAME_STATE_MESSAGE;
+                if (model)
                     ++answers;
                 if (answers > 0 && badModel) {
                     sendFrame(peer, NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, std::string(65529, '\1'));
                     append(file, "sent bad model");
                     badModel = false;
                 }
-                const bool model = event.packet->dataLength > 0 &&
-                                   event.packet->data[0] == NetworkMessage::ADVANCE_GAME_STATE_MESSAGE;
                 const int round = model ? modelRound(*event.packet) : -1;
                 if (staysBehind && round >= 1 && firstModel.empty()) {
                     picking = false;
