@@ -25,6 +25,21 @@ namespace {
 
 [[maybe_unused]] const bool ownNetwork = runInOwnNetwork(IN_NETNS);
 
+// A cut of the link longer than ENet's time-out (at most 30 s), so that both sides lose the
+// connection.
+constexpr int kCutSeconds = 40;
+// A stretch of heavy loss over several turns, ended well before the match is.
+constexpr int kLossSeconds = 30;
+// Once the link is good again, the rest of the match takes a minute or two.
+constexpr int kPlayOnMs = 300000;
+constexpr const char* kMatchOver = "Game: the match is over";
+constexpr const char* kOutOfStep = "Game: the match cannot go on";
+// The guest's first turn: it has taken the host's model of the first shot.
+constexpr const char* kGuestsTurn = "Game: Net model updated to round 2";
+// The host's first shot has begun on the guest too (its fire hint came): the guest's turn
+// follows when the shot ends there, seconds later.
+constexpr const char* kHostsFirstShot = " NetworkMessage::GAME_PARTIAL_STATE_MESSAGE";
+
 // Two games side by side on a busy machine take longer than one.
 constexpr int kPairTimeoutSeconds = 600;
 
@@ -81,6 +96,9 @@ public:
     }
     // The game says it is of this version (major.minor.patch) in place of its own.
     void playAsVersion(const std::string& text) { version = text; }
+    // The game runs on the far side of a link the test holds (lan_link_relay with these
+    // control and ready files).
+    void behindLink(const std::string& control, const std::string& ready) { link = {control, ready}; }
     void run(int frames, const std::string& events, const std::vector<std::string>& extra)
     {
         writeTextFile(dir + "/events.txt", events);
@@ -102,7 +120,12 @@ public:
                                       "--frames",   std::to_string(frames), "--events", dir + "/events.txt",
                                       "--pace",     std::to_string(kPace)};
         args.insert(args.end(), extra.begin(), extra.end());
-        game = std::make_unique<BackgroundProgram>(program, args);
+        if (link.empty()) {
+            game = std::make_unique<BackgroundProgram>(program, args);
+            return;
+        }
+        args.insert(args.begin(), {link[0], link[1], program});
+        game = std::make_unique<BackgroundProgram>(LINK_RELAY, args);
     }
     int wait() { return game->Wait(kPairTimeoutSeconds); }
     // The log once it holds the piece (at most the pair's time-out, or the time given).
@@ -130,6 +153,7 @@ private:
     std::string dir;
     std::string program = KELVADOR_EXE;
     std::string version;
+    std::vector<std::string> link;
     std::unique_ptr<BackgroundProgram> game;
 };
 
@@ -307,6 +331,61 @@ long fileSize(const std::string& path)
     return in ? long(in.tellg()) : 0;
 }
 
+// The network between two games, held by the test (lan_link_relay): the guest plays behind it
+// in a namespace of its own, and the test cuts the link or makes it lose packets.
+class LanLink {
+public:
+    explicit LanLink(const TempFolders& folders)
+        : control(folders.Root() + "/link.txt"), ready(folders.Root() + "/link-ready.txt")
+    {
+        set("pass");
+    }
+    void carry(LanDevice& device) const { device.behindLink(control, ready); }
+    // Whether both sides of the link came up (a machine without tun devices has none).
+    bool up() const { return waitForText(ready, "ready", 20000).find("ready") != std::string::npos; }
+    // "pass", "cut" or "loss N" (percent).
+    void set(const std::string& state) const { writeTextFile(control, state + "\n"); }
+
+private:
+    std::string control, ready;
+};
+
+// A whole match whose guest plays behind a link the test holds.
+struct MatchBehindLink {
+    explicit MatchBehindLink(const TempFolders& folders)
+        : host(folders, "ANN", 3), guest(folders, "BEA", 5), link(folders)
+    {
+    }
+    // Starts both games; false when no link can be made here.
+    bool start()
+    {
+        link.carry(guest);
+        guest.startMatch(400000, kAcceptX, kAcceptY);
+        if (!link.up())
+            return false;
+        host.startMatch(400000, kInviteX, kInviteY);
+        return true;
+    }
+    bool guestHas(const char* line) const { return guest.waitForLog(line).find(line) != std::string::npos; }
+    // The host ends the match within the time, both runs end, and both logged the same last shot.
+    void expectBothPlayToTheEnd(int ms)
+    {
+        ASSERT_NE(host.waitForLog(kMatchOver, ms).find(kMatchOver), std::string::npos) << host.log();
+        link.set("pass");
+        ASSERT_EQ(host.wait(), 0);
+        ASSERT_EQ(guest.wait(), 0);
+        const std::string hostLog = host.log(), guestLog = guest.log();
+        const std::vector<std::string> hostHashes = matchHashes(hostLog), guestHashes = matchHashes(guestLog);
+        ASSERT_FALSE(hostHashes.empty());
+        EXPECT_EQ(hostHashes.size(), guestHashes.size());
+        EXPECT_EQ(hostHashes.back(), guestHashes.back());
+        EXPECT_NE(guestLog.find(kMatchOver), std::string::npos);
+    }
+
+    LanDevice host, guest;
+    LanLink link;
+};
+
 } // namespace
 
 // The game's network thread serves the peer until the game has let go of its services: a quit
@@ -360,4 +439,83 @@ TEST(LanAttack, AModelOfNoModelsSizeEndsTheShopWithAWayBack)
     EXPECT_NE(log.find("Switching to scene MENU_OLD"), std::string::npos);
     std::chrono::milliseconds took{};
     EXPECT_EQ(host.terminate(took), 0);
+}
+
+// The link fails, longer than either side's time-out, from the host's first shot on: the guest
+// finishes that shot from the host's fire hint and plays its own turn, which never reaches the
+// host; both lose the connection, and the guest finds the host again once the link is back.
+// Then the two agree on the rounds each holds (the host, behind, is brought forward by the
+// guest's model) and play the match to its end, agreeing on the shots.
+TEST(LanReconnection, BothPlayOnAfterALinkCutDuringTheGuestsTurn)
+{
+    TempFolders folders;
+    MatchBehindLink match(folders);
+    if (!match.start())
+        GTEST_SKIP() << "no link between two namespaces can be made here";
+    ASSERT_TRUE(match.guestHas(kHostsFirstShot)) << match.guest.log();
+    match.link.set("cut");
+    std::this_thread::sleep_for(std::chrono::seconds(kCutSeconds));
+    match.link.set("pass");
+    match.expectBothPlayToTheEnd(kPlayOnMs);
+    EXPECT_TRUE(match.host.logHas("Game: Restarting host"));
+    EXPECT_TRUE(match.guest.logHas("Game: Attempting to reconnect to host"));
+}
+
+// A stretch of turns over a link that loses nearly a third of the packets, in which the
+// connection may fail and come back: whatever was lost on the way, both play the match to its
+// end and agree on the shots. The link is good again for the last turns: a game that ends the
+// match quits at once, and a last round lost with it would leave the other waiting.
+TEST(LanReconnection, BothPlayOnAfterAStretchOfHeavyLoss)
+{
+    TempFolders folders;
+    MatchBehindLink match(folders);
+    if (!match.start())
+        GTEST_SKIP() << "no link between two namespaces can be made here";
+    ASSERT_TRUE(match.guestHas(kGuestsTurn)) << match.guest.log();
+    match.link.set("loss 30");
+    std::this_thread::sleep_for(std::chrono::seconds(kLossSeconds));
+    match.link.set("pass");
+    match.expectBothPlayToTheEnd(kPlayOnMs);
+}
+
+// A guest that the host can never bring in step (lan_flood_peer): "stuck" answers every later
+// round of the host's with the first model of the match, as a guest that cannot take the host's
+// model would; "unreadable" answers the first model with bytes of no model's size, a round the
+// host cannot read. Rather than the two sending each other models for ever, or each waiting for
+// the other, the host tells its player why the match cannot go on and goes back to the lobby.
+TEST(LanReconnection, AGuestThatCannotBeBroughtInStepEndsTheMatchWithAWayBack)
+{
+    struct Case {
+        const char* mode;
+        const char* peerLine; // what the guest reports when it has done its part
+        const char* cause;    // the host's log line of what it met
+        const char* message;
+    };
+    const Case cases[] = {
+        {"stuck", "match began at round", "Game: sending this match's model (round 2) to the device behind",
+         "Your opponent's game could not be brought up to date with this match"},
+        {"unreadable", "sent unreadable model", "Game: Unable to parse network model",
+         "Your opponent is using an incompatible version of Kelvador"},
+    };
+    // One run of the host against the guest of the case (ASSERT ends the case, not the test).
+    const auto check = [](const Case& c) {
+        TempFolders folders;
+        LanDevice host(folders, "ANN", 3);
+        FloodPeer guest(folders, 0, c.mode);
+        host.startMatch(200000, kInviteX, kInviteY);
+        ASSERT_TRUE(guest.waitFor(c.peerLine)) << host.log();
+        const std::string log = host.waitForLog(kOutOfStep, 120000);
+        const size_t end = log.find(kOutOfStep);
+        ASSERT_NE(end, std::string::npos) << log;
+        EXPECT_NE(log.find(c.cause), std::string::npos);
+        EXPECT_NE(log.find(c.message, end), std::string::npos) << log;
+        EXPECT_NE(host.waitForLog("Switching to scene LAN", 10000).find("Switching to scene LAN", end),
+                  std::string::npos);
+        std::chrono::milliseconds took{};
+        EXPECT_EQ(host.terminate(took), 0);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        check(c);
+    }
 }

@@ -235,6 +235,8 @@ private:
     void BeginNetworkShot();
     void SettleNetworkShot();
     void ApplyFireHint(const NetworkMessage& message);
+    void AnswerDeviceBehind(OnlineService& service, int32_t received);
+    void EndMatchOutOfStep(const char* text);
     void FinishReplay();
     void LogReplayTerrainCheck() const;
     void ReplayNextMoveOrFire(int32_t round);

@@ -29,6 +29,7 @@
 #include "online/service/OnlineService.h"
 #include "online/service/OnlineServiceManager.h"
 #include "platform/audio/cp_sound.h"
+#include "platform/cp_box.h"
 #include "platform/cp_log.h"
 #include "scene/SceneManager.h"
 #include "scene/ViewScroller.h"
@@ -55,6 +56,16 @@ int32_t volleyOfRound(int32_t round)
 }
 
 constexpr int32_t REPLAY_MOVE_UNITS = 4;
+
+// How often the other device's older round is answered with this match's model. A device that
+// took the answer sends its later rounds; one that sends the same old round again after this
+// many answers cannot take this match's model.
+constexpr int32_t MAX_CATCH_UP_ANSWERS = 5;
+
+constexpr const char* INCOMPATIBLE_MODEL =
+    "Your opponent is using an incompatible version of Kelvador. Please check the App Store for updates.";
+constexpr const char* OUT_OF_STEP =
+    "Your opponent's game could not be brought up to date with this match, so the match has ended.";
 
 // The terrain of a stored snapshot, redrawn with the generator seeded as the match's terrain.
 bool restoreTerrainSnapshot(const TerrainBlock& block, uint32_t terrainSeed)
@@ -148,21 +159,23 @@ void Game::SyncToRound(const OnlineServiceUpdate& update)
         if (received < modelRound()) {
             cp_log("Game: Net model of round %i is behind this match's model (round %i); dropped\n", int(received),
                    modelRound());
-            // The other device never got this one's later rounds (sent while the link was down)
-            // and waits for them: without them neither device would play on.
             const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService();
-            if (service && getGameMode() == GAME_MODE_LAN) {
-                cp_log("Game: sending this match's model (round %i) to the device behind\n", modelRound());
-                service->sendModelUpdate();
-            }
+            if (service && getGameMode() == GAME_MODE_LAN)
+                AnswerDeviceBehind(*service, received);
             return;
         }
         try {
             model().FromNetworkMessage(*message);
         } catch (const std::exception& error) {
             cp_log("Game: Unable to parse network model: %s\n", error.what());
+            // The other device goes on from a round this one cannot read: each would wait for
+            // the other for ever.
+            if (getGameMode() == GAME_MODE_LAN)
+                EndMatchOutOfStep(INCOMPATIBLE_MODEL);
             return;
         }
+        Network().staleRound = -1;
+        Network().staleAnswers = 0;
         modelRead = true;
         Network().lanHintShown = false;
     }
@@ -199,6 +212,37 @@ void Game::SyncToRound(const OnlineServiceUpdate& update)
         }
     }
     Network().hintApplied = false;
+}
+
+// The other device holds an older round: its later rounds were sent while the link was down and
+// it waits for them, so without an answer neither device would play on.
+void Game::AnswerDeviceBehind(OnlineService& service, int32_t received)
+{
+    NetworkHandOver& network = Network();
+    if (received != network.staleRound) {
+        network.staleRound = received;
+        network.staleAnswers = 0;
+    }
+    if (network.staleAnswers >= MAX_CATCH_UP_ANSWERS) {
+        EndMatchOutOfStep(OUT_OF_STEP);
+        return;
+    }
+    ++network.staleAnswers;
+    cp_log("Game: sending this match's model (round %i) to the device behind\n", modelRound());
+    service.sendModelUpdate();
+}
+
+// The two devices cannot agree on the match any more: rather than both waiting for ever, the
+// player is told and goes back to the lobby, which leaves the match.
+void Game::EndMatchOutOfStep(const char* text)
+{
+    if (Network().endedOutOfStep)
+        return;
+    cp_log("Game: the match cannot go on with the other device; back to the lobby\n");
+    Network().endedOutOfStep = true;
+    Network().connectionState = 4;
+    cp_messageBox("Kelvador", text, true);
+    getSceneManager().SwitchTo("LAN");
 }
 
 // The other device fires: its shot record for the model's round goes onto the current tank,

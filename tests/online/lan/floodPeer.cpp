@@ -2,18 +2,24 @@
 // ordinary player would, and once a game invites it, it joins that game's match over ENet and
 // floods it with requests for the match state.
 //
-//   lan_flood_peer PORT VERSION NAME FILE COUNT [badmodel]
+//   lan_flood_peer PORT VERSION NAME FILE COUNT [badmodel | stuck | unreadable]
 //
 // Announces the user NAME with VERSION on the discovery group at PORT. On the first invitation
 // it connects to the invitation's address, says it joined, sends COUNT state requests (three
 // bytes each) and appends "flooded" to FILE. With "badmodel", its answer to the first model the
 // game sends is a model message of 65,532 bytes (which no model has) whose round field says 257,
-// and it appends "sent bad model". From then on it keeps reading what the game sends and
-// appends "answers N" (the match-state messages received so far) every half second, and
-// "disconnected" when the game lets go of it. Runs until SIGTERM.
+// and it appends "sent bad model". With "stuck" or "unreadable" it plays the guest's side of the
+// shop (it picks the first row on offer, again and again, until the match begins) and then
+// stays behind: "stuck" answers every later round of the game's with the first model of the
+// match it had (a guest that cannot take the game's model), "unreadable" answers the first
+// model of the match with a model of no model's size ("sent unreadable model"). From then on
+// it keeps reading what the game sends and appends "answers N" (the match-state messages
+// received so far) every half second, and "disconnected" when the game lets go of it. Runs
+// until SIGTERM.
 #include "online/lan/ENetOnlineService.h"
 #include "online/lan/MulticastLocalMatchMaker.h"
 #include "online/messages/NetworkMessage.h"
+#include "online/messages/matchMessages.h"
 #include "online/service/OnlineService.h"
 
 #include "idlePeerService.h"
@@ -40,13 +46,24 @@ void append(const std::string& path, const std::string& line)
     out << line << "\n";
 }
 
+void sendBytes(ENetPeer* peer, const uint8_t* bytes, size_t length)
+{
+    ENetPacket* packet = enet_packet_create(bytes, length, ENET_PACKET_FLAG_RELIABLE);
+    if (packet && enet_peer_send(peer, 0, packet) != 0)
+        enet_packet_destroy(packet);
+}
+
 void sendFrame(ENetPeer* peer, uint8_t type, const std::string& payload)
 {
     std::vector<uint8_t> bytes{type, uint8_t(payload.size() >> 8), uint8_t(payload.size())};
     bytes.insert(bytes.end(), payload.begin(), payload.end());
-    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-    if (packet && enet_peer_send(peer, 0, packet) != 0)
-        enet_packet_destroy(packet);
+    sendBytes(peer, bytes.data(), bytes.size());
+}
+
+// The round a model message (type, length, payload) names.
+int modelRound(const ENetPacket& packet)
+{
+    return packet.dataLength < 6 ? -1 : int16_t(uint16_t(packet.data[4] << 8 | packet.data[5]));
 }
 
 } // namespace
@@ -55,7 +72,9 @@ int main(int argc, char** argv)
 {
     if (argc != 6 && argc != 7)
         return 2;
-    bool badModel = argc == 7 && std::string(argv[6]) == "badmodel";
+    const std::string mode = argc == 7 ? argv[6] : "";
+    bool badModel = mode == "badmodel";
+    const bool staysBehind = mode == "stuck" || mode == "unreadable";
     const int port = std::atoi(argv[1]);
     int major = 0, minor = 0, patch = 0;
     if (std::sscanf(argv[2], "%d.%d.%d", &major, &minor, &patch) != 3)
@@ -77,7 +96,10 @@ int main(int argc, char** argv)
     ENetHost* host = nullptr;
     ENetPeer* peer = nullptr;
     int answers = 0;
-    auto lastReport = std::chrono::steady_clock::now();
+    auto lastReport = std::chrono::steady_clock::now(), lastPick = lastReport;
+    bool picking = false;
+    std::vector<uint8_t> firstModel; // the first model of the match, as received
+    int firstRound = 0;
     while (!stopRequested) {
         while (const auto update = maker.updates.poll()) {
             if (host || update->kind != MatchUpdate::INVITE_RECEIVED)
@@ -107,18 +129,40 @@ int main(int argc, char** argv)
                     sendFrame(peer, NetworkMessage::REQUEST_STATE_MESSAGE, "");
                 enet_host_flush(host);
                 append(file, "flooded");
+                picking = staysBehind;
             } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
-                if (event.packet->dataLength > 0 && event.packet->data[0] == NetworkMessage::ADVANCE_GAME_STATE_MESSAGE)
+                const bool model = event.packet->dataLength > 0 &&
+                                   event.packet->data[0] == NetworkMessage::ADVANCE_GAME_STATE_MESSAGE;
+                if (model)
                     ++answers;
                 if (answers > 0 && badModel) {
                     sendFrame(peer, NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, std::string(65529, '\1'));
                     append(file, "sent bad model");
                     badModel = false;
                 }
+                const int round = model ? modelRound(*event.packet) : -1;
+                if (staysBehind && round >= 1 && firstModel.empty()) {
+                    picking = false;
+                    firstModel.assign(event.packet->data, event.packet->data + event.packet->dataLength);
+                    firstRound = round;
+                    append(file, "match began at round " + std::to_string(round));
+                    if (mode == "unreadable") {
+                        sendFrame(peer, NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, std::string(65529, '\1'));
+                        append(file, "sent unreadable model");
+                    }
+                } else if (mode == "stuck" && !firstModel.empty() && round > firstRound) {
+                    sendBytes(peer, firstModel.data(), firstModel.size());
+                    append(file, "sent round " + std::to_string(firstRound) + " again");
+                }
                 enet_packet_destroy(event.packet);
             } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
                 append(file, "disconnected");
             }
+        }
+        if (picking && std::chrono::steady_clock::now() - lastPick > std::chrono::milliseconds(300)) {
+            if (const auto pick = makeGameDataMessage(GameData{GAME_DATA_SHOP_PICK, 0}))
+                sendBytes(peer, pick->getBytes(), pick->getLength());
+            lastPick = std::chrono::steady_clock::now();
         }
         if (std::chrono::steady_clock::now() - lastReport > std::chrono::milliseconds(500)) {
             append(file, "answers " + std::to_string(answers));
