@@ -17,6 +17,7 @@
 
 #include "../../online/lan/idlePeerService.h"
 #include "fuzz/fuzzing.h"
+#include "fuzz/peerMessages.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -45,17 +46,6 @@ bool withinMatch(const Player& player)
         if (!isWeapon(weapon))
             return false;
     return true;
-}
-
-int32_t updateKindOf(uint8_t type)
-{
-    switch (type) {
-    case NetworkMessage::ADVANCE_GAME_STATE_MESSAGE:
-    case NetworkMessage::GAME_PARTIAL_STATE_MESSAGE: return OnlineServiceUpdate::GameModelSyncUpdate;
-    case NetworkMessage::NON_SYNC_GAME_MESSAGE:
-    case NetworkMessage::GAME_DATA_MESSAGE: return OnlineServiceUpdate::NonSyncGameUpdate;
-    default: return -1;
-    }
 }
 
 } // namespace
@@ -91,20 +81,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     playerRecord(1).type = PLAYER_LOCAL;
     Shop& shop = getShop();
     shop.Init();
-    // This device's player has asked for quick picks, so the shop goes on whenever the host's
-    // picks come.
-    shop.QuickPick();
 
-    size_t at = 0;
-    for (size_t count = 0; at < size && count < kMostMessages; ++count) {
-        const size_t claimed = at + 3 <= size ? size_t(data[at + 1]) << 8 | data[at + 2] : 0;
-        const size_t length = std::min(size - at, 3 + claimed);
-        const auto message = NetworkMessage::fromReceived(data + at, length);
-        at += length;
-        if (message && updateKindOf(message->getMessageType()) >= 0)
-            g_peer->updates.push(
-                std::make_shared<OnlineServiceUpdate>(updateKindOf(message->getMessageType()), kNoCommandId, message));
+    forEachPeerMessage(data, size, kMostMessages, [&](const std::shared_ptr<OnlineServiceUpdate>& update) {
+        if (update)
+            g_peer->updates.push(update);
         for (int32_t frame = 0; frame < kFramesPerMessage; ++frame) {
+            // This device's player asks for quick picks in its turn, so the shop goes on
+            // whenever the host's picks come.
+            shop.QuickPick();
             getCommonFrameTimer().elapsed = 16;
             shop.Update();
         }
@@ -114,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             fuzzRequire(isWeapon(weapon), "only weapons there are are offered");
         fuzzRequire(withinMatch(shop.GetPlayer(0)) && withinMatch(shop.GetPlayer(1)),
                     "both lists hold at most ten weapons there are");
-    }
+    });
     shop.Terminate();
     return 0;
 }
