@@ -28,10 +28,6 @@
 #include "platform/input/cp_inputstate.h"
 #include "scene/SceneManager.h"
 
-
-#include <cstdio>
-#include <cstring>
-
 namespace {
 
 constexpr int kEscape = 27;
@@ -42,7 +38,6 @@ void defaultActivityCallback(int active)
 {
     appActivityChanged(active != 0);
 }
-
 
 } // namespace
 
