@@ -21,18 +21,12 @@
 #include "online/match/InternetMatch.h"
 #include "online/messages/NetworkMessage.h"
 #include "online/service/OnlineServiceManager.h"
-#include "onlinemenu/onlineViewCommon.h"
 #include "platform/cp_app.h"
 #include "platform/cp_box.h"
 #include "platform/cp_log.h"
 #include "platform/cp_time.h"
 #include "platform/input/cp_inputstate.h"
 #include "scene/SceneManager.h"
-
-#include <boost/property_tree/ptree.hpp>
-
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -43,12 +37,6 @@ constexpr int kRefreshEvery = 10;
 void defaultActivityCallback(int active)
 {
     appActivityChanged(active != 0);
-}
-
-void setModelPlayer(MatchModelRecord& record, int index, const std::string& name, int colour)
-{
-    std::snprintf(record.players[index].name, sizeof record.players[index].name, "%.16s", name.c_str());
-    record.players[index].color = colour;
 }
 
 } // namespace
@@ -201,17 +189,14 @@ void LANMenu::handleOnlineServiceUpdate()
         return;
     case OnlineServiceUpdate::PlayerJoined: {
         const std::string id = *update->getPayloadAs<std::string>();
-        const auto metadata = service->getPlayerMetadata(id);
-        if (!lanPeerVersionMatches(metadata.get())) {
-            refusePeerOfAnotherVersion(metadata.get());
+        const JoinedPlayer joined = readJoinedPlayer(service->getPlayerMetadata(id).get());
+        if (!joined.sameVersion) {
+            refusePeerOfAnotherVersion(joined.version);
             return;
         }
-        const std::string name = metadata ? metadata->get<std::string>("name", "") : "";
-        // A colour from the other device is brought into the tank colours before it indexes
-        // any table.
-        const int colour = clampTankColour(metadata ? metadata->get<int>("color", 1) : 1);
-        KelvadorNetworkModel::instance().edit([&](MatchModelRecord& record) { setModelPlayer(record, 3, name, colour); });
-        cp_log(" - playerMetadata: %s: %s, %i\n", id.c_str(), name.c_str(), colour);
+        KelvadorNetworkModel::instance().edit(
+            [&](MatchModelRecord& record) { setLanModelPlayer(record, 3, joined.name, joined.colour); });
+        cp_log(" - playerMetadata: %s: %s, %i\n", id.c_str(), joined.name.c_str(), joined.colour);
         receivedPlayerJoined();
         return;
     }
@@ -224,10 +209,10 @@ void LANMenu::handleOnlineServiceUpdate()
     }
 }
 
-void LANMenu::refusePeerOfAnotherVersion(const boost::property_tree::ptree* metadata)
+void LANMenu::refusePeerOfAnotherVersion(const std::string& version)
 {
     // Two versions would play two different matches: the match never starts.
-    cp_log("LANMenu: version mismatch: the other game is %s, this one %s\n", lanPeerVersion(metadata).c_str(),
+    cp_log("LANMenu: version mismatch: the other game is %s, this one %s\n", version.c_str(),
            lanVersionText().c_str());
     cp_messageBox("LAN Game", "The other player's game is a different version.", false);
     cancelInvite();
@@ -252,11 +237,11 @@ void LANMenu::receivedGameStarted()
     model.edit([&](MatchModelRecord& record) {
         record.terrainSeed = seed;
         if (host) {
-            setModelPlayer(record, 2, localName, colour);
+            setLanModelPlayer(record, 2, localName, colour);
             for (int i = 0; i < MODEL_SETTINGS; ++i)
                 record.matchSettings[i] = uint8_t(matchSettingsTable()[i].value);
         } else {
-            setModelPlayer(record, 3, localName, colour);
+            setLanModelPlayer(record, 3, localName, colour);
         }
     });
     cp_log(host ? "        Is Host.\n" : "        Is Not Host.\n");
@@ -291,8 +276,8 @@ void LANMenu::hostMatch(const InternetFriend* user)
     KelvadorNetworkModel& model = KelvadorNetworkModel::instance();
     model.reset();
     model.edit([](MatchModelRecord& record) {
-        setModelPlayer(record, 2, "PLAYER 1", 2);
-        setModelPlayer(record, 3, "PLAYER 2", 3);
+        setLanModelPlayer(record, 2, "PLAYER 1", 2);
+        setLanModelPlayer(record, 3, "PLAYER 2", 3);
     });
     service->hostMatch("");
     cp_log("LANMenu: hosting a match\n");
@@ -402,8 +387,8 @@ void LANMenu::acceptInvite(const std::shared_ptr<LocalMatch>& match)
     const std::string localName = service->getUsername();
     const int colour = lanColour();
     model.edit([&](MatchModelRecord& record) {
-        setModelPlayer(record, 2, hostName, 2);
-        setModelPlayer(record, 3, localName, colour);
+        setLanModelPlayer(record, 2, hostName, 2);
+        setLanModelPlayer(record, 3, localName, colour);
         record.localPlayerIndex = 1;
     });
     service->setModel(&model);

@@ -10,8 +10,6 @@
 #include "scene/KVViewStack.h"
 #include "scene/Scene.h"
 
-#include <boost/property_tree/ptree_fwd.hpp>
-
 #include <functional>
 #include <list>
 #include <memory>
@@ -54,7 +52,7 @@ private:
     void applyUserRefresh();
     void handleMatchUpdate();
     void receivedPlayerJoined();
-    void refusePeerOfAnotherVersion(const boost::property_tree::ptree* metadata);
+    void refusePeerOfAnotherVersion(const std::string& version);
     void receivedGameStarted();
     void hostMatch(const InternetFriend* user);
     void pushView(std::unique_ptr<KVView> view);

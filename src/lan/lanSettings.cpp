@@ -2,9 +2,13 @@
 
 #include "common/commonServices.h"
 #include "core/formats/Preferences.h"
+#include "netmodel/MatchModelRecord.h"
 #include "netmodel/lanVersion.h"
+#include "onlinemenu/onlineViewCommon.h"
 
 #include <boost/property_tree/ptree.hpp>
+
+#include <cstdio>
 
 namespace {
 
@@ -45,4 +49,22 @@ std::string lanPeerVersion(const boost::property_tree::ptree* metadata)
 bool lanPeerVersionMatches(const boost::property_tree::ptree* metadata)
 {
     return lanPeerVersion(metadata) == lanVersionText();
+}
+
+JoinedPlayer readJoinedPlayer(const boost::property_tree::ptree* metadata)
+{
+    JoinedPlayer player;
+    player.version = lanPeerVersion(metadata);
+    player.sameVersion = lanPeerVersionMatches(metadata);
+    player.name = metadata ? metadata->get<std::string>("name", "") : "";
+    // A colour from the other device is brought into the tank colours before it indexes any
+    // table.
+    player.colour = clampTankColour(metadata ? metadata->get<int>("color", 1) : 1);
+    return player;
+}
+
+void setLanModelPlayer(MatchModelRecord& record, int index, const std::string& name, int colour)
+{
+    std::snprintf(record.players[index].name, sizeof record.players[index].name, "%.16s", name.c_str());
+    record.players[index].color = colour;
 }

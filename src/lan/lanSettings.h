@@ -4,6 +4,8 @@
 
 #include <boost/property_tree/ptree_fwd.hpp>
 
+struct MatchModelRecord;
+
 #include <cstdint>
 #include <string>
 
@@ -31,3 +33,17 @@ LanRgb lanColourOf(int index);
 std::string lanPeerVersion(const boost::property_tree::ptree* metadata);
 // Whether it is this program's (lanVersion): two versions would play two different matches.
 bool lanPeerVersionMatches(const boost::property_tree::ptree* metadata);
+
+// What the lobby takes from the metadata a joined player sent (none when it sent none): the
+// version it names and whether that is this program's, its name, and its colour brought into
+// the tank colours (a missing or unreadable colour is 1 before that).
+struct JoinedPlayer {
+    std::string version;
+    bool sameVersion = false;
+    std::string name;
+    int colour = 2;
+};
+JoinedPlayer readJoinedPlayer(const boost::property_tree::ptree* metadata);
+
+// A player of the match model as the lobby names it: at most 16 bytes of the name.
+void setLanModelPlayer(MatchModelRecord& record, int index, const std::string& name, int colour);

@@ -120,7 +120,13 @@ void KelvadorNetworkModel::FromNetworkMessage(const NetworkMessage& incoming)
     auto parsed = std::make_unique<MatchModelRecord>();
     switch (readModelPayload(incoming.payloadBytes(), length, includeTerrainData(), currentLimits(), *parsed)) {
     case ModelReadResult::TooNew: {
-        const int32_t found = incoming.payloadBytes()[0];
+        const uint8_t found = incoming.payloadBytes()[0];
+        {
+            // The version byte tells what was last heard; the rest of a model this game cannot
+            // read stays as it was.
+            std::lock_guard<std::mutex> guard(lock);
+            record.version = found;
+        }
         if (cp_questionBox("Kelvador", "Please update your copy of Kelvador", "Later", "Update", nullptr) == 2)
             openUpdatePage();
         cp_log("This game was created by a newer version of Kelvador. Please update your copy.\n");

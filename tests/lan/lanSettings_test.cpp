@@ -1,4 +1,5 @@
 #include "lan/lanSettings.h"
+#include "netmodel/MatchModelRecord.h"
 #include "netmodel/lanVersion.h"
 
 #include "common/commonServices.h"
@@ -7,6 +8,8 @@
 
 #include <boost/property_tree/ptree.hpp>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 TEST(LanSettings, TheStoredColourIsAlwaysATankColour)
 {
@@ -36,6 +39,48 @@ TEST(LanSettings, APeerOfAnotherVersionIsTold)
     EXPECT_FALSE(lanPeerVersionMatches(&partial));
     EXPECT_EQ(lanPeerVersion(&partial), "2.7.?");
     EXPECT_FALSE(lanPeerVersionMatches(nullptr));
+}
+
+// A joined player's metadata comes from the other device: whatever it holds, the name reaches
+// the model cut to 16 bytes and the colour is a tank colour.
+TEST(LanSettings, AJoinedPlayersMetadataIsTakenWithinWhatTheMatchHolds)
+{
+    struct Case {
+        const char* name;      // none: no "name" member
+        const char* colour;    // none: no "color" member
+        int expectedColour;
+        const char* modelName;
+    };
+    const Case cases[] = {
+        {"ANN", "4", 4, "ANN"},
+        {"ABCDEFGHIJKLMNOPQRST", "12", 9, "ABCDEFGHIJKLMNOP"},
+        {nullptr, nullptr, 2, ""},    // a missing colour is 1, which is no tank colour
+        {"B", "-7", 2, "B"},
+        {"C", "blue", 2, "C"},        // not a number: as missing
+        {"D", "99999999999", 2, "D"}, // beyond an int: as missing
+    };
+    for (const Case& c : cases) {
+        boost::property_tree::ptree tree;
+        tree.put("appVersionMajor", 2);
+        tree.put("appVersionMinor", 7);
+        tree.put("appVersionPatch", 3);
+        if (c.name)
+            tree.put("name", c.name);
+        if (c.colour)
+            tree.put("color", c.colour);
+        const JoinedPlayer joined = readJoinedPlayer(&tree);
+        EXPECT_TRUE(joined.sameVersion);
+        EXPECT_EQ(joined.colour, c.expectedColour) << (c.colour ? c.colour : "(none)");
+        auto record = std::make_unique<MatchModelRecord>();
+        setLanModelPlayer(*record, 3, joined.name, joined.colour);
+        EXPECT_STREQ(record->players[3].name, c.modelName);
+        EXPECT_EQ(record->players[3].color, c.expectedColour);
+    }
+    const JoinedPlayer none = readJoinedPlayer(nullptr);
+    EXPECT_FALSE(none.sameVersion);
+    EXPECT_EQ(none.version, "?.?.?");
+    EXPECT_EQ(none.name, "");
+    EXPECT_EQ(none.colour, 2);
 }
 
 // The version a game of another version is started with, for the tests that play one.

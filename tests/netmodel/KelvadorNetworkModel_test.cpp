@@ -80,7 +80,7 @@ TEST_F(NetworkModelTest, MessagesOfOtherSizesAreRefusedAndChangeNothing)
     EXPECT_TRUE(logHas("FromNetworkMessage: Did not match expected size!\n"));
 }
 
-TEST_F(NetworkModelTest, ANewerVersionAsksForAnUpdateAndChangesNothing)
+TEST_F(NetworkModelTest, ANewerVersionAsksForAnUpdateAndKeepsNothingButItsVersion)
 {
     const Bytes before = modelBytes();
     Bytes payload = before;
@@ -102,6 +102,7 @@ TEST_F(NetworkModelTest, ANewerVersionAsksForAnUpdateAndChangesNothing)
         EXPECT_NE(std::string(error.what()).find("28"), std::string::npos);
     }
     EXPECT_EQ(model.snapshot().round, 3);
+    EXPECT_EQ(model.snapshot().version, 28);
     EXPECT_TRUE(logHas("Please update your copy of Kelvador"));
     EXPECT_TRUE(logHas("This game was created by a newer version of Kelvador. Please update your copy.\n"));
 }

@@ -153,6 +153,30 @@ TEST(ModelWire, ScaledValuesRoundAndSaturate)
     }
 }
 
+// Numbers whose quotient by 100000, multiplied back, falls a hair below them: cut toward zero
+// they would come back one less, so a model read and passed on would change rounds nobody
+// played again, and a tank put at wire precision would not fire what its hint says.
+TEST(ModelWire, AValueReadFromTheWireWritesBackAsItCame)
+{
+    const int32_t numbers[] = {7, 13, 14, 15, 26, 6400003, 51200002};
+    for (int32_t number : numbers) {
+        ShotRecord record;
+        record.fireX = record.endOrientation = record.angle = number / 100000.0;
+        if (number > 36000000)
+            record.endOrientation = 0;
+        const Bytes bytes = shotBytes(readShot(shotBytes(record)));
+        const auto at = [&](size_t offset) {
+            return int32_t(uint32_t(bytes[offset]) << 24 | uint32_t(bytes[offset + 1]) << 16 |
+                           uint32_t(bytes[offset + 2]) << 8 | bytes[offset + 3]);
+        };
+        EXPECT_EQ(at(4), number);
+        EXPECT_EQ(at(34), number);
+        if (number <= 36000000) {
+            EXPECT_EQ(at(30), number);
+        }
+    }
+}
+
 TEST(ModelWire, MovesPackIntoPairsOfBits)
 {
     const std::pair<uint8_t, std::array<uint8_t, 4>> reads[] = {

@@ -84,12 +84,20 @@ TEST(NetworkMessage, ReceivedBuffersAreCheckedAndGetIdsOfTheirOwn)
         {},                       // nothing
         {0x0E, 0x00},             // no whole header
         {0x0D, 0x00, 0x02, 0x05}, // claims more than it holds
-        {0x0D, 0x00, 0x00, 0x05}, // holds more than it claims
     };
     for (const Bytes& bytes : broken) {
         EXPECT_EQ(NetworkMessage::fromReceived(bytes.data(), bytes.size()), nullptr) << bytes.size();
         EXPECT_EQ(NetworkMessage::fromStored(bytes.data(), bytes.size(), storedId), nullptr) << bytes.size();
     }
+    // A received buffer that holds more than its header claims is kept as it came, its payload
+    // what the header says; the outbox holds only whole messages, so a stored one is damage.
+    const Bytes longer = {0x0D, 0x00, 0x01, 0x10, 0x01, 0x02, 0x03, 0x04};
+    const auto kept = NetworkMessage::fromReceived(longer.data(), longer.size());
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(wire(*kept), longer);
+    EXPECT_EQ(kept->getPayloadLength(), 1);
+    EXPECT_FALSE(readGameData(*kept).has_value()); // a pick needs 5 payload bytes: what follows is none
+    EXPECT_EQ(NetworkMessage::fromStored(longer.data(), longer.size(), storedId), nullptr);
     Bytes tooLong(65539, 0);
     tooLong[1] = tooLong[2] = 0xFF;
     EXPECT_EQ(NetworkMessage::fromReceived(tooLong.data(), tooLong.size()), nullptr);

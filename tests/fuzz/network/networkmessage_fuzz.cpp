@@ -1,7 +1,7 @@
 // Match messages from a peer, the outbox or the backend. Properties: a buffer becomes a message
-// exactly when its header's payload length matches the bytes that follow, and the message keeps
-// those bytes; only untracked messages go without an id; each payload reader takes only the
-// lengths its kind needs, and what it reads builds a message that reads back the same.
+// exactly when it holds the payload its header claims, and the message keeps all its bytes; only
+// untracked messages go without an id; each payload reader takes only the lengths its kind
+// needs, and what it reads builds a message that reads back the same.
 #include "online/messages/NetworkMessage.h"
 #include "online/messages/matchMessages.h"
 
@@ -12,9 +12,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const auto message = NetworkMessage::fromReceived(data, size);
-    const bool whole = size >= 3 && size - 3 <= NetworkMessage::MAX_PAYLOAD_LENGTH &&
-                       size_t((data[1] << 8) | data[2]) == size - 3;
-    fuzzRequire((message != nullptr) == whole, "a buffer is a message exactly when its header gives its length");
+    const bool holds = size >= 3 && size - 3 <= NetworkMessage::MAX_PAYLOAD_LENGTH &&
+                       size_t((data[1] << 8) | data[2]) <= size - 3;
+    fuzzRequire((message != nullptr) == holds, "a buffer is a message exactly when it holds the payload its header claims");
     if (!message)
         return 0;
     fuzzRequire(message->getLength() == size && std::memcmp(message->getBytes(), data, size) == 0,

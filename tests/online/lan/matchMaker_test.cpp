@@ -9,11 +9,13 @@
 
 #include "platform/cp_time.h"
 
+#include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -69,6 +71,44 @@ protected:
 };
 
 } // namespace
+
+// The datagrams are JSON whatever their texts hold: a name with a quote, a backslash or a
+// control character is escaped, and a match text that is no JSON object is left out of the
+// invitation rather than spliced into it, where it could add members of its own.
+TEST(Datagrams, TextsAreEscapedAndAMatchThatIsNoObjectIsLeftOut)
+{
+    const auto parse = [](const std::string& text) {
+        boost::property_tree::ptree tree;
+        std::istringstream in(text);
+        boost::property_tree::read_json(in, tree);
+        return tree;
+    };
+    for (const std::string& name : {std::string("A\"B"), std::string("back\\slash"), std::string("tab\tbell\a"),
+                                   std::string("plain")}) {
+        const std::string hello = LocalMatchMaker::makeHelloDatagram(2, 7, 3, name, "id1");
+        EXPECT_EQ(parse(hello).get<std::string>("username"), name) << hello;
+        const std::string refusal = LocalMatchMaker::makeInviteRejectedDatagram(name, "user_rejected");
+        EXPECT_EQ(parse(refusal).get<std::string>("inviteId"), name) << refusal;
+    }
+
+    const std::string match = advert("enet://10.0.0.9:32218", "m1", R"("HOST")");
+    const std::pair<std::string, bool> cases[] = {
+        {match, true},
+        {"not json", false},
+        {R"(["a"])", false},
+        {R"({"a":1},"inviteId":"forged")", false},
+        {"", false},
+    };
+    for (const auto& [text, kept] : cases) {
+        const std::string datagram = LocalMatchMaker::makeInviteDatagram(2, 7, 3, "u1", text, "inv1");
+        const boost::property_tree::ptree tree = parse(datagram);
+        EXPECT_EQ(tree.get_child_optional("match").has_value(), kept) << datagram;
+        EXPECT_EQ(tree.get<std::string>("inviteId"), "inv1") << datagram;
+        EXPECT_EQ(tree.get<int>("type"), 4);
+    }
+    EXPECT_EQ(parse(LocalMatchMaker::makeInviteDatagram(2, 7, 3, "u1", match, "inv1")).get<std::string>("match.matchId"),
+              "m1");
+}
 
 TEST_F(MatchMakerTest, AdvertisementsAddUpdateAndWithdrawMatches)
 {

@@ -14,11 +14,21 @@ CommandId idForType(uint8_t type)
     return type == NetworkMessage::NON_SYNC_GAME_MESSAGE ? kNoCommandId : newCommandId();
 }
 
-bool isWholeMessage(const uint8_t* bytes, size_t length)
+// A header, a length that fits the 16 bits the whole buffer's length is held in, and at least
+// the payload the header claims: every reader goes by the header's claim, so bytes beyond it are
+// never read, whereas a claim beyond the buffer would have them read past its end.
+bool holdsItsPayload(const uint8_t* bytes, size_t length)
 {
     return bytes && length >= NetworkMessage::HEADER_SIZE &&
            length - NetworkMessage::HEADER_SIZE <= NetworkMessage::MAX_PAYLOAD_LENGTH &&
-           getBigEndian16(bytes + 1) == length - NetworkMessage::HEADER_SIZE;
+           getBigEndian16(bytes + 1) <= length - NetworkMessage::HEADER_SIZE;
+}
+
+// The outbox only ever stores messages this device built, whose header gives the whole length:
+// a row that holds anything else was damaged since.
+bool isWholeMessage(const uint8_t* bytes, size_t length)
+{
+    return holdsItsPayload(bytes, length) && getBigEndian16(bytes + 1) == length - NetworkMessage::HEADER_SIZE;
 }
 
 } // namespace
@@ -49,7 +59,7 @@ NetworkMessage::NetworkMessage(Wire, const uint8_t* whole, size_t length, const 
 
 std::shared_ptr<NetworkMessage> NetworkMessage::fromReceived(const uint8_t* bytes, size_t length)
 {
-    if (!isWholeMessage(bytes, length))
+    if (!holdsItsPayload(bytes, length))
         return nullptr;
     return std::shared_ptr<NetworkMessage>(new NetworkMessage(Wire{}, bytes, length, idForType(bytes[0])));
 }

@@ -39,9 +39,10 @@ public:
     explicit NetworkMessage(uint8_t type);
 
     // A whole buffer read from outside (a peer, the outbox), checked: null unless it holds a
-    // header whose payload length matches the bytes that follow. A received message gets a
-    // fresh id of this device (all zero when untracked); a stored one keeps the id it was
-    // stored with.
+    // header and the payload the header claims. A received buffer keeps any bytes beyond that
+    // claim as they came (the payload is what the header says); a stored one must hold exactly
+    // its payload. A received message gets a fresh id of this device (all zero when untracked);
+    // a stored one keeps the id it was stored with.
     static std::shared_ptr<NetworkMessage> fromReceived(const uint8_t* bytes, size_t length);
     static std::shared_ptr<NetworkMessage> fromStored(const uint8_t* bytes, size_t length, const CommandId& id);
 
