@@ -5,6 +5,11 @@
 
 #include "zoom/widgets/ZText.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
 namespace {
 
 class TextTest : public TextWidgetTest {
@@ -81,6 +86,57 @@ TEST_F(TextTest, AMissingFontFallsBackWithAMessage)
 {
     Load("font=\"nowhere.ttf\" text=\"x\"");
     EXPECT_NE(Log().find("TEXT font - file not found: nowhere.ttf"), std::string::npos) << Log();
+}
+
+TEST_F(TextTest, ADownloadedDocumentNamesOnlyFontsInItsOwnFolder)
+{
+    std::filesystem::create_directories(folders.Data("zoom"));
+    std::filesystem::copy_file(FONT_DEJAVU_SANS, folders.Data("zoom/own.ttf"));
+    std::filesystem::copy_file(FONT_DEJAVU_SANS, folders.Data("outside.ttf"));
+    const auto loadDownloaded = [&](const std::string& font, const std::string& defaultFont) -> ZText& {
+        zoom->Reset();
+        EXPECT_TRUE(LoadText(document("<TEXT id=\"t\" font=\"" + font + "\" text=\"x\"/>",
+                                      "defaultTTFont=\"" + defaultFont + "\""),
+                             false))
+            << Log();
+        zoom->Update(0.01, 0.01);
+        return dynamic_cast<ZText&>(Object("t"));
+    };
+    const struct {
+        std::string font, defaultFont, refused;
+    } cases[] = {
+        {"/etc/passwd", "", "TEXT font - leaves the document's folder: /etc/passwd"},
+        {"/dev/zero", "own.ttf", "TEXT font - leaves the document's folder: /dev/zero"},
+        {"../outside.ttf", "", "TEXT font - leaves the document's folder: ../outside.ttf"},
+        {"sub\\..\\..\\outside.ttf", "", "leaves the document's folder: sub\\..\\..\\outside.ttf"},
+        {folders.Data("outside.ttf"), "", "TEXT font - leaves the document's folder: " + folders.Data("outside.ttf")},
+        {"", "/etc/passwd", "TEXT default font - leaves the document's folder: /etc/passwd"},
+        {"", "../outside.ttf", "TEXT default font - leaves the document's folder: ../outside.ttf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.font + " / " + c.defaultFont);
+        NewLog();
+        ZText& text = loadDownloaded(c.font, c.defaultFont);
+        EXPECT_NE(NewLog().find(c.refused), std::string::npos) << Log();
+        const std::string expected = c.defaultFont == "own.ttf" ? "own.ttf" : "fallback_unicode.ttf";
+        const std::string path = text.block.GetFontPath();
+        EXPECT_EQ(path.substr(path.size() - std::min(path.size(), expected.size())), expected);
+        EXPECT_NE(text.block.GetFont(), nullptr);
+    }
+    const std::string own = loadDownloaded("own.ttf", "").block.GetFontPath();
+    EXPECT_NE(own.find("own.ttf"), std::string::npos) << own;
+
+    // The game's own documents may name a font anywhere, but only a regular file: a device or a
+    // pipe (whose opening would wait for a writer) is no font.
+    ASSERT_EQ(::mkfifo(folders.Data("pipe.ttf").c_str(), 0600), 0);
+    for (const std::string& font : {std::string("/dev/zero"), folders.Data("pipe.ttf")}) {
+        NewLog();
+        ZText& text = Load("font=\"" + font + "\" text=\"x\"");
+        EXPECT_NE(NewLog().find("TEXT font - file not found: " + font), std::string::npos) << Log();
+        EXPECT_NE(text.block.GetFont(), nullptr);
+    }
+    EXPECT_NE(Load("font=\"" + folders.Data("outside.ttf") + "\" text=\"x\"").block.GetFontPath().find("outside.ttf"),
+              std::string::npos);
 }
 
 } // namespace

@@ -1,13 +1,45 @@
 // Help pages and tables of contents as the help folder holds them. Properties: every piece of
 // a page lies inside the page's text with its target after it; every search match lies inside
-// a piece the page shows; a table of contents reads without end, and opening the start page
-// from it keeps the page inside the size limit.
+// a piece the page shows; the page's layout keeps its runs inside the page, in the page's order,
+// row under row and no wider than the measures allow; a table of contents reads without end, and
+// opening the start page from it keeps the page inside the size limit.
 #include "debug/help/HelpBrowser.h"
+#include "debug/help/helpLayout.h"
 #include "debug/help/helpMarkup.h"
 
 #include "fuzz/fuzzing.h"
 
 #include <string>
+
+namespace {
+
+// A unit a character, rows of 10 with 2 between, pictures of 5 x 40; the page 60 units wide.
+void checkLayout(const std::string& text)
+{
+    HelpMetrics metrics;
+    metrics.indentStep = 4;
+    metrics.bulletWidth = 3;
+    metrics.itemSpacing = 2;
+    for (float& height : metrics.lineHeight)
+        height = 10;
+    metrics.textWidth = [](int, const char* begin, const char* end) { return float(end - begin); };
+    int pictures = 0;
+    metrics.picture = [&pictures](const std::string&) { return HelpPictureSize{pictures++, 5, 40}; };
+    const HelpPageLayout layout = layoutHelpPage(text, metrics, 60);
+    size_t end = 0;
+    float y = 0;
+    for (const HelpRun& run : layout.runs) {
+        fuzzRequire(run.start <= run.end && run.end <= text.size(), "a run inside the page");
+        fuzzRequire(run.end >= end, "runs in the page's order");
+        fuzzRequire(run.y >= y && run.y + run.height <= layout.height, "rows top to bottom, inside the page");
+        fuzzRequire(run.x >= 0 && run.x + run.width <= layout.width, "runs inside the page's width");
+        end = run.end;
+        y = run.y;
+    }
+    fuzzRequire(layout.runs.size() <= 3 * text.size() + 3, "runs bounded by the page");
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -28,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const HelpMatch& match : searchHelpPage(text, query, mode))
             fuzzRequire(match.first < match.second && match.second <= text.size(), "a match inside the page");
     }
+
+    checkLayout(text);
 
     const std::string contents = fuzzFolders().Data("table_of_contents.xml");
     writeFuzzFile(contents, text);

@@ -31,6 +31,7 @@ HelpBrowser::~HelpBrowser() = default;
 
 void HelpBrowser::LoadContents(const std::string& path)
 {
+    MarkPageChanged();
     contents->clear();
     chain.clear();
     const std::string file = cp_path(path.c_str());
@@ -55,6 +56,7 @@ void HelpBrowser::LoadContents(const std::string& path)
 
 void HelpBrowser::Clear()
 {
+    MarkPageChanged();
     contents->clear();
     chain.clear();
     matches.clear();
@@ -75,7 +77,7 @@ void HelpBrowser::LoadPage(const std::string& file)
     std::string text;
     if (!path.empty() && readTextFile(path, &text, MAX_FILE_BYTES)) {
         page = std::move(text);
-        pageChanged = true;
+        MarkPageChanged();
     } else if (!path.empty()) {
         cp_log("Help: cannot read %s (missing, or larger than %zu bytes)\n", path.c_str(), MAX_FILE_BYTES);
     }
@@ -110,7 +112,7 @@ void HelpBrowser::OpenPageByName(const std::string& name)
 void HelpBrowser::SelectEntry(const pt::ptree& entry)
 {
     page = "<none>";
-    pageChanged = true;
+    MarkPageChanged();
     const std::string file = helpEntryAttribute(entry, "file");
     if (!file.empty())
         LoadPage(file);
@@ -151,6 +153,23 @@ std::string HelpBrowser::TakeSourceRequest()
     std::string path = HelpFilePath(sourceFile);
     sourceFile.clear();
     return path;
+}
+
+void HelpBrowser::MarkPageChanged()
+{
+    pageChanged = true;
+    ++pageVersion;
+}
+
+const HelpPageLayout& HelpBrowser::PageLayout(float width, const std::function<HelpMetrics()>& measure)
+{
+    if (layoutsMade == 0 || layoutVersion != pageVersion || layoutWidth != width) {
+        layout = layoutHelpPage(page, measure(), width);
+        layoutVersion = pageVersion;
+        layoutWidth = width;
+        ++layoutsMade;
+    }
+    return layout;
 }
 
 void HelpBrowser::Search()

@@ -4,10 +4,13 @@
 // MAX_FILE_BYTES are refused. Game thread only.
 #pragma once
 
+#include "helpLayout.h"
 #include "helpMarkup.h"
 
 #include <boost/property_tree/ptree_fwd.hpp>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +45,13 @@ public:
     // The help folder's file of that name, or empty when the name leaves the folder.
     std::string HelpFilePath(const std::string& name) const;
 
+    // The page laid out to a width. It is made again only after the page changed or for another
+    // width; `measure` gives the metrics then, and is not called otherwise.
+    const HelpPageLayout& PageLayout(float width, const std::function<HelpMetrics()>& measure);
+    int LayoutsMade() const { return layoutsMade; }
+    // The page's text changed: it is searched and laid out again (a load, or an edit in place).
+    void MarkPageChanged();
+
     // The search over the page; the index wraps into the matches.
     void Search();
     void StepMatch(int delta);
@@ -66,6 +76,11 @@ private:
               std::vector<const boost::property_tree::ptree*>& ancestors);
 
     std::unique_ptr<boost::property_tree::ptree> contents;
+    uint64_t pageVersion = 0;
+    uint64_t layoutVersion = 0;
+    float layoutWidth = -1;
+    HelpPageLayout layout;
+    int layoutsMade = 0;
     std::string folder;
     int pageLoadCountdown = 0;
     bool pageRequest = false;

@@ -3,6 +3,7 @@
 #include "zoomHelpTool.h"
 
 #include "HelpBrowser.h"
+#include "HelpPictures.h"
 
 #include "debug/DebugTools.h"
 #include "debug/commonDBTools.h"
@@ -10,9 +11,7 @@
 
 #include "common/art/commonSheets.h"
 #include "core/pathnames.h"
-#include "graphics/banks/ImageList.h"
 #include "graphics/banks/SpriteSheet.h"
-#include "graphics/images/Image.h"
 #include "platform/display/cp_screen.h"
 #include "platform/input/cp_event.h"
 #include "platform/files/cp_path.h"
@@ -32,8 +31,7 @@ namespace {
 constexpr float kContentsWidth = 230;
 
 struct HelpGraphics {
-    SpriteSheet sheet;
-    ImageList images;
+    HelpPictures pictures;
     ImFont* headingFonts[3] = {};
 };
 
@@ -43,188 +41,137 @@ HelpGraphics& graphics()
     return g;
 }
 
-struct HelpImage {
-    bool valid = false;
-    ImTextureID texture = nullptr;
-    ImVec2 size;
-    ImVec2 uv0, uv1;
-};
-
-// What a page's image shows: the picture from the help folder on the help sheet, else the
-// interface's own texture as a placeholder square.
-HelpImage helpImage(const std::string& target)
+ImFont* levelFont(int level)
 {
-    HelpGraphics& g = graphics();
-    HelpImage image;
-    image.valid = true;
-    const std::string path = getHelpBrowser().HelpFilePath(target);
-    Image* picture = path.empty() ? nullptr : g.images.Load(path.c_str(), cp_getPixelFormat());
-    if (picture && g.sheet.GetPageSize() > 0) {
-        g.images.AddNewToSpriteSheet(&g.sheet, false);
-        g.images.UpdateSprites(&g.sheet);
-        const int texture = g.sheet.GetSpriteTexture(picture->spriteIndex, 0);
-        const ClipRect r = g.sheet.GetSpritePieceRect(picture->spriteIndex, 0);
-        if (texture >= 0 && r.x1 >= 0) {
-            const float page = float(g.sheet.GetPageSize());
-            image.texture = reinterpret_cast<ImTextureID>(intptr_t(texture));
-            image.uv0 = ImVec2(float(r.x1) / page, float(r.y1) / page);
-            image.uv1 = ImVec2(float(r.x2) / page, float(r.y2) / page);
-            image.size = ImVec2(float(r.x2 - r.x1 + 1), float(r.y2 - r.y1 + 1));
-            return image;
-        }
-    }
-    image.texture = ImGui::GetIO().Fonts->TexID;
-    image.uv0 = ImVec2(0, 0);
-    image.uv1 = ImVec2(1, 1);
-    image.size = ImVec2(51.2f, 51.2f);
-    return image;
+    ImFont* heading = level > 0 ? graphics().headingFonts[level - 1] : nullptr;
+    return heading ? heading : ImGui::GetFont();
 }
 
-// Lays pieces of text out word by word, so that links and highlights flow with the text.
+// The window's measures, asked for only when the page is laid out anew: a new layout is a new
+// page for the pictures' count.
+HelpMetrics windowMetrics(HelpBrowser& browser)
+{
+    HelpGraphics& g = graphics();
+    g.pictures.BeginPage();
+    const ImGuiStyle& style = ImGui::GetStyle();
+    HelpMetrics metrics;
+    metrics.indentStep = style.IndentSpacing;
+    metrics.bulletWidth = ImGui::GetTreeNodeToLabelSpacing();
+    metrics.itemSpacing = style.ItemSpacing.y;
+    for (int level = 0; level < 4; ++level)
+        metrics.lineHeight[level] = levelFont(level)->FontSize;
+    metrics.textWidth = [](int level, const char* begin, const char* end) {
+        ImFont* font = levelFont(level);
+        return font->CalcTextSizeA(font->FontSize, FLT_MAX, 0, begin, end).x;
+    };
+    metrics.picture = [&browser, &g](const std::string& target) {
+        return g.pictures.Picture(browser.HelpFilePath(target));
+    };
+    return metrics;
+}
+
+// Draws the runs of the laid-out page that the region shows, and sizes the region to the whole
+// page, so a long page costs a frame no more than a short one.
 class PageRenderer {
 public:
-    PageRenderer(HelpBrowser& browser, const HelpMatch* match, bool scrollToMatch)
-        : browser(browser), page(browser.page), match(match), scrollToMatch(scrollToMatch)
+    PageRenderer(HelpBrowser& browser, const HelpPageLayout& layout, const HelpMatch* match)
+        : browser(browser), page(browser.page), layout(layout), match(match)
     {
     }
 
-    void Line(const HelpLine& line)
+    void Draw(bool scrollToMatch)
     {
-        const float step = ImGui::GetStyle().IndentSpacing;
-        int steps = line.leadingSpaces / 2 - (line.bullet ? 1 : 0);
-        steps = std::max(steps, 0);
-        const float indent = step * float(steps);
-        if (indent > 0)
-            ImGui::Indent(indent);
-        ImFont* font = nullptr;
-        if (line.heading > 0) {
-            ImGui::NewLine();
-            font = graphics().headingFonts[line.heading - 1];
-            if (font)
-                ImGui::PushFont(font);
+        const ImVec2 origin = ImGui::GetCursorPos();
+        if (scrollToMatch && match) {
+            const size_t at = layout.RunAt(match->first);
+            if (at < layout.runs.size()) {
+                const HelpRun& run = layout.runs[at];
+                ImGui::SetScrollFromPosY(origin.y + run.y + run.height * 0.5f - ImGui::GetScrollY(), 0.5f);
+            }
         }
-        // The bullet leaves the cursor after it on its line; wrapped lines align with the text.
-        float bulletIndent = 0;
-        if (line.bullet) {
-            ImGui::Bullet();
-            bulletIndent = ImGui::GetTreeNodeToLabelSpacing();
-            ImGui::Indent(bulletIndent);
+        const float top = ImGui::GetScrollY() - origin.y;
+        const float bottom = top + ImGui::GetWindowHeight();
+        for (size_t i = layout.FirstRunBelow(top); i < layout.runs.size() && layout.runs[i].y <= bottom; ++i) {
+            const HelpRun& run = layout.runs[i];
+            ImGui::SetCursorPos(ImVec2(origin.x + run.x, origin.y + run.y));
+            switch (run.kind) {
+            case HelpRun::Text:
+            case HelpRun::Link: Words(run); break;
+            case HelpRun::Picture: Picture(run); break;
+            case HelpRun::Bullet: ImGui::Bullet(); break;
+            case HelpRun::Separator: ImGui::Separator(); break;
+            }
         }
-        lineEmpty = true;
-        for (const HelpPiece& piece : line.pieces)
-            Piece(piece);
-        if (lineEmpty)
-            ImGui::NewLine();
-        if (bulletIndent > 0)
-            ImGui::Unindent(bulletIndent);
-        if (font)
-            ImGui::PopFont();
-        if (line.heading > 0) {
-            ImGui::Separator();
-            ImGui::NewLine();
-        }
-        if (indent > 0)
-            ImGui::Unindent(indent);
+        ImGui::SetCursorPos(origin);
+        ImGui::Dummy(ImVec2(layout.width, layout.height));
     }
 
     size_t HoveredLink() const { return hoveredLink; }
 
+    size_t hoveredBefore = std::string::npos;
+
 private:
-    void Piece(const HelpPiece& piece)
+    void Picture(const HelpRun& run)
     {
-        if (scrollToMatch && match && match->first >= piece.start && match->first < piece.end) {
-            ImGui::SetScrollHereY(0.5f);
-            scrollToMatch = false;
-        }
-        if (piece.kind == HelpPiece::Image) {
-            ImagePiece(piece);
+        const HelpPictures::Texture texture = graphics().pictures.TextureOf(run.picture);
+        if (texture.texture >= 0)
+            ImGui::Image(reinterpret_cast<ImTextureID>(intptr_t(texture.texture)), ImVec2(run.width, run.height),
+                         ImVec2(texture.u0, texture.v0), ImVec2(texture.u1, texture.v1));
+        else
+            ImGui::Image(ImGui::GetIO().Fonts->TexID, ImVec2(run.width, run.height));
+        if (run.end > run.start && ImGui::IsItemHovered())
+            ImGui::SetTooltip("%.*s", int(run.end - run.start), page.data() + run.start);
+    }
+
+    void Words(const HelpRun& run)
+    {
+        ImFont* font = run.level > 0 ? graphics().headingFonts[run.level - 1] : nullptr;
+        if (font)
+            ImGui::PushFont(font);
+        const bool link = run.kind == HelpRun::Link;
+        if (link)
+            ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_ButtonHovered));
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        ImGui::TextUnformatted(page.data() + run.start, page.data() + run.end);
+        if (link)
+            ImGui::PopStyleColor();
+        Highlight(run, at);
+        if (link)
+            LinkPart(run);
+        if (font)
+            ImGui::PopFont();
+    }
+
+    void Highlight(const HelpRun& run, ImVec2 origin)
+    {
+        if (!match || match->second <= run.start || match->first >= run.end)
             return;
-        }
-        Words(piece.start, piece.end, piece.kind == HelpPiece::Link ? &piece : nullptr);
-    }
-
-    void ImagePiece(const HelpPiece& piece)
-    {
-        const std::string target = page.substr(piece.targetStart, piece.targetEnd - piece.targetStart);
-        const HelpImage image = helpImage(target);
-        if (!lineEmpty)
-            ImGui::SameLine(0, 0);
-        lineEmpty = false;
-        ImGui::Image(image.texture, image.size, image.uv0, image.uv1);
-        if (piece.end > piece.start && ImGui::IsItemHovered())
-            ImGui::SetTooltip("%.*s", int(piece.end - piece.start), page.data() + piece.start);
-    }
-
-    void Words(size_t start, size_t end, const HelpPiece* link)
-    {
-        const ImVec4 linkColour = ImGui::GetStyleColorVec4(ImGuiCol_ButtonHovered);
-        const bool linkHovered = link && hoveredBefore == link->start;
-        size_t at = start;
-        while (at < end) {
-            size_t wordEnd = at;
-            while (wordEnd < end && page[wordEnd] == ' ')
-                ++wordEnd;
-            while (wordEnd < end && page[wordEnd] != ' ')
-                ++wordEnd;
-            const char* b = page.data() + at;
-            const char* e = page.data() + wordEnd;
-            const float width = ImGui::CalcTextSize(b, e).x;
-            if (!lineEmpty) {
-                ImGui::SameLine(0, 0);
-                if (width > ImGui::GetContentRegionAvail().x) {
-                    ImGui::NewLine();
-                    if (*b == ' ')
-                        ++b, ++at;
-                }
-            }
-            lineEmpty = false;
-            const ImVec2 origin = ImGui::GetCursorScreenPos();
-            if (link)
-                ImGui::PushStyleColor(ImGuiCol_Text, linkColour);
-            ImGui::TextUnformatted(b, e);
-            if (link)
-                ImGui::PopStyleColor();
-            Highlight(at, wordEnd, origin);
-            if (link)
-                LinkPart(*link, linkHovered);
-            at = wordEnd;
-        }
-    }
-
-    void Highlight(size_t start, size_t end, ImVec2 origin)
-    {
-        if (!match || match->second <= start || match->first >= end)
-            return;
-        const size_t from = std::max(start, match->first), to = std::min(end, match->second);
-        const float x1 = origin.x + ImGui::CalcTextSize(page.data() + start, page.data() + from).x;
+        const size_t from = std::max(run.start, match->first), to = std::min(run.end, match->second);
+        const float x1 = origin.x + ImGui::CalcTextSize(page.data() + run.start, page.data() + from).x;
         const float x2 = x1 + ImGui::CalcTextSize(page.data() + from, page.data() + to).x;
         const float y2 = origin.y + ImGui::GetTextLineHeight() + 1;
         ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(x1, origin.y), ImVec2(x2, y2), IM_COL32(255, 255, 0, 127));
     }
 
-    void LinkPart(const HelpPiece& link, bool linkHovered)
+    void LinkPart(const HelpRun& link)
     {
         const bool hovered = ImGui::IsItemHovered();
         const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-        const ImU32 underline = ImGui::GetColorU32(linkHovered || hovered ? ImGuiCol_ButtonHovered : ImGuiCol_Button);
+        const bool linkHovered = hovered || hoveredBefore == link.owner;
+        const ImU32 underline = ImGui::GetColorU32(linkHovered ? ImGuiCol_ButtonHovered : ImGuiCol_Button);
         ImGui::GetWindowDrawList()->AddLine(ImVec2(min.x, max.y), ImVec2(max.x, max.y), underline);
         if (!hovered)
             return;
-        hoveredLink = link.start;
+        hoveredLink = link.owner;
         ImGui::SetTooltip("%s Open\n%.*s", "", int(link.targetEnd - link.targetStart), page.data() + link.targetStart);
         if (ImGui::IsMouseClicked(ImGuiMouseButton_Left))
             browser.FollowLink(page.substr(link.targetStart, link.targetEnd - link.targetStart));
     }
 
-public:
-    size_t hoveredBefore = std::string::npos;
-
-private:
     HelpBrowser& browser;
     const std::string& page;
+    const HelpPageLayout& layout;
     const HelpMatch* match;
-    bool scrollToMatch;
-    bool lineEmpty = true;
     size_t hoveredLink = std::string::npos;
 };
 
@@ -354,14 +301,15 @@ void prepareZoomHelp(const char* tocPath)
 {
     HelpGraphics& g = graphics();
     HelpBrowser& browser = getHelpBrowser();
-    g.images.Clear();
+    g.pictures.Clear();
     // Laid out like the native sheet; its pages are filled as pictures are first shown.
     const SpriteSheet& native = getCommonNativeSheet();
     const bool laidOut = native.GetPageSize() > 0;
-    if (g.sheet.Create(laidOut ? native.GetDesignWidth() : 800, laidOut ? native.GetDesignHeight() : 480,
-                       laidOut ? native.GetPageSize() : 1024)) {
-        g.sheet.ComputeTransform(cp_getScreenWidth(), cp_getScreenHeight());
-        g.sheet.RecreateTextures(false);
+    SpriteSheet& sheet = g.pictures.sheet;
+    if (sheet.Create(laidOut ? native.GetDesignWidth() : 800, laidOut ? native.GetDesignHeight() : 480,
+                     laidOut ? native.GetPageSize() : 1024)) {
+        sheet.ComputeTransform(cp_getScreenWidth(), cp_getScreenHeight());
+        sheet.RecreateTextures(false);
     }
     browser.LoadContents(tocPath);
     browser.scrollToTop = true;
@@ -381,14 +329,14 @@ void prepareZoomHelp(const char* tocPath)
 
 void restoreZoomHelpGraphics()
 {
-    graphics().sheet.ConvertToDisplayFormat();
+    graphics().pictures.sheet.ConvertToDisplayFormat();
 }
 
 void terminateZoomHelp()
 {
     HelpGraphics& g = graphics();
-    g.sheet.Destroy();
-    g.images.Clear();
+    g.pictures.sheet.Destroy();
+    g.pictures.Clear();
     getHelpBrowser().Clear();
     for (ImFont*& font : g.headingFonts)
         font = nullptr;
@@ -431,12 +379,13 @@ void zoomHelpDBToolCallback(bool* open)
                       ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoMove);
     if (browser.rawMode) {
         if (ImGui::InputTextMultiline("##rawtext", &browser.page, ImVec2(-FLT_MIN, -FLT_MIN)))
-            browser.pageChanged = true;
+            browser.MarkPageChanged();
     } else {
-        PageRenderer renderer(browser, browser.CurrentMatch(), scrollToMatch);
+        const HelpPageLayout& layout = browser.PageLayout(ImGui::GetContentRegionAvail().x,
+                                                          [&browser] { return windowMetrics(browser); });
+        PageRenderer renderer(browser, layout, browser.CurrentMatch());
         renderer.hoveredBefore = hoveredLink;
-        for (const HelpLine& line : parseHelpPage(browser.page))
-            renderer.Line(line);
+        renderer.Draw(scrollToMatch);
         hoveredLink = renderer.HoveredLink();
     }
     browser.TakePageRequest();

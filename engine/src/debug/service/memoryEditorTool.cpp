@@ -30,7 +30,7 @@ struct Target {
     size_t baseAddress = 0;
 };
 Target g_target;
-MemoryEditor g_editor;
+MemoryEditor g_memoryEditor;
 
 } // namespace
 
@@ -57,8 +57,8 @@ void memEditDBToolCallback(bool* open)
     const std::string title = getMemoryEditorTitle();
     ImGui::SetNextWindowPos(ImVec2(50, 50), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(475, 300), ImGuiCond_FirstUseEver);
-    g_editor.Open = *open;
-    g_editor.ReadOnly = g_target.readOnly;
-    g_editor.DrawWindow(title.c_str(), g_target.bytes.data(), g_target.bytes.size(), g_target.baseAddress);
-    *open = g_editor.Open;
+    g_memoryEditor.Open = *open;
+    g_memoryEditor.ReadOnly = g_target.readOnly;
+    g_memoryEditor.DrawWindow(title.c_str(), g_target.bytes.data(), g_target.bytes.size(), g_target.baseAddress);
+    *open = g_memoryEditor.Open;
 }

@@ -107,20 +107,39 @@ int64_t cp_getFileSize(FILE* file)
     return st.st_size;
 }
 
+FILE* cp_openRegularFile(const char* path, size_t limit, int64_t* size)
+{
+    // Without waiting: a pipe would otherwise block the open until someone writes to it.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info;
+    const bool known = ::fstat(fd, &info) == 0;
+    if (!known || !S_ISREG(info.st_mode) || uint64_t(info.st_size) > limit) {
+        const int why = !known ? errno : !S_ISREG(info.st_mode) ? EINVAL : EFBIG;
+        ::close(fd);
+        errno = why;
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        const int why = errno;
+        ::close(fd);
+        errno = why;
+        return nullptr;
+    }
+    if (size)
+        *size = int64_t(info.st_size);
+    return file;
+}
+
 bool cp_readFile(const char* path, std::vector<char>& out, size_t limit)
 {
     out.clear();
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = cp_openRegularFile(path, limit);
     if (!f)
         return false;
-    struct stat info;
-    const bool known = ::fstat(fileno(f), &info) == 0;
-    if (!known || !S_ISREG(info.st_mode) || uint64_t(info.st_size) > limit) {
-        const int why = !known ? errno : !S_ISREG(info.st_mode) ? EINVAL : EFBIG;
-        std::fclose(f);
-        errno = why;
-        return false;
-    }
     char chunk[65536];
     size_t n;
     // The file may grow while it is read; the limit holds all the same.

@@ -32,6 +32,12 @@ bool cp_deleteFile(const char* path);
 int64_t cp_getFileAge(const char* path);
 int64_t cp_getFileSize(FILE* file);
 
+// Opens a file for reading ("rb") only when it is a regular file of at most `limit` bytes, its
+// size in *size when asked. Names can come from content: a device, a folder or a pipe (whose
+// opening would wait for a writer) is refused (EINVAL) without a byte read, a larger file too
+// (EFBIG). Null, with errno, on failure.
+FILE* cp_openRegularFile(const char* path, size_t limit, int64_t* size = nullptr);
+
 // Whole-file helpers for readers that take a file at once. False (with errno) on failure.
 // Names can come from content, so only a regular file of at most `limit` bytes is read: a
 // device such as /dev/zero or a huge file fails (EINVAL, EFBIG) before anything is read.

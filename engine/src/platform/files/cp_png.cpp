@@ -62,7 +62,7 @@ bool cp_readPNGSize(const char* path, int& width, int& height)
     // The signature, then the header chunk, which must come first: its length, its name and
     // the width and height, each four bytes, most significant first.
     unsigned char head[24];
-    FILE* file = std::fopen(cp_path(path).c_str(), "rb");
+    FILE* file = cp_openRegularFile(cp_path(path).c_str(), CP_READ_FILE_LIMIT);
     if (!file)
         return false;
     const bool read = std::fread(head, 1, sizeof head, file) == sizeof head;
@@ -81,7 +81,7 @@ bool cp_readPNGSize(const char* path, int& width, int& height)
 
 bool cp_loadPNG(const char* path, const PngDestination& destination)
 {
-    FILE* file = std::fopen(cp_path(path).c_str(), "rb");
+    FILE* file = cp_openRegularFile(cp_path(path).c_str(), CP_READ_FILE_LIMIT);
     if (!file)
         return false;
     unsigned char sig[8];

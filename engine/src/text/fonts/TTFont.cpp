@@ -7,6 +7,7 @@
 #include "platform/display/Palette.h"
 #include "platform/cp_log.h"
 #include "platform/files/cp_contentFault.h"
+#include "platform/files/cp_file.h"
 #include "platform/files/cp_mappedFile.h"
 #include "platform/files/cp_path.h"
 
@@ -14,6 +15,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -64,18 +66,20 @@ double wholePixels(FT_Pos value)
 }
 
 // Maps the whole file; false, leaving the memory empty, for a file that cannot be opened or
-// mapped, an empty one and one over the size limit.
+// mapped, an empty one, one over the size limit and anything but a regular file (a document
+// may name a device or a pipe as its font).
 bool mapFontFile(const char* path, TTFont::FaceMemory& memory)
 {
-    FILE* file = std::fopen(cp_path(path).c_str(), "rb");
-    if (!file)
+    int64_t size = 0;
+    FILE* file = cp_openRegularFile(cp_path(path).c_str(), TTFont::kMaxFontFileBytes, &size);
+    if (!file) {
+        if (errno == EFBIG)
+            cp_log("TrueType: %s is larger than a font file may be\n", path);
+        else if (errno == EINVAL)
+            cp_log("TrueType: %s is no regular file\n", path);
         return false;
-    bool ok = std::fseek(file, 0, SEEK_END) == 0;
-    const long size = ok ? std::ftell(file) : -1;
-    ok = ok && size > 0 && size_t(size) <= TTFont::kMaxFontFileBytes;
-    if (size_t(size) > TTFont::kMaxFontFileBytes)
-        cp_log("TrueType: %s is larger than a font file may be\n", path);
-    if (ok) {
+    }
+    if (size > 0) {
         memory.bytes = reinterpret_cast<const unsigned char*>(cp_mapFilePrivate(file, 0, size_t(size)));
         memory.size = memory.bytes ? size_t(size) : 0;
     }

@@ -7,6 +7,7 @@
 #include "core/pathnames.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_log.h"
+#include "platform/files/cp_file.h"
 #include "platform/files/cp_path.h"
 
 #include <algorithm>
@@ -27,9 +28,10 @@ bool equalIgnoringCase(const std::string& a, const std::string& b)
            });
 }
 
+// A font file that can be taken: a regular file the font reader will not refuse for its size.
 bool fileOpens(const std::string& path)
 {
-    FILE* file = std::fopen(cp_path(path.c_str()).c_str(), "rb");
+    FILE* file = cp_openRegularFile(cp_path(path.c_str()).c_str(), TTFont::kMaxFontFileBytes);
     if (!file)
         return false;
     std::fclose(file);
@@ -102,6 +104,7 @@ void EzText::copyFrom(const EzText& o)
     translateTextFlag = o.translateTextFlag;
     verticalAlignment = o.verticalAlignment;
     wordWrapFlag = o.wordWrapFlag;
+    ownFontsOnly = o.ownFontsOnly;
     displayText = o.displayText;
     naturalWidth = o.naturalWidth, naturalHeight = o.naturalHeight;
     textVisualTop = textVisualBottom = textVisualLeft = textVisualRight = 0;
@@ -300,15 +303,23 @@ void EzText::LoadFont(const char* defaultFontName, const char* fontDirectory, co
     const std::string candidate = translator ? translator->GetLocalizedFilename(font.c_str()) : font;
     const std::string path = !equalIgnoringCase(candidate, font) ? candidate : inFolder(font.c_str(), fontDirectory);
     bool found = false;
-    if (!font.empty()) {
+    if (!font.empty() && ownFontsOnly && !isContainedPath(font.c_str())) {
+        report(errors, "TEXT font - leaves the document's folder: ", font, "(switching to default/fallback font)\n");
+    } else if (!font.empty()) {
         found = fileOpens(path);
         if (found)
             fontPath = path;
         else
             report(errors, "TEXT font - file not found: ", font, "(switching to default/fallback font)\n");
     }
+    bool byDefault = *defaultFontName != 0;
+    if (!found && byDefault && ownFontsOnly && !isContainedPath(defaultFontName)) {
+        report(errors, "TEXT default font - leaves the document's folder: ", defaultFontName,
+               "(switching to fallback font)\n");
+        byDefault = false;
+    }
     if (!found)
-        fontPath = *defaultFontName ? inFolder(defaultFontName, fontDirectory) : std::string(fallbackFontPath);
+        fontPath = byDefault ? inFolder(defaultFontName, fontDirectory) : std::string(fallbackFontPath);
     if (!loadFontFile(fallbackFontPath)) {
         report(errors, "Error loading font file: ", font, "(switching to fallback font)\n");
         fontPath = fallbackFontPath;

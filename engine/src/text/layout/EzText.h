@@ -71,6 +71,9 @@ public:
     bool translateTextFlag = false;
     int verticalAlignment = top;
     bool wordWrapFlag = false;
+    // The block belongs to a downloaded document: its fonts must be files of the font folder
+    // (no absolute name, no ".."), as its pictures are.
+    bool ownFontsOnly = false;
 
     // ---- outputs ----
     std::string displayText;

@@ -103,6 +103,7 @@ bool ZText::Init(Zoom* newZoom, ZmlProject* newProject, ZObject* newParent, cons
     if (GetTag().empty())
         SetTag("TEXT");
     applyDefaultAttributes(*this, widgetCatalogue());
+    block.ownFontsOnly = newProject && newProject->OwnFilesOnly();
     if (!ZObject::Init(newZoom, newProject, newParent, newData, attributes, newDepth))
         return false;
     const TextFontInputs fonts = textFontInputs(*this);

@@ -2,6 +2,7 @@
 
 #include "ZText.h"
 #include "zoom/model/Zoom.h"
+#include "zoom/model/ZmlProject.h"
 #include "textAttributes.h"
 #include "widgetAttributes.h"
 #include "zoom/model/zmlText.h"
@@ -136,6 +137,7 @@ bool ZTextEdit::Init(Zoom* newZoom, ZmlProject* newProject, ZObject* newParent, 
     if (GetTag().empty())
         SetTag("TEXTEDIT");
     applyDefaultAttributes(*this, widgetCatalogue());
+    engine.block.ownFontsOnly = newProject && newProject->OwnFilesOnly();
     if (!ZObject::Init(newZoom, newProject, newParent, newData, attributes, newDepth))
         return false;
     const TextFontInputs fonts = textFontInputs(*this);
