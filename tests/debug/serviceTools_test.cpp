@@ -48,6 +48,11 @@ TEST(HotkeyButtons, KeysAreQueuedAsIfPressed)
         EXPECT_EQ(events[0].mods, c.mods) << c.label;
     }
     EXPECT_FALSE(pressCommonHotkey("F12"));
+    // This desktop's keys only: the console opens with Control-Tab, and no renderer is switched.
+    EXPECT_TRUE(pressCommonHotkey("CTRL-TAB"));
+    pressCommonHotkey("CTRL-TAB");
+    for (const char* label : {"SHIFT-TAB", "CTRL-ALT-7", "CTRL-ALT-9", "CTRL-ALT-1", "CTRL-ALT-O"})
+        EXPECT_FALSE(pressCommonHotkey(label)) << label;
 }
 
 TEST(HotkeyButtons, F5InTheWindowActsLikeTheKeyAtTheNextFrame)
