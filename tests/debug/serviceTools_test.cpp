@@ -13,6 +13,7 @@
 #include "zoom/model/commonZoom.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <cmath>
 #include <set>
@@ -145,6 +146,10 @@ TEST(TimeControl, TheWindowShowsOnlyWhatTheRunMakesAvailable)
     setCommonTimeScale(20);
     imgui.Frame(draw);
     EXPECT_DOUBLE_EQ(getCommonTimeScale(), 20.0) << "without time control the window changes nothing";
+    imgui.Frame(draw);
+    const ImGuiWindow* window = ImGui::FindWindowByName("Time Control");
+    ASSERT_NE(window, nullptr);
+    EXPECT_GT(window->ContentSize.y, 0) << "the window says why it offers nothing";
     setCommonTimeScale(1.0);
 }
 
