@@ -63,6 +63,11 @@ double normaliseTankDegrees(double degrees)
     return degrees;
 }
 
+double panelTankDegrees(double degrees)
+{
+    return normaliseTankDegrees(360 - degrees);
+}
+
 double boundTankPower(double power)
 {
     return std::isnan(power) ? 0 : std::clamp(power, 0.0, 100.0);

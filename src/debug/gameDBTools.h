@@ -46,6 +46,9 @@ void setWeaponScriptingScreenLock(bool on);
 // What the Tank Viewer writes back of a typed value: angles into [0, 360), the power into
 // [0, 100], x into [15, 785] and y into [0, 424].
 double normaliseTankDegrees(double degrees);
+// A tank's angle as the panel shows it, and back: the tank turns its angle downward (y grows
+// down the screen), the panel counts it up from the ground; either way 360 less, in [0, 360).
+double panelTankDegrees(double degrees);
 double boundTankPower(double power);
 double boundTankX(double x);
 double boundTankY(double y);

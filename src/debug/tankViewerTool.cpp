@@ -13,8 +13,8 @@
 
 namespace {
 
-// A label aligned with the fields, then a field 150 wide on the value.
-void editRow(const char* label, const char* id, int tank, double& value, double (*bound)(double), float width = 150)
+// A label aligned with the fields, then a field 150 wide on the value; true when it was edited.
+bool editRow(const char* label, const char* id, int tank, double& value, double (*bound)(double), float width = 150)
 {
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(label);
@@ -22,8 +22,10 @@ void editRow(const char* label, const char* id, int tank, double& value, double 
     ImGui::SetNextItemWidth(width);
     double edited = value;
     const std::string fieldId = id + std::to_string(tank);
-    if (ImGui::InputDouble(fieldId.c_str(), &edited, 1.0, 1.0, "%.6f"))
-        value = bound(edited);
+    if (!ImGui::InputDouble(fieldId.c_str(), &edited, 1.0, 1.0, "%.6f"))
+        return false;
+    value = bound(edited);
+    return true;
 }
 
 void tankColumn(int i, Tank& tank)
@@ -34,7 +36,10 @@ void tankColumn(int i, Tank& tank)
     tankColourOf(tank.m_color, r, g, b);
     ImGui::TextColored(ImVec4(float(r), float(g), float(b), 1.0f), "%s",
                        i < 2 ? playerRecord(i).name : "");
-    editRow("Angle: ", "##angle", i, tank.m_angle, normaliseTankDegrees);
+    // The angle as the panel shows it (up from the ground, not the tank's downward-turning one).
+    double panelAngle = panelTankDegrees(tank.m_angle);
+    if (editRow("Angle: ", "##angle", i, panelAngle, normaliseTankDegrees))
+        tank.m_angle = panelTankDegrees(panelAngle);
     editRow("Power: ", "##power", i, tank.m_power, boundTankPower);
     editRow("X: ", "##x", i, tank.m_x, boundTankX);
     editRow("Y: ", "##y", i, tank.m_y, boundTankY);

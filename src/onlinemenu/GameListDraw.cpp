@@ -151,16 +151,11 @@ void GameListView::drawRow(int row, int x, int y)
     const InternetMatch& match = rowMatches[size_t(row)];
     Image* icon = viewArt(matchStatusIcon(match));
     const double iconWidth = designWidthOf(icon);
-    const std::string opponent = (match.random ? "^z*^1" : "^1") + opponentName(match);
-    const std::string local = "^1" + localName();
-    std::string first = match.localIsPlayer1 ? local : opponent;
-    const std::string second = match.localIsPlayer1 ? opponent : local;
-    if (match.random && match.status == MATCH_WAITING_ON_RANDOM)
-        first = "^1Random Opponent";
+    const MatchRowNames names = matchRowNames(match, localName(), opponentName(match));
     const int nameX = int(kNameLeft + iconWidth);
-    formatFittedText(small, 230 - iconWidth, nameX, int(y - 17 - lineHeight(small) / 2), "%s", first.c_str());
+    formatFittedText(small, 230 - iconWidth, nameX, int(y - 17 - lineHeight(small) / 2), "%s", names.first.c_str());
     drawCentredOn(small, nameX, y - 3, "^1vs");
-    formatFittedText(small, 230 - iconWidth, nameX, int(y + 13 - lineHeight(small) / 2), "%s", second.c_str());
+    formatFittedText(small, 230 - iconWidth, nameX, int(y + 13 - lineHeight(small) / 2), "%s", names.second.c_str());
 
     setUpFont(small, 1);
     const std::string ago = formatTimeAgo(match.lastCommittedAt, cp_getTimeMs()) + " ago";

@@ -18,11 +18,14 @@ namespace {
 
 constexpr int kSlide = 125;
 
+// Both dialogs stand in the middle of the design screen, over whatever screen is beneath.
+constexpr int kDialogCentre = 400;
+
 const AccountInputDialogLayout kEmailDialog = {
-    150, 130, 600, 350, "Please enter a valid email address:", 320, {180, 190, 570, 230}, nullptr,
+    175, 130, 625, 350, "Please enter a valid email address:", 320, {205, 190, 595, 230}, nullptr,
     "acceptbutton", 33, "cancelbutton", 33, 240, 6};
 const AccountInputDialogLayout kUsernameDialog = {
-    150, 130, 600, 370, "Please enter a username that will be visible to other players:", 16, {180, 190, 570, 240},
+    175, 130, 625, 370, "Please enter a username that will be visible to other players:", 16, {205, 190, 595, 240},
     nullptr, "login", 30, "backarrow", 30, 250, 2};
 
 // An on-screen keyboard that edits and takes part of the screen; a desktop's keyboard never
@@ -84,7 +87,7 @@ void AccountInputDialog::Draw()
     fillDesignRect(x0, y0, x1, y1, 0, 0, 0, 1);
     AFont& small = getGameFonts().font11;
     setUpViewFont(small, 2);
-    drawTextCentredOn(small, 375, 160 + fieldOffset, layout.prompt);
+    drawTextCentredOn(small, kDialogCentre, 160 + fieldOffset, layout.prompt);
     entry.Draw();
     acceptButton.Draw(0);
     cancelButton.Draw(0);

@@ -34,6 +34,8 @@ public:
     // For the tests.
     TextEntryField& field() { return entry; }
     int top() const { return y0; }
+    int left() const { return x0; }
+    int right() const { return x1; }
 
 protected:
     explicit AccountInputDialog(const AccountInputDialogLayout& layout) : layout(layout) {}

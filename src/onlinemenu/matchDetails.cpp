@@ -115,6 +115,16 @@ std::string volleyText(int32_t turn)
     return "Volley " + std::to_string((turn + 1) / 2);
 }
 
+MatchRowNames matchRowNames(const InternetMatch& match, const std::string& local, const std::string& opponent)
+{
+    // Until the backend finds someone, the other side has no name of its own to show.
+    const std::string other = match.random && match.status == MATCH_WAITING_ON_RANDOM ? "^1Random Opponent"
+                              : match.random                                         ? "^z*^1" + opponent
+                                                                                     : "^1" + opponent;
+    const std::string mine = "^1" + local;
+    return match.localIsPlayer1 ? MatchRowNames{mine, other} : MatchRowNames{other, mine};
+}
+
 std::string formatTimeAgo(const std::string& isoTime, int64_t nowMilliseconds)
 {
     int64_t then = 0;

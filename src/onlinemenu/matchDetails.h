@@ -44,6 +44,13 @@ const char* matchDetailTitle(MatchDetailKind kind);
 const char* matchDetailIcon(MatchDetailKind kind);
 // The row's status icon.
 const char* matchStatusIcon(const InternetMatch& match);
+// The two name lines of a row, first player first, with their colour codes: a random
+// opponent's name is starred, and a random match still waiting for one shows "Random
+// Opponent" in the opponent's place.
+struct MatchRowNames {
+    std::string first, second;
+};
+MatchRowNames matchRowNames(const InternetMatch& match, const std::string& local, const std::string& opponent);
 // "Picking Weapons", "Volley N" or "Final Volley".
 std::string volleyText(int32_t turn);
 // How long before nowMilliseconds the backend time lies: "seconds", "a minute", or days,

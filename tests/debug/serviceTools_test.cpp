@@ -13,6 +13,7 @@
 #include "zoom/model/commonZoom.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <cmath>
 #include <set>
@@ -48,6 +49,11 @@ TEST(HotkeyButtons, KeysAreQueuedAsIfPressed)
         EXPECT_EQ(events[0].mods, c.mods) << c.label;
     }
     EXPECT_FALSE(pressCommonHotkey("F12"));
+    // This desktop's keys only: the console opens with Control-Tab, and no renderer is switched.
+    EXPECT_TRUE(pressCommonHotkey("CTRL-TAB"));
+    pressCommonHotkey("CTRL-TAB");
+    for (const char* label : {"SHIFT-TAB", "CTRL-ALT-7", "CTRL-ALT-9", "CTRL-ALT-1", "CTRL-ALT-O"})
+        EXPECT_FALSE(pressCommonHotkey(label)) << label;
 }
 
 TEST(HotkeyButtons, F5InTheWindowActsLikeTheKeyAtTheNextFrame)
@@ -140,6 +146,10 @@ TEST(TimeControl, TheWindowShowsOnlyWhatTheRunMakesAvailable)
     setCommonTimeScale(20);
     imgui.Frame(draw);
     EXPECT_DOUBLE_EQ(getCommonTimeScale(), 20.0) << "without time control the window changes nothing";
+    imgui.Frame(draw);
+    const ImGuiWindow* window = ImGui::FindWindowByName("Time Control");
+    ASSERT_NE(window, nullptr);
+    EXPECT_GT(window->ContentSize.y, 0) << "the window says why it offers nothing";
     setCommonTimeScale(1.0);
 }
 

@@ -145,3 +145,27 @@ TEST_F(GameViewTest, ANewLayoutMidShotLeavesTheNextTurnPlayable)
 }
 
 } // namespace
+
+TEST(WinnerWave, StaysWholeOnTheScreenAndOffTheQuestion)
+{
+    // A 1280 x 800 screen: the question and its answers cover x 320 to 960, rows 144 to 336;
+    // the wave is 90 pixels wide.
+    const Matrix4::Rect question{320, 144, 960, 336};
+    struct Case {
+        double tankX, aboveTop, aboveBottom;
+        double x, offset;
+    };
+    const Case cases[] = {
+        {640, 400, 460, 595, -60},  // clear of the question: above the tank
+        {1275, 400, 460, 1182, -60}, // at the right edge: held 8 pixels inside
+        {3, 400, 460, 8, -60},       // at the left edge
+        {640, 200, 260, 595, 25},    // it would sit on YES / NO: under the tank
+        {1000, 300, 360, 955, 25},   // its left end still over the answers
+        {1100, 200, 260, 1055, -60}, // beside the answers
+    };
+    for (const Case& c : cases) {
+        const WinnerWavePlace place = placeWinnerWave(c.tankX, 90, 1280, c.aboveTop, c.aboveBottom, question);
+        EXPECT_DOUBLE_EQ(place.x, c.x) << c.tankX << " " << c.aboveTop;
+        EXPECT_EQ(place.offset, c.offset) << c.tankX << " " << c.aboveTop;
+    }
+}

@@ -34,6 +34,16 @@ TEST(TankViewer, TypedValuesAreBoundedBeforeTheyReachTheTank)
     EXPECT_LT(normaliseTankDegrees(-1e-20), 360) << "never 360 itself";
 }
 
+TEST(TankViewer, ShowsTheAngleThePanelShows)
+{
+    // The panel's 60 is the tank's 300; straight up is 90 either way, flat to the right is 0.
+    const double cases[][2] = {{300, 60}, {60, 300}, {90, 270}, {270, 90}, {0, 0}, {180, 180}};
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(panelTankDegrees(c[0]), c[1]) << c[0];
+        EXPECT_DOUBLE_EQ(panelTankDegrees(panelTankDegrees(c[0])), c[0]) << c[0];
+    }
+}
+
 TEST(WeapLuaMemWatch, AMemoryLimitOf1024OrLessBecomes1024)
 {
     EXPECT_EQ(boundWeapLuaMemoryLimit(500), 1024);

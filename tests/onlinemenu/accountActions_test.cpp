@@ -107,6 +107,22 @@ TEST_F(AccountActions, ALongUserNameMustBeReplaced)
     EXPECT_EQ(menu.viewCount(), 1) << "the game list alone";
 }
 
+TEST_F(AccountActions, TheInputDialogsStandInTheMiddleOfTheScreen)
+{
+    service->setUsername("seventeen-letters");
+    menu.onLoginComplete();
+    auto* username = dynamic_cast<AccountInputDialog*>(menu.topView());
+    ASSERT_NE(username, nullptr);
+    EXPECT_EQ(username->left() + username->right(), 800);
+
+    service->setUsername("ann");
+    menu.onLoginComplete();
+    menu.EditEmailSelected();
+    auto* email = dynamic_cast<OnlineAccountEmailInputDialog*>(menu.topView());
+    ASSERT_NE(email, nullptr);
+    EXPECT_EQ(email->left() + email->right(), 800);
+}
+
 TEST_F(AccountActions, PushCanBeSwitchedOff)
 {
     Preferences& store = getCommonEngineStore();

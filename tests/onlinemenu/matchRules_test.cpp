@@ -120,6 +120,28 @@ TEST(GameList, AgesAndVolleys)
     EXPECT_EQ(volleyText(19), "Final Volley");
 }
 
+TEST(GameList, RowNamesPutEachPlayerOnHisLine)
+{
+    struct Case {
+        int32_t status;
+        bool random, localFirst;
+        std::string first, second;
+    };
+    const Case cases[] = {
+        {MATCH_WAITING_ON_RANDOM, true, true, "^1ann", "^1Random Opponent"},
+        {MATCH_WAITING_ON_RANDOM, true, false, "^1Random Opponent", "^1ann"},
+        {MATCH_IN_PROGRESS, true, true, "^1ann", "^z*^1bob"},
+        {MATCH_IN_PROGRESS, false, false, "^1bob", "^1ann"},
+    };
+    for (const Case& c : cases) {
+        InternetMatch m = match(c.status, c.localFirst, false);
+        m.random = c.random;
+        const MatchRowNames names = matchRowNames(m, "ann", "bob");
+        EXPECT_EQ(names.first, c.first) << c.status << c.random << c.localFirst;
+        EXPECT_EQ(names.second, c.second) << c.status << c.random << c.localFirst;
+    }
+}
+
 TEST(GameList, NamesShowTheirOuterSpaces)
 {
     EXPECT_EQ(markNameSpaces("  ann "), "\xC2\xB7\xC2\xB7" "ann" "\xC2\xB7");

@@ -57,6 +57,63 @@ constexpr int kNameX = 700, kNameY = 150;
 constexpr int kContinueY = 410;
 constexpr int kNextRowX = 525, kColourRowY = 320, kDifficultyRowY = 255;
 
+// The shapes of screen a player may have: 5:3 (the design's own), 4:3, 16:10 and 16:9.
+struct ScreenShape {
+    int width, height;
+    std::string Name() const { return std::to_string(width) + "x" + std::to_string(height); }
+};
+const ScreenShape kScreenShapes[] = {{800, 600}, {1024, 768}, {1280, 800}, {1280, 720}, {1920, 1080}};
+
+// Where a rectangle of the 800 x 480 design screen falls on a screen of that shape: the design
+// screen is as large as fits and centred.
+struct ScreenRect {
+    int x1, y1, x2, y2;
+};
+ScreenRect designRectOn(const ScreenShape& shape, double x1, double y1, double x2, double y2)
+{
+    const double scale = std::min(shape.width / 800.0, shape.height / 480.0);
+    const double left = (shape.width - 800 * scale) / 2, top = (shape.height - 480 * scale) / 2;
+    return {int(left + x1 * scale), int(top + y1 * scale), int(left + x2 * scale), int(top + y2 * scale)};
+}
+
+// The mean column of the pixels of a rectangle for which the test holds; -1 when there are none.
+template <typename Test>
+double meanColumn(const Picture& picture, const ScreenRect& r, Test test)
+{
+    double sum = 0;
+    int count = 0;
+    countPixels(picture, r.x1, r.y1, r.x2, r.y2, [&](const uint8_t* p, int x, int) {
+        if (test(p)) {
+            sum += x;
+            ++count;
+        }
+        return false;
+    });
+    return count ? sum / count : -1;
+}
+
+bool isBlack(const uint8_t* p)
+{
+    return p[0] < 6 && p[1] < 6 && p[2] < 6;
+}
+
+// The black pixels of the screen's outer frame, two pixels wide.
+int blackFramePixels(const Picture& picture)
+{
+    const int w = picture.width, h = picture.height;
+    auto black = [](const uint8_t* p, int, int) { return isBlack(p); };
+    return countPixels(picture, 0, 0, w - 1, 1, black) + countPixels(picture, 0, h - 2, w - 1, h - 1, black) +
+           countPixels(picture, 0, 0, 1, h - 1, black) + countPixels(picture, w - 2, 0, w - 1, h - 1, black);
+}
+
+std::string sceneShot(TempFolders& folders, const std::string& scene, const ScreenShape& shape)
+{
+    const std::string shot = folders.Temp(scene + shape.Name() + ".png");
+    if (runGame("--headless --scene " + scene + " --frames 300 --size " + shape.Name() + " --screenshot " + shot) != 0)
+        return "";
+    return shot;
+}
+
 } // namespace
 
 TEST(Menus, ARunWithNoOptionsPlaysTheIntroAndReachesTheTitle)
@@ -85,24 +142,54 @@ TEST(Menus, TheTitleLaysItselfOutOnEveryScreenShape)
 {
     TempFolders folders;
     unsetenv("KELVADOR_DATA");
-    struct Size {
-        int width, height;
-    };
-    for (const Size size : {Size{800, 600}, Size{1280, 720}, Size{1920, 1080}}) {
-        const std::string dimensions = std::to_string(size.width) + "x" + std::to_string(size.height);
-        const std::string shot = folders.Temp("title" + dimensions + ".png");
-        ASSERT_EQ(runGame("--headless --scene TITLE --frames 300 --size " + dimensions + " --screenshot " + shot), 0);
+    for (const ScreenShape& shape : kScreenShapes) {
+        const std::string dimensions = shape.Name();
+        const std::string shot = sceneShot(folders, "TITLE", shape);
+        ASSERT_FALSE(shot.empty()) << dimensions;
         const Picture picture = loadPicture(shot);
-        ASSERT_EQ(picture.width, size.width);
-        const int gold = countPixels(picture, 0, 0, size.width - 1, size.height - 1,
+        ASSERT_EQ(picture.width, shape.width);
+        const int gold = countPixels(picture, 0, 0, shape.width - 1, shape.height - 1,
                                      [](const uint8_t* p, int, int) { return isGold(p); });
         // The logo and the play button, a good share of the screen either way.
-        EXPECT_GT(gold, size.width * size.height / 40) << dimensions;
+        EXPECT_GT(gold, shape.width * shape.height / 40) << dimensions;
+        // The play button stands where the design screen puts it, under the logo in the middle.
+        const ScreenRect play = designRectOn(shape, 290, 262, 510, 316);
+        const int area = (play.x2 - play.x1 + 1) * (play.y2 - play.y1 + 1);
+        EXPECT_GT(countPixels(picture, play.x1, play.y1, play.x2, play.y2,
+                              [](const uint8_t* p, int, int) { return isGold(p); }),
+                  area / 2)
+            << dimensions;
+        const ScreenRect playRows = {0, play.y1, shape.width - 1, play.y2};
+        EXPECT_NEAR(meanColumn(picture, playRows, isGold), shape.width / 2.0, shape.width / 100.0) << dimensions;
         // The band's copyright line, near the bottom, in white.
-        EXPECT_GT(countPixels(picture, 0, size.height * 3 / 4, size.width - 1, size.height - 1,
+        EXPECT_GT(countPixels(picture, 0, shape.height * 3 / 4, shape.width - 1, shape.height - 1,
                               [](const uint8_t* p, int, int) { return p[0] > 220 && p[1] > 220 && p[2] > 220; }),
                   200)
             << dimensions;
+    }
+}
+
+TEST(Menus, NewsAndMoreGamesFillTheScreenAndCentreOnItsEveryShape)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    for (const char* scene : {"BULLETIN", "MOREGAMES"}) {
+        for (const ScreenShape& shape : kScreenShapes) {
+            const std::string what = std::string(scene) + " " + shape.Name();
+            const std::string shot = sceneShot(folders, scene, shape);
+            ASSERT_FALSE(shot.empty()) << what;
+            const Picture picture = loadPicture(shot);
+            ASSERT_EQ(picture.width, shape.width);
+            EXPECT_EQ(blackFramePixels(picture), 0) << what;
+            // The heading in gold across the middle, and the back button's light rim round it.
+            const ScreenRect heading = designRectOn(shape, 0, 8, 799, 42);
+            EXPECT_NEAR(meanColumn(picture, heading, isGold), shape.width / 2.0, shape.width / 100.0) << what;
+            const ScreenRect backRows = designRectOn(shape, 0, 430, 799, 470);
+            EXPECT_NEAR(meanColumn(picture, {0, backRows.y1, shape.width - 1, backRows.y2},
+                                   [](const uint8_t* p) { return p[0] > 120 && p[2] > 170; }),
+                        shape.width / 2.0, shape.width / 100.0)
+                << what;
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "PlasmaTexture.h"
 #include "game/effects/gameEffects.h"
 
+#include "core/math/Matrix4.h"
 #include "core/math/rects.h"
 #include "graphics/raster/ClipRect.h"
 #include "graphics/gles/cp_3d.h"
@@ -27,6 +28,17 @@
 class Image;
 class PlasmaLayer;
 struct WEAPLIST_STRUCT;
+
+// Where the end of the match's "Winner!" wave goes, in screen pixels: its left edge, and its
+// height over the tank in terrain units (negative is above). The wave stays whole on a screen
+// of that width and off the question rectangle (screen pixels), going under the tank where its
+// place above would meet it; above and below are the wave's rows there, top to bottom.
+struct WinnerWavePlace {
+    double x;
+    double offset;
+};
+WinnerWavePlace placeWinnerWave(double tankX, double width, double screenWidth, double aboveTop, double aboveBottom,
+                                const Matrix4::Rect& question);
 
 // The panel buttons' click, and the click that plays on into the next scene unless the
 // settings silence the buttons.

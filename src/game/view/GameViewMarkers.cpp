@@ -26,8 +26,19 @@ namespace {
 
 // Pixels kept between the winner's wave and the screen's edges.
 constexpr double kWinnerMargin = 8;
+// The wave's height over the tank, in terrain units: above it, or under it out of the way.
+constexpr double kWinnerAbove = -60, kWinnerUnder = 25;
 
 } // namespace
+
+WinnerWavePlace placeWinnerWave(double tankX, double width, double screenWidth, double aboveTop, double aboveBottom,
+                                const Matrix4::Rect& question)
+{
+    const double x = std::max(kWinnerMargin, std::min(tankX - width / 2, screenWidth - width - kWinnerMargin));
+    const bool meetsQuestion =
+        x + width > question.x1 && x < question.x2 && aboveBottom > question.y1 && aboveTop < question.y2;
+    return {x, meetsQuestion ? kWinnerUnder : kWinnerAbove};
+}
 
 void GameViewCommon::DrawThinkingMark()
 {
@@ -87,19 +98,16 @@ void GameViewCommon::DrawEndTexts()
         TTFont& font = getGameFonts().font20;
         font.ResetDrawState();
         font.SetVirtualCoordinates(0);
-        // The wave stays whole on the screen, and off the question and its two answers (design
-        // rows 80 to 200 between x 200 and 600): there it goes under the tank instead.
+        // The question and its two answers stand on design rows 80 to 200 between x 200 and 600.
         const double width = font.StringWidth(kWinner), height = font.MaxCharacterHeight(false);
-        const double right = cp_getScreenWidth() - width - kWinnerMargin;
-        double x = std::max(kWinnerMargin, std::min(terrainToScreenX(tank->m_x) - width / 2, right));
-        double above = -60;
-        if (const Image* halo = viewArt("halo"); halo && halo->sheet) {
-            const SpriteSheet& sheet = *halo->sheet;
-            const double top = terrainToScreenY(tank->m_y - 70), bottom = terrainToScreenY(tank->m_y - 50) + height;
-            if (x + width > sheet.ToScreenX(200) && x < sheet.ToScreenX(600) && bottom > sheet.ToScreenY(80) &&
-                top < sheet.ToScreenY(200))
-                above = 25;
-        }
+        Matrix4::Rect question{};
+        if (const Image* halo = viewArt("halo"); halo && halo->sheet)
+            question = halo->sheet->ToScreenRectF({200, 80, 600, 200});
+        const WinnerWavePlace place =
+            placeWinnerWave(terrainToScreenX(tank->m_x), width, cp_getScreenWidth(), terrainToScreenY(tank->m_y - 70),
+                            terrainToScreenY(tank->m_y - 50) + height, question);
+        double x = place.x;
+        const double above = place.offset;
         int phaseDegrees = hue;
         for (size_t i = 0; i < std::strlen(kWinner); ++i) {
             const char letter[2] = {kWinner[i], 0};

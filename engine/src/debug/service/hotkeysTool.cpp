@@ -1,4 +1,5 @@
-// The keyboard shortcuts of the common services, one button each. A button queues the key as
+// The keyboard shortcuts of the common services on this desktop, one button each (no renderer
+// switches: there is one renderer here). A button queues the key as
 // if it had been pressed (the common event handler acts on it at the next frame); four act
 // directly.
 #include "serviceTools.h"
@@ -43,11 +44,7 @@ const Hotkey kHotkeys[] = {
     {"F10", "- toggle the Zoom design visualizer on/off", Action::VisualDebug, 0},
     {"F11", "- cycle through translation languages available", Action::Key, 251},
     {"PAUSE", "- show/hide Pause Menu, if available", Action::PauseMenu, 0},
-    {"SHIFT-TAB", "- show/hide debug console, if enabled", Action::Console, 0},
-    {"CTRL-ALT-7", "- switch to DirectX7 (win32)", Action::CtrlAltKey, 55},
-    {"CTRL-ALT-9", "- switch to DirectX9 (win32)", Action::CtrlAltKey, 57},
-    {"CTRL-ALT-1", "- switch to DirectX11 (win32)", Action::CtrlAltKey, 49},
-    {"CTRL-ALT-O", "- switch to OpenGL (win32)", Action::CtrlAltKey, 79},
+    {"CTRL-TAB", "- show/hide debug console, if enabled", Action::Console, 0},
     {"CTRL-ALT-R", "- reset current scene", Action::CtrlAltKey, 82},
     {"CTRL-ALT-P", "- save a screenshot to user's save directory", Action::CtrlAltKey, 80},
     {"CTRL-ALT-V", "- toggle mouse pointer visibility", Action::CtrlAltKey, 86},

@@ -57,6 +57,8 @@ void timeCtrlDBToolCallback(bool* open)
             if (soundingButton("+"))
                 requestCommonFrozenStep();
         }
+        if (!timeControl && !isCommonFreezeEnabled())
+            ImGui::TextWrapped("This run keeps game time as it is: it allows neither another rate nor a freeze.");
         if (timeControl) {
             ImGui::NextColumn();
             if (soundingButton("<"))
