@@ -14,7 +14,8 @@
 // link as across a real network. "ready" goes into the file READY once both sides are up (start
 // the caller's game after that: it joins the multicast group on the link's side). The relay ends
 // with the program's exit status; SIGTERM is passed on to it, and the program dies with the relay.
-// Needs the rights of a network namespace's owner (the LAN tests' in-netns gives them).
+// Needs the rights of a network namespace's owner (the LAN tests' in-netns gives them), and runs
+// only in a namespace that has nothing but its loopback: it never changes a real network.
 #include <algorithm>
 #include <chrono>
 #include <cerrno>
@@ -24,7 +25,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <linux/if.h>
+#include <net/if.h>
 #include <linux/if_tun.h>
 #include <poll.h>
 #include <random>
@@ -38,6 +39,19 @@
 namespace {
 
 volatile sig_atomic_t termRequested = 0;
+
+// A namespace made for a test has its loopback and nothing else.
+bool onlyLoopback()
+{
+    struct if_nameindex* names = ::if_nameindex();
+    if (!names)
+        return false;
+    bool only = true;
+    for (const struct if_nameindex* i = names; i->if_index != 0; ++i)
+        only = only && std::strcmp(i->if_name, "lo") == 0;
+    ::if_freenameindex(names);
+    return only;
+}
 
 int openTun(const char* name)
 {
@@ -101,6 +115,10 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string control = argv[1], ready = argv[2];
+    if (!onlyLoopback()) {
+        std::fprintf(stderr, "lan_link_relay: this network has other interfaces; not touching it\n");
+        return 125;
+    }
     const int near = openTun("kvlink0");
     if (near < 0 || !bringUp("kvlink0", "10.77.0.1")) {
         std::fprintf(stderr, "lan_link_relay: no link on this side (%s)\n", std::strerror(errno));
