@@ -238,6 +238,13 @@ void LANMenu::receivedGameStarted()
         record.terrainSeed = seed;
         if (host) {
             setLanModelPlayer(record, 2, localName, colour);
+            // Both lobbies start on the same colour: the host settles a clash once, and the
+            // guest takes the players' colours with the model the host sends to the shop.
+            const int guestColour = record.players[3].color;
+            record.players[3].color = secondPlayerColour(guestColour, colour);
+            if (record.players[3].color != guestColour)
+                cp_log("LANMenu: the guest's colour %d is the host's; the guest plays in %d\n", guestColour,
+                       record.players[3].color);
             for (int i = 0; i < MODEL_SETTINGS; ++i)
                 record.matchSettings[i] = uint8_t(matchSettingsTable()[i].value);
         } else {

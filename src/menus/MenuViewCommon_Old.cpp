@@ -188,13 +188,9 @@ void MenuViewCommon_Old::LoadPlayer(int i)
     colourList.Select(SecondPlayerColour(i, player.color) - 2, true, 0);
 }
 
-// The second player never takes the first player's tank colour: a clash moves on to the next one.
 int MenuViewCommon_Old::SecondPlayerColour(int i, int colour) const
 {
-    colour = std::clamp(colour, 2, 9);
-    if (i == 1 && colour == scene->GetPlayerColor(0))
-        colour = colour == 9 ? 2 : colour + 1;
-    return colour;
+    return i == 1 ? secondPlayerColour(colour, scene->GetPlayerColor(0)) : std::clamp(colour, 2, 9);
 }
 
 void MenuViewCommon_Old::SetUpCpuOpponent()

@@ -34,6 +34,7 @@ public:
     // The name field shows player i's name and the colour list jumps to the player's colour,
     // without the tick.
     void LoadPlayer(int i);
+    // Player i's colour from the one asked for: the second player never takes the first's.
     int SecondPlayerColour(int i, int colour) const;
     // The difficulty list jumps to the stored difficulty, and the computer takes a colour
     // other than the first player's.

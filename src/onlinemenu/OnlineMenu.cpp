@@ -75,6 +75,8 @@ void OnlineMenu::resetRequests()
     pendingMatchListId = pendingProfileId = pendingAcceptId = pendingRejectId = pendingForfeitId = kNoCommandId;
     pendingFriendsId = pendingAddFriendId = pendingRemoveFriendId = kNoCommandId;
     pendingCreateAccountId = pendingUsernameId = pendingEmailId = pendingResetId = kNoCommandId;
+    sinceMatchList = 0;
+    matchListPolled = false;
     removeFriendPlayerId.clear();
     rejectMatchId.clear();
     forfeitMatchId.clear();
@@ -146,6 +148,7 @@ void OnlineMenu::Update()
         handleCommandResult();
     }
     const double frameSeconds = getCommonFrameTimer().elapsed / 1000.0;
+    pollMatchList(frameSeconds);
     views.Update(frameSeconds);
     takeCommonFixedSteps(kMenuStep);
 }

@@ -78,6 +78,11 @@ public:
 
     // The match list (through the status gate) and its answer.
     void refreshMatchList();
+    // This desktop has no push service: while the game list is shown, the list is asked for
+    // again every so many seconds of game time, quietly, so that invitations and the opponents'
+    // turns show by themselves.
+    static constexpr double kMatchListPollSeconds = 15;
+    void pollMatchList(double seconds);
     void handleMatchListResult(const InternetMatchCommandResult& result);
     void resolvePendingMatch(const std::shared_ptr<InternetMatchList>& list);
     void handlePushMessage(const std::map<std::string, std::string>& push);
@@ -160,6 +165,9 @@ private:
     std::shared_ptr<OnlineServiceCommand> heldCommand;
     CommandId* heldCommandIdSlot = nullptr;
     CommandId pendingMatchListId{};
+    // The game time since the list last came, and whether the list asked for is a poll's.
+    double sinceMatchList = 0;
+    bool matchListPolled = false;
     CommandId pendingProfileId{};
     CommandId pendingFriendsId{};
     CommandId pendingAddFriendId{};

@@ -66,11 +66,36 @@ void OnlineMenu::refreshMatchList()
                            &pendingMatchListId);
 }
 
+// The poll passes no status gate of its own: the list it renews did, and a server that has
+// gone away is the player's to find with REFRESH, not a box every few seconds.
+void OnlineMenu::pollMatchList(double seconds)
+{
+    if (!service || !matchListReceived || !dynamic_cast<GameListView*>(topView())) {
+        sinceMatchList = 0;
+        return;
+    }
+    sinceMatchList += seconds;
+    const bool waiting = pendingMatchListId != kNoCommandId || pendingStatusCheckId != kNoCommandId ||
+                         pendingAcceptId != kNoCommandId;
+    if (sinceMatchList < kMatchListPollSeconds || waiting || !isLoggedIn())
+        return;
+    sinceMatchList = 0;
+    matchListPolled = true;
+    pendingMatchListId = service->postCommand(InternetMatchMaker::GET_MY_MATCHES);
+}
+
 void OnlineMenu::handleMatchListResult(const InternetMatchCommandResult& result)
 {
+    const bool polled = matchListPolled;
+    matchListPolled = false;
+    sinceMatchList = 0;
     cp_setBadgeNumber(0);
     hideCommonSpinner();
     matchListReceived = true;
+    if (!result.success && polled) {
+        cp_log("OnlineMenu: the match list could not be renewed: %s\n", result.message.c_str());
+        return;
+    }
     if (!result.success) {
         cp_messageBox("Connection Failed", result.message.c_str(), true);
         refreshTop();

@@ -10,13 +10,18 @@
 
 int runGame(const std::string& arguments)
 {
+    return runProgram(KELVADOR_EXE, gameArguments(arguments), kRunTimeoutSeconds);
+}
+
+std::vector<std::string> gameArguments(const std::string& arguments)
+{
     std::istringstream words(arguments);
     std::vector<std::string> argv;
     for (std::string w; words >> w;)
         argv.push_back(w);
     const std::vector<std::string> unseen = unseenFramesOptions(argv);
     argv.insert(argv.end(), unseen.begin(), unseen.end());
-    return runProgram(KELVADOR_EXE, argv, kRunTimeoutSeconds);
+    return argv;
 }
 
 std::vector<std::string> unseenFramesOptions(const std::vector<std::string>& argv)

@@ -13,6 +13,8 @@ constexpr int kRunTimeoutSeconds = 120;
 // A run with no display and a frame limit draws only what a test can look at: its last frame
 // when it takes a screenshot, else none (see unseenFramesOptions).
 int runGame(const std::string& arguments);
+// The arguments of such a run: the options split at blanks, with the unseen frames' options.
+std::vector<std::string> gameArguments(const std::string& arguments);
 
 // The options that leave out the rasterising of the frames a headless run with these options
 // shows nobody (--draw-from): every frame before the last when it takes a screenshot, else

@@ -239,6 +239,32 @@ TEST(LanLobby, AnAcceptedInvitationTakesBothGamesToTheShop)
         EXPECT_TRUE(device->logHas("LANMenu: GAME STARTING!"));
 }
 
+// Two lobbies that never had a colour picked both offer red: the host gives the guest the next
+// colour, and the guest, which takes the players' colours with the host's model, shows the host's
+// panel red and its own orange. The guest's run ends first, in the shop (the host's then sees its
+// opponent leave).
+TEST(LanLobby, TwoPlayersOfOneColourShopInTwoColours)
+{
+    TempFolders folders;
+    LanDevice host(folders, "ANN", 0), guest(folders, "BEA", 0);
+    guest.start(6500, kAcceptX, kAcceptY);
+    host.start(8000, kInviteX, kInviteY, false);
+    ASSERT_EQ(guest.wait(), 0);
+    ASSERT_EQ(host.wait(), 0);
+
+    EXPECT_TRUE(host.logHas("LANMenu: the guest's colour 2 is the host's; the guest plays in 3")) << host.log();
+    ASSERT_TRUE(guest.logHas("Shop: Got LAN service update: GameModelSyncUpdate")) << guest.log();
+    ASSERT_FALSE(guest.logHas("Your opponent has disconnected")) << guest.log();
+    const auto red = [](const uint8_t* p, int, int) { return p[0] > 120 && p[1] < 40 && p[2] < 40; };
+    const auto orange = [](const uint8_t* p, int, int) { return p[0] > 120 && p[1] > 40 && p[1] < p[0] - 40 && p[2] < 40; };
+    const Picture shop = loadPicture(guest.screenshot());
+    ASSERT_EQ(shop.width, 800);
+    EXPECT_GT(countPixels(shop, 0, 60, 215, 420, red), 500) << "the host's panel";
+    EXPECT_LT(countPixels(shop, 0, 60, 215, 420, orange), 50);
+    EXPECT_GT(countPixels(shop, 585, 60, 800, 420, orange), 500) << "the guest's panel";
+    EXPECT_LT(countPixels(shop, 585, 60, 800, 420, red), 50);
+}
+
 // The whole flow: the games meet, shop and play a match of twenty shots, each device firing
 // for its own player and the other following its hints. Both compute every shot alike: they
 // log the same state hash after every shot and never need the model to set them right.

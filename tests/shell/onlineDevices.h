@@ -6,11 +6,13 @@
 #include "../online/BackendEnv.h"
 #include "gameRuns.h"
 
+#include "support/BackgroundProgram.h"
 #include "support/TempFolders.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -72,6 +74,18 @@ public:
         EXPECT_EQ(status, 0) << options << "\n" << text;
         return text;
     }
+
+    // A run of the game beside the test with these options (split at blanks), on the build's
+    // resource folder; ended when the program object goes, also when the test fails.
+    std::unique_ptr<BackgroundProgram> start(const std::string& options)
+    {
+        unsetenv("KELVADOR_DATA");
+        std::remove(path("log.txt").c_str());
+        setenv("KELVADOR_SAVE_DIR", save.c_str(), 1);
+        return std::make_unique<BackgroundProgram>(KELVADOR_EXE, gameArguments(options));
+    }
+    // The log of a run beside the test once it holds the piece (at most the time given).
+    std::string waitForLog(const std::string& piece, int ms) const { return waitForText(path("log.txt"), piece, ms); }
 
     std::string file(const std::string& name) const { return readTextFile(save + "/" + name); }
     std::string path(const std::string& name) const { return save + "/" + name; }

@@ -86,6 +86,39 @@ TEST(OnlineMatchFlow, EachTurnIsPlayedInANewRunAndTheOtherSideReplaysItExactly)
     EXPECT_FALSE(has(log, "Sending net model update for round 7")) << log;
 }
 
+// No push service reaches this desktop: a match open on the opponent's turn asks the server
+// for its record now and then, and the turn the opponent plays meanwhile reaches it by itself.
+TEST(OnlineMatchFlow, TheOpponentsTurnReachesAnOpenMatchByItself)
+{
+    TempFolders folders;
+    ASSERT_TRUE(useBackendEnv()) << "no backend: KELVADOR_BACKEND_DIR/env";
+    const std::string ann = uniqueName("oa"), bob = uniqueName("ob");
+    Device annDevice(folders, "ann"), bobDevice(folders, "bob");
+    ASSERT_TRUE(has(annDevice.run(signUp(ann, "secret-a")), "Online: signup ok"));
+    ASSERT_TRUE(has(bobDevice.run(signUp(bob, "secret-b") + "addfriend " + ann + "\ninvite " + ann + "\n"),
+                    "Online: invite ok"));
+    std::string log = playOneTurn(annDevice, kMatchAcceptX, annDevice.path("temp"), true);
+    ASSERT_TRUE(has(log, "Sending net model update for round 2")) << log;
+
+    // Ann opens the match again and waits, at a pace near real time, while Bob plays his turn.
+    writeTextFile(annDevice.path("events.txt"), tapEvents(300, kMatchPlayX, kMatchDetailsY));
+    setenv("KELVADOR_TEMP_DIR", annDevice.path("temp").c_str(), 1);
+    const auto annGame = annDevice.start("--headless --size 800x480 --scene ONLINEMENU --frames 100000 --pace 2 "
+                                         "--events " + annDevice.path("events.txt"));
+    unsetenv("KELVADOR_TEMP_DIR");
+    log = annDevice.waitForLog("Switching to scene GAME", 120000);
+    ASSERT_TRUE(has(log, "Switching to scene GAME")) << log;
+    const std::string bobLog = playOneTurn(bobDevice, kMatchPlayX, bobDevice.path("temp"), true);
+    ASSERT_TRUE(has(bobLog, "Parse: Successfully committed update")) << bobLog;
+
+    log = annDevice.waitForLog("Game: the replay reached round 3", 240000);
+    annGame->Stop();
+    EXPECT_TRUE(has(log, "Game: the match's record holds turn ")) << log;
+    EXPECT_TRUE(has(log, "Game: Got online service update: GameModelSyncUpdate")) << log;
+    EXPECT_TRUE(has(log, "Game: the replay reached round 3 on the stored terrain")) << log;
+    EXPECT_FALSE(has(log, "PushMessageReceived")) << "no push brought it";
+}
+
 // The line a run logs as its match ends, with both scores and the winner.
 std::string matchEndLine(const std::string& log)
 {

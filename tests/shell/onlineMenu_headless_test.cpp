@@ -62,6 +62,38 @@ TEST(OnlineMenuFlow, AnInvitationIsAcceptedPlayedForfeitedAndDeleted)
     EXPECT_TRUE(has(bobDevice.run("matches\n"), "(hidden)")) << "Bob's copy is hidden";
 }
 
+// No push service reaches this desktop: the open game list asks the server again by itself,
+// and an invitation sent while it is open shows without REFRESH.
+TEST(OnlineMenuFlow, AnInvitationSentWhileTheGameListIsOpenShowsByItself)
+{
+    TempFolders folders;
+    ASSERT_TRUE(useBackendEnv()) << "no backend: KELVADOR_BACKEND_DIR/env";
+    const std::string ann = uniqueName("ia"), bob = uniqueName("ib");
+    Device annDevice(folders, "ann"), bobDevice(folders, "bob");
+    ASSERT_TRUE(has(annDevice.run(signUp(ann, "secret-a")), "Online: signup ok"));
+    ASSERT_TRUE(has(bobDevice.run(signUp(bob, "secret-b") + "addfriend " + ann + "\n"), "Online: signup ok"));
+
+    // Ann's list is open and empty, at a pace near real time, when Bob invites her; she touches
+    // nothing.
+    const std::string shot = folders.Temp("list.png");
+    const auto annGame = annDevice.start("--headless --size 800x480 --scene ONLINEMENU --frames 6000 --pace 4 "
+                                         "--screenshot " + shot);
+    const std::string first = annDevice.waitForLog("executing command Matchmaker Command 0", 60000);
+    ASSERT_TRUE(has(first, "executing command Matchmaker Command 0")) << first;
+    ASSERT_TRUE(has(bobDevice.run("invite " + ann + "\n"), "Online: invite ok"));
+    ASSERT_EQ(annGame->Wait(kRunTimeoutSeconds), 0);
+
+    const std::string log = annDevice.file("log.txt");
+    const size_t invited = log.find("executing command Matchmaker Command 0", log.find("executing command Matchmaker Command 0") + 1);
+    EXPECT_NE(invited, std::string::npos) << "the list is asked for again\n" << log;
+    const Picture list = loadPicture(shot);
+    ASSERT_EQ(list.width, 800);
+    EXPECT_GT(countPixels(list, kMiddleButtonX - 20, kButtonY - 20, kMiddleButtonX + 20, kButtonY + 20,
+                          [](const uint8_t* p, int, int) { return isGreen(p); }),
+              400)
+        << "the accept button of the invitation\n" << log;
+}
+
 TEST(OnlineMenuFlow, InvitationsAreRefusedAndCancelled)
 {
     TempFolders folders;

@@ -218,24 +218,33 @@ TEST_F(ZoomTest, SerializeWritesTheWholeStateAndLoadingItRestoresIt)
 
 TEST_F(ZoomTest, TextThatLooksLikeMarkupIsWrittenSoItReadsBackTheSame)
 {
-    ASSERT_TRUE(LoadText(document("<OBJECT id=\"o\" note=\"say &quot;&lt;hi&gt;&quot; &amp; go\" lines=\"one&#10;two\">"
-                                  "a &lt; b &amp;&amp; c"
-                                  "<Scripts><OnPing><![CDATA[record(']]]]><![CDATA[>')]]></OnPing></Scripts></OBJECT>")));
-    ZObject& before = Object("o");
-    ASSERT_EQ(before.GetData(), "a < b && c");
-    ASSERT_EQ(before.FindEventHandler("OnPing")->code, "record(']]>')");
-    std::string text;
-    zoom->Serialize(text, 1023);
-    zoom->Reset();
-    DefineRecord();
-    writeTextFile(folders.Data("zoom/saved.xml"), text);
-    ASSERT_TRUE(zoom->Load("zoom/saved.xml", false, true)) << text;
-    ZObject& after = Object("o");
-    EXPECT_EQ(after.GetData(), "a < b && c");
-    EXPECT_EQ(after.GetAttribute("note"), "say \"<hi>\" & go");
-    EXPECT_EQ(after.GetAttribute("lines"), "one\ntwo") << "a line feed in a value, not the file's CR LF";
-    after.SendEvent("OnPing", DispatchMode::UNICAST, 0, 0);
-    EXPECT_EQ(Seen(), "]]>");
+    // Both written forms: the layout of SAVE and the whole state of SERIALIZE.
+    for (uint32_t flags : {1023u, 0u}) {
+        SCOPED_TRACE(flags);
+        ASSERT_TRUE(LoadText(document("<OBJECT id=\"o\" note=\"say &quot;&lt;hi&gt;&quot; &amp; go\" lines=\"one&#10;two\">"
+                                      "a &lt; b &amp;&amp; c&#10;d"
+                                      "<Scripts><OnPing><![CDATA[record(']]]]><![CDATA[>')]]></OnPing></Scripts></OBJECT>"
+                                      "<TEXT id=\"t\" text=\"first&#10;second\"/>")));
+        ZObject& before = Object("o");
+        ASSERT_EQ(before.GetData(), "a < b && c\nd");
+        ASSERT_EQ(before.FindEventHandler("OnPing")->code, "record(']]>')");
+        ASSERT_EQ(Object("t").GetAttribute("text"), "first\nsecond");
+        std::string text;
+        zoom->Serialize(text, flags);
+        zoom->Reset();
+        DefineRecord();
+        writeTextFile(folders.Data("zoom/saved.xml"), text);
+        ASSERT_TRUE(zoom->Load("zoom/saved.xml", false, true)) << text;
+        ZObject& after = Object("o");
+        EXPECT_EQ(after.GetData(), "a < b && c\nd");
+        EXPECT_EQ(after.GetAttribute("note"), "say \"<hi>\" & go");
+        EXPECT_EQ(after.GetAttribute("lines"), "one\ntwo") << "a line feed in a value, not the file's CR LF";
+        EXPECT_EQ(Object("t").GetAttribute("text"), "first\nsecond");
+        after.SendEvent("OnPing", DispatchMode::UNICAST, 0, 0);
+        EXPECT_EQ(Seen(), "]]>");
+        zoom->Reset();
+        DefineRecord();
+    }
 }
 
 TEST_F(ZoomTest, ADestroyQueueListingAnObjectTwiceKeepsItsFirstDelay)

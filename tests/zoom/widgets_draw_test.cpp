@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -34,6 +35,21 @@ protected:
         zoom.Init(&view, &brush, "fallback_unicode.ttf", "", 6, "zoom", nullptr, 1, true);
     }
 
+    // The panel's top, where the title stands, as drawn from a cleared screen.
+    static std::vector<Rgba> titleOnScreen(Zoom& zoom)
+    {
+        cp_3d_clear(0, 0, 0, 1);
+        zoom.Draw();
+        CP_SNAPSHOT shot = {};
+        std::vector<Rgba> pixels;
+        if (!cp_3d_getSnapshot(&shot))
+            return pixels;
+        for (int y = 12; y < 66; ++y)
+            for (int x = 12; x < 308; ++x)
+                pixels.push_back(pixelAt(shot, x, y));
+        return pixels;
+    }
+
     // The brightest red, green and blue met in a box of the snapshot.
     static Rgba brightest(const CP_SNAPSHOT& shot, int x1, int y1, int x2, int y2)
     {
@@ -47,6 +63,16 @@ protected:
         return best;
     }
 };
+
+size_t differingPixels(const std::vector<Rgba>& a, const std::vector<Rgba>& b)
+{
+    if (a.size() != b.size())
+        return std::max(a.size(), b.size());
+    size_t count = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        count += a[i] != b[i];
+    return count;
+}
 
 Rgba opaqueRgb(int r, int g, int b)
 {
@@ -113,34 +139,56 @@ TEST_F(WidgetsDrawTest, TheDemonstrationDocumentDrawsEveryWidget)
         cp_savePNG(path, shot.width, shot.height, shot.pitch, shot.format, shot.pixels, nullptr);
 }
 
-TEST_F(WidgetsDrawTest, ClicksOnTheDemonstrationPanelAreCountedInItsTitle)
+TEST_F(WidgetsDrawTest, ClicksOnTheDemonstrationPanelAreCountedInItsTitleOnScreen)
 {
     TempFolders folders;
     std::filesystem::current_path(folders.Data());
     std::filesystem::copy_file(FONT_DEJAVU_SANS, folders.Data("fallback_unicode.ttf"));
-    SpriteSheet view, brushSheet;
-    Image brush;
-    Zoom zoom;
-    SetUpRoot(zoom, view, brushSheet, brush);
-    ASSERT_TRUE(zoom.Load((std::string(DATA_SOURCES) + "/zoom/widgets.xml").c_str(), false, true));
-    zoom.Update(0.01, 0.01);
-    // Right of the name field, inside the panel; a second apart, so no double click.
-    for (int click = 0; click < 2; ++click) {
-        for (int32_t type : {CP_EVENT_BUTTONDOWN, CP_EVENT_BUTTONUP}) {
-            CP_EVENT event = {};
-            event.type = type;
-            event.mods = 1;
-            event.x = 280;
-            event.y = 40;
-            cp_setMousePos(event.x, event.y);
-            zoom.HandleInputEvent(event);
-            zoom.Update(0.01, 0.01);
+    const std::string document = std::string(DATA_SOURCES) + "/zoom/widgets.xml";
+    std::vector<Rgba> unclicked, clicked, expected;
+    {
+        SpriteSheet view, brushSheet;
+        Image brush;
+        Zoom zoom;
+        SetUpRoot(zoom, view, brushSheet, brush);
+        ASSERT_TRUE(zoom.Load(document.c_str(), false, true));
+        zoom.Update(0.01, 0.01);
+        unclicked = titleOnScreen(zoom);
+        // Right of the name field, inside the panel; a second apart, so no double click.
+        for (int click = 0; click < 2; ++click) {
+            for (int32_t type : {CP_EVENT_BUTTONDOWN, CP_EVENT_BUTTONUP}) {
+                CP_EVENT event = {};
+                event.type = type;
+                event.mods = 1;
+                event.x = 280;
+                event.y = 40;
+                cp_setMousePos(event.x, event.y);
+                zoom.HandleInputEvent(event);
+                zoom.Update(0.01, 0.01);
+            }
+            for (int i = 0; i < 100; ++i)
+                zoom.Update(0.01, 0.01);
         }
-        for (int i = 0; i < 100; ++i)
-            zoom.Update(0.01, 0.01);
+        EXPECT_FALSE(zoom.IsScriptingSuspended());
+        EXPECT_EQ(zoom.LookUpById("demo.title")->GetAttribute("text"), "Clicked 2");
+        clicked = titleOnScreen(zoom);
     }
-    EXPECT_FALSE(zoom.IsScriptingSuspended());
-    EXPECT_EQ(zoom.LookUpById("demo.title")->GetAttribute("text"), "Clicked 2");
+    // What the title looks like when it is given "Clicked 2" directly, with no click.
+    {
+        SpriteSheet view, brushSheet;
+        Image brush;
+        Zoom zoom;
+        SetUpRoot(zoom, view, brushSheet, brush);
+        ASSERT_TRUE(zoom.Load(document.c_str(), false, true));
+        ZObject* title = zoom.LookUpById("demo.title");
+        title->SetAttribute("text", "Clicked 2");
+        title->NotifyUpdate();
+        zoom.Update(0.01, 0.01);
+        expected = titleOnScreen(zoom);
+    }
+    ASSERT_FALSE(clicked.empty());
+    EXPECT_GT(differingPixels(clicked, unclicked), 100);
+    EXPECT_EQ(differingPixels(clicked, expected), 0);
 }
 
 TEST_F(WidgetsDrawTest, TheSceneDocumentDrawsAGradientPicturesAndAPlaceholder)

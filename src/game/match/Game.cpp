@@ -224,6 +224,8 @@ void Game::Start(bool withView)
     speedFactor = 1.0;
     records.replaying = 0;
     discardFrameTime = false;
+    sinceMatchPoll = 0;
+    matchPollId = {};
 
     cp_makeDirectory(cp_tempPath("terrain").c_str());
 

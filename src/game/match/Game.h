@@ -225,6 +225,12 @@ private:
     // service now holds as the match's latest), a failed check, a finished match record.
     void TakeMatchMakerResult(OnlineService& service);
     bool ProcessPushMessage(const std::map<std::string, std::string>& values);
+    // True when the turn and latest state name a newer state of this match, which the service
+    // then holds as the match's latest.
+    bool TakeNewerMatchState(const std::string& latest, int32_t turn);
+    // This desktop has no push service: while the opponent plays, the match's record is asked
+    // for every so often, and a newer turn in it is taken as a push would bring it.
+    void PollInternetMatch(OnlineService& service);
     void CheckServerStatus(const InternetMatchCommandResult& result);
     void DropWaitingFire();
     void TakeFinishedInternetMatch();
@@ -246,6 +252,9 @@ private:
     double speedFactor = 1.0;
     int32_t stopAfterShots = 0;
     bool discardFrameTime = false;
+    // Match time since the match's record was last asked for, and that request's id.
+    double sinceMatchPoll = 0;
+    std::array<uint8_t, 16> matchPollId{};
     bool savedWaveFlag = false;
     bool keepTestMatchPlayers = false;
     bool collectGarbage = true;

@@ -64,6 +64,7 @@ void Game::ProcessOnlineUpdates()
     if (Records().phase != PHASE_GAME_OVER && Records().phase != PHASE_INTERNET_END && currentPlayerRecord().type == PLAYER_REMOTE)
         Records().waitingForOpponent = true;
     TakeMatchMakerResult(*service);
+    PollInternetMatch(*service);
     // A run of relayed aim changes and moves is applied within the same step; any other update
     // ends the step's share.
     for (std::shared_ptr<OnlineServiceUpdate> update = service->updates.poll(); update;

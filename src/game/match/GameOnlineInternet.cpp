@@ -4,6 +4,7 @@
 // the match it names. A push is outside input: its ids and turn must have the backend's form
 // before the match asks for the state they name.
 #include "Game.h"
+#include "matchPhysics.h"
 
 #include "common/art/commonSpinner.h"
 #include "online/backend/ParseOnlineService.h"
@@ -24,6 +25,8 @@
 namespace {
 
 constexpr const char* kConnectionFailed = "Connection Failed";
+// How often, in match time, an Internet match asks for its record while the opponent plays.
+constexpr double MATCH_POLL_SECONDS = 15;
 
 // A signed decimal number and nothing else.
 bool readTurn(const std::string& text, int32_t& turn)
@@ -46,11 +49,45 @@ void Game::TakeMatchMakerResult(OnlineService& service)
     auto* maker = dynamic_cast<InternetMatchMaker*>(&service);
     if (!maker)
         return;
-    // The match asks nothing of the match maker itself; the answers it reads are the status
-    // checks of the client's own, and the rest belong to the online menu, which asks again.
-    if (const std::shared_ptr<InternetMatchCommandResult> result = maker->commandResults.poll())
-        if (result->kind == InternetMatchMaker::GET_SERVER_STATUS)
-            CheckServerStatus(*result);
+    // The answers the match reads are the status checks of the client's own and its own polls
+    // of the match's record; the rest belong to the online menu, which asks again.
+    const std::shared_ptr<InternetMatchCommandResult> result = maker->commandResults.poll();
+    if (!result)
+        return;
+    if (result->kind == InternetMatchMaker::GET_SERVER_STATUS) {
+        CheckServerStatus(*result);
+        return;
+    }
+    if (result->kind != InternetMatchMaker::GET_MATCH || result->commandId != matchPollId)
+        return;
+    matchPollId = {};
+    const auto polled = result->payloadAs<InternetMatch>();
+    const std::shared_ptr<InternetMatch> match = service.getCurrentMatch();
+    if (!result->success || !polled || !match || polled->id != match->id)
+        return;
+    sharedInternetMatchList().merge(*polled, false);
+    if (TakeNewerMatchState(polled->latestStateId, polled->turn)) {
+        cp_log("Game: the match's record holds turn %d: its state is asked for\n", int(polled->turn));
+        service.requestGameState();
+        speedFactor = 1.0;
+    }
+}
+
+void Game::PollInternetMatch(OnlineService& service)
+{
+    auto* maker = dynamic_cast<InternetMatchMaker*>(&service);
+    const std::shared_ptr<InternetMatch> match = maker ? service.getCurrentMatch() : nullptr;
+    const MatchRecords& records = Records();
+    if (!match || !isBackendId(match->id) || !records.waitingForOpponent || records.phase == PHASE_GAME_OVER ||
+        records.phase == PHASE_INTERNET_END) {
+        sinceMatchPoll = 0;
+        return;
+    }
+    sinceMatchPoll += GAME_STEP;
+    if (sinceMatchPoll < MATCH_POLL_SECONDS || matchPollId != std::array<uint8_t, 16>{})
+        return;
+    sinceMatchPoll = 0;
+    matchPollId = maker->postCommandWithParams(InternetMatchMaker::GET_MATCH, {{"match", match->id}});
 }
 
 bool Game::ProcessPushMessage(const std::map<std::string, std::string>& values)
@@ -77,14 +114,21 @@ bool Game::ProcessPushMessage(const std::map<std::string, std::string>& values)
         cp_log("Received a push for match %s with an invalid turn: %s\n", match->id.c_str(), turnText->c_str());
         return false;
     }
-    if (match->turn >= turn || match->latestStateId == *latest)
+    return TakeNewerMatchState(*latest, turn);
+}
+
+bool Game::TakeNewerMatchState(const std::string& latest, int32_t turn)
+{
+    const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService();
+    const std::shared_ptr<InternetMatch> match = service ? service->getCurrentMatch() : nullptr;
+    if (!match || match->turn >= turn || match->latestStateId == latest)
         return false;
-    if (!isBackendId(*latest)) {
-        cp_log("Received a push for match %s whose latest state is not a backend id; dropped\n", match->id.c_str());
+    if (!isBackendId(latest)) {
+        cp_log("Received a state for match %s whose latest state is not a backend id; dropped\n", match->id.c_str());
         return false;
     }
     InternetMatch newer = *match;
-    newer.latestStateId = *latest;
+    newer.latestStateId = latest;
     service->setMatch(newer);
     return true;
 }

@@ -7,8 +7,17 @@
 #include "core/StateHash.h"
 #include "weapons/packs/weaponlist.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
+
+int32_t secondPlayerColour(int32_t asked, int32_t firstPlayers)
+{
+    const int32_t colour = std::clamp(asked, 2, 9);
+    if (colour != firstPlayers)
+        return colour;
+    return colour == 9 ? 2 : colour + 1;
+}
 
 void resetPlayers()
 {

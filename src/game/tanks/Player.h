@@ -42,6 +42,10 @@ struct ShotRecord {
     int32_t score = 0;
 };
 
+// The tank colour a second player takes: the one asked for, or the next one (9 wraps to 2) when
+// it is the first player's, so that two tanks never look alike.
+int32_t secondPlayerColour(int32_t asked, int32_t firstPlayers);
+
 // List mode off; both players named and coloured from the main settings, every other field of
 // both zeroed.
 void resetPlayers();
