@@ -80,14 +80,11 @@
 #include "weapons/script/WeapScript.h"
 #include "zoom/model/commonZoom.h"
 
-#include <atomic>
 #include <cstring>
 #include <string>
 #include <strings.h>
 
 namespace {
-
-std::atomic<bool> g_quitRequested{false};
 
 // The screen size at the end of the previous frame (none before the first, so it never draws)
 // and whether that frame's present failed.
@@ -439,7 +436,7 @@ void setOnlineScript(const char* path)
 
 void requestQuit()
 {
-    g_quitRequested = true;
+    getSceneManager().RequestQuit();
 }
 
 void initApplication()
@@ -454,7 +451,7 @@ void initApplication()
     endStartupStep("settings");
     cp_switchGraphicsMode(CP_GRAPHICS_OPENGL);
     endStartupStep("graphics context");
-    g_quitRequested = false;
+    getSceneManager().ClearQuitRequest();
 }
 
 void startGame()
@@ -515,7 +512,7 @@ void startGame()
     // A desktop without the means to draw its own boxes (a bare X server has no core fonts)
     // shows them in the game's own drawing, so that every message reaches the player.
     cp_setBoxFallback([](const char* title, const char* text, const char* const buttons[3]) {
-        return runGameBox(title, text, buttons, [] { return g_quitRequested.load(); });
+        return runGameBox(title, text, buttons, [] { return getSceneManager().IsQuitRequested(); });
     });
     showStartupProgress(55);
     endStartupStep("game fonts");
@@ -641,7 +638,7 @@ bool doFrame()
     if (drawFrame())
         endStartupAtFirstFrame();
 
-    if (g_quitRequested) {
+    if (getSceneManager().IsQuitRequested()) {
         terminateGame();
         cp_quit();
     }

@@ -33,6 +33,6 @@ void setAutoPlay(bool on);
 // Online steps the run takes by itself, then quits (see OnlineScript.h).
 void setOnlineScript(const char* path);
 
-// Quit at the end of the next frame through terminateGame (the title's escape key, the
-// window's close button).
+// Quit at the end of the next frame through terminateGame: the scene manager's request (the
+// title's escape key, the window's close button).
 void requestQuit();

@@ -2,7 +2,6 @@
 
 #include "menuCommon.h"
 
-#include "app/Application.h"
 #include "common/art/commonSheets.h"
 #include "common/sound/commonSound.h"
 #include "common/commonTiming.h"
@@ -58,7 +57,7 @@ void Sheet::Update()
     if (cp_inputGetKeyHit(CP_KEY_ESCAPE)) {
         // The normal way out, so the settings are written.
         saveConfig();
-        requestQuit();
+        getSceneManager().RequestQuit();
     }
     if (cp_inputGetKeyHit(kBackslash))
         getSceneManager().SwitchTo("TITLE");

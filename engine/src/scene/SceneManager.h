@@ -6,6 +6,8 @@
 
 #include "platform/input/cp_event.h"
 
+#include <atomic>
+
 class Scene;
 
 class SceneManager {
@@ -49,6 +51,12 @@ public:
     // Drops every reference to a scene that is going away.
     void Forget(const Scene* scene);
 
+    // The program ends at the end of the frame in which a scene (the title's escape key) or the
+    // window's close button asked for it. The one call here that any thread may make.
+    void RequestQuit() { quitRequested = true; }
+    bool IsQuitRequested() const { return quitRequested; }
+    void ClearQuitRequest() { quitRequested = false; }
+
 private:
     void pushHistory(Scene* scene);
 
@@ -56,6 +64,7 @@ private:
     Scene* pending = nullptr;
     Scene* history[kHistorySize] = {};
     int historyCount = 0;
+    std::atomic<bool> quitRequested{false};
 };
 
 SceneManager& getSceneManager();

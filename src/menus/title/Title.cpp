@@ -7,7 +7,6 @@
 #include "menus/downloads/contentDownloads.h"
 #include "menus/moregames/catalog.h"
 
-#include "app/Application.h"
 #include "app/GameBanks.h"
 #include "common/sound/commonSound.h"
 #include "common/commonTiming.h"
@@ -315,7 +314,7 @@ void Title::OnRetranslate()
 int Title::HandleEvent(const CP_EVENT& event)
 {
     if (event.type == CP_EVENT_KEYDOWN && (event.code & 0xFF) == CP_KEY_ESCAPE) {
-        requestQuit();
+        getSceneManager().RequestQuit();
         return 1;
     }
     return 0;
