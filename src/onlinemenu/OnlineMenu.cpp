@@ -10,6 +10,7 @@
 #include "common/sound/commonSound.h"
 #include "core/formats/Preferences.h"
 #include "game/view/interfaceDrawing.h"
+#include "game/view/matchEndOffers.h"
 #include "menus/menuCommon.h"
 #include "game/view/notificationOverlay.h"
 #include "graphics/gles/cp_3d.h"
@@ -52,6 +53,7 @@ OnlineMenu& getOnlineMenu()
 OnlineMenu::OnlineMenu()
 {
     SetName("ONLINEMENU");
+    matchEndOffers() = MatchEndOffers{isFriend, setPendingRematch, setPendingFriend};
 }
 
 OnlineMenu::~OnlineMenu() = default;

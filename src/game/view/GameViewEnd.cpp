@@ -10,6 +10,7 @@
 #include "game/match/matchStats.h"
 #include "game/tanks/Player.h"
 #include "game/tanks/Tank.h"
+#include "game/view/matchEndOffers.h"
 
 #include "app/GameFonts.h"
 #include "common/art/commonSheets.h"
@@ -17,7 +18,6 @@
 #include "core/math/randomNumber.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/particles/SGEmitterList.h"
-#include "onlinemenu/OnlineMenu.h"
 #include "platform/cp_log.h"
 #include "scene/SceneManager.h"
 #include "text/fonts/TTFont.h"
@@ -61,11 +61,18 @@ void drawResultsPanel(int x1, int y1, int x2, int y2)
 
 } // namespace
 
+MatchEndOffers& matchEndOffers()
+{
+    static MatchEndOffers offers;
+    return offers;
+}
+
 void GameViewCommon::BuildResultsButtons()
 {
     opponentIndex = playerRecord(0).type != PLAYER_REMOTE ? 1 : 0;
     // Offered only for an opponent who is not a friend yet.
-    alreadyFriend = OnlineMenu::isFriend(shownName(playerRecord(opponentIndex), false));
+    const MatchEndOffers& offers = matchEndOffers();
+    alreadyFriend = offers.isFriend && offers.isFriend(shownName(playerRecord(opponentIndex), false));
     resultsDelay = 3;
     resultsShown = false;
     statsWeaponIndex = statsWeaponPoints = -1;
@@ -135,11 +142,13 @@ void GameViewCommon::ResultsStep(double dt)
     const Player& opponent = playerRecord(opponentIndex);
     if (rematchButton.WasClicked()) {
         cp_log("Game: rematch asked of %s\n", shownName(opponent, false).c_str());
-        OnlineMenu::setPendingRematch(shownName(opponent, false), playerRecord(1 - opponentIndex).color);
+        if (matchEndOffers().setPendingRematch)
+            matchEndOffers().setPendingRematch(shownName(opponent, false), playerRecord(1 - opponentIndex).color);
         getSceneManager().SwitchTo("ONLINEMENU");
     } else if (addFriendButton.WasClicked()) {
         cp_log("Game: friend request for %s\n", shownName(opponent, false).c_str());
-        OnlineMenu::setPendingFriend(shownName(opponent, false));
+        if (matchEndOffers().setPendingFriend)
+            matchEndOffers().setPendingFriend(shownName(opponent, false));
         getSceneManager().SwitchTo("ONLINEMENU");
     }
 }
