@@ -3,6 +3,7 @@
 #include "About.h"
 #include "Menu_Old.h"
 #include "Sheet.h"
+#include "outsideLinks.h"
 #include "bulletin/Bulletin.h"
 #include "downloads/contentDownloads.h"
 #include "moregames/MoreGames.h"
@@ -15,6 +16,7 @@
 #include "app/GameBanks.h"
 
 #include "game/view/notificationOverlay.h"
+#include "netmodel/KelvadorNetworkModel.h"
 
 void installMenuScenes()
 {
@@ -30,4 +32,5 @@ void installMenuScenes()
     getZoomBench();
     setZoomBenchSpriteSheet(&getHDSheet());
     setBulletinCheck(StartBulletinDownload);
+    KelvadorNetworkModel::setUpdatePageOpener(openUpdatePage);
 }

@@ -6,7 +6,6 @@
 #include "game/tanks/Player.h"
 #include "game/tanks/Tank.h"
 #include "game/settings/localSettings.h"
-#include "menus/outsideLinks.h"
 #include "online/messages/NetworkMessage.h"
 #include "online/messages/jsonText.h"
 #include "platform/cp_box.h"
@@ -22,6 +21,7 @@
 namespace {
 
 std::atomic<bool> g_includeTerrainData{false};
+void (*g_openUpdatePage)() = nullptr;
 
 // The oldest game version this one plays with, which a device announces with its metadata.
 constexpr int kCompatibleVersion[3] = {2, 7, 3};
@@ -65,6 +65,11 @@ KelvadorNetworkModel::KelvadorNetworkModel()
 bool KelvadorNetworkModel::includeTerrainData()
 {
     return g_includeTerrainData;
+}
+
+void KelvadorNetworkModel::setUpdatePageOpener(void (*open)())
+{
+    g_openUpdatePage = open;
 }
 
 void KelvadorNetworkModel::setIncludeTerrainData(bool include)
@@ -127,8 +132,9 @@ void KelvadorNetworkModel::FromNetworkMessage(const NetworkMessage& incoming)
             std::lock_guard<std::mutex> guard(lock);
             record.version = found;
         }
-        if (cp_questionBox("Kelvador", "Please update your copy of Kelvador", "Later", "Update", nullptr) == 2)
-            openUpdatePage();
+        if (cp_questionBox("Kelvador", "Please update your copy of Kelvador", "Later", "Update", nullptr) == 2 &&
+            g_openUpdatePage)
+            g_openUpdatePage();
         cp_log("This game was created by a newer version of Kelvador. Please update your copy.\n");
         throw VersionTooNewException(found, MODEL_NEWEST_READABLE_VERSION);
     }

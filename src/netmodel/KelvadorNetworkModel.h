@@ -45,6 +45,9 @@ public:
     // Setting it starts a new match.
     void setIncludeTerrainData(bool include);
     static bool includeTerrainData();
+    // Where a newer version's message sends the player who wants the update: the page the menus
+    // know, which they set when they are installed; without it the message only informs.
+    static void setUpdatePageOpener(void (*open)());
 
     // The metadata text of player 0 or 1 (JSON, values escaped); throws std::runtime_error for
     // another player.

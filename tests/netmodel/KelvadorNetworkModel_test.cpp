@@ -3,6 +3,7 @@
 
 #include "game/tanks/Player.h"
 #include "game/tanks/Tank.h"
+#include "menus/outsideLinks.h"
 #include "online/messages/NetworkMessage.h"
 #include "support/BrowserStub.h"
 #include "support/TempFolders.h"
@@ -107,15 +108,17 @@ TEST_F(NetworkModelTest, ANewerVersionAsksForAnUpdateAndKeepsNothingButItsVersio
     EXPECT_TRUE(logHas("This game was created by a newer version of Kelvador. Please update your copy.\n"));
 }
 
-// The player who says Update to a model of a newer version is taken to the update page.
+// The player who says Update to a model of a newer version is taken to the menus' update page.
 TEST_F(NetworkModelTest, UpdatingForANewerVersionOpensTheUpdatePage)
 {
     BrowserStub browser(folders);
+    KelvadorNetworkModel::setUpdatePageOpener(openUpdatePage);
     Bytes payload = modelBytes();
     payload[0] = 28;
     setenv("KELVADOR_BOX_ANSWER", "2", 1);
     EXPECT_THROW(model.FromNetworkMessage(modelMessage(payload)), NetworkModel::VersionTooNewException);
     unsetenv("KELVADOR_BOX_ANSWER");
+    KelvadorNetworkModel::setUpdatePageOpener(nullptr);
     EXPECT_EQ(browser.Take(), "https://kelvador.example/update.html?platform=4\n");
 }
 
