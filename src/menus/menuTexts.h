@@ -7,8 +7,6 @@
 inline constexpr const char* kGameName = "Kelvador";
 inline constexpr const char* kGameNameHD = "Kelvador HD";
 inline constexpr const char* kGameVersion = "v2.7.3";
-// The same version as numbers, which the server's lowest accepted version is compared with.
-inline constexpr int kGameVersionNumbers[3] = {2, 7, 3};
 
 // The translation of the key, or the built-in text when the table has none (the translator
 // then answers the key itself).

@@ -1,13 +1,16 @@
 #include "serverAnswers.h"
 
 #include "core/versionNumbers.h"
-#include "menus/menuTexts.h"
 #include "online/match/SharedInternetMatchList.h"
 
 #include <charconv>
 #include <stdexcept>
 
 namespace {
+
+// The version the screens show (kGameVersion), as numbers, which the server's lowest accepted
+// version is compared with.
+constexpr int kGameVersionNumbers[3] = {2, 7, 3};
 
 int wholeNumber(const std::string& text, const char* what)
 {
