@@ -1,7 +1,7 @@
 #include "Application.h"
 
-#include "GameBanks.h"
-#include "GameFonts.h"
+#include "art/GameBanks.h"
+#include "art/GameFonts.h"
 #include "gameBox.h"
 #include "platform/cp_box.h"
 #include "gameConsoleCommands.h"

@@ -1,6 +1,6 @@
 #include "gameBox.h"
 
-#include "GameFonts.h"
+#include "art/GameFonts.h"
 
 #include "graphics/gles/cp_3d.h"
 #include "platform/cp_app.h"

@@ -1,7 +1,7 @@
 #include "screenArt.h"
 
-#include "GameBanks.h"
-#include "GameFonts.h"
+#include "art/GameBanks.h"
+#include "art/GameFonts.h"
 
 #include "common/art/commonBanks.h"
 #include "common/art/commonFonts.h"

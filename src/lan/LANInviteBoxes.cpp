@@ -1,6 +1,6 @@
 #include "LANInviteBoxes.h"
 
-#include "app/GameFonts.h"
+#include "art/GameFonts.h"
 #include "common/sound/commonSound.h"
 #include "game/match/gameApi.h"
 #include "game/view/gameViewArt.h"

@@ -3,7 +3,7 @@
 #include "LANMenu.h"
 #include "lanSettings.h"
 
-#include "app/GameFonts.h"
+#include "art/GameFonts.h"
 #include "common/art/commonSheets.h"
 #include "common/commonServices.h"
 #include "common/sound/commonSound.h"

@@ -5,7 +5,7 @@
 #include "LANMenu.h"
 #include "lanSettings.h"
 
-#include "app/GameFonts.h"
+#include "art/GameFonts.h"
 #include "common/art/commonSheets.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"

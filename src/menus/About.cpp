@@ -5,7 +5,7 @@
 #include "outsideLinks.h"
 #include "supportMail.h"
 
-#include "app/GameFonts.h"
+#include "art/GameFonts.h"
 #include "common/art/commonSheets.h"
 #include "common/sound/commonSound.h"
 #include "common/art/commonSpinner.h"

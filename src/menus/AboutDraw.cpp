@@ -3,7 +3,7 @@
 
 #include "menuTexts.h"
 
-#include "app/GameFonts.h"
+#include "art/GameFonts.h"
 #include "common/art/commonSheets.h"
 #include "game/view/gameViewArt.h"
 #include "game/view/interfaceDrawing.h"

@@ -3,7 +3,7 @@
 #include "Menu_Old.h"
 #include "menuCommon.h"
 
-#include "app/GameFonts.h"
+#include "art/GameFonts.h"
 #include "common/commonServices.h"
 #include "common/art/commonSheets.h"
 #include "common/sound/commonSound.h"

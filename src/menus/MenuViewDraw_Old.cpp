@@ -4,7 +4,7 @@
 #include "Menu_Old.h"
 #include "menuCommon.h"
 
-#include "app/GameFonts.h"
+#include "art/GameFonts.h"
 #include "game/view/interfaceDrawing.h"
 #include "graphics/images/Image.h"
 #include "graphics/gles/cp_3d.h"

@@ -13,7 +13,7 @@
 #include "title/Title.h"
 #include "workbench/ZoomBench.h"
 
-#include "app/GameBanks.h"
+#include "art/GameBanks.h"
 
 #include "game/view/notificationOverlay.h"
 #include "netmodel/KelvadorNetworkModel.h"

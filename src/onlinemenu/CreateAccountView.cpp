@@ -3,7 +3,7 @@
 #include "OnlineAccountController.h"
 #include "onlineViewCommon.h"
 
-#include "app/GameFonts.h"
+#include "art/GameFonts.h"
 #include "common/art/commonSpinner.h"
 #include "menus/menuCommon.h"
 #include "platform/cp_box.h"

@@ -3,7 +3,7 @@
 #include "OnlineAccountController.h"
 #include "onlineViewCommon.h"
 
-#include "app/GameFonts.h"
+#include "art/GameFonts.h"
 #include "common/art/commonSheets.h"
 #include "common/sound/commonSound.h"
 #include "game/view/gameViewArt.h"

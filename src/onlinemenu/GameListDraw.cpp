@@ -5,7 +5,7 @@
 #include "OnlineMenu.h"
 #include "onlineViewCommon.h"
 
-#include "app/GameFonts.h"
+#include "art/GameFonts.h"
 #include "common/art/commonSheets.h"
 #include "game/view/gameViewArt.h"
 #include "game/view/interfaceDrawing.h"

@@ -3,7 +3,7 @@
 #include "OnlineMenu.h"
 #include "onlineViewCommon.h"
 
-#include "app/GameFonts.h"
+#include "art/GameFonts.h"
 #include "common/art/commonSheets.h"
 #include "game/view/gameViewArt.h"
 #include "graphics/banks/SpriteSheet.h"

@@ -3,7 +3,7 @@
 #include "OnlineAccountController.h"
 #include "onlineViewCommon.h"
 
-#include "app/GameFonts.h"
+#include "art/GameFonts.h"
 #include "game/view/gameViewArt.h"
 #include "graphics/images/Image.h"
 #include "menus/menuCommon.h"

@@ -9,7 +9,7 @@
 #include "graphics/images/Image.h"
 #include "menus/menuCommon.h"
 #include "platform/input/cp_input.h"
-#include "app/GameFonts.h"
+#include "art/GameFonts.h"
 #include "scene/ViewButton.h"
 #include "text/fonts/TTFont.h"
 #include "text/views/TextEntryField.h"

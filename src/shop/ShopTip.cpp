@@ -1,6 +1,6 @@
 #include "ShopTip.h"
 
-#include "app/GameFonts.h"
+#include "art/GameFonts.h"
 #include "common/art/commonBanks.h"
 #include "common/art/commonSheets.h"
 #include "common/commonServices.h"

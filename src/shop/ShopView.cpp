@@ -2,8 +2,8 @@
 
 #include "Shop.h"
 
-#include "app/GameBanks.h"
-#include "app/GameFonts.h"
+#include "art/GameBanks.h"
+#include "art/GameFonts.h"
 #include "common/art/commonBanks.h"
 #include "common/art/commonSpinner.h"
 #include "common/art/commonSheets.h"

@@ -1,4 +1,4 @@
-#include "app/GameBanks.h"
+#include "art/GameBanks.h"
 
 #include <gtest/gtest.h>
 #include <string>

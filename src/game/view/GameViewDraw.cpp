@@ -18,7 +18,7 @@
 #include "game/terrain/dirtFall.h"
 #include "game/terrain/gameTerrain.h"
 
-#include "app/GameFonts.h"
+#include "art/GameFonts.h"
 #include "common/art/commonParticles.h"
 #include "common/art/commonSheets.h"
 #include "graphics/images/Image.h"

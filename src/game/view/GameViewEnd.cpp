@@ -12,7 +12,7 @@
 #include "game/tanks/Tank.h"
 #include "game/view/matchEndOffers.h"
 
-#include "app/GameFonts.h"
+#include "art/GameFonts.h"
 #include "common/art/commonSheets.h"
 #include "common/sound/commonSound.h"
 #include "core/math/randomNumber.h"

@@ -9,7 +9,7 @@
 #include "game/match/gameApi.h"
 #include "game/tanks/Tank.h"
 
-#include "app/GameFonts.h"
+#include "art/GameFonts.h"
 #include "common/art/commonSheets.h"
 #include "core/math/trigTables.h"
 #include "graphics/images/Image.h"

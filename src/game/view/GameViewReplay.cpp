@@ -11,7 +11,7 @@
 #include "game/terrain/Terrain.h"
 #include "game/terrain/gameTerrain.h"
 
-#include "app/GameFonts.h"
+#include "art/GameFonts.h"
 #include "common/sound/commonSound.h"
 #include "graphics/images/Image.h"
 #include "scene/SceneManager.h"

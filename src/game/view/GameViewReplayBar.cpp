@@ -12,7 +12,7 @@
 #include "game/tanks/Player.h"
 #include "game/tanks/Tank.h"
 
-#include "app/GameFonts.h"
+#include "art/GameFonts.h"
 #include "common/art/commonSheets.h"
 #include "common/sound/commonSound.h"
 #include "graphics/banks/SpriteSheet.h"

@@ -5,7 +5,7 @@
 #include "menus/menuCommon.h"
 #include "menus/downloads/contentDownloads.h"
 
-#include "app/GameBanks.h"
+#include "art/GameBanks.h"
 #include "common/sound/commonSound.h"
 #include "common/commonTiming.h"
 #include "core/math/trigTables.h"

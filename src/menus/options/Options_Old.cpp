@@ -2,7 +2,7 @@
 
 #include "menus/menuCommon.h"
 
-#include "app/GameFonts.h"
+#include "art/GameFonts.h"
 #include "common/commonServices.h"
 #include "common/art/commonSheets.h"
 #include "common/sound/commonSound.h"

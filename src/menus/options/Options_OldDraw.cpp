@@ -1,8 +1,8 @@
 // The tabbed options screen's drawing: backdrop, page texts and bars, widgets.
 #include "Options_Old.h"
 
-#include "app/GameBanks.h"
-#include "app/GameFonts.h"
+#include "art/GameBanks.h"
+#include "art/GameFonts.h"
 #include "common/art/commonSheets.h"
 #include "game/view/gameCamera.h"
 #include "game/view/gameViewArt.h"

@@ -7,7 +7,7 @@
 #include "menus/downloads/contentDownloads.h"
 #include "menus/moregames/catalog.h"
 
-#include "app/GameBanks.h"
+#include "art/GameBanks.h"
 #include "common/sound/commonSound.h"
 #include "common/commonTiming.h"
 #include "common/commonTranslation.h"

@@ -2,7 +2,7 @@
 
 #include "menus/menuTexts.h"
 
-#include "app/GameBanks.h"
+#include "art/GameBanks.h"
 #include "common/commonTranslation.h"
 #include "core/Translator.h"
 #include "graphics/gles/cp_3d.h"

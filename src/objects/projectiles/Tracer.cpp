@@ -1,7 +1,7 @@
 #include "Tracer.h"
 #include "objects/objectCameraPoints.h"
 
-#include "app/GameFonts.h"
+#include "art/GameFonts.h"
 #include "core/StateHash.h"
 #include "core/math/exactMath.h"
 #include "game/match/gameApi.h"
