@@ -2,8 +2,8 @@
 
 #include "common/commonServices.h"
 #include "core/formats/Preferences.h"
-#include "netmodel/MatchModelRecord.h"
-#include "netmodel/lanVersion.h"
+#include "game/netmodel/MatchModelRecord.h"
+#include "game/netmodel/lanVersion.h"
 #include "onlinemenu/onlineViewCommon.h"
 
 #include <boost/property_tree/ptree.hpp>

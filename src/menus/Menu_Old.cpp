@@ -12,7 +12,7 @@
 #include "game/settings/localSettings.h"
 #include "game/settings/mainSettings.h"
 #include "graphics/gles/cp_3d.h"
-#include "netmodel/KelvadorNetworkModel.h"
+#include "game/netmodel/KelvadorNetworkModel.h"
 #include "online/service/OnlineServiceManager.h"
 #include "platform/input/cp_inputstate.h"
 #include "platform/cp_log.h"

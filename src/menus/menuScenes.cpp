@@ -16,7 +16,7 @@
 #include "art/GameBanks.h"
 
 #include "game/view/notificationOverlay.h"
-#include "netmodel/KelvadorNetworkModel.h"
+#include "game/netmodel/KelvadorNetworkModel.h"
 
 void installMenuScenes()
 {

@@ -5,11 +5,11 @@
 
 #include "GameListProgressDialog.h"
 #include "GameListView.h"
-#include "serverAnswers.h"
+#include "game/match/serverAnswers.h"
 
 #include "common/art/commonSpinner.h"
 #include "menus/outsideLinks.h"
-#include "netmodel/KelvadorNetworkModel.h"
+#include "game/netmodel/KelvadorNetworkModel.h"
 #include "online/backend/ParseOnlineService.h"
 #include "online/match/SharedInternetMatchList.h"
 #include "platform/cp_box.h"

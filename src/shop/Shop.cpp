@@ -8,7 +8,7 @@
 #include "game/match/gameRandom.h"
 #include "game/settings/mainSettings.h"
 #include "graphics/gles/cp_3d.h"
-#include "netmodel/KelvadorNetworkModel.h"
+#include "game/netmodel/KelvadorNetworkModel.h"
 #include "online/match/InternetMatch.h"
 #include "online/messages/NetworkMessageFactory.h"
 #include "online/model/NetworkModel.h"

@@ -7,8 +7,8 @@
 
 #include "ShopView.h"
 
-#include "netmodel/KelvadorNetworkModel.h"
-#include "netmodel/modelWire.h"
+#include "game/netmodel/KelvadorNetworkModel.h"
+#include "game/netmodel/modelWire.h"
 
 #include "online/channel/OnlineServiceUpdate.h"
 #include "online/messages/NetworkMessage.h"

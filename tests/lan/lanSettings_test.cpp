@@ -1,6 +1,6 @@
 #include "lan/lanSettings.h"
-#include "netmodel/MatchModelRecord.h"
-#include "netmodel/lanVersion.h"
+#include "game/netmodel/MatchModelRecord.h"
+#include "game/netmodel/lanVersion.h"
 
 #include "common/commonServices.h"
 #include "core/formats/Preferences.h"

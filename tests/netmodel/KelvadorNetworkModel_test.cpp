@@ -1,5 +1,5 @@
-#include "netmodel/KelvadorNetworkModel.h"
-#include "netmodel/modelWire.h"
+#include "game/netmodel/KelvadorNetworkModel.h"
+#include "game/netmodel/modelWire.h"
 
 #include "game/tanks/Player.h"
 #include "game/tanks/Tank.h"

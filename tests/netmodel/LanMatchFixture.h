@@ -6,9 +6,9 @@
 
 #include "../game/TestPackMatchFixture.h"
 
-#include "netmodel/KelvadorNetworkModel.h"
-#include "netmodel/matchModelState.h"
-#include "netmodel/modelWire.h"
+#include "game/netmodel/KelvadorNetworkModel.h"
+#include "game/netmodel/matchModelState.h"
+#include "game/netmodel/modelWire.h"
 
 #include "common/commonTiming.h"
 #include "game/match/Game.h"

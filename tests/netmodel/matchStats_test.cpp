@@ -4,8 +4,8 @@
 // from the rounds the model stores.
 #include "game/match/matchStats.h"
 #include "game/match/tempFiles.h"
-#include "netmodel/KelvadorNetworkModel.h"
-#include "netmodel/MatchModelRecord.h"
+#include "game/netmodel/KelvadorNetworkModel.h"
+#include "game/netmodel/MatchModelRecord.h"
 
 #include "core/formats/Preferences.h"
 #include "platform/files/cp_file.h"

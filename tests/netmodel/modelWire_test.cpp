@@ -1,4 +1,4 @@
-#include "netmodel/modelWire.h"
+#include "game/netmodel/modelWire.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "onlinemenu/matchDetails.h"
 #include "onlinemenu/onlineViewCommon.h"
 #include "onlinemenu/playerMetadata.h"
-#include "onlinemenu/serverAnswers.h"
+#include "game/match/serverAnswers.h"
 #include "online/match/SharedInternetMatchList.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "game/match/gameGlobals.h"
 #include "game/match/gameRandom.h"
 #include "game/tanks/Player.h"
-#include "netmodel/KelvadorNetworkModel.h"
+#include "game/netmodel/KelvadorNetworkModel.h"
 #include "online/match/InternetMatch.h"
 #include "online/match/SharedInternetMatchList.h"
 #include "online/messages/NetworkMessage.h"

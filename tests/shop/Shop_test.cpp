@@ -9,7 +9,7 @@
 #include "game/match/gameGlobals.h"
 #include "game/match/gameRandom.h"
 #include "game/settings/localSettings.h"
-#include "netmodel/KelvadorNetworkModel.h"
+#include "game/netmodel/KelvadorNetworkModel.h"
 #include "online/channel/OnlineServiceUpdate.h"
 #include "online/messages/matchMessages.h"
 #include "online/service/OnlineServiceManager.h"

@@ -19,7 +19,7 @@
 #include "game/view/GameViewCommon.h"
 #include "game/view/gameCamera.h"
 #include "game/view/gameInterface.h"
-#include "netmodel/KelvadorNetworkModel.h"
+#include "game/netmodel/KelvadorNetworkModel.h"
 
 #include "common/art/commonParticles.h"
 #include "common/sound/commonSound.h"

@@ -11,9 +11,9 @@
 #include "game/tanks/Tank.h"
 #include "game/terrain/dirtFall.h"
 #include "game/view/GameView.h"
-#include "netmodel/KelvadorNetworkModel.h"
-#include "netmodel/matchModelState.h"
-#include "netmodel/modelWire.h"
+#include "game/netmodel/KelvadorNetworkModel.h"
+#include "game/netmodel/matchModelState.h"
+#include "game/netmodel/modelWire.h"
 
 #include "common/commonTiming.h"
 #include "online/channel/OnlineServiceUpdate.h"

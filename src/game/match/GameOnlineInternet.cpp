@@ -12,7 +12,7 @@
 #include "online/match/SharedInternetMatchList.h"
 #include "online/service/OnlineService.h"
 #include "online/service/OnlineServiceManager.h"
-#include "onlinemenu/serverAnswers.h"
+#include "game/match/serverAnswers.h"
 #include "platform/cp_box.h"
 #include "platform/cp_log.h"
 #include "platform/cp_push.h"

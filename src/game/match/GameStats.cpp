@@ -6,7 +6,7 @@
 #include "matchStats.h"
 #include "game/tanks/Player.h"
 #include "game/tanks/Tank.h"
-#include "netmodel/KelvadorNetworkModel.h"
+#include "game/netmodel/KelvadorNetworkModel.h"
 
 #include "online/backend/ParseOnlineService.h"
 #include "online/service/OnlineServiceManager.h"

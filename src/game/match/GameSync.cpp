@@ -18,9 +18,9 @@
 #include "game/terrain/gameTerrain.h"
 #include "game/view/GameView.h"
 #include "game/view/gameCamera.h"
-#include "netmodel/KelvadorNetworkModel.h"
-#include "netmodel/matchModelState.h"
-#include "netmodel/modelWire.h"
+#include "game/netmodel/KelvadorNetworkModel.h"
+#include "game/netmodel/matchModelState.h"
+#include "game/netmodel/modelWire.h"
 
 #include "online/channel/OnlineServiceUpdate.h"
 #include "online/messages/NetworkMessage.h"

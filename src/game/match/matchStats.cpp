@@ -2,8 +2,8 @@
 
 #include "tempFiles.h"
 #include "game/tanks/Player.h"
-#include "netmodel/KelvadorNetworkModel.h"
-#include "netmodel/MatchModelRecord.h"
+#include "game/netmodel/KelvadorNetworkModel.h"
+#include "game/netmodel/MatchModelRecord.h"
 
 #include "core/formats/Preferences.h"
 #include "platform/cp_log.h"

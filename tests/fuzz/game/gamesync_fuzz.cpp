@@ -7,7 +7,7 @@
 // the other device, the second on this one. Properties: nothing throws or hangs; the model
 // stays within its rounds; every tank stands somewhere and aims, powers and picks its weapon
 // within what a tank holds.
-#include "netmodel/KelvadorNetworkModel.h"
+#include "game/netmodel/KelvadorNetworkModel.h"
 
 #include "common/commonTiming.h"
 #include "core/formats/descramble.h"

@@ -3,7 +3,7 @@
 // where the input ends), each handed to the shop as the update its type makes, with frames of
 // the shop between them. Properties: nothing throws or hangs; the picks, the offer and both
 // players' lists stay within what a match holds, with only weapons there are.
-#include "netmodel/KelvadorNetworkModel.h"
+#include "game/netmodel/KelvadorNetworkModel.h"
 
 #include "common/commonTiming.h"
 #include "game/match/Game.h"

@@ -3,8 +3,8 @@
 // is read exactly when it has one of the two model sizes and a version this game reads; a
 // refused model leaves the live one as it was; every value read lies within what the match can
 // hold; what was read writes back to bytes that read and write to themselves.
-#include "netmodel/KelvadorNetworkModel.h"
-#include "netmodel/modelWire.h"
+#include "game/netmodel/KelvadorNetworkModel.h"
+#include "game/netmodel/modelWire.h"
 
 #include "online/messages/NetworkMessage.h"
 #include "platform/cp_log.h"

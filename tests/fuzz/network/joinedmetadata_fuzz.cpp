@@ -4,8 +4,8 @@
 // is a tank colour; the model holds at most 16 bytes of the name, a prefix of what was sent;
 // the version agrees with this program's exactly when the lobby takes the player.
 #include "lan/lanSettings.h"
-#include "netmodel/MatchModelRecord.h"
-#include "netmodel/lanVersion.h"
+#include "game/netmodel/MatchModelRecord.h"
+#include "game/netmodel/lanVersion.h"
 #include "online/lan/ENetOnlineService.h"
 #include "online/messages/NetworkMessage.h"
 

@@ -1,7 +1,7 @@
 #include "matchModelState.h"
 
-#include "netmodel/KelvadorNetworkModel.h"
-#include "netmodel/modelWire.h"
+#include "game/netmodel/KelvadorNetworkModel.h"
+#include "game/netmodel/modelWire.h"
 
 #include "game/match/Game.h"
 #include "game/match/NetRandom.h"

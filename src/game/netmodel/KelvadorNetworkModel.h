@@ -5,7 +5,7 @@
 // own thread.
 #pragma once
 
-#include "netmodel/MatchModelRecord.h"
+#include "game/netmodel/MatchModelRecord.h"
 
 #include "core/RandomSeedListener.h"
 #include "online/model/NetworkModel.h"

@@ -1,7 +1,7 @@
 #include "KelvadorNetworkModel.h"
 
-#include "netmodel/lanVersion.h"
-#include "netmodel/modelWire.h"
+#include "game/netmodel/lanVersion.h"
+#include "game/netmodel/modelWire.h"
 
 #include "game/tanks/Player.h"
 #include "game/tanks/Tank.h"

@@ -3,7 +3,7 @@
 // payload was acceptable; a caller applies the record only then.
 #pragma once
 
-#include "netmodel/MatchModelRecord.h"
+#include "game/netmodel/MatchModelRecord.h"
 
 #include "online/messages/matchMessages.h"
 
