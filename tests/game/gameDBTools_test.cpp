@@ -1,5 +1,5 @@
-#include "debug/gameDBTools.h"
-#include "debug/terrainViewer.h"
+#include "gamedebug/gameDBTools.h"
+#include "gamedebug/terrainViewer.h"
 
 #include "game/terrain/Terrain.h"
 

@@ -2,7 +2,7 @@
 // or the password field has the keyboard, input that would leave the machine is held back.
 #include "../debug/ImGuiFrame.h"
 
-#include "debug/gameDBTools.h"
+#include "gamedebug/gameDBTools.h"
 #include "online/backend/backendService.h"
 #include "text/layout/passwordFields.h"
 

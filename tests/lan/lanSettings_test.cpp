@@ -1,4 +1,4 @@
-#include "lan/lanSettings.h"
+#include "lanlobby/lanSettings.h"
 #include "game/netmodel/MatchModelRecord.h"
 #include "game/netmodel/lanVersion.h"
 

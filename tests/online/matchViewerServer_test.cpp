@@ -6,7 +6,7 @@
 #include "BackendWait.h"
 #include "OnlineFixture.h"
 
-#include "debug/matchViewer.h"
+#include "gamedebug/matchViewer.h"
 
 #include <boost/property_tree/ptree.hpp>
 

@@ -3,7 +3,7 @@
 // name, colour and version from. Properties: nothing throws; only JSON is stored; the colour
 // is a tank colour; the model holds at most 16 bytes of the name, a prefix of what was sent;
 // the version agrees with this program's exactly when the lobby takes the player.
-#include "lan/lanSettings.h"
+#include "lanlobby/lanSettings.h"
 #include "game/netmodel/MatchModelRecord.h"
 #include "game/netmodel/lanVersion.h"
 #include "online/lan/ENetOnlineService.h"
