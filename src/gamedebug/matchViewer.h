@@ -5,7 +5,7 @@
 // only; the reads wait for the server.
 #pragma once
 
-#include "online/match/InternetMatch.h"
+#include "online/internetmatch/InternetMatch.h"
 
 #include <boost/property_tree/ptree_fwd.hpp>
 

@@ -18,7 +18,7 @@
 #include "online/lan/ENetOnlineService.h"
 #include "online/lan/LocalMatch.h"
 #include "online/lan/MulticastLocalMatchMaker.h"
-#include "online/match/InternetMatch.h"
+#include "online/internetmatch/InternetMatch.h"
 #include "online/messages/NetworkMessage.h"
 #include "online/service/OnlineServiceManager.h"
 #include "platform/cp_app.h"

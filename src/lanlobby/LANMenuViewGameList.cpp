@@ -12,7 +12,7 @@
 #include "game/view/gameViewArt.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "menus/menuCommon.h"
-#include "online/match/InternetMatch.h"
+#include "online/internetmatch/InternetMatch.h"
 #include "online/service/OnlineService.h"
 #include "online/service/OnlineServiceManager.h"
 #include "platform/input/cp_input.h"

@@ -11,7 +11,7 @@
 #include "graphics/gles/cp_3d.h"
 #include "game/view/gameViewArt.h"
 #include "graphics/images/Image.h"
-#include "online/match/InternetMatch.h"
+#include "online/internetmatch/InternetMatch.h"
 #include "onlinemenu/onlineViewCommon.h"
 #include "text/fonts/TTFont.h"
 

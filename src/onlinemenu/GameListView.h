@@ -7,7 +7,7 @@
 #include "OnlineMenuView.h"
 #include "matchDetails.h"
 
-#include "online/match/InternetMatchMaker.h"
+#include "online/internetmatch/InternetMatchMaker.h"
 #include "scene/ViewAnimator.h"
 #include "scene/ViewButton.h"
 #include "scene/ViewTextList.h"

@@ -5,7 +5,7 @@
 
 #include "friendsCache.h"
 
-#include "online/match/InternetMatchMaker.h"
+#include "online/internetmatch/InternetMatchMaker.h"
 
 #include <cstdint>
 #include <memory>

@@ -16,7 +16,7 @@
 #include "graphics/gles/cp_3d.h"
 #include "online/backend/ParseOnlineService.h"
 #include "online/backend/backendService.h"
-#include "online/match/SharedInternetMatchList.h"
+#include "online/internetmatch/SharedInternetMatchList.h"
 #include "online/service/OnlineServiceManager.h"
 #include "platform/cp_app.h"
 #include "platform/cp_box.h"

@@ -9,7 +9,7 @@
 #include "OnlineAccountController.h"
 
 #include "online/channel/CommandId.h"
-#include "online/match/InternetMatch.h"
+#include "online/internetmatch/InternetMatch.h"
 #include "scene/KVViewStack.h"
 #include "scene/Scene.h"
 

@@ -15,7 +15,7 @@
 #include "core/formats/Preferences.h"
 #include "menus/menuTexts.h"
 #include "online/backend/ParseOnlineService.h"
-#include "online/match/SharedInternetMatchList.h"
+#include "online/internetmatch/SharedInternetMatchList.h"
 #include "online/service/OnlineServiceManager.h"
 #include "platform/cp_box.h"
 #include "platform/cp_log.h"

@@ -11,7 +11,7 @@
 #include "menus/outsideLinks.h"
 #include "game/netmodel/KelvadorNetworkModel.h"
 #include "online/backend/ParseOnlineService.h"
-#include "online/match/SharedInternetMatchList.h"
+#include "online/internetmatch/SharedInternetMatchList.h"
 #include "platform/cp_box.h"
 #include "platform/cp_log.h"
 #include "platform/cp_time.h"

@@ -16,7 +16,7 @@
 #include "game/netmodel/KelvadorNetworkModel.h"
 #include "game/netmodel/modelPlayerMetadata.h"
 #include "online/backend/ParseOnlineService.h"
-#include "online/match/SharedInternetMatchList.h"
+#include "online/internetmatch/SharedInternetMatchList.h"
 #include "online/service/OnlineServiceManager.h"
 #include "platform/cp_box.h"
 #include "platform/cp_log.h"

@@ -1,6 +1,6 @@
 #include "matchDetails.h"
 
-#include "online/match/SharedInternetMatchList.h"
+#include "online/internetmatch/SharedInternetMatchList.h"
 #include "platform/cp_log.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // how long ago its last turn was.
 #pragma once
 
-#include "online/match/InternetMatch.h"
+#include "online/internetmatch/InternetMatch.h"
 
 #include <cstdint>
 #include <string>

@@ -7,7 +7,7 @@
 
 #include "online/backend/ParseOnlineService.h"
 #include "online/channel/OnlineServiceUpdate.h"
-#include "online/match/InternetMatch.h"
+#include "online/internetmatch/InternetMatch.h"
 #include "online/service/OnlineServiceManager.h"
 
 #include <chrono>

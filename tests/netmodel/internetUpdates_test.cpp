@@ -8,7 +8,7 @@
 #include "common/art/commonSpinner.h"
 #include "game/match/Match.h"
 #include "online/channel/OnlineServiceUpdate.h"
-#include "online/match/SharedInternetMatchList.h"
+#include "online/internetmatch/SharedInternetMatchList.h"
 #include "platform/cp_push.h"
 #include "scene/SceneManager.h"
 

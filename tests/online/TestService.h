@@ -3,7 +3,7 @@
 // can look at the service while its worker is busy.
 #pragma once
 
-#include "online/match/InternetMatch.h"
+#include "online/internetmatch/InternetMatch.h"
 #include "online/messages/NetworkMessage.h"
 #include "online/service/OnlineService.h"
 

@@ -1,4 +1,4 @@
-#include "online/match/InternetMatch.h"
+#include "online/internetmatch/InternetMatch.h"
 
 #include <boost/property_tree/ptree.hpp>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "OnlineFixture.h"
 #include "TestService.h"
 
-#include "online/match/InternetMatch.h"
+#include "online/internetmatch/InternetMatch.h"
 #include "online/outbox/MessageStore.h"
 
 #include <sqlite3.h>

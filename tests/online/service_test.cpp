@@ -3,7 +3,7 @@
 
 #include "common/commonServices.h"
 #include "core/formats/Preferences.h"
-#include "online/model/NetworkModel.h"
+#include "online/netmodel/NetworkModel.h"
 
 #include <map>
 

@@ -5,7 +5,7 @@
 #include "onlinemenu/onlineViewCommon.h"
 #include "onlinemenu/playerMetadata.h"
 #include "game/match/serverAnswers.h"
-#include "online/match/SharedInternetMatchList.h"
+#include "online/internetmatch/SharedInternetMatchList.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

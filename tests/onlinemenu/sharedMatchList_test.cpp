@@ -1,6 +1,6 @@
 // The shared list of the player's Internet matches: which records a merge takes, how pushed
 // game states apply, and the newest-first order.
-#include "online/match/SharedInternetMatchList.h"
+#include "online/internetmatch/SharedInternetMatchList.h"
 
 #include <boost/property_tree/ptree.hpp>
 #include <gtest/gtest.h>

@@ -17,8 +17,8 @@
 
 #include "common/commonTiming.h"
 #include "online/channel/OnlineServiceUpdate.h"
-#include "online/match/InternetMatch.h"
-#include "online/match/SharedInternetMatchList.h"
+#include "online/internetmatch/InternetMatch.h"
+#include "online/internetmatch/SharedInternetMatchList.h"
 #include "online/messages/NetworkMessage.h"
 #include "online/messages/matchMessages.h"
 #include "online/service/OnlineService.h"

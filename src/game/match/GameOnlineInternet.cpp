@@ -9,7 +9,7 @@
 #include "common/art/commonSpinner.h"
 #include "online/backend/ParseOnlineService.h"
 #include "online/backend/backendUrl.h"
-#include "online/match/SharedInternetMatchList.h"
+#include "online/internetmatch/SharedInternetMatchList.h"
 #include "online/service/OnlineService.h"
 #include "online/service/OnlineServiceManager.h"
 #include "game/match/serverAnswers.h"

@@ -25,7 +25,7 @@
 #include "online/channel/OnlineServiceUpdate.h"
 #include "online/messages/NetworkMessage.h"
 #include "online/messages/matchMessages.h"
-#include "online/model/NetworkModel.h"
+#include "online/netmodel/NetworkModel.h"
 #include "online/service/OnlineService.h"
 #include "online/service/OnlineServiceManager.h"
 #include "platform/audio/cp_sound.h"

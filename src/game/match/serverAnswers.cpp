@@ -1,7 +1,7 @@
 #include "serverAnswers.h"
 
 #include "core/versionNumbers.h"
-#include "online/match/SharedInternetMatchList.h"
+#include "online/internetmatch/SharedInternetMatchList.h"
 
 #include <charconv>
 #include <stdexcept>

@@ -8,7 +8,7 @@
 #include "game/netmodel/MatchModelRecord.h"
 
 #include "core/RandomSeedListener.h"
-#include "online/model/NetworkModel.h"
+#include "online/netmodel/NetworkModel.h"
 
 #include <memory>
 #include <mutex>

@@ -17,7 +17,7 @@
 #include "common/sound/commonSound.h"
 #include "common/art/commonSpinner.h"
 #include "common/sound/SoundCache.h"
-#include "online/match/SharedInternetMatchList.h"
+#include "online/internetmatch/SharedInternetMatchList.h"
 #include "platform/input/cp_inputstate.h"
 #include "scene/SceneManager.h"
 #include "scene/ViewScroller.h"

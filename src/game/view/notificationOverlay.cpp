@@ -1,6 +1,6 @@
 #include "online/backend/ParseOnlineService.h"
 #include "online/backend/backendService.h"
-#include "online/match/SharedInternetMatchList.h"
+#include "online/internetmatch/SharedInternetMatchList.h"
 #include "online/service/OnlineService.h"
 #include "online/service/OnlineServiceManager.h"
 #include "notificationOverlay.h"

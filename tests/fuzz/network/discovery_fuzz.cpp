@@ -3,7 +3,7 @@
 // update carries a match; a second hearing of the same datagram adds no match and reports no
 // second invitation.
 #include "online/lan/MulticastLocalMatchMaker.h"
-#include "online/match/InternetMatch.h"
+#include "online/internetmatch/InternetMatch.h"
 
 #include "fuzz/fuzzing.h"
 

@@ -1,5 +1,5 @@
 #include "online/lan/MulticastLocalMatchMaker.h"
-#include "online/match/InternetMatch.h"
+#include "online/internetmatch/InternetMatch.h"
 
 #include "../OnlineFixture.h"
 #include "../TestService.h"

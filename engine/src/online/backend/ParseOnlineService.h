@@ -12,8 +12,8 @@
 // current match id), and the base's session mutex may be taken inside it.
 #pragma once
 
-#include "online/match/InternetMatch.h"
-#include "online/match/InternetMatchMaker.h"
+#include "online/internetmatch/InternetMatch.h"
+#include "online/internetmatch/InternetMatchMaker.h"
 #include "online/service/OnlineService.h"
 
 #include <boost/property_tree/ptree_fwd.hpp>

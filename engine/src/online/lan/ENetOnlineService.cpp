@@ -3,7 +3,7 @@
 #include "online/messages/NetworkMessage.h"
 #include "online/messages/NetworkMessageFactory.h"
 #include "online/messages/matchMessages.h"
-#include "online/model/NetworkModel.h"
+#include "online/netmodel/NetworkModel.h"
 #include "platform/cp_log.h"
 #include "platform/cp_net.h"
 #include "platform/cp_time.h"

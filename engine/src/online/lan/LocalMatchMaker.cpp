@@ -1,6 +1,6 @@
 #include "LocalMatchMaker.h"
 
-#include "online/match/InternetMatch.h"
+#include "online/internetmatch/InternetMatch.h"
 #include "online/messages/JsonObject.h"
 #include "online/service/OnlineService.h"
 #include "platform/cp_log.h"

@@ -2,10 +2,10 @@
 
 #include "common/commonServices.h"
 #include "core/formats/Preferences.h"
-#include "online/match/InternetMatch.h"
+#include "online/internetmatch/InternetMatch.h"
 #include "online/messages/NetworkMessage.h"
 #include "online/messages/NetworkMessageFactory.h"
-#include "online/model/NetworkModel.h"
+#include "online/netmodel/NetworkModel.h"
 #include "online/outbox/MessageStore.h"
 #include "platform/cp_assert.h"
 #include "platform/cp_log.h"

@@ -2,7 +2,7 @@
 // when a worker starts, and the retries.
 #include "OnlineService.h"
 
-#include "online/match/InternetMatch.h"
+#include "online/internetmatch/InternetMatch.h"
 #include "online/messages/NetworkMessage.h"
 #include "online/outbox/MessageStore.h"
 #include "platform/cp_log.h"

@@ -1,7 +1,7 @@
 // The command queue and the worker thread that runs it.
 #include "OnlineService.h"
 
-#include "online/match/InternetMatch.h"
+#include "online/internetmatch/InternetMatch.h"
 #include "online/messages/NetworkMessage.h"
 #include "online/outbox/MessageStore.h"
 #include "platform/cp_assert.h"

@@ -8,7 +8,7 @@
 
 #include "online/channel/NoWaitConsumerChannel.h"
 #include "online/channel/OnlineServiceCommand.h"
-#include "online/match/InternetMatch.h"
+#include "online/internetmatch/InternetMatch.h"
 
 #include <map>
 #include <memory>

@@ -4,7 +4,7 @@
 // Game thread only; no lock.
 #pragma once
 
-#include "online/match/InternetMatchMaker.h"
+#include "online/internetmatch/InternetMatchMaker.h"
 
 #include <cstdint>
 #include <map>
