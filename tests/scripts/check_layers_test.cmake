@@ -10,7 +10,10 @@ set(expected
   "engine/src/core/Timer.cpp:2: core includes \"../lua/LuaRef.h\" of the layer above, lua"
   "engine/src/widgets/Button.h: the folder engine/src/widgets is in no layer"
   "src/game/Game.cpp:3: \"missing.h\" is not a file of the source tree"
-  "4 problem(s)")
+  "src/weapons/Trigger.cpp:1: weapons includes \"game/Game.h\" of the layer above, game"
+  "src/shop/Shop.cpp:1: shop includes \"menus/Menu.h\" of menus, beside it in its rank"
+  "src/sheets/Sheet.h: the folder src/sheets is in no layer"
+  "7 problem(s)")
 foreach(line IN LISTS expected)
   string(FIND "${errors}" "${line}" at)
   if(at EQUAL -1)
