@@ -1101,7 +1101,9 @@ TEST(Windowed, AWindowTheUserSizesIsDrawnAsAStartAtThatSize)
     const std::string fresh = folders.Temp("fresh.png"), shot = folders.Temp("sized.png"),
                       script = folders.Temp("size.sh");
     ASSERT_EQ(runGame("--headless --size 960x640 --frames 300 --scene TITLE --screenshot " + fresh), 0);
-    writeTextFile(script, std::string(KELVADOR_EXE) + " --size 1280x720 --frames 400 --scene TITLE --screenshot " +
+    // The frames left after the size change must outlast the title's entrance even when a busy
+    // machine makes the new art take seconds of the run's frames.
+    writeTextFile(script, std::string(KELVADOR_EXE) + " --size 1280x720 --frames 1000 --scene TITLE --screenshot " +
                               shot + " &\ngame=$!\n"
                               "window=$(xdotool search --sync --name Kelvador | head -n 1)\n"
                               "until grep -q 'Switching to scene TITLE' '" + folders.Save("log.txt") +
@@ -1117,7 +1119,10 @@ TEST(Windowed, AWindowTheUserSizesIsDrawnAsAStartAtThatSize)
     const Picture picture = loadPicture(shot), baseline = loadPicture(fresh);
     ASSERT_EQ(picture.width, 960);
     ASSERT_EQ(picture.height, 640);
-    EXPECT_EQ(debug_tool_runs::countChanged(picture, baseline, 0, 300, 959, 460).inside, 0) << "the buttons";
+    // Art lost or stretched by the change differs in most of the band (200,000 pixels when the
+    // art is not made again); on a busy machine a few hundred pixels of the buttons have been
+    // seen to differ from the start's (749 once), so only that much is let through.
+    EXPECT_LT(debug_tool_runs::countChanged(picture, baseline, 0, 300, 959, 460).inside, 1500) << "the buttons";
 }
 
 // A size change is the display's alone: the test match plays the same shots, to the last
