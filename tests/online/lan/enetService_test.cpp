@@ -2,6 +2,7 @@
 #include "online/messages/NetworkMessage.h"
 #include "online/messages/NetworkMessageFactory.h"
 
+#include "../HeldModel.h"
 #include "../OnlineFixture.h"
 #include "../TestService.h"
 #include "freePort.h"
@@ -131,11 +132,16 @@ TEST(ENetUrl, OnlyEnetUrlsOfIPv4Literals)
 
 TEST_F(ENetServiceTest, HostingNeedsALoginAndAnIPv4Url)
 {
-    ENetOnlineService notLoggedIn(2, 7, 3, freeUdpPort(), 2);
+    // Hosting is asked for, never waited for: the owner waits a second for a log-in that may
+    // be under way, then gives up and binds nothing.
+    const int freePort = freeUdpPort();
+    ENetOnlineService notLoggedIn(2, 7, 3, 0, 2);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(notLoggedIn.hostMatch(""), "");
+    EXPECT_EQ(notLoggedIn.hostMatch(localUrl(freePort)), localUrl(freePort));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    ASSERT_TRUE(waitUntil([this] { return logHas("ENetOnlineService: HostMatch failed: not logged in"); }));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
-    EXPECT_TRUE(logHas("ENetOnlineService: HostMatch failed: not logged in"));
+    EXPECT_FALSE(logHas("ENetOnlineService: host: "));
 
     auto service = loggedIn("ANN", 40000);
     EXPECT_EQ(service->hostMatch("enet_dnssd://myphone:5000"), "");
@@ -154,9 +160,42 @@ TEST_F(ENetServiceTest, HostingNeedsALoginAndAnIPv4Url)
         EXPECT_LE(againPort, 40009);
     }
     EXPECT_FALSE(service->joinMatch("myphone"));
-    EXPECT_TRUE(service->joinMatch("enet://10.0.0.5:32218"));
-    EXPECT_EQ(service->getCurrentMatchId(), "enet1000532218");
+    EXPECT_TRUE(service->joinMatch(localUrl(freePort)));
+    EXPECT_EQ(service->getCurrentMatchId(), "enet127001" + std::to_string(freePort));
     EXPECT_FALSE(service->isHost());
+}
+
+// The owner of the host is held in a guest's connection (the model it asks for the metadata
+// answers late): whatever the game thread asks of the service meanwhile is queued, not waited
+// for, and runs once the owner is free.
+TEST_F(ENetServiceTest, NothingTheGameThreadAsksWaitsForABusyHost)
+{
+    const int port = freeUdpPort();
+    HeldModel model;
+    auto host = loggedIn("HOST");
+    host->setModel(&model);
+    ASSERT_TRUE(waitUntil([&] { return host->getModel() == &model; }));
+    ASSERT_EQ(host->hostMatch(localUrl(port)), localUrl(port));
+    auto guest = loggedIn("GUEST");
+    ASSERT_TRUE(guest->joinMatch(localUrl(port)));
+    ASSERT_TRUE(model.awaitHeld());
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(host->hostMatch(localUrl(port)), localUrl(port));
+    EXPECT_TRUE(host->getAllPlayerMetadata().empty());
+    host->disconnect();
+    EXPECT_EQ(host->hostMatch(localUrl(port)), localUrl(port));
+    const auto took = std::chrono::steady_clock::now() - start;
+    model.release();
+    EXPECT_LT(took, std::chrono::milliseconds(200));
+
+    // Freed, the owner hosts again; the guest, dropped with the old host, finds the new one.
+    ASSERT_TRUE(awaitKind(*guest, OnlineServiceUpdate::Disconnected));
+    ASSERT_TRUE(guest->joinMatch(localUrl(port)));
+    EXPECT_TRUE(awaitKind(*host, OnlineServiceUpdate::PlayerJoined));
+    EXPECT_EQ(host->connectedPeers(), 1u);
+    host->setModel(nullptr);
+    ASSERT_TRUE(waitUntil([&] { return host->getModel() == nullptr; }));
 }
 
 TEST_F(ENetServiceTest, HostAndGuestExchangeMetadataAndMessages)
@@ -213,6 +252,7 @@ TEST_F(ENetServiceTest, MalformedPacketsOfTheAcceptedPeerPostNothing)
     const int port = freeUdpPort();
     auto host = loggedIn("HOST");
     ASSERT_FALSE(host->hostMatch(localUrl(port)).empty());
+    ASSERT_EQ(host->connectedPeers(), 0u); // answered once the host is up
     RawPeer guest(port);
     guest.service(300);
     ASSERT_TRUE(awaitKind(*host, OnlineServiceUpdate::Connected));
@@ -263,6 +303,7 @@ TEST_F(ENetServiceTest, AMessageThePeerDidNotTakeIsNeverReportedSent)
     const int port = freeUdpPort();
     auto host = loggedIn("HOST");
     ASSERT_FALSE(host->hostMatch(localUrl(port)).empty());
+    ASSERT_EQ(host->connectedPeers(), 0u); // answered once the host is up
     RawPeer guest(port);
     guest.service(300);
     ASSERT_TRUE(awaitKind(*host, OnlineServiceUpdate::Connected));
@@ -295,6 +336,7 @@ TEST_F(ENetServiceTest, AReturningGuestTakesTheSilentPeersPlace)
     const int port = freeUdpPort();
     auto host = loggedIn("HOST");
     ASSERT_FALSE(host->hostMatch(localUrl(port)).empty());
+    ASSERT_EQ(host->connectedPeers(), 0u);
     std::string firstId;
     {
         RawPeer first(port);

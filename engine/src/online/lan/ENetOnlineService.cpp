@@ -4,6 +4,7 @@
 #include "online/messages/NetworkMessageFactory.h"
 #include "online/messages/matchMessages.h"
 #include "online/netmodel/NetworkModel.h"
+#include "platform/cp_app.h"
 #include "platform/cp_log.h"
 #include "platform/cp_net.h"
 #include "platform/cp_time.h"
@@ -87,94 +88,228 @@ ENetOnlineService::ENetOnlineService(int32_t versionMajor, int32_t versionMinor,
 ENetOnlineService::~ENetOnlineService()
 {
     cp_log("~ENetOnlineService() begin\n");
-    // The network thread first: while it runs, a peer's packet can queue a command, which
-    // would start a worker again after it was shut down.
-    closing = true;
-    disconnect();
-    joinOldThread();
-    if (serviceThread.joinable())
-        serviceThread.join();
+    // The owner first: while it runs, a peer's packet can queue a command, which would start a
+    // worker again after it was shut down.
+    std::thread ending;
+    {
+        std::lock_guard<std::mutex> guard(commandLock);
+        hostCommands.push_back(HostCommand{HostCommand::DISCONNECT});
+        closing = true;
+        ending = std::move(owner);
+    }
+    commandCondition.notify_all();
+    if (ending.joinable())
+        ending.join();
     shutdownWorker();
     cp_log("~ENetOnlineService() end\n");
 }
 
-std::unique_lock<std::mutex> ENetOnlineService::pauseService()
+void ENetOnlineService::post(HostCommand command)
 {
-    ++pauseRequests;
-    std::unique_lock<std::mutex> lock(serviceMutex);
-    --pauseRequests;
-    pauseCondition.notify_all();
-    return lock;
+    {
+        std::lock_guard<std::mutex> guard(commandLock);
+        if (ownerEnded || closing) {
+            answer(command, command.kind == HostCommand::SEND ? SEND_REFUSED : 0);
+            return;
+        }
+        hostCommands.push_back(std::move(command));
+        wake = true;
+        if (!owner.joinable())
+            owner = std::thread(&ENetOnlineService::ownerLoop, this);
+    }
+    commandCondition.notify_all();
 }
 
-void ENetOnlineService::joinOldThread()
+int64_t ENetOnlineService::ask(HostCommand command)
 {
-    std::vector<std::thread> old;
-    {
-        auto lock = pauseService();
-        old.swap(oldThreads);
-    }
-    for (auto& thread : old) {
-        if (thread.get_id() == std::this_thread::get_id())
-            thread.detach();
-        else if (thread.joinable())
-            thread.join();
-    }
+    auto promise = std::make_shared<std::promise<int64_t>>();
+    std::future<int64_t> result = promise->get_future();
+    command.answer = std::move(promise);
+    post(std::move(command));
+    return result.get();
+}
+
+void ENetOnlineService::answer(const HostCommand& command, int64_t value)
+{
+    if (command.answer)
+        command.answer->set_value(value);
 }
 
 std::string ENetOnlineService::hostMatch(const std::string& url)
 {
+    cp_assertGameThread("ENetOnlineService::hostMatch");
     cp_log("ENetOnlineService: hostMatch: %s\n", url.c_str());
     disconnect();
-    for (int i = 0; i < 100 && !isLoggedIn(); ++i)
-        cp_sleep(10);
-    {
-        auto lock = pauseService();
-        if (enetHost) {
-            cp_log("ENetOnlineService: HostMatch failed: already hosting\n");
-            return hostedUrl();
-        }
-    }
-    if (!isLoggedIn()) {
-        cp_log("ENetOnlineService: HostMatch failed: not logged in\n");
-        return hostedUrl();
-    }
     std::string newUrl = url;
+    int32_t hostPort = 0;
     if (url.empty()) {
         // A few ports to choose from, so two programs on one device can both host.
         static std::minstd_rand pick(std::random_device{}());
-        port = basePort + int32_t(pick() % 10);
+        hostPort = basePort + int32_t(pick() % 10);
         // A device with no address but the loopback's (no network at all) can still be
         // joined from itself; the unspecified address could not.
         std::string address = cp_getLocalIP();
         if (address == "0.0.0.0")
             address = "127.0.0.1";
-        newUrl = "enet://" + address + ":" + std::to_string(port);
+        newUrl = "enet://" + address + ":" + std::to_string(hostPort);
     } else {
         const auto parsed = parseENetUrl(url);
         if (!parsed) {
             cp_log("Unable to resolve local adhoc host address!\n");
             return "";
         }
-        port = parsed->port;
+        hostPort = parsed->port;
     }
+    port = hostPort;
     {
         std::lock_guard<std::mutex> guard(urlLock);
         hostedUrlText = newUrl;
     }
-    if (!host(0, port)) {
-        cp_log("Unable to start enet host!\n");
-        return "";
-    }
-    return hostedUrl();
+    setHost(true);
+    HostCommand command{HostCommand::HOST};
+    command.port = hostPort;
+    // A log-in asked for just before (a stopped service logging in again) is on its way.
+    command.loginDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    post(std::move(command));
+    return newUrl;
 }
 
-bool ENetOnlineService::host(uint32_t address, int32_t listenPort)
+bool ENetOnlineService::joinMatch(const std::string& url)
 {
-    joinOldThread();
-    std::unique_lock<std::mutex> lock(serviceMutex);
-    if (closing)
+    cp_assertGameThread("ENetOnlineService::joinMatch");
+    cp_log("ENetOnlineService: joinMatch: %s\n", url.c_str());
+    disconnect();
+    if (!isLoggedIn())
         return false;
+    std::optional<ENetAddressText> target = parseENetUrl(url);
+    if (!target) {
+        if (const auto address = ipv4Literal(url))
+            target = ENetAddressText{*address, ADHOC_PORT};
+    }
+    if (!target) {
+        cp_log("ENetOnlineService: joinMatch: not an enet:// URL of an IPv4 address\n");
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> guard(urlLock);
+        hostedUrlText = url;
+    }
+    setHost(false);
+    port = target->port;
+    NetworkModel* model = getModel();
+    HostCommand command{HostCommand::JOIN};
+    command.address = target->address;
+    command.port = target->port;
+    command.message = NetworkMessageFactory::instance().makeJoinedMessage(model ? model->getLocalPlayerMetadata() : "{}");
+    post(std::move(command));
+    return true;
+}
+
+void ENetOnlineService::disconnect()
+{
+    post(HostCommand{HostCommand::DISCONNECT});
+}
+
+size_t ENetOnlineService::connectedPeers()
+{
+    return size_t(ask(HostCommand{HostCommand::COUNT_PEERS}));
+}
+
+void ENetOnlineService::ownerLoop()
+{
+    for (;;) {
+        runCommands();
+        {
+            std::unique_lock<std::mutex> lock(commandLock);
+            if (closing && hostCommands.empty()) {
+                ownerEnded = true;
+                break;
+            }
+            if (!enetHost) {
+                // Nothing to service: the owner sleeps until asked, or until a host that failed
+                // or a log-in it waits for is due.
+                const bool due = restartAt || !hostCommands.empty();
+                commandCondition.wait_for(lock, due ? std::chrono::milliseconds(10) : std::chrono::seconds(1),
+                                          [this] { return wake || closing; });
+            }
+        }
+        if (!enetHost && restartAt && std::chrono::steady_clock::now() >= *restartAt) {
+            cp_log("ENetOnlineService: the host is made again\n");
+            restartAt = createHost(hostAddress, port) ? std::nullopt
+                                                      : std::optional(std::chrono::steady_clock::now() + std::chrono::seconds(1));
+        }
+        if (enetHost)
+            serviceHost();
+    }
+    destroyHost();
+    // Asked after the last run: answered as if there were no host.
+    std::deque<HostCommand> late;
+    {
+        std::lock_guard<std::mutex> guard(commandLock);
+        late.swap(hostCommands);
+    }
+    for (const HostCommand& command : late)
+        answer(command, command.kind == HostCommand::SEND ? SEND_REFUSED : 0);
+    cp_log("ENet thread worker terminating\n");
+}
+
+void ENetOnlineService::runCommands()
+{
+    for (;;) {
+        HostCommand command;
+        {
+            std::lock_guard<std::mutex> guard(commandLock);
+            wake = false;
+            if (hostCommands.empty())
+                return;
+            command = hostCommands.front();
+        }
+        if (!runCommand(command))
+            return;
+        std::lock_guard<std::mutex> guard(commandLock);
+        hostCommands.pop_front();
+    }
+}
+
+bool ENetOnlineService::runCommand(HostCommand& command)
+{
+    switch (command.kind) {
+    case HostCommand::HOST:
+        if (!isLoggedIn()) {
+            bool ending = false;
+            {
+                std::lock_guard<std::mutex> guard(commandLock);
+                ending = closing;
+            }
+            if (!ending && std::chrono::steady_clock::now() < command.loginDeadline)
+                return false;
+            cp_log("ENetOnlineService: HostMatch failed: not logged in\n");
+            return true;
+        }
+        if (!createHost(0, command.port))
+            cp_log("Unable to start enet host!\n");
+        return true;
+    case HostCommand::JOIN:
+        if (!createGuest(command.address, command.port)) {
+            cp_log("ENetOnlineService: join: no connection could be started\n");
+            postUpdate(OnlineServiceUpdate::Disconnected, hostedUrl());
+            return true;
+        }
+        joinedMessage = command.message;
+        return true;
+    case HostCommand::DISCONNECT:
+        cp_log("ENetOnlineService: disconnect\n");
+        destroyHost();
+        answer(command, 0);
+        return true;
+    case HostCommand::SEND: answer(command, sendToPeers(*command.message)); return true;
+    case HostCommand::COUNT_PEERS: answer(command, int64_t(peers.size())); return true;
+    }
+    return true;
+}
+
+bool ENetOnlineService::createHost(uint32_t address, int32_t listenPort)
+{
     cp_log("ENetOnlineService: host: %s:%i\n", dotted(address).c_str(), listenPort);
     hostAddress = address;
     port = listenPort;
@@ -182,47 +317,14 @@ bool ENetOnlineService::host(uint32_t address, int32_t listenPort)
     bindAddress.host = address;
     bindAddress.port = uint16_t(listenPort);
     enetHost = enet_host_create(&bindAddress, 8, 2, 0, 0);
-    if (!enetHost)
-        return false;
-    startServiceThread(nullptr);
-    setHost(true);
-    lock.unlock();
-    for (int i = 0; i < 100 && !serviceThreadStarted; ++i)
-        cp_sleep(25);
-    return true;
+    hosting = enetHost != nullptr;
+    return hosting;
 }
 
-bool ENetOnlineService::joinMatch(const std::string& url)
+bool ENetOnlineService::createGuest(uint32_t address, int32_t joinPort)
 {
-    cp_log("ENetOnlineService: joinMatch: %s\n", url.c_str());
-    disconnect();
-    {
-        auto lock = pauseService();
-        if (!isLoggedIn() || enetHost)
-            return false;
-    }
-    {
-        std::lock_guard<std::mutex> guard(urlLock);
-        hostedUrlText = url;
-    }
-    NetworkModel* model = getModel();
-    const std::string metadata = model ? model->getLocalPlayerMetadata() : "{}";
-    if (const auto parsed = parseENetUrl(url))
-        return join(parsed->address, metadata, parsed->port);
-    if (const auto address = ipv4Literal(url))
-        return join(*address, metadata, ADHOC_PORT);
-    cp_log("ENetOnlineService: joinMatch: not an enet:// URL of an IPv4 address\n");
-    return false;
-}
-
-bool ENetOnlineService::join(uint32_t address, const std::string& metadata, int32_t joinPort)
-{
-    joinOldThread();
-    std::unique_lock<std::mutex> lock(serviceMutex);
-    if (closing)
-        return false;
     cp_log("ENetOnlineService: join: %s:%i\n", dotted(address).c_str(), joinPort);
-    setHost(false);
+    hosting = false;
     enetHost = enet_host_create(nullptr, 1, 2, 0, 0);
     if (!enetHost)
         return false;
@@ -236,87 +338,54 @@ bool ENetOnlineService::join(uint32_t address, const std::string& metadata, int3
         enetHost = nullptr;
         return false;
     }
-    startServiceThread(NetworkMessageFactory::instance().makeJoinedMessage(metadata));
-    lock.unlock();
-    for (int i = 0; i < 100 && !serviceThreadStarted; ++i)
-        cp_sleep(25);
     return true;
 }
 
-void ENetOnlineService::startServiceThread(std::shared_ptr<NetworkMessage> connectMessage)
+void ENetOnlineService::destroyHost()
 {
-    const uint64_t next = ++generation;
-    serviceThreadStarted = false;
-    if (serviceThread.joinable())
-        oldThreads.push_back(std::move(serviceThread));
-    serviceThread = std::thread(&ENetOnlineService::serviceThreadWorker, this, next, std::move(connectMessage));
-}
-
-void ENetOnlineService::disconnect()
-{
-    auto lock = pauseService();
-    cp_log("ENetOnlineService: disconnect\n");
+    restartAt.reset();
+    joinedMessage.reset();
     if (!enetHost)
         return;
     for (const Peer& connected : peers)
         enet_peer_disconnect(connected.peer, 1);
     enet_host_flush(enetHost);
     peers.clear();
+    readyPeers.clear();
     enet_host_destroy(enetHost);
     enetHost = nullptr;
 }
 
-size_t ENetOnlineService::connectedPeers()
+void ENetOnlineService::serviceHost()
 {
-    auto lock = pauseService();
-    return peers.size();
-}
-
-void ENetOnlineService::serviceThreadWorker(uint64_t ownGeneration, std::shared_ptr<NetworkMessage> connectMessage)
-{
-    serviceThreadStarted = true;
-    for (;;) {
-        std::unique_lock<std::mutex> lock(serviceMutex);
-        pauseCondition.wait(lock, [this] { return pauseRequests == 0; });
-        if (!enetHost || generation != ownGeneration) {
-            cp_log("ENet thread worker terminating\n");
-            return;
+    ENetEvent event{};
+    const int result = enet_host_service(enetHost, &event, 8);
+    if (result < 0) {
+        cp_log("enet_host_service() failed and returned %i\n", result);
+        postUpdate(OnlineServiceUpdate::Disconnected, hostedUrl());
+        enet_host_destroy(enetHost);
+        enetHost = nullptr;
+        peers.clear();
+        readyPeers.clear();
+        {
+            std::lock_guard<std::mutex> guard(metadataLock);
+            peerMetadata.clear();
         }
-        ENetEvent event{};
-        const int result = enet_host_service(enetHost, &event, 8);
-        if (result < 0) {
-            cp_log("enet_host_service() failed and returned %i\n", result);
-            postUpdate(OnlineServiceUpdate::Disconnected, hostedUrl());
-            enet_host_destroy(enetHost);
-            enetHost = nullptr;
-            peers.clear();
-            readyPeers.clear();
-            {
-                std::lock_guard<std::mutex> guard(metadataLock);
-                peerMetadata.clear();
-            }
-            lock.unlock();
-            if (isHost())
-                host(hostAddress, port);
-            cp_log("ENet thread worker terminating\n");
-            return;
-        }
-        switch (event.type) {
-        case ENET_EVENT_TYPE_CONNECT:
-            onConnect(event.peer, connectMessage);
-            break;
-        case ENET_EVENT_TYPE_DISCONNECT:
-            onDisconnect(event.peer);
-            break;
-        case ENET_EVENT_TYPE_RECEIVE:
-            onReceive(event.peer, event.packet);
-            enet_packet_destroy(event.packet);
-            break;
-        default:
-            break;
-        }
-        answerStateRequests();
+        // A host goes on offering the match where it did; a guest is sent back by the game.
+        if (hosting)
+            restartAt = std::chrono::steady_clock::now();
+        return;
     }
+    switch (event.type) {
+    case ENET_EVENT_TYPE_CONNECT: onConnect(event.peer); break;
+    case ENET_EVENT_TYPE_DISCONNECT: onDisconnect(event.peer); break;
+    case ENET_EVENT_TYPE_RECEIVE:
+        onReceive(event.peer, event.packet);
+        enet_packet_destroy(event.packet);
+        break;
+    default: break;
+    }
+    answerStateRequests();
 }
 
 void ENetOnlineService::answerStateRequests()
@@ -353,11 +422,11 @@ void ENetOnlineService::sendTo(ENetPeer* peer, const NetworkMessage& message)
         enet_packet_destroy(packet);
 }
 
-void ENetOnlineService::onConnect(ENetPeer* peer, const std::shared_ptr<NetworkMessage>& connectMessage)
+void ENetOnlineService::onConnect(ENetPeer* peer)
 {
     cp_log("ENET_EVENT_TYPE_CONNECT\n");
     const uint32_t id = peer->connectID;
-    if (isHost()) {
+    if (hosting) {
         if (int32_t(peers.size()) + 1 >= getMaxPlayers() && !replaceSilentPeer(peer)) {
             ignoredLines.log("ENetOnlineService: match full, peer %u refused\n", id);
             sendTo(peer, *NetworkMessageFactory::instance().makeDisconnectMessage(1));
@@ -373,8 +442,8 @@ void ENetOnlineService::onConnect(ENetPeer* peer, const std::shared_ptr<NetworkM
         return;
     }
     peers.push_back(Peer{peer, id});
-    if (connectMessage)
-        sendMessage(connectMessage);
+    if (joinedMessage)
+        sendMessage(joinedMessage);
     pushUpdate(OnlineServiceUpdate::Connected, kNoCommandId);
 }
 
@@ -401,7 +470,7 @@ bool ENetOnlineService::replaceSilentPeer(const ENetPeer* newPeer)
 void ENetOnlineService::onDisconnect(ENetPeer* peer)
 {
     cp_log("ENET_EVENT_TYPE_DISCONNECT\n");
-    if (!isHost() && peers.empty()) {
+    if (!hosting && peers.empty()) {
         postUpdate(OnlineServiceUpdate::Disconnected, hostedUrl());
         return;
     }
@@ -533,14 +602,20 @@ bool ENetOnlineService::dispatchPacket(uint32_t id, const uint8_t* bytes, size_t
 
 int32_t ENetOnlineService::doSendMessage(std::shared_ptr<NetworkMessage> message)
 {
-    auto lock = pauseService();
+    HostCommand command{HostCommand::SEND};
+    command.message = std::move(message);
+    return int32_t(ask(std::move(command)));
+}
+
+int32_t ENetOnlineService::sendToPeers(const NetworkMessage& message)
+{
     if (!isLoggedIn() || !enetHost || peers.empty())
         return SEND_REFUSED;
     const uint32_t flags =
-        message->getMessageType() == NetworkMessage::NON_SYNC_GAME_MESSAGE ? 0 : ENET_PACKET_FLAG_RELIABLE;
+        message.getMessageType() == NetworkMessage::NON_SYNC_GAME_MESSAGE ? 0 : ENET_PACKET_FLAG_RELIABLE;
     int32_t result = SEND_OK;
     for (const Peer& connected : peers) {
-        ENetPacket* packet = enet_packet_create(message->getBytes(), message->getLength(), flags);
+        ENetPacket* packet = enet_packet_create(message.getBytes(), message.getLength(), flags);
         if (!packet) {
             result = SEND_REFUSED;
             continue;
@@ -552,7 +627,7 @@ int32_t ENetOnlineService::doSendMessage(std::shared_ptr<NetworkMessage> message
         // refuses it never will (a packet beyond what ENet can split up).
         const bool later = connected.peer->state != ENET_PEER_STATE_CONNECTED;
         cp_log("ENetOnlineService: peer %u did not take a message of %u bytes%s\n", connected.id,
-               unsigned(message->getLength()), later ? "; tried again later" : "");
+               unsigned(message.getLength()), later ? "; tried again later" : "");
         if (result == SEND_OK || !later)
             result = later ? SEND_TRY_LATER : SEND_REFUSED;
     }
@@ -574,10 +649,9 @@ std::string ENetOnlineService::doLogin(const std::string& username, const std::s
 
 void ENetOnlineService::stop()
 {
-    disconnect();
-    joinOldThread();
-    if (serviceThread.joinable() && serviceThread.get_id() != std::this_thread::get_id())
-        serviceThread.join();
+    // The stop is reported once the host is gone, so that a game that offers the match again
+    // finds the port free.
+    ask(HostCommand{HostCommand::DISCONNECT});
 }
 
 void ENetOnlineService::doStartGame()
