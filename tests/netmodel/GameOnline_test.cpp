@@ -4,10 +4,13 @@
 // guest, and a match that is over stays over.
 #include "LanMatchFixture.h"
 
+#include "../online/HeldModel.h"
 #include "../online/TestService.h"
+#include "../online/lan/freePort.h"
 
 #include "game/view/notificationOverlay.h"
 #include "online/channel/OnlineServiceUpdate.h"
+#include "online/lan/ENetOnlineService.h"
 #include "online/messages/matchMessages.h"
 #include "online/service/OnlineServiceManager.h"
 
@@ -163,6 +166,60 @@ TEST_F(GameOnlineTest, AGuestThatLostItsHostSeeksItAgainUntilTheMatchIsOver)
     Frame();
     Frame();
     EXPECT_EQ(getGame().GetConnectionState(), 4) << "a match over for the service stays over";
+}
+
+// What the service reports is taken between the frame's steps, never within one: a step run by
+// itself leaves a lost connection unnoticed until the frame's session takes it.
+TEST_F(GameOnlineTest, AStepTakesNothingFromTheService)
+{
+    StartWithPlayers(1);
+    Report(OnlineServiceUpdate::Disconnected);
+    for (int step = 0; step < 10; ++step)
+        getGame().Step();
+    EXPECT_EQ(getGame().GetConnectionState(), 0);
+    Frame();
+    EXPECT_EQ(getGame().GetConnectionState(), 2);
+}
+
+// A host on the loopback network whose own link is held busy (its thread waits for the model
+// while a guest connects) loses its guest: the frame asks the link to offer the match again and
+// goes on, however long the link stays busy.
+TEST_F(GameOnlineTest, AHostHeldBusyNeverHoldsUpAFrame)
+{
+    HeldModel model;
+    auto host = std::make_shared<ENetOnlineService>(2, 7, 3, 0, 2);
+    host->login("ANN", "");
+    host->setModel(&model);
+    ASSERT_TRUE(waitUntil([&] { return host->isLoggedIn() && host->getModel() == &model; }));
+    OnlineServiceManager::instance().setService(host);
+    const std::string url = "enet://127.0.0.1:" + std::to_string(freeUdpPort());
+    ASSERT_EQ(host->hostMatch(url), url);
+    StartWithPlayers(0);
+    ENetOnlineService guest(2, 7, 3, 0, 2);
+    guest.login("BOB", "");
+    ASSERT_TRUE(waitUntil([&] { return guest.isLoggedIn(); }));
+    ASSERT_TRUE(guest.joinMatch(url));
+    ASSERT_TRUE(model.awaitHeld());
+
+    host->updates.push(std::make_shared<OnlineServiceUpdate>(OnlineServiceUpdate::Disconnected, kNoCommandId));
+    std::chrono::steady_clock::duration longest{};
+    for (int frame = 0; frame < 5; ++frame) {
+        const auto start = std::chrono::steady_clock::now();
+        Frame();
+        longest = std::max(longest, std::chrono::steady_clock::now() - start);
+    }
+    model.release();
+    EXPECT_EQ(getGame().GetConnectionState(), 1);
+    EXPECT_LT(longest, std::chrono::milliseconds(250));
+    // Freed, the link hosts again where it did.
+    const std::string hosted = "ENetOnlineService: host: 0.0.0.0:" + url.substr(url.rfind(':') + 1);
+    EXPECT_TRUE(waitUntil([&] {
+        const std::string log = MainLog();
+        const size_t first = log.find(hosted);
+        return first != std::string::npos && log.find(hosted, first + 1) != std::string::npos;
+    }));
+    host->setModel(nullptr);
+    ASSERT_TRUE(waitUntil([&] { return host->getModel() == nullptr; }));
 }
 
 TEST_F(GameOnlineTest, AHostThatLostItsGuestOffersTheMatchAgain)

@@ -5,6 +5,7 @@
 #include "Match.h"
 #include "gameRandom.h"
 #include "matchStats.h"
+#include "NetworkSession.h"
 #include "wind.h"
 #include "game/computer/ComputerPlayer.h"
 #include "game/effects/gameEffects.h"

@@ -22,6 +22,7 @@ class GameView;
 struct InternetMatchCommandResult;
 class MatchStats;
 class NetworkMessage;
+class NetworkSession;
 class OnlineService;
 class OnlineServiceUpdate;
 class StateHash;
@@ -189,6 +190,11 @@ public:
     int GetCameraTarget(int out[2]);
 
 private:
+    // The network session of the match's mode hands it what arrives, through the functions
+    // of GameOnline.cpp and GameSync.cpp.
+    friend class NetworkSession;
+    friend class LanSession;
+    friend class InternetSession;
     // Where the match being played stands, kept by its owner.
     static MatchRecords& Records();
     static NetworkHandOver& Network() { return Records().network; }
@@ -214,12 +220,12 @@ private:
     void UpdateStats(int32_t points, int32_t weaponNumber);
     // The weapon in the current player's selected slot as the statistics count it, -1 for none.
     int32_t CurrentWeaponNumber();
-    // The online service's updates of a network match (GameOnline.cpp).
+    // The online service's updates of a network match (GameOnline.cpp), taken once a frame by
+    // the session of the match's mode, never within a step.
     void ProcessOnlineUpdates();
     void ApplyServiceUpdate(OnlineService& service, const OnlineServiceUpdate& update);
     void ProcessNonSyncUpdate(const OnlineServiceUpdate& update);
     void ShowConnectionError(const std::array<uint8_t, 16>& id, const std::shared_ptr<std::string>& notice = nullptr);
-    void TryReconnect();
     // What the backend tells an Internet match (GameOnlineInternet.cpp): the match maker's
     // answer of a status check, a push (true: it names a newer state of this match, which the
     // service now holds as the match's latest), a failed check, a finished match record.
@@ -230,7 +236,7 @@ private:
     bool TakeNewerMatchState(const std::string& latest, int32_t turn);
     // This desktop has no push service: while the opponent plays, the match's record is asked
     // for every so often, and a newer turn in it is taken as a push would bring it.
-    void PollInternetMatch(OnlineService& service);
+    void PollInternetMatch(OnlineService& service, double matchSeconds);
     void CheckServerStatus(const InternetMatchCommandResult& result);
     void DropWaitingFire();
     void TakeFinishedInternetMatch();
@@ -261,8 +267,7 @@ private:
     bool allowSleepAfter = true;
     // Game time not yet simulated, in seconds.
     double stepAccumulator = 0;
-    // The steps the current frame has run so far.
-    int32_t stepOfFrame = 0;
+    std::unique_ptr<NetworkSession> session;
     std::unique_ptr<GameView> view;
     std::unique_ptr<MatchStats> stats;
 };

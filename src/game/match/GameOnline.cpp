@@ -1,12 +1,15 @@
-// What the online service reports during a network match, taken once per step: the other
+// What the online service reports during a network match, which the network session of the
+// match's mode (NetworkSession.h) takes once a frame, between the frame's steps: the other
 // device's models and fire hints, its live aim and moves, the outcome of this device's sends,
 // the connection of a local-network match, which a host offers again and a guest tries to
 // regain, and what the backend tells an Internet match (GameOnlineInternet.cpp). Values from
-// the other device are checked before they reach a tank.
+// the other device are checked before they reach a tank. Hosting again is only asked of the
+// service; the message boxes open here, outside every step.
 #include "Game.h"
 
 #include "gameRandom.h"
 #include "NetRandom.h"
+#include "NetworkSession.h"
 #include "game/effects/gameEffects.h"
 #include "game/tanks/Tank.h"
 #include "game/terrain/dirtFall.h"
@@ -23,6 +26,7 @@
 #include "online/messages/matchMessages.h"
 #include "online/service/OnlineService.h"
 #include "online/service/OnlineServiceManager.h"
+#include "platform/cp_app.h"
 #include "platform/cp_box.h"
 #include "platform/cp_log.h"
 #include "scene/SceneManager.h"
@@ -35,9 +39,6 @@
 
 namespace {
 
-// A guest's wait before its next attempt to regain the host grows by a second an attempt, to
-// this many seconds.
-constexpr int32_t MAX_RECONNECT_WAIT = 10;
 // A relayed angle changes the shown angle when it moves by this much.
 constexpr double ANGLE_RELAY_STEP = 0.9;
 constexpr double MAX_RELAYED_POWER = 100;
@@ -58,30 +59,16 @@ bool sameId(const CommandId& a, const CommandId& b)
 
 void Game::ProcessOnlineUpdates()
 {
-    const std::shared_ptr<OnlineService> service = activeService();
-    if (!service || Records().shotInProgress)
-        return;
-    if (Records().phase != PHASE_GAME_OVER && Records().phase != PHASE_INTERNET_END && currentPlayerRecord().type == PLAYER_REMOTE)
-        Records().waitingForOpponent = true;
-    TakeMatchMakerResult(*service);
-    PollInternetMatch(*service);
-    // A run of relayed aim changes and moves is applied within the same step; any other update
-    // ends the step's share.
-    for (std::shared_ptr<OnlineServiceUpdate> update = service->updates.poll(); update;
-         update = service->updates.poll()) {
-        if (update->getKind() == OnlineServiceUpdate::NonSyncGameUpdate) {
-            ProcessNonSyncUpdate(*update);
-            continue;
-        }
-        cp_log("Game: Got online service update: %s\n", update->name());
-        ApplyServiceUpdate(*service, *update);
-        break;
-    }
-    TryReconnect();
+    cp_assertGameThread("Game::ProcessOnlineUpdates");
+    if (!session || session->Mode() != getGameMode())
+        session = NetworkSession::ForMode(getGameMode());
+    if (session)
+        session->Frame(*this);
 }
 
 void Game::ApplyServiceUpdate(OnlineService& service, const OnlineServiceUpdate& update)
 {
+    cp_assertGameThread("Game::ApplyServiceUpdate");
     switch (update.getKind()) {
     case OnlineServiceUpdate::LoggedOut:
         if (getGameMode() == GAME_MODE_INTERNET) {
@@ -153,6 +140,7 @@ void Game::ApplyServiceUpdate(OnlineService& service, const OnlineServiceUpdate&
 // values a tank can hold: anything else is logged and dropped.
 void Game::ProcessNonSyncUpdate(const OnlineServiceUpdate& update)
 {
+    cp_assertGameThread("Game::ProcessNonSyncUpdate");
     if (Records().phase == PHASE_OVERVIEW) {
         if (view)
             view->ShowTerrainOverview(false);
@@ -200,6 +188,7 @@ void Game::ProcessNonSyncUpdate(const OnlineServiceUpdate& update)
 
 void Game::ShowConnectionError(const std::array<uint8_t, 16>& id, const std::shared_ptr<std::string>& notice)
 {
+    cp_assertGameThread("Game::ShowConnectionError");
     if (getGameMode() == GAME_MODE_LAN)
         return;
     const bool hint = sameId(Network().fireHintId, id), model = sameId(Network().modelUpdateId, id);
@@ -222,35 +211,12 @@ void Game::ShowConnectionError(const std::array<uint8_t, 16>& id, const std::sha
     resetSharedInternetMatchList();
 }
 
-// A guest that lost its host tries again after a wait that grows by a second with every
-// attempt, to ten. The wait counts each frame's time once, however many steps the frame runs.
-void Game::TryReconnect()
-{
-    NetworkHandOver& network = Network();
-    if (network.connectionState != 2)
-        return;
-    if (stepOfFrame <= 1)
-        network.reconnectCountdown -= getCommonFrameTimer().elapsed / 1000.0;
-    if (network.reconnectCountdown > 0)
-        return;
-    const std::shared_ptr<OnlineService> service = activeService();
-    if (!service)
-        return;
-    if (network.reconnectAttempts < MAX_RECONNECT_WAIT)
-        ++network.reconnectAttempts;
-    cp_log("Game: Attempting to reconnect to host\n");
-    if (service->joinMatch(service->hostedUrl())) {
-        network.connectionState = 3;
-        cp_log("      waiting for connection\n");
-    }
-    network.reconnectCountdown = network.reconnectAttempts;
-}
-
 // This device's player aims or moves: the other device of a local-network match is told at
 // once. Moves always; the angle, power and slot when they differ from what was last relayed
 // for this player, which the model's latest entry of the player keeps.
 void Game::RelayAim(int kind, double requested, double sent)
 {
+    cp_assertGameThread("Game::RelayAim");
     if (!Network().networked || !Network().liveMoves || currentPlayerRecord().type != PLAYER_LOCAL)
         return;
     const std::shared_ptr<OnlineService> service = activeService();
@@ -296,6 +262,7 @@ void Game::RelayAim(int kind, double requested, double sent)
 // and the generator at the model's seed of the round.
 void Game::BeginNetworkShot()
 {
+    cp_assertGameThread("Game::BeginNetworkShot");
     ResetTanks();
     takeTankPosesAtWirePrecision();
     Network().networkShotPending = true;
@@ -303,6 +270,7 @@ void Game::BeginNetworkShot()
 
 void Game::SettleNetworkShot()
 {
+    cp_assertGameThread("Game::SettleNetworkShot");
     if (!Network().networkShotPending)
         return;
     Network().networkShotPending = false;
@@ -326,6 +294,7 @@ void Game::SettleNetworkShot()
 // device fires exactly the values the other one reads.
 void Game::SendFireHint()
 {
+    cp_assertGameThread("Game::SendFireHint");
     const std::shared_ptr<OnlineService> service = activeService();
     Tank* tank = currentTankPtr();
     if (!Network().networked || Network().hintApplied || !service || !tank || currentPlayerRecord().type != PLAYER_LOCAL)

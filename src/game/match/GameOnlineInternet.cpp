@@ -13,6 +13,7 @@
 #include "online/service/OnlineService.h"
 #include "online/service/OnlineServiceManager.h"
 #include "game/match/serverAnswers.h"
+#include "platform/cp_app.h"
 #include "platform/cp_box.h"
 #include "platform/cp_log.h"
 #include "platform/cp_push.h"
@@ -46,6 +47,7 @@ const std::string* pushValue(const std::map<std::string, std::string>& values, c
 
 void Game::TakeMatchMakerResult(OnlineService& service)
 {
+    cp_assertGameThread("Game::TakeMatchMakerResult");
     auto* maker = dynamic_cast<InternetMatchMaker*>(&service);
     if (!maker)
         return;
@@ -73,8 +75,9 @@ void Game::TakeMatchMakerResult(OnlineService& service)
     }
 }
 
-void Game::PollInternetMatch(OnlineService& service)
+void Game::PollInternetMatch(OnlineService& service, double matchSeconds)
 {
+    cp_assertGameThread("Game::PollInternetMatch");
     auto* maker = dynamic_cast<InternetMatchMaker*>(&service);
     const std::shared_ptr<InternetMatch> match = maker ? service.getCurrentMatch() : nullptr;
     const MatchRecords& records = Records();
@@ -83,7 +86,7 @@ void Game::PollInternetMatch(OnlineService& service)
         sinceMatchPoll = 0;
         return;
     }
-    sinceMatchPoll += GAME_STEP;
+    sinceMatchPoll += matchSeconds;
     if (sinceMatchPoll < MATCH_POLL_SECONDS || matchPollId != std::array<uint8_t, 16>{})
         return;
     sinceMatchPoll = 0;
@@ -92,6 +95,7 @@ void Game::PollInternetMatch(OnlineService& service)
 
 bool Game::ProcessPushMessage(const std::map<std::string, std::string>& values)
 {
+    cp_assertGameThread("Game::ProcessPushMessage");
     const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService();
     const std::shared_ptr<InternetMatch> match = service ? service->getCurrentMatch() : nullptr;
     if (!match)
@@ -119,6 +123,7 @@ bool Game::ProcessPushMessage(const std::map<std::string, std::string>& values)
 
 bool Game::TakeNewerMatchState(const std::string& latest, int32_t turn)
 {
+    cp_assertGameThread("Game::TakeNewerMatchState");
     const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService();
     const std::shared_ptr<InternetMatch> match = service ? service->getCurrentMatch() : nullptr;
     if (!match || match->turn >= turn || match->latestStateId == latest)
@@ -135,6 +140,7 @@ bool Game::TakeNewerMatchState(const std::string& latest, int32_t turn)
 
 void Game::CheckServerStatus(const InternetMatchCommandResult& result)
 {
+    cp_assertGameThread("Game::CheckServerStatus");
     const auto answer = result.payloadAs<ServerStatus>();
     if (!result.success || !answer) {
         cp_log("Status Check: connection timed out\n");
@@ -165,6 +171,7 @@ void Game::CheckServerStatus(const InternetMatchCommandResult& result)
 // again and may fire once more.
 void Game::DropWaitingFire()
 {
+    cp_assertGameThread("Game::DropWaitingFire");
     if (Records().fireState != FIRE_AWAITING_HINT)
         return;
     Fire(FIRE_NONE);
@@ -177,6 +184,7 @@ void Game::DropWaitingFire()
 // player 0 on this device.
 void Game::TakeFinishedInternetMatch()
 {
+    cp_assertGameThread("Game::TakeFinishedInternetMatch");
     const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService();
     const std::shared_ptr<InternetMatch> match = service ? service->getCurrentMatch() : nullptr;
     if (!match || match->status != MATCH_FINISHED)

@@ -97,11 +97,10 @@ void Game::Update()
         discardFrameTime = false;
     }
     stepAccumulator += timer.elapsed * speedFactor / 1000.0;
+    ProcessOnlineUpdates();
     // Exactly one step's time waits for the next frame.
-    stepOfFrame = 0;
     while (stepAccumulator > GAME_STEP && (stopAfterShots <= 0 || records.shotsEnded < stopAfterShots)) {
         stepAccumulator -= GAME_STEP;
-        ++stepOfFrame;
         Step();
     }
     // The view watches the match once a frame, in real time, and never inside a step: what the
@@ -113,10 +112,8 @@ void Game::Update()
 void Game::Step()
 {
     MatchRecords& records = Records();
-    if (records.phase != PHASE_CATCHING_UP && !records.shotInProgress &&
-        (records.phase != PHASE_FIRING || records.fireState == FIRE_AWAITING_HINT))
-        ProcessOnlineUpdates();
-    // A paused match keeps its network and its view going, and nothing else.
+    // A paused match keeps its view going, and nothing else; its network session runs between
+    // the frame's steps.
     if (!records.replaying && paused)
         return;
     DropShotOfStoppedScripts();

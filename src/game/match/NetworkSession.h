@@ -1,0 +1,54 @@
+// The link of a network match to the other device, one kind for each network mode: once a
+// frame, outside the match's fixed steps, it takes what the online service reported and hands
+// it to the match (models and fire hints through SyncToRound, live aim and moves, the outcome
+// of this device's sends), seeks a lost connection again, and opens the message boxes the
+// player must answer. Nothing it does waits for another thread: hosting and joining are asked
+// of the service, which answers with updates in a later frame. The match itself stays
+// deterministic per round, so taking a round between two frames rather than between two steps
+// changes no state the two devices compare. Game thread only.
+#pragma once
+
+#include <memory>
+
+class Game;
+class OnlineService;
+
+class NetworkSession {
+public:
+    virtual ~NetworkSession() = default;
+    // The session of a game mode; none for a match played on this device alone.
+    static std::unique_ptr<NetworkSession> ForMode(int mode);
+    int Mode() const { return mode; }
+    // Once a frame, before the frame's steps.
+    void Frame(Game& game);
+
+protected:
+    explicit NetworkSession(int gameMode) : mode(gameMode) {}
+    // Before the service's updates are taken: what the mode asks of its own (the backend's
+    // answers of an Internet match). The match time of the frame, in seconds.
+    virtual void BeforeUpdates(Game&, OnlineService&, double) {}
+    // After them: the connection, sought again where it was lost. The frame's real time.
+    virtual void AfterUpdates(Game&, OnlineService&, double) {}
+
+private:
+    const int mode;
+};
+
+// A local-network match: a guest that lost its host seeks it again.
+class LanSession : public NetworkSession {
+public:
+    LanSession();
+
+protected:
+    void AfterUpdates(Game& game, OnlineService& service, double seconds) override;
+};
+
+// An Internet match: the backend's answers to the match's own requests, and its record asked
+// for while the opponent plays, since this desktop has no push service.
+class InternetSession : public NetworkSession {
+public:
+    InternetSession();
+
+protected:
+    void BeforeUpdates(Game& game, OnlineService& service, double seconds) override;
+};
