@@ -18,7 +18,6 @@
 #include "game/netmodel/matchModelState.h"
 #include "game/netmodel/modelWire.h"
 
-#include "common/commonTiming.h"
 #include "online/channel/OnlineServiceUpdate.h"
 #include "online/internetmatch/InternetMatch.h"
 #include "online/internetmatch/SharedInternetMatchList.h"

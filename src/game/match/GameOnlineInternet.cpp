@@ -4,7 +4,6 @@
 // the match it names. A push is outside input: its ids and turn must have the backend's form
 // before the match asks for the state they name.
 #include "Game.h"
-#include "matchPhysics.h"
 
 #include "common/art/commonSpinner.h"
 #include "online/backend/ParseOnlineService.h"

@@ -200,7 +200,8 @@ bool ENetOnlineService::joinMatch(const std::string& url)
     HostCommand command{HostCommand::JOIN};
     command.address = target->address;
     command.port = target->port;
-    command.message = NetworkMessageFactory::instance().makeJoinedMessage(model ? model->getLocalPlayerMetadata() : "{}");
+    const std::string metadata = model ? model->getLocalPlayerMetadata() : "{}";
+    command.message = NetworkMessageFactory::instance().makeJoinedMessage(metadata);
     post(std::move(command));
     return true;
 }
@@ -235,8 +236,9 @@ void ENetOnlineService::ownerLoop()
         }
         if (!enetHost && restartAt && std::chrono::steady_clock::now() >= *restartAt) {
             cp_log("ENetOnlineService: the host is made again\n");
-            restartAt = createHost(hostAddress, port) ? std::nullopt
-                                                      : std::optional(std::chrono::steady_clock::now() + std::chrono::seconds(1));
+            restartAt.reset();
+            if (!createHost(hostAddress, port))
+                restartAt = std::chrono::steady_clock::now() + std::chrono::seconds(1);
         }
         if (enetHost)
             serviceHost();
