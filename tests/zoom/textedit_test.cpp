@@ -196,6 +196,27 @@ TEST_F(TextEditTest, APasswordShowsMasksButTheLastTypedCharacterForHalfASecond)
     EXPECT_NE(saved.find("echoMode=\"password\""), std::string::npos);
 }
 
+TEST_F(TextEditTest, ASavedPasswordFieldTellsNothingOfItsPasswordAndLoadsBackToTheSameSave)
+{
+    for (const char* attributes : {"echoMode=\"password\" text=\"secret\"",
+                                   "echoMode=\"password\" text=\"secret\" hasFocusFlag=\"TRUE\" inputMask=\"abc\"",
+                                   "echoMode=\"password\" text=\"\"", "text=\"shown\""}) {
+        SCOPED_TRACE(attributes);
+        zoom->Reset();
+        ASSERT_TRUE(LoadText(document(std::string("<TEXTEDIT id=\"f\" ") + attributes + "/>"), false)) << Log();
+        std::string first;
+        zoom->Serialize(first, SAVE_SIMPLIFIED);
+        EXPECT_EQ(first.find("secret"), std::string::npos) << first;
+        EXPECT_EQ(first.find("**"), std::string::npos) << "the mask tells the password's length: " << first;
+
+        zoom->Reset();
+        ASSERT_TRUE(LoadText(first, false)) << Log();
+        std::string second;
+        zoom->Serialize(second, SAVE_SIMPLIFIED);
+        EXPECT_EQ(second, first);
+    }
+}
+
 TEST_F(TextEditTest, AttributesReadBackInTheirForms)
 {
     Load();
