@@ -280,6 +280,14 @@ void ZTextEdit::GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const
     if (engine.echoMode == EzTextEdit::password)
         for (const char* name : kMeasuredFromTheText)
             set.erase(name);
+    // The caret of a field the keyboard focus has gone from: read back, it would take the
+    // keyboard focus.
+    if (!SavesFocus()) {
+        if (includeAll)
+            set["hasFocusFlag"] = flagText(false);
+        else
+            set.erase("hasFocusFlag");
+    }
 }
 
 void ZTextEdit::InstallCallback(int index)
