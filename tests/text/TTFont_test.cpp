@@ -128,6 +128,44 @@ TEST(TTFont, FilesThatAreMissingOrNotFontsFailWithALogLine)
     EXPECT_NE(readTextFile(folders.Save("log.txt")).find("TrueType: Unable to set pixel sizes"), std::string::npos);
 }
 
+// huge-glyph.ttf is tests/fuzz/support/tinyFont.py --huge-b: 'A' an ordinary triangle, 'B' a
+// box 30 em square.
+TEST(TTFont, AGlyphManyTimesLargerThanItsSizeIsRefusedBeforeItIsRendered)
+{
+    TempFolders folders;
+    const std::string file = std::string(TEXT_FIXTURES) + "/huge-glyph.ttf";
+    SpriteSheet sheet;
+    ASSERT_TRUE(sheet.Create(256, 256, 256));
+    sheet.SetLayoutOnly(true);
+    const struct {
+        int points;
+        const char* reported;
+    } cases[] = {
+        {6, "180 x 180 pixels at a size of 6, more than 32 a side"},
+        {37, "1110 x 1110 pixels at a size of 37, more than 156 a side"},
+        {200, "6000 x 6000 pixels at a size of 200, more than 808 a side"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.points);
+        TTFont font;
+        ASSERT_TRUE(font.Load(file.c_str(), c.points, 72, "AB", nullptr));
+        font.AttachSpriteSheet(&sheet, false);
+        EXPECT_TRUE(font.GetGlyph('A', true).loaded);
+        EXPECT_FALSE(font.GetGlyph('B', true).loaded);
+        EXPECT_EQ(font.StringWidth("B"), 0);
+        // A long text of the refused glyph lays out only the glyphs that were drawn.
+        const std::string text = std::string(3000, 'B') + "A";
+        const int vertices = font.CountStringVertices(text.c_str());
+        EXPECT_EQ(vertices, font.CountStringVertices("A"));
+        EXPECT_LE(vertices, 6 * 9);
+        const std::string log = readTextFile(folders.Save("log.txt"));
+        const std::string line = "TrueType: glyph 3 of " + file + " is " + c.reported + "; it is not drawn\n";
+        const size_t at = log.find(line);
+        EXPECT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "reported once, whatever the lookups: " << log;
+    }
+}
+
 TEST(TTFont, AFontFileIsReadOnceWhileAnyFontUsesIt)
 {
     TempFolders folders;

@@ -196,6 +196,67 @@ TEST_F(TextEditTest, APasswordShowsMasksButTheLastTypedCharacterForHalfASecond)
     EXPECT_NE(saved.find("echoMode=\"password\""), std::string::npos);
 }
 
+TEST_F(TextEditTest, ASavedPasswordFieldTellsNothingOfItsPasswordAndLoadsBackToTheSameSave)
+{
+    for (const char* attributes : {"echoMode=\"password\" text=\"secret\"",
+                                   "echoMode=\"password\" text=\"secret\" hasFocusFlag=\"TRUE\" inputMask=\"abc\"",
+                                   "echoMode=\"password\" text=\"\"", "text=\"shown\""}) {
+        SCOPED_TRACE(attributes);
+        zoom->Reset();
+        ASSERT_TRUE(LoadText(document(std::string("<TEXTEDIT id=\"f\" ") + attributes + "/>"), false)) << Log();
+        std::string first;
+        zoom->Serialize(first, SAVE_SIMPLIFIED);
+        EXPECT_EQ(first.find("secret"), std::string::npos) << first;
+        EXPECT_EQ(first.find("**"), std::string::npos) << "the mask tells the password's length: " << first;
+
+        zoom->Reset();
+        ASSERT_TRUE(LoadText(first, false)) << Log();
+        std::string second;
+        zoom->Serialize(second, SAVE_SIMPLIFIED);
+        EXPECT_EQ(second, first);
+    }
+}
+
+TEST_F(TextEditTest, ASaveNamesOnlyTheHolderOfTheKeyboardFocusAndLoadsBackToTheSameSave)
+{
+    // Documents after whose loading a focus flag or a caret is left where the keyboard focus
+    // no longer is.
+    const struct {
+        const char* body;
+        const char* holder;
+    } cases[] = {
+        {"<TEXTEDIT id=\"a\" hasFocusFlag=\"TRUE\"/><TEXTEDIT id=\"b\" hasFocusFlag=\"TRUE\"/>", "b"},
+        {"<OBJECT id=\"a\" focusFlag=\"TRUE\"/><TEXTEDIT id=\"b\" hasFocusFlag=\"TRUE\"/>", "b"},
+        {"<TEXTEDIT id=\"a\" hasFocusFlag=\"TRUE\"/><OBJECT id=\"b\" focusFlag=\"TRUE\"/>", "b"},
+        {"<TEXTEDIT id=\"a\" hasFocusFlag=\"TRUE\" focusFlag=\"FALSE\"/>", nullptr},
+    };
+    // Only what the document says: no serial numbers, no state beside the tree.
+    const uint32_t flags = SAVE_SIMPLIFIED | SAVE_NO_SERIAL_NUMBERS | SAVE_NO_SCRIPTING_PERSISTENCE |
+                           SAVE_NO_MOUSE_STATE | SAVE_NO_KEYBOARD_FOCUS;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        zoom->Reset();
+        ASSERT_TRUE(LoadText(document(c.body), false)) << Log();
+        std::string first;
+        zoom->Serialize(first, flags);
+        const size_t focus = first.find("focusFlag=\"TRUE\"");
+        if (c.holder) {
+            ASSERT_NE(focus, std::string::npos) << first;
+            EXPECT_NE(first.rfind(std::string("id=\"") + c.holder + "\"", first.find('>', focus)), std::string::npos);
+            EXPECT_EQ(first.find("focusFlag=\"TRUE\"", first.find('>', focus)), std::string::npos)
+                << "one element holds the focus: " << first;
+        } else {
+            EXPECT_EQ(focus, std::string::npos) << first;
+        }
+
+        zoom->Reset();
+        ASSERT_TRUE(LoadText(first, false)) << Log();
+        std::string second;
+        zoom->Serialize(second, flags);
+        EXPECT_EQ(second, first);
+    }
+}
+
 TEST_F(TextEditTest, AttributesReadBackInTheirForms)
 {
     Load();

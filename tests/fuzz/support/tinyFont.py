@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Writes a TrueType font of a few hundred bytes for the seed corpus of the font target.
 
-    tests/fuzz/support/tinyFont.py OUTPUT [PREFIX]
+    tests/fuzz/support/tinyFont.py [--huge-b] OUTPUT [PREFIX]
 
 The font has 1000 units to the em and four glyphs: the missing glyph (a box), the space,
 'A' (a triangle) and 'B' (a square with a square hole, two contours). PREFIX (text) is
 written before the font followed by a zero byte, which is the form the font target reads.
+With --huge-b, 'B' is a box 30 em square, as a hostile font may draw one.
 """
 import os
 import struct
@@ -41,12 +42,13 @@ def box(x0, y0, x1, y1):
     return [(x0, y0), (x0, y1), (x1, y1), (x1, y0)]  # clockwise: filled
 
 
-def font():
+def font(huge_b=False):
     glyphs = [
         glyph([box(50, 0, 450, 700)]),
         b"",
         glyph([[(0, 0), (300, 700), (600, 0)]]),
-        glyph([box(50, 0, 550, 700), list(reversed(box(150, 100, 450, 600)))]),
+        glyph([box(0, 0, 30000, 30000)] if huge_b else
+              [box(50, 0, 550, 700), list(reversed(box(150, 100, 450, 600)))]),
     ]
     advances = [500, 250, 600, 600]
     codes = {0x20: 1, 0x41: 2, 0x42: 3}
@@ -91,6 +93,10 @@ def font():
 
 
 if __name__ == "__main__":
-    prefix = os.fsencode(sys.argv[2]) + b"\0" if len(sys.argv) > 2 else b""
-    with open(sys.argv[1], "wb") as output:
-        output.write(prefix + font())
+    arguments = sys.argv[1:]
+    huge_b = "--huge-b" in arguments
+    if huge_b:
+        arguments.remove("--huge-b")
+    prefix = os.fsencode(arguments[1]) + b"\0" if len(arguments) > 1 else b""
+    with open(arguments[0], "wb") as output:
+        output.write(prefix + font(huge_b))

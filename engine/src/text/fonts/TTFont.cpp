@@ -164,6 +164,7 @@ void TTFont::Clear()
     missingGlyph = Glyph();
     sheet = nullptr;
     refused.clear();
+    unrenderable.clear();
     ascent = maxCharacterWidth = maxCharacterHeight = extraSpacing = 0;
     topAligned = false;
 }
@@ -284,11 +285,32 @@ bool TTFont::LoadPixelSize(const char* facePath, int pixelWidth, int pixelHeight
 
 bool TTFont::renderGlyph(FT_FaceRec_* from, unsigned glyphIndex, bool fallback, Glyph& glyph)
 {
-    if (FT_Load_Glyph(from, glyphIndex, FT_LOAD_RENDER) != 0) {
+    const std::pair<int, unsigned> key{fallback ? 1 : 0, glyphIndex};
+    if (unrenderable.count(key))
+        return false;
+    // Loaded first and rendered once its size is known to be sane: the rendering allocates
+    // the whole bitmap.
+    if (FT_Load_Glyph(from, glyphIndex, FT_LOAD_DEFAULT) != 0) {
+        unrenderable.insert(key);
         cp_log("error loading charIndex %li\n", long(glyphIndex));
         return false;
     }
     const FT_GlyphSlot slot = from->glyph;
+    const int em = std::max<int>(from->size->metrics.x_ppem, from->size->metrics.y_ppem);
+    const double limit = double(kMaxGlyphEms) * em + kGlyphSlackPixels;
+    const double width = std::ceil(double(slot->metrics.width) / 64);
+    const double height = std::ceil(double(slot->metrics.height) / 64);
+    if (width > limit || height > limit) {
+        unrenderable.insert(key);
+        cp_log("TrueType: glyph %u of %s is %.0f x %.0f pixels at a size of %d, more than %.0f a side; it is not drawn\n",
+               glyphIndex, fallback ? fallbackPath.c_str() : path.c_str(), width, height, em, limit);
+        return false;
+    }
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) {
+        unrenderable.insert(key);
+        cp_log("error loading charIndex %li\n", long(glyphIndex));
+        return false;
+    }
     glyph.loaded = true;
     glyph.fromFallback = fallback;
     glyph.width = wholePixels(slot->metrics.width);

@@ -18,6 +18,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct FT_FaceRec_;
@@ -43,6 +44,11 @@ public:
     };
     // Font files larger than this are refused.
     static constexpr size_t kMaxFontFileBytes = 64u << 20;
+    // A glyph wider or taller than this many em squares (plus a few pixels of rounding) at
+    // the face's size is refused before it is rendered: a font file may make a small size's
+    // glyph thousands of pixels wide, and its image and sprite pieces grow with its area.
+    static constexpr int kMaxGlyphEms = 4;
+    static constexpr int kGlyphSlackPixels = 8;
 
     TTFont();
     ~TTFont() override;
@@ -136,6 +142,9 @@ private:
     // Glyph images the sheet refused (too large for its pages): they draw nothing and are not
     // offered again, which would copy them once per character drawn, until the sheet changes.
     std::set<const Image*> refused;
+    // Glyphs that failed to load or were too large to render, by face (0 main, 1 fallback)
+    // and index: each is reported once, not loaded again at every lookup of its character.
+    std::set<std::pair<int, unsigned>> unrenderable;
     double ascent = 0;
     double maxCharacterWidth = 0;
     double maxCharacterHeight = 0;

@@ -370,6 +370,11 @@ public:
 protected:
     // For subclasses that set up their own part before ZObject's.
     void MarkTreeOrderStale();
+    // Whether a save writes the object's focus as set: only the holder of the keyboard focus
+    // (or an object of no interface) is saved with it. Read back, a focus flag takes the
+    // keyboard focus, so the flag left on an object the focus has gone from could not load
+    // back as it was.
+    bool SavesFocus() const;
     // The handler steps of a subclass's UpdateSelf and DoSelf run with handlers: "OnStart"
     // once, then the cached "OnUpdate" ("OnDo" with deltaTime); the late ones close them.
     void RunStartAndUpdateHandlers();

@@ -397,6 +397,8 @@ void ZObject::GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const
         if (overrideImplicitDimensionsFlag && (name == "implicitWidth" || name == "implicitHeight"))
             continue;
         GetAttributeValue(name, text);
+        if (entry.index == FOCUS_FLAG && !SavesFocus())
+            text = flagText(false);
         if (includeAll || text != entry.defaultText)
             set.emplace(name, text);
     }
@@ -407,6 +409,11 @@ void ZObject::GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const
                 set.emplace(entry.name, text);
         }
     }
+}
+
+bool ZObject::SavesFocus() const
+{
+    return !zoom || zoom->keyboardFocus == this;
 }
 
 void ZObject::SetAttribute(const std::string& name, const std::string& text)

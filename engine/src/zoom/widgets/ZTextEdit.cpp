@@ -18,6 +18,10 @@ namespace {
 const char* const kTextEditHandlerNames[] = {"OnTab",         "OnAlways",     "OnAccepted", "OnEditingFinished",
                                              "OnTextChanged", "OnTextEdited", "OnFocusIn",  "OnFocusOut"};
 const char* const kEchoModes[] = {"normal", "password"};
+const char* const kMeasuredFromTheText[] = {
+    "text",           "displayText",      "length",         "lineCount",       "cursorPosition",
+    "textVisualTop",  "textVisualBottom", "textVisualLeft", "textVisualRight", "textVisualWidth",
+    "textVisualHeight", "ensureVisibleXOffset", "ensureVisibleYOffset", "implicitWidth", "implicitHeight"};
 
 } // namespace
 
@@ -271,9 +275,19 @@ bool ZTextEdit::GetAttributeValue(const std::string& name, std::string& text) co
 void ZTextEdit::GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const
 {
     ZObject::GetModifiedAttributes(set, includeAll);
-    // A password stays out of saved documents; only its mask is shown.
+    // A password stays out of saved documents, and so does all that is measured from it: its
+    // mask and the mask's size would tell its length, and none of it could load back without it.
     if (engine.echoMode == EzTextEdit::password)
-        set.erase("text");
+        for (const char* name : kMeasuredFromTheText)
+            set.erase(name);
+    // The caret of a field the keyboard focus has gone from: read back, it would take the
+    // keyboard focus.
+    if (!SavesFocus()) {
+        if (includeAll)
+            set["hasFocusFlag"] = flagText(false);
+        else
+            set.erase("hasFocusFlag");
+    }
 }
 
 void ZTextEdit::InstallCallback(int index)
