@@ -200,6 +200,8 @@ void redrawGraphics()
 void resizeGraphics()
 {
     rebuildScreenArt();
+    // The notification line keeps under the match's title, which moves with the screen's scale.
+    setupNotificationOverlay(&getGameFonts().c64);
     showCommonPleaseStandBy(true);
     resizeCommonGraphics();
     freeTerrainViewerTexture();

@@ -23,6 +23,8 @@ namespace {
 
 constexpr double kNameLeft = 147.19354838709677;
 constexpr int kPanelLeft = 450, kPanelTop = 117, kPanelRight = 767, kPanelBottom = 353;
+// The details panel's inner box, to which all its texts are clipped.
+constexpr int kInnerLeft = 460, kInnerTop = 194, kInnerRight = 758, kInnerBottom = 344;
 constexpr int kDetailCentre = 609;
 constexpr double kFrameAlpha = 48 / 255.0;
 
@@ -187,8 +189,8 @@ void GameListView::drawDetails()
     fillDesignRect(kPanelLeft, tabTop, tabRight, kPanelTop + 1, 0.15, 0.15, 0.15, 1);
     fillDesignRect(kPanelLeft, kPanelTop, kPanelRight, kPanelBottom, 0.15, 0.15, 0.15, 1);
     small.Draw(457, int(kPanelTop - captionHeight - 2), "Game Details:");
-    fillDesignRect(459, 193, 759, 345, 0.7, 0.7, 0.7, 1);
-    fillDesignRect(460, 194, 758, 344, 0.25, 0.25, 0.25, 1);
+    fillDesignRect(kInnerLeft - 1, kInnerTop - 1, kInnerRight + 1, kInnerBottom + 1, 0.7, 0.7, 0.7, 1);
+    fillDesignRect(kInnerLeft, kInnerTop, kInnerRight, kInnerBottom, 0.25, 0.25, 0.25, 1);
 
     AFont& medium = getGameFonts().font16;
     setUpFont(medium, 2);
@@ -201,11 +203,11 @@ void GameListView::drawDetails()
     }
     drawMatchButtons();
 
-    const SpriteSheet& sheet = getCommonNativeSheet();
+    // The fonts draw in design units and map their clip rectangle to the screen as they map the
+    // text, so the inner box is given in design units too.
     for (AFont* font : std::initializer_list<AFont*>{&small, &medium, &getGameFonts().font20}) {
         font->SetClipping(true);
-        font->SetClipRect(int(sheet.ToScreenX(460)), int(sheet.ToScreenY(194)), int(sheet.ToScreenX(758)),
-                          int(sheet.ToScreenY(344)));
+        font->SetClipRect(kInnerLeft, kInnerTop, kInnerRight, kInnerBottom);
     }
     const InternetMatch& match = *selectedMatch;
     setUpFont(small, 1);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -117,6 +118,56 @@ TEST(MatchScreen, PlayersWithoutWeaponsPassToADrawThatKeepsItsResultUnderThePlay
     auto yellow = [](const uint8_t* p, int, int) { return p[0] > 200 && p[1] > 200 && p[2] < 80; };
     EXPECT_GT(countPixels(picture, 500, 90, 780, 135, bright), 300) << "the question";
     EXPECT_GT(countPixels(picture, 500, 270, 780, 330, yellow), 300) << "the draw's text";
+}
+
+// A notification that arrives on the end screen ("Snapshot taken!" after a share) stands in a
+// line of its own, between the title "Game Over" and the question "PLAY AGAIN ?", on a wide and
+// on a 4:3 screen: down the middle of the screen's top the three texts are three separate bands
+// of lit rows. A notification over the title or over the question merges two of them.
+TEST(MatchScreen, ANotificationOnTheEndScreenCoversNeitherTheTitleNorTheQuestion)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string match = folders.Temp("draw.json"), script = folders.Temp("end.events");
+    writeTextFile(match, R"({"mode": 1, "terrainType": 3, "player1": {"type": 0, "color": 2, "weapons": ""},
+                             "player2": {"type": 0, "color": 6, "weapons": ""}})");
+    // Space leaves the overview; the players, who hold no weapon, pass to a draw; the question
+    // is up by frame 700.
+    writeTextFile(script, "30 KEYDOWN SPACE 0 0 0 0 0\n31 KEYUP SPACE 0 0 0 0 0\n"
+                          "700 PUSH alert=\"Snapshot taken!\"\n");
+    struct Screen {
+        int width, height;
+        double scale, top; // the design screen's scale and its top row on this screen
+    };
+    for (const Screen screen : {Screen{800, 480, 1, 0}, Screen{1024, 768, 1.28, 76.8}}) {
+        const std::string size = std::to_string(screen.width) + "x" + std::to_string(screen.height);
+        SCOPED_TRACE(size);
+        const std::string shot = folders.Temp("end" + size + ".png");
+        ASSERT_EQ(runGame("--headless --size " + size + " --frame-ms 40 --scene GAME --seed 7 --match " + match +
+                          " --events " + script + " --frames 760 --screenshot " + shot),
+                  0);
+        EXPECT_NE(readTextFile(folders.Save("log.txt")).find("the match is over"), std::string::npos);
+        const Picture picture = loadPicture(shot);
+        ASSERT_EQ(picture.width, screen.width);
+        // The middle quarter of the screen's width, from its top to the design screen's row 100
+        // (above the answers YES / NO).
+        const int left = screen.width * 3 / 8, right = screen.width * 5 / 8;
+        const int bottom = int(screen.top + 100 * screen.scale);
+        std::vector<std::pair<int, int>> bands;
+        for (int y = 0; y <= bottom; ++y) {
+            const bool lit = countPixels(picture, left, y, right, y, [](const uint8_t* p, int, int) {
+                                 return p[0] + p[1] + p[2] > 360;
+                             }) >= 2;
+            if (lit && (bands.empty() || bands.back().second != y - 1))
+                bands.emplace_back(y, y);
+            else if (lit)
+                bands.back().second = y;
+        }
+        std::string found;
+        for (const auto& band : bands)
+            found += " " + std::to_string(band.first) + "-" + std::to_string(band.second);
+        EXPECT_EQ(bands.size(), 3u) << "title, notification, question; lit rows:" << found;
+    }
 }
 
 // The match leads its shots on in its own steps and the view only watches it, so neither the

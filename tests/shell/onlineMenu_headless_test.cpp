@@ -94,6 +94,41 @@ TEST(OnlineMenuFlow, AnInvitationSentWhileTheGameListIsOpenShowsByItself)
         << "the accept button of the invitation\n" << log;
 }
 
+// On a 1280 x 720 screen the game details stand scaled by 1.5 and 40 pixels in from the left,
+// and their texts are clipped to the inner box (1 px in from x 730-1177, rows 291-516): the
+// invitation's sender, its two lines and the whole "Match ID:" line at the box's bottom show,
+// not only the pieces that fall where the box would be on an 800 x 480 screen.
+TEST(OnlineMenuFlow, TheGameDetailsShowTheirTextsWholeOnAWideScreen)
+{
+    TempFolders folders;
+    ASSERT_TRUE(useBackendEnv()) << "no backend: KELVADOR_BACKEND_DIR/env";
+    const std::string ann = uniqueName("da"), bob = uniqueName("db");
+    Device annDevice(folders, "ann"), bobDevice(folders, "bob");
+    ASSERT_TRUE(has(annDevice.run(signUp(ann, "secret-a")), "Online: signup ok"));
+    ASSERT_TRUE(has(bobDevice.run(signUp(bob, "secret-b") + "addfriend " + ann + "\ninvite " + ann + "\n"),
+                    "Online: invite ok"));
+
+    const std::string shot = folders.Temp("details.png");
+    const std::string log =
+        annDevice.play("--headless --size 1280x720 --scene ONLINEMENU --frames 400 --screenshot " + shot);
+    const Picture details = loadPicture(shot);
+    ASSERT_EQ(details.width, 1280);
+    // Bob's name in his red, then "Wants to play a game" / "of Kelvador with you!" in white.
+    EXPECT_GT(countPixels(details, 760, 355, 1150, 392,
+                          [](const uint8_t* p, int, int) { return p[0] > 180 && p[1] < 60 && p[2] < 60; }),
+              200)
+        << "the sender's name\n" << log;
+    EXPECT_GT(countPixels(details, 760, 395, 1150, 455,
+                          [](const uint8_t* p, int, int) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }),
+              600)
+        << "the invitation's two lines\n" << log;
+    // "Match ID:" in dim grey on the box's darker grey, right-justified at 1162: its left part.
+    EXPECT_GT(countPixels(details, 940, 490, 1060, 515,
+                          [](const uint8_t* p, int, int) { return p[0] > 75 && p[0] == p[1] && p[1] == p[2]; }),
+              150)
+        << "the match id line's start\n" << log;
+}
+
 TEST(OnlineMenuFlow, InvitationsAreRefusedAndCancelled)
 {
     TempFolders folders;

@@ -5,7 +5,9 @@
 #include "online/service/OnlineServiceManager.h"
 #include "notificationOverlay.h"
 
+#include "common/art/commonSheets.h"
 #include "common/sound/SoundCache.h"
+#include "graphics/banks/SpriteSheet.h"
 #include "platform/audio/cp_sound.h"
 #include "platform/cp_app.h"
 #include "platform/cp_log.h"
@@ -17,6 +19,8 @@
 #include "text/fonts/AFont.h"
 #include "text/console/CommandConsole.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
@@ -24,6 +28,8 @@ namespace {
 
 constexpr double kTickSeconds = 0.004;
 constexpr double kFadeSeconds = 9;
+// Where the match screen's title line begins (the top of the screen's design rectangle + 5).
+constexpr double kTitleDesignRow = 5;
 constexpr uint32_t kBulletinRecheckMs = 900000;
 
 struct Overlay {
@@ -170,14 +176,17 @@ void setupNotificationOverlay(AFont* font)
 {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     cp_getSafeArea(&x0, &y0, &x1, &y1);
-    // The screens' own titles ("Game Over", "Target Practice", the volley) stand in the top
-    // rows; a notification begins below them so that neither covers the other.
-    int titleRows = 0;
+    // The match's title line ("Game Over", "Target Practice", the volley) is drawn in this font a
+    // few design rows below the screen's top, and the end of a match asks its question not far
+    // under it: a notification begins on the row right under the title, so that its first line
+    // covers neither, whatever the screen's scale.
+    int top = y0;
     if (font) {
         font->SetVirtualCoordinates(0);
-        titleRows = 3 * int(font->MaxCharacterHeight(false) + 1);
+        const double titleBottom = getCommonNativeSheet().ScaleY(kTitleDesignRow) + font->MaxCharacterHeight(false);
+        top = std::max(y0, int(std::ceil(titleBottom)) + 1);
     }
-    setupNotificationOverlayIn(font, x0, y0 + titleRows, x1 - x0, y1 - y0 - titleRows);
+    setupNotificationOverlayIn(font, x0, top, x1 - x0, y1 - top);
 }
 
 void setupNotificationOverlayIn(AFont* font, int x, int y, int width, int height)

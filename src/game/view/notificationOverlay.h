@@ -18,8 +18,8 @@ class CommandConsole;
 
 void loadOverlayAssets();
 void freeOverlayAssets();
-// Sets the console up across the safe area with the font and installs the platform's
-// notification and push callbacks.
+// Sets the console up across the safe area below the match screen's title line, with the
+// font, and installs the platform's notification and push callbacks; again after a resize.
 void setupNotificationOverlay(AFont* font);
 // The same over a screen rectangle of the caller's.
 void setupNotificationOverlayIn(AFont* font, int x, int y, int width, int height);
