@@ -20,6 +20,7 @@
 #include "text/fonts/AFont.h"
 #include "text/fonts/BitFont.h"
 #include "text/fonts/TTFont.h"
+#include "text/fonts/colorCodes.h"
 #include "weapons/packs/weaponlist.h"
 
 #include <algorithm>
@@ -72,6 +73,23 @@ void colourOf(int32_t colour, double& r, double& g, double& b)
     r = c[0] / 255.0;
     g = c[1] / 255.0;
     b = c[2] / 255.0;
+}
+
+// The shade of a player's colour code in the name over the panel: the codes' pure blue and
+// dark purple hardly show on the black screen, so those two read lighter; the others keep the
+// code's own shade.
+void setNameShade(AFont& font, int32_t colour, bool readable)
+{
+    const int code = '0' + std::clamp(colour, 0, 9);
+    for (const DefaultColorCode& d : kDefaultColorCodes)
+        if (d.code == code)
+            font.SetColorCodeColor(code, d.r, d.g, d.b);
+    if (!readable)
+        return;
+    if (code == '7')
+        font.SetColorCodeColor(code, 0.45, 0.45, 1);
+    else if (code == '8')
+        font.SetColorCodeColor(code, 0.65, 0.45, 1);
 }
 
 AFont& smallFont()
@@ -513,7 +531,10 @@ void ShopView::DrawPanel(int32_t q) const
     const int32_t middle = std::clamp(int32_t((panel.left + panel.right) / 2), int32_t(width / 2 + 2),
                                       int32_t(DESIGN_WIDTH - width / 2 - 2));
     font.SetTransform(0, 1, 1, textOpacity);
+    // The font is shared: its code takes the readable shade for this name only.
+    setNameShade(font, player.color, true);
     font.Drawf(middle, panel.top - int32_t(font.MaxCharacterHeight(false)) - 8, "^%i%s", int(player.color), name);
+    setNameShade(font, player.color, false);
     font.SetTransform(0, 1, 1, 1);
 
     // The picked weapons, the one in flight only once it has landed; their names in white,

@@ -464,6 +464,23 @@ TEST(Headless, APersonPicksInTheShopWithTheArrowKeysReturnAndTheWheel)
     EXPECT_EQ(picks[2].row, 1) << log;
 }
 
+// The names over the panels read on the black screen in every player colour, the blue and
+// the purple too, whose plain colour codes hardly show there.
+TEST(Headless, EveryPlayersNameReadsOverItsPanelInTheShop)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string match = folders.Temp("match.json"), shot = folders.Temp("shop.png");
+    writeTextFile(match, R"({"mode": 0, "player1": {"name": "ANN", "color": 8, "type": 0},
+                             "player2": {"name": "CPU 3", "color": 7, "type": 1, "difficulty": 2}})");
+    ASSERT_EQ(runGame("--headless --size 800x480 --scene SHOP --seed 7 --frames 30 --match " + match +
+                      " --screenshot " + shot),
+              0);
+    // The names' line, above the panels' tops at 75.
+    for (const int x : {15, 605})
+        EXPECT_GT(countBright(shot, x, 40, x + 180, 70).inside, 20) << "the name over the panel at " << x;
+}
+
 // The shop at a new screen size is laid out as a shop started at that size: the list, quick
 // pick and the back button move with the screen's height, the list keeps its row and the panels
 // their picks. The run to compare with starts at the new size and goes through the same change
