@@ -138,6 +138,7 @@ void MenuViewCommon_Old::CreateWidgets()
     setUpList(difficultyList, 60, 210, 740, 300, 10);
     for (int row = 0; row < 10; ++row)
         difficultyList.SetRowText(row, kDifficultyRows[row]);
+    difficultyList.SetRowCallback([this](int row, int x, int y) { DrawDifficultyRow(row, x, y); });
     SetUpFontColors();
 }
 

@@ -60,6 +60,7 @@ private:
     void DrawDifficultyPage();
     void DrawContinue();
     void DrawColorRow(int row, int x, int y);
+    void DrawDifficultyRow(int row, int x, int y);
     // The chisel font's text, left-justified (0), right-justified (1) or centred (2), with its
     // middle on y.
     void DrawLabel(int x, int y, int justification, const char* text);

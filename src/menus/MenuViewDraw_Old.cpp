@@ -12,6 +12,8 @@
 #include "text/fonts/BitFont.h"
 
 #include <cstdio>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -90,6 +92,26 @@ void MenuViewCommon_Old::DrawDifficultyPage()
     DrawLabel(688, 330, 2, "^OHARD");
     DrawContinue();
     backButton.Draw(0);
+}
+
+// The difficulty's number over a faint light rim: the run of shades from blue to red passes
+// through greys that hardly show on the dark list.
+void MenuViewCommon_Old::DrawDifficultyRow(int row, int x, int y)
+{
+    const char* text = difficultyList.GetRowText(row);
+    if (!text)
+        return;
+    BitFont& font = getGameFonts().chisel;
+    const int top = int(y - font.MaxCharacterHeight(false) / 2);
+    const std::string plain = font.StripColorCodes(text);
+    font.SetColorCodes(false);
+    font.SetColor(1, 1, 1);
+    font.SetTransform(0, 1, 1, 0.6);
+    for (const auto& [dx, dy] : {std::pair{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}})
+        font.Draw(x + dx, top + dy, plain.c_str());
+    font.SetTransform(0, 1, 1, 1);
+    font.SetColorCodes(true);
+    font.Draw(x, top, text);
 }
 
 void MenuViewCommon_Old::DrawColorRow(int row, int x, int y)

@@ -20,6 +20,7 @@
 #include "text/fonts/AFont.h"
 #include "text/fonts/BitFont.h"
 #include "text/fonts/TTFont.h"
+#include "text/fonts/colorCodes.h"
 #include "weapons/packs/weaponlist.h"
 
 #include <algorithm>
@@ -74,6 +75,23 @@ void colourOf(int32_t colour, double& r, double& g, double& b)
     b = c[2] / 255.0;
 }
 
+// The shade of a player's colour code in the name over the panel: the codes' pure blue and
+// dark purple hardly show on the black screen, so those two read lighter; the others keep the
+// code's own shade.
+void setNameShade(AFont& font, int32_t colour, bool readable)
+{
+    const int code = '0' + std::clamp(colour, 0, 9);
+    for (const DefaultColorCode& d : kDefaultColorCodes)
+        if (d.code == code)
+            font.SetColorCodeColor(code, d.r, d.g, d.b);
+    if (!readable)
+        return;
+    if (code == '7')
+        font.SetColorCodeColor(code, 0.45, 0.45, 1);
+    else if (code == '8')
+        font.SetColorCodeColor(code, 0.65, 0.45, 1);
+}
+
 AFont& smallFont()
 {
     return getGameFonts().font11;
@@ -96,45 +114,24 @@ void ShopView::Init(Shop& owner)
     arrowPhase = 0;
     pickState = 0;
 
-    const int32_t bottom = int32_t(designHeight(inventoryImage) / 2 + CENTRE_Y + 1);
-    panelRects[0] = {15, 75, 200, bottom};
-    panelRects[1] = {605, 75, 785, bottom};
-
     leftArrow.InitRect(artImage("shop_larrow"), nullptr, &getCommonNativeSheet(), ARROW_X[0], CENTRE_Y, 221, 210, 266,
                        270);
-    leftArrow.AddHitRect(panelRects[0].left, panelRects[0].top, panelRects[0].right, panelRects[0].bottom);
     rightArrow.InitRect(artImage("shop_rarrow"), nullptr, &getCommonNativeSheet(), ARROW_X[1], CENTRE_Y, 534, 210, 579,
                         270);
-    rightArrow.AddHitRect(panelRects[1].left, panelRects[1].top, panelRects[1].right, panelRects[1].bottom);
     leftShown = rightShown = false;
-
-    const SpriteSheet& sheet = getCommonNativeSheet();
-    const Matrix4::Rect visible = sheet.GetVisibleDesignRect();
-    const int32_t top = int32_t(visible.y1), lowest = int32_t(visible.y2);
-    const int32_t quickY = lowest - 40;
-    quickPickButton.InitRect(artImage("quickpick"), artImage("halo"), &getCommonNativeSheet(), DESIGN_WIDTH / 2,
-                             quickY, 284, quickY - 40, 516, quickY + 23);
+    quickPickButton.InitRect(artImage("quickpick"), artImage("halo"), &getCommonNativeSheet(), DESIGN_WIDTH / 2, 0, 0,
+                             0, 0, 0);
     quickPickButton.SetPressedParams(0, 0, 0, 1.5, 0.9, 1, 1, 1, 1);
+    backButton.InitRect(artImage("backarrow"), artImage("halo"), &getCommonNativeSheet(), 48, 0, 0, 0, 0, 0);
 
-    // A sheet not made yet has no design size: the rows then take the native design's shape.
-    const double aspect = sheet.GetDesignHeight() > 0 ? double(sheet.GetDesignWidth()) / sheet.GetDesignHeight()
-                                                      : DESIGN_WIDTH / 480.0;
-    const double rowSize = std::min(60.0, double(int32_t(1.5 / aspect * 60)));
-    list.Init(LIST_LEFT, top + 87, LIST_RIGHT, lowest - 86, 1, 0, &getCommonNativeSheet(), rowSize);
+    list.Init(LIST_LEFT, 0, LIST_RIGHT, 0, 1, 0, &getCommonNativeSheet(), 0);
     list.SetFont(&getGameFonts().font13);
     list.SetRowCallback([this](int row, int, int y) { DrawRow(row, y); });
     list.SetTickSound(getCommonSound(COMMON_SOUND_TICK));
     list.SetTapSelect(true);
     list.SetBackground({60, 60, 60, 255}, {128, 128, 128, 255});
     list.SetEdgeFades({0, 0, 0, 255}, 90);
-    list.SetHighlightBand({255, 255, 0, 255}, {255, 255, 0, 10}, int(rowSize));
-
-    Image* back = artImage("backarrow");
-    const int32_t half = int32_t(designHeight(back) / 2);
-    const int32_t backY = std::max(lowest - 62 - half, bottom + 8) + half;
-    const int32_t halfWidth = int32_t(designWidth(back) / 2);
-    backButton.InitRect(back, artImage("halo"), &getCommonNativeSheet(), 48, backY, 48 - halfWidth - 23, backY - half,
-                        48 + halfWidth + 23, backY + half);
+    list.SetHighlightBand({255, 255, 0, 255}, {255, 255, 0, 10}, 0);
 
     Resize();
     // A Return still held from the screen before must not pick.
@@ -187,8 +184,49 @@ void ShopView::Terminate()
         }
 }
 
-// Icons are drawn so that the single-shot icon is about 22.9 design units across.
+// The places that follow the screen's shape, for the first screen and for every later size:
+// the buttons and the list keep their state, and the list the row it rests on.
+void ShopView::Layout()
+{
+    const int32_t bottom = int32_t(designHeight(inventoryImage) / 2 + CENTRE_Y + 1);
+    panelRects[0] = {15, 75, 200, bottom};
+    panelRects[1] = {605, 75, 785, bottom};
+    // A tap on the picker's panel picks as the arrow does.
+    leftArrow.ClearHitRects();
+    leftArrow.AddHitRect(221, 210, 266, 270);
+    leftArrow.AddHitRect(panelRects[0].left, panelRects[0].top, panelRects[0].right, panelRects[0].bottom);
+    rightArrow.ClearHitRects();
+    rightArrow.AddHitRect(534, 210, 579, 270);
+    rightArrow.AddHitRect(panelRects[1].left, panelRects[1].top, panelRects[1].right, panelRects[1].bottom);
+
+    const SpriteSheet& sheet = getCommonNativeSheet();
+    const Matrix4::Rect visible = sheet.GetVisibleDesignRect();
+    const int32_t top = int32_t(visible.y1), lowest = int32_t(visible.y2);
+    const int32_t quickY = lowest - 40;
+    quickPickButton.SetPlace(DESIGN_WIDTH / 2, quickY, 284, quickY - 40, 516, quickY + 23);
+
+    // A sheet not made yet has no design size: the rows then take the native design's shape.
+    const double aspect = sheet.GetDesignHeight() > 0 ? double(sheet.GetDesignWidth()) / sheet.GetDesignHeight()
+                                                      : DESIGN_WIDTH / 480.0;
+    const double rowSize = std::min(60.0, double(int32_t(1.5 / aspect * 60)));
+    list.SetRect(LIST_LEFT, top + 87, LIST_RIGHT, lowest - 86, rowSize);
+    list.SetHighlightBand({255, 255, 0, 255}, {255, 255, 0, 10}, int(rowSize));
+
+    const Image* back = backButton.GetImage();
+    const int32_t half = int32_t(designHeight(back) / 2);
+    const int32_t backY = std::max(lowest - 62 - half, bottom + 8) + half;
+    const int32_t halfWidth = int32_t(designWidth(back) / 2);
+    backButton.SetPlace(48, backY, 48 - halfWidth - 23, backY - half, 48 + halfWidth + 23, backY + half);
+}
+
 void ShopView::Resize()
+{
+    Layout();
+    ScaleIcons();
+}
+
+// Icons are drawn so that the single-shot icon is about 22.9 design units across.
+void ShopView::ScaleIcons()
 {
     const SpriteSheet& sheet = getCommonNativeSheet();
     const Image* icon = getIconBank().GetImage("ico_singleshot");
@@ -493,7 +531,10 @@ void ShopView::DrawPanel(int32_t q) const
     const int32_t middle = std::clamp(int32_t((panel.left + panel.right) / 2), int32_t(width / 2 + 2),
                                       int32_t(DESIGN_WIDTH - width / 2 - 2));
     font.SetTransform(0, 1, 1, textOpacity);
+    // The font is shared: its code takes the readable shade for this name only.
+    setNameShade(font, player.color, true);
     font.Drawf(middle, panel.top - int32_t(font.MaxCharacterHeight(false)) - 8, "^%i%s", int(player.color), name);
+    setNameShade(font, player.color, false);
     font.SetTransform(0, 1, 1, 1);
 
     // The picked weapons, the one in flight only once it has landed; their names in white,

@@ -26,6 +26,7 @@ public:
     void Terminate() override;
     void Draw() override;
     void Update(double dt) override;
+    // Lays the screen out again for a new screen size.
     void Resize();
 
     // A pick of the row: the list scrolls to it, its name fades and its icon flies into the
@@ -42,6 +43,8 @@ private:
         int32_t left, top, right, bottom;
     };
 
+    void Layout();
+    void ScaleIcons();
     void RefillList();
     void StepListByKeys();
     void UpdateArrows(double dt);

@@ -168,3 +168,30 @@ TEST_F(ViewTextListTest, TextsAndAnEmptyList)
     EXPECT_EQ(list.CurrentRow(), 0);
     EXPECT_EQ(list.GetRowText(0), nullptr);
 }
+
+// A new screen shape moves the strip: the rows stay, and so does the row it rests on or the row
+// a running move was heading for, now reached at once and without a tick.
+TEST_F(ViewTextListTest, ANewRectangleKeepsTheRowsAndTheRowTheListIsAt)
+{
+    make(false);
+    list.SetRowText(3, "kept");
+    list.Select(6, true, 0);
+    sfx->plays.clear();
+    list.SetRect(0, 0, 400, 80, 60);
+    EXPECT_EQ(list.CurrentRow(), 6);
+    EXPECT_EQ(list.GetCount(), 10);
+    EXPECT_STREQ(list.GetRowText(3), "kept");
+    const ClipRect view = list.GetScroller().GetViewRect();
+    EXPECT_EQ(view.x2 - view.x1, 400);
+
+    list.Select(2, true, 0.5);
+    frames(2);
+    ASSERT_TRUE(list.IsScrolling());
+    sfx->plays.clear();
+    list.SetRect(0, 0, 300, 60, 50);
+    EXPECT_FALSE(list.IsScrolling());
+    EXPECT_EQ(list.CurrentRow(), 2);
+    frames(3);
+    EXPECT_EQ(list.CurrentRow(), 2);
+    EXPECT_EQ(ticks(), 0);
+}

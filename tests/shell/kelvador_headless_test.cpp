@@ -464,6 +464,63 @@ TEST(Headless, APersonPicksInTheShopWithTheArrowKeysReturnAndTheWheel)
     EXPECT_EQ(picks[2].row, 1) << log;
 }
 
+// The names over the panels read on the black screen in every player colour, the blue and
+// the purple too, whose plain colour codes hardly show there.
+TEST(Headless, EveryPlayersNameReadsOverItsPanelInTheShop)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string match = folders.Temp("match.json"), shot = folders.Temp("shop.png");
+    writeTextFile(match, R"({"mode": 0, "player1": {"name": "ANN", "color": 8, "type": 0},
+                             "player2": {"name": "CPU 3", "color": 7, "type": 1, "difficulty": 2}})");
+    ASSERT_EQ(runGame("--headless --size 800x480 --scene SHOP --seed 7 --frames 30 --match " + match +
+                      " --screenshot " + shot),
+              0);
+    // The names' line, above the panels' tops at 75.
+    for (const int x : {15, 605})
+        EXPECT_GT(countBright(shot, x, 40, x + 180, 70).inside, 20) << "the name over the panel at " << x;
+}
+
+// The shop at a new screen size is laid out as a shop started at that size: the list, quick
+// pick and the back button move with the screen's height, the list keeps its row and the panels
+// their picks. The run to compare with starts at the new size and goes through the same change
+// at that size, so that what any change does (the frame clock starts again) happens in both.
+TEST(Headless, AShopAtANewScreenSizeIsDrawnAsAShopStartedAtThatSize)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string match = personAgainstComputer(folders);
+    const auto key = [](int frame, const char* name) {
+        return std::to_string(frame) + " KEYDOWN " + name + " 0 0 0 0 0\n" + std::to_string(frame + 1) + " KEYUP " +
+               name + " 0 0 0 0 0\n";
+    };
+    const struct {
+        const char* when;
+        std::string input;
+        int changeAt, frames;
+    } cases[] = {
+        {"on the first screen", "", 10, 200},
+        // Each side has picked, and the person's list rests three rows down when the size changes.
+        {"between picks", key(20, "RETURN") + key(400, "DOWN") + key(404, "DOWN") + key(408, "DOWN"), 420, 560},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        const std::string events = folders.Temp("size.events");
+        writeTextFile(events, c.input + std::to_string(c.changeAt) + " SYSTEM VIDEO_MODE_CHANGED 0 960 640 0 0\n");
+        const std::string run = " --headless --scene SHOP --seed 7 --match " + match + " --events " + events +
+                                " --frames " + std::to_string(c.frames) + " --screenshot ";
+        const std::string fresh = folders.Temp("fresh.png"), switched = folders.Temp("switched.png");
+        ASSERT_EQ(runGame("--size 960x640" + run + fresh), 0);
+        ASSERT_EQ(runGame("--size 1280x720" + run + switched), 0);
+        const std::string log = readTextFile(folders.Save("log.txt"));
+        ASSERT_NE(log.find("Screen art: made again for a 960 x 640 screen"), std::string::npos) << log;
+        const Picture drawn = loadPicture(switched), baseline = loadPicture(fresh);
+        ASSERT_EQ(drawn.width, 960);
+        ASSERT_EQ(drawn.height, 640);
+        EXPECT_EQ(debug_tool_runs::countChanged(drawn, baseline, 0, 0, 959, 639).inside, 0);
+    }
+}
+
 // Quick pick as the person's first touch: both players pick automatically, twenty picks in a
 // few seconds of game time with no other touch, and the game starts with them.
 TEST(Headless, QuickPickAsThePersonsFirstTouchPicksForBothAndStartsTheGame)

@@ -219,6 +219,24 @@ TEST(Menus, AMatchAgainstTheComputerIsSetUpFromThePlayMenuAndQuitBackToTheTitle)
     EXPECT_NE(settings.find("cpuDifficulty=\"5\""), std::string::npos) << settings;
 }
 
+// The difficulty numbers stand out from the dark list, also those whose shades are the greys
+// halfway from blue to red (the default row, 5, is one).
+TEST(Menus, TheDifficultyNumbersStandOutFromTheDarkList)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string script = folders.Temp("difficulty.events"), shot = folders.Temp("difficulty.png");
+    writeTextFile(script, tapEvents(10, 400, 240) + tapEvents(60, kPlayX, kPlayY) + tapEvents(90, 400, kOnePlayerY) +
+                              tapEvents(200, 400, kContinueY));
+    ASSERT_EQ(runGame("--headless --size 800x480 --seed 3 --frames 280 --events " + script + " --screenshot " + shot),
+              0);
+    const Picture picture = loadPicture(shot);
+    ASSERT_EQ(picture.width, 800);
+    EXPECT_GT(countPixels(picture, 360, 230, 440, 280, [](const uint8_t* p, int, int) { return p[0] + p[1] + p[2] >= 384; }),
+              10)
+        << "the number in the highlight";
+}
+
 TEST(Menus, AHotSeatMatchTakesBothPlayersNamesAndColours)
 {
     TempFolders folders;

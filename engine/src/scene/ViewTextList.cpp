@@ -55,21 +55,43 @@ void ViewTextList::Init(int x1, int y1, int x2, int y2, int newVertical, int new
     tapSuppressed = true;
 }
 
-void ViewTextList::SetCount(int n)
+void ViewTextList::buildStrip()
 {
-    count = std::max(n, 0);
     margin = rectExtent() / 2 - rowSize / 2;
     const double alongExtent = std::max(rectExtent(), rowSize * count + 2 * margin);
     contentWidth = vertical ? rectWidth : alongExtent;
     contentHeight = vertical ? alongExtent : rectHeight;
     scroller.Init(int(contentWidth), int(contentHeight), rect.x1, rect.y1, rect.x2, rect.y2, sheet);
     scroller.SetDrag(true, 10000, 5000);
-    Select(0, true, 0);
     // A wrapping list scrolls freely along its axis; Update wraps it.
     if (wrap)
         scroller.SetAxes(vertical != 0, vertical == 0);
+}
+
+void ViewTextList::SetCount(int n)
+{
+    count = std::max(n, 0);
+    buildStrip();
+    Select(0, true, 0);
     rowTexts.resize(size_t(count));
     tickCheck();
+}
+
+void ViewTextList::SetRect(int x1, int y1, int x2, int y2, double newRowSize)
+{
+    // A strip moving to a row (a pick, a tap, the snap after a fling) is placed there; one at
+    // rest or under the finger keeps the row at its centre.
+    const int row = std::clamp(scroller.IsMoving() && moveTarget >= 0 ? moveTarget : CurrentRow(), 0,
+                               std::max(count - 1, 0));
+    rect = {x1, y1, x2, y2};
+    rectWidth = double(x2) - x1;
+    rectHeight = double(y2) - y1;
+    rowSize = newRowSize;
+    buildStrip();
+    scroller.SetLocked(locked);
+    Select(row, true, 0);
+    if (hasHighlight && !highlightRectMode)
+        SetHighlightBand(highlightFrame, highlightFill, highlightSize);
 }
 
 void ViewTextList::SetRowText(int row, const char* text)
@@ -135,6 +157,7 @@ void ViewTextList::Select(int row, bool notify, double duration)
         scroller.SetPosition(vertical ? across : centre, vertical ? centre : across);
         scroller.SetZoom(1);
     } else {
+        moveTarget = row;
         const int d = row - previous;
         const int ahead = std::abs(row - previous - count); // the way back across the wrap
         const int behind = std::abs(d + count);             // the way forward across it
@@ -251,9 +274,12 @@ void ViewTextList::wrapAround()
 void ViewTextList::settle()
 {
     if (scroller.IsMoving()) {
+        if (scroller.IsHeld())
+            moveTarget = -1;
         if (!(scroller.GetFlingSpeed() > 0)) {
             direction = 0;
         } else {
+            moveTarget = -1;
             const double angle = wrapDegrees(scroller.GetFlingAngle());
             const bool back = vertical ? angle >= 0 && angle <= 180 : angle <= 90 || angle >= 270;
             direction = back ? -1 : 1;
@@ -273,6 +299,7 @@ void ViewTextList::settle()
         return;
     }
     scroller.AnimateTo(ViewAnimator::kSineIn, settleDuration, x, y, 1);
+    moveTarget = CurrentRow();
     settling = true;
 }
 

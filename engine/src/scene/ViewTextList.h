@@ -37,6 +37,9 @@ public:
     void Init(int x1, int y1, int x2, int y2, int vertical, int wrap, SpriteSheet* sheet, double rowSize);
     // Rebuilds the strip for n rows and selects row 0.
     void SetCount(int n);
+    // A new screen shape: the strip takes the rectangle and row size and keeps its rows, its
+    // settings and the row it rests on or is heading for, where it now rests at once.
+    void SetRect(int x1, int y1, int x2, int y2, double newRowSize);
     int GetCount() const { return count; }
     // A row beyond the count extends the list (which selects row 0 again).
     void SetRowText(int row, const char* text);
@@ -86,6 +89,7 @@ private:
     // A position along the axis brought into the strip of a wrapping list.
     double intoStrip(double p) const;
     int rowAt(double p) const;
+    void buildStrip();
     void tickCheck();
     void updateTap(double dt, int px, int py);
     void wrapAround();
@@ -107,6 +111,8 @@ private:
     double contentWidth = 0, contentHeight = 0;
     double margin = 0;
     int32_t selected = 0;
+    // The row an animated move ends on; -1 while a finger or a fling moves the strip.
+    int32_t moveTarget = -1;
     int32_t active = 0;
     bool locked = false;
     double direction = 0;
