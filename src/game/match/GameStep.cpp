@@ -20,6 +20,7 @@
 #include "common/commonTiming.h"
 #include "core/StateHash.h"
 #include "core/math/trigTables.h"
+#include "platform/cp_app.h"
 #include "platform/input/cp_inputstate.h"
 #include "platform/cp_log.h"
 #include "platform/audio/cp_sound.h"
@@ -112,6 +113,7 @@ void Game::Update()
 
 void Game::Step()
 {
+    cp_assertGameThread("Game::Step");
     MatchRecords& records = Records();
     if (records.phase != PHASE_CATCHING_UP && !records.shotInProgress &&
         (records.phase != PHASE_FIRING || records.fireState == FIRE_AWAITING_HINT))
@@ -220,6 +222,7 @@ void Game::ComputerTurn()
 
 void Game::EndShot()
 {
+    cp_assertGameThread("Game::EndShot");
     MatchRecords& records = Records();
     if (!records.shotInProgress || weaponsActive())
         return;
@@ -294,6 +297,7 @@ void Game::EndShot()
 
 void Game::CheckGameOver()
 {
+    cp_assertGameThread("Game::CheckGameOver");
     MatchRecords& records = Records();
     if (getGameMode() != GAME_MODE_TEST && records.shotsInVolley >= 2) {
         ++records.volley;
@@ -339,6 +343,7 @@ void Game::NewTestTerrain()
 
 void Game::ResetWeapons()
 {
+    cp_assertGameThread("Game::ResetWeapons");
     MatchRecords& records = Records();
     invertDamage(false);
     BeginGameHooks();
@@ -358,6 +363,7 @@ void Game::ResetWeapons()
 
 void Game::ClearWeapons()
 {
+    cp_assertGameThread("Game::ClearWeapons");
     invertDamage(false);
     clearClasses(kClearBeforeTriggers);
     ClearTriggers();
@@ -367,6 +373,7 @@ void Game::ClearWeapons()
 
 void Game::Fire(int kind)
 {
+    cp_assertGameThread("Game::Fire");
     MatchRecords& records = Records();
     records.fireState = kind;
     switch (kind) {
@@ -451,6 +458,7 @@ void Game::RecordFirePoses()
 
 void Game::PassTurn()
 {
+    cp_assertGameThread("Game::PassTurn");
     MatchRecords& records = Records();
     cp_log("Game: player %i has no weapon left and passes\n", currentTank());
     RecordFirePoses();
