@@ -267,6 +267,7 @@ void LANMenu::receivedGameStarted()
 
 void LANMenu::invitePlayer(const InternetFriend* user)
 {
+    cp_assertGameThread("LANMenu::invitePlayer");
     hostMatch(user);
 }
 
@@ -310,6 +311,7 @@ void LANMenu::hostMatch(const InternetFriend* user)
 
 void LANMenu::cancelInvite()
 {
+    cp_assertGameThread("LANMenu::cancelInvite");
     cp_log("Cancel invite\n");
     matchMaker->withdrawMatch();
     service->leaveMatch();
@@ -321,6 +323,7 @@ void LANMenu::cancelInvite()
 
 void LANMenu::popView()
 {
+    cp_assertGameThread("LANMenu::popView");
     if (!views.IsEmpty()) {
         if (views.Top() == handlerView) {
             boxUpdateHandler = nullptr;
@@ -384,6 +387,7 @@ void LANMenu::handleMatchUpdate()
 
 void LANMenu::acceptInvite(const std::shared_ptr<LocalMatch>& match)
 {
+    cp_assertGameThread("LANMenu::acceptInvite");
     cp_log("Accepted invite from %s: %s\n", match->connect.c_str(), match->matchId.c_str());
     cp_log("platforms %s \n", match->toJSON().c_str());
     KelvadorNetworkModel& model = KelvadorNetworkModel::instance();
@@ -410,6 +414,7 @@ void LANMenu::acceptInvite(const std::shared_ptr<LocalMatch>& match)
 
 void LANMenu::rejectInvite(const std::shared_ptr<LocalMatch>& match)
 {
+    cp_assertGameThread("LANMenu::rejectInvite");
     cp_log("Rejected invite from %s: %s\n", match->connect.c_str(), match->matchId.c_str());
     matchMaker->rejectInvite(match->matchId, "user_rejected");
     popView();

@@ -18,6 +18,7 @@
 #include "online/backend/ParseOnlineService.h"
 #include "online/internetmatch/SharedInternetMatchList.h"
 #include "online/service/OnlineServiceManager.h"
+#include "platform/cp_app.h"
 #include "platform/cp_box.h"
 #include "platform/cp_log.h"
 #include "platform/cp_push.h"
@@ -255,6 +256,7 @@ void OnlineMenu::playMatch(const InternetMatch& match, int colour)
 
 void OnlineMenu::replayMatch(std::shared_ptr<ParseOnlineService> backend, const InternetMatch& match, int colour)
 {
+    cp_assertGameThread("OnlineMenu::replayMatch");
     if (match.status == MATCH_WAITING_ON_INVITE || match.status == MATCH_INVITE_FILTERED) {
         cp_log("OnlineMenu: an invitation is no match to replay\n");
         return;

@@ -14,6 +14,7 @@
 #include "online/netmodel/NetworkModel.h"
 #include "online/service/OnlineService.h"
 #include "online/service/OnlineServiceManager.h"
+#include "platform/cp_app.h"
 #include "platform/input/cp_inputstate.h"
 #include "platform/cp_box.h"
 #include "platform/cp_log.h"
@@ -79,6 +80,7 @@ void Shop::Init()
 
 void Shop::BuildInventory()
 {
+    cp_assertGameThread("Shop::BuildInventory");
     availableWeapons.clear();
     if (IsInternetMatch()) {
         const std::shared_ptr<InternetMatch> match = service ? service->getCurrentMatch() : nullptr;
@@ -112,6 +114,7 @@ bool Shop::IsLocal(int32_t p) const
 
 void Shop::Pick(int32_t index)
 {
+    cp_assertGameThread("Shop::Pick");
     if (index < 0 || index >= int32_t(availableWeapons.size()) || animating || picks > ALL_PICKED - 1)
         return;
     Player& player = players[CurrentPicker()];
@@ -129,6 +132,7 @@ void Shop::Pick(int32_t index)
 
 void Shop::QuickPick()
 {
+    cp_assertGameThread("Shop::QuickPick");
     if (!IsLocal(CurrentPicker()))
         return;
     for (int32_t p = 0; p < 2; ++p)
@@ -138,6 +142,7 @@ void Shop::QuickPick()
 
 void Shop::Quit()
 {
+    cp_assertGameThread("Shop::Quit");
     if (getGameMode() == GAME_MODE_LAN) {
         quitting = true;
         if (const std::shared_ptr<OnlineService> peer = OnlineServiceManager::instance().getService())
@@ -168,6 +173,7 @@ int32_t Shop::HeaviestRow() const
 
 void Shop::ComputerPick()
 {
+    cp_assertGameThread("Shop::ComputerPick");
     const int32_t p = CurrentPicker();
     if (animating || picks > ALL_PICKED - 1 || autoPick[p] || players[p].type != PLAYER_COMPUTER ||
         availableWeapons.empty())
@@ -179,6 +185,7 @@ void Shop::ComputerPick()
 
 void Shop::AutoPick()
 {
+    cp_assertGameThread("Shop::AutoPick");
     const int32_t p = CurrentPicker();
     if (animating || view->IsAnimating() || picks >= ALL_PICKED || !autoPick[p] || availableWeapons.empty())
         return;
@@ -224,6 +231,7 @@ void Shop::Update()
 
 void Shop::Advance()
 {
+    cp_assertGameThread("Shop::Advance");
     // An offer that ran out (a weapon list with nothing to offer) ends the shop with what
     // the players have; a shop still waiting for its match has no offer yet.
     if (picks < ALL_PICKED && !animating && availableWeapons.empty() && state != SHOP_WAITING_FOR_MODEL) {

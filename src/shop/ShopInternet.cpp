@@ -19,6 +19,7 @@
 #include "online/messages/NetworkMessage.h"
 #include "online/service/OnlineService.h"
 #include "online/service/OnlineServiceManager.h"
+#include "platform/cp_app.h"
 #include "platform/cp_box.h"
 #include "platform/cp_log.h"
 #include "platform/cp_time.h"
@@ -234,6 +235,7 @@ void Shop::BeginInternetPicking(const InternetMatch& match)
 
 void Shop::UpdateModel()
 {
+    cp_assertGameThread("Shop::UpdateModel");
     const std::shared_ptr<InternetMatch> match = service ? service->getCurrentMatch() : nullptr;
     const bool settingUp = match && match->status == MATCH_INITIALIZING;
     const bool keepRound = state == SHOP_INTERNET_PICKING && service && !service->isHost();

@@ -1,3 +1,4 @@
+#include "platform/cp_app.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -181,6 +183,25 @@ TEST_F(SceneManagerTest, TheFrameCallsReachOnlyTheCurrentScene)
     EXPECT_EQ(journal, (std::vector<std::string>{"B.HandleEvent", "B.Reset", "B.Draw", "B.ReformatGraphics",
                                                  "B.Resize", "B.RedrawGraphics", "B.OnRetranslate",
                                                  "B.OnAlarm buttonPressed", "B.Terminate"}));
+}
+
+// Scenes are not locked: once the shell has named its game thread, a scene reached from any
+// other thread stops the process with the name of the call, whichever way it came in. Only the
+// quit request may come from anywhere.
+TEST_F(SceneManagerTest, AnotherThreadThanTheGameThreadCannotReachAScene)
+{
+    enter("A");
+    std::thread([] { cp_markGameThread(); }).join();
+    CP_EVENT event = {};
+    EXPECT_DEATH(manager.Update(), "SceneManager::Update may only run on the game thread");
+    EXPECT_DEATH(manager.Draw(), "SceneManager::Draw may only run on the game thread");
+    EXPECT_DEATH(manager.HandleEvent(event), "SceneManager::HandleEvent may only run on the game thread");
+    EXPECT_DEATH(manager.SwitchTo("B"), "SceneManager::SwitchTo may only run on the game thread");
+    manager.RequestQuit();
+    EXPECT_TRUE(manager.IsQuitRequested());
+    cp_releaseGameThread();
+    manager.Draw();
+    EXPECT_EQ(journal.back(), "A.Draw");
 }
 
 TEST(SceneTable, NamesAreExactAndCutAt254Characters)

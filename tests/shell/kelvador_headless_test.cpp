@@ -1206,26 +1206,40 @@ TEST(Headless, AScreenSizeChangeNeverReachesTheMatch)
     EXPECT_EQ(matchHashes(log), plain);
 }
 
-// A window draws at its own pace, and every frame may take effects' random numbers; the test
-// match the computer plays on both sides still plays the same shots as a headless run, at
-// either screen size and with or without a sound device.
+// A window draws at its own pace, and every frame may take effects' random numbers; a seeded
+// match the computer plays on both sides still plays the same shots as a headless run, to the
+// last bit of every shot's state, at either screen size and with or without a sound device:
+// test matches on the seeds whose shots once came apart in a window, and a two-player match of
+// two computer players, whose turns go through the match's own computer turn.
 TEST(Windowed, ASeededTestMatchPlaysTheSameInAWindowAsHeadless)
 {
     if (!fileExists("/usr/bin/xvfb-run"))
         GTEST_SKIP() << "xvfb-run is not installed: no virtual X server to open a window on";
     TempFolders folders;
     unsetenv("KELVADOR_DATA");
-    const std::string match = folders.Temp("test.json");
-    writeTextFile(match, R"({"mode": 3, "terrainType": 2, "speed": 50, "quitAtEnd": "true",
-                             "player1": {"name": "ANN", "weapons": "Heavy Shell,Dirt Clod,Bouncer"},
-                             "player2": {"weapons": "Seeker,Shovel"}})");
-    const std::string options = " --scene GAME --seed 4 --frames 20000 --match " + match;
-    ASSERT_EQ(runGame("--headless" + options), 0);
-    const std::vector<std::string> headless = matchHashes(readTextFile(folders.Save("log.txt")));
-    ASSERT_EQ(headless.size(), 20u);
-    for (const char* size : {"1280x720", "640x360"}) {
-        ASSERT_EQ(runInWindow(true, std::string("--size ") + size + options), 0) << size;
-        EXPECT_EQ(matchHashes(readTextFile(folders.Save("log.txt"))), headless) << size;
+    const std::string testMatch = folders.Temp("test.json"), computers = folders.Temp("computers.json");
+    writeTextFile(testMatch, R"({"mode": 3, "terrainType": 2, "speed": 50, "quitAtEnd": "true",
+                                 "player1": {"name": "ANN", "weapons": "Heavy Shell,Dirt Clod,Bouncer"},
+                                 "player2": {"weapons": "Seeker,Shovel"}})");
+    writeTextFile(computers, R"({"mode": 1, "terrainType": 4, "speed": 50, "quitAtEnd": "true",
+        "player1": {"type": 1, "difficulty": 2, "weapons": "Heavy Shell,Dirt Clod,Bouncer,Seeker"},
+        "player2": {"type": 1, "difficulty": 8, "weapons": "Seeker,Shovel,Heavy Shell,Heavy Shell"}})");
+    struct Case {
+        const std::string& match;
+        int seed;
+        std::vector<const char*> sizes;
+    };
+    for (const Case& c : {Case{testMatch, 3, {"1280x720"}}, Case{testMatch, 4, {"1280x720", "640x360"}},
+                          Case{computers, 3, {"1280x720"}}}) {
+        const std::string options =
+            " --scene GAME --seed " + std::to_string(c.seed) + " --frames 20000 --match " + c.match;
+        ASSERT_EQ(runGame("--headless" + options), 0) << options;
+        const std::vector<std::string> headless = matchHashes(readTextFile(folders.Save("log.txt")));
+        ASSERT_EQ(headless.size(), 20u) << options;
+        for (const char* size : c.sizes) {
+            ASSERT_EQ(runInWindow(true, std::string("--size ") + size + options), 0) << size << options;
+            EXPECT_EQ(matchHashes(readTextFile(folders.Save("log.txt"))), headless) << size << options;
+        }
     }
 }
 

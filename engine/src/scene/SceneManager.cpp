@@ -1,6 +1,7 @@
 #include "SceneManager.h"
 
 #include "Scene.h"
+#include "platform/cp_app.h"
 #include "platform/cp_log.h"
 
 #include <algorithm>
@@ -24,6 +25,7 @@ SceneManager& getSceneManager()
 
 bool SceneManager::SwitchTo(const char* name)
 {
+    cp_assertGameThread("SceneManager::SwitchTo");
     Scene* scene = findScene(name);
     if (!scene) {
         cp_log("SceneManager: no scene is named \"%s\"\n", name ? name : "(null)");
@@ -39,6 +41,7 @@ bool SceneManager::SwitchTo(const char* name)
 
 bool SceneManager::Back()
 {
+    cp_assertGameThread("SceneManager::Back");
     if (historyCount == 0)
         return false;
     Scene* previous = history[--historyCount];
@@ -74,6 +77,7 @@ const Scene* SceneManager::GetHistoryScene(int index) const
 
 void SceneManager::Update()
 {
+    cp_assertGameThread("SceneManager::Update");
     if (pending) {
         // The scene being left still sees where the switch goes.
         if (current)
@@ -91,64 +95,75 @@ void SceneManager::Update()
 
 void SceneManager::Reset()
 {
+    cp_assertGameThread("SceneManager::Reset");
     if (current)
         current->Reset();
 }
 
 void SceneManager::Terminate()
 {
+    cp_assertGameThread("SceneManager::Terminate");
     if (current)
         current->Terminate();
 }
 
 void SceneManager::Draw()
 {
+    cp_assertGameThread("SceneManager::Draw");
     if (current)
         current->Draw();
 }
 
 void SceneManager::ReformatGraphics()
 {
+    cp_assertGameThread("SceneManager::ReformatGraphics");
     if (current)
         current->ReformatGraphics();
 }
 
 void SceneManager::Resize()
 {
+    cp_assertGameThread("SceneManager::Resize");
     if (current)
         current->Resize();
 }
 
 void SceneManager::RedrawGraphics()
 {
+    cp_assertGameThread("SceneManager::RedrawGraphics");
     if (current)
         current->RedrawGraphics();
 }
 
 void SceneManager::OnRetranslate()
 {
+    cp_assertGameThread("SceneManager::OnRetranslate");
     if (current)
         current->OnRetranslate();
 }
 
 int SceneManager::HandleEvent(const CP_EVENT& event)
 {
+    cp_assertGameThread("SceneManager::HandleEvent");
     return current ? current->HandleEvent(event) : 0;
 }
 
 void SceneManager::OnAlarm(const char* name)
 {
+    cp_assertGameThread("SceneManager::OnAlarm");
     if (current)
         current->OnAlarm(name);
 }
 
 int SceneManager::ConsoleCommand(const char* line)
 {
+    cp_assertGameThread("SceneManager::ConsoleCommand");
     return current ? current->ConsoleCommand(line) : 0;
 }
 
 void SceneManager::Forget(const Scene* scene)
 {
+    cp_assertGameThread("SceneManager::Forget");
     if (current == scene)
         current = nullptr;
     if (pending == scene)

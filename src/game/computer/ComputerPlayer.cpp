@@ -12,6 +12,7 @@
 
 #include "core/math/exactMath.h"
 #include "core/math/trigTables.h"
+#include "platform/cp_app.h"
 #include "weapons/packs/weaponlist.h"
 
 #include <cmath>
@@ -44,6 +45,7 @@ bool solidAt(double px, double py)
 
 void ComputerPlayer::Reset()
 {
+    cp_assertGameThread("ComputerPlayer::Reset");
     random.SetSeed(localMatchSeed());
     searching = false;
     trialCount = 0;
@@ -66,6 +68,7 @@ void ComputerPlayer::Reset()
 
 void ComputerPlayer::BeginTurn(int32_t newSkill)
 {
+    cp_assertGameThread("ComputerPlayer::BeginTurn");
     StartSearch(newSkill);
     // Without a weapon there is nothing to aim; the turn passes.
     if (!weapon) {
@@ -128,6 +131,7 @@ void ComputerPlayer::PickTrialShot()
 
 void ComputerPlayer::Think()
 {
+    cp_assertGameThread("ComputerPlayer::Think");
     // The trials wait while a tank moves (after the computer's own move, until it stands).
     for (int32_t trials = 0; trials < TRIALS_PER_STEP && searching && weapon && !tanksActive();) {
         const int32_t before = trialIndex;
@@ -139,6 +143,7 @@ void ComputerPlayer::Think()
 
 void ComputerPlayer::SimulateStep()
 {
+    cp_assertGameThread("ComputerPlayer::SimulateStep");
     // The trial waits while a tank moves (after the computer's own move, until it stands).
     if (!searching || !weapon || tanksActive())
         return;

@@ -5,6 +5,7 @@
 
 #include "graphics/banks/ImageList.h"
 #include "graphics/images/Image.h"
+#include "platform/cp_app.h"
 #include "platform/cp_log.h"
 #include "platform/display/cp_screen.h"
 #include "weapons/packs/weaponImages.h"
@@ -67,6 +68,7 @@ PlasmaColor* plasmaPalette(int layer)
 
 void resetPlasma()
 {
+    cp_assertGameThread("resetPlasma");
     for (int i = 0; i < GAME_PLASMA_LAYER_COUNT; ++i) {
         PlasmaLayer& layer = getGamePlasmaLayer(i);
         layer.stepPeriod = 0.01;
@@ -78,6 +80,7 @@ void resetPlasma()
 
 void setPlasmaFrameRate(int layer, double rate)
 {
+    cp_assertGameThread("setPlasmaFrameRate");
     // Not a number fails both tests and takes the lowest rate.
     if (!(rate >= kMinRate && rate <= kMaxRate)) {
         const double held = rate > kMaxRate ? kMaxRate : kMinRate;
@@ -90,6 +93,7 @@ void setPlasmaFrameRate(int layer, double rate)
 
 void setPlasmaBurnRate(int layer, int passes)
 {
+    cp_assertGameThread("setPlasmaBurnRate");
     if (passes < 1 || passes > kMaxPasses) {
         const int held = std::clamp(passes, 1, kMaxPasses);
         cp_log("setPlasmaBurnRate: %d passes are outside 1..%d and are held to %d\n", passes, kMaxPasses, held);
@@ -100,6 +104,7 @@ void setPlasmaBurnRate(int layer, int passes)
 
 void setPlasmaBurnDirection(int layer, int kernel)
 {
+    cp_assertGameThread("setPlasmaBurnDirection");
     if (kernel < 1 || kernel > kKernels) {
         cp_log("setPlasmaBurnDirection: there is no direction %d (1..%d); the layer keeps its own\n", kernel,
                kKernels);
@@ -110,6 +115,7 @@ void setPlasmaBurnDirection(int layer, int kernel)
 
 void setPlasmaColor(int layer, double r, double g, double b)
 {
+    cp_assertGameThread("setPlasmaColor");
     fillColor(layerIndex(layer), r, g, b);
 }
 

@@ -28,6 +28,7 @@
 #include "online/messages/NetworkMessageFactory.h"
 #include "online/service/OnlineService.h"
 #include "online/service/OnlineServiceManager.h"
+#include "platform/cp_app.h"
 #include "platform/cp_device.h"
 #include "platform/files/cp_file.h"
 #include "platform/input/cp_inputstate.h"
@@ -120,6 +121,7 @@ int32_t Game::GetPhase() const
 
 void Game::SetPhase(int32_t value)
 {
+    cp_assertGameThread("Game::SetPhase");
     Records().phase = value;
 }
 
@@ -182,6 +184,7 @@ void Game::Init()
 
 void Game::InitWithoutView()
 {
+    cp_assertGameThread("Game::InitWithoutView");
     Start(false);
 }
 
@@ -452,6 +455,7 @@ void Game::OnAlarm(const char* name)
 
 void Game::SetPaused(bool pause)
 {
+    cp_assertGameThread("Game::SetPaused");
     if (pause && Network().internetHintShown)
         return;
     // The effects of the match (groups 0 and 1) stand still under the pause cover with it.
@@ -462,6 +466,7 @@ void Game::SetPaused(bool pause)
 
 void Game::SetReplayView(bool on)
 {
+    cp_assertGameThread("Game::SetReplayView");
     SetPaused(on);
     if (IsPaused())
         cp_stopAllWaves();
@@ -502,6 +507,7 @@ Tank* Game::GetTank(int32_t n)
 
 void Game::MoveTank(int32_t direction)
 {
+    cp_assertGameThread("Game::MoveTank");
     MatchRecords& records = Records();
     Tank* tank = currentTankPtr();
     if (!tank || tank->m_moveUnits < 1)
@@ -519,6 +525,7 @@ void Game::MoveTank(int32_t direction)
 
 void Game::MarkShotStarted()
 {
+    cp_assertGameThread("Game::MarkShotStarted");
     MatchRecords& records = Records();
     cp_inputFlushChars();
     records.moveCount = 0;
@@ -527,6 +534,7 @@ void Game::MarkShotStarted()
 
 void Game::ForceEndTurn()
 {
+    cp_assertGameThread("Game::ForceEndTurn");
     MatchRecords& records = Records();
     records.fireState = FIRE_NONE;
     records.phase = PHASE_FIRING;

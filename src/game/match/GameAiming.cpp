@@ -1,6 +1,7 @@
 // The current player's aiming: weapon slot, turret angle and power of the current tank.
 #include "Game.h"
 #include "game/tanks/Tank.h"
+#include "platform/cp_app.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,7 @@ constexpr int RELAY_ANGLE = 1, RELAY_POWER = 2, RELAY_WEAPON_SLOT = 3;
 
 void Game::SetWeapon(int32_t slot)
 {
+    cp_assertGameThread("Game::SetWeapon");
     Tank* tank = currentTankPtr();
     if (!tank)
         return;
@@ -25,18 +27,21 @@ void Game::SetWeapon(int32_t slot)
 
 void Game::NextWeapon()
 {
+    cp_assertGameThread("Game::NextWeapon");
     if (const Tank* tank = currentTankPtr())
         SetWeapon(tank->m_weaponNumber + 1);
 }
 
 void Game::PreviousWeapon()
 {
+    cp_assertGameThread("Game::PreviousWeapon");
     if (const Tank* tank = currentTankPtr())
         SetWeapon(tank->m_weaponNumber - 1);
 }
 
 void Game::SetAngle(int32_t degrees)
 {
+    cp_assertGameThread("Game::SetAngle");
     Tank* tank = currentTankPtr();
     if (!tank)
         return;
@@ -46,12 +51,14 @@ void Game::SetAngle(int32_t degrees)
 
 void Game::AngleUp()
 {
+    cp_assertGameThread("Game::AngleUp");
     if (const Tank* tank = currentTankPtr())
         SetAngle(int32_t(tank->m_angle) + 1);
 }
 
 void Game::AngleDown()
 {
+    cp_assertGameThread("Game::AngleDown");
     if (const Tank* tank = currentTankPtr()) {
         const int32_t angle = int32_t(tank->m_angle) - 1;
         SetAngle(angle < 0 ? angle + 360 : angle);
@@ -60,6 +67,7 @@ void Game::AngleDown()
 
 void Game::SetPower(double power)
 {
+    cp_assertGameThread("Game::SetPower");
     Tank* tank = currentTankPtr();
     if (!tank)
         return;
@@ -69,12 +77,14 @@ void Game::SetPower(double power)
 
 void Game::PowerUp()
 {
+    cp_assertGameThread("Game::PowerUp");
     if (const Tank* tank = currentTankPtr())
         SetPower(std::min(int32_t(tank->m_power) + 1, MAX_AIM_POWER));
 }
 
 void Game::PowerDown()
 {
+    cp_assertGameThread("Game::PowerDown");
     if (const Tank* tank = currentTankPtr())
         SetPower(std::max(int32_t(tank->m_power) - 1, 0));
 }

@@ -16,6 +16,7 @@
 #include "online/backend/backendUrl.h"
 #include "online/service/OnlineService.h"
 #include "online/service/OnlineServiceManager.h"
+#include "platform/cp_app.h"
 #include "platform/cp_log.h"
 #include "platform/display/cp_screen.h"
 #include "platform/files/cp_file.h"
@@ -71,6 +72,7 @@ bool fileExists(const std::string& path)
 
 void Game::SaveRoundTerrain()
 {
+    cp_assertGameThread("Game::SaveRoundTerrain");
     MatchRecords& records = Records();
     const int32_t round = GetCurrentRound();
     const std::string id = roundFileId();
@@ -95,6 +97,7 @@ void Game::SaveRoundTerrain()
 
 bool Game::LoadRoundTerrain(int32_t round)
 {
+    cp_assertGameThread("Game::LoadRoundTerrain");
     if (round < 1 || round > ROUND_FILE_LAST)
         return false;
     const std::string id = roundFileId();
@@ -120,6 +123,7 @@ bool Game::LoadRoundTerrain(int32_t round)
 
 void Game::CleanRoundTerrain()
 {
+    cp_assertGameThread("Game::CleanRoundTerrain");
     if (getGameMode() == GAME_MODE_LAN)
         for (int32_t round = 0; round <= ROUND_FILE_LAST; ++round)
             for (const char* kind : {"terrain", "mask"})

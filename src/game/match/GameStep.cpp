@@ -20,6 +20,7 @@
 #include "common/commonTiming.h"
 #include "core/StateHash.h"
 #include "core/math/trigTables.h"
+#include "platform/cp_app.h"
 #include "platform/input/cp_inputstate.h"
 #include "platform/cp_log.h"
 #include "platform/audio/cp_sound.h"
@@ -111,6 +112,7 @@ void Game::Update()
 
 void Game::Step()
 {
+    cp_assertGameThread("Game::Step");
     MatchRecords& records = Records();
     // A paused match keeps its view going, and nothing else; its network session runs between
     // the frame's steps.
@@ -217,6 +219,7 @@ void Game::ComputerTurn()
 
 void Game::EndShot()
 {
+    cp_assertGameThread("Game::EndShot");
     MatchRecords& records = Records();
     if (!records.shotInProgress || weaponsActive())
         return;
@@ -291,6 +294,7 @@ void Game::EndShot()
 
 void Game::CheckGameOver()
 {
+    cp_assertGameThread("Game::CheckGameOver");
     MatchRecords& records = Records();
     if (getGameMode() != GAME_MODE_TEST && records.shotsInVolley >= 2) {
         ++records.volley;
@@ -336,6 +340,7 @@ void Game::NewTestTerrain()
 
 void Game::ResetWeapons()
 {
+    cp_assertGameThread("Game::ResetWeapons");
     MatchRecords& records = Records();
     invertDamage(false);
     BeginGameHooks();
@@ -355,6 +360,7 @@ void Game::ResetWeapons()
 
 void Game::ClearWeapons()
 {
+    cp_assertGameThread("Game::ClearWeapons");
     invertDamage(false);
     clearClasses(kClearBeforeTriggers);
     ClearTriggers();
@@ -364,6 +370,7 @@ void Game::ClearWeapons()
 
 void Game::Fire(int kind)
 {
+    cp_assertGameThread("Game::Fire");
     MatchRecords& records = Records();
     records.fireState = kind;
     switch (kind) {
@@ -448,6 +455,7 @@ void Game::RecordFirePoses()
 
 void Game::PassTurn()
 {
+    cp_assertGameThread("Game::PassTurn");
     MatchRecords& records = Records();
     cp_log("Game: player %i has no weapon left and passes\n", currentTank());
     RecordFirePoses();

@@ -29,6 +29,7 @@
 #include "online/service/OnlineService.h"
 #include "online/service/OnlineServiceManager.h"
 #include "platform/audio/cp_sound.h"
+#include "platform/cp_app.h"
 #include "platform/cp_box.h"
 #include "platform/cp_log.h"
 #include "scene/SceneManager.h"
@@ -121,11 +122,13 @@ int32_t Game::GetStoredTurnCount() const
 
 void Game::UpdateModel()
 {
+    cp_assertGameThread("Game::UpdateModel");
     storeMatchInModel(model());
 }
 
 void Game::SendModelUpdate()
 {
+    cp_assertGameThread("Game::SendModelUpdate");
     const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService();
     if (!service || !Network().networked)
         return;
@@ -142,6 +145,7 @@ void Game::SendModelUpdate()
 
 void Game::SyncToRound(const OnlineServiceUpdate& update)
 {
+    cp_assertGameThread("Game::SyncToRound");
     MatchRecords& records = Records();
     const std::shared_ptr<NetworkMessage> message = update.getPayloadAs<NetworkMessage>();
     if (!message)
@@ -302,6 +306,7 @@ void Game::ApplyFireHint(const NetworkMessage& message)
 
 void Game::SyncFromNetModel()
 {
+    cp_assertGameThread("Game::SyncFromNetModel");
     MatchRecords& records = Records();
     ResetWeapons();
     const int32_t round = modelRound();
@@ -334,6 +339,7 @@ void Game::SyncFromNetModel()
 
 void Game::RewindToRound(int32_t round)
 {
+    cp_assertGameThread("Game::RewindToRound");
     MatchRecords& records = Records();
     Network().liveMoves = false;
     ResetWeapons();
@@ -396,6 +402,7 @@ void Game::PutCurrentTankAtEndOfRound(int32_t round)
 
 void Game::ApplyMoveInfo()
 {
+    cp_assertGameThread("Game::ApplyMoveInfo");
     MatchRecords& records = Records();
     if (records.phase != PHASE_CATCHING_UP)
         return;
@@ -511,6 +518,7 @@ void Game::FinishReplay()
 
 void Game::ReplayPreviousRound()
 {
+    cp_assertGameThread("Game::ReplayPreviousRound");
     if (Network().internetHintShown)
         return;
     clearPlasmaLayers();
@@ -520,6 +528,7 @@ void Game::ReplayPreviousRound()
 
 void Game::ReplayNextRound()
 {
+    cp_assertGameThread("Game::ReplayNextRound");
     if (Network().internetHintShown)
         return;
     clearPlasmaLayers();
@@ -532,6 +541,7 @@ void Game::ReplayNextRound()
 
 void Game::JumpToLive()
 {
+    cp_assertGameThread("Game::JumpToLive");
     MatchRecords& records = Records();
     if (Network().internetHintShown)
         return;
@@ -558,6 +568,7 @@ void Game::JumpToLive()
 
 void Game::PreviousTurn()
 {
+    cp_assertGameThread("Game::PreviousTurn");
     if (!Network().networked) {
         cp_log("Game: this match stores no turns to replay\n");
         return;
@@ -567,6 +578,7 @@ void Game::PreviousTurn()
 
 void Game::NextTurn()
 {
+    cp_assertGameThread("Game::NextTurn");
     SetReplayView(false);
     if (Network().networked && Records().phase == PHASE_CATCHING_UP)
         ReplayNextRound();

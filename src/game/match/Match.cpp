@@ -1,6 +1,7 @@
 #include "Match.h"
 
 #include "game/terrain/gameTerrain.h"
+#include "platform/cp_app.h"
 
 #include <memory>
 #include <utility>
@@ -73,12 +74,14 @@ void Match::EndParts()
 
 int registerMatchPart(MatchPartMaker maker)
 {
+    cp_assertGameThread("registerMatchPart");
     partMakers().push_back(std::move(maker));
     return int(partMakers().size()) - 1;
 }
 
 MatchPart& currentMatchPart(int number)
 {
+    cp_assertGameThread("currentMatchPart");
     return getMatch().Part(number);
 }
 
@@ -89,10 +92,12 @@ Match& getMatch()
 
 void beginMatch()
 {
+    cp_assertGameThread("beginMatch");
     replaceMatch();
 }
 
 void endMatch()
 {
+    cp_assertGameThread("endMatch");
     replaceMatch();
 }

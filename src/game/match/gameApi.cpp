@@ -16,6 +16,7 @@
 #include "graphics/raster/PixelRing.h"
 #include "graphics/gles/PixelTexture.h"
 #include "graphics/gles/cp_3d.h"
+#include "platform/cp_app.h"
 #include "scene/ViewScroller.h"
 #include "text/fonts/BitFont.h"
 #include "text/fonts/commonFontSet.h"
@@ -124,6 +125,7 @@ double freeNumberRow(double x, double y, int32_t value, const NumberMetrics& met
 
 void tankDamage(int32_t n, int32_t amount)
 {
+    cp_assertGameThread("tankDamage");
     DamageState& state = damage();
     if (amount <= 0)
         return;
@@ -178,6 +180,7 @@ bool isDamageInverted()
 
 void resetShotDamage(int32_t cap)
 {
+    cp_assertGameThread("resetShotDamage");
     DamageState& state = damage();
     state.total[0] = state.total[1] = 0;
     state.cap[0] = state.cap[1] = cap;
@@ -185,6 +188,7 @@ void resetShotDamage(int32_t cap)
 
 void clearDamageNumbers()
 {
+    cp_assertGameThread("clearDamageNumbers");
     DamageState& state = damage();
     state.numbers.clear();
     state.swayPhase = 0;
@@ -198,6 +202,7 @@ void freeDamageNumbers()
 
 void updateDamageNumbers()
 {
+    cp_assertGameThread("updateDamageNumbers");
     DamageState& state = damage();
     state.decayTimer += GAME_STEP;
     if (state.decayTimer > DECAY_PERIOD) {
@@ -238,6 +243,7 @@ bool damageNumberAt(int32_t index, double& x, double& y, int32_t& value)
 
 void createTerrainTexture()
 {
+    cp_assertGameThread("createTerrainTexture");
     if (objectsTexture < 0 && cp_3d_isReady())
         objectsTexture = cp_3d_createTexture(nullptr, OBJECTS_TEXTURE_SIZE);
     Terrain& terrain = getTerrain();
@@ -250,6 +256,7 @@ void createTerrainTexture()
 
 void freeTerrainTexture()
 {
+    cp_assertGameThread("freeTerrainTexture");
     terrainTexture.reset();
     if (objectsTexture >= 0)
         cp_3d_freeTexture(objectsTexture);
@@ -258,6 +265,7 @@ void freeTerrainTexture()
 
 void refreshTerrainTexture()
 {
+    cp_assertGameThread("refreshTerrainTexture");
     if (!terrainTexture)
         return;
     if (!cp_3d_isLiveTexture(terrainTexture->GetTexture())) {
@@ -271,6 +279,7 @@ void refreshTerrainTexture()
 
 void updateTerrainBackground(int32_t x, int32_t y, int32_t w, int32_t h)
 {
+    cp_assertGameThread("updateTerrainBackground");
     if (terrainTexture)
         terrainTexture->MarkDirty(x, y, w, h);
 }
@@ -338,6 +347,7 @@ void terrainOrigin(double& x, double& y, double& scale)
 
 void drawTerrainTexture()
 {
+    cp_assertGameThread("drawTerrainTexture");
     if (!terrainTexture || terrainTexture->GetTexture() < 0)
         return;
     double x = 0, y = 0, scale = 1;
@@ -348,6 +358,7 @@ void drawTerrainTexture()
 
 void drawObjectsTexture(double yOffset)
 {
+    cp_assertGameThread("drawObjectsTexture");
     if (objectsTexture < 0)
         return;
     const Terrain& terrain = getTerrain();
@@ -407,6 +418,7 @@ void plotThickLine(PixelRing& seen, int32_t x1, int32_t y1, int32_t x2, int32_t 
 
 void drawDamageNumbers()
 {
+    cp_assertGameThread("drawDamageNumbers");
     cp_3d_setBlendMode(1);
     BitFont& font = getCommonSmallFont();
     font.ResetDrawState();
@@ -424,6 +436,7 @@ void drawDamageNumbers()
 
 void playSfx(int handle)
 {
+    cp_assertGameThread("playSfx");
     if (handle == getCommonSound(COMMON_SOUND_BUTTON) && mainSettings().silenceButtonSfx)
         return;
     cp_playWave(handle, 0);

@@ -3,6 +3,7 @@
 #include "Match.h"
 #include "NetRandom.h"
 
+#include "platform/cp_app.h"
 #include "platform/cp_time.h"
 
 namespace {
@@ -16,11 +17,13 @@ constexpr uint32_t SEED_IN_PLACE_OF_ZERO = 1;
 
 NetRandom& getGameRandom()
 {
+    cp_assertGameThread("getGameRandom");
     return getMatch().random;
 }
 
 void addRandomSeedListener(RandomSeedListener* listener)
 {
+    cp_assertGameThread("addRandomSeedListener");
     addRandomSeedListener(getGameRandom().Listeners(), listener);
 }
 
@@ -36,6 +39,7 @@ int commonNetRndAt(int n, const char*, int)
 
 void setFixedMatchSeed(uint32_t seed)
 {
+    cp_assertGameThread("setFixedMatchSeed");
     fixedMatchSeed = seed;
 }
 
@@ -52,5 +56,6 @@ uint32_t localMatchSeed()
 
 void seedGameRandomLocally()
 {
+    cp_assertGameThread("seedGameRandomLocally");
     getGameRandom().SetSeed(localMatchSeed());
 }

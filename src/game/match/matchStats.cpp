@@ -6,6 +6,7 @@
 #include "game/netmodel/MatchModelRecord.h"
 
 #include "core/formats/Preferences.h"
+#include "platform/cp_app.h"
 #include "platform/cp_log.h"
 #include "platform/files/cp_file.h"
 #include "platform/files/cp_path.h"
@@ -48,6 +49,7 @@ MatchStats::~MatchStats() = default;
 
 std::unique_ptr<MatchStats> MatchStats::Open(const std::string& userId, const std::string& userName)
 {
+    cp_assertGameThread("MatchStats::Open");
     cp_makeDirectory(cp_tempPath("dat").c_str());
     const std::string path = cp_tempPath(("dat/" + fileId(userId) + ".stat").c_str());
     dropOversizedFile(path);
@@ -99,6 +101,7 @@ void MatchStats::RebuildFromModel(KelvadorNetworkModel& model, int32_t player)
 
 void MatchStats::Update(int32_t points, int32_t weaponNumber)
 {
+    cp_assertGameThread("MatchStats::Update");
     const int32_t listed = weaponNumber >= 0 && weaponNumber < totalWeapons() ? weaponNumber : 0;
     cp_log("Game: stats: %i points with weapon %i (%s)\n", points, weaponNumber, weaponName(listed));
     if (points <= std::max(HighestHit(), 0))
@@ -119,6 +122,7 @@ int32_t MatchStats::HighestUsed() const
 
 void cleanOldMatchStats()
 {
+    cp_assertGameThread("cleanOldMatchStats");
     deleteMonthOldFiles(
         cp_tempPath("dat"),
         [](const std::string& name) { return name.size() > 5 && name.compare(name.size() - 5, 5, ".stat") == 0; },

@@ -9,6 +9,7 @@
 #include "core/StateHash.h"
 #include "online/lan/ENetOnlineService.h"
 #include "online/service/OnlineServiceManager.h"
+#include "platform/cp_app.h"
 #include "platform/cp_log.h"
 
 #include <boost/property_tree/ptree.hpp>
@@ -71,6 +72,7 @@ WindState& windState()
 
 void initWind()
 {
+    cp_assertGameThread("initWind");
     WindState& state = windState();
     NetRandom& random = getGameRandom();
     const int speed = matchSetting(SETTING_WIND_SPEED);
@@ -85,6 +87,7 @@ void initWind()
 
 void changeWind()
 {
+    cp_assertGameThread("changeWind");
     const bool lan = getGameMode() == GAME_MODE_LAN;
     if (matchSetting(SETTING_WIND_SPEED) == 0 || (matchSetting(SETTING_WIND_CHANGE) == 0 && !lan))
         return;
@@ -128,6 +131,7 @@ void makeOwedWindDraws(bool currentPlayerLocal)
 
 double getWind()
 {
+    cp_assertGameThread("getWind");
     return windState().wind;
 }
 

@@ -1,6 +1,7 @@
 #include "localSettings.h"
 
 #include "core/tokens.h"
+#include "platform/cp_app.h"
 #include "platform/files/cp_file.h"
 #include "platform/cp_log.h"
 #include "platform/files/cp_path.h"
@@ -90,6 +91,7 @@ int32_t matchSetting(int index)
 
 void setMatchSetting(int index, int32_t value)
 {
+    cp_assertGameThread("setMatchSetting");
     if (index < 0 || index >= MATCH_SETTING_COUNT)
         return;
     settings[index].value = std::max(std::min(value, settings[index].choiceCount - 1), 0);
@@ -97,6 +99,7 @@ void setMatchSetting(int index, int32_t value)
 
 void loadLocalSettings(const char* path)
 {
+    cp_assertGameThread("loadLocalSettings");
     std::ifstream in(filePath(path), std::ios::binary);
     if (!in)
         return;
@@ -128,6 +131,7 @@ void loadLocalSettings(const char* path)
 
 bool saveLocalSettings(const char* path)
 {
+    cp_assertGameThread("saveLocalSettings");
     std::string text = "<SETTINGS\n";
     for (int i = 0; i < MATCH_SETTING_COUNT; ++i)
         text += std::string("  ") + kKeys[i] + "=\"" + std::to_string(settings[i].value) + "\"\n";
@@ -149,6 +153,7 @@ bool saveLocalSettings(const char* path)
 
 void resetLocalSettings()
 {
+    cp_assertGameThread("resetLocalSettings");
     for (MatchSetting& setting : settings)
         setting.value = 0;
     for (int i = 0; i < totalWeapons(); ++i)

@@ -5,6 +5,7 @@
 #include "game/settings/mainSettings.h"
 
 #include "core/StateHash.h"
+#include "platform/cp_app.h"
 #include "weapons/packs/weaponlist.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@ int32_t secondPlayerColour(int32_t asked, int32_t firstPlayers)
 
 void resetPlayers()
 {
+    cp_assertGameThread("resetPlayers");
     Match& match = getMatch();
     match.listMode = false;
     const MainSettings& settings = mainSettings();
@@ -36,6 +38,7 @@ void resetPlayers()
 
 void setListMode(bool on)
 {
+    cp_assertGameThread("setListMode");
     getMatch().listMode = on;
 }
 
@@ -65,6 +68,7 @@ WEAPLIST_STRUCT* playerWeapon(const Player& player, int32_t slot)
 
 void useInventorySlot(Player& player, int32_t slot)
 {
+    cp_assertGameThread("useInventorySlot");
     if (getListMode() || player.inventoryCount <= 0)
         return;
     for (int32_t i = slot; i >= 0 && i < player.inventoryCount - 1 && i + 1 < INVENTORY_SLOTS; ++i)

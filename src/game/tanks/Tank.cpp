@@ -16,6 +16,7 @@
 #include "core/math/trigTables.h"
 #include "graphics/banks/BankFile.h"
 #include "graphics/raster/primitives8.h"
+#include "platform/cp_app.h"
 #include "platform/cp_log.h"
 
 #include <algorithm>
@@ -511,6 +512,7 @@ void Tank::Shift(int32_t d)
 
 void createTanks(int32_t number, int32_t color, int32_t x)
 {
+    cp_assertGameThread("createTanks");
     Tank* tank = tankList().add_last();
     tank->tankNumber = number;
     tank->m_color = color;
@@ -519,12 +521,14 @@ void createTanks(int32_t number, int32_t color, int32_t x)
 
 void ClearTanks()
 {
+    cp_assertGameThread("ClearTanks");
     tankList().clear();
     currentIndex() = 0;
 }
 
 void loadTankImages()
 {
+    cp_assertGameThread("loadTankImages");
     ClearTanks();
     const BankFile& bank = getCommonNativeBank();
     bodyFirst = bank.GetImageIndex("graytank0001");
@@ -581,17 +585,20 @@ Tank* currentTankPtr()
 
 void nextTank()
 {
+    cp_assertGameThread("nextTank");
     currentIndex() = currentIndex() + 1 >= totalTanks() ? 0 : currentIndex() + 1;
 }
 
 void setCurrentTank(int32_t n)
 {
+    cp_assertGameThread("setCurrentTank");
     const int32_t count = totalTanks();
     currentIndex() = count == 0 ? -1 : std::min(std::max(n, 0), count - 1);
 }
 
 void ResetTanks()
 {
+    cp_assertGameThread("ResetTanks");
     for (Tank* t = tankList().first; t; t = t->next) {
         t->m_x = std::trunc(t->m_x);
         t->m_y = std::trunc(t->m_y);
@@ -621,6 +628,7 @@ void ResetTanks()
 
 void DoTanks(double dt)
 {
+    cp_assertGameThread("DoTanks");
     for (Tank* t = tankList().first; t; t = t->next) {
         tankList().CI = t;
         t->Update(dt);

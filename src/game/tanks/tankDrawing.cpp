@@ -11,6 +11,7 @@
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"
+#include "platform/cp_app.h"
 #include "scene/ViewScroller.h"
 
 #include <cmath>
@@ -98,6 +99,7 @@ void Tank::DrawBuried(double offX, double offY)
 
 void drawTanks(double offX, double offY)
 {
+    cp_assertGameThread("drawTanks");
     SpriteSheet& sheet = getCommonNativeSheet();
     for (int32_t i = 0; i < totalTanks(); ++i) {
         Tank* tank = getTank(i);
@@ -110,6 +112,7 @@ void drawTanks(double offX, double offY)
 
 void drawBuriedTanks(double offX, double offY)
 {
+    cp_assertGameThread("drawBuriedTanks");
     SpriteSheet& sheet = getCommonNativeSheet();
     sheet.SetTransformEnabled(false);
     for (int32_t i = 0; i < totalTanks(); ++i)

@@ -5,6 +5,7 @@
 
 #include "game/match/gameRandom.h"
 
+#include "platform/cp_app.h"
 #include "platform/cp_log.h"
 
 #include <algorithm>
@@ -33,6 +34,7 @@ Terrain::~Terrain()
 
 void Terrain::Free()
 {
+    cp_assertGameThread("Terrain::Free");
     image.Free();
     dirtMask.Free();
     width = height = -1;
@@ -44,6 +46,7 @@ void Terrain::Free()
 
 bool Terrain::Generate(int32_t w, int32_t h, int32_t type, const PixelFormat& format)
 {
+    cp_assertGameThread("Terrain::Generate");
     if (w < MIN_WIDTH || w > kMaxWidth || h < 1 || h > kMaxHeight) {
         cp_log("Terrain: a terrain of %d x %d is refused (width %d..%d, height 1..%d)\n", w, h, MIN_WIDTH, kMaxWidth,
                kMaxHeight);

@@ -4,6 +4,7 @@
 
 #include "core/StateHash.h"
 #include "graphics/raster/primitives.h"
+#include "platform/cp_app.h"
 #include "platform/files/cp_gzip.h"
 #include "platform/cp_log.h"
 
@@ -40,6 +41,7 @@ int32_t Terrain::SaveSnapshot(uint8_t* buffer, int32_t capacity) const
 
 bool Terrain::RestoreSnapshot(const uint8_t* data, int32_t length)
 {
+    cp_assertGameThread("Terrain::RestoreSnapshot");
     if (!Exists())
         return false;
     const std::vector<uint8_t> mask = inflateSnapshot(data, length, MaskBytes());

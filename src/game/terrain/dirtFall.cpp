@@ -8,6 +8,7 @@
 
 #include "core/StateHash.h"
 #include "platform/audio/cp_sound.h"
+#include "platform/cp_app.h"
 #include "weapons/packs/weaponpacks.h"
 
 #include <algorithm>
@@ -159,6 +160,7 @@ void loadRockSounds()
 
 int markDirtZone(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool held)
 {
+    cp_assertGameThread("markDirtZone");
     if (held) {
         DirtZone* zone = fall().heldZones.add_last();
         zone->x1 = x1;
@@ -173,6 +175,7 @@ int markDirtZone(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool held)
 
 void DoDirtFall(double dt)
 {
+    cp_assertGameThread("DoDirtFall");
     DirtFallState& state = fall();
     Terrain& t = getTerrain();
     state.subStepAccumulator += dt;
@@ -190,6 +193,7 @@ void DoDirtFall(double dt)
 
 void dropAllDirt()
 {
+    cp_assertGameThread("dropAllDirt");
     DirtFallState& state = fall();
     for (const DirtZone* z = state.heldZones.first; z; z = z->next)
         markColumns(z->x1, z->y1, z->x2, z->y2);
@@ -216,6 +220,7 @@ bool areDirtZonesHeld()
 
 void ResetDirtFall()
 {
+    cp_assertGameThread("ResetDirtFall");
     DirtFallState& state = fall();
     state.subStepAccumulator = 0;
     state.anyFalling = false;
