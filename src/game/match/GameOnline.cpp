@@ -153,12 +153,7 @@ void Game::ApplyServiceUpdate(OnlineService& service, const OnlineServiceUpdate&
 // values a tank can hold: anything else is logged and dropped.
 void Game::ProcessNonSyncUpdate(const OnlineServiceUpdate& update)
 {
-    if (Records().phase == PHASE_OVERVIEW) {
-        if (view)
-            view->ShowTerrainOverview(false);
-        else
-            Records().phase = PHASE_TURN;
-    }
+    LeaveOverview();
     if (currentPlayerRecord().type == PLAYER_LOCAL)
         return;
     const auto message = update.getPayloadAs<NetworkMessage>();
