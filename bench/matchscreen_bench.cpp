@@ -90,7 +90,7 @@ GameView* startMatch()
     screen = getGame().GetView();
     if (!screen)
         return nullptr;
-    screen->ShowTerrainOverview(false);
+    getGame().Send(command::LeaveOverview{});
     runFrames(80);
     return screen;
 }

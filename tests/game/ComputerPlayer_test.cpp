@@ -52,6 +52,9 @@ protected:
     }
     void TearDown() override
     {
+        // What the computer asked of the match and no step took goes with the test.
+        getGame().TakeCommands();
+        getGame().Fire(FIRE_NONE);
         ClearTanks();
         freeWeaponList();
         resetPlayers();
@@ -112,13 +115,14 @@ protected:
     }
 
     // Runs the search to its end (a shot, or a move and the search after it) as the game's
-    // steps do: the tanks step, then the search goes on.
+    // steps do: the tanks step, the search goes on, then the match takes what it was asked.
     static void RunToTheEnd()
     {
         for (int32_t guard = 0; guard < 1000000 && cpu().IsSearching(); ++guard) {
             DoTanks(GAME_STEP);
             for (int32_t i = 0; i < 1000 && cpu().IsSearching(); ++i)
                 cpu().SimulateStep();
+            getGame().TakeCommands();
         }
     }
 };
@@ -146,6 +150,8 @@ TEST_F(ComputerPlayerTest, TrialsLaunchWithinTheirRangesAndTheShotIsTheBestOfThe
     EXPECT_EQ(cpu().GetChosenMiss(), int32_t(thirtieth.bestMiss));
     EXPECT_EQ(counted.back().bestMiss, all.back().bestMiss) << "uncounted trials still run";
     EXPECT_FALSE(cpu().IsSearching());
+    EXPECT_EQ(getGame().GetFireState(), FIRE_NONE) << "the match takes the request at its step";
+    getGame().TakeCommands();
     EXPECT_EQ(getTank(0)->m_angle, thirtieth.bestAngle);
     EXPECT_EQ(getTank(0)->m_power, thirtieth.bestPower);
     EXPECT_EQ(getGame().GetFireState(), FIRE_REQUESTED);
@@ -253,6 +259,7 @@ TEST_F(ComputerPlayerTest, TheStepsRunTheSearchInWholeTrialsAndEveryTrialEnds)
             }
         }
         EXPECT_EQ(steps, ComputerPlayer::TRIAL_COUNT / ComputerPlayer::TRIALS_PER_STEP);
+        getGame().TakeCommands();
         EXPECT_EQ(getGame().GetFireState(), FIRE_REQUESTED);
         getGame().Fire(FIRE_NONE);
     }
@@ -334,6 +341,7 @@ TEST_F(ComputerPlayerTest, WithNoWeaponLeftTheTurnPasses)
     cpu().Reset();
     cpu().BeginTurn(30);
     EXPECT_FALSE(cpu().IsSearching());
+    getGame().TakeCommands();
     EXPECT_EQ(getGame().GetPhase(), PHASE_FIRING);
     EXPECT_TRUE(getGame().IsShotInProgress());
     EXPECT_EQ(getGame().GetFireState(), FIRE_NONE) << "nothing is fired";

@@ -44,7 +44,7 @@ protected:
         cp_measureScreen();
         ASSERT_TRUE(createCommonNativeSheet());
         getGame().Init();
-        view.Init(getGame());
+        view.Init(getGame(), getGame());
         view.ShowTerrainOverview(false);
         Release();
         Steps(1); // the detector counts no touch that was down when it was enabled
@@ -69,10 +69,13 @@ protected:
         cp_getAppDelegate().buttonHit = true;
     }
     static void Release() { cp_getAppDelegate().buttonHit = false; }
+    // The screen's update, then the match's step, which takes what the screen sent.
     void Steps(int count)
     {
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i) {
             view.Update(kStep);
+            getGame().Step();
+        }
     }
     // A press held for `seconds` at one point (moved by dx, dy in its last step), then let go.
     void Tap(double x, double y, double seconds, double dx = 0, double dy = 0)
@@ -133,7 +136,7 @@ TEST_F(GameViewPointerTest, TouchAimingFollowsAPressOnTheGameViewButNeverOneOnCh
     Release();
     Steps(1);
     EXPECT_FALSE(view.anglePressed);
-    EXPECT_EQ(getGame().GetPhase(), PHASE_ANGLE) << "a press that leaves check does not click it";
+    EXPECT_EQ(view.GetPanelMode(), PANEL_ANGLE) << "a press that leaves check does not click it";
 }
 
 TEST_F(GameViewPointerTest, OnlyAQuickShortTapOnThePowerBarLeavesPowerMode)
@@ -151,9 +154,9 @@ TEST_F(GameViewPointerTest, OnlyAQuickShortTapOnThePowerBarLeavesPowerMode)
     for (const auto& tap : taps) {
         view.SetPowerMode(true);
         Tap(200, barY, tap.seconds, tap.dx, tap.dy);
-        EXPECT_EQ(getGame().GetPhase() != PHASE_POWER, tap.leaves)
+        EXPECT_EQ(view.GetPanelMode() != PANEL_POWER, tap.leaves)
             << tap.seconds << " s, moved " << tap.dx << ", " << tap.dy;
-        if (getGame().GetPhase() == PHASE_POWER)
+        if (view.GetPanelMode() == PANEL_POWER)
             view.SetPowerMode(false);
     }
 }
@@ -177,15 +180,15 @@ TEST_F(GameViewPointerTest, TheAngleMovesOnlyByInputAndAHeldArrowKeyRepeats)
         int key;
         double (*value)(const Tank&);
     } modes[] = {
-        {PHASE_ANGLE, CP_KEY_RIGHT, [](const Tank& t) { return t.m_angle; }},
-        {PHASE_POWER, CP_KEY_LEFT, [](const Tank& t) { return t.m_power; }},
+        {PANEL_ANGLE, CP_KEY_RIGHT, [](const Tank& t) { return t.m_angle; }},
+        {PANEL_POWER, CP_KEY_LEFT, [](const Tank& t) { return t.m_power; }},
     };
     for (const auto& mode : modes) {
-        if (mode.phase == PHASE_POWER) {
+        if (mode.phase == PANEL_POWER) {
             view.SetAngleMode(false);
             view.SetPowerMode(true);
         }
-        ASSERT_EQ(getGame().GetPhase(), mode.phase);
+        ASSERT_EQ(view.GetPanelMode(), mode.phase);
         const double before = mode.value(tank());
         cp_markRawKeyHit(mode.key);
         Steps(350); // 1.4 s
@@ -201,6 +204,10 @@ TEST_F(GameViewPointerTest, TheAngleMovesOnlyByInputAndAHeldArrowKeyRepeats)
 
 TEST_F(GameViewPointerTest, TheSpaceKeyBeginsTheMatchFromItsOverviewThenFires)
 {
+    // Back at the round's start, as a new match stands, once the screen has seen the end of
+    // the overview that the set-up left.
+    Steps(1);
+    getGame().SetPhase(PHASE_OVERVIEW);
     view.ShowTerrainOverview(true);
     Steps(10);
     ASSERT_EQ(getGame().GetPhase(), PHASE_OVERVIEW);

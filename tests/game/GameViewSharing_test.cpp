@@ -60,7 +60,7 @@ protected:
         setenv("HOME", home.c_str(), 1);
         unsetenv("XDG_CONFIG_HOME");
         getGame().Init();
-        view.Init(getGame());
+        view.Init(getGame(), getGame());
     }
     void TearDown() override
     {

@@ -55,23 +55,25 @@ protected:
 
 TEST_F(GameViewTest, ARelayoutInAModeReturnsToAimingWithThePanelAsItWas)
 {
-    view.Init(getGame());
+    view.Init(getGame(), getGame());
     view.ShowTerrainOverview(false);
-    ASSERT_EQ(getGame().GetPhase(), PHASE_TURN);
+    getGame().Step();
+    ASSERT_EQ(getGame().GetPhase(), PHASE_TURN) << "the match took the screen's command at its step";
     ASSERT_FALSE(view.IsHudLocked());
     struct Mode {
         void (ProbeView::*open)(bool);
-        int32_t phase;
+        int32_t mode;
     };
-    for (const Mode& mode : {Mode{&ProbeView::SetAngleMode, PHASE_ANGLE}, Mode{&ProbeView::SetPowerMode, PHASE_POWER},
-                             Mode{&ProbeView::SetMoveMode, PHASE_MOVE},
-                             Mode{&ProbeView::SetWeaponPopup, PHASE_WEAPON_POPUP}}) {
+    for (const Mode& mode : {Mode{&ProbeView::SetAngleMode, PANEL_ANGLE}, Mode{&ProbeView::SetPowerMode, PANEL_POWER},
+                             Mode{&ProbeView::SetMoveMode, PANEL_MOVE},
+                             Mode{&ProbeView::SetWeaponPopup, PANEL_WEAPON_POPUP}}) {
         (view.*mode.open)(true);
-        EXPECT_EQ(getGame().GetPhase(), mode.phase);
+        EXPECT_EQ(view.GetPanelMode(), mode.mode);
+        EXPECT_EQ(getGame().GetPhase(), PHASE_TURN) << "a panel mode is the screen's, not the match's";
         EXPECT_TRUE(view.IsHudLocked()) << "an open mode locks the panel";
         view.Relayout();
-        EXPECT_EQ(getGame().GetPhase(), PHASE_TURN) << mode.phase;
-        EXPECT_FALSE(view.IsHudLocked()) << mode.phase;
+        EXPECT_EQ(view.GetPanelMode(), PANEL_CLOSED) << mode.mode;
+        EXPECT_FALSE(view.IsHudLocked()) << mode.mode;
     }
     // A panel locked in the aiming state stays locked through a new layout.
     view.LockHud();
@@ -81,8 +83,9 @@ TEST_F(GameViewTest, ARelayoutInAModeReturnsToAimingWithThePanelAsItWas)
 
 TEST_F(GameViewTest, PausingFreezesTheMatchAndResumingGivesThePanelBack)
 {
-    view.Init(getGame());
+    view.Init(getGame(), getGame());
     view.ShowTerrainOverview(false);
+    getGame().Step();
     view.SetPaused(true);
     EXPECT_TRUE(view.IsPaused());
     EXPECT_TRUE(getGame().IsReplayView());
@@ -101,7 +104,7 @@ TEST_F(GameViewTest, PausingFreezesTheMatchAndResumingGivesThePanelBack)
 
 TEST_F(GameViewTest, TheBannerBlinksThreeTimesAndEnds)
 {
-    view.Init(getGame());
+    view.Init(getGame(), getGame());
     view.StartBanner("YOUR TURN");
     // Visible for 0.75 s, three times, 0.75 s apart.
     const struct {
@@ -127,12 +130,15 @@ TEST_F(GameViewTest, TheBannerBlinksThreeTimesAndEnds)
 // nor leaves the panel locked for the next player.
 TEST_F(GameViewTest, ANewLayoutMidShotLeavesTheNextTurnPlayable)
 {
-    GameView* screen = getGame().GetView();
+    auto* screen = static_cast<GameViewCommon*>(getGame().GetView());
     ASSERT_NE(screen, nullptr);
     screen->ShowTerrainOverview(false);
     Frames(100);
-    screen->Fire();
+    // What the fire button sends.
+    getGame().Send(command::Fire{});
+    Frames(1);
     EXPECT_EQ(getGame().GetPhase(), PHASE_FIRING);
+    EXPECT_TRUE(screen->IsHudLocked()) << "the screen framed the requested shot";
     for (int i = 0; i < 200 && currentTank() == 0; ++i) {
         Frames(5);
         getGame().Resize();
@@ -140,7 +146,7 @@ TEST_F(GameViewTest, ANewLayoutMidShotLeavesTheNextTurnPlayable)
     EXPECT_EQ(currentTank(), 1) << "the shot ended and the turn passed";
     Frames(200);
     EXPECT_EQ(getGame().GetPhase(), PHASE_TURN);
-    EXPECT_FALSE(static_cast<GameViewCommon*>(screen)->IsHudLocked());
+    EXPECT_FALSE(screen->IsHudLocked());
     EXPECT_FALSE(getGame().IsOpponentThinking());
 }
 

@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -374,6 +375,39 @@ TEST_F(GameTest, AimingWrapsTheAngleAndKeepsPowerAndSlotInRange)
     EXPECT_EQ(record.moves[0], 1);
     EXPECT_EQ(record.moves[1], 2);
     EXPECT_EQ(record.moves[3], 2);
+}
+
+// Commands change nothing until the step takes them, then land in the order sent: the shot
+// leaves with the aim sent before the fire command, and a second press asks for nothing new.
+TEST_F(GameTest, CommandsWaitForTheStepAndLandInTheOrderSent)
+{
+    Start();
+    playerRecord(0).inventoryCount = 3;
+    Tank& tank = *game().GetCurrentTank();
+    const double angle = tank.m_angle;
+    game().TakeEvents();
+    game().Send(command::Angle{200});
+    game().Send(command::TurnAngle{1});
+    game().Send(command::Power{30});
+    game().Send(command::StepWeapon{1});
+    game().Send(command::Fire{});
+    game().Send(command::Fire{});
+    EXPECT_EQ(tank.m_angle, angle);
+    EXPECT_EQ(game().GetFireState(), FIRE_NONE);
+    game().Step();
+    EXPECT_EQ(tank.m_angle, 201);
+    EXPECT_EQ(tank.m_power, 30);
+    EXPECT_EQ(tank.m_weaponNumber, 1);
+    EXPECT_EQ(game().GetFireState(), FIRE_REQUESTED);
+    const MatchEvents told = game().TakeEvents();
+    ASSERT_EQ(told.size(), 1u) << "one request, told once";
+    ASSERT_TRUE(std::holds_alternative<matchEvent::ShotRequested>(told[0]));
+    EXPECT_FALSE(std::get<matchEvent::ShotRequested>(told[0]).replayed);
+    for (int step = 0; step < 1000 && !game().IsShotInProgress(); ++step)
+        game().Step();
+    ASSERT_TRUE(game().IsShotInProgress());
+    EXPECT_EQ(game().GetShotRecord(0).angle, 201);
+    EXPECT_EQ(game().GetShotRecord(0).power, 30);
 }
 
 TEST(Players, UsingASlotClosesTheGapAndMovesTheTank)

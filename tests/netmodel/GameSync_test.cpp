@@ -42,6 +42,8 @@ protected:
         writeShotRecord(shot, out);
         getGame().SyncToRound(
             OnlineServiceUpdate(OnlineServiceUpdate::GameModelSyncUpdate, kNoCommandId, makeFireHintMessage(hint)));
+        // The step in which the hint arrived fires it.
+        getGame().Step();
     }
 
     // Frames of 4 ms until the match is back in a turn at the round; false when it never is.

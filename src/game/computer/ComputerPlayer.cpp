@@ -73,7 +73,7 @@ void ComputerPlayer::BeginTurn(int32_t newSkill)
     // Without a weapon there is nothing to aim; the turn passes.
     if (!weapon) {
         searching = false;
-        getGame().PassTurn();
+        getGame().Send(command::Pass{});
     }
 }
 
@@ -208,10 +208,7 @@ void ComputerPlayer::FinishSearch()
             // trials wait until the move is over.
             StartSearch(skill);
             moved = true;
-            if (direction < 0)
-                getGame().MoveTankLeft();
-            else
-                getGame().MoveTankRight();
+            getGame().Send(command::Move{direction});
             return;
         }
     }
@@ -263,7 +260,7 @@ void ComputerPlayer::FireChosen()
         }
         tank->m_weaponNumber = slot;
     }
-    getGame().Fire(FIRE_REQUESTED);
+    getGame().Send(command::Fire{});
 }
 
 ComputerPlayer& getComputerPlayer()

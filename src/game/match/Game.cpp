@@ -200,6 +200,8 @@ void Game::Start(bool withView)
     MatchRecords& records = Records();
     records.phase = PHASE_OVERVIEW;
     paused = false;
+    commands.clear();
+    events.clear();
 
     // The match screen shows its cover while the terrain is made.
     view.reset();
@@ -286,7 +288,7 @@ void Game::Start(bool withView)
     clearDamageNumbers();
     resetPlasma();
     if (withView) {
-        view->Init(*this);
+        view->Init(*this, *this);
         playCommonMusic("music\\ingame.m4a");
         Reset();
     }
@@ -495,12 +497,22 @@ Tank* Game::GetCurrentTank()
     return currentTankPtr();
 }
 
-int32_t Game::GetCurrentTankIndex()
+const Tank* Game::GetCurrentTank() const
+{
+    return currentTankPtr();
+}
+
+int32_t Game::GetCurrentTankIndex() const
 {
     return currentTank();
 }
 
 Tank* Game::GetTank(int32_t n)
+{
+    return getTank(n);
+}
+
+const Tank* Game::GetTank(int32_t n) const
 {
     return getTank(n);
 }

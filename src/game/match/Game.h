@@ -7,6 +7,7 @@
 // match. There is one Game (getGame). Game thread only.
 #pragma once
 
+#include "matchCommands.h"
 #include "matchRecords.h"
 #include "game/tanks/Player.h"
 
@@ -17,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class GameView;
 struct InternetMatchCommandResult;
@@ -47,7 +49,23 @@ void setCurrentInternetMatchId(const std::string& id);
 constexpr int32_t FIRE_REQUESTED_STEPS = 150;
 constexpr int32_t FIRE_READY_STEPS = 108;
 
-class Game : public Scene {
+// What the match screen may do to the match it shows: ask it by commands, take what it tells,
+// and set how the scene plays it back (the frozen replay view, the speed), which is no part of
+// the match. The screen holds the Game itself only for reading.
+class MatchControl {
+public:
+    // The command waits for the match's next step, which takes it.
+    virtual void Send(const MatchCommand& command) = 0;
+    // What the match did since the last call, oldest first.
+    virtual MatchEvents TakeEvents() = 0;
+    virtual void SetReplayView(bool on) = 0;
+    virtual void SetSpeedFactor(double factor) = 0;
+
+protected:
+    ~MatchControl() = default;
+};
+
+class Game : public Scene, public MatchControl {
 public:
     Game();
     ~Game() override;
@@ -106,8 +124,14 @@ public:
     void SaveRoundTerrain();
     bool LoadRoundTerrain(int32_t round);
     void CleanRoundTerrain();
+    void Send(const MatchCommand& command) override;
+    MatchEvents TakeEvents() override;
+    // Carries out the commands sent since it last ran, in the order sent. The step runs it at
+    // its fixed point; what drives a part of the match by hand (a tool, a test) runs it itself.
+    void TakeCommands();
     // Advances the firing machine (FireState); stage 3 launches the current player's weapon.
-    // A request (1) is all a player or the view asks for: the steps lead it on to the launch.
+    // A request (1) is all a player asks for, by the fire command: the steps lead it on to the
+    // launch. Every request, whoever asked, comes through here and is told (ShotRequested).
     void Fire(int kind);
     // Aiming the current tank: the inventory slot (kept within the inventory), the turret angle
     // in whole degrees (0..359, wrapping) and the power (0..100 by steps).
@@ -138,7 +162,7 @@ public:
     // The frozen viewing mode of the pause menu and the replay bar: the simulation and its
     // sounds stand still while the view goes on.
     bool IsReplayView() const { return IsPaused(); }
-    void SetReplayView(bool on);
+    void SetReplayView(bool on) override;
     // Stored turns come from a network match's model; a local match stores none, so both
     // leave the match where it is (NextTurn returns to live play).
     int32_t GetStoredTurnCount() const;
@@ -150,7 +174,7 @@ public:
     GameView* GetView() { return view.get(); }
     // The playback speed: game time per real time.
     double GetSpeedFactor() const { return speedFactor; }
-    void SetSpeedFactor(double factor) { speedFactor = factor; }
+    void SetSpeedFactor(double factor) override { speedFactor = factor; }
     // A run that ends after a number of shots: no step runs once that many have ended, however
     // many steps the frame's time would hold (0: no limit).
     void StopAfterShots(int32_t shots) { stopAfterShots = shots; }
@@ -171,8 +195,10 @@ public:
     void SetCollectGarbage(bool on) { collectGarbage = on; }
     Player& currentPlayerRecord();
     Tank* GetCurrentTank();
-    int32_t GetCurrentTankIndex();
+    const Tank* GetCurrentTank() const;
+    int32_t GetCurrentTankIndex() const;
     Tank* GetTank(int32_t n);
+    const Tank* GetTank(int32_t n) const;
     // After the weapon-scripting debug tool launched a weapon by itself.
     void MarkShotStarted();
     // A developer ends the turn: the next fixed step ends the shot (once no weapon object is
@@ -185,9 +211,9 @@ public:
     const MatchStats* GetStatistics() const { return stats.get(); }
     // The weighted centre of what the camera should watch (terrain pixels, truncated) and the
     // number of points that made it.
-    int CollectCameraTargets(int out[2]);
+    int CollectCameraTargets(int out[2]) const;
     // The centre to follow while a shot runs; 1 when there is none.
-    int GetCameraTarget(int out[2]);
+    int GetCameraTarget(int out[2]) const;
 
 private:
     // The network session of the match's mode hands it what arrives, through the functions
@@ -202,6 +228,11 @@ private:
     void SetUpLocalTerrain();
     void CreateTheTanks();
     void ComputerTurn();
+    void Apply(const MatchCommand& command);
+    void Tell(const MatchEvent& event) { events.push_back(event); }
+    void LeaveOverview();
+    void FireFromHint(const ShotRecord& shot);
+    void FireStoredShot(int32_t round);
     // The firing machine's own step: the waits of a fire request, counted in fixed steps.
     void AdvanceFire();
     void NewTestTerrain();
@@ -270,6 +301,8 @@ private:
     std::unique_ptr<NetworkSession> session;
     std::unique_ptr<GameView> view;
     std::unique_ptr<MatchStats> stats;
+    std::vector<MatchCommand> commands;
+    MatchEvents events;
 };
 
 Game& getGame();

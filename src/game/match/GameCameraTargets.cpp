@@ -23,12 +23,12 @@ CameraInterest g_interest;
 
 } // namespace
 
-int Game::CollectCameraTargets(int out[2])
+int Game::CollectCameraTargets(int out[2]) const
 {
     const int current = currentTank();
     const WEAPLIST_STRUCT* weapon = nullptr;
-    if (Tank* tank = currentTankPtr())
-        weapon = playerWeapon(currentPlayerRecord(), tank->m_weaponNumber);
+    if (const Tank* tank = currentTankPtr())
+        weapon = playerWeapon(playerRecord(current), tank->m_weaponNumber);
     const bool trackShooter = weapon && weapon->easingTrackCurrentTank;
     const Tank* focus = !Records().shotInProgress || trackShooter ? getTank(current) : getTank(current == 0 ? 1 : 0);
     const double fx = focus ? focus->m_x : 0;
@@ -53,7 +53,7 @@ int Game::CollectCameraTargets(int out[2])
     return g_interest.Count();
 }
 
-int Game::GetCameraTarget(int out[2])
+int Game::GetCameraTarget(int out[2]) const
 {
     if (!Records().shotInProgress)
         return 1;

@@ -140,12 +140,7 @@ void Game::ApplyServiceUpdate(OnlineService& service, const OnlineServiceUpdate&
 void Game::ProcessNonSyncUpdate(const OnlineServiceUpdate& update)
 {
     cp_assertGameThread("Game::ProcessNonSyncUpdate");
-    if (Records().phase == PHASE_OVERVIEW) {
-        if (view)
-            view->ShowTerrainOverview(false);
-        else
-            Records().phase = PHASE_TURN;
-    }
+    LeaveOverview();
     if (currentPlayerRecord().type == PLAYER_LOCAL)
         return;
     const auto message = update.getPayloadAs<NetworkMessage>();

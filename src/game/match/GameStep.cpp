@@ -105,9 +105,11 @@ void Game::Update()
         Step();
     }
     // The view watches the match once a frame, in real time, and never inside a step: what the
-    // match does cannot depend on whether there is a view, nor on its size or frame rate.
+    // match does cannot depend on whether there is a view, nor on its size or frame rate. What
+    // the match told and no view took is not kept.
     if (view)
         view->Update(timer.elapsed / 1000.0);
+    events.clear();
 }
 
 void Game::Step()
@@ -115,9 +117,13 @@ void Game::Step()
     cp_assertGameThread("Game::Step");
     MatchRecords& records = Records();
     // A paused match keeps its view going, and nothing else; its network session runs between
-    // the frame's steps.
-    if (!records.replaying && paused)
-        return;
+    // the frame's steps. It takes its commands (the replay controls are used while it stands
+    // still); the other device's fire hint ends the pause, and that step then goes on as any other.
+    if (!records.replaying && paused) {
+        TakeCommands();
+        if (paused)
+            return;
+    }
     DropShotOfStoppedScripts();
 
     DoGameHooks();
@@ -140,11 +146,14 @@ void Game::Step()
 
     LateDoGameHooks();
     getWeapScript().CheckMemory();
+    TakeCommands();
     AdvanceFire();
 }
 
 void Game::AdvanceFire()
 {
+    // A networked shot requested by the commands just taken starts from the same state on both
+    // devices.
     SettleNetworkShot();
     MatchRecords& records = Records();
     // A fast replay leads its shot on in consecutive steps: 1 to 2, then 2 to the launch.
@@ -376,6 +385,7 @@ void Game::Fire(int kind)
     switch (kind) {
     case FIRE_REQUESTED:
         records.fireWait = FIRE_REQUESTED_STEPS;
+        Tell(matchEvent::ShotRequested{records.phase == PHASE_CATCHING_UP});
         if (records.phase == PHASE_CATCHING_UP)
             return;
         records.waitingForOpponent = false;

@@ -16,8 +16,6 @@
 #include "game/tanks/Tank.h"
 #include "game/terrain/Terrain.h"
 #include "game/terrain/gameTerrain.h"
-#include "game/view/GameView.h"
-#include "game/view/gameCamera.h"
 #include "game/netmodel/KelvadorNetworkModel.h"
 #include "game/netmodel/matchModelState.h"
 #include "game/netmodel/modelWire.h"
@@ -33,7 +31,6 @@
 #include "platform/cp_box.h"
 #include "platform/cp_log.h"
 #include "scene/SceneManager.h"
-#include "scene/ViewScroller.h"
 
 #include <algorithm>
 #include <exception>
@@ -189,16 +186,10 @@ void Game::SyncToRound(const OnlineServiceUpdate& update)
     const int32_t round = modelRound();
     if (modelRead && round > 1) {
         cp_log("Game: Net model updated to round %i\n", round);
-        if (records.phase == PHASE_OVERVIEW) {
-            if (view)
-                view->ShowTerrainOverview(false);
-            else
-                records.phase = PHASE_TURN;
-        }
+        LeaveOverview();
         if (getGameMode() == GAME_MODE_INTERNET) {
             cp_log("Game: Syncing to round %i via replay\n", round);
-            if (view)
-                view->LeaveReplay();
+            Tell(matchEvent::ReplayLeft{});
             RewindToRound(round - 1);
         } else {
             const std::unique_ptr<MatchModelRecord> record = std::make_unique<MatchModelRecord>(model().snapshot());
@@ -281,6 +272,16 @@ void Game::ApplyFireHint(const NetworkMessage& message)
                round, shot.fireX, shot.fireY, shot.angle, int(shot.power), int(shot.weaponSlot));
         return;
     }
+    Send(command::FireHint{shot});
+}
+
+// The hinted shot goes onto the current tank and is fired as a shot of this device would be,
+// without a hint of its own.
+void Game::FireFromHint(const ShotRecord& shot)
+{
+    Tank* tank = currentTankPtr();
+    if (!tank || Records().fireState != FIRE_NONE || Records().shotInProgress)
+        return;
     BeginNetworkShot();
     tank->m_x = shot.fireX;
     tank->m_y = shot.fireY;
@@ -294,14 +295,9 @@ void Game::ApplyFireHint(const NetworkMessage& message)
         Network().lanHintShown = true;
     else
         Network().internetHintShown = true;
-    if (view) {
-        view->LeaveReplay();
-        SetPaused(false);
-        view->Fire();
-    } else {
-        SetPaused(false);
-        Fire(FIRE_REQUESTED);
-    }
+    Tell(matchEvent::ReplayLeft{});
+    SetPaused(false);
+    Fire(FIRE_REQUESTED);
 }
 
 void Game::SyncFromNetModel()
@@ -421,13 +417,7 @@ void Game::ApplyMoveInfo()
         Network().targetRound = -1;
         speedFactor = 1.0;
         clearDamageNumbers();
-        if (view) {
-            ViewScroller& camera = getGameCamera();
-            camera.SetScrollX(400);
-            camera.SetScrollY(-212);
-            camera.SetZoom(camera.GetFitZoom());
-            view->ShowTerrainOverview(false);
-        }
+        Tell(matchEvent::LastStoredRound{});
         records.phase = PHASE_CATCHING_UP;
         stepAccumulator = GAME_STEP;
         discardFrameTime = true;
@@ -451,17 +441,22 @@ void Game::ReplayNextMoveOrFire(int32_t round)
         if (records.moveCount == 0)
             PutCurrentTankAtEndOfRound(round - 1);
         currentTankPtr()->m_moveUnits = REPLAY_MOVE_UNITS;
-        if (move == SHOT_MOVE_RIGHT) {
-            MoveTankRight();
-            return;
-        }
-        if (move == SHOT_MOVE_LEFT) {
-            MoveTankLeft();
+        if (move == SHOT_MOVE_RIGHT || move == SHOT_MOVE_LEFT) {
+            Send(command::Move{move == SHOT_MOVE_LEFT ? -1 : 1});
             return;
         }
         cp_log("Warning: Invalid move info for round %i\n! != 0\n", round);
         ++records.moveCount;
     }
+    Send(command::ReplayShot{round});
+}
+
+// The stored shot of the round: the round's terrain, inventories and poses, its generator seed,
+// then the request as every shot makes it.
+void Game::FireStoredShot(int32_t round)
+{
+    const std::unique_ptr<MatchModelRecord> record = std::make_unique<MatchModelRecord>(model().snapshot());
+    const int32_t shooter = currentTank();
     // The stored round began where the terrain snapshot before it stood.
     if (round == record->round - 1 && terrainDiffersFrom(record->previousTerrain)) {
         restoreTerrainSnapshot(record->previousTerrain, record->terrainSeed);
@@ -477,10 +472,7 @@ void Game::ReplayNextMoveOrFire(int32_t round)
     if (currentPlayerRecord().type == PLAYER_REMOTE && weaponNumber >= 0 && round >= 1 && round < MODEL_ROUNDS)
         UpdateStats(record->roundShots[round][shooter].score - record->roundShots[round - 1][shooter].score,
                     weaponNumber);
-    if (view)
-        view->Fire();
-    else
-        Fire(FIRE_REQUESTED);
+    Fire(FIRE_REQUESTED);
 }
 
 // Both devices compute every shot alike, so a replay ends on the terrain the shooter stored;

@@ -16,13 +16,11 @@ constexpr int32_t LAST_ROUND = 21;
 // The winner when the scores are equal, or when there is none.
 constexpr int32_t NO_WINNER = 2147483647;
 
+// The match's own phases. The numbers between 1 and 6 are the match screen's panel modes, which
+// are the screen's and no part of the match (PanelMode).
 enum GamePhase {
     PHASE_TURN = 0,         // the current player aims, moves or fires
     PHASE_FIRING = 1,       // from the fire request to the end of the shot
-    PHASE_ANGLE = 2,        // the angle carousel is open
-    PHASE_POWER = 3,        // the power bar is open
-    PHASE_MOVE = 4,         // the move buttons are open
-    PHASE_WEAPON_POPUP = 5, // the weapon list is open
     PHASE_GAME_OVER = 6,    // a local or local-network match is over
     PHASE_OVERVIEW = 7,     // the camera looks at the whole terrain; a match starts here
     PHASE_CATCHING_UP = 8,  // stored rounds are replayed

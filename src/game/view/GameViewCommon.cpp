@@ -66,9 +66,12 @@ int GameViewCommon::PanelBase() const
     return height + PanelTop() - kReferencePanelHeight;
 }
 
-void GameViewCommon::Init(Game& owner)
+void GameViewCommon::Init(const Game& owner, MatchControl& matchControl)
 {
     game = &owner;
+    control = &matchControl;
+    panelMode = PANEL_CLOSED;
+    overviewShown = false;
     cp_stopMusic();
     panelImage = viewArt("ipanel");
     cameraTarget[0] = cameraTarget[1] = 0;
@@ -157,11 +160,11 @@ void GameViewCommon::Init(Game& owner)
     savedTapEnabled = tapEnabled;
     savedPaused = paused;
 
-    turnArrowShown = game->GetPhase() != PHASE_CATCHING_UP;
+    turnArrowShown = Phase() != PHASE_CATCHING_UP;
 
     RegisterPlasmaLayers();
 
-    if (game->GetPhase() == PHASE_OVERVIEW)
+    if (Phase() == PHASE_OVERVIEW)
         ShowTerrainOverview(true);
     else
         DropCameraIn();
@@ -218,11 +221,11 @@ void GameViewCommon::Relayout()
 // Leaves the angle, power, move or weapon mode; the Game is back in its aiming state.
 void GameViewCommon::LeaveOpenMode()
 {
-    switch (game->GetPhase()) {
-    case PHASE_ANGLE: SetAngleMode(false); break;
-    case PHASE_POWER: SetPowerMode(false); break;
-    case PHASE_MOVE: SetMoveMode(false); break;
-    case PHASE_WEAPON_POPUP: SetWeaponPopup(false); break;
+    switch (Phase()) {
+    case PANEL_ANGLE: SetAngleMode(false); break;
+    case PANEL_POWER: SetPowerMode(false); break;
+    case PANEL_MOVE: SetMoveMode(false); break;
+    case PANEL_WEAPON_POPUP: SetWeaponPopup(false); break;
     default: break;
     }
 }

@@ -1,8 +1,8 @@
 // The match screen: the panel with its five buttons and their modes (angle carousel, power bar,
 // weapon popup, move buttons), firing, the camera that follows a shot, pause, the banners and
 // markers, the replay bar, the end of the match and sharing. It reads the pointer and keys
-// through the view kit, turns them into the Game's interaction states (GamePhase) and asks the
-// Game to fire. Positions are design units of the native sheet (800 across, y downward),
+// through the view kit, keeps the panel's open mode (PanelMode) as its own, and sends the match
+// commands; what the match did reaches it as events. Positions are design units of the native sheet (800 across, y downward),
 // measured from panelTop (the top of the panel) and panelBase (the top of a 506-unit reference
 // panel area whose bottom is the bottom of the panel). Game thread only.
 //
@@ -29,6 +29,17 @@ class Image;
 class PlasmaLayer;
 struct WEAPLIST_STRUCT;
 
+// The panel's open mode, the screen's own and no part of the match. Open only while the match
+// waits for the turn's aim (its phase 0); numbered beside the match's phases, which the screen
+// reads together with it (GameViewCommon::Phase).
+enum PanelMode {
+    PANEL_CLOSED = 0,
+    PANEL_ANGLE = 2,        // the angle carousel is open
+    PANEL_POWER = 3,        // the power bar is open
+    PANEL_MOVE = 4,         // the move buttons are open
+    PANEL_WEAPON_POPUP = 5, // the weapon list is open
+};
+
 // Where the end of the match's "Winner!" wave goes, in screen pixels: its left edge, and its
 // height over the tank in terrain units (negative is above). The wave stays whole on a screen
 // of that width and off the question rectangle (screen pixels), going under the tank where its
@@ -50,15 +61,15 @@ public:
     GameViewCommon();
     ~GameViewCommon() override;
 
-    void Init(Game& owner) override;
+    void Init(const Game& owner, MatchControl& matchControl) override;
     void Terminate() override;
     void Draw() override;
     void Update(double dt) override;
     void Relayout() override;
-    void DrawTerraforming(Game& owner) override;
-    void Fire() override;
-    void ShowTerrainOverview(bool on) override;
-    void LeaveReplay() override;
+    void DrawTerraforming(const Game& owner) override;
+    // The screen's side of the round-start overview: shown, or left (and the match asked to
+    // begin the turn, unless it already has).
+    void ShowTerrainOverview(bool on);
 
     // The registered view that the list rows reach; null outside a match.
     static GameViewCommon* Current();
@@ -69,8 +80,19 @@ public:
     int PanelBase() const;
     bool IsHudLocked() const { return hudLocked; }
     bool IsPaused() const { return paused; }
+    int32_t GetPanelMode() const { return panelMode; }
 
 protected:
+    // Where the screen stands: the open panel mode while the match waits for the turn's aim,
+    // else the match's phase.
+    int32_t Phase() const;
+    // What the match told since the last update.
+    void TakeMatchEvents();
+    // A fire request was taken, from whoever: the shooter is framed and the panel locked.
+    void ShotRequested(bool replayed);
+    // The fire button: the match is asked, and the panel takes no more until it answers.
+    void AskToFire();
+    void LeaveReplay();
     // Construction and layout.
     void BuildPanelButtons();
     void BuildMoveButtons();
@@ -215,7 +237,10 @@ protected:
     void FinishShare();
     void DrawShareOverlay();
 
-    Game* game = nullptr;
+    const Game* game = nullptr;
+    MatchControl* control = nullptr;
+    int32_t panelMode = PANEL_CLOSED;
+    bool overviewShown = false;
     Image* panelImage = nullptr;
 
     ViewButton fireButton, angleButton, powerButton, weaponButton, moveButton;

@@ -62,18 +62,19 @@ void GameViewCommon::Update(double dt)
 {
     if (!game)
         return;
+    TakeMatchEvents();
     const int32_t mode = getGameMode();
-    const int32_t phase = game->GetPhase();
+    const int32_t phase = Phase();
     if (cp_isAppInactive() && !(mode == GAME_MODE_INTERNET && (phase == PHASE_WAITING || phase == PHASE_INTERNET_END)) &&
         (phase == PHASE_TURN || (phase == PHASE_FIRING && mode != GAME_MODE_INTERNET)))
         SetPaused(true);
 
-    if (game->GetPhase() != PHASE_CATCHING_UP)
+    if (Phase() != PHASE_CATCHING_UP)
         PanelStep();
     escapePressed = cp_inputGetKeyHit(CP_KEY_ESCAPE);
     ReplayBarStep(dt);
     PauseStep(dt);
-    if (yourTurnPending && game->GetPhase() == PHASE_TURN) {
+    if (yourTurnPending && Phase() == PHASE_TURN) {
         StartBanner("YOUR TURN");
         yourTurnPending = false;
     }
@@ -81,7 +82,7 @@ void GameViewCommon::Update(double dt)
         TurnOwnerStep(dt);
 
     updateGameCamera(dt);
-    const int32_t now = game->GetPhase();
+    const int32_t now = Phase();
     if (!game->IsReplayView() && now != PHASE_GAME_OVER && now != PHASE_INTERNET_END) {
         HighlightPulseStep(dt);
         KeyboardStep(dt);
@@ -144,7 +145,7 @@ void GameViewCommon::SetScrollerInputLocked(bool locked)
 
 void GameViewCommon::PanelStep()
 {
-    if (hudLocked && game->GetPhase() == PHASE_TURN && !game->IsReplayView() && game->GetConnectionState() == 0 &&
+    if (hudLocked && Phase() == PHASE_TURN && !game->IsReplayView() && game->GetConnectionState() == 0 &&
         currentPlayerIsLocalHuman() && !game->IsShotInProgress() && !shotCameraPending && !replayBarShown) {
         UnlockHud();
         SetScrollerInputLocked(false);
@@ -161,7 +162,7 @@ void GameViewCommon::HandlePanelClicks()
     bool aimingClick = true;
     if (fireButton.WasClicked()) {
         playMatchButtonSound();
-        Fire();
+        AskToFire();
         aimingClick = false;
     } else if (angleButton.WasClicked()) {
         playMatchButtonSound();
@@ -178,11 +179,11 @@ void GameViewCommon::HandlePanelClicks()
     } else if (checkButton.WasClicked()) {
         playMatchButtonSound();
         UnlockHud();
-        switch (game->GetPhase()) {
-        case PHASE_ANGLE: SetAngleMode(false); break;
-        case PHASE_POWER:
-        case PHASE_MOVE: SetPowerMode(false); break;
-        case PHASE_WEAPON_POPUP: SetWeaponPopup(false); break;
+        switch (Phase()) {
+        case PANEL_ANGLE: SetAngleMode(false); break;
+        case PANEL_POWER:
+        case PANEL_MOVE: SetPowerMode(false); break;
+        case PANEL_WEAPON_POPUP: SetWeaponPopup(false); break;
         default: break;
         }
         aimingClick = false;
@@ -204,14 +205,14 @@ void GameViewCommon::HandlePanelClicks()
 // One step of the power or the angle; the angle's pointer pulses on the side it turns to.
 void GameViewCommon::ArrowClick(bool left)
 {
-    if (game->GetPhase() == PHASE_POWER) {
-        left ? game->PowerDown() : game->PowerUp();
+    if (Phase() == PANEL_POWER) {
+        control->Send(command::StepPower{left ? -1 : 1});
         return;
     }
-    if (game->GetPhase() != PHASE_ANGLE)
+    if (Phase() != PANEL_ANGLE)
         return;
     angleList.SnapToCurrent();
-    left ? game->AngleDown() : game->AngleUp();
+    control->Send(command::TurnAngle{left ? -1 : 1});
     arrowSide = left ? 1 : 0;
     arrowPulse.Reset();
     arrowPulse.SetValue(0, left ? 0.8 : 1);
@@ -231,11 +232,11 @@ void GameViewCommon::SetAngleMode(bool on)
 {
     if (on) {
         LockHud();
-        game->SetPhase(PHASE_ANGLE);
+        panelMode = PANEL_ANGLE;
         SetScrollerInputLocked(true);
         EnableTapDetector(false);
         angleList.SetActive(1);
-        PlaceCheckAndArrows(PHASE_ANGLE);
+        PlaceCheckAndArrows(PANEL_ANGLE);
         for (ViewButton* button : {&checkButton, &leftArrowButton, &rightArrowButton})
             setButtonState(*button, true, true);
         ScrollAngleListToTank(ViewTextList::kTapSelectTime);
@@ -244,7 +245,7 @@ void GameViewCommon::SetAngleMode(bool on)
         for (ViewButton* button : {&checkButton, &leftArrowButton, &rightArrowButton})
             setButtonState(*button, false, false);
         anglePressed = angleTouchAim = false;
-        game->SetPhase(PHASE_TURN);
+        panelMode = PANEL_CLOSED;
         UnlockHud();
         SetScrollerInputLocked(false);
         EnableTapDetector(true);
@@ -256,9 +257,9 @@ void GameViewCommon::SetPowerMode(bool on)
 {
     if (on) {
         LockHud();
-        game->SetPhase(PHASE_POWER);
+        panelMode = PANEL_POWER;
         EnableTapDetector(false);
-        PlaceCheckAndArrows(PHASE_POWER);
+        PlaceCheckAndArrows(PANEL_POWER);
         for (ViewButton* button : {&checkButton, &leftArrowButton, &rightArrowButton})
             setButtonState(*button, true, true);
     } else {
@@ -266,7 +267,7 @@ void GameViewCommon::SetPowerMode(bool on)
         for (ViewButton* button : {&checkButton, &leftArrowButton, &rightArrowButton, &moveLeftButton, &moveRightButton})
             setButtonState(*button, false, false);
         powerPressed = powerDragging = false;
-        game->SetPhase(PHASE_TURN);
+        panelMode = PANEL_CLOSED;
         UnlockHud();
         SetScrollerInputLocked(false);
         EnableTapDetector(true);
@@ -278,16 +279,16 @@ void GameViewCommon::SetMoveMode(bool on)
 {
     if (on) {
         LockHud();
-        game->SetPhase(PHASE_MOVE);
+        panelMode = PANEL_MOVE;
         EnableTapDetector(false);
         setButtonState(moveLeftButton, true, true);
         setButtonState(moveRightButton, true, true);
-        PlaceCheckAndArrows(PHASE_MOVE);
+        PlaceCheckAndArrows(PANEL_MOVE);
         setButtonState(checkButton, true, true);
     } else {
         for (ViewButton* button : {&moveLeftButton, &moveRightButton, &checkButton})
             setButtonState(*button, false, false);
-        game->SetPhase(PHASE_TURN);
+        panelMode = PANEL_CLOSED;
         UnlockHud();
         SetScrollerInputLocked(false);
         EnableTapDetector(true);
@@ -298,10 +299,10 @@ void GameViewCommon::SetWeaponPopup(bool on)
 {
     if (on) {
         LockHud();
-        game->SetPhase(PHASE_WEAPON_POPUP);
+        panelMode = PANEL_WEAPON_POPUP;
         SetScrollerInputLocked(true);
         weaponList.SetActive(1);
-        PlaceCheckAndArrows(PHASE_WEAPON_POPUP);
+        PlaceCheckAndArrows(PANEL_WEAPON_POPUP);
         setButtonState(checkButton, true, true);
         const int32_t rows =
             getGameMode() == GAME_MODE_TEST ? totalActiveWeapons() : inventoryCount(playerRecord(currentTank()));
@@ -312,7 +313,7 @@ void GameViewCommon::SetWeaponPopup(bool on)
     } else {
         weaponList.SetActive(0);
         setButtonState(checkButton, false, false);
-        game->SetPhase(PHASE_TURN);
+        panelMode = PANEL_CLOSED;
         UnlockHud();
         SetScrollerInputLocked(false);
         EnableTapDetector(true);
@@ -353,14 +354,14 @@ bool GameViewCommon::ArrowKeyRepeats(bool held, double dt)
 // angle, the power and the weapon.
 void GameViewCommon::KeyboardStep(double dt)
 {
-    const int32_t phase = game->GetPhase();
+    const int32_t phase = Phase();
     const bool confirm = cp_inputGetKeyHit(CP_KEY_RETURN) || cp_inputGetKeyHit(CP_KEY_SPACE);
     // A press steps once (however short it was); in the angle and the power a held arrow then
     // repeats, as a finger held on the carousel or the bar keeps it moving.
     // The raw key table: the event-fed key state forgets a key a few frames after its press.
     const bool heldLeft = cp_getKeyDown(CP_KEY_LEFT), heldRight = cp_getKeyDown(CP_KEY_RIGHT);
     const bool repeat =
-        ArrowKeyRepeats((phase == PHASE_ANGLE || phase == PHASE_POWER) && heldLeft != heldRight, dt);
+        ArrowKeyRepeats((phase == PANEL_ANGLE || phase == PANEL_POWER) && heldLeft != heldRight, dt);
     const bool left = cp_inputGetKeyHit(CP_KEY_LEFT) || (repeat && heldLeft);
     const bool right = cp_inputGetKeyHit(CP_KEY_RIGHT) || (repeat && heldRight);
     const bool up = cp_inputGetKeyHit(CP_KEY_UP), down = cp_inputGetKeyHit(CP_KEY_DOWN);
@@ -376,10 +377,10 @@ void GameViewCommon::KeyboardStep(double dt)
     case PHASE_TURN:
         if (confirm) {
             playMatchButtonSound();
-            Fire();
+            AskToFire();
         }
         return;
-    case PHASE_ANGLE:
+    case PANEL_ANGLE:
         if (left || right) {
             ArrowClick(left);
             // Repeating, the carousel keeps up with the key instead of easing to each step.
@@ -391,7 +392,7 @@ void GameViewCommon::KeyboardStep(double dt)
             SetAngleMode(false);
         }
         return;
-    case PHASE_POWER:
+    case PANEL_POWER:
         if (left || right)
             ArrowClick(left);
         if (confirm) {
@@ -399,19 +400,17 @@ void GameViewCommon::KeyboardStep(double dt)
             SetPowerMode(false);
         }
         return;
-    case PHASE_MOVE:
+    case PANEL_MOVE:
         if (const Tank* tank = game->GetCurrentTank(); tank && !tank->m_movingFlag) {
-            if (left)
-                game->MoveTankLeft();
-            else if (right)
-                game->MoveTankRight();
+            if (left || right)
+                control->Send(command::Move{left ? -1 : 1});
         }
         if (confirm) {
             playMatchButtonSound();
             SetMoveMode(false);
         }
         return;
-    case PHASE_WEAPON_POPUP:
+    case PANEL_WEAPON_POPUP:
         if (up || down) {
             const int row = std::clamp(weaponList.GetSelected() + (down ? 1 : -1), 0,
                                        std::max(weaponList.GetCount() - 1, 0));
@@ -428,10 +427,10 @@ void GameViewCommon::KeyboardStep(double dt)
 
 void GameViewCommon::WeaponPopupStep(double dt)
 {
-    if (game->GetPhase() != PHASE_WEAPON_POPUP)
+    if (Phase() != PANEL_WEAPON_POPUP)
         return;
     weaponList.Update(dt);
-    game->SetWeapon(weaponList.CurrentRow());
+    control->Send(command::Weapon{weaponList.CurrentRow()});
     if (weaponList.TakeTapped()) {
         playMatchButtonSound();
         SetWeaponPopup(false);
@@ -440,7 +439,7 @@ void GameViewCommon::WeaponPopupStep(double dt)
 
 void GameViewCommon::AngleModeStep(double dt)
 {
-    if (game->GetPhase() != PHASE_ANGLE)
+    if (Phase() != PANEL_ANGLE)
         return;
     const IntPoint p = pointer();
     const bool overCheck = checkButton.HitTest(p.x, p.y);
@@ -451,13 +450,13 @@ void GameViewCommon::AngleModeStep(double dt)
         angleListLeads = true;
     angleList.SetLocked(overCheck);
     angleList.Update(dt);
-    Tank* tank = game->GetCurrentTank();
+    const Tank* tank = game->GetCurrentTank();
     if (!tank)
         return;
     const int angle = 360 - angleList.CurrentRow();
     const int wanted = angle >= 360 ? angle - 360 : angle;
     if (angleListLeads && wanted != int(tank->m_angle)) {
-        game->SetAngle(wanted);
+        control->Send(command::Angle{wanted});
         arrowPulse.Reset();
         arrowPulse.SetValue(0, 1);
         arrowPulse.SetTarget(0, ViewAnimator::kSineIn, 0);
@@ -493,9 +492,9 @@ void GameViewCommon::AngleModeStep(double dt)
 
 void GameViewCommon::PowerModeStep(double dt)
 {
-    if (game->GetPhase() != PHASE_POWER)
+    if (Phase() != PANEL_POWER)
         return;
-    Tank* tank = game->GetCurrentTank();
+    const Tank* tank = game->GetCurrentTank();
     if (!tank)
         return;
     const IntPoint p = pointer();
@@ -521,7 +520,7 @@ void GameViewCommon::PowerModeStep(double dt)
         const int power = std::max(int(value), 0);
         if (power != int(tank->m_power))
             playSfx(getCommonSound(COMMON_SOUND_TICK));
-        game->SetPower(power);
+        control->Send(command::Power{double(power)});
         powerPressTime += dt;
     }
     if (!down && powerPressed) {
@@ -539,7 +538,7 @@ void GameViewCommon::PowerModeStep(double dt)
 
 void GameViewCommon::MoveModeStep()
 {
-    Tank* tank = game->GetCurrentTank();
+    const Tank* tank = game->GetCurrentTank();
     if (!tank)
         return;
     ViewScroller& camera = getGameCamera();
@@ -557,7 +556,7 @@ void GameViewCommon::MoveModeStep()
         }
         return;
     }
-    if (game->GetPhase() != PHASE_MOVE)
+    if (Phase() != PANEL_MOVE)
         return;
     for (ViewButton* button : {&moveLeftButton, &moveRightButton, &checkButton}) {
         setButtonInput(*button, true);
@@ -568,7 +567,7 @@ void GameViewCommon::MoveModeStep()
     if (!left && !right)
         return;
     playMatchButtonSound();
-    left ? game->MoveTankLeft() : game->MoveTankRight();
+    control->Send(command::Move{left ? -1 : 1});
     for (ViewButton* button : {&moveLeftButton, &moveRightButton, &checkButton})
         setButtonInput(*button, false);
 }
@@ -576,7 +575,7 @@ void GameViewCommon::MoveModeStep()
 void GameViewCommon::OverviewStep(double dt)
 {
     overviewHint.Update(dt);
-    if (game->GetPhase() != PHASE_OVERVIEW)
+    if (Phase() != PHASE_OVERVIEW)
         return;
     beginButton.Update();
     if (beginButton.WasClicked() || escapePressed) {

@@ -162,7 +162,7 @@ void GameViewCommon::Draw()
 
 bool GameViewCommon::ObjectsInPlay() const
 {
-    switch (game->GetPhase()) {
+    switch (Phase()) {
     case PHASE_FIRING:
     case PHASE_GAME_OVER:
     case PHASE_CATCHING_UP:
@@ -285,7 +285,7 @@ void GameViewCommon::DrawPlasmaLayers()
 void GameViewCommon::DrawMarkers()
 {
     const Tank* tank = game->GetCurrentTank();
-    if (!tank || !turnArrowShown || game->GetPhase() == PHASE_OVERVIEW || !turnArrowImage)
+    if (!tank || !turnArrowShown || Phase() == PHASE_OVERVIEW || !turnArrowImage)
         return;
     const uint8_t* c = kTankColours[std::clamp(tank->m_color, 0, 9)];
     const double scale = getGameCamera().GetScreenScale();
@@ -357,7 +357,7 @@ void GameViewCommon::DrawBanners()
         font.SetJustification(2);
         font.Draw(400, 96, bannerText);
     }
-    if (game->GetPhase() == PHASE_OVERVIEW && overviewHint.GetValue(0) > 0) {
+    if (Phase() == PHASE_OVERVIEW && overviewHint.GetValue(0) > 0) {
         BitFont& font = getGameFonts().c64;
         font.ResetDrawState();
         font.SetJustification(2);
@@ -386,7 +386,7 @@ void GameViewCommon::DrawHud(bool withTexts)
     for (ViewButton* button : four)
         button->Draw(1);
     moveButton.Draw(1);
-    if (withTexts && game->GetPhase() != PHASE_GAME_OVER)
+    if (withTexts && Phase() != PHASE_GAME_OVER)
         DrawPanelTexts();
     for (ViewButton* button : four)
         button->Draw(2);
@@ -405,7 +405,7 @@ void GameViewCommon::DrawPanelTexts()
         return;
     const double c = PanelTop() + designHeightOf(panelImage) / 2;
     AFont& font = getGameFonts().font13;
-    if (game->GetPhase() != PHASE_WEAPON_POPUP)
+    if (Phase() != PANEL_WEAPON_POPUP)
         if (const WEAPLIST_STRUCT* weapon = CurrentWeapon()) {
             if (weapon->icon) {
                 const double k = 1.6667 / std::max(weapon->icon->width / 21.0, 0.01);
@@ -437,13 +437,13 @@ void GameViewCommon::DrawModeOverlays()
     font.ResetDrawState();
     font.SetColorCodes(true);
     font.SetJustification(2);
-    switch (game->GetPhase()) {
-    case PHASE_WEAPON_POPUP:
+    switch (Phase()) {
+    case PANEL_WEAPON_POPUP:
         if (weaponPopupImage)
             weaponPopupImage->Draw(287, base + 279, 0, 1, 1, 1, 1, 1, 1);
         weaponList.Draw();
         break;
-    case PHASE_ANGLE:
+    case PANEL_ANGLE:
         angleList.Draw();
         if (angleTabImage)
             angleTabImage->Draw(551, base + 442, 0, 1, 1, 1, 1, 1, 1);
@@ -453,7 +453,7 @@ void GameViewCommon::DrawModeOverlays()
         }
         DrawAimingMarks();
         break;
-    case PHASE_POWER:
+    case PANEL_POWER:
         if (powerBarImage)
             powerBarImage->Draw(211, base + 453, 0, 1, 1, 1, 1, 1, 1);
         if (tank) {
@@ -464,7 +464,7 @@ void GameViewCommon::DrawModeOverlays()
             drawCentredOn(font, 551, base + 452, text);
         }
         break;
-    case PHASE_MOVE:
+    case PANEL_MOVE:
         moveLeftButton.Draw(0);
         moveRightButton.Draw(0);
         if (moveTabImage)
@@ -574,7 +574,7 @@ void GameViewCommon::DrawConnectionOverlay()
               state == 1 ? "(waiting for opponent)" : "(trying to reconnect)");
 }
 
-void GameViewCommon::DrawTerraforming(Game& owner)
+void GameViewCommon::DrawTerraforming(const Game& owner)
 {
     game = &owner;
     if (owner.GetPhase() == PHASE_OVERVIEW) {

@@ -110,7 +110,7 @@ void GameViewCommon::StepConfetti(double dt)
 
 void GameViewCommon::ResultsStep(double dt)
 {
-    if (game->GetPhase() != PHASE_INTERNET_END) {
+    if (Phase() != PHASE_INTERNET_END) {
         resultsShown = false;
         setButtonState(rematchButton, false, false);
         setButtonState(addFriendButton, false, false);
@@ -155,7 +155,7 @@ void GameViewCommon::ResultsStep(double dt)
 
 void GameViewCommon::DrawResultsBox()
 {
-    if (game->GetPhase() != PHASE_INTERNET_END || !resultsShown)
+    if (Phase() != PHASE_INTERNET_END || !resultsShown)
         return;
     const SpriteSheet& sheet = getCommonNativeSheet();
     const GameFonts fonts = getGameFonts();

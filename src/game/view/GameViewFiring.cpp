@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <variant>
 
 namespace {
 
@@ -84,7 +85,44 @@ double GameViewCommon::KeepTanksInView(double y, double zoom) const
     return std::min(y, camera.LimitY(y, zoom));
 }
 
-void GameViewCommon::Fire()
+int32_t GameViewCommon::Phase() const
+{
+    const int32_t phase = game->GetPhase();
+    return phase == PHASE_TURN && panelMode != PANEL_CLOSED ? panelMode : phase;
+}
+
+void GameViewCommon::TakeMatchEvents()
+{
+    // A panel mode outlives no turn: once the match has left the aim, the mode is gone with it.
+    if (game->GetPhase() != PHASE_TURN)
+        panelMode = PANEL_CLOSED;
+    for (const MatchEvent& event : control->TakeEvents()) {
+        if (const auto* shot = std::get_if<matchEvent::ShotRequested>(&event)) {
+            ShotRequested(shot->replayed);
+        } else if (std::holds_alternative<matchEvent::OverviewEnded>(event)) {
+            if (overviewShown)
+                ShowTerrainOverview(false);
+        } else if (std::holds_alternative<matchEvent::ReplayLeft>(event)) {
+            LeaveReplay();
+        } else if (std::holds_alternative<matchEvent::LastStoredRound>(event)) {
+            ViewScroller& camera = getGameCamera();
+            camera.SetScrollX(400);
+            camera.SetScrollY(-212);
+            camera.SetZoom(camera.GetFitZoom());
+            ShowTerrainOverview(false);
+        }
+    }
+}
+
+void GameViewCommon::AskToFire()
+{
+    turnArrowShown = false;
+    LockHud();
+    SetScrollerInputLocked(true);
+    control->Send(command::Fire{});
+}
+
+void GameViewCommon::ShotRequested(bool replayed)
 {
     turnArrowShown = false;
     LockHud();
@@ -114,7 +152,7 @@ void GameViewCommon::Fire()
         }
     }
 
-    if (game->GetPhase() == PHASE_CATCHING_UP) {
+    if (replayed) {
         bannerWeapon = CurrentWeapon();
         weaponBanner.Reset();
         weaponBanner.SetValue(0, 1);
@@ -122,7 +160,6 @@ void GameViewCommon::Fire()
         weaponBanner.Start(3);
     }
     shotCameraPending = false;
-    game->Fire(FIRE_REQUESTED);
 }
 
 // The match leads a fire request on to the launch by itself, in its own steps; the view only
@@ -243,14 +280,14 @@ void GameViewCommon::ShotEndStep()
         return;
     lastShotsEnded = ended;
     shotStaged = false;
-    if (game->GetPhase() != PHASE_GAME_OVER) {
+    if (Phase() != PHASE_GAME_OVER) {
         const WEAPLIST_STRUCT* weapon = CurrentWeapon();
         const double zoom = weapon && weapon->zoomOutFlag ? cameraZoom() : getGameCamera().GetZoom();
         MoveCameraToTank(0.75, zoom, kAboveTank);
         if (isLocalHuman(currentTank())) {
             SetScrollerInputLocked(false);
             EnableTapDetector(true);
-            if (game->GetPhase() != PHASE_CATCHING_UP) {
+            if (Phase() != PHASE_CATCHING_UP) {
                 if (!replayBarShown)
                     UnlockHud();
                 turnArrowShown = true;
@@ -262,7 +299,7 @@ void GameViewCommon::ShotEndStep()
 
 void GameViewCommon::VolleyLimitStep()
 {
-    if (game->GetVolley() < kLastVolley || game->GetPhase() == PHASE_GAME_OVER)
+    if (game->GetVolley() < kLastVolley || Phase() == PHASE_GAME_OVER)
         return;
     turnArrowShown = false;
     namesGradientShown = false;
@@ -273,8 +310,8 @@ void GameViewCommon::VolleyLimitStep()
 void GameViewCommon::ShowTerrainOverview(bool on)
 {
     ViewScroller& camera = getGameCamera();
+    overviewShown = on;
     if (on) {
-        game->SetPhase(PHASE_OVERVIEW);
         LockHud();
         SetScrollerInputLocked(true);
         EnableTapDetector(false);
@@ -286,7 +323,7 @@ void GameViewCommon::ShowTerrainOverview(bool on)
         setButtonState(beginButton, true, true);
         return;
     }
-    game->SetPhase(PHASE_TURN);
+    control->Send(command::LeaveOverview{});
     UnlockHud();
     SetScrollerInputLocked(false);
     EnableTapDetector(true);

@@ -54,13 +54,13 @@ void GameViewCommon::BuildPanelButtons()
 void GameViewCommon::PlaceCheckAndArrows(int32_t mode)
 {
     const int k = PanelBase() + 452;
-    if (mode == PHASE_WEAPON_POPUP) {
+    if (mode == PANEL_WEAPON_POPUP) {
         const int j = PanelBase() + 294;
         checkButton.SetPlace(kPopupCheckX, j, kPopupCheckX - 40, j - 40, kPopupCheckX + 40, j + 40);
         return;
     }
     checkButton.SetPlace(kCheckX, k, kCheckX - 40, k - 40, kCheckX + 40, k + 40);
-    if (mode == PHASE_MOVE)
+    if (mode == PANEL_MOVE)
         return;
     leftArrowButton.SetPlace(kLeftArrowX, k, kLeftArrowX - 32, k - 32, kLeftArrowX + 32, k + 32);
     rightArrowButton.SetPlace(kRightArrowX, k, kRightArrowX - 32, k - 32, kRightArrowX + 32, k + 32);

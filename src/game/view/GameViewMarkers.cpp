@@ -87,7 +87,7 @@ void GameViewCommon::DrawAimingMarks()
 
 void GameViewCommon::DrawEndTexts()
 {
-    const int32_t phase = game->GetPhase();
+    const int32_t phase = Phase();
     if (phase != PHASE_GAME_OVER && phase != PHASE_INTERNET_END)
         return;
     const int32_t winner = game->GetWinner();

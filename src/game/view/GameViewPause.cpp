@@ -74,7 +74,7 @@ void GameViewCommon::PauseStep(double dt)
     }
     const bool asked = (tapDetected && shareState == 0) || escapePressed;
     tapDetected = false;
-    const int32_t phase = game->GetPhase();
+    const int32_t phase = Phase();
     if (asked && !paused &&
         (phase == PHASE_TURN ||
          (phase == PHASE_FIRING && (mode != GAME_MODE_INTERNET || playerRecord(currentTank()).type == PLAYER_REMOTE)))) {
@@ -86,7 +86,7 @@ void GameViewCommon::PauseStep(double dt)
 
 void GameViewCommon::SetPaused(bool on)
 {
-    const int32_t phase = game->GetPhase();
+    const int32_t phase = Phase();
     if (on) {
         if (reconnecting)
             return;
@@ -94,7 +94,7 @@ void GameViewCommon::SetPaused(bool on)
         const int half = int(designWidthOf(image) / 1.25);
         const int y = resumeButton.GetY();
         resumeButton.SetPlace(400, y, 400 - half, y - kResumeHalfHeight, 400 + half, y + kResumeHalfHeight);
-        game->SetReplayView(true);
+        control->SetReplayView(true);
         paused = true;
         resumeShown = false;
         LockHud();
@@ -108,7 +108,7 @@ void GameViewCommon::SetPaused(bool on)
             setButtonInput(*button, false);
         return;
     }
-    game->SetReplayView(false);
+    control->SetReplayView(false);
     paused = false;
     if (phase >= PHASE_CATCHING_UP && phase <= PHASE_INTERNET_END) {
         SetScrollerInputLocked(false);
@@ -130,7 +130,7 @@ void GameViewCommon::SetPaused(bool on)
 
 void GameViewCommon::TurnOwnerStep(double dt)
 {
-    const int32_t phase = game->GetPhase();
+    const int32_t phase = Phase();
     if (phase == PHASE_GAME_OVER)
         return;
     const int32_t type = playerRecord(currentTank()).type;
@@ -139,7 +139,7 @@ void GameViewCommon::TurnOwnerStep(double dt)
             LockHud();
         if (type == PLAYER_REMOTE && phase == PHASE_TURN) {
             if (getGameMode() == GAME_MODE_INTERNET) {
-                game->SetPhase(PHASE_WAITING);
+                control->Send(command::WaitForOpponent{});
                 SetScrollerInputLocked(false);
                 replayBarFull = true;
                 ShowReplayBar(true);
@@ -219,7 +219,7 @@ void GameViewCommon::MarkerStep(double dt)
 
 void GameViewCommon::ConnectionStep()
 {
-    if (getGameMode() != GAME_MODE_LAN || game->GetPhase() == PHASE_GAME_OVER)
+    if (getGameMode() != GAME_MODE_LAN || Phase() == PHASE_GAME_OVER)
         return;
     quitButton.Update();
     if (quitButton.WasClicked()) {
@@ -237,7 +237,7 @@ void GameViewCommon::ConnectionStep()
         savedPaused = paused;
         if (paused)
             SetPaused(false);
-        if (game->GetPhase() == PHASE_OVERVIEW)
+        if (overviewShown)
             ShowTerrainOverview(false);
         LeaveOpenMode();
         LockHud();

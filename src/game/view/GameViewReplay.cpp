@@ -71,7 +71,7 @@ void GameViewCommon::RearmGameEnd()
 
 void GameViewCommon::CelebrationStep(double dt)
 {
-    const int32_t phase = game->GetPhase();
+    const int32_t phase = Phase();
     if (phase != PHASE_GAME_OVER && phase != PHASE_INTERNET_END)
         return;
     if (winnerPanPending) {
@@ -99,7 +99,7 @@ void GameViewCommon::CelebrationStep(double dt)
 
 void GameViewCommon::PlayAgainStep(double dt)
 {
-    if (game->GetPhase() != PHASE_GAME_OVER || getGameMode() == GAME_MODE_TEST)
+    if (Phase() != PHASE_GAME_OVER || getGameMode() == GAME_MODE_TEST)
         return;
     const bool lan = getGameMode() == GAME_MODE_LAN;
     if (playAgainDelay < kPlayAgainDelay) {
@@ -130,7 +130,7 @@ void GameViewCommon::PlayAgainStep(double dt)
 
 void GameViewCommon::DrawGameOverOverlay()
 {
-    if (game->GetPhase() != PHASE_GAME_OVER || getGameMode() == GAME_MODE_TEST || playAgainDelay < kPlayAgainDelay)
+    if (Phase() != PHASE_GAME_OVER || getGameMode() == GAME_MODE_TEST || playAgainDelay < kPlayAgainDelay)
         return;
     // The interface's own face, as every other text of the screen.
     TTFont& font = getGameFonts().font20;

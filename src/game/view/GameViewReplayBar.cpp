@@ -47,10 +47,10 @@ void GameViewCommon::ShowReplayBar(bool on)
 {
     replayBarShown = on;
     cp_inputFlushChars();
-    const int32_t phase = game->GetPhase();
+    const int32_t phase = Phase();
     if (!on) {
         if (!paused)
-            game->SetReplayView(false);
+            control->SetReplayView(false);
         liveTurnPending = false;
         barFade.Reset();
         barFade.SetValue(0, 1);
@@ -115,7 +115,7 @@ void GameViewCommon::StartTurnBanner()
 
 void GameViewCommon::ReplayBarStep(double dt)
 {
-    const int32_t phase = game->GetPhase();
+    const int32_t phase = Phase();
     bool rearm = false;
     if (getGameMode() == GAME_MODE_INTERNET && !replayBarShown) {
         if (phase == PHASE_WAITING || phase == PHASE_INTERNET_END) {
@@ -196,15 +196,15 @@ bool GameViewCommon::ReplayBarButtonsStep()
         playMatchButtonSound();
         playPending = true;
         playSfx(sounds[SOUND_PREVIOUS]);
-        game->SetReplayView(true);
+        control->SetReplayView(true);
         ShowReplayBar(true);
-        game->PreviousTurn();
+        control->Send(command::ReplayTurn{-1});
         moveToCurrentTank();
         setButtonInput(nextButton, true);
         StartTurnBanner();
         if (paused)
             SetPaused(false);
-        game->SetReplayView(true);
+        control->SetReplayView(true);
         if (replayButton.IsEnabled())
             ShowReplayBar(true);
         return true;
@@ -216,13 +216,13 @@ bool GameViewCommon::ReplayBarButtonsStep()
             replayBarFull = false;
             ShowReplayBar(true);
             setButtonInput(replayButton, false);
-            game->SetReplayView(false);
-            game->SetSpeedFactor(8);
+            control->SetReplayView(false);
+            control->SetSpeedFactor(8);
             liveTurnPending = false;
         } else {
-            game->NextTurn();
+            control->Send(command::ReplayTurn{1});
             moveToCurrentTank();
-            game->SetReplayView(game->GetCurrentRound() < game->GetStoredTurnCount());
+            control->SetReplayView(game->GetCurrentRound() < game->GetStoredTurnCount());
             playPending = true;
             ShowReplayBar(true);
         }
@@ -232,20 +232,20 @@ bool GameViewCommon::ReplayBarButtonsStep()
     if (pauseButton.WasClicked()) {
         playMatchButtonSound();
         playPending = false;
-        game->SetReplayView(true);
+        control->SetReplayView(true);
         SetScrollerInputLocked(false);
         ShowReplayBar(true);
     } else if (playButton.WasClicked() || resumeReplayButton.WasClicked()) {
         playMatchButtonSound();
         playPending = false;
-        game->SetReplayView(false);
+        control->SetReplayView(false);
         SetScrollerInputLocked(true);
         ShowReplayBar(true);
     } else if (replayButton.WasClicked()) {
         playMatchButtonSound();
         playPending = false;
         playSfx(sounds[SOUND_PREVIOUS]);
-        game->PreviousTurn();
+        control->Send(command::ReplayTurn{-1});
         ClearBanner();
         replayBarFull = true;
         if (paused)
@@ -254,10 +254,10 @@ bool GameViewCommon::ReplayBarButtonsStep()
         return true;
     } else if (slowerButton.WasClicked()) {
         playMatchButtonSound();
-        game->SetSpeedFactor(slowerPlaybackSpeed(game->GetSpeedFactor()));
+        control->SetSpeedFactor(slowerPlaybackSpeed(game->GetSpeedFactor()));
     } else if (fasterButton.WasClicked()) {
         playMatchButtonSound();
-        game->SetSpeedFactor(fasterPlaybackSpeed(game->GetSpeedFactor()));
+        control->SetSpeedFactor(fasterPlaybackSpeed(game->GetSpeedFactor()));
     }
     return false;
 }
@@ -267,7 +267,7 @@ void GameViewCommon::LeaveReplay()
     if (!replayBarShown)
         return;
     shareState = 0;
-    game->SetReplayView(false);
+    control->SetReplayView(false);
     replayBarFull = false;
     ShowReplayBar(true);
     if (playerRecord(currentTank()).type == PLAYER_LOCAL)
@@ -285,7 +285,7 @@ void GameViewCommon::DrawReplayBar()
     const int top = PanelTop();
     cp_3d_setBlendMode(1);
 
-    if (game->GetPhase() == PHASE_CATCHING_UP && shareState <= 1) {
+    if (Phase() == PHASE_CATCHING_UP && shareState <= 1) {
         TTFont& font = getGameFonts().font13;
         const double alpha = b * std::clamp(speedLabelPulse[0] + 0.5, 0.0, 1.0);
         font.ResetDrawState();

@@ -71,7 +71,7 @@ void GameViewCommon::StartShare()
     flashFade.Start(1);
     playPending = false;
     playSfx(getCommonSound(COMMON_SOUND_BUTTON));
-    game->SetReplayView(true);
+    control->SetReplayView(true);
     SetScrollerInputLocked(false);
     ShowReplayBar(true);
     if (cp_shareSupported("sheet") && !cp_shareSupported("cameraroll")) {
@@ -168,9 +168,9 @@ void GameViewCommon::FinishShare()
     // A picture that could not be saved is not reported as taken; the log says why.
     if (shared && std::strcmp(shareTarget, "cameraroll") == 0)
         showNotificationText("Snapshot taken!");
-    const int32_t phase = game->GetPhase();
+    const int32_t phase = Phase();
     if (phase == PHASE_WAITING || phase == PHASE_INTERNET_END)
-        game->SetReplayView(false);
+        control->SetReplayView(false);
     setButtonInput(shareButton, true);
     shareState = 0;
 }
