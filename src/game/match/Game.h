@@ -298,6 +298,7 @@ private:
     bool allowSleepAfter = true;
     // Game time not yet simulated, in seconds.
     double stepAccumulator = 0;
+    // The session of the current game mode's network, none for a match on this device alone.
     std::unique_ptr<NetworkSession> session;
     std::unique_ptr<GameView> view;
     std::unique_ptr<MatchStats> stats;
