@@ -33,6 +33,11 @@ const char* const kBudgetSpent = "the script ran 10000000 instructions without r
 const char* const kOutOfTime = "the script worked for more than 4000 ms without returning";
 const std::string kLongText = "local s = 'x' for _ = 1, 24 do s = s .. s end ";
 const std::string kLongList = "local t = {} for i = 1, 1000000 do t[i] = i end ";
+// The bound on attribute text is met in a few hundred texts of this size. Texts of a MiB meet
+// it in fewer calls but not sooner: the bytes copied are the same, and in a sanitized build
+// every copy past 128 KiB is a mapping of its own, made and unmade, which on a busy machine
+// takes long enough to meet the scripts' time net before the bound.
+const std::string kText64KiB = "local s = 'x' for _ = 1, 16 do s = s .. s end ";
 
 TEST_F(ScriptLimitsTest, RunawayHandlersStopWithinTheirBudget)
 {
@@ -69,11 +74,10 @@ TEST_F(ScriptLimitsTest, WhatScriptsMakeOutsideTheirStateIsBounded)
         {"local tree = zoom:CreateObject('OBJECT') zoom:CreateObject('OBJECT', nil, tree) "
          "while true do zoom:SetParent(zoom:Instantiate(tree), tree) end",
          "Instantiate: the interface already holds "},
-        {"local s = 'x' for _ = 1, 20 do s = s .. s end local o = zoom:CreateObject('OBJECT') "
-         "local i = 0 while true do i = i + 1 o:SetAttribute('a' .. i, s) end",
-         "SetAttribute (a32): the attribute text of the interface would pass 33554432 bytes"},
-        {"local s = 'x' for _ = 1, 20 do s = s .. s end "
-         "local i = 0 while true do i = i + 1 zoom:CreateObject('OBJECT', nil, nil, {note = s}) end",
+        {kText64KiB + "local o = zoom:CreateObject('OBJECT') "
+                      "local i = 0 while true do i = i + 1 o:SetAttribute('a' .. i, s) end",
+         "SetAttribute (a512): the attribute text of the interface would pass 33554432 bytes"},
+        {kText64KiB + "local i = 0 while true do i = i + 1 zoom:CreateObject('OBJECT', nil, nil, {note = s}) end",
          "CreateObject: the attribute text of the interface would pass 33554432 bytes"},
     };
     for (const auto& c : cases) {
@@ -81,16 +85,17 @@ TEST_F(ScriptLimitsTest, WhatScriptsMakeOutsideTheirStateIsBounded)
         EXPECT_LE(zoom->ObjectCount(), Zoom::SCRIPT_OBJECT_LIMIT * 2 + 2);
         EXPECT_LE(zoom->CustomAttributeBytes(), Zoom::CUSTOM_ATTRIBUTE_TEXT_LIMIT);
     }
-    // Text given back frees its share: the same attribute rewritten never adds up.
+    // Text given back frees its share: the same attribute rewritten, more text in all than the
+    // bound, never adds up.
     zoom->Reset();
     DefineRecord();
     ASSERT_TRUE(LoadText(document("<OBJECT id=\"keeper\"/>"))) << Log();
-    EXPECT_EQ(Run("local s = 'x' for _ = 1, 20 do s = s .. s end local o = zoom:LookUpById('keeper') "
-                  "for i = 1, 100 do o:SetAttribute('note', s .. i) end record(#o:GetAttribute('note'))"),
+    EXPECT_EQ(Run(kText64KiB + "local o = zoom:LookUpById('keeper') "
+                               "for i = 1, 600 do o:SetAttribute('note', s .. i) end record(#o:GetAttribute('note'))"),
               ZOOM_RUN_OK)
         << Log();
-    EXPECT_EQ(Seen(), "1048579");
-    EXPECT_LT(zoom->CustomAttributeBytes(), size_t(2) << 20);
+    EXPECT_EQ(Seen(), "65539");
+    EXPECT_LT(zoom->CustomAttributeBytes(), size_t(2) << 16);
 }
 
 TEST_F(ScriptLimitsTest, AHandlerThatPostsItselfTwiceCannotFanOutWithoutBound)
