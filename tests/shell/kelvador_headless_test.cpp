@@ -1062,12 +1062,12 @@ namespace {
 
 // A shell script that starts the game in a window and drives the window with xdotool, run on a
 // virtual X server of 1280 x 720; the script's exit status.
-int runOnVirtualX(const std::string& script)
+int runOnVirtualX(const std::string& script, int timeoutSeconds = kRunTimeoutSeconds)
 {
     const std::string driver = getenv("SDL_VIDEODRIVER") ? getenv("SDL_VIDEODRIVER") : "";
     setenv("SDL_VIDEODRIVER", "x11", 1);
     const int status = runProgram("/usr/bin/xvfb-run", {"-a", "-s", "-screen 0 1280x720x24", "/bin/sh", script},
-                                  kRunTimeoutSeconds);
+                                  timeoutSeconds);
     setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
     return status;
 }
@@ -1147,11 +1147,10 @@ TEST(Windowed, TheWheelOfAVirtualXServerMovesTheWorkbenchsObject)
 
 // A window the user sizes (here xdotool, on a virtual X server) goes through the game's own
 // video-mode change: a display of the new size, every texture made again, the title laid out
-// as a start at that size lays it out. Its buttons are those of such a start to the pixel (the
-// balls and the text band move with the window's own clock).
-// Off in the whole run: beside a full parallel test run it fails now and then for a reason not
-// found yet, while alone it passes; run it by name (--gtest_also_run_disabled_tests).
-TEST(Windowed, DISABLED_AWindowTheUserSizesIsDrawnAsAStartAtThatSize)
+// as a start at that size lays it out. Its buttons are those of such a start to the pixel.
+// Only their faces are compared: the ring of balls behind them bounces and spins on the
+// window's own clock, and at some moments its lowest balls reach between the buttons.
+TEST(Windowed, AWindowTheUserSizesIsDrawnAsAStartAtThatSize)
 {
     if (!fileExists("/usr/bin/xvfb-run") || !fileExists("/usr/bin/xdotool"))
         GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X server's window to size";
@@ -1160,28 +1159,35 @@ TEST(Windowed, DISABLED_AWindowTheUserSizesIsDrawnAsAStartAtThatSize)
     const std::string fresh = folders.Temp("fresh.png"), shot = folders.Temp("sized.png"),
                       script = folders.Temp("size.sh");
     ASSERT_EQ(runGame("--headless --size 960x640 --frames 300 --scene TITLE --screenshot " + fresh), 0);
-    // The frames left after the size change must outlast the title's entrance even when a busy
-    // machine makes the new art take seconds of the run's frames.
-    writeTextFile(script, std::string(KELVADOR_EXE) + " --size 1280x720 --frames 1000 --scene TITLE --screenshot " +
+    // The frames count from the title's start, and the window is sized as soon as the title's
+    // first frame is drawn: 500 frames outlast that and the new art even on a busy machine,
+    // where a window's frames are slow enough to need twice the usual time.
+    const std::string log = folders.Save("log.txt");
+    writeTextFile(script, std::string(KELVADOR_EXE) + " --size 1280x720 --frames 500 --scene TITLE --screenshot " +
                               shot + " &\ngame=$!\n"
                               "window=$(xdotool search --sync --name Kelvador | head -n 1)\n"
-                              "until grep -q 'Switching to scene TITLE' '" + folders.Save("log.txt") +
-                              "' 2>/dev/null; do sleep 0.2; done\n"
-                              "sleep 1\n"
+                              "until grep -q 'Start-up: first frame' '" + log + "' 2>/dev/null; do sleep 0.2; done\n"
                               "xdotool windowsize \"$window\" 960 640\n"
                               "wait $game\n");
-    ASSERT_EQ(runOnVirtualX(script), 0);
-    const std::string log = readTextFile(folders.Save("log.txt"));
-    EXPECT_NE(log.find("H3DOpenGL: started again on a 960 x 640 screen"), std::string::npos) << log;
-    EXPECT_NE(log.find("Screen art: made again for a 960 x 640 screen"), std::string::npos);
-    EXPECT_EQ(log.find("which is not a live texture"), std::string::npos);
+    ASSERT_EQ(runOnVirtualX(script, 2 * kRunTimeoutSeconds), 0);
+    const std::string text = readTextFile(log);
+    EXPECT_NE(text.find("H3DOpenGL: started again on a 960 x 640 screen"), std::string::npos) << text;
+    EXPECT_NE(text.find("Screen art: made again for a 960 x 640 screen"), std::string::npos);
+    EXPECT_EQ(text.find("which is not a live texture"), std::string::npos);
     const Picture picture = loadPicture(shot), baseline = loadPicture(fresh);
     ASSERT_EQ(picture.width, 960);
     ASSERT_EQ(picture.height, 640);
-    // Art lost or stretched by the change differs in most of the band (200,000 pixels when the
-    // art is not made again); on a busy machine a few hundred pixels of the buttons have been
-    // seen to differ from the start's (749 once), so only that much is let through.
-    EXPECT_LT(debug_tool_runs::countChanged(picture, baseline, 0, 300, 959, 460).inside, 1500) << "the buttons";
+    // The buttons of the title's layout in design units (x, y, width, height, corner radius):
+    // between the rounded ends a face covers its whole height. The design screen is 1.2 times
+    // as large at 960 x 640 and starts 32 pixels down.
+    const int faces[][5] = {{290, 262, 220, 54, 27}, {115, 268, 160, 42, 21}, {525, 268, 160, 42, 21},
+                            {145, 332, 160, 42, 21}, {320, 332, 160, 42, 21}, {495, 332, 160, 42, 21}};
+    for (const auto& f : faces) {
+        const int x1 = int((f[0] + f[4]) * 1.2) + 1, x2 = int((f[0] + f[2] - f[4]) * 1.2) - 1;
+        const int y1 = int(f[1] * 1.2) + 32 + 1, y2 = int((f[1] + f[3]) * 1.2) + 32 - 1;
+        EXPECT_EQ(debug_tool_runs::countChanged(picture, baseline, x1, y1, x2, y2).inside, 0)
+            << "the button at " << f[0] << ", " << f[1];
+    }
 }
 
 // A size change is the display's alone: the test match plays the same shots, to the last
