@@ -4,6 +4,7 @@
 #include "core/formats/Preferences.h"
 #include "debug/DebugTools.h"
 #include "game/view/gameCamera.h"
+#include "platform/cp_app.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,7 @@ bool g_screenLock = false;
 
 void registerGameDBTools()
 {
+    cp_assertGameThread("registerGameDBTools");
     Preferences& store = getCommonSaveData();
     g_screenLock = store.Exists(kLockKey) && store.GetBool(kLockKey);
     DebugTools& tools = getDebugTools();
@@ -35,6 +37,7 @@ void registerGameDBTools()
 
 void endGameDBToolSessions()
 {
+    cp_assertGameThread("endGameDBToolSessions");
 #ifdef KELVADOR_MATCH_VIEWER
     endMatchViewerReplay();
 #endif

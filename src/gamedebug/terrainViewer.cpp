@@ -9,6 +9,7 @@
 #include "graphics/images/Image.h"
 #include "graphics/raster/primitives.h"
 #include "graphics/raster/primitives8.h"
+#include "platform/cp_app.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -174,6 +175,7 @@ void outlineTerrainBrush(const TerrainBrush& brush, int x, int y, TerrainPicture
 
 void paintTerrainBrush(Terrain& terrain, const TerrainBrush& brush, int x, int y)
 {
+    cp_assertGameThread("paintTerrainBrush");
     if (!terrain.Exists() || x < 0 || y < 0 || x >= terrain.Width() || y >= terrain.Height())
         return;
     Image& mask = terrain.Mask();
@@ -204,6 +206,7 @@ void paintTerrainBrush(Terrain& terrain, const TerrainBrush& brush, int x, int y
 
 void saveTerrainState(const Terrain& terrain, const std::string& folder)
 {
+    cp_assertGameThread("saveTerrainState");
     if (!terrain.ColorImage().pixels)
         return;
     terrain.Mask().SaveBMP((folder + "/" + kMaskFile).c_str());
@@ -222,6 +225,7 @@ void saveTerrainState(const Terrain& terrain, const std::string& folder)
 
 void restoreTerrainState(Terrain& terrain, const std::string& folder)
 {
+    cp_assertGameThread("restoreTerrainState");
     Image mask, image;
     const bool maskRead = mask.LoadBMP((folder + "/" + kMaskFile).c_str());
     const bool imageRead =

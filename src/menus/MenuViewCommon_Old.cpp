@@ -14,6 +14,7 @@
 #include "game/match/gameRandom.h"
 #include "game/view/gameViewArt.h"
 #include "game/settings/mainSettings.h"
+#include "platform/cp_app.h"
 #include "platform/input/cp_input.h"
 #include "text/fonts/BitFont.h"
 #include "text/fonts/TTFont.h"
@@ -87,6 +88,7 @@ void MenuViewCommon_Old::ColourTint(int colour, double& r, double& g, double& b)
 
 void MenuViewCommon_Old::Init(Menu_Old* owner)
 {
+    cp_assertGameThread("MenuViewCommon_Old::Init");
     tankImage = viewArt("menu_tank");
     onlineAllowed = true;
     scene = owner;
@@ -104,6 +106,7 @@ void MenuViewCommon_Old::Init(Menu_Old* owner)
 
 void MenuViewCommon_Old::Terminate()
 {
+    cp_assertGameThread("MenuViewCommon_Old::Terminate");
     nameField.SetFocus(false);
     nameField.Free();
 }
@@ -205,6 +208,7 @@ void MenuViewCommon_Old::SetUpCpuOpponent()
 
 void MenuViewCommon_Old::Update(double dt)
 {
+    cp_assertGameThread("MenuViewCommon_Old::Update");
     if (menuPage == MODE_PAGE)
         UpdateModePage();
     else if (OnDifficultyPage())

@@ -8,6 +8,7 @@
 #include "game/view/interfaceDrawing.h"
 #include "graphics/images/Image.h"
 #include "graphics/gles/cp_3d.h"
+#include "platform/cp_app.h"
 #include "platform/cp_push.h"
 #include "text/fonts/BitFont.h"
 
@@ -35,6 +36,7 @@ void MenuViewCommon_Old::DrawLabel(int x, int y, int justification, const char* 
 
 void MenuViewCommon_Old::Draw()
 {
+    cp_assertGameThread("MenuViewCommon_Old::Draw");
     drawKVBackdrop();
     cp_3d_setBlendMode(1);
     if (menuPage == MODE_PAGE)

@@ -8,6 +8,7 @@
 #include "game/settings/mainSettings.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"
+#include "platform/cp_app.h"
 #include "platform/input/cp_event.h"
 #include "scene/SceneManager.h"
 #include "zoom/model/ZScene.h"
@@ -72,6 +73,7 @@ ZObject* layoutObject(const char* id)
 
 ZObject* startSceneLayout(const char* sceneId, const char* file)
 {
+    cp_assertGameThread("startSceneLayout");
     Zoom& zoom = getCommonZoom();
     loadCommonDefaultZoomScene();
     if (!zoom.LookUpById(sceneId)) {
@@ -90,6 +92,7 @@ ZObject* startSceneLayout(const char* sceneId, const char* file)
 
 void leaveScriptedScreen(const char* sceneId)
 {
+    cp_assertGameThread("leaveScriptedScreen");
     stopSceneLayout(sceneId);
     if (ZObject* scene = layoutObject(sceneId))
         scene->SetVisibleFlag(false);
@@ -128,6 +131,7 @@ int leaveForTitleOnEscape(const CP_EVENT& event)
 
 void stopSceneLayout(const char* sceneId)
 {
+    cp_assertGameThread("stopSceneLayout");
     if (ZScene* scene = dynamic_cast<ZScene*>(getCommonZoom().LookUpById(sceneId))) {
         scene->Terminate();
         scene->SetActiveFlag(false);

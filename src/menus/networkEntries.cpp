@@ -2,6 +2,7 @@
 
 #include "online/backend/ParseOnlineService.h"
 #include "online/backend/backendService.h"
+#include "platform/cp_app.h"
 #include "platform/cp_box.h"
 #include "platform/cp_log.h"
 #include "scene/Scene.h"
@@ -22,11 +23,13 @@ bool openService(const char* scene, const char* title, const char* notice)
 
 bool openLanLobby()
 {
+    cp_assertGameThread("openLanLobby");
     return openService("LAN", "LAN", "Unable to host a match");
 }
 
 bool openOnlineMenu()
 {
+    cp_assertGameThread("openOnlineMenu");
     // Without a backend's address and keys there is no service to reach.
     if (findScene("ONLINEMENU") && !getParseOnlineService()) {
         cp_log("Menus: no backend is configured for online play\n");

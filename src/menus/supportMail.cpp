@@ -5,6 +5,7 @@
 #include "common/commonDialogs.h"
 #include "common/commonTranslation.h"
 #include "core/Translator.h"
+#include "platform/cp_app.h"
 #include "platform/cp_box.h"
 #include "platform/cp_device.h"
 #include "platform/files/cp_file.h"
@@ -150,6 +151,7 @@ bool sendSupportMail(bool aboutScreenVariant)
 
 void mailOptionsSupportLogs()
 {
+    cp_assertGameThread("mailOptionsSupportLogs");
     if (sendSupportMail(false))
         return;
     const Translator& translator = getCommonTranslator();
@@ -161,6 +163,7 @@ void mailOptionsSupportLogs()
 
 void mailAboutSupportLogs()
 {
+    cp_assertGameThread("mailAboutSupportLogs");
     if (!sendSupportMail(true))
         cp_messageBox("Unable to compose email", "You must setup an email account in the Mail app first.", true);
 }

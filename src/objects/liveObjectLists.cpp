@@ -1,5 +1,7 @@
 #include "liveObjectLists.h"
 
+#include "platform/cp_app.h"
+
 #include <map>
 
 namespace {
@@ -15,11 +17,13 @@ std::map<int, LiveObjectList>& lists()
 
 void enterLiveObjectList(int kind, LiveObjectList list)
 {
+    cp_assertGameThread("enterLiveObjectList");
     lists()[kind] = std::move(list);
 }
 
 void leaveLiveObjectList(int kind, const void* owner)
 {
+    cp_assertGameThread("leaveLiveObjectList");
     const auto found = lists().find(kind);
     if (found != lists().end() && found->second.owner == owner)
         lists().erase(found);

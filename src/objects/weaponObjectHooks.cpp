@@ -3,6 +3,7 @@
 #include "WeaponObjectClass.h"
 
 #include "common/sound/SoundCache.h"
+#include "platform/cp_app.h"
 #include "platform/cp_log.h"
 #include "weapons/script/WeapScript.h"
 #include "weapons/script/objectenv.h"
@@ -23,6 +24,7 @@ uint32_t takeObjectEnvironment(uint32_t parentSerial)
 
 void deleteObjectEnvironment(uint32_t& serial)
 {
+    cp_assertGameThread("deleteObjectEnvironment");
     if (serial == 0)
         return;
     Lua_DeleteObjectENV(&getWeapScript(), serial);
@@ -39,6 +41,7 @@ std::string formatHookLabel(const char* labelPrefix, const char* recordName, uin
 
 void runObjectHook(uint32_t serial, const char* function, const std::string& label, const double* deltaTime)
 {
+    cp_assertGameThread("runObjectHook");
     WeapScript& host = getWeapScript();
     if (deltaTime)
         RunObjectFunctionWithKwargs(&host, WEAPSCRIPT_SUSPENDING, serial, "thisExport", function, label.c_str(),

@@ -6,6 +6,7 @@
 #include "art/GameFonts.h"
 #include "common/art/commonSpinner.h"
 #include "menus/menuCommon.h"
+#include "platform/cp_app.h"
 #include "platform/cp_box.h"
 #include "platform/input/cp_input.h"
 #include "platform/input/cp_inputstate.h"
@@ -60,6 +61,7 @@ void CreateAccountView::placeForm(bool up)
 
 void CreateAccountView::Draw()
 {
+    cp_assertGameThread("CreateAccountView::Draw");
     AFont& title = getGameFonts().font20;
     setUpViewFont(title, 2);
     drawTextCentredOn(title, 400, moved ? 40 : 50, "Create Account:");
@@ -75,6 +77,7 @@ void CreateAccountView::Draw()
 
 void CreateAccountView::Update(double dt)
 {
+    cp_assertGameThread("CreateAccountView::Update");
     backButton.Update();
     createButton.Update();
     for (int i = 0; i < FIELDS; ++i) {

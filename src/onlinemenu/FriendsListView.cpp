@@ -9,6 +9,7 @@
 #include "game/view/gameViewArt.h"
 #include "graphics/images/Image.h"
 #include "menus/menuCommon.h"
+#include "platform/cp_app.h"
 #include "platform/input/cp_input.h"
 #include "text/fonts/TTFont.h"
 
@@ -108,6 +109,7 @@ void FriendsListView::Refresh()
 
 void FriendsListView::Draw()
 {
+    cp_assertGameThread("FriendsListView::Draw");
     const GameFonts fonts = getGameFonts();
     drawViewHeader("Friends", headerIcon, 1, 400, 30);
     AFont& name = fonts.font20;
@@ -134,6 +136,7 @@ void FriendsListView::Draw()
 
 void FriendsListView::Update(double dt)
 {
+    cp_assertGameThread("FriendsListView::Update");
     list.Update(dt);
     contact.Update(dt);
     removeButton.Update();

@@ -13,6 +13,7 @@
 #include "graphics/gles/cp_3d.h"
 #include "graphics/images/Image.h"
 #include "graphics/vector/vprimitives.h"
+#include "platform/cp_app.h"
 #include "platform/cp_time.h"
 #include "text/fonts/TTFont.h"
 
@@ -52,6 +53,7 @@ void setUpFont(AFont& font, int justification)
 
 void GameListView::Draw()
 {
+    cp_assertGameThread("GameListView::Draw");
     cp_3d_setTextureFilter(0);
     drawHeader();
     list.Draw();

@@ -11,6 +11,7 @@
 #include "menus/menuCommon.h"
 #include "online/service/OnlineService.h"
 #include "online/service/OnlineServiceManager.h"
+#include "platform/cp_app.h"
 #include "platform/cp_box.h"
 #include "text/fonts/TTFont.h"
 
@@ -308,6 +309,7 @@ void GameListView::takeMatchClick(const InternetMatch& match)
 
 void GameListView::Update(double dt)
 {
+    cp_assertGameThread("GameListView::Update");
     refreshCooldown -= dt;
     if (refreshCooldown <= 0) {
         refreshCooldown = 0;

@@ -11,6 +11,7 @@
 #include "game/view/gameViewArt.h"
 #include "graphics/images/Image.h"
 #include "menus/menuCommon.h"
+#include "platform/cp_app.h"
 #include "text/fonts/TTFont.h"
 
 #include <algorithm>
@@ -101,6 +102,7 @@ void NewGameView::drawFriendRow(int row, int x, int y)
 
 void NewGameView::Draw()
 {
+    cp_assertGameThread("NewGameView::Draw");
     const GameFonts fonts = getGameFonts();
     drawViewHeader("Play Online", headerIcon, 0.75, 400, 30);
     drawCaptionedBox(115, 215, 505, 455, 135, " Start Game with a Friend ");
@@ -159,6 +161,7 @@ void NewGameView::setGameButtonsLocked(bool locked)
 
 void NewGameView::Update(double dt)
 {
+    cp_assertGameThread("NewGameView::Update");
     list.Update(dt);
     backButton.Update();
     randomButton.Update();

@@ -9,6 +9,7 @@
 #include "menus/menuCommon.h"
 #include "online/service/OnlineService.h"
 #include "online/service/OnlineServiceManager.h"
+#include "platform/cp_app.h"
 #include "platform/cp_box.h"
 #include "text/fonts/TTFont.h"
 
@@ -66,6 +67,7 @@ void ProfileView::Refresh()
 
 void ProfileView::Draw()
 {
+    cp_assertGameThread("ProfileView::Draw");
     const GameFonts fonts = getGameFonts();
     drawViewHeader("Account Management", headerIcon, 1, 400, 30);
     AFont& heading = fonts.font16;
@@ -94,6 +96,7 @@ void ProfileView::Draw()
 
 void ProfileView::Update(double)
 {
+    cp_assertGameThread("ProfileView::Update");
     backButton.Update();
     emailButton.Update();
     passwordButton.Update();

@@ -10,6 +10,7 @@
 #include "graphics/gles/cp_3d.h"
 #include "graphics/images/Image.h"
 #include "menus/menuCommon.h"
+#include "platform/cp_app.h"
 #include "platform/input/cp_input.h"
 #include "platform/input/cp_inputstate.h"
 #include "text/fonts/TTFont.h"
@@ -81,6 +82,7 @@ void AccountInputDialog::Terminate()
 
 void AccountInputDialog::Draw()
 {
+    cp_assertGameThread("AccountInputDialog::Draw");
     const SpriteSheet& sheet = getCommonNativeSheet();
     cp_3d_fillRect(int(sheet.ToScreenX(x0)) - 2, int(sheet.ToScreenY(y0)) - 2, int(sheet.ToScreenX(x1)) + 2,
                    int(sheet.ToScreenY(y1)) + 2, 1, 1, 1, 1);
@@ -95,6 +97,7 @@ void AccountInputDialog::Draw()
 
 void AccountInputDialog::Update(double dt)
 {
+    cp_assertGameThread("AccountInputDialog::Update");
     entry.Update(dt);
     acceptButton.Update();
     cancelButton.Update();

@@ -8,6 +8,7 @@
 #include "game/view/gameViewArt.h"
 #include "graphics/images/Image.h"
 #include "menus/menuCommon.h"
+#include "platform/cp_app.h"
 #include "platform/cp_box.h"
 #include "platform/input/cp_input.h"
 #include "platform/input/cp_inputstate.h"
@@ -51,6 +52,7 @@ bool LoggedOutView::anySocialShown() const
 
 void LoggedOutView::Draw()
 {
+    cp_assertGameThread("LoggedOutView::Draw");
     const GameFonts fonts = getGameFonts();
     drawViewHeader("Play Online", headerIcon, 0.5, 420, 35);
     for (const ViewButton& button : buttons)
@@ -71,6 +73,7 @@ void LoggedOutView::Draw()
 
 void LoggedOutView::Update(double)
 {
+    cp_assertGameThread("LoggedOutView::Update");
     for (ViewButton& button : buttons)
         button.Update();
     static const char* const kProviders[3] = {"facebook", "twitter", "apple"};
@@ -133,6 +136,7 @@ void LogInView::placeForm(bool up)
 
 void LogInView::Draw()
 {
+    cp_assertGameThread("LogInView::Draw");
     const GameFonts fonts = getGameFonts();
     AFont& title = fonts.font20;
     setUpViewFont(title, 2);
@@ -157,6 +161,7 @@ void LogInView::Draw()
 
 void LogInView::Update(double dt)
 {
+    cp_assertGameThread("LogInView::Update");
     backButton.Update();
     logInButton.Update();
     fields[0].Update(dt);

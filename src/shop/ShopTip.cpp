@@ -11,6 +11,7 @@
 #include "graphics/gles/cp_3d.h"
 #include "graphics/images/Image.h"
 #include "platform/audio/cp_sound.h"
+#include "platform/cp_app.h"
 #include "text/fonts/AFont.h"
 #include "text/fonts/TTFont.h"
 
@@ -35,6 +36,7 @@ void initTipButton(ViewButton& button, Image* image, int x)
 
 void ShopTip::Reset()
 {
+    cp_assertGameThread("ShopTip::Reset");
     initTipButton(okButton, tipArt("okbutton"), kOkX);
     initTipButton(hideButton, tipArt("checkbox_off"), kHideX);
     Fill("gearbutton", "Please Note", {"This is a test.", "This is only a test.", "Please stand by."}, "game.none");
@@ -77,6 +79,7 @@ void ShopTip::SetHide(bool value)
 
 bool ShopTip::Update()
 {
+    cp_assertGameThread("ShopTip::Update");
     if (!shown)
         return false;
     okButton.Update();

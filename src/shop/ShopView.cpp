@@ -12,6 +12,7 @@
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"
+#include "platform/cp_app.h"
 #include "platform/cp_box.h"
 #include "platform/input/cp_inputstate.h"
 #include "platform/cp_log.h"
@@ -107,6 +108,7 @@ int32_t letterHeight(AFont& font)
 
 void ShopView::Init(Shop& owner)
 {
+    cp_assertGameThread("ShopView::Init");
     shop = &owner;
     inventoryImage = artImage("shop_inventory");
     clockImage = artImage("clock-large");
@@ -172,6 +174,7 @@ bool ShopView::IsDiscardPile(int32_t q) const
 
 void ShopView::Terminate()
 {
+    cp_assertGameThread("ShopView::Terminate");
     if (deleteSound >= 0) {
         cp_freeWave(deleteSound);
         deleteSound = -1;
@@ -267,6 +270,7 @@ bool ShopView::IsAnimating() const
 
 void ShopView::Update(double dt)
 {
+    cp_assertGameThread("ShopView::Update");
     // The frames spent waiting for the match closed picking; they must not take quick pick
     // away from a player who has not seen the offer yet.
     if (waitingForModel && shop->GetState() != SHOP_WAITING_FOR_MODEL) {
@@ -467,6 +471,7 @@ void ShopView::UpdatePick(double dt)
 
 void ShopView::Draw()
 {
+    cp_assertGameThread("ShopView::Draw");
     const SpriteSheet& sheet = getCommonNativeSheet();
     const Matrix4::Rect visible = sheet.GetVisibleDesignRect();
     GameFonts fonts = getGameFonts();

@@ -4,6 +4,7 @@
 #include "imagePixels.h"
 
 #include "graphics/images/Image.h"
+#include "platform/cp_app.h"
 #include "platform/cp_log.h"
 
 #include <algorithm>
@@ -78,6 +79,7 @@ ScratchBank& getScratchBank()
 
 void ScratchBank::Clear()
 {
+    cp_assertGameThread("ScratchBank::Clear");
     slots.clear();
 }
 
@@ -200,17 +202,20 @@ void ScratchBank::PasteBlock(const WeaponTerrain& terrain, int slot, bool masked
 
 void ScratchBank::Copy(const WeaponTerrain& terrain, int slot, int x, int y, int w, int h)
 {
+    cp_assertGameThread("ScratchBank::Copy");
     CopyBlock(terrain, slot, false, nullptr, x, y, w, h);
 }
 
 void ScratchBank::CopyMasked(const WeaponTerrain& terrain, int slot, const Image* selection, int x, int y, int w,
                              int h)
 {
+    cp_assertGameThread("ScratchBank::CopyMasked");
     CopyBlock(terrain, slot, true, selection, x, y, w, h);
 }
 
 void ScratchBank::Paste(const WeaponTerrain& terrain, int slot, int x, int y, int w, int h, int sx, int sy) const
 {
+    cp_assertGameThread("ScratchBank::Paste");
     PasteBlock(terrain, slot, false, nullptr, x, y, w, h, sx, sy);
 }
 

@@ -5,6 +5,7 @@
 #include "core/math/randomNumber.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"
+#include "platform/cp_app.h"
 
 #include <algorithm>
 #include <climits>
@@ -31,6 +32,7 @@ int32_t eventY(const CP_EVENT& event)
 
 void MTouch::Reset()
 {
+    cp_assertGameThread("MTouch::Reset");
     touches.clear();
     idMap.clear();
     mouseActive = false;
@@ -43,6 +45,7 @@ void MTouch::Reset()
 
 void MTouch::Clear()
 {
+    cp_assertGameThread("MTouch::Clear");
     Reset();
 }
 
@@ -81,6 +84,7 @@ int32_t MTouch::begin(const CP_EVENT& event)
 
 bool MTouch::HandleEvent(const CP_EVENT& event)
 {
+    cp_assertGameThread("MTouch::HandleEvent");
     if (touchEvents) {
         if (event.type == CP_EVENT_TOUCHDOWN) {
             idMap[event.code] = begin(event);
@@ -117,6 +121,7 @@ bool MTouch::HandleEvent(const CP_EVENT& event)
 
 void MTouch::Update(double seconds)
 {
+    cp_assertGameThread("MTouch::Update");
     accumulator += seconds;
     while (accumulator >= stepLength) {
         accumulator -= stepLength;

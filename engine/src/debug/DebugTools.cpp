@@ -1,5 +1,6 @@
 #include "DebugTools.h"
 
+#include "platform/cp_app.h"
 #include "platform/cp_assert.h"
 #include "platform/display/cp_screen.h"
 #include "text/console/CommandConsole.h"
@@ -51,6 +52,7 @@ void DebugTools::removeConsoleCommand()
 
 void DebugTools::Init()
 {
+    cp_assertGameThread("DebugTools::Init");
     removeConsoleCommand();
     tools.clear();
     console = nullptr;
@@ -65,6 +67,7 @@ void DebugTools::Init()
 
 void DebugTools::Shutdown()
 {
+    cp_assertGameThread("DebugTools::Shutdown");
     for (auto& [key, tool] : tools)
         if (tool.drawn && tool.closed)
             tool.closed();
@@ -146,6 +149,7 @@ void DebugTools::SetClosedCallback(const char* name, std::function<void()> close
 
 void DebugTools::OpenTool(const char* name)
 {
+    cp_assertGameThread("DebugTools::OpenTool");
     const auto found = tools.find(Key(name));
     if (found != tools.end())
         found->second.open = true;
@@ -164,6 +168,7 @@ const DebugTools::Tool* DebugTools::FindTool(const char* name) const
 
 bool DebugTools::HandleEvent(const CP_EVENT& event)
 {
+    cp_assertGameThread("DebugTools::HandleEvent");
     if (!enabled)
         return false;
     if ((event.type == CP_EVENT_BUTTONDOWN && event.mods == kThirdButton) ||
@@ -176,6 +181,7 @@ bool DebugTools::HandleEvent(const CP_EVENT& event)
 
 void DebugTools::Draw()
 {
+    cp_assertGameThread("DebugTools::Draw");
     if (!enabled)
         return;
     if (menuRequested) {

@@ -127,6 +127,7 @@ bool overWindow(int16_t x, int16_t y)
 
 bool initCommonImGui()
 {
+    cp_assertGameThread("initCommonImGui");
     if (!g_glue.context)
         g_glue.context = ImGui::CreateContext();
     ImGui::SetCurrentContext(g_glue.context);
@@ -144,6 +145,7 @@ bool initCommonImGui()
 
 void shutdownCommonImGui()
 {
+    cp_assertGameThread("shutdownCommonImGui");
     invalidateCommonImGuiFontTexture();
     if (g_glue.context)
         ImGui::DestroyContext(g_glue.context);
@@ -166,6 +168,7 @@ double getCommonImGuiFrameTime()
 
 void startCommonImGuiFrame()
 {
+    cp_assertGameThread("startCommonImGuiFrame");
     if (!g_glue.context)
         return;
     // A frame that was started but never drawn (the drawing interface was not ready) is ended,
@@ -206,6 +209,7 @@ void feedCommonImGuiInput(double seconds)
 
 void beginCommonImGuiFrame()
 {
+    cp_assertGameThread("beginCommonImGuiFrame");
     if (!g_glue.context)
         return;
     ImGuiIO& io = ImGui::GetIO();
@@ -234,6 +238,7 @@ bool isCommonImGuiFrameOpen()
 
 void endCommonImGuiFrame()
 {
+    cp_assertGameThread("endCommonImGuiFrame");
     if (isCommonImGuiFrameOpen()) {
         ImGui::Render();
         g_glue.frameOpen = false;
@@ -244,6 +249,7 @@ void endCommonImGuiFrame()
 
 bool translateCommonImGuiEvent(const CP_EVENT& event)
 {
+    cp_assertGameThread("translateCommonImGuiEvent");
     if (!g_glue.context)
         return false;
     ImGuiIO& io = ImGui::GetIO();

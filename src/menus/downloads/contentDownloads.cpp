@@ -5,6 +5,7 @@
 
 #include "common/commonServices.h"
 #include "core/formats/Preferences.h"
+#include "platform/cp_app.h"
 #include "platform/cp_log.h"
 #include "platform/files/cp_path.h"
 #include "platform/net/serviceKeys.h"
@@ -52,21 +53,25 @@ ContentDownload& getBulletinDownload()
 
 void StartMoreGamesDownload()
 {
+    cp_assertGameThread("StartMoreGamesDownload");
     start(getMoreGamesDownload(), true);
 }
 
 void StartBulletinDownload()
 {
+    cp_assertGameThread("StartBulletinDownload");
     start(getBulletinDownload(), false);
 }
 
 bool TakeMoreGamesUpdated()
 {
+    cp_assertGameThread("TakeMoreGamesUpdated");
     return getMoreGamesDownload().TakeUpdated();
 }
 
 bool TakeBulletinUpdated()
 {
+    cp_assertGameThread("TakeBulletinUpdated");
     return getBulletinDownload().TakeUpdated();
 }
 
@@ -82,6 +87,7 @@ std::mutex& bulletinLock()
 
 void shutdownContentDownloads()
 {
+    cp_assertGameThread("shutdownContentDownloads");
     getMoreGamesDownload().Shutdown();
     getBulletinDownload().Shutdown();
 }

@@ -3,6 +3,7 @@
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"
+#include "platform/cp_app.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,6 +120,7 @@ double ImageRoller::Advance(Axis& axis, double dt)
 
 void ImageRoller::Update(double dt)
 {
+    cp_assertGameThread("ImageRoller::Update");
     if (!image)
         return;
     clock += dt;
@@ -167,6 +169,7 @@ void ImageRoller::BuildTiles()
 
 void ImageRoller::Draw()
 {
+    cp_assertGameThread("ImageRoller::Draw");
     BuildTiles();
     if (!image || tiles.empty())
         return;

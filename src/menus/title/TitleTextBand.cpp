@@ -6,6 +6,7 @@
 #include "common/commonTranslation.h"
 #include "core/Translator.h"
 #include "graphics/gles/cp_3d.h"
+#include "platform/cp_app.h"
 #include "platform/files/cp_path.h"
 #include "platform/display/cp_screen.h"
 
@@ -30,6 +31,7 @@ bool hasScrollerFace(const char* englishName)
 
 void TitleTextBand::SetUp()
 {
+    cp_assertGameThread("TitleTextBand::SetUp");
     const SpriteSheet& sheet = getHDSheet();
     const Matrix4::Rect visible = sheet.GetVisibleDesignRect();
     x0 = visible.x1;
@@ -100,6 +102,7 @@ void TitleTextBand::LoadScrollerFont()
 
 void TitleTextBand::Free()
 {
+    cp_assertGameThread("TitleTextBand::Free");
     mesh.Free();
     effect.Reset();
     target.Free();
@@ -111,6 +114,7 @@ void TitleTextBand::Free()
 
 void TitleTextBand::Step(double dt)
 {
+    cp_assertGameThread("TitleTextBand::Step");
     rippleAccumulator += dt;
     while (rippleAccumulator >= kRippleStep) {
         rippleAccumulator -= kRippleStep;
@@ -159,6 +163,7 @@ void TitleTextBand::Render()
 
 void TitleTextBand::Draw()
 {
+    cp_assertGameThread("TitleTextBand::Draw");
     mesh.Draw(screenLeft, screenTop, false, fade.GetValue(kRed), fade.GetValue(kGreen), fade.GetValue(kBlue),
               fade.GetValue(kAlpha));
 }

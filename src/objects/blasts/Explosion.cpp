@@ -15,6 +15,7 @@
 #include "game/settings/localSettings.h"
 #include "graphics/raster/drawingSurface.h"
 #include "graphics/raster/primitives8.h"
+#include "platform/cp_app.h"
 #include "platform/display/Palette.h"
 #include "platform/cp_log.h"
 #include "weapons/packs/weaponImages.h"
@@ -345,11 +346,13 @@ const char* loadExplosionConfig(const char* text, const char* name)
 
 void DoExplosions(double deltaTime)
 {
+    cp_assertGameThread("DoExplosions");
     explosionClass().Step(deltaTime, MoveExplosion, [](const Explosion& e) { return e.m_mode == 1; });
 }
 
 void ResetExplosions()
 {
+    cp_assertGameThread("ResetExplosions");
     explosionClass().RemoveAll();
 }
 

@@ -6,6 +6,7 @@
 #include "core/math/trigTables.h"
 #include "game/tanks/Tank.h"
 #include "lua/LuaFunction.h"
+#include "platform/cp_app.h"
 #include "weapons/triggers/Trigger.h"
 #include "weapons/triggers/triggers.h"
 
@@ -53,6 +54,7 @@ const char* loadJumpJetsConfig(const char* text, const char* name)
 
 void ApplyJumpJets(int32_t tankNumber, const JUMPJETS_STRUCT* record, double angle, double power)
 {
+    cp_assertGameThread("ApplyJumpJets");
     Tank* tank = getTank(tankNumber);
     if (!tank)
         return;

@@ -6,6 +6,7 @@
 #include "core/math/trigTables.h"
 #include "game/tanks/Tank.h"
 #include "game/match/gameApi.h"
+#include "platform/cp_app.h"
 #include "weapons/triggers/triggers.h"
 
 #include <algorithm>
@@ -221,11 +222,13 @@ void CreateLightning(int tank, LIGHTNING_STRUCT* record, uint32_t parentSerial, 
 
 void DoLightnings(double deltaTime)
 {
+    cp_assertGameThread("DoLightnings");
     lightnings.Step(deltaTime, moveLightning, [](const KVLightning& l) { return l.m_boltDead; });
 }
 
 void ResetLightnings()
 {
+    cp_assertGameThread("ResetLightnings");
     lightnings.RemoveAll();
 }
 

@@ -10,6 +10,7 @@
 #include "game/tanks/Tank.h"
 #include "game/match/gameApi.h"
 #include "game/match/matchPhysics.h"
+#include "platform/cp_app.h"
 #include "weapons/triggers/triggers.h"
 
 #include <algorithm>
@@ -184,11 +185,13 @@ void CreateShrapnel(int tank, SHRAPNEL_STRUCT* record, uint32_t parentSerial, do
 
 void DoShrapnels(double deltaTime)
 {
+    cp_assertGameThread("DoShrapnels");
     shrapnels.Step(deltaTime, moveShrapnel, [](const Shrapnel& s) { return s.m_mode == 1; });
 }
 
 void ResetShrapnels()
 {
+    cp_assertGameThread("ResetShrapnels");
     shrapnels.RemoveAll();
 }
 

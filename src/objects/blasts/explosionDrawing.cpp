@@ -6,6 +6,7 @@
 #include "game/terrain/gamePalette.h"
 #include "graphics/images/Image.h"
 #include "graphics/gles/cp_3d.h"
+#include "platform/cp_app.h"
 #include "platform/display/Palette.h"
 
 namespace {
@@ -92,6 +93,7 @@ void DrawExplosion(const Explosion& e)
 
 void DrawExplosions()
 {
+    cp_assertGameThread("DrawExplosions");
     auto& cls = explosionClass();
     auto& live = cls.Live();
     for (live.CI = live.first; live.CI; live.CI = live.CI->next)

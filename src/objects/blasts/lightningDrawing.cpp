@@ -4,6 +4,7 @@
 
 #include "game/match/gameApi.h"
 #include "graphics/gles/cp_3d.h"
+#include "platform/cp_app.h"
 
 void DrawLightning(const KVLightning& l)
 {
@@ -27,6 +28,7 @@ void DrawLightning(const KVLightning& l)
 
 void DrawLightnings()
 {
+    cp_assertGameThread("DrawLightnings");
     LightningClass& cls = lightningClass();
     auto& live = cls.Live();
     for (live.CI = live.first; live.CI; live.CI = live.CI->next)

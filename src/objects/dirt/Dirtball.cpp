@@ -9,6 +9,7 @@
 #include "graphics/images/Image.h"
 #include "graphics/raster/drawingSurface.h"
 #include "graphics/raster/primitives8.h"
+#include "platform/cp_app.h"
 #include "weapons/WeaponTerrain.h"
 #include "weapons/triggers/triggers.h"
 
@@ -166,11 +167,13 @@ void CreateDirtball(int tank, DIRTBALL_STRUCT* record, uint32_t parentSerial, do
 
 void DoDirtballs(double deltaTime)
 {
+    cp_assertGameThread("DoDirtballs");
     dirtballs.Step(deltaTime, moveDirtball, [](const Dirtball& d) { return d.m_mode == 1; });
 }
 
 void ResetDirtballs()
 {
+    cp_assertGameThread("ResetDirtballs");
     dirtballs.RemoveAll();
 }
 

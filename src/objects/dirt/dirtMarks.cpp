@@ -2,6 +2,7 @@
 
 #include "graphics/images/Image.h"
 #include "graphics/raster/drawingSurface.h"
+#include "platform/cp_app.h"
 #include "weapons/WeaponTerrain.h"
 
 namespace {
@@ -36,10 +37,12 @@ void markDirt(int32_t x, int32_t y, int32_t t, uint8_t bit, uint8_t red, uint8_t
 
 void markBouncyDirt(int32_t x, int32_t y, int32_t thickness)
 {
+    cp_assertGameThread("markBouncyDirt");
     markDirt(x, y, thickness, DIRT_RUBBER_BIT, 248, 37, 251);
 }
 
 void markGlueDirt(int32_t x, int32_t y, int32_t thickness)
 {
+    cp_assertGameThread("markGlueDirt");
     markDirt(x, y, thickness, DIRT_GLUE_BIT, 233, 233, 0);
 }

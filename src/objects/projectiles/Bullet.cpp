@@ -12,6 +12,7 @@
 #include "game/match/wind.h"
 #include "graphics/particles/SGEmitterList.h"
 #include "graphics/raster/primitives.h"
+#include "platform/cp_app.h"
 #include "platform/cp_log.h"
 #include "platform/audio/cp_sound.h"
 #include "weapons/script/WeapScript.h"
@@ -507,11 +508,13 @@ void MoveBullet(Bullet& b, double deltaTime)
 
 void DoBullets(double deltaTime)
 {
+    cp_assertGameThread("DoBullets");
     bulletClass().Step(deltaTime, MoveBullet, [](const Bullet& b) { return b.m_mode == 0; });
 }
 
 void ResetBullets()
 {
+    cp_assertGameThread("ResetBullets");
     for (Bullet* b = bulletClass().Live().first; b; b = b->next)
         removeEmitter(*b);
     bulletClass().RemoveAll();

@@ -10,6 +10,7 @@
 #include "game/match/gameApi.h"
 #include "game/tanks/Tank.h"
 #include "graphics/images/Image.h"
+#include "platform/cp_app.h"
 #include "weapons/WeaponTerrain.h"
 #include "weapons/terrainSurface.h"
 #include "weapons/triggers/triggers.h"
@@ -381,11 +382,13 @@ void CreateCruiser(int tank, CRUISER_STRUCT* record, uint32_t parentSerial, doub
 
 void DoCruisers(double deltaTime)
 {
+    cp_assertGameThread("DoCruisers");
     cruisers.Step(deltaTime, moveCruiser, [](const Cruiser& c) { return c.m_mode == 0; });
 }
 
 void ResetCruisers()
 {
+    cp_assertGameThread("ResetCruisers");
     cruisers.RemoveAll();
 }
 

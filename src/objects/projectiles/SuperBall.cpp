@@ -12,6 +12,7 @@
 #include "game/match/gameApi.h"
 #include "game/match/matchPhysics.h"
 #include "graphics/images/Image.h"
+#include "platform/cp_app.h"
 #include "weapons/WeaponTerrain.h"
 #include "weapons/terrainSurface.h"
 #include "weapons/triggers/triggers.h"
@@ -287,11 +288,13 @@ void CreateSuperBall(int tank, SUPERBALL_STRUCT* record, uint32_t parentSerial, 
 
 void DoSuperBalls(double deltaTime)
 {
+    cp_assertGameThread("DoSuperBalls");
     superBalls.Step(deltaTime, moveSuperBall, [](const SuperBall& b) { return b.m_mode == 0; });
 }
 
 void ResetSuperBalls()
 {
+    cp_assertGameThread("ResetSuperBalls");
     superBalls.RemoveAll();
 }
 

@@ -6,6 +6,7 @@
 #include "core/math/exactMath.h"
 #include "game/match/gameApi.h"
 #include "graphics/gles/cp_3d.h"
+#include "platform/cp_app.h"
 #include "text/fonts/TTFont.h"
 #include "weapons/triggers/triggers.h"
 
@@ -80,6 +81,7 @@ void CreateTracer(int tank, TRACER_STRUCT* record, uint32_t parentSerial, double
 
 void DoTracers(double deltaTime)
 {
+    cp_assertGameThread("DoTracers");
     // A mode other than 0 and 1, set by a script, only stops the countdown; the label is
     // still ended by a script that sets 0, as any other.
     tracers.Step(deltaTime, moveTracer, [](const Tracer& t) { return t.m_mode == 0; });
@@ -87,6 +89,7 @@ void DoTracers(double deltaTime)
 
 void ResetTracers()
 {
+    cp_assertGameThread("ResetTracers");
     tracers.RemoveAll();
 }
 
@@ -98,6 +101,7 @@ std::string tracerLabel(const Tracer& tracer)
 // Each shown label is centred on its point in the 13-point game font, in screen pixels.
 void DrawTracers()
 {
+    cp_assertGameThread("DrawTracers");
     TTFont& font = getGameFonts().font13;
     tracers.ForEachLive([&](const Tracer& t) {
         if (t.m_mode != 1)

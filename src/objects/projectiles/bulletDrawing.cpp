@@ -9,6 +9,7 @@
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"
+#include "platform/cp_app.h"
 #include "platform/display/Palette.h"
 #include "platform/cp_log.h"
 #include "weapons/script/WeapScript.h"
@@ -92,6 +93,7 @@ void DrawBullet(const Bullet& b)
 
 void DrawBullets(int zOrder)
 {
+    cp_assertGameThread("DrawBullets");
     BulletClass& cls = bulletClass();
     auto& live = cls.Live();
     for (live.CI = live.first; live.CI; live.CI = live.CI->next)

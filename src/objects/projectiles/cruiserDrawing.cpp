@@ -9,6 +9,7 @@
 #include "graphics/raster/PixelRing.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"
+#include "platform/cp_app.h"
 #include "platform/display/Palette.h"
 
 #include <algorithm>
@@ -69,6 +70,7 @@ void DrawCruiser(const Cruiser& c)
 
 void DrawCruisers()
 {
+    cp_assertGameThread("DrawCruisers");
     CruiserClass& cls = cruiserClass();
     auto& live = cls.Live();
     for (live.CI = live.first; live.CI; live.CI = live.CI->next)

@@ -11,6 +11,7 @@
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"
+#include "platform/cp_app.h"
 #include "platform/display/Palette.h"
 
 namespace {
@@ -65,6 +66,7 @@ void drawFrame(const SuperBall& b)
 
 void DrawSuperBalls()
 {
+    cp_assertGameThread("DrawSuperBalls");
     SuperBallClass& cls = superBallClass();
     Batch open = NO_BATCH;
     cp_3d_setBlendMode(1);

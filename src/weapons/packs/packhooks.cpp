@@ -1,5 +1,6 @@
 #include "packhooks.h"
 
+#include "platform/cp_app.h"
 #include "weapons/script/WeapScript.h"
 #include "weapons/script/objectenv.h"
 #include "weaponpacks.h"
@@ -34,6 +35,7 @@ void endGame()
 
 void BeginGameHooks()
 {
+    cp_assertGameThread("BeginGameHooks");
     endGame();
     for (const auto& pack : weaponPacks()) {
         pack->environmentSerial = Lua_CreateObjectENV(&getWeapScript());
@@ -43,25 +45,30 @@ void BeginGameHooks()
 
 void EndGameHooks()
 {
+    cp_assertGameThread("EndGameHooks");
     endGame();
 }
 
 void DoGameHooks()
 {
+    cp_assertGameThread("DoGameHooks");
     runHooks(PACK_HOOK_DOGAME);
 }
 
 void LateDoGameHooks()
 {
+    cp_assertGameThread("LateDoGameHooks");
     runHooks(PACK_HOOK_LATEDOGAME);
 }
 
 void BeginRoundHooks()
 {
+    cp_assertGameThread("BeginRoundHooks");
     runHooks(PACK_HOOK_BEGINROUND);
 }
 
 void EndRoundHooks()
 {
+    cp_assertGameThread("EndRoundHooks");
     runHooks(PACK_HOOK_ENDROUND);
 }

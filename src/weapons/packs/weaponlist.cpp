@@ -1,5 +1,6 @@
 #include "weaponlist.h"
 
+#include "platform/cp_app.h"
 #include "weapons/triggers/triggergame.h"
 #include "weapons/triggers/triggers.h"
 #include "weaponImages.h"
@@ -161,6 +162,7 @@ const char* loadWeaponConfig(const char* text, const char* weaponName, int id, W
 
 void freeWeaponList()
 {
+    cp_assertGameThread("freeWeaponList");
     weapons.clear();
 }
 

@@ -1,5 +1,6 @@
 #include "weaponpacks.h"
 
+#include "platform/cp_app.h"
 #include "weapons/script/WeapScript.h"
 #include "weapons/triggers/triggers.h"
 #include "weaponlist.h"
@@ -254,6 +255,7 @@ void findWeaponPackFiles(const char* folder, int depth, std::vector<std::string>
 
 void loadWeaponPacks(const char* folder)
 {
+    cp_assertGameThread("loadWeaponPacks");
     freeWeaponPacks();
 
     std::vector<std::string> names;
@@ -331,6 +333,7 @@ bool loadWeaponPack(const char* folder, const char* fileName)
 
 void freeWeaponPacks()
 {
+    cp_assertGameThread("freeWeaponPacks");
     packs.clear();
     freeTriggers();
     freeWeaponList();

@@ -11,6 +11,7 @@
 #include "graphics/gles/cp_3d.h"
 #include "graphics/images/Image.h"
 #include "graphics/vector/VGrafx.h"
+#include "platform/cp_app.h"
 #include "platform/cp_log.h"
 #include "platform/files/cp_contentFault.h"
 #include "platform/display/cp_screen.h"
@@ -63,6 +64,7 @@ void releaseTexture()
 
 void loadCommonBumper(const char* file, int x0, int y0, int x1, int y1, int designWidth, int designHeight)
 {
+    cp_assertGameThread("loadCommonBumper");
     freeCommonBumper();
     int left = 0, top = 0, right = 0, bottom = 0;
     getCommonSafeArea(&left, &top, &right, &bottom);
@@ -89,6 +91,7 @@ void loadCommonBumper(const char* file, int x0, int y0, int x1, int y1, int desi
 
 bool drawCommonBumper(int progress)
 {
+    cp_assertGameThread("drawCommonBumper");
     Bumper& bumper = g_bumper;
     bumper.progress = std::clamp(progress, 0, 100);
     if (cp_3d_isReady()) {
@@ -111,12 +114,14 @@ int getCommonBumperProgress()
 
 void freeCommonBumper()
 {
+    cp_assertGameThread("freeCommonBumper");
     releaseTexture();
     g_bumper.picture.Free();
 }
 
 void reformatCommonBumper()
 {
+    cp_assertGameThread("reformatCommonBumper");
     if (g_bumper.texture < 0) {
         cp_log("redrawing bumper\n");
         cp_log("attempting to reformat Bumper but texture handle is %d\n", g_bumper.texture);
@@ -129,6 +134,7 @@ void reformatCommonBumper()
 
 bool showCommonPleaseStandBy(bool clear)
 {
+    cp_assertGameThread("showCommonPleaseStandBy");
     const CommonFontLinks* fonts = getCommonFontLinks();
     if (cp_3d_isReady()) {
         if (clear)

@@ -1,5 +1,6 @@
 #include "SoundCache.h"
 
+#include "platform/cp_app.h"
 #include "platform/cp_log.h"
 #include "platform/audio/cp_sound.h"
 
@@ -20,6 +21,7 @@ SoundCache& getSoundCache()
 
 int SoundCache::CacheAdd(const char* name)
 {
+    cp_assertGameThread("SoundCache::CacheAdd");
     if (!name || !*name || std::strlen(name) > kMaxName)
         return -1;
     for (size_t i = 0; i < entries.size(); ++i)
@@ -38,6 +40,7 @@ SoundCache::Entry* SoundCache::entryAt(int index)
 
 void SoundCache::CacheLoad(int index)
 {
+    cp_assertGameThread("SoundCache::CacheLoad");
     Entry* entry = entryAt(index);
     if (!entry || entry->loaded)
         return;
@@ -47,6 +50,7 @@ void SoundCache::CacheLoad(int index)
 
 void SoundCache::CachePlay(int index, double expireTime)
 {
+    cp_assertGameThread("SoundCache::CachePlay");
     Entry* entry = entryAt(index);
     if (!entry)
         return;
@@ -72,6 +76,7 @@ void SoundCache::unload(Entry& entry)
 
 void SoundCache::CacheExpire(double elapsed)
 {
+    cp_assertGameThread("SoundCache::CacheExpire");
     for (Entry& entry : entries) {
         if (!entry.loaded || entry.expireTime == -1)
             continue;
@@ -88,6 +93,7 @@ void SoundCache::CacheExpire(double elapsed)
 
 void SoundCache::CacheFreeAll()
 {
+    cp_assertGameThread("SoundCache::CacheFreeAll");
     for (Entry& entry : entries) {
         if (!entry.loaded)
             continue;

@@ -1,5 +1,6 @@
 #include "DebugConsoleWindow.h"
 
+#include "platform/cp_app.h"
 #include "platform/input/cp_clipboard.h"
 #include "platform/input/cp_event.h"
 #include "text/console/CommandConsole.h"
@@ -112,6 +113,7 @@ void DebugConsoleWindow::AddLogf(const char* format, ...)
 
 void DebugConsoleWindow::ExecCommand(const char* command)
 {
+    cp_assertGameThread("DebugConsoleWindow::ExecCommand");
     historyPos = -1;
     for (auto it = history.rbegin(); it != history.rend(); ++it) {
         if (strcasecmp(it->c_str(), command) == 0) {
@@ -247,6 +249,7 @@ void DebugConsoleWindow::drawLog(bool copyPressed)
 
 void DebugConsoleWindow::Draw(bool* open)
 {
+    cp_assertGameThread("DebugConsoleWindow::Draw");
     ImGui::SetNextWindowSize(ImVec2(520, 600), ImGuiCond_FirstUseEver);
     ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.06f, 0.06f, 0.06f, backgroundOpacity));
     if (!ImGui::Begin("DebugConsole", open)) {

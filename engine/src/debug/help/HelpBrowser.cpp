@@ -3,6 +3,7 @@
 #include "debug/editor/TextEditorInstance.h"
 
 #include "core/formats/treeNesting.h"
+#include "platform/cp_app.h"
 #include "platform/cp_log.h"
 #include "platform/files/cp_path.h"
 #include "platform/net/cp_web.h"
@@ -31,6 +32,7 @@ HelpBrowser::~HelpBrowser() = default;
 
 void HelpBrowser::LoadContents(const std::string& path)
 {
+    cp_assertGameThread("HelpBrowser::LoadContents");
     MarkPageChanged();
     contents->clear();
     chain.clear();
@@ -105,6 +107,7 @@ void HelpBrowser::Walk(const pt::ptree& node, const std::string& name, std::vect
 
 void HelpBrowser::OpenPageByName(const std::string& name)
 {
+    cp_assertGameThread("HelpBrowser::OpenPageByName");
     std::vector<const pt::ptree*> ancestors;
     Walk(*contents, name, ancestors);
 }
@@ -122,6 +125,7 @@ void HelpBrowser::SelectEntry(const pt::ptree& entry)
 
 void HelpBrowser::FollowLink(const std::string& target)
 {
+    cp_assertGameThread("HelpBrowser::FollowLink");
     std::string rest;
     switch (classifyHelpLink(target, &rest)) {
     case HelpLinkKind::Web: cp_openWebPage(rest.c_str(), false); break;

@@ -4,6 +4,7 @@
 
 #include "common/art/commonParticles.h"
 #include "core/pathnames.h"
+#include "platform/cp_app.h"
 #include "platform/files/cp_file.h"
 #include "platform/cp_log.h"
 #include "platform/files/cp_path.h"
@@ -46,6 +47,7 @@ ParticleEditor::~ParticleEditor() = default;
 
 void ParticleEditor::Reset()
 {
+    cp_assertGameThread("ParticleEditor::Reset");
     emitter = ParticleEmitter();
     linkedEmitter = -1;
     paused = false;
@@ -55,6 +57,7 @@ void ParticleEditor::Reset()
 
 void ParticleEditor::NewEmitter()
 {
+    cp_assertGameThread("ParticleEditor::NewEmitter");
     emitter.Stop();
     linkedEmitter = -1;
     emitter = ParticleEmitter();
@@ -63,6 +66,7 @@ void ParticleEditor::NewEmitter()
 
 void ParticleEditor::OpenEmitterFile(const std::string& path)
 {
+    cp_assertGameThread("ParticleEditor::OpenEmitterFile");
     emitter.Stop();
     linkedEmitter = -1;
     emitter = ParticleEmitter(path.c_str());
@@ -163,6 +167,7 @@ void ParticleEditor::RequestFile(FileAction action)
 
 bool ParticleEditor::SaveEmitterFile(const std::string& path)
 {
+    cp_assertGameThread("ParticleEditor::SaveEmitterFile");
     const bool saved = emitter.SaveToFile(path.c_str(), outputTexturePng);
     if (!saved)
         cp_log("Particle editor: cannot save %s\n", path.c_str());

@@ -4,12 +4,14 @@
 #include "debug/DebugTools.h"
 
 #include "core/textFormat.h"
+#include "platform/cp_app.h"
 #include "text/console/commonConsoleOverlay.h"
 
 #include <cstdio>
 
 void registerCommonServiceTools()
 {
+    cp_assertGameThread("registerCommonServiceTools");
     DebugTools& tools = getDebugTools();
     tools.RegisterTool("hotkeys", hotkeysDBToolCallback, "Shows common keyboard shortcuts");
     tools.RegisterTool("console_help", consoleHelpDBToolCallback,

@@ -6,6 +6,7 @@
 #include "debug/commonDBTools.h"
 
 #include "common/commonTiming.h"
+#include "platform/cp_app.h"
 #include "zoom/model/commonZoom.h"
 #include "zoom/model/Zoom.h"
 
@@ -13,6 +14,7 @@
 
 void registerWatchTools()
 {
+    cp_assertGameThread("registerWatchTools");
     DebugTools& tools = getDebugTools();
     tools.RegisterTool("zoomlua_mem_watch", zoomLuaMemWatchDBToolCallback, "ZoomLua Memory Watcher.");
     tools.RegisterTool("event_forwarder", eventForwarderDBToolCallback, "Event Forwarder.");

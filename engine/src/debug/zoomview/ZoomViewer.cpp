@@ -1,6 +1,7 @@
 #include "ZoomViewer.h"
 
 #include "graphics/banks/SpriteSheet.h"
+#include "platform/cp_app.h"
 #include "zoom/model/Zoom.h"
 
 #include <algorithm>
@@ -29,6 +30,7 @@ uint32_t ZoomViewer::SerialOf(const ZObject& object)
 
 void ZoomViewer::SetTarget(Zoom* root)
 {
+    cp_assertGameThread("ZoomViewer::SetTarget");
     selectedSerial = 0;
     target = root;
 }
@@ -42,6 +44,7 @@ ZObject* ZoomViewer::Selected() const
 
 void ZoomViewer::Select(ZObject* object)
 {
+    cp_assertGameThread("ZoomViewer::Select");
     selectedSerial = object ? SerialOf(*object) : 0;
 }
 
@@ -55,6 +58,7 @@ std::vector<ZObject*> ZoomViewer::ObjectsAt(double worldX, double worldY) const
 
 bool ZoomViewer::HandleEvent(const CP_EVENT& event)
 {
+    cp_assertGameThread("ZoomViewer::HandleEvent");
     if (!grabFlag || !target)
         return false;
     if (event.type == CP_EVENT_BUTTONUP) {

@@ -3,6 +3,7 @@
 #include "graphics/images/Image.h"
 #include "graphics/raster/primitives8.h"
 #include "graphics/raster/softRaster.h"
+#include "platform/cp_app.h"
 
 #include <type_traits>
 
@@ -45,11 +46,13 @@ Byte surfaceBytes(uint8_t value)
 
 void setDrawingSurface(const Image& image)
 {
+    cp_assertGameThread("setDrawingSurface");
     setDrawingBuffer(image.pixels, image.pitch, image.width, image.height, &image.format);
 }
 
 void setDrawingBuffer(void* pixels, int pitch, int width, int height, const PixelFormat* format)
 {
+    cp_assertGameThread("setDrawingBuffer");
     DrawingSurface& s = g_surface;
     s.pixels = static_cast<uint8_t*>(pixels);
     s.pitch = pitch;

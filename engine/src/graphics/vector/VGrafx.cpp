@@ -9,6 +9,7 @@
 #include "graphics/vector/polygonChains.h"
 #include "graphics/svg/svgOutline.h"
 #include "graphics/vector/vprimitives.h"
+#include "platform/cp_app.h"
 #include "platform/cp_log.h"
 
 #include <algorithm>
@@ -79,6 +80,7 @@ void VGrafx::ResetFields()
 
 void VGrafx::Clear()
 {
+    cp_assertGameThread("VGrafx::Clear");
     for (int i = 0; i < kRows; ++i) {
         pointRows[i].Free();
         segmentRows[i].Free();
@@ -89,6 +91,7 @@ void VGrafx::Clear()
 
 void VGrafx::Init(SpriteSheet* target)
 {
+    cp_assertGameThread("VGrafx::Init");
     Clear();
     sheet = target;
     lineBrush = nullptr;

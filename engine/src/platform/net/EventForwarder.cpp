@@ -2,6 +2,7 @@
 
 #include "remoteInputRecord.h"
 
+#include "platform/cp_app.h"
 #include "platform/cp_log.h"
 #include "platform/display/cp_screen.h"
 
@@ -95,6 +96,7 @@ EventForwarder::~EventForwarder()
 
 bool EventForwarder::Connect(const char* host, const char* port)
 {
+    cp_assertGameThread("EventForwarder::Connect");
     Stop();
     Connection* c = connection.get();
     try {
@@ -141,6 +143,7 @@ bool EventForwarder::IsRunning() const
 
 void EventForwarder::Send(const CP_EVENT& event)
 {
+    cp_assertGameThread("EventForwarder::Send");
     const bool keyEvent = event.type == CP_EVENT_KEYDOWN || event.type == CP_EVENT_KEYUP;
     if (keyEvent && event.code == stopKey)
         return;

@@ -1,5 +1,6 @@
 #include "CommandConsole.h"
 
+#include "platform/cp_app.h"
 #include "text/fonts/AFont.h"
 
 #include "core/utf8Text.h"
@@ -53,6 +54,7 @@ CommandConsole::~CommandConsole()
 
 void CommandConsole::Reset()
 {
+    cp_assertGameThread("CommandConsole::Reset");
     x = y = width = height = cellWidth = cellHeight = 0;
     sheet = nullptr;
     design = false;
@@ -195,6 +197,7 @@ void CommandConsole::GetRect(int* x1, int* y1, int* x2, int* y2) const
 
 void CommandConsole::Draw()
 {
+    cp_assertGameThread("CommandConsole::Draw");
     window.Draw();
 }
 
@@ -214,6 +217,7 @@ void CommandConsole::SetRootDir(int kind, const char* directory)
 
 void CommandConsole::Update(double seconds)
 {
+    cp_assertGameThread("CommandConsole::Update");
     if (fading) {
         fadeAlpha = fadeTime > 0 ? std::max(0.0, fadeAlpha - seconds / fadeTime) : 0.0;
         window.SetAlpha(fadeAlpha);
@@ -491,6 +495,7 @@ void CommandConsole::KeyPress(int key, int modifiers)
 
 bool CommandConsole::HandleEvent(const CP_EVENT& event)
 {
+    cp_assertGameThread("CommandConsole::HandleEvent");
     if (!keyInput || (event.type != CP_EVENT_KEYDOWN && event.type != CP_EVENT_CHAR))
         return false;
     bool consumed = false;

@@ -5,6 +5,7 @@
 #include "core/pathnames.h"
 #include "core/tokens.h"
 #include "graphics/gles/cp_3d.h"
+#include "platform/cp_app.h"
 #include "platform/cp_log.h"
 #include "platform/display/PixelFormat.h"
 #include "platform/display/cp_display.h"
@@ -139,6 +140,7 @@ void CommandConsole::SetFileCommands(bool on)
 
 bool CommandConsole::Execute(const char* line)
 {
+    cp_assertGameThread("CommandConsole::Execute");
     if (!line)
         return false;
     char command[kTokenSize];

@@ -5,6 +5,7 @@
 #include "core/utf8Text.h"
 #include "graphics/gles/cp_3d.h"
 #include "graphics/vector/vprimitives.h"
+#include "platform/cp_app.h"
 
 #include <algorithm>
 #include <cmath>
@@ -244,6 +245,7 @@ EzTextEdit::LayoutInputs EzTextEdit::CurrentLayoutInputs() const
 
 void EzTextEdit::Update(const Matrix4& screenToObject, double dt)
 {
+    cp_assertGameThread("EzTextEdit::Update");
     if (inputMask != allowedFrom) {
         allowed = codePoints(inputMask);
         allowedFrom = inputMask;
@@ -531,6 +533,7 @@ void EzTextEdit::BuildGeometry(bool changed, const Matrix4& objectToScreen)
 
 void EzTextEdit::Draw(Image* lineBrush, const Matrix4& objectToScreen, double lineWidth)
 {
+    cp_assertGameThread("EzTextEdit::Draw");
     const auto& boxes = block.GetCharBoxes();
     if (!focus || boxes.empty()) {
         block.Draw();

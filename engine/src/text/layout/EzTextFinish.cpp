@@ -7,6 +7,7 @@
 #include "graphics/vector/VGrafx.h"
 #include "graphics/vector/clipTriangles.h"
 #include "graphics/gles/cp_3d.h"
+#include "platform/cp_app.h"
 
 #include <algorithm>
 #include <cmath>
@@ -223,6 +224,7 @@ void EzText::project(const Matrix4& objectToScreen)
 
 void EzText::Draw()
 {
+    cp_assertGameThread("EzText::Draw");
     const int filter = cp_3d_getTextureFilter();
     const int blend = cp_3d_getBlendMode();
     cp_3d_setTextureFilter(texFilterStyle);

@@ -1,5 +1,6 @@
 #include "ScrollTextView.h"
 
+#include "platform/cp_app.h"
 #include "text/fonts/AFont.h"
 
 #include "core/math/rects.h"
@@ -245,6 +246,7 @@ int ScrollTextView::updateButton(int state, bool inside, bool down, int step)
 
 void ScrollTextView::Update(int, double)
 {
+    cp_assertGameThread("ScrollTextView::Update");
     if (!visible || !hasScrollBar)
         return;
     CP_INPUT_POS raw{0, 0};
@@ -299,6 +301,7 @@ void ScrollTextView::fill(int x1, int y1, int x2, int y2, const Rgba& c) const
 
 void ScrollTextView::Draw()
 {
+    cp_assertGameThread("ScrollTextView::Draw");
     if (!visible)
         return;
     if (frameColor.a != 0 || backgroundColor.a != 0) {

@@ -1,5 +1,6 @@
 #include "TextEntryField.h"
 
+#include "platform/cp_app.h"
 #include "text/fonts/AFont.h"
 #include "text/layout/passwordFields.h"
 
@@ -356,6 +357,7 @@ void TextEntryField::handleKey(int code)
 
 void TextEntryField::Update(double dt)
 {
+    cp_assertGameThread("TextEntryField::Update");
     if (!enabled)
         return;
     CP_INPUT_POS raw{0, 0};
@@ -415,6 +417,7 @@ double TextEntryField::toScreenY(double v) const
 
 void TextEntryField::Draw()
 {
+    cp_assertGameThread("TextEntryField::Draw");
     if (!drawOnChangeOnly) {
         DrawBody();
     } else if (dirty || enabled != drawnEnabled) {

@@ -1,5 +1,6 @@
 #include "TextTicker.h"
 
+#include "platform/cp_app.h"
 #include "text/fonts/AFont.h"
 
 #include "core/utf8Text.h"
@@ -120,6 +121,7 @@ void TextTicker::dropFirst()
 
 void TextTicker::Update(double dt)
 {
+    cp_assertGameThread("TextTicker::Update");
     if (paused)
         return;
     position += speed * dt;
@@ -140,6 +142,7 @@ void TextTicker::Update(double dt)
 
 void TextTicker::Draw(double x, double y)
 {
+    cp_assertGameThread("TextTicker::Draw");
     if (!font)
         return;
     font->ResetDrawState();

@@ -1,5 +1,6 @@
 #include "Zoom.h"
 
+#include "platform/cp_app.h"
 #include "zoom/widgets/ZTextEdit.h"
 #include "ZmlProject.h"
 
@@ -146,6 +147,7 @@ void Zoom::Init(SpriteSheet* newView, Image* newLineBrush, const char* newFallba
 
 void Zoom::Reset()
 {
+    cp_assertGameThread("Zoom::Reset");
     if (root.GetZoom())
         root.SendEvent("OnReset", DispatchMode::BROADCAST, 0, 0);
     ReleaseImageCaches();

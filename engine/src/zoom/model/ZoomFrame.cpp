@@ -5,11 +5,13 @@
 
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/vector/VGrafx.h"
+#include "platform/cp_app.h"
 
 #include <algorithm>
 
 void Zoom::Update(double deltaTime, double fixedStep)
 {
+    cp_assertGameThread("Zoom::Update");
     {
         BusyScope scope(*this);
         if (!paused) {
@@ -72,6 +74,7 @@ void Zoom::RunNotifyUpdateSelfs()
 
 void Zoom::Draw()
 {
+    cp_assertGameThread("Zoom::Draw");
     BusyScope scope(*this);
     RefreshSpritesIfRebuilt();
     for (size_t i = 0; i < root.GetChildren().size(); ++i)
