@@ -143,7 +143,7 @@ void Game::SendModelUpdate()
 void Game::SyncToRound(const OnlineServiceUpdate& update)
 {
     MatchRecords& records = Records();
-    const std::shared_ptr<NetworkMessage> message = update.getPayloadAs<NetworkMessage>();
+    const std::shared_ptr<NetworkMessage> message = update.message();
     if (!message)
         return;
     if (message->getMessageType() == NetworkMessage::GAME_PARTIAL_STATE_MESSAGE) {
