@@ -25,7 +25,7 @@ struct Script {
     bool waiting = false;
     bool waitingForUpdate = false;
     int32_t updateKinds[2] = {-1, -1};
-    CommandId command = kNoCommandId;
+    Ticket command;
     std::chrono::steady_clock::time_point startedAt;
     InternetMatchList matches;
     bool done = false;
@@ -81,11 +81,11 @@ void logMatch(ParseOnlineService& service, const InternetMatch& match)
            match.getLocalBool("hidden", false) ? " (hidden)" : "", match.opponentMetadata().get<int>("color", 0));
 }
 
-void awaitCommand(const CommandId& id)
+void awaitCommand(const Ticket& ticket)
 {
     g_script.waiting = true;
     g_script.waitingForUpdate = false;
-    g_script.command = id;
+    g_script.command = ticket;
 }
 
 void awaitUpdate(int32_t success, int32_t failure)
@@ -159,17 +159,17 @@ void finishCommand(ParseOnlineService& service, const std::string& step, const I
     if (!result.success)
         return;
     if (step == "friends") {
-        for (const InternetFriend& f : *result.payloadAs<InternetFriendList>())
+        for (const InternetFriend& f : *result.friends())
             cp_log("Online: friend %s\n", f.username.c_str());
     } else if (step == "matches") {
-        g_script.matches = *result.payloadAs<InternetMatchList>();
+        g_script.matches = *result.matches();
         for (const InternetMatch& match : g_script.matches)
             logMatch(service, match);
     } else if (step == "status") {
-        const auto status = result.payloadAs<ServerStatus>();
+        const ServerStatus* status = result.serverStatus();
         cp_log("Online: service %s\n", status->count("open") && status->at("open") == "1" ? "open" : "closed");
     } else if (result.kind == InternetMatchMaker::INVITE || result.kind == InternetMatchMaker::ACCEPT_INVITE) {
-        logMatch(service, *result.payloadAs<InternetMatch>());
+        logMatch(service, *result.match());
     }
 }
 
@@ -177,31 +177,29 @@ void finishUpdate(const std::string& step, const OnlineServiceUpdate& update)
 {
     const int32_t kind = update.getKind();
     if (step == "state") {
-        if (kind == OnlineServiceUpdate::GameModelSyncUpdate)
-            cp_log("Online: state of %d bytes\n", int(update.getPayloadAs<NetworkMessage>()->getPayloadLength()));
-        report(step, kind == OnlineServiceUpdate::GameModelSyncUpdate,
-               kind == OnlineServiceUpdate::GameModelSyncUpdate
-                   ? ""
-                   : "no state (status " + std::to_string(*update.getPayloadAs<int>()) + ")");
+        if (const auto message = update.message())
+            cp_log("Online: state of %d bytes\n", int(message->getPayloadLength()));
+        const auto* failed = update.get<onlineupdate::GameModelRequestFailed>();
+        report(step, !failed, failed ? "no state (status " + std::to_string(failed->status) + ")" : "");
         return;
     }
     const bool ok = kind == g_script.updateKinds[0];
-    report(step, ok, ok ? "" : *update.getPayloadAs<std::string>());
+    const std::string* why = update.text();
+    report(step, ok, ok || !why ? "" : *why);
 }
 
 // Takes the answer of the running step; true when it came.
 bool takeAnswer(ParseOnlineService& service, const std::string& step)
 {
-    if (!g_script.waitingForUpdate) {
-        while (const auto result = service.commandResults.poll()) {
-            if (result->commandId == g_script.command) {
-                finishCommand(service, step, *result);
+    while (const auto update = service.updates.poll()) {
+        const auto* answered = update->get<onlineupdate::MatchMakerResult>();
+        if (!g_script.waitingForUpdate) {
+            if (answered && g_script.command.redeem(answered->result.commandId)) {
+                finishCommand(service, step, answered->result);
                 return true;
             }
+            continue;
         }
-        return false;
-    }
-    while (const auto update = service.updates.poll()) {
         const int32_t kind = update->getKind();
         if (kind == g_script.updateKinds[0] || kind == g_script.updateKinds[1]) {
             finishUpdate(step, *update);

@@ -207,7 +207,7 @@ std::string MatchViewerReplay::waitForLogIn()
 {
     while (const std::shared_ptr<OnlineServiceUpdate> update = service->updates.poll()) {
         if (update->getKind() == OnlineServiceUpdate::LoginFailed) {
-            const std::shared_ptr<std::string> why = update->getPayloadAs<std::string>();
+            const std::string* why = update->text();
             stage = Stage::Idle;
             service.reset();
             return "The log-in as " + username + " failed: " + ParseOnlineService::userErrorMessage(why ? *why : "");

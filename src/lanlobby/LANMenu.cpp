@@ -188,7 +188,7 @@ void LANMenu::handleOnlineServiceUpdate()
             matchMaker->announce("username");
         return;
     case OnlineServiceUpdate::PlayerJoined: {
-        const std::string id = *update->getPayloadAs<std::string>();
+        const std::string id = update->get<onlineupdate::PlayerJoined>()->text;
         const JoinedPlayer joined = readJoinedPlayer(service->getPlayerMetadata(id).get());
         if (!joined.sameVersion) {
             refusePeerOfAnotherVersion(joined.version);

@@ -71,12 +71,13 @@ void OnlineMenu::setPendingFriend(const std::string& username)
 
 void OnlineMenu::resetRequests()
 {
-    pendingStatusCheckId = kNoCommandId;
+    statusCheck.cancel();
     heldCommand.reset();
-    heldCommandIdSlot = nullptr;
-    pendingMatchListId = pendingProfileId = pendingAcceptId = pendingRejectId = pendingForfeitId = kNoCommandId;
-    pendingFriendsId = pendingAddFriendId = pendingRemoveFriendId = kNoCommandId;
-    pendingCreateAccountId = pendingUsernameId = pendingEmailId = pendingResetId = kNoCommandId;
+    heldCommandTicket = nullptr;
+    for (Ticket* ticket : {&matchListRequest, &profileRequest, &acceptRequest, &rejectRequest, &forfeitRequest,
+                           &friendsRequest, &addFriendRequest, &removeFriendRequest, &createAccountRequest,
+                           &usernameRequest, &emailRequest, &resetRequest})
+        ticket->cancel();
     sinceMatchList = 0;
     matchListPolled = false;
     removeFriendPlayerId.clear();
@@ -145,10 +146,8 @@ void OnlineMenu::Update()
     // A player who must still choose a user name leaves the dialog only by logging out.
     if (cp_inputGetKeyHit(CP_KEY_ESCAPE) && !dynamic_cast<OnlineAccountUsernameInputDialog*>(topView()))
         back();
-    if (service) {
+    if (service)
         handleOnlineServiceUpdate();
-        handleCommandResult();
-    }
     const double frameSeconds = getCommonFrameTimer().elapsed / 1000.0;
     pollMatchList(frameSeconds);
     views.Update(frameSeconds);
@@ -189,11 +188,11 @@ void OnlineMenu::refreshTop()
 void OnlineMenu::back()
 {
     if (!views.IsEmpty()) {
-        pendingAcceptId = kNoCommandId;
+        acceptRequest.cancel();
         if (views.CloseTop())
             return;
     }
-    pendingAcceptId = kNoCommandId;
+    acceptRequest.cancel();
     getSceneManager().SwitchTo("MENU_OLD");
 }
 

@@ -2,13 +2,12 @@
 // the backdrop; what the player sees is a stack of views (the game list, dialogs). The scene
 // holds the backend service while it is current, sends the service's requests, lets the
 // requests that need a healthy server wait for the server status check, and applies every
-// answer to its state and its views, one online-service update and one command result per
-// frame. Game thread only (the activity callback runs while the game thread is parked).
+// answer to its state and its views, one online-service update or command result per frame. Game thread only (the activity callback runs while the game thread is parked).
 #pragma once
 
 #include "OnlineAccountController.h"
 
-#include "online/channel/CommandId.h"
+#include "online/channel/Ticket.h"
 #include "online/internetmatch/InternetMatch.h"
 #include "scene/KVViewStack.h"
 #include "scene/Scene.h"
@@ -106,11 +105,12 @@ public:
     void CancelInviteSelected(const InternetMatch& match);
 
     // The answers.
+    // One of the service's updates or command results a frame, in the order they came.
     void handleOnlineServiceUpdate();
-    void handleCommandResult();
+    void handleCommandResult(const InternetMatchCommandResult& result);
     // Sends the command once the server status check has passed; the id slot, when given,
     // holds the command's id from now on, so that its answer is recognised.
-    void submitAfterStatusCheck(std::shared_ptr<OnlineServiceCommand> command, CommandId* idSlot);
+    void submitAfterStatusCheck(std::shared_ptr<OnlineServiceCommand> command, Ticket* ticket);
     void checkServerStatus(const InternetMatchCommandResult& result);
 
     void showGameList();
@@ -123,14 +123,14 @@ public:
     // For the views and the tests.
     KVView* topView() const { return views.Top(); }
     int viewCount() const { return views.Count(); }
-    const CommandId& matchListRequestId() const { return pendingMatchListId; }
-    const CommandId& statusCheckId() const { return pendingStatusCheckId; }
-    const CommandId& acceptRequestId() const { return pendingAcceptId; }
-    const CommandId& createAccountRequestId() const { return pendingCreateAccountId; }
-    const CommandId& usernameRequestId() const { return pendingUsernameId; }
-    const CommandId& emailRequestId() const { return pendingEmailId; }
-    const CommandId& friendsRequestId() const { return pendingFriendsId; }
-    const CommandId& passwordResetRequestId() const { return pendingResetId; }
+    const Ticket& matchListTicket() const { return matchListRequest; }
+    const Ticket& statusCheckTicket() const { return statusCheck; }
+    const Ticket& acceptTicket() const { return acceptRequest; }
+    const Ticket& createAccountTicket() const { return createAccountRequest; }
+    const Ticket& usernameTicket() const { return usernameRequest; }
+    const Ticket& emailTicket() const { return emailRequest; }
+    const Ticket& friendsTicket() const { return friendsRequest; }
+    const Ticket& passwordResetTicket() const { return resetRequest; }
     bool isHoldingCommand() const { return heldCommand != nullptr; }
     static const std::string& pendingRematchName() { return rematchName; }
 
@@ -161,27 +161,27 @@ private:
 
     KVViewStack views;
     std::shared_ptr<ParseOnlineService> service;
-    CommandId pendingStatusCheckId{};
+    Ticket statusCheck;
     std::shared_ptr<OnlineServiceCommand> heldCommand;
-    CommandId* heldCommandIdSlot = nullptr;
-    CommandId pendingMatchListId{};
+    Ticket* heldCommandTicket = nullptr;
+    Ticket matchListRequest;
     // The game time since the list last came, and whether the list asked for is a poll's.
     double sinceMatchList = 0;
     bool matchListPolled = false;
-    CommandId pendingProfileId{};
-    CommandId pendingFriendsId{};
-    CommandId pendingAddFriendId{};
-    CommandId pendingRemoveFriendId{};
+    Ticket profileRequest;
+    Ticket friendsRequest;
+    Ticket addFriendRequest;
+    Ticket removeFriendRequest;
     std::string removeFriendPlayerId;
-    CommandId pendingCreateAccountId{};
-    CommandId pendingUsernameId{};
-    CommandId pendingEmailId{};
+    Ticket createAccountRequest;
+    Ticket usernameRequest;
+    Ticket emailRequest;
     // The password reset is reported once the server has answered it.
-    CommandId pendingResetId{};
-    CommandId pendingAcceptId{};
-    CommandId pendingRejectId{};
+    Ticket resetRequest;
+    Ticket acceptRequest;
+    Ticket rejectRequest;
     std::string rejectMatchId;
-    CommandId pendingForfeitId{};
+    Ticket forfeitRequest;
     std::string forfeitMatchId;
     std::string pendingSelectionId;
     bool inviteFilterOn = false;

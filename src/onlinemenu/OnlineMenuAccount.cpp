@@ -57,19 +57,19 @@ void OnlineMenu::CreateAccountSelected()
 void OnlineMenu::createAccount(const std::string& email, const std::string& username, const std::string& password)
 {
     cp_log("Create Account for user: %s\n", username.c_str());
-    if (pendingStatusCheckId != kNoCommandId || pendingCreateAccountId != kNoCommandId)
+    if (statusCheck.isPending() || createAccountRequest.isPending())
         return;
     auto command = std::make_shared<InternetMatchCommand>(InternetMatchMaker::CREATE_ACCOUNT);
     command->params = {{"username", username}, {"password", password}, {"email", email}};
     resetSharedInternetMatchList();
-    submitAfterStatusCheck(std::move(command), &pendingCreateAccountId);
+    submitAfterStatusCheck(std::move(command), &createAccountRequest);
 }
 
 void OnlineMenu::changeUsername(const std::string& username)
 {
-    if (pendingUsernameId != kNoCommandId)
+    if (usernameRequest.isPending())
         return;
-    pendingUsernameId = service->postCommandWithParam(InternetMatchMaker::CHANGE_USERNAME, "username", username);
+    usernameRequest = service->postCommandWithParam(InternetMatchMaker::CHANGE_USERNAME, "username", username);
 }
 
 void OnlineMenu::EditEmailSelected()
@@ -79,10 +79,10 @@ void OnlineMenu::EditEmailSelected()
 
 void OnlineMenu::changeEmail(const std::string& email)
 {
-    if (pendingEmailId != kNoCommandId)
+    if (emailRequest.isPending())
         return;
     showCommonSpinner(-1, -1);
-    pendingEmailId = service->postCommandWithParam(InternetMatchMaker::CHANGE_EMAIL, "email", email);
+    emailRequest = service->postCommandWithParam(InternetMatchMaker::CHANGE_EMAIL, "email", email);
 }
 
 void OnlineMenu::LogInSelected(const std::string& provider)
@@ -96,7 +96,7 @@ void OnlineMenu::LogInSelected(const std::string& provider)
         return;
     showCommonSpinner(-1, -1);
     submitAfterStatusCheck(std::make_shared<OnlineServiceCommand>(OnlineServiceCommand::LOGIN_WITH_SOCIAL,
-                                                                  std::make_shared<std::string>(provider)),
+                                                                  SocialLoginParams{provider}),
                            nullptr);
 }
 
@@ -104,7 +104,7 @@ void OnlineMenu::logIn(const std::string& nameOrEmail, const std::string& passwo
 {
     cp_log("Log in for user: %s\n", nameOrEmail.c_str());
     auto command = std::make_shared<OnlineServiceCommand>(OnlineServiceCommand::LOGIN,
-                                                          std::make_shared<LoginParams>(LoginParams{nameOrEmail, password}));
+                                                          LoginParams{nameOrEmail, password});
     resetSharedInternetMatchList();
     submitAfterStatusCheck(std::move(command), nullptr);
     showCommonSpinner(-1, -1);
@@ -113,11 +113,11 @@ void OnlineMenu::logIn(const std::string& nameOrEmail, const std::string& passwo
 void OnlineMenu::resetPassword(const std::string& email)
 {
     cp_log("Reset password for: %s\n", email.c_str());
-    if (pendingResetId != kNoCommandId)
+    if (resetRequest.isPending())
         return;
     auto command = std::make_shared<InternetMatchCommand>(InternetMatchMaker::REQUEST_PASSWORD_RESET);
     command->params["email"] = email;
-    submitAfterStatusCheck(std::move(command), &pendingResetId);
+    submitAfterStatusCheck(std::move(command), &resetRequest);
 }
 
 void OnlineMenu::LogOutSelected()
@@ -131,7 +131,9 @@ void OnlineMenu::LogOutSelected()
 void OnlineMenu::onLoggedOut()
 {
     friendsList.reset();
-    pendingAddFriendId = kNoCommandId;
+    // A list still on its way belongs to the player who left.
+    friendsRequest.cancel();
+    addFriendRequest.cancel();
     cp_deleteFile(friendsCachePath().c_str());
     getCommonEngineStore().SetBool(kPushDisabledKey, false, true);
     resetSharedInternetMatchList();
@@ -178,7 +180,7 @@ void OnlineMenu::ViewProfileSelected()
 {
     cp_log("ViewProfileSelected\n");
     showCommonSpinner(-1, -1);
-    pendingProfileId = service->postCommand(InternetMatchMaker::REFRESH_ACCOUNT);
+    profileRequest = service->postCommand(InternetMatchMaker::REFRESH_ACCOUNT);
     pushAccountView(std::make_unique<ProfileView>());
 }
 
@@ -186,8 +188,7 @@ bool OnlineMenu::handleAccountAnswer(const InternetMatchCommandResult& result)
 {
     const CommandId& id = result.commandId;
     const std::string converted = ParseOnlineService::userErrorMessage(result.message);
-    if (pendingUsernameId != kNoCommandId && id == pendingUsernameId) {
-        pendingUsernameId = kNoCommandId;
+    if (usernameRequest.redeem(id)) {
         if (result.success) {
             cp_log("Username changed!\n");
             closeAllViews();
@@ -197,8 +198,7 @@ bool OnlineMenu::handleAccountAnswer(const InternetMatchCommandResult& result)
         }
         return true;
     }
-    if (pendingEmailId != kNoCommandId && id == pendingEmailId) {
-        pendingEmailId = kNoCommandId;
+    if (emailRequest.redeem(id)) {
         hideCommonSpinner();
         if (result.success) {
             cp_log("Email changed!\n");
@@ -208,8 +208,7 @@ bool OnlineMenu::handleAccountAnswer(const InternetMatchCommandResult& result)
         }
         return true;
     }
-    if (pendingResetId != kNoCommandId && id == pendingResetId) {
-        pendingResetId = kNoCommandId;
+    if (resetRequest.redeem(id)) {
         if (result.success)
             cp_messageBox("Password Reset", "Password reset request has been sent to your email!", true);
         else
@@ -221,10 +220,8 @@ bool OnlineMenu::handleAccountAnswer(const InternetMatchCommandResult& result)
 
 void OnlineMenu::handleAccountAnswerByKind(const InternetMatchCommandResult& result)
 {
-    if (result.kind != InternetMatchMaker::CREATE_ACCOUNT || pendingCreateAccountId == kNoCommandId ||
-        result.commandId != pendingCreateAccountId)
+    if (result.kind != InternetMatchMaker::CREATE_ACCOUNT || !createAccountRequest.redeem(result.commandId))
         return;
-    pendingCreateAccountId = kNoCommandId;
     hideCommonSpinner();
     if (result.success) {
         cp_log("Account created!\n");

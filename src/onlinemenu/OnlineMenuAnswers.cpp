@@ -21,11 +21,6 @@ namespace {
 constexpr const char* kOldVersion = "Old version.";
 constexpr const char* kAcceptFailed = "Unable to accept invite. Please check your internet connection and try again.";
 
-bool isSet(const CommandId& id)
-{
-    return id != kNoCommandId;
-}
-
 // The status "extra" that tells the server what the check is for.
 const char* statusPurpose(const OnlineServiceCommand& command)
 {
@@ -52,7 +47,7 @@ const char* statusPurpose(const OnlineServiceCommand& command)
 
 std::string textPayload(const OnlineServiceUpdate& update)
 {
-    const auto text = update.getPayloadAs<std::string>();
+    const std::string* text = update.text();
     return text ? *text : std::string();
 }
 
@@ -70,6 +65,10 @@ void OnlineMenu::handleOnlineServiceUpdate()
     const std::shared_ptr<OnlineServiceUpdate> update = service->updates.poll();
     if (!update)
         return;
+    if (const auto* answered = update->get<onlineupdate::MatchMakerResult>()) {
+        handleCommandResult(answered->result);
+        return;
+    }
     cp_log("OnlineMenu: Got online service update: %s\n", update->name());
     switch (update->getKind()) {
     case OnlineServiceUpdate::LoginComplete:
@@ -85,14 +84,14 @@ void OnlineMenu::handleOnlineServiceUpdate()
         onLoggedOut();
         break;
     case OnlineServiceUpdate::PushMessageReceived:
-        if (const auto push = update->getPayloadAs<std::map<std::string, std::string>>())
-            handlePushMessage(*push);
+        if (const auto* push = update->get<onlineupdate::PushMessageReceived>())
+            handlePushMessage(push->fields);
         break;
     case OnlineServiceUpdate::NewVersionDetected:
         showNewVersionQuestion();
         break;
     case OnlineServiceUpdate::InternetMatchUpdated:
-        if (const auto match = update->getPayloadAs<InternetMatch>())
+        if (const InternetMatch* match = update->match())
             sharedInternetMatchList().merge(*match, true);
         refreshTop();
         break;
@@ -110,25 +109,25 @@ void OnlineMenu::handleOnlineServiceUpdate()
     }
 }
 
-void OnlineMenu::submitAfterStatusCheck(std::shared_ptr<OnlineServiceCommand> command, CommandId* idSlot)
+void OnlineMenu::submitAfterStatusCheck(std::shared_ptr<OnlineServiceCommand> command, Ticket* ticket)
 {
     const char* purpose = statusPurpose(*command);
     // A command still waiting is dropped unsent: its request counts as finished, or the
     // screen that waits for it would wait for ever.
-    if (heldCommandIdSlot && heldCommandIdSlot != idSlot)
-        *heldCommandIdSlot = kNoCommandId;
+    if (heldCommandTicket && heldCommandTicket != ticket)
+        heldCommandTicket->cancel();
     heldCommand = std::move(command);
-    heldCommandIdSlot = idSlot;
-    pendingStatusCheckId = service->postCommandWithParam(InternetMatchMaker::GET_SERVER_STATUS, "extra", purpose);
-    if (idSlot)
-        *idSlot = heldCommand->getId();
+    heldCommandTicket = ticket;
+    statusCheck = service->postCommandWithParam(InternetMatchMaker::GET_SERVER_STATUS, "extra", purpose);
+    if (ticket)
+        *ticket = Ticket(heldCommand->getId());
 }
 
 void OnlineMenu::checkServerStatus(const InternetMatchCommandResult& result)
 {
     serverAvailable = false;
-    pendingStatusCheckId = kNoCommandId;
-    const auto answer = result.payloadAs<ServerStatus>();
+    statusCheck.cancel();
+    const ServerStatus* answer = result.serverStatus();
     if (!result.success || !answer) {
         cp_messageBox("Connection Failed", ParseOnlineService::UNREACHABLE_MESSAGE, true);
     } else {
@@ -152,8 +151,8 @@ void OnlineMenu::checkServerStatus(const InternetMatchCommandResult& result)
         }
     }
     std::shared_ptr<OnlineServiceCommand> held = std::move(heldCommand);
-    CommandId* slot = heldCommandIdSlot;
-    heldCommandIdSlot = nullptr;
+    Ticket* ticket = heldCommandTicket;
+    heldCommandTicket = nullptr;
     if (serverAvailable) {
         if (held)
             service->enqueueCommand(held);
@@ -161,8 +160,8 @@ void OnlineMenu::checkServerStatus(const InternetMatchCommandResult& result)
     }
     resetSharedInternetMatchList();
     matchListReceived = true;
-    if (slot)
-        *slot = kNoCommandId;
+    if (ticket)
+        ticket->cancel();
     hideCommonSpinner();
     refreshTop();
 }
@@ -175,9 +174,9 @@ void OnlineMenu::refreshInviteFilterFromService()
 void OnlineMenu::handleAcceptAnswer(const InternetMatchCommandResult& result)
 {
     hideCommonSpinner();
-    pendingAcceptId = kNoCommandId;
+    acceptRequest.cancel();
     const bool waiting = dynamic_cast<GameListProgressDialog*>(topView()) != nullptr;
-    const auto match = result.payloadAs<InternetMatch>();
+    const InternetMatch* match = result.match();
     if (!result.success || !match) {
         if (ParseOnlineService::userErrorMessage(result.message) == kOldVersion)
             showNewVersionQuestion();
@@ -203,21 +202,17 @@ void OnlineMenu::handleAcceptAnswer(const InternetMatchCommandResult& result)
     }
 }
 
-void OnlineMenu::handleCommandResult()
+void OnlineMenu::handleCommandResult(const InternetMatchCommandResult& result)
 {
-    const std::shared_ptr<InternetMatchCommandResult> result = service->commandResults.poll();
-    if (!result)
-        return;
-    const CommandId& id = result->commandId;
-    if (isSet(pendingStatusCheckId) && id == pendingStatusCheckId) {
-        checkServerStatus(*result);
-        pendingStatusCheckId = kNoCommandId;
-    } else if (isSet(pendingMatchListId) && id == pendingMatchListId) {
-        handleMatchListResult(*result);
-        pendingMatchListId = kNoCommandId;
-    } else if (isSet(pendingForfeitId) && id == pendingForfeitId) {
+    // Each answer the menu waits for is matched to the ticket it holds for it.
+    const CommandId& id = result.commandId;
+    if (statusCheck.redeem(id)) {
+        checkServerStatus(result);
+    } else if (matchListRequest.redeem(id)) {
+        handleMatchListResult(result);
+    } else if (forfeitRequest.redeem(id)) {
         hideCommonSpinner();
-        if (result->success) {
+        if (result.success) {
             changeLocalCopy(forfeitMatchId, [](InternetMatch& match) {
                 match.status = MATCH_FINISHED;
                 match.winnerId = match.opponentId;
@@ -226,30 +221,27 @@ void OnlineMenu::handleCommandResult()
         } else {
             cp_messageBox("Forfeit Match", "Unable to forfeit match.", true);
         }
-        pendingForfeitId = kNoCommandId;
         forfeitMatchId.clear();
-    } else if (handleAccountAnswer(*result)) {
-    } else if (isSet(pendingProfileId) && id == pendingProfileId) {
+    } else if (handleAccountAnswer(result)) {
+    } else if (profileRequest.redeem(id)) {
         hideCommonSpinner();
         refreshTop();
-        pendingProfileId = kNoCommandId;
-    } else if (isSet(pendingRejectId) && id == pendingRejectId) {
-        if (result->success) {
+    } else if (rejectRequest.redeem(id)) {
+        if (result.success) {
             changeLocalCopy(rejectMatchId, [](InternetMatch& match) {
                 match.status = MATCH_INVITE_REJECTED;
                 match.winnerId = match.opponentId;
             });
             refreshTop();
         } else {
-            cp_messageBox("Reject Invite", result->message.c_str(), true);
+            cp_messageBox("Reject Invite", result.message.c_str(), true);
         }
-        pendingRejectId = kNoCommandId;
-    } else if (isSet(pendingAcceptId) && id == pendingAcceptId) {
-        handleAcceptAnswer(*result);
+    } else if (acceptRequest.redeem(id)) {
+        handleAcceptAnswer(result);
     }
-    handleAnswerByKind(*result);
-    handleFriendsAnswer(*result);
-    handleAccountAnswerByKind(*result);
+    handleAnswerByKind(result);
+    handleFriendsAnswer(result);
+    handleAccountAnswerByKind(result);
 }
 
 void OnlineMenu::handleAnswerByKind(const InternetMatchCommandResult& result)
@@ -259,7 +251,7 @@ void OnlineMenu::handleAnswerByKind(const InternetMatchCommandResult& result)
     case InternetMatchMaker::REQUEST_MATCH:
         hideCommonSpinner();
         if (result.success) {
-            if (const auto match = result.payloadAs<InternetMatch>())
+            if (const InternetMatch* match = result.match())
                 if (sharedInternetMatchList().merge(*match, true) == SharedInternetMatchList::MERGE_APPENDED)
                     refreshTop();
         } else if (converted == kOldVersion) {
@@ -271,7 +263,7 @@ void OnlineMenu::handleAnswerByKind(const InternetMatchCommandResult& result)
     case InternetMatchMaker::INVITE:
         hideCommonSpinner();
         if (result.success) {
-            if (const auto match = result.payloadAs<InternetMatch>())
+            if (const InternetMatch* match = result.match())
                 if (sharedInternetMatchList().merge(*match, true) != SharedInternetMatchList::MERGE_REJECTED)
                     if (auto* list = dynamic_cast<GameListView*>(topView()))
                         list->selectMatchById(match->id);
@@ -287,7 +279,7 @@ void OnlineMenu::handleAnswerByKind(const InternetMatchCommandResult& result)
         break;
     case InternetMatchMaker::GET_MATCH:
         if (result.success) {
-            if (const auto match = result.payloadAs<InternetMatch>())
+            if (const InternetMatch* match = result.match())
                 sharedInternetMatchList().merge(*match, true);
             refreshTop();
         }
@@ -295,7 +287,7 @@ void OnlineMenu::handleAnswerByKind(const InternetMatchCommandResult& result)
         break;
     case InternetMatchMaker::WHITELIST_FRIENDS_UNTIL:
         if (result.success) {
-            if (const auto date = result.payloadAs<std::string>())
+            if (const std::string* date = result.text())
                 inviteFilterOn = isInviteFilterDateAhead(*date, cp_getTimeMs());
             refreshTop();
         }

@@ -40,9 +40,9 @@ std::shared_ptr<FriendList> OnlineMenu::getFriendsList()
 
 void OnlineMenu::refreshFriends()
 {
-    if (!service || pendingFriendsId != kNoCommandId)
+    if (!service || friendsRequest.isPending())
         return;
-    pendingFriendsId = service->postCommand(InternetMatchMaker::GET_FRIENDS);
+    friendsRequest = service->postCommand(InternetMatchMaker::GET_FRIENDS);
     showCommonSpinner(-1, -1);
 }
 
@@ -51,7 +51,7 @@ void OnlineMenu::addFriend(const std::string& nameOrEmail)
     cp_log("Add Friend: %s\n", nameOrEmail.c_str());
     if (!service)
         return;
-    pendingAddFriendId = service->postCommandWithParam(InternetMatchMaker::ADD_FRIEND_BY_USERNAME, "username", nameOrEmail);
+    addFriendRequest = service->postCommandWithParam(InternetMatchMaker::ADD_FRIEND_BY_USERNAME, "username", nameOrEmail);
     showCommonSpinner(-1, -1);
 }
 
@@ -68,7 +68,7 @@ void OnlineMenu::deleteFriend(const std::string& playerId)
     const std::string question = (boost::format("Do you want to delete %1% from your Friends list?") % name).str();
     if (cp_questionBox("Confirmation", question.c_str(), "Delete Friend", "Cancel", nullptr) != 1)
         return;
-    pendingRemoveFriendId = service->postCommandWithParam(InternetMatchMaker::REMOVE_FRIEND, "friend", playerId);
+    removeFriendRequest = service->postCommandWithParam(InternetMatchMaker::REMOVE_FRIEND, "friend", playerId);
     removeFriendPlayerId = playerId;
     showCommonSpinner(-1, -1);
 }
@@ -101,7 +101,7 @@ void OnlineMenu::NewGameSelected()
 void OnlineMenu::handleFriendsAnswer(const InternetMatchCommandResult& result)
 {
     const CommandId& id = result.commandId;
-    if (pendingAddFriendId != kNoCommandId && id == pendingAddFriendId) {
+    if (addFriendRequest.redeem(id)) {
         hideCommonSpinner();
         if (result.success) {
             refreshFriends();
@@ -112,7 +112,7 @@ void OnlineMenu::handleFriendsAnswer(const InternetMatchCommandResult& result)
             else
                 cp_messageBox("Friends List", converted.c_str(), true);
         }
-    } else if (pendingRemoveFriendId != kNoCommandId && id == pendingRemoveFriendId) {
+    } else if (removeFriendRequest.redeem(id)) {
         hideCommonSpinner();
         if (result.success) {
             FriendList& friends = *getFriendsList();
@@ -128,10 +128,10 @@ void OnlineMenu::handleFriendsAnswer(const InternetMatchCommandResult& result)
             cp_messageBox("Friends List", ParseOnlineService::userErrorMessage(result.message).c_str(), true);
         }
     }
-    if (result.kind != InternetMatchMaker::GET_FRIENDS)
+    if (!friendsRequest.redeem(id))
         return;
     if (result.success) {
-        if (const auto answer = result.payloadAs<InternetFriendList>()) {
+        if (const InternetFriendList* answer = result.friends()) {
             auto list = std::make_shared<FriendList>();
             for (const InternetFriend& friendRecord : *answer)
                 list->push_back(FriendRecord{friendRecord.id, friendRecord.username});
@@ -142,6 +142,5 @@ void OnlineMenu::handleFriendsAnswer(const InternetMatchCommandResult& result)
     } else {
         cp_messageBox("Friends List", result.message.c_str(), true);
     }
-    pendingFriendsId = kNoCommandId;
     hideCommonSpinner();
 }

@@ -59,12 +59,12 @@ void OnlineMenu::changeLocalCopy(const std::string& matchId, const std::function
 
 void OnlineMenu::refreshMatchList()
 {
-    if (pendingMatchListId != kNoCommandId || pendingStatusCheckId != kNoCommandId)
+    if (matchListRequest.isPending() || statusCheck.isPending())
         return;
     matchListReceived = false;
     showCommonSpinner(-1, -1);
     submitAfterStatusCheck(std::make_shared<InternetMatchCommand>(InternetMatchMaker::GET_MY_MATCHES),
-                           &pendingMatchListId);
+                           &matchListRequest);
 }
 
 // The poll passes no status gate of its own: the list it renews did, and a server that has
@@ -76,13 +76,13 @@ void OnlineMenu::pollMatchList(double seconds)
         return;
     }
     sinceMatchList += seconds;
-    const bool waiting = pendingMatchListId != kNoCommandId || pendingStatusCheckId != kNoCommandId ||
-                         pendingAcceptId != kNoCommandId;
+    const bool waiting = matchListRequest.isPending() || statusCheck.isPending() ||
+                         acceptRequest.isPending();
     if (sinceMatchList < kMatchListPollSeconds || waiting || !isLoggedIn())
         return;
     sinceMatchList = 0;
     matchListPolled = true;
-    pendingMatchListId = service->postCommand(InternetMatchMaker::GET_MY_MATCHES);
+    matchListRequest = service->postCommand(InternetMatchMaker::GET_MY_MATCHES);
 }
 
 void OnlineMenu::handleMatchListResult(const InternetMatchCommandResult& result)
@@ -102,7 +102,7 @@ void OnlineMenu::handleMatchListResult(const InternetMatchCommandResult& result)
         refreshTop();
         return;
     }
-    if (const auto list = result.payloadAs<InternetMatchList>()) {
+    if (const InternetMatchList* list = result.matches()) {
         sharedInternetMatchList().set(std::make_shared<InternetMatchList>(*list));
         refreshTop();
         resolvePendingMatch(sharedInternetMatchList().get());
@@ -224,9 +224,9 @@ void OnlineMenu::playMatch(const InternetMatch& match, int colour)
     case MATCH_WAITING_ON_INVITE:
     case MATCH_INVITE_FILTERED:
         cp_log("  I am the host, and am accepting the invite.\n");
-        if (pendingAcceptId != kNoCommandId || !checkWeaponCount())
+        if (acceptRequest.isPending() || !checkWeaponCount())
             return;
-        pendingAcceptId = service->postCommandWithParams(
+        acceptRequest = service->postCommandWithParams(
             InternetMatchMaker::ACCEPT_INVITE, {{"match", match.id}, {"playerMetadata", metadataFor(colour)}});
         showCommonSpinner(-1, -1);
         pushView(std::make_unique<GameListProgressDialog>("Accepting Invite!"));
@@ -292,9 +292,9 @@ void OnlineMenu::startMatch(const InternetMatch& match)
 void OnlineMenu::ForfeitGameSelcted(const InternetMatch& match)
 {
     cp_log("ForfeitGameSelcted. ID: %s\n", match.id.c_str());
-    if (pendingForfeitId != kNoCommandId)
+    if (forfeitRequest.isPending())
         return;
-    pendingForfeitId = service->postCommandWithParams(InternetMatchMaker::FORFEIT, {{"match", match.id}});
+    forfeitRequest = service->postCommandWithParams(InternetMatchMaker::FORFEIT, {{"match", match.id}});
     forfeitMatchId = match.id;
 }
 
@@ -303,7 +303,7 @@ void OnlineMenu::RejectInviteSelected(const InternetMatch& match)
     cp_log("RejectInviteSelected. ID %s\n", match.id.c_str());
     if (!match.myTurn || (match.status != MATCH_WAITING_ON_INVITE && match.status != MATCH_INVITE_FILTERED))
         return;
-    pendingRejectId = service->postCommandWithParams(InternetMatchMaker::REJECT_INVITE, {{"match", match.id}});
+    rejectRequest = service->postCommandWithParams(InternetMatchMaker::REJECT_INVITE, {{"match", match.id}});
     rejectMatchId = match.id;
     changeLocalCopy(match.id, [](InternetMatch& copy) {
         copy.status = MATCH_INVITE_REJECTED;

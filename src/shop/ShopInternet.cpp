@@ -135,7 +135,7 @@ void Shop::ProcessInternetUpdates()
         LeaveForOnlineMenu("Session Expired", "Your session has expired. Please log in again.");
         return;
     case OnlineServiceUpdate::MatchSet: {
-        const auto set = update->getPayloadAs<InternetMatch>();
+        const InternetMatch* set = update->match();
         if (set && set->id != currentInternetMatchId()) {
             cp_log("Shop: Got MatchSet with invalid match id!\n");
             LeaveForOnlineMenu("Connection Error", kConnectionError);
@@ -143,7 +143,7 @@ void Shop::ProcessInternetUpdates()
         return;
     }
     case OnlineServiceUpdate::GameModelSyncUpdate: {
-        const auto message = update->getPayloadAs<NetworkMessage>();
+        const auto message = update->message();
         if (!message)
             return;
         if (message->getMessageType() == NetworkMessage::GAME_PARTIAL_STATE_MESSAGE)
@@ -153,10 +153,12 @@ void Shop::ProcessInternetUpdates()
         return;
     }
     case OnlineServiceUpdate::GameModelRequestFailed: {
-        const auto status = update->getPayloadAs<int>();
-        InternetModelRequestFailed(status ? *status : 0, *match);
+        InternetModelRequestFailed(update->get<onlineupdate::GameModelRequestFailed>()->status, *match);
         return;
     }
+    // Answers to the online menu's requests and the game's status check stay for the scenes
+    // that asked.
+    case OnlineServiceUpdate::MatchMakerResult:
     case OnlineServiceUpdate::PushMessageReceived:
     case OnlineServiceUpdate::InternetMatchUpdated: heldForNextScene.push_back(update); return;
     default: return;

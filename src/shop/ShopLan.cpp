@@ -92,7 +92,7 @@ void Shop::ProcessLANUpdates()
         LeaveFor("LAN");
         return;
     case OnlineServiceUpdate::GameModelSyncUpdate: {
-        const auto message = update->getPayloadAs<NetworkMessage>();
+        const auto message = update->message();
         if (!message)
             return;
         // A model of the match itself (its start, round 1, or later) comes from a device that
@@ -111,7 +111,7 @@ void Shop::ProcessLANUpdates()
         return;
     }
     case OnlineServiceUpdate::NonSyncGameUpdate:
-        if (const auto message = update->getPayloadAs<NetworkMessage>())
+        if (const auto message = update->message())
             TakeLanPick(*message);
         return;
     default: return;

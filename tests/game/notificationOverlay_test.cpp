@@ -110,7 +110,7 @@ TEST(NotificationOverlay, APushGoesToTheBackendClient)
     const auto update = service->updates.poll();
     ASSERT_TRUE(update);
     EXPECT_EQ(update->getKind(), OnlineServiceUpdate::PushMessageReceived);
-    const auto payload = update->getPayloadAs<std::map<std::string, std::string>>();
+    const std::map<std::string, std::string>* payload = &update->get<onlineupdate::PushMessageReceived>()->fields;
     EXPECT_EQ(payload->at("m"), "m1");
     EXPECT_EQ(ParseOnlineService::readMatchFromPush(*payload).id, "m1");
 

@@ -53,12 +53,13 @@ protected:
 
     void Relay(const GameData& data)
     {
-        service->updates.push(std::make_shared<OnlineServiceUpdate>(OnlineServiceUpdate::NonSyncGameUpdate,
-                                                                    kNoCommandId, makeGameDataMessage(data)));
+        service->updates.push(
+            std::make_shared<OnlineServiceUpdate>(onlineupdate::NonSyncGameUpdate{makeGameDataMessage(data)}));
     }
-    void Report(int32_t kind)
+    void Report(OnlineServiceUpdate::Kind kind)
     {
-        service->updates.push(std::make_shared<OnlineServiceUpdate>(kind, kNoCommandId));
+        service->updates.push(std::make_shared<OnlineServiceUpdate>(
+            kind == OnlineServiceUpdate::Shutdown ? onlineupdate::Shutdown{} : OnlineServiceUpdate::peerEvent(kind, "")));
     }
     // One frame of two steps.
     static void Frame()
@@ -160,8 +161,12 @@ TEST_F(GameOnlineTest, AGuestThatLostItsHostSeeksItAgainUntilTheMatchIsOver)
     Report(OnlineServiceUpdate::PlayerJoined);
     Frame();
     EXPECT_EQ(getGame().GetConnectionState(), 0);
-    Report(OnlineServiceUpdate::GameOver);
+    // A model of a later round that this game cannot read: the two devices cannot go on.
+    const uint8_t unreadable[] = {1, 0x7f, 0};
+    service->updates.push(std::make_shared<OnlineServiceUpdate>(onlineupdate::GameModelSyncUpdate{
+        std::make_shared<NetworkMessage>(NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, 3, unreadable)}));
     Frame();
+    EXPECT_EQ(getGame().GetConnectionState(), 4);
     Report(OnlineServiceUpdate::Disconnected);
     Frame();
     Frame();
@@ -201,7 +206,7 @@ TEST_F(GameOnlineTest, AHostHeldBusyNeverHoldsUpAFrame)
     ASSERT_TRUE(guest.joinMatch(url));
     ASSERT_TRUE(model.awaitHeld());
 
-    host->updates.push(std::make_shared<OnlineServiceUpdate>(OnlineServiceUpdate::Disconnected, kNoCommandId));
+    host->updates.push(std::make_shared<OnlineServiceUpdate>(onlineupdate::Disconnected{}));
     std::chrono::steady_clock::duration longest{};
     for (int frame = 0; frame < 5; ++frame) {
         const auto start = std::chrono::steady_clock::now();
@@ -321,9 +326,8 @@ TEST_F(GameOnlineTest, AModelBehindThisMatchsIsAnsweredWithThisMatchsModel)
     KelvadorNetworkModel behind;
     behind.edit([](MatchModelRecord& record) { record.round = 2; });
     const Bytes payload = payloadOf(behind);
-    getGame().SyncToRound(OnlineServiceUpdate(
-        OnlineServiceUpdate::GameModelSyncUpdate, kNoCommandId,
-        std::make_shared<NetworkMessage>(NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, payload.size(), payload.data())));
+    getGame().SyncToRound(OnlineServiceUpdate(onlineupdate::GameModelSyncUpdate{
+        std::make_shared<NetworkMessage>(NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, payload.size(), payload.data())}));
     EXPECT_EQ(model.snapshot().round, 3);
     auto answered = [&] {
         for (const auto& sent : service->sentMessages())

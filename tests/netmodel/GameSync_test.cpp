@@ -24,7 +24,7 @@ protected:
     static void Receive(uint8_t type, const Bytes& payload)
     {
         auto message = std::make_shared<NetworkMessage>(type, payload.size(), payload.data());
-        getGame().SyncToRound(OnlineServiceUpdate(OnlineServiceUpdate::GameModelSyncUpdate, kNoCommandId, message));
+        getGame().SyncToRound(OnlineServiceUpdate(onlineupdate::GameModelSyncUpdate{message}));
     }
     static void ReceiveModel(const Bytes& payload) { Receive(NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, payload); }
     // The other device fires the tank from where it stands, at the model's round.
@@ -40,8 +40,7 @@ protected:
         shot.power = power;
         uint8_t* out = hint.shot.data();
         writeShotRecord(shot, out);
-        getGame().SyncToRound(
-            OnlineServiceUpdate(OnlineServiceUpdate::GameModelSyncUpdate, kNoCommandId, makeFireHintMessage(hint)));
+        getGame().SyncToRound(OnlineServiceUpdate(onlineupdate::GameModelSyncUpdate{makeFireHintMessage(hint)}));
         // The step in which the hint arrived fires it.
         getGame().Step();
     }
@@ -150,8 +149,7 @@ TEST_F(GameSyncTest, ModelsAndHintsThatDoNotFitChangeNothing)
         uint8_t* out = hint.shot.data();
         writeShotRecord(sent, out);
         const size_t logStart = MainLog().size();
-        getGame().SyncToRound(OnlineServiceUpdate(OnlineServiceUpdate::GameModelSyncUpdate, kNoCommandId,
-                                                  makeFireHintMessage(hint)));
+        getGame().SyncToRound(OnlineServiceUpdate(onlineupdate::GameModelSyncUpdate{makeFireHintMessage(hint)}));
         EXPECT_NE(MainLog().find(c.logged, logStart), std::string::npos) << c.logged;
         EXPECT_EQ(getGame().GetFireState(), FIRE_NONE);
     }

@@ -46,7 +46,7 @@ protected:
         backend->setMatch(match);
         return WaitFor([&] {
             for (auto update = backend->updates.poll(); update; update = backend->updates.poll()) {
-                const auto set = update->getPayloadAs<InternetMatch>();
+                const auto set = update->match();
                 if (update->getKind() == OnlineServiceUpdate::MatchSet && set && set->id == match.id &&
                     set->latestStateId == match.latestStateId)
                     return true;

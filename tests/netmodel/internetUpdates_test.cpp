@@ -74,15 +74,18 @@ protected:
         sharedInternetMatchList().set(std::make_shared<InternetMatchList>(InternetMatchList{Played(), Played("m2")}));
     }
 
-    void Deliver(int32_t kind, std::shared_ptr<void> payload = nullptr, const CommandId& id = kNoCommandId)
+    void Deliver(OnlineServiceUpdate::Record record, const CommandId& id = kNoCommandId)
     {
-        backend->updates.push(std::make_shared<OnlineServiceUpdate>(kind, id, std::move(payload)));
+        backend->updates.push(std::make_shared<OnlineServiceUpdate>(std::move(record), id));
         Frame();
     }
-    void Push(const PushFields& fields)
+    void Answer(InternetMatchCommandResult result)
     {
-        Deliver(OnlineServiceUpdate::PushMessageReceived, std::make_shared<PushFields>(fields));
+        const CommandId id = result.commandId;
+        backend->updates.push(
+            std::make_shared<OnlineServiceUpdate>(onlineupdate::MatchMakerResult{std::move(result)}, id));
     }
+    void Push(const PushFields& fields) { Deliver(onlineupdate::PushMessageReceived{fields}); }
     static void Frame()
     {
         getCommonFrameTimer().elapsed = 8;
@@ -180,7 +183,7 @@ TEST_F(InternetUpdatesTest, AChangedMatchRecordReplacesItsEntryInTheList)
     changed.turn = 4;
     changed.latestStateId = "s4";
     changed.myTurn = false;
-    Deliver(OnlineServiceUpdate::InternetMatchUpdated, std::make_shared<InternetMatch>(changed));
+    Deliver(onlineupdate::InternetMatchUpdated{changed});
     ASSERT_TRUE(Listed("m1"));
     EXPECT_EQ(Listed("m1")->latestStateId, "s4");
     EXPECT_EQ(sharedInternetMatchList().get()->size(), 2u);
@@ -247,7 +250,7 @@ TEST_F(InternetUpdatesTest, AnEndedSessionSendsThePlayerBackToTheOnlineMenu)
     StartPlaying();
     const OnlineMenuStandIn onlineMenu;
     const size_t start = MainLog().size();
-    Deliver(OnlineServiceUpdate::LoggedOut);
+    Deliver(onlineupdate::LoggedOut{});
     const std::string log = MainLog().substr(start);
     EXPECT_NE(log.find("Session Expired"), std::string::npos) << log;
     EXPECT_NE(log.find("Your session has expired. Please log in again."), std::string::npos);
@@ -277,9 +280,9 @@ TEST_F(InternetUpdatesTest, AFailedStatusCheckEmptiesTheListAndDropsAWaitingFire
         sharedInternetMatchList().set(std::make_shared<InternetMatchList>(InternetMatchList{Played()}));
         WaitForTheHint(someId(7));
         const size_t before = MainLog().size();
-        backend->commandResults.push(std::make_shared<InternetMatchCommandResult>(
-            someId(9), InternetMatchMaker::GET_SERVER_STATUS, c.success,
-            c.success ? std::make_shared<ServerStatus>(c.answer) : nullptr));
+        Answer(InternetMatchCommandResult(someId(9), InternetMatchMaker::GET_SERVER_STATUS, c.success,
+                                          c.success ? InternetMatchCommandResult::Answer(c.answer)
+                                                    : InternetMatchCommandResult::Answer()));
         Frame();
         EXPECT_NE(MainLog().find(c.logged, before), std::string::npos) << MainLog().substr(before);
         EXPECT_FALSE(sharedInternetMatchList().get());
@@ -290,11 +293,9 @@ TEST_F(InternetUpdatesTest, AFailedStatusCheckEmptiesTheListAndDropsAWaitingFire
     // An open server that takes this version changes nothing; nor does another answer.
     sharedInternetMatchList().set(std::make_shared<InternetMatchList>(InternetMatchList{Played()}));
     WaitForTheHint(someId(7));
-    backend->commandResults.push(std::make_shared<InternetMatchCommandResult>(
-        someId(9), InternetMatchMaker::GET_SERVER_STATUS, true,
-        std::make_shared<ServerStatus>(ServerStatus{{"ver", "2.7.3"}, {"open", "1"}})));
-    backend->commandResults.push(
-        std::make_shared<InternetMatchCommandResult>(someId(10), InternetMatchMaker::GET_MATCH, false, nullptr));
+    Answer(InternetMatchCommandResult(someId(9), InternetMatchMaker::GET_SERVER_STATUS, true,
+                                      ServerStatus{{"ver", "2.7.3"}, {"open", "1"}}));
+    Answer(InternetMatchCommandResult(someId(10), InternetMatchMaker::GET_MATCH, false));
     Frame();
     Frame();
     EXPECT_TRUE(sharedInternetMatchList().get());
@@ -308,12 +309,12 @@ TEST_F(InternetUpdatesTest, AHintTheServerNeverTookDropsTheFireAndTheList)
     sharedInternetMatchList().set(std::make_shared<InternetMatchList>(InternetMatchList{Played()}));
     WaitForTheHint(someId(7));
     // A failure of another message leaves the fire waiting.
-    Deliver(OnlineServiceUpdate::MessageSendFailure, nullptr, someId(8));
+    Deliver(onlineupdate::MessageSendFailure{}, someId(8));
     EXPECT_EQ(getGame().GetFireState(), FIRE_AWAITING_HINT);
     EXPECT_TRUE(sharedInternetMatchList().get());
 
     const size_t start = MainLog().size();
-    Deliver(OnlineServiceUpdate::MessageSendFailure, nullptr, someId(7));
+    Deliver(onlineupdate::MessageSendFailure{}, someId(7));
     EXPECT_NE(MainLog().find("Unable to connect to game server.", start), std::string::npos);
     EXPECT_EQ(getGame().GetFireState(), FIRE_NONE);
     EXPECT_EQ(getGame().GetPhase(), PHASE_TURN);

@@ -1,5 +1,7 @@
 // Waiting for what a backend client's worker hands to the game thread, as the game polls it:
-// one match-maker result or one update, by command id or kind, within a time limit.
+// one match-maker result or one update, by command id or kind, within a time limit. Both come
+// through the service's one channel; what a wait skips is gone, as for a scene that does not
+// read it.
 #pragma once
 
 #include "online/backend/ParseOnlineService.h"
@@ -7,15 +9,21 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
-inline std::shared_ptr<InternetMatchCommandResult> waitResult(ParseOnlineService& service, const CommandId& id,
-                                                              int seconds = 60)
+// The kinds of the updates skipped on the way go into skipped, when given.
+inline std::shared_ptr<InternetMatchCommandResult> waitResult(ParseOnlineService& service, Ticket ticket,
+                                                              int seconds = 60,
+                                                              std::vector<int32_t>* skipped = nullptr)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end) {
-        if (auto result = service.commandResults.poll()) {
-            if (result->commandId == id)
-                return result;
+        if (auto update = service.updates.poll()) {
+            const auto* answered = update->get<onlineupdate::MatchMakerResult>();
+            if (answered && ticket.redeem(answered->result.commandId))
+                return std::make_shared<InternetMatchCommandResult>(answered->result);
+            if (skipped)
+                skipped->push_back(update->getKind());
             continue;
         }
         cp_sleep(5);

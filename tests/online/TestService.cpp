@@ -92,12 +92,12 @@ int32_t TestService::doSendMessage(std::shared_ptr<NetworkMessage> message)
     return result;
 }
 
-void TestService::doSetCurrentMatch(std::shared_ptr<InternetMatch> match)
+void TestService::doSetCurrentMatch(const InternetMatch& match)
 {
     std::lock_guard<std::mutex> guard(mutex);
-    current = match;
-    matches.push_back(match);
-    log.push_back("match " + match->id);
+    current = std::make_shared<InternetMatch>(match);
+    matches.push_back(current);
+    log.push_back("match " + match.id);
     changed.notify_all();
 }
 

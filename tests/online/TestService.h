@@ -59,7 +59,7 @@ public:
 
 protected:
     int32_t doSendMessage(std::shared_ptr<NetworkMessage> message) override;
-    void doSetCurrentMatch(std::shared_ptr<InternetMatch> match) override;
+    void doSetCurrentMatch(const InternetMatch& match) override;
     void doLeaveMatch() override;
     std::string doLogin(const std::string& user, const std::string& password) override;
     void stop() override;

@@ -56,7 +56,7 @@ TEST_F(BackendFaultsTest, NoServerOrASlowOneIsUnreachable)
     service.login("Ann", "secret");
     const auto failed = waitUpdate(service, OnlineServiceUpdate::LoginFailed);
     ASSERT_TRUE(failed);
-    EXPECT_EQ(*failed->getPayloadAs<std::string>(), ParseOnlineService::UNREACHABLE_MESSAGE);
+    EXPECT_EQ(*failed->text(), ParseOnlineService::UNREACHABLE_MESSAGE);
     const auto status = runCommand(service, InternetMatchMaker::GET_SERVER_STATUS);
     ASSERT_TRUE(status);
     EXPECT_FALSE(status->success);
@@ -123,14 +123,14 @@ TEST_F(BackendFaultsTest, ASocialSignInThisDesktopLacksFailsWithItsName)
     auto service = client(server, false);
     for (const char* provider : {"twitter", "facebook"}) {
         auto command = std::make_shared<OnlineServiceCommand>(OnlineServiceCommand::LOGIN_WITH_SOCIAL,
-                                                              std::make_shared<std::string>(provider));
+                                                              SocialLoginParams{provider});
         const CommandId id = command->getId();
         service->enqueueCommand(command);
         const auto failed = waitUpdate(*service, OnlineServiceUpdate::LoginFailed, &id);
         ASSERT_TRUE(failed);
         std::string expected = std::string(provider) + " login unavailable.";
         expected[0] = char(std::toupper(expected[0]));
-        EXPECT_EQ(*failed->getPayloadAs<std::string>(), expected);
+        EXPECT_EQ(*failed->text(), expected);
     }
     EXPECT_FALSE(service->isLoggedIn());
     EXPECT_TRUE(server.requests().empty());
@@ -143,15 +143,17 @@ TEST_F(BackendFaultsTest, MatchListRetriesOnceSkipsForeignAndNewerMatches)
                              R"({"game":"kelvador_hd","gameStatus":"finished"}]})";
     CannedHttpServer server({{503, "busy"}, {200, list}});
     auto service = client(server);
-    const auto result = runCommand(*service, InternetMatchMaker::GET_MY_MATCHES);
+    std::vector<int32_t> before;
+    const auto result = waitResult(*service, service->postCommand(InternetMatchMaker::GET_MY_MATCHES), 60, &before);
     ASSERT_TRUE(result);
+    // Found while the list was read: told before the list, in the one channel.
+    EXPECT_EQ(before, std::vector<int32_t>{OnlineServiceUpdate::NewVersionDetected});
     ASSERT_TRUE(result->success);
-    const auto matches = result->payloadAs<InternetMatchList>();
+    const auto matches = result->matches();
     ASSERT_EQ(matches->size(), 1u);
     EXPECT_EQ(matches->front().id, "good");
     EXPECT_EQ(service->getPlayerName("you"), "Bob");
     EXPECT_EQ(service->getPlayerName("stranger"), "Opponent");
-    EXPECT_TRUE(waitUpdate(*service, OnlineServiceUpdate::NewVersionDetected));
     EXPECT_EQ(server.requests().size(), 2u);
 
     CannedHttpServer failing({{500, "{}"}});
@@ -183,8 +185,8 @@ TEST_F(BackendFaultsTest, EveryCommandIsAnsweredOnceWithItsIds)
         ASSERT_TRUE(result);
         EXPECT_FALSE(result->success);
         EXPECT_EQ(result->message, "Request Failed");
-        EXPECT_FALSE(result->payload);
-        EXPECT_FALSE(service->commandResults.poll()) << "one answer only";
+        EXPECT_TRUE(std::holds_alternative<std::monostate>(result->answer));
+        EXPECT_FALSE(service->updates.poll()) << "one answer only";
     }
     EXPECT_TRUE(server.requests().empty());
     // Refused commands about one match or friend still name it.
@@ -198,7 +200,7 @@ TEST_F(BackendFaultsTest, EveryCommandIsAnsweredOnceWithItsIds)
         const auto result = runCommand(*service, n.kind, {{n.key, "x1"}});
         ASSERT_TRUE(result);
         EXPECT_FALSE(result->success) << n.kind;
-        EXPECT_EQ(*result->payloadAs<std::string>(), "x1") << n.kind;
+        EXPECT_EQ(*result->text(), "x1") << n.kind;
     }
     // A rejection without a reason gives one.
     EXPECT_NE(server.requests().back().body.find(R"("reason":"unspecified reason")"), std::string::npos);

@@ -144,7 +144,7 @@ TEST_F(BackendServerTest, AccountsSessionsAndTheirEnd)
     ann->login(renamed + "@example.org", "pw-" + name);
     const auto refused = waitUpdate(*ann, OnlineServiceUpdate::LoginFailed);
     ASSERT_TRUE(refused);
-    EXPECT_EQ(ParseOnlineService::userErrorMessage(*refused->getPayloadAs<std::string>()),
+    EXPECT_EQ(ParseOnlineService::userErrorMessage(*refused->text()),
               ParseOnlineService::BAD_LOGIN_MESSAGE);
     ann->login(renamed, "pw-" + name);
     EXPECT_TRUE(waitUpdate(*ann, OnlineServiceUpdate::LoginFailed));
@@ -156,7 +156,7 @@ TEST_F(BackendServerTest, AccountsSessionsAndTheirEnd)
 
     const auto status = runCommand(*ann, InternetMatchMaker::GET_SERVER_STATUS, {{"extra", "login"}});
     ASSERT_TRUE(status && status->success);
-    EXPECT_EQ(status->payloadAs<ServerStatus>()->at("open"), "1");
+    EXPECT_EQ(status->serverStatus()->at("open"), "1");
 }
 
 TEST_F(BackendServerTest, FriendsAndIgnoredPlayers)
@@ -165,11 +165,11 @@ TEST_F(BackendServerTest, FriendsAndIgnoredPlayers)
     auto ann = signUp("ann", annName);
     auto bob = signUp("bob", bobName);
     auto cy = signUp("cy", cyName);
-    EXPECT_TRUE(runCommand(*ann, InternetMatchMaker::GET_FRIENDS)->payloadAs<InternetFriendList>()->empty());
+    EXPECT_TRUE(runCommand(*ann, InternetMatchMaker::GET_FRIENDS)->friends()->empty());
 
     const auto byName = runCommand(*ann, InternetMatchMaker::ADD_FRIEND_BY_USERNAME, {{"username", bobName}});
     ASSERT_TRUE(byName->success) << byName->message;
-    EXPECT_EQ(byName->payloadAs<InternetFriend>()->id, bob->getUserId());
+    EXPECT_EQ(byName->friendRecord()->id, bob->getUserId());
     const auto byEmail =
         runCommand(*ann, InternetMatchMaker::ADD_FRIEND_BY_USERNAME, {{"username", cyName + "@example.org"}});
     ASSERT_TRUE(byEmail->success) << byEmail->message;
@@ -178,16 +178,16 @@ TEST_F(BackendServerTest, FriendsAndIgnoredPlayers)
     EXPECT_EQ(ParseOnlineService::userErrorMessage(twice->message), "You are already friends.");
     EXPECT_FALSE(runCommand(*ann, InternetMatchMaker::ADD_FRIEND, {{"friend", ann->getUserId()}})->success);
 
-    const auto friends = runCommand(*ann, InternetMatchMaker::GET_FRIENDS)->payloadAs<InternetFriendList>();
-    ASSERT_EQ(friends->size(), 2u);
-    EXPECT_EQ(friends->at(0).username, bobName);
-    EXPECT_EQ(friends->at(1).username, cyName);
+    const auto friends = *runCommand(*ann, InternetMatchMaker::GET_FRIENDS)->friends();
+    ASSERT_EQ(friends.size(), 2u);
+    EXPECT_EQ(friends.at(0).username, bobName);
+    EXPECT_EQ(friends.at(1).username, cyName);
     EXPECT_EQ(ann->getPlayerName(cy->getUserId()), cyName);
 
     const auto removed = runCommand(*ann, InternetMatchMaker::REMOVE_FRIEND, {{"friend", bob->getUserId()}});
     EXPECT_TRUE(removed->success);
-    EXPECT_EQ(*removed->payloadAs<std::string>(), bob->getUserId());
-    EXPECT_EQ(runCommand(*ann, InternetMatchMaker::GET_FRIENDS)->payloadAs<InternetFriendList>()->size(), 1u);
+    EXPECT_EQ(*removed->text(), bob->getUserId());
+    EXPECT_EQ(runCommand(*ann, InternetMatchMaker::GET_FRIENDS)->friends()->size(), 1u);
 
     // An ignored player cannot invite; taken off the list, he can.
     EXPECT_TRUE(runCommand(*ann, InternetMatchMaker::ADD_IGNORE, {{"user", bob->getUserId()}})->success);
@@ -200,9 +200,9 @@ TEST_F(BackendServerTest, FriendsAndIgnoredPlayers)
     // Friends only: a stranger's invitation is held back, a friend's arrives.
     EXPECT_TRUE(runCommand(*ann, InternetMatchMaker::WHITELIST_FRIENDS_UNTIL, {{"date", "3000-01-01T00:00:00Z"}})->success);
     const auto held = runCommand(*bob, InternetMatchMaker::INVITE, {{"username", annName}});
-    EXPECT_EQ(held->payloadAs<InternetMatch>()->status, MATCH_INVITE_FILTERED);
+    EXPECT_EQ(held->match()->status, MATCH_INVITE_FILTERED);
     const auto fromFriend = runCommand(*cy, InternetMatchMaker::INVITE, {{"username", annName}});
-    EXPECT_EQ(fromFriend->payloadAs<InternetMatch>()->status, MATCH_WAITING_ON_INVITE);
+    EXPECT_EQ(fromFriend->match()->status, MATCH_WAITING_ON_INVITE);
     EXPECT_TRUE(runCommand(*ann, InternetMatchMaker::WHITELIST_FRIENDS_UNTIL, {{"date", "0"}})->success);
 }
 
@@ -230,12 +230,12 @@ TEST_F(BackendServerTest, AnInvitationWhoseAnswerWasLostIsNotMadeTwice)
     const auto again = runCommand(*annAway, InternetMatchMaker::INVITE, {{"username", bobName}});
     ASSERT_TRUE(again && again->success) << (again ? again->message : "no answer");
 
-    const auto bobs = runCommand(*bob, InternetMatchMaker::GET_MY_MATCHES)->payloadAs<InternetMatchList>();
-    ASSERT_EQ(bobs->size(), 1u);
-    EXPECT_EQ(bobs->front().id, again->payloadAs<InternetMatch>()->id);
+    const auto bobs = *runCommand(*bob, InternetMatchMaker::GET_MY_MATCHES)->matches();
+    ASSERT_EQ(bobs.size(), 1u);
+    EXPECT_EQ(bobs.front().id, again->match()->id);
     // A new invitation, once the last one was answered, is a match of its own.
     EXPECT_TRUE(runCommand(*annAway, InternetMatchMaker::INVITE, {{"username", bobName}})->success);
-    EXPECT_EQ(runCommand(*bob, InternetMatchMaker::GET_MY_MATCHES)->payloadAs<InternetMatchList>()->size(), 2u);
+    EXPECT_EQ(runCommand(*bob, InternetMatchMaker::GET_MY_MATCHES)->matches()->size(), 2u);
 }
 
 TEST_F(BackendServerTest, AWholeMatchTurnByTurnWithEveryClientStartedAfresh)
@@ -251,7 +251,7 @@ TEST_F(BackendServerTest, AWholeMatchTurnByTurnWithEveryClientStartedAfresh)
         const auto invited =
             runCommand(*bob, InternetMatchMaker::INVITE, {{"username", annName}, {"playerMetadata", R"({"color":"4"})"}});
         ASSERT_TRUE(invited->success) << invited->message;
-        EXPECT_EQ(invited->payloadAs<InternetMatch>()->status, MATCH_WAITING_ON_INVITE);
+        EXPECT_EQ(invited->match()->status, MATCH_WAITING_ON_INVITE);
     }
 
     // The invited player finds the invitation in a fresh process and accepts it.
@@ -261,8 +261,8 @@ TEST_F(BackendServerTest, AWholeMatchTurnByTurnWithEveryClientStartedAfresh)
         ASSERT_TRUE(ann->isLoggedIn());
         const auto list = runCommand(*ann, InternetMatchMaker::GET_MY_MATCHES);
         ASSERT_TRUE(list->success) << list->message;
-        ASSERT_EQ(list->payloadAs<InternetMatchList>()->size(), 1u);
-        const InternetMatch& invitation = list->payloadAs<InternetMatchList>()->front();
+        ASSERT_EQ(list->matches()->size(), 1u);
+        const InternetMatch& invitation = list->matches()->front();
         EXPECT_TRUE(invitation.localIsPlayer1);
         EXPECT_EQ(invitation.getOpponentString("color", ""), "4");
         EXPECT_EQ(ann->getPlayerName(bobId), bobName);
@@ -270,8 +270,8 @@ TEST_F(BackendServerTest, AWholeMatchTurnByTurnWithEveryClientStartedAfresh)
         const auto accepted =
             runCommand(*ann, InternetMatchMaker::ACCEPT_INVITE, {{"match", matchId}, {"playerMetadata", R"({"color":"2"})"}});
         ASSERT_TRUE(accepted->success) << accepted->message;
-        EXPECT_EQ(accepted->payloadAs<InternetMatch>()->status, MATCH_INITIALIZING);
-        EXPECT_TRUE(accepted->payloadAs<InternetMatch>()->myTurn);
+        EXPECT_EQ(accepted->match()->status, MATCH_INITIALIZING);
+        EXPECT_TRUE(accepted->match()->myTurn);
     }
 
     // Twenty shots. Each turn the player to move starts afresh, downloads the opponent's last
@@ -284,7 +284,7 @@ TEST_F(BackendServerTest, AWholeMatchTurnByTurnWithEveryClientStartedAfresh)
         auto mover = client(annMoves ? "ann" : "bob");
         const auto got = runCommand(*mover, InternetMatchMaker::GET_MATCH, {{"match", matchId}});
         ASSERT_TRUE(got->success) << got->message;
-        const InternetMatch match = *got->payloadAs<InternetMatch>();
+        const InternetMatch match = *got->match();
         ASSERT_TRUE(match.myTurn);
         EXPECT_EQ(match.turn, turn);
         mover->setMatch(match);
@@ -292,7 +292,7 @@ TEST_F(BackendServerTest, AWholeMatchTurnByTurnWithEveryClientStartedAfresh)
             mover->startGame();
             const auto synced = waitUpdate(*mover, OnlineServiceUpdate::GameModelSyncUpdate);
             ASSERT_TRUE(synced);
-            EXPECT_EQ(payloadText(*synced->getPayloadAs<NetworkMessage>()), lastModel);
+            EXPECT_EQ(payloadText(*synced->message()), lastModel);
         }
         auto hint = std::make_shared<NetworkMessage>(NetworkMessage::GAME_PARTIAL_STATE_MESSAGE, 4,
                                                      reinterpret_cast<const uint8_t*>("aim!"));
@@ -308,7 +308,7 @@ TEST_F(BackendServerTest, AWholeMatchTurnByTurnWithEveryClientStartedAfresh)
         mover->sendMessage(model);
         const auto updated = waitUpdate(*mover, OnlineServiceUpdate::InternetMatchUpdated, &modelId);
         ASSERT_TRUE(updated);
-        EXPECT_FALSE(updated->getPayloadAs<InternetMatch>()->myTurn);
+        EXPECT_FALSE(updated->match()->myTurn);
         ASSERT_TRUE(waitUpdate(*mover, OnlineServiceUpdate::MessageSendSuccess, &modelId));
     }
 
@@ -316,15 +316,15 @@ TEST_F(BackendServerTest, AWholeMatchTurnByTurnWithEveryClientStartedAfresh)
     auto bob = client("bob");
     const auto finished = runCommand(*bob, InternetMatchMaker::GET_MATCH, {{"match", matchId}});
     ASSERT_TRUE(finished->success);
-    EXPECT_EQ(finished->payloadAs<InternetMatch>()->status, MATCH_FINISHED);
-    EXPECT_EQ(finished->payloadAs<InternetMatch>()->winnerId, annId);
-    EXPECT_EQ(finished->payloadAs<InternetMatch>()->localScore, scores[1] - 1000);
+    EXPECT_EQ(finished->match()->status, MATCH_FINISHED);
+    EXPECT_EQ(finished->match()->winnerId, annId);
+    EXPECT_EQ(finished->match()->localScore, scores[1] - 1000);
     const auto hidden = runCommand(*bob, InternetMatchMaker::HIDE_MATCH, {{"match", matchId}});
     EXPECT_TRUE(hidden->success);
-    EXPECT_EQ(*hidden->payloadAs<std::string>(), matchId);
-    const auto list = runCommand(*bob, InternetMatchMaker::GET_MY_MATCHES)->payloadAs<InternetMatchList>();
-    ASSERT_EQ(list->size(), 1u);
-    EXPECT_TRUE(list->front().getLocalBool("hidden", false));
+    EXPECT_EQ(*hidden->text(), matchId);
+    const auto list = *runCommand(*bob, InternetMatchMaker::GET_MY_MATCHES)->matches();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_TRUE(list.front().getLocalBool("hidden", false));
 }
 
 TEST_F(BackendServerTest, ForfeitRejectCancelAndATurnDeliveredAfterARestart)
@@ -335,24 +335,24 @@ TEST_F(BackendServerTest, ForfeitRejectCancelAndATurnDeliveredAfterARestart)
 
     // Rejected and cancelled invitations.
     const std::string rejectedId =
-        runCommand(*bob, InternetMatchMaker::INVITE, {{"username", annName}})->payloadAs<InternetMatch>()->id;
+        runCommand(*bob, InternetMatchMaker::INVITE, {{"username", annName}})->match()->id;
     EXPECT_TRUE(runCommand(*ann, InternetMatchMaker::REJECT_INVITE, {{"match", rejectedId}})->success);
     const std::string cancelledId =
-        runCommand(*bob, InternetMatchMaker::INVITE, {{"username", annName}})->payloadAs<InternetMatch>()->id;
+        runCommand(*bob, InternetMatchMaker::INVITE, {{"username", annName}})->match()->id;
     EXPECT_TRUE(runCommand(*bob, InternetMatchMaker::CANCEL_INVITE, {{"match", cancelledId}})->success);
     const auto late = runCommand(*ann, InternetMatchMaker::ACCEPT_INVITE, {{"match", cancelledId}});
     EXPECT_FALSE(late->success);
     EXPECT_EQ(late->message, "Request Failed");
     // The state of a cancelled invitation is not asked for.
     const auto cancelled = runCommand(*ann, InternetMatchMaker::GET_MATCH, {{"match", cancelledId}});
-    ann->setMatch(*cancelled->payloadAs<InternetMatch>());
+    ann->setMatch(*cancelled->match());
     ann->startGame();
     const auto noState = waitUpdate(*ann, OnlineServiceUpdate::GameModelRequestFailed);
     ASSERT_TRUE(noState);
-    EXPECT_EQ(*noState->getPayloadAs<int>(), 0);
+    EXPECT_EQ(noState->get<onlineupdate::GameModelRequestFailed>()->status, 0);
 
     const std::string matchId =
-        runCommand(*bob, InternetMatchMaker::INVITE, {{"username", annName}})->payloadAs<InternetMatch>()->id;
+        runCommand(*bob, InternetMatchMaker::INVITE, {{"username", annName}})->match()->id;
     const auto accepted = runCommand(*ann, InternetMatchMaker::ACCEPT_INVITE, {{"match", matchId}});
     ASSERT_TRUE(accepted->success);
 
@@ -364,25 +364,26 @@ TEST_F(BackendServerTest, ForfeitRejectCancelAndATurnDeliveredAfterARestart)
         ParseOnlineService offline("http://127.0.0.1:1/parse", backend.statusUrl, backend.appId, backend.restKey,
                                    "kelvador_hd", 2, 7, 3, folders.Save("backend-ann"));
         ASSERT_TRUE(offline.isLoggedIn());
-        offline.setMatch(*accepted->payloadAs<InternetMatch>());
+        offline.setMatch(*accepted->match());
         offline.sendMessage(message);
         cp_sleep(300);
     }
     ann.reset();
     ann = client("ann");
-    // Any command starts the worker, which sends what the outbox kept first.
-    runCommand(*ann, InternetMatchMaker::GET_FRIENDS);
+    // Any command starts the worker, which sends what the outbox kept first: its answer comes
+    // before the command's.
+    ann->postCommand(InternetMatchMaker::GET_FRIENDS);
     ASSERT_TRUE(waitUpdate(*ann, OnlineServiceUpdate::MessageSendSuccess, &id));
     const auto afterTurn = runCommand(*bob, InternetMatchMaker::GET_MATCH, {{"match", matchId}});
-    EXPECT_EQ(afterTurn->payloadAs<InternetMatch>()->turn, 2);
-    EXPECT_EQ(afterTurn->payloadAs<InternetMatch>()->opponentScore, 5);
+    EXPECT_EQ(afterTurn->match()->turn, 2);
+    EXPECT_EQ(afterTurn->match()->opponentScore, 5);
 
     // A forfeit ends the match with the other player as the winner.
     const auto forfeited = runCommand(*bob, InternetMatchMaker::FORFEIT, {{"match", matchId}});
     EXPECT_TRUE(forfeited->success);
     const auto after = runCommand(*ann, InternetMatchMaker::GET_MATCH, {{"match", matchId}});
-    EXPECT_EQ(after->payloadAs<InternetMatch>()->status, MATCH_FINISHED);
-    EXPECT_EQ(after->payloadAs<InternetMatch>()->winnerId, ann->getUserId());
+    EXPECT_EQ(after->match()->status, MATCH_FINISHED);
+    EXPECT_EQ(after->match()->winnerId, ann->getUserId());
     // Logged out, the match operations refuse at once.
     ann->logout();
     waitUpdate(*ann, OnlineServiceUpdate::LoggedOut);
@@ -401,8 +402,8 @@ TEST_F(BackendServerTest, ARefusedTurnIsSettledByWhatTheMatchShows)
     auto bob = signUp("bob", bobName);
     const auto invite = [&] {
         const std::string id =
-            runCommand(*bob, InternetMatchMaker::INVITE, {{"username", annName}})->payloadAs<InternetMatch>()->id;
-        return *runCommand(*ann, InternetMatchMaker::ACCEPT_INVITE, {{"match", id}})->payloadAs<InternetMatch>();
+            runCommand(*bob, InternetMatchMaker::INVITE, {{"username", annName}})->match()->id;
+        return *runCommand(*ann, InternetMatchMaker::ACCEPT_INVITE, {{"match", id}})->match();
     };
 
     // The opponent gave up before the turn went: "This match is not being played."
@@ -415,9 +416,9 @@ TEST_F(BackendServerTest, ARefusedTurnIsSettledByWhatTheMatchShows)
     const auto friends = ann->postCommandWithParams(InternetMatchMaker::GET_FRIENDS, {});
     const auto failure = waitUpdate(*ann, OnlineServiceUpdate::MessageSendFailure, &lostId, 30);
     ASSERT_TRUE(failure) << "the turn is refused for good, not retried for ever";
-    ASSERT_TRUE(failure->getPayloadAs<std::string>());
-    EXPECT_NE(failure->getPayloadAs<std::string>()->find("This match is not being played."), std::string::npos)
-        << *failure->getPayloadAs<std::string>();
+    ASSERT_TRUE(failure->text());
+    EXPECT_NE(failure->text()->find("This match is not being played."), std::string::npos)
+        << *failure->text();
     EXPECT_TRUE(waitResult(*ann, friends, 30));
 
     // The turn is in, but the process ended before it heard so: the next start finds it in the
@@ -435,11 +436,11 @@ TEST_F(BackendServerTest, ARefusedTurnIsSettledByWhatTheMatchShows)
         outbox.store(*played, match.id, match.latestStateId);
     }
     ann = client("ann");
-    runCommand(*ann, InternetMatchMaker::GET_FRIENDS);
+    ann->postCommand(InternetMatchMaker::GET_FRIENDS);
     ASSERT_TRUE(waitUpdate(*ann, OnlineServiceUpdate::MessageSendSuccess, &playedId, 30));
     const auto after = runCommand(*bob, InternetMatchMaker::GET_MATCH, {{"match", match.id}});
-    EXPECT_EQ(after->payloadAs<InternetMatch>()->turn, 2) << "committed once";
-    EXPECT_TRUE(after->payloadAs<InternetMatch>()->myTurn);
+    EXPECT_EQ(after->match()->turn, 2) << "committed once";
+    EXPECT_TRUE(after->match()->myTurn);
     MessageStore outbox;
     ASSERT_TRUE(outbox.open("parse"));
     EXPECT_TRUE(outbox.readAll().empty());
@@ -453,11 +454,11 @@ TEST_F(BackendServerTest, RandomOpponents)
     auto bob = signUp("bob", uniqueName("rb"), 8);
     const auto waiting = runCommand(*ann, InternetMatchMaker::REQUEST_MATCH);
     ASSERT_TRUE(waiting->success) << waiting->message;
-    EXPECT_EQ(waiting->payloadAs<InternetMatch>()->status, MATCH_WAITING_ON_RANDOM);
+    EXPECT_EQ(waiting->match()->status, MATCH_WAITING_ON_RANDOM);
     const auto paired = runCommand(*bob, InternetMatchMaker::REQUEST_MATCH, {{"playerMetadata", R"({"color":"1"})"}});
     ASSERT_TRUE(paired->success) << paired->message;
-    const InternetMatch& match = *paired->payloadAs<InternetMatch>();
-    EXPECT_EQ(match.id, waiting->payloadAs<InternetMatch>()->id);
+    const InternetMatch& match = *paired->match();
+    EXPECT_EQ(match.id, waiting->match()->id);
     EXPECT_EQ(match.opponentId, ann->getUserId());
     EXPECT_TRUE(match.random);
     EXPECT_TRUE(match.myTurn);

@@ -1,6 +1,7 @@
 #include "online/channel/NoWaitConsumerChannel.h"
 #include "online/channel/OnlineServiceCommand.h"
 #include "online/channel/OnlineServiceUpdate.h"
+#include "online/channel/Ticket.h"
 
 #include <gtest/gtest.h>
 
@@ -102,16 +103,50 @@ TEST(NoWaitConsumerChannel, EveryProducersElementsArriveOnceAndInTheirOrder)
     EXPECT_EQ(channel.poll(), nullptr);
 }
 
-TEST(OnlineServiceUpdate, NamesItsKindsAndCallsOthersUnknown)
+TEST(OnlineServiceUpdate, TheRecordGivesTheKindItsNumberAndName)
 {
-    const std::pair<int32_t, std::string> cases[] = {
-        {0, "LoginComplete"},         {4, "MatchSet"},
-        {13, "GameModelSyncUpdate"},  {18, "MessageSendSuccess"},
-        {22, "InternetMatchUpdated"}, {23, "UnknownOnlineServiceUpdate"},
-        {-1, "UnknownOnlineServiceUpdate"},
+    const struct {
+        OnlineServiceUpdate::Record record;
+        int32_t kind;
+        const char* name;
+    } cases[] = {
+        {onlineupdate::LoginComplete{}, 0, "LoginComplete"},
+        {onlineupdate::MatchSet{}, 4, "MatchSet"},
+        {onlineupdate::PlayerJoined{}, 6, "PlayerJoined"},
+        {onlineupdate::GameStarted{}, 11, "GameStarted"},
+        {onlineupdate::GameModelSyncUpdate{}, 13, "GameModelSyncUpdate"},
+        {onlineupdate::Disconnected{}, 15, "Disconnected"},
+        {onlineupdate::MessageSendSuccess{}, 18, "MessageSendSuccess"},
+        {onlineupdate::InternetMatchUpdated{}, 22, "InternetMatchUpdated"},
+        {onlineupdate::MatchMakerResult{InternetMatchCommandResult(kNoCommandId, 0, true)}, 23, "MatchMakerResult"},
     };
-    for (const auto& [kind, name] : cases)
-        EXPECT_EQ(OnlineServiceUpdate(kind, kNoCommandId).name(), name) << kind;
+    for (const auto& c : cases) {
+        const OnlineServiceUpdate update(c.record);
+        EXPECT_EQ(update.getKind(), c.kind) << c.name;
+        EXPECT_STREQ(update.name(), c.name);
+    }
+}
+
+TEST(OnlineServiceUpdate, ReadersGetOnlyTheRecordTheyAskFor)
+{
+    const OnlineServiceUpdate failed(onlineupdate::LoginFailed{"Wrong password"});
+    ASSERT_TRUE(failed.text());
+    EXPECT_EQ(*failed.text(), "Wrong password");
+    EXPECT_FALSE(failed.match());
+    EXPECT_FALSE(failed.message());
+    EXPECT_FALSE(failed.get<onlineupdate::PlayerJoined>());
+
+    // A failure without a sentence for the player carries no text.
+    EXPECT_FALSE(OnlineServiceUpdate(onlineupdate::MessageSendFailure{}).text());
+
+    const OnlineServiceUpdate left(OnlineServiceUpdate::peerEvent(OnlineServiceUpdate::PlayerLeft, "7"));
+    EXPECT_EQ(left.getKind(), OnlineServiceUpdate::PlayerLeft);
+    EXPECT_EQ(*left.text(), "7");
+
+    InternetMatchCommandResult listed(kNoCommandId, 0, true, InternetMatchList(2));
+    EXPECT_EQ(listed.matches()->size(), 2u);
+    EXPECT_FALSE(listed.match());
+    EXPECT_FALSE(listed.serverStatus());
 }
 
 TEST(OnlineServiceCommand, NamesItsTypesAndCallsOthersOtherCommand)
@@ -145,4 +180,22 @@ TEST(OnlineServiceCommand, IdsAreFreshVersionFourUuids)
 
     const CommandId given = {1, 2, 3};
     EXPECT_EQ(OnlineServiceCommand(OnlineServiceCommand::OTHER, given).getId(), given);
+}
+
+TEST(Ticket, MatchesTheAnswerToItsRequestOnce)
+{
+    const CommandId request = newCommandId();
+    Ticket ticket(request);
+    EXPECT_TRUE(ticket.isPending());
+    EXPECT_FALSE(ticket.redeem(newCommandId())) << "another request's answer";
+    EXPECT_TRUE(ticket.isPending());
+    EXPECT_TRUE(ticket.redeem(request));
+    EXPECT_FALSE(ticket.isPending());
+    EXPECT_FALSE(ticket.redeem(request)) << "answered once";
+
+    Ticket given(request);
+    given.cancel();
+    EXPECT_FALSE(given.redeem(request)) << "a request given up takes no answer";
+    // No ticket, and the all-zero id of an answer to nothing, never match.
+    EXPECT_FALSE(Ticket().redeem(kNoCommandId));
 }

@@ -257,8 +257,8 @@ TEST_F(OutboxTest, AFileThatIsNoDatabaseIsMovedAsideAndANewOutboxStarts)
     // The player hears that a kept turn may be lost.
     EXPECT_EQ(updates[0]->getKind(), OnlineServiceUpdate::MessageSendFailure);
     EXPECT_EQ(updates[0]->getCommandId(), kNoCommandId);
-    ASSERT_TRUE(updates[0]->getPayloadAs<std::string>());
-    EXPECT_NE(updates[0]->getPayloadAs<std::string>()->find("A turn you played may not have reached"), std::string::npos);
+    ASSERT_TRUE(updates[0]->text());
+    EXPECT_NE(updates[0]->text()->find("A turn you played may not have reached"), std::string::npos);
     EXPECT_EQ(updates[1]->getKind(), OnlineServiceUpdate::MessageSendSuccess);
     EXPECT_EQ(rowsWhileSending, 1);
     EXPECT_EQ(readTextFile(outbox.path + ".damaged"), "this is not a database, but it might be someone's data\n");

@@ -19,7 +19,7 @@ Preferences& store()
 std::shared_ptr<OnlineServiceCommand> loginCommand(const std::string& user)
 {
     return std::make_shared<OnlineServiceCommand>(OnlineServiceCommand::LOGIN,
-                                                  std::make_shared<LoginParams>(LoginParams{user, "secret"}));
+                                                  LoginParams{user, "secret"});
 }
 
 // A model that hands out one fixed message.
@@ -63,7 +63,7 @@ TEST_F(OnlineServiceTest, AFailedLoginReportsTheErrorAndKeepsTheStoredSession)
     const auto updates = pollUpdates(service, 1);
     ASSERT_EQ(updates.size(), 1u);
     EXPECT_EQ(updates[0]->getKind(), OnlineServiceUpdate::LoginFailed);
-    EXPECT_EQ(*updates[0]->getPayloadAs<std::string>(), "Wrong password");
+    EXPECT_EQ(*updates[0]->text(), "Wrong password");
     EXPECT_EQ(updates[0]->getCommandId(), command->getId());
     EXPECT_FALSE(service.isLoggedIn());
     EXPECT_EQ(store().GetString("OnlineService.Session.username"), "earlier");
@@ -124,7 +124,7 @@ TEST_F(OnlineServiceTest, APushGoesStraightToTheChannel)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->getKind(), OnlineServiceUpdate::PushMessageReceived);
     EXPECT_EQ(first->getCommandId(), kNoCommandId);
-    const auto fields = *first->getPayloadAs<std::map<std::string, std::string>>();
+    const auto fields = first->get<onlineupdate::PushMessageReceived>()->fields;
     EXPECT_EQ(fields, (std::map<std::string, std::string>{{"a", "1"}, {"b", "2"}}));
     ASSERT_NE(service.updates.poll(), nullptr);
     EXPECT_FALSE(service.isWorkerRunning());

@@ -118,7 +118,8 @@ TEST_F(OnlineWorkerTest, SetMatchReportsTheMatchTheBackEndReceived)
     ASSERT_EQ(kinds(updates), std::vector<int32_t>{OnlineServiceUpdate::MatchSet});
     const auto received = service.matchesSet();
     ASSERT_EQ(received.size(), 1u);
-    EXPECT_EQ(updates[0]->getPayloadAs<InternetMatch>(), received[0]);
+    ASSERT_TRUE(updates[0]->match());
+    EXPECT_EQ(updates[0]->match()->id, received[0]->id);
     EXPECT_EQ(received[0]->id, "m1");
     ASSERT_TRUE(service.waitForEvents([](const auto& events) { return events.size() == 2; }));
     EXPECT_EQ(service.events(), (std::vector<std::string>{"match m1", "leave"}));

@@ -39,41 +39,41 @@ TEST_F(AccountActions, ALoggedOutPlayerStartsOnTheLoggedOutScreen)
 TEST_F(AccountActions, RequestsInFlightAreNotSentTwice)
 {
     menu.createAccount("ann@example.org", "ann", "secret1");
-    const CommandId created = menu.createAccountRequestId();
+    const CommandId created = menu.createAccountTicket().id();
     ASSERT_NE(created, kNoCommandId);
     ASSERT_TRUE(menu.isHoldingCommand());
     menu.createAccount("ann@example.org", "ann", "secret1");
-    EXPECT_EQ(menu.createAccountRequestId(), created);
+    EXPECT_EQ(menu.createAccountTicket().id(), created);
 
     menu.changeEmail("ann@example.org");
-    const CommandId email = menu.emailRequestId();
+    const CommandId email = menu.emailTicket().id();
     ASSERT_NE(email, kNoCommandId);
     menu.changeEmail("other@example.org");
-    EXPECT_EQ(menu.emailRequestId(), email);
+    EXPECT_EQ(menu.emailTicket().id(), email);
 
     menu.changeUsername("anne");
-    const CommandId name = menu.usernameRequestId();
+    const CommandId name = menu.usernameTicket().id();
     ASSERT_NE(name, kNoCommandId);
     menu.changeUsername("annie");
-    EXPECT_EQ(menu.usernameRequestId(), name);
+    EXPECT_EQ(menu.usernameTicket().id(), name);
 }
 
 TEST_F(AccountActions, APasswordResetWaitsForTheStatusAndItsAnswer)
 {
     menu.resetPassword("ann@example.org");
     ASSERT_TRUE(menu.isHoldingCommand());
-    const CommandId reset = menu.passwordResetRequestId();
+    const CommandId reset = menu.passwordResetTicket().id();
     ASSERT_NE(reset, kNoCommandId) << "the answer is awaited, to be reported";
-    menu.checkServerStatus(InternetMatchCommandResult(menu.statusCheckId(), InternetMatchMaker::GET_SERVER_STATUS,
-                                                      false, nullptr));
-    EXPECT_EQ(menu.passwordResetRequestId(), kNoCommandId) << "a request never sent is not awaited";
+    menu.checkServerStatus(
+        InternetMatchCommandResult(menu.statusCheckTicket().id(), InternetMatchMaker::GET_SERVER_STATUS, false));
+    EXPECT_EQ(menu.passwordResetTicket().id(), kNoCommandId) << "a request never sent is not awaited";
 }
 
 TEST_F(AccountActions, OnlyTheThreeProvidersSignIn)
 {
     menu.LogInSelected("myspace");
     EXPECT_FALSE(menu.isHoldingCommand());
-    EXPECT_EQ(menu.statusCheckId(), kNoCommandId);
+    EXPECT_EQ(menu.statusCheckTicket().id(), kNoCommandId);
 
     // There is no social sign-in here: the request fails with the service's own words.
     menu.LogInSelected("facebook");
@@ -89,8 +89,8 @@ TEST_F(AccountActions, OnlyTheThreeProvidersSignIn)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_NE(failed, nullptr);
-    ASSERT_NE(failed->getPayloadAs<std::string>(), nullptr);
-    EXPECT_EQ(*failed->getPayloadAs<std::string>(), "Facebook login unavailable.");
+    ASSERT_NE(failed->text(), nullptr);
+    EXPECT_EQ(*failed->text(), "Facebook login unavailable.");
     EXPECT_FALSE(service->isLoggedIn());
 }
 

@@ -30,8 +30,7 @@ protected:
 
     InternetMatchCommandResult statusAnswer(bool success, const ServerStatus& status) const
     {
-        return InternetMatchCommandResult(menu.statusCheckId(), InternetMatchMaker::GET_SERVER_STATUS, success,
-                                          std::make_shared<ServerStatus>(status));
+        return InternetMatchCommandResult(menu.statusCheckTicket().id(), InternetMatchMaker::GET_SERVER_STATUS, success, status);
     }
 
     TempFolders folders;

@@ -34,17 +34,17 @@ TEST_F(StatusGate, OnlyAWholeGoodAnswerSendsTheHeldRequest)
         menu.Init();
         menu.refreshMatchList();
         ASSERT_TRUE(menu.isHoldingCommand());
-        const CommandId listId = menu.matchListRequestId();
+        const CommandId listId = menu.matchListTicket().id();
         ASSERT_NE(listId, kNoCommandId);
         EXPECT_FALSE(menu.matchListReceived);
         menu.checkServerStatus(statusAnswer(c.success, c.status));
         EXPECT_FALSE(menu.isHoldingCommand());
         EXPECT_EQ(menu.serverAvailable, c.sent);
-        EXPECT_EQ(menu.statusCheckId(), kNoCommandId);
+        EXPECT_EQ(menu.statusCheckTicket().id(), kNoCommandId);
         if (c.sent) {
-            EXPECT_EQ(menu.matchListRequestId(), listId) << "the answer to the sent request is awaited";
+            EXPECT_EQ(menu.matchListTicket().id(), listId) << "the answer to the sent request is awaited";
         } else {
-            EXPECT_EQ(menu.matchListRequestId(), kNoCommandId) << "nothing is awaited";
+            EXPECT_EQ(menu.matchListTicket().id(), kNoCommandId) << "nothing is awaited";
             EXPECT_TRUE(menu.matchListReceived) << "the list stops showing that it refreshes";
         }
     }
@@ -87,15 +87,15 @@ TEST_F(StatusGate, UpdateNowOpensTheUpdatePageForThisPlatform)
 TEST_F(StatusGate, ARequestReplacedBeforeTheAnswerNoLongerWaits)
 {
     menu.refreshMatchList();
-    ASSERT_NE(menu.matchListRequestId(), kNoCommandId);
+    ASSERT_NE(menu.matchListTicket().id(), kNoCommandId);
     auto login = std::make_shared<OnlineServiceCommand>(OnlineServiceCommand::LOGIN,
-                                                        std::make_shared<LoginParams>(LoginParams{"ann", "secret"}));
+                                                        LoginParams{"ann", "secret"});
     menu.submitAfterStatusCheck(login, nullptr);
-    EXPECT_EQ(menu.matchListRequestId(), kNoCommandId) << "the match list request was dropped unsent";
+    EXPECT_EQ(menu.matchListTicket().id(), kNoCommandId) << "the match list request was dropped unsent";
     menu.checkServerStatus(statusAnswer(true, {{"ver", "1"}, {"open", "0"}}));
     // With nothing waiting, a refresh asks again.
     menu.refreshMatchList();
-    EXPECT_NE(menu.matchListRequestId(), kNoCommandId);
+    EXPECT_NE(menu.matchListTicket().id(), kNoCommandId);
     EXPECT_TRUE(menu.isHoldingCommand());
 }
 

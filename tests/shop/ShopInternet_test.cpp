@@ -46,7 +46,7 @@ public:
         return nullptr;
     }
 
-    void post(int32_t kind, std::shared_ptr<void> payload = nullptr) { pushUpdate(kind, CommandId{}, payload); }
+    void post(OnlineServiceUpdate::Record record) { pushUpdate(std::move(record)); }
 
     InternetMatch match;
 
@@ -200,7 +200,7 @@ TEST_F(ShopInternetTest, TheFirstPlayerShopsOnceNoStateIsStoredWithTheOpponentAs
     Frames(5);
     EXPECT_EQ(shop().GetState(), SHOP_WAITING_FOR_MODEL);
 
-    backend->post(OnlineServiceUpdate::GameModelRequestFailed, std::make_shared<int>(0));
+    backend->post(onlineupdate::GameModelRequestFailed{0});
     Frames(1);
     ASSERT_EQ(shop().GetState(), SHOP_INTERNET_PICKING);
     // The offer comes from the generator seeded with the player, the match and its creation.
@@ -247,7 +247,7 @@ TEST_F(ShopInternetTest, TheSecondPlayerShopsOnTheLeftAndTakesTheFirstPlayersWea
     putShopMetadata(backend->match.localMetadata(), "bob", 7, weaponNumbers(40));
     putShopMetadata(backend->match.opponentMetadata(), "ann", 5, weaponNumbers(40));
     EnterAs(false);
-    backend->post(OnlineServiceUpdate::GameModelSyncUpdate, stored);
+    backend->post(onlineupdate::GameModelSyncUpdate{stored});
     Frames(1);
     ASSERT_EQ(shop().GetState(), SHOP_INTERNET_PICKING);
     EXPECT_EQ(shop().GetPlayer(0).type, PLAYER_LOCAL) << "this device's player is on the left";
@@ -273,7 +273,7 @@ TEST_F(ShopInternetTest, ARandomOpponentsMatchShowsTheTipAndPicksForBothSides)
 {
     backend->match.random = true;
     EnterAs(true);
-    backend->post(OnlineServiceUpdate::GameModelRequestFailed, std::make_shared<int>(0));
+    backend->post(onlineupdate::GameModelRequestFailed{0});
     Frames(60);
     EXPECT_TRUE(shop().IsAutoPicking(0));
     EXPECT_EQ(shop().GetPicks(), 0) << "no pick while the Auto Match tip is up";
@@ -283,7 +283,7 @@ TEST_F(ShopInternetTest, AFewWeaponsInPlayDrawTheOfferFromTheFirstThirty)
 {
     putShopMetadata(backend->match.localMetadata(), "ann", 5, {"2", "35", "99", "-1"});
     EnterAs(true);
-    backend->post(OnlineServiceUpdate::GameModelRequestFailed, std::make_shared<int>(0));
+    backend->post(onlineupdate::GameModelRequestFailed{0});
     Frames(1);
     EXPECT_FALSE(getWeapon(2)->removedFlag);
     EXPECT_FALSE(getWeapon(35)->removedFlag);
@@ -302,7 +302,7 @@ TEST_F(ShopInternetTest, ABrokenWeaponListChangesNoFlag)
     backend->match.localMetadata().get_child("availableWeapons").push_back({"", boost::property_tree::ptree("two")});
     getWeapon(4)->removedFlag = true;
     EnterAs(true);
-    backend->post(OnlineServiceUpdate::GameModelRequestFailed, std::make_shared<int>(0));
+    backend->post(onlineupdate::GameModelRequestFailed{0});
     Frames(1);
     EXPECT_NE(MainLog().find("Error restoring shop inventory, property error"), std::string::npos);
     EXPECT_TRUE(getWeapon(4)->removedFlag);
@@ -320,27 +320,24 @@ TEST_F(ShopInternetTest, FailuresLeaveForTheMenusWithTheirMessage)
         const char* what;
         bool first;
         int32_t status; // of the match
-        int32_t kind;
-        std::shared_ptr<void> payload;
+        OnlineServiceUpdate::Record record;
         const char* message;
         const char* scene;
     } cases[] = {
-        {"an expired match", false, MATCH_IN_PROGRESS, OnlineServiceUpdate::GameModelRequestFailed,
-         std::make_shared<int>(404), "This match has expired.", "ONLINEMENU"},
-        {"a server error", false, MATCH_IN_PROGRESS, OnlineServiceUpdate::GameModelRequestFailed,
-         std::make_shared<int>(500), "Kelvador cannot connect to the server.", "ONLINEMENU"},
-        {"no answer", true, MATCH_IN_PROGRESS, OnlineServiceUpdate::GameModelRequestFailed, std::make_shared<int>(0),
+        {"an expired match", false, MATCH_IN_PROGRESS, onlineupdate::GameModelRequestFailed{404}, "This match has expired.", "ONLINEMENU"},
+        {"a server error", false, MATCH_IN_PROGRESS, onlineupdate::GameModelRequestFailed{500}, "Kelvador cannot connect to the server.", "ONLINEMENU"},
+        {"no answer", true, MATCH_IN_PROGRESS, onlineupdate::GameModelRequestFailed{0},
          "Kelvador cannot connect to the server.", "ONLINEMENU"},
-        {"an expired session", true, MATCH_INITIALIZING, OnlineServiceUpdate::LoggedOut, nullptr,
+        {"an expired session", true, MATCH_INITIALIZING, onlineupdate::LoggedOut{},
          "Your session has expired. Please log in again.", "ONLINEMENU"},
-        {"the model before the first shot", false, MATCH_IN_PROGRESS, OnlineServiceUpdate::GameModelSyncUpdate,
-         std::make_shared<NetworkMessage>(NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, MODEL_PAYLOAD_SIZE),
+        {"the model before the first shot", false, MATCH_IN_PROGRESS, onlineupdate::GameModelSyncUpdate{
+         std::make_shared<NetworkMessage>(NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, MODEL_PAYLOAD_SIZE)},
          "Please wait for your turn to pick weapons.", "ONLINEMENU"},
-        {"a model of another size", false, MATCH_IN_PROGRESS, OnlineServiceUpdate::GameModelSyncUpdate,
-         std::make_shared<NetworkMessage>(NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, 12),
+        {"a model of another size", false, MATCH_IN_PROGRESS, onlineupdate::GameModelSyncUpdate{
+         std::make_shared<NetworkMessage>(NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, 12)},
          "Your opponent is using an incompatible version of Kelvador.", "MENU_OLD"},
-        {"a newer model", false, MATCH_IN_PROGRESS, OnlineServiceUpdate::GameModelSyncUpdate,
-         std::make_shared<NetworkMessage>(NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, tooNew.size(), tooNew.data()),
+        {"a newer model", false, MATCH_IN_PROGRESS, onlineupdate::GameModelSyncUpdate{
+         std::make_shared<NetworkMessage>(NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, tooNew.size(), tooNew.data())},
          "Shop: VersionTooNewException", "MENU_OLD"},
     };
     for (const auto& c : cases) {
@@ -350,7 +347,7 @@ TEST_F(ShopInternetTest, FailuresLeaveForTheMenusWithTheirMessage)
         KelvadorNetworkModel::instance().reset();
         backend->match.status = c.status;
         EnterAs(c.first);
-        backend->post(c.kind, c.payload);
+        backend->post(c.record);
         Frames(3);
         EXPECT_NE(MainLog().find(c.message), std::string::npos);
         EXPECT_EQ(NextScene(), c.scene);
@@ -362,10 +359,8 @@ TEST_F(ShopInternetTest, FailuresLeaveForTheMenusWithTheirMessage)
 TEST_F(ShopInternetTest, UpdatesForTheGameWaitUntilTheShopEnds)
 {
     EnterAs(true);
-    auto pushed = std::make_shared<std::map<std::string, std::string>>();
-    (*pushed)["m"] = "m1Ab";
-    backend->post(OnlineServiceUpdate::PushMessageReceived, pushed);
-    backend->post(OnlineServiceUpdate::GameModelRequestFailed, std::make_shared<int>(0));
+    backend->post(onlineupdate::PushMessageReceived{{{"m", "m1Ab"}}});
+    backend->post(onlineupdate::GameModelRequestFailed{0});
     Frames(2);
     EXPECT_EQ(shop().GetState(), SHOP_INTERNET_PICKING);
     EXPECT_FALSE(backend->updates.poll()) << "the push is kept aside, not polled again every frame";

@@ -268,9 +268,11 @@ protected:
         KelvadorNetworkModel::instance().reset();
         ShopTest::TearDown();
     }
-    void Receive(int32_t kind, std::shared_ptr<NetworkMessage> message)
+    void Receive(OnlineServiceUpdate::Kind kind, std::shared_ptr<NetworkMessage> message)
     {
-        service->updates.push(std::make_shared<OnlineServiceUpdate>(kind, kNoCommandId, message));
+        service->updates.push(std::make_shared<OnlineServiceUpdate>(
+            kind == OnlineServiceUpdate::NonSyncGameUpdate ? OnlineServiceUpdate::Record(onlineupdate::NonSyncGameUpdate{message})
+                                                           : onlineupdate::GameModelSyncUpdate{message}));
     }
     static void Frames(int32_t count)
     {

@@ -256,11 +256,11 @@ private:
     void ProcessOnlineUpdates();
     void ApplyServiceUpdate(OnlineService& service, const OnlineServiceUpdate& update);
     void ProcessNonSyncUpdate(const OnlineServiceUpdate& update);
-    void ShowConnectionError(const std::array<uint8_t, 16>& id, const std::shared_ptr<std::string>& notice = nullptr);
+    void ShowConnectionError(const std::array<uint8_t, 16>& id, const std::string* notice = nullptr);
     // What the backend tells an Internet match (GameOnlineInternet.cpp): the match maker's
     // answer of a status check, a push (true: it names a newer state of this match, which the
     // service now holds as the match's latest), a failed check, a finished match record.
-    void TakeMatchMakerResult(OnlineService& service);
+    void TakeMatchMakerResult(OnlineService& service, const InternetMatchCommandResult& result);
     bool ProcessPushMessage(const std::map<std::string, std::string>& values);
     // True when the turn and latest state name a newer state of this match, which the service
     // then holds as the match's latest.

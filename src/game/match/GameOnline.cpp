@@ -103,7 +103,6 @@ void Game::ApplyServiceUpdate(OnlineService& service, const OnlineServiceUpdate&
             Network().lanHintShown = false;
         }
         return;
-    case OnlineServiceUpdate::GameOver: Network().connectionState = 4; return;
     case OnlineServiceUpdate::GameModelSyncUpdate: SyncToRound(update); return;
     case OnlineServiceUpdate::MessageSendSuccess:
         if (sameId(Network().fireHintId, update.getCommandId())) {
@@ -117,19 +116,22 @@ void Game::ApplyServiceUpdate(OnlineService& service, const OnlineServiceUpdate&
         }
         return;
     case OnlineServiceUpdate::MessageSendFailure:
-        ShowConnectionError(update.getCommandId(), update.getPayloadAs<std::string>());
+        ShowConnectionError(update.getCommandId(), update.text());
         return;
     case OnlineServiceUpdate::PushMessageReceived:
-        if (const auto values = update.getPayloadAs<std::map<std::string, std::string>>()) {
-            if (ProcessPushMessage(*values)) {
+        if (const auto* push = update.get<onlineupdate::PushMessageReceived>()) {
+            if (ProcessPushMessage(push->fields)) {
                 service.requestGameState();
                 speedFactor = 1.0;
             }
         }
         return;
     case OnlineServiceUpdate::InternetMatchUpdated:
-        if (const auto match = update.getPayloadAs<InternetMatch>())
+        if (const InternetMatch* match = update.match())
             sharedInternetMatchList().merge(*match, true);
+        return;
+    case OnlineServiceUpdate::MatchMakerResult:
+        TakeMatchMakerResult(service, update.get<onlineupdate::MatchMakerResult>()->result);
         return;
     default: return;
     }
@@ -143,7 +145,7 @@ void Game::ProcessNonSyncUpdate(const OnlineServiceUpdate& update)
     LeaveOverview();
     if (currentPlayerRecord().type == PLAYER_LOCAL)
         return;
-    const auto message = update.getPayloadAs<NetworkMessage>();
+    const auto message = update.message();
     if (!message)
         return;
     const std::optional<GameData> data = readGameData(*message);
@@ -180,7 +182,7 @@ void Game::ProcessNonSyncUpdate(const OnlineServiceUpdate& update)
     }
 }
 
-void Game::ShowConnectionError(const std::array<uint8_t, 16>& id, const std::shared_ptr<std::string>& notice)
+void Game::ShowConnectionError(const std::array<uint8_t, 16>& id, const std::string* notice)
 {
     cp_assertGameThread("Game::ShowConnectionError");
     if (getGameMode() == GAME_MODE_LAN)

@@ -44,27 +44,21 @@ const std::string* pushValue(const std::map<std::string, std::string>& values, c
 
 } // namespace
 
-void Game::TakeMatchMakerResult(OnlineService& service)
+void Game::TakeMatchMakerResult(OnlineService& service, const InternetMatchCommandResult& result)
 {
     cp_assertGameThread("Game::TakeMatchMakerResult");
-    auto* maker = dynamic_cast<InternetMatchMaker*>(&service);
-    if (!maker)
-        return;
     // The answers the match reads are the status checks of the client's own and its own polls
     // of the match's record; the rest belong to the online menu, which asks again.
-    const std::shared_ptr<InternetMatchCommandResult> result = maker->commandResults.poll();
-    if (!result)
-        return;
-    if (result->kind == InternetMatchMaker::GET_SERVER_STATUS) {
-        CheckServerStatus(*result);
+    if (result.kind == InternetMatchMaker::GET_SERVER_STATUS) {
+        CheckServerStatus(result);
         return;
     }
-    if (result->kind != InternetMatchMaker::GET_MATCH || result->commandId != matchPollId)
+    if (result.kind != InternetMatchMaker::GET_MATCH || result.commandId != matchPollId)
         return;
     matchPollId = {};
-    const auto polled = result->payloadAs<InternetMatch>();
+    const InternetMatch* polled = result.match();
     const std::shared_ptr<InternetMatch> match = service.getCurrentMatch();
-    if (!result->success || !polled || !match || polled->id != match->id)
+    if (!result.success || !polled || !match || polled->id != match->id)
         return;
     sharedInternetMatchList().merge(*polled, false);
     if (TakeNewerMatchState(polled->latestStateId, polled->turn)) {
@@ -89,7 +83,7 @@ void Game::PollInternetMatch(OnlineService& service, double matchSeconds)
     if (sinceMatchPoll < MATCH_POLL_SECONDS || matchPollId != std::array<uint8_t, 16>{})
         return;
     sinceMatchPoll = 0;
-    matchPollId = maker->postCommandWithParams(InternetMatchMaker::GET_MATCH, {{"match", match->id}});
+    matchPollId = maker->postCommandWithParams(InternetMatchMaker::GET_MATCH, {{"match", match->id}}).id();
 }
 
 bool Game::ProcessPushMessage(const std::map<std::string, std::string>& values)
@@ -140,7 +134,7 @@ bool Game::TakeNewerMatchState(const std::string& latest, int32_t turn)
 void Game::CheckServerStatus(const InternetMatchCommandResult& result)
 {
     cp_assertGameThread("Game::CheckServerStatus");
-    const auto answer = result.payloadAs<ServerStatus>();
+    const ServerStatus* answer = result.serverStatus();
     if (!result.success || !answer) {
         cp_log("Status Check: connection timed out\n");
         cp_messageBox(kConnectionFailed, ParseOnlineService::UNREACHABLE_MESSAGE, true);

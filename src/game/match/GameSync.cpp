@@ -144,7 +144,7 @@ void Game::SyncToRound(const OnlineServiceUpdate& update)
 {
     cp_assertGameThread("Game::SyncToRound");
     MatchRecords& records = Records();
-    const std::shared_ptr<NetworkMessage> message = update.getPayloadAs<NetworkMessage>();
+    const std::shared_ptr<NetworkMessage> message = update.message();
     if (!message)
         return;
     if (message->getMessageType() == NetworkMessage::GAME_PARTIAL_STATE_MESSAGE) {

@@ -6,6 +6,5 @@ InternetSession::InternetSession() : NetworkSession(GAME_MODE_INTERNET) {}
 
 void InternetSession::BeforeUpdates(Game& game, OnlineService& service, double seconds)
 {
-    game.TakeMatchMakerResult(service);
     game.PollInternetMatch(service, seconds);
 }

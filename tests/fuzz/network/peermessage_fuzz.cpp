@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzzRequire(message != nullptr, "a malformed message posts nothing");
         const int32_t kind = update->getKind();
         if (kind == OnlineServiceUpdate::GameModelSyncUpdate || kind == OnlineServiceUpdate::NonSyncGameUpdate) {
-            const auto carried = update->getPayloadAs<NetworkMessage>();
+            const auto carried = update->message();
             fuzzRequire(carried && carried->getLength() == size, "a game update carries the whole message");
         }
     }

@@ -19,10 +19,10 @@ inline std::shared_ptr<OnlineServiceUpdate> peerUpdateOf(const std::shared_ptr<N
     switch (message->getMessageType()) {
     case NetworkMessage::ADVANCE_GAME_STATE_MESSAGE:
     case NetworkMessage::GAME_PARTIAL_STATE_MESSAGE:
-        return std::make_shared<OnlineServiceUpdate>(OnlineServiceUpdate::GameModelSyncUpdate, kNoCommandId, message);
+        return std::make_shared<OnlineServiceUpdate>(onlineupdate::GameModelSyncUpdate{message});
     case NetworkMessage::NON_SYNC_GAME_MESSAGE:
     case NetworkMessage::GAME_DATA_MESSAGE:
-        return std::make_shared<OnlineServiceUpdate>(OnlineServiceUpdate::NonSyncGameUpdate, kNoCommandId, message);
+        return std::make_shared<OnlineServiceUpdate>(onlineupdate::NonSyncGameUpdate{message});
     default: return nullptr;
     }
 }

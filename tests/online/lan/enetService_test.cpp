@@ -40,7 +40,7 @@ std::shared_ptr<OnlineServiceUpdate> awaitKind(OnlineService& service, int32_t k
 
 std::string text(const std::shared_ptr<OnlineServiceUpdate>& update)
 {
-    return update ? *update->getPayloadAs<std::string>() : "";
+    return update ? *update->text() : "";
 }
 
 std::string localUrl(int port)
@@ -214,7 +214,7 @@ TEST_F(ENetServiceTest, HostAndGuestExchangeMetadataAndMessages)
     guest->sendMessage(textMessage("from guest"));
     const auto data = awaitKind(*host, OnlineServiceUpdate::NonSyncGameUpdate);
     ASSERT_TRUE(data);
-    EXPECT_EQ(payloadText(*data->getPayloadAs<NetworkMessage>()), "from guest");
+    EXPECT_EQ(payloadText(*data->message()), "from guest");
     host->startGame();
     EXPECT_TRUE(awaitKind(*guest, OnlineServiceUpdate::GameStarted));
 

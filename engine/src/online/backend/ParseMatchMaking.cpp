@@ -99,7 +99,7 @@ std::shared_ptr<InternetMatchList> ParseOnlineService::getMyMatches(std::string&
         }
     }
     if (newerVersion)
-        pushUpdate(OnlineServiceUpdate::NewVersionDetected, kNoCommandId);
+        pushUpdate(onlineupdate::NewVersionDetected{});
     return result;
 }
 

@@ -103,12 +103,18 @@ void ParseOnlineService::submitCommand(std::shared_ptr<InternetMatchCommand> com
     enqueueCommand(std::move(command));
 }
 
+void ParseOnlineService::postResult(InternetMatchCommandResult result)
+{
+    const CommandId id = result.commandId;
+    pushUpdate(onlineupdate::MatchMakerResult{std::move(result)}, id);
+}
+
 bool ParseOnlineService::doCommand(std::shared_ptr<OnlineServiceCommand> command)
 {
     switch (command->getType()) {
     case OnlineServiceCommand::BACKEND_COMMAND: {
-        const auto kind = command->getPayloadAs<int32_t>();
-        if (kind && *kind == INTERNAL_UPGRADE_SESSION)
+        const auto* task = command->get<BackendTask>();
+        if (task && task->kind == INTERNAL_UPGRADE_SESSION)
             upgradeToRevocableSession();
         else
             cp_log("ParseOnlineService: ERROR: Unknown internal command sent\n");

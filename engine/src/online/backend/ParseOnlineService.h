@@ -151,15 +151,16 @@ public:
 
 protected:
     int32_t doSendMessage(std::shared_ptr<NetworkMessage> message) override;
-    void doSetCurrentMatch(std::shared_ptr<InternetMatch> match) override;
+    void doSetCurrentMatch(const InternetMatch& match) override;
     void doLeaveMatch() override;
     bool doCommand(std::shared_ptr<OnlineServiceCommand> command) override;
     std::string doLogin(const std::string& username, const std::string& password) override;
-    std::string doLoginWithSocial(std::shared_ptr<void> payload, const CommandId& commandId) override;
+    std::string doLoginWithSocial(const std::string& provider, const CommandId& commandId) override;
     void doLogout() override;
     void doStartGame() override;
 
     void submitCommand(std::shared_ptr<InternetMatchCommand> command) override;
+    void postResult(InternetMatchCommandResult result) override;
 
 private:
     struct HttpAnswer {

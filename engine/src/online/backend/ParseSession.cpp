@@ -59,7 +59,7 @@ void ParseOnlineService::restoreSession()
     }
     if (upgrade)
         enqueueCommand(std::make_shared<OnlineServiceCommand>(OnlineServiceCommand::BACKEND_COMMAND,
-                                                              std::make_shared<int32_t>(INTERNAL_UPGRADE_SESSION)));
+                                                              BackendTask{INTERNAL_UPGRADE_SESSION}));
 }
 
 void ParseOnlineService::storeSession()
@@ -127,10 +127,8 @@ std::string ParseOnlineService::readLoginResponse(const std::string& answer, boo
     return "Empty session token.";
 }
 
-std::string ParseOnlineService::doLoginWithSocial(std::shared_ptr<void> payload, const CommandId& commandId)
+std::string ParseOnlineService::doLoginWithSocial(const std::string& provider, const CommandId& commandId)
 {
-    const std::shared_ptr<std::string> providerText = std::static_pointer_cast<std::string>(payload);
-    const std::string provider = providerText ? *providerText : "";
     std::string failure = provider + " login unavailable.";
     failure[0] = char(std::toupper(static_cast<unsigned char>(failure[0])));
     pendingSocialLogin = this;
@@ -163,7 +161,7 @@ std::string ParseOnlineService::doLoginWithSocial(std::shared_ptr<void> payload,
     sessionToken = result["sessionToken"];
     if (!userId.empty() && !sessionToken.empty())
         storeSession();
-    pushUpdate(OnlineServiceUpdate::LoginComplete, commandId);
+    pushUpdate(onlineupdate::LoginComplete{}, commandId);
     return "";
 }
 

@@ -54,13 +54,12 @@ int32_t ParseOnlineService::doSendMessage(std::shared_ptr<NetworkMessage> messag
     case NetworkMessage::REQUEST_STATE_MESSAGE: {
         const LoadResult result = loadCurrentMatchState();
         if (result.model) {
-            pushUpdate(OnlineServiceUpdate::GameModelSyncUpdate, message->getId(), result.model);
+            pushUpdate(onlineupdate::GameModelSyncUpdate{result.model}, message->getId());
             if (result.partial)
-                pushUpdate(OnlineServiceUpdate::GameModelSyncUpdate, message->getId(), result.partial);
+                pushUpdate(onlineupdate::GameModelSyncUpdate{result.partial}, message->getId());
             return SEND_OK;
         }
-        pushUpdate(OnlineServiceUpdate::GameModelRequestFailed, message->getId(),
-                   std::make_shared<int>(result.status));
+        pushUpdate(onlineupdate::GameModelRequestFailed{result.status}, message->getId());
         return SEND_REFUSED;
     }
     case NetworkMessage::GAME_PARTIAL_STATE_MESSAGE:
@@ -159,7 +158,7 @@ int32_t ParseOnlineService::commitMatchState(const std::string& matchId, const s
     std::lock_guard<std::mutex> guard(serviceMutex);
     currentMatch = *match;
     currentMatch.latestStateId = newId;
-    pushUpdate(OnlineServiceUpdate::InternetMatchUpdated, messageId, match);
+    pushUpdate(onlineupdate::InternetMatchUpdated{*match}, messageId);
     return SEND_OK;
 }
 
@@ -188,7 +187,7 @@ int32_t ParseOnlineService::settleRefusedTurn(const std::string& matchId, const 
         std::lock_guard<std::mutex> guard(serviceMutex);
         if (currentMatch.id == match->id)
             currentMatch = *match;
-        pushUpdate(OnlineServiceUpdate::InternetMatchUpdated, messageId, match);
+        pushUpdate(onlineupdate::InternetMatchUpdated{*match}, messageId);
         return SEND_OK;
     }
     const std::string reason = userErrorMessage(refusal.body);
@@ -307,16 +306,16 @@ void ParseOnlineService::cacheMatchState(const std::string& matchId, const std::
         stateCache.pop_front();
 }
 
-void ParseOnlineService::doSetCurrentMatch(std::shared_ptr<InternetMatch> match)
+void ParseOnlineService::doSetCurrentMatch(const InternetMatch& match)
 {
     doLeaveMatch();
     {
         std::lock_guard<std::mutex> guard(serviceMutex);
-        currentMatch = *match;
+        currentMatch = match;
     }
-    setHost(match->localIsPlayer1);
-    cp_log("Parse: set current match to %s. Turn %i, latest state: %s\n", match->id.c_str(), int(match->turn),
-           match->latestStateId.c_str());
+    setHost(match.localIsPlayer1);
+    cp_log("Parse: set current match to %s. Turn %i, latest state: %s\n", match.id.c_str(), int(match.turn),
+           match.latestStateId.c_str());
 }
 
 void ParseOnlineService::doLeaveMatch()

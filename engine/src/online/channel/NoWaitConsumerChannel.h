@@ -1,13 +1,16 @@
 // The queue through which producer threads hand elements to the game thread. Producers may
-// wait briefly for the lock (one append); the consumer never waits: a poll that finds the lock
-// taken gets nothing this time and tries again on its next frame. Unbounded; elements leave in
-// the order in which producers obtained the lock.
+// wait briefly for the lock (one append); the consumer, the game thread alone, never waits: a
+// poll that finds the lock taken gets nothing this time and tries again on its next frame.
+// Unbounded; elements leave in the order in which producers obtained the lock.
 #pragma once
 
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <utility>
+
+// Stops the process when the calling thread is not the game thread.
+void assertChannelConsumer();
 
 template <class T>
 class NoWaitConsumerChannel {
@@ -26,6 +29,7 @@ public:
     // The oldest element, or empty when there is none or the lock is taken.
     std::shared_ptr<T> poll()
     {
+        assertChannelConsumer();
         std::unique_lock<std::mutex> guard(mutex, std::try_to_lock);
         if (!guard.owns_lock() || queue.empty())
             return nullptr;

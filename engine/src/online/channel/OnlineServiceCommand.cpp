@@ -2,9 +2,7 @@
 
 #include <utility>
 
-OnlineServiceCommand::OnlineServiceCommand(int32_t type) : type(type), id(newCommandId()) {}
-
-OnlineServiceCommand::OnlineServiceCommand(int32_t type, std::shared_ptr<void> payload)
+OnlineServiceCommand::OnlineServiceCommand(int32_t type, Payload payload)
     : type(type), id(newCommandId()), payload(std::move(payload))
 {
 }

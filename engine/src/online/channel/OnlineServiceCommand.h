@@ -1,10 +1,38 @@
-// A request queued on an online service and executed in order on its worker thread.
+// A request queued on an online service and executed in order on its worker thread. What a
+// command carries is typed by its type: a Login its user name and password, a Set Match the
+// match, and so on; match messages and match-maker requests are commands of their own classes.
 #pragma once
 
 #include "online/channel/CommandId.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <variant>
+
+class InternetMatch;
+class NetworkModel;
+
+// The payload of a Login command.
+struct LoginParams {
+    std::string username;
+    std::string password;
+};
+
+// The payload of a Login With Social command: the sign-in provider's name.
+struct SocialLoginParams {
+    std::string provider;
+};
+
+// The payload of a Set Model command: the model is not owned and must outlive the service's use.
+struct ModelHolder {
+    NetworkModel* model = nullptr;
+};
+
+// The payload of a back end's own internal command: the back end's sub-kind.
+struct BackendTask {
+    int32_t kind = 0;
+};
 
 class OnlineServiceCommand {
 public:
@@ -24,9 +52,12 @@ public:
         BACKEND_COMMAND = 5000, // a back end's own internal command
     };
 
-    // A fresh random id; the payload's concrete type is fixed by the command type.
-    explicit OnlineServiceCommand(int32_t type);
-    OnlineServiceCommand(int32_t type, std::shared_ptr<void> payload);
+    // A Set Match's match is shared, so that the queue can tell the match it queued.
+    using Payload = std::variant<std::monostate, LoginParams, SocialLoginParams, std::shared_ptr<const InternetMatch>,
+                                 ModelHolder, BackendTask>;
+
+    // A fresh random id.
+    explicit OnlineServiceCommand(int32_t type, Payload payload = {});
     // The given id as it is (messages read back from the outbox, untracked messages).
     OnlineServiceCommand(int32_t type, const CommandId& id);
     virtual ~OnlineServiceCommand();
@@ -36,11 +67,11 @@ public:
 
     int32_t getType() const { return type; }
     const CommandId& getId() const { return id; }
-    std::shared_ptr<void> getPayload() const { return payload; }
+    // The payload when it is of that type, else null.
     template <class T>
-    std::shared_ptr<T> getPayloadAs() const
+    const T* get() const
     {
-        return std::static_pointer_cast<T>(payload);
+        return std::get_if<T>(&payload);
     }
 
 protected:
@@ -49,5 +80,5 @@ protected:
 private:
     int32_t type;
     CommandId id;
-    std::shared_ptr<void> payload;
+    Payload payload;
 };

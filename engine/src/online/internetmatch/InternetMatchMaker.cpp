@@ -22,44 +22,44 @@ std::string InternetMatchCommand::param(const std::string& key) const
 }
 
 InternetMatchCommandResult::InternetMatchCommandResult(const CommandId& commandId, int32_t kind, bool success,
-                                                       std::shared_ptr<void> payload)
-    : InternetMatchCommandResult(commandId, kind, success, success ? "Success" : "Request Failed", std::move(payload))
+                                                       Answer answer)
+    : InternetMatchCommandResult(commandId, kind, success, success ? "Success" : "Request Failed", std::move(answer))
 {
 }
 
 InternetMatchCommandResult::InternetMatchCommandResult(const CommandId& commandId, int32_t kind, bool success,
-                                                       std::string message, std::shared_ptr<void> payload)
-    : commandId(commandId), kind(kind), success(success), message(std::move(message)), payload(std::move(payload))
+                                                       std::string message, Answer answer)
+    : commandId(commandId), kind(kind), success(success), message(std::move(message)), answer(std::move(answer))
 {
 }
 
 InternetMatchMaker::~InternetMatchMaker() = default;
 
-CommandId InternetMatchMaker::postCommand(int32_t kind)
+Ticket InternetMatchMaker::postCommand(int32_t kind)
 {
     return submit(std::make_shared<InternetMatchCommand>(kind));
 }
 
-CommandId InternetMatchMaker::postCommandWithParam(int32_t kind, const std::string& key, const std::string& value)
+Ticket InternetMatchMaker::postCommandWithParam(int32_t kind, const std::string& key, const std::string& value)
 {
     auto command = std::make_shared<InternetMatchCommand>(kind);
     command->params[key] = value;
     return submit(std::move(command));
 }
 
-CommandId InternetMatchMaker::postCommandWithParams(int32_t kind, const std::map<std::string, std::string>& params)
+Ticket InternetMatchMaker::postCommandWithParams(int32_t kind, const std::map<std::string, std::string>& params)
 {
     auto command = std::make_shared<InternetMatchCommand>(kind);
     command->params = params;
     return submit(std::move(command));
 }
 
-CommandId InternetMatchMaker::submit(std::shared_ptr<InternetMatchCommand> command)
+Ticket InternetMatchMaker::submit(std::shared_ptr<InternetMatchCommand> command)
 {
-    const CommandId id = command->getId();
+    const Ticket ticket(command->getId());
     std::lock_guard<std::mutex> guard(queueMutex);
     submitCommand(std::move(command));
-    return id;
+    return ticket;
 }
 
 void InternetMatchMaker::executeCommand(const std::shared_ptr<InternetMatchCommand>& command)
@@ -71,16 +71,17 @@ void InternetMatchMaker::executeCommand(const std::shared_ptr<InternetMatchComma
         return;
     std::string message = "Request Failed";
     bool success = false;
-    std::shared_ptr<void> payload;
+    InternetMatchCommandResult::Answer answer;
     const auto p = [&](const char* key) { return command->param(key); };
-    const auto shared = [&](std::shared_ptr<void> result) {
+    const auto shared = [&](auto result) {
         success = result != nullptr;
-        payload = std::move(result);
+        if (result)
+            answer = std::move(*result);
     };
     // The id an answer about one match or friend carries, whatever the outcome.
     const auto named = [&](const char* key, bool result) {
         success = result;
-        payload = std::make_shared<std::string>(p(key));
+        answer = p(key);
     };
     switch (kind) {
     case GET_MY_MATCHES:
@@ -161,7 +162,7 @@ void InternetMatchMaker::executeCommand(const std::shared_ptr<InternetMatchComma
         shared(getServerStatus(p("extra")));
         break;
     case WHITELIST_FRIENDS_UNTIL:
-        payload = std::make_shared<std::string>(p("date"));
+        answer = p("date");
         success = whitelistFriendsUntil(p("date"));
         break;
     default:
@@ -170,7 +171,7 @@ void InternetMatchMaker::executeCommand(const std::shared_ptr<InternetMatchComma
     }
     const CommandId& id = command->getId();
     if (success)
-        commandResults.push(std::make_shared<InternetMatchCommandResult>(id, kind, true, std::move(payload)));
+        postResult(InternetMatchCommandResult(id, kind, true, std::move(answer)));
     else
-        commandResults.push(std::make_shared<InternetMatchCommandResult>(id, kind, false, message, std::move(payload)));
+        postResult(InternetMatchCommandResult(id, kind, false, message, std::move(answer)));
 }

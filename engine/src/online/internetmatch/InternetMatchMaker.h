@@ -1,24 +1,22 @@
 // The interface through which the online menus ask the backend for server-side play: match
 // lists, random opponents, invitations, forfeits, friends, accounts and the server status.
 // Every request is an InternetMatchCommand (a kind and named text parameters) that a back end
-// runs on a worker thread; each is answered by exactly one InternetMatchCommandResult on
-// commandResults, which the game thread polls without waiting. The backend client runs the
-// commands on its online service's worker, in order with its other commands.
+// runs on a worker thread; each is answered by exactly one InternetMatchCommandResult, which
+// the back end posts where the game thread reads its other answers. The backend client runs
+// the commands on its online service's worker, in order with its other commands, and its
+// results come through its one update channel, in order with its other updates.
 #pragma once
 
-#include "online/channel/NoWaitConsumerChannel.h"
 #include "online/channel/OnlineServiceCommand.h"
+#include "online/channel/Ticket.h"
 #include "online/internetmatch/InternetMatch.h"
+#include "online/internetmatch/InternetMatchCommandResult.h"
 
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
-
-using InternetMatchList = std::vector<InternetMatch>;
-using InternetFriendList = std::vector<InternetFriend>;
-using ServerStatus = std::map<std::string, std::string>;
 
 class InternetMatchCommand : public OnlineServiceCommand {
 public:
@@ -33,27 +31,6 @@ public:
 
 private:
     std::string nameText;
-};
-
-struct InternetMatchCommandResult {
-    // "Success" or "Request Failed".
-    InternetMatchCommandResult(const CommandId& commandId, int32_t kind, bool success, std::shared_ptr<void> payload);
-    InternetMatchCommandResult(const CommandId& commandId, int32_t kind, bool success, std::string message,
-                               std::shared_ptr<void> payload);
-
-    template <class T>
-    std::shared_ptr<T> payloadAs() const
-    {
-        return std::static_pointer_cast<T>(payload);
-    }
-
-    CommandId commandId;
-    int32_t kind;
-    bool success;
-    std::string message;
-    // By kind: InternetMatchList (0), InternetMatch (1, 3, 10, 12), InternetFriendList (13),
-    // InternetFriend (15), ServerStatus (22), std::string (11, 16, 19, 20, 21, 23), else none.
-    std::shared_ptr<void> payload;
 };
 
 class InternetMatchMaker {
@@ -123,22 +100,22 @@ public:
     virtual std::shared_ptr<ServerStatus> getServerStatus(const std::string& extra) = 0;
     virtual bool whitelistFriendsUntil(const std::string& date) = 0;
 
-    // Posters (the game thread): build a command, submit it, answer its id.
-    CommandId postCommand(int32_t kind);
-    CommandId postCommandWithParam(int32_t kind, const std::string& key, const std::string& value);
-    CommandId postCommandWithParams(int32_t kind, const std::map<std::string, std::string>& params);
+    // Posters (the game thread): build a command, submit it, answer the ticket for its result.
+    Ticket postCommand(int32_t kind);
+    Ticket postCommandWithParam(int32_t kind, const std::string& key, const std::string& value);
+    Ticket postCommandWithParams(int32_t kind, const std::map<std::string, std::string>& params);
 
     // Runs one command and posts its result (none for STOP or a null command).
     void executeCommand(const std::shared_ptr<InternetMatchCommand>& command);
 
-    NoWaitConsumerChannel<InternetMatchCommandResult> commandResults;
-
 protected:
     // Hands the command to the worker that runs it; called under the poster's queue mutex.
     virtual void submitCommand(std::shared_ptr<InternetMatchCommand> command) = 0;
+    // Hands a command's result to the game thread (the executing worker).
+    virtual void postResult(InternetMatchCommandResult result) = 0;
 
 private:
-    CommandId submit(std::shared_ptr<InternetMatchCommand> command);
+    Ticket submit(std::shared_ptr<InternetMatchCommand> command);
 
     std::mutex queueMutex;
 };

@@ -414,7 +414,7 @@ const ENetOnlineService::Peer* ENetOnlineService::findPeer(const ENetPeer* peer)
 
 void ENetOnlineService::postUpdate(int32_t kind, const std::string& text)
 {
-    pushUpdate(kind, kNoCommandId, std::make_shared<std::string>(text));
+    pushUpdate(OnlineServiceUpdate::peerEvent(OnlineServiceUpdate::Kind(kind), text));
 }
 
 void ENetOnlineService::sendTo(ENetPeer* peer, const NetworkMessage& message)
@@ -440,13 +440,13 @@ void ENetOnlineService::onConnect(ENetPeer* peer)
         NetworkModel* model = getModel();
         sendTo(peer, *NetworkMessageFactory::instance().makePlayerMetadataMessage(
                          model ? model->getLocalPlayerMetadata() : "{}"));
-        pushUpdate(OnlineServiceUpdate::Connected, kNoCommandId);
+        pushUpdate(onlineupdate::Connected{});
         return;
     }
     peers.push_back(Peer{peer, id});
     if (joinedMessage)
         sendMessage(joinedMessage);
-    pushUpdate(OnlineServiceUpdate::Connected, kNoCommandId);
+    pushUpdate(onlineupdate::Connected{});
 }
 
 bool ENetOnlineService::replaceSilentPeer(const ENetPeer* newPeer)
@@ -542,7 +542,7 @@ bool ENetOnlineService::dispatchPacket(uint32_t id, const uint8_t* bytes, size_t
             cp_log("ENet OnlineService: Received a game state update but there is no network model\n");
             return false;
         }
-        pushUpdate(OnlineServiceUpdate::GameModelSyncUpdate, kNoCommandId, message);
+        pushUpdate(onlineupdate::GameModelSyncUpdate{message});
         return false;
     case NetworkMessage::REQUEST_STATE_MESSAGE:
         if (!model) {
@@ -580,14 +580,14 @@ bool ENetOnlineService::dispatchPacket(uint32_t id, const uint8_t* bytes, size_t
         return false;
     }
     case NetworkMessage::NON_SYNC_GAME_MESSAGE:
-        pushUpdate(OnlineServiceUpdate::NonSyncGameUpdate, kNoCommandId, message);
+        pushUpdate(onlineupdate::NonSyncGameUpdate{message});
         return false;
     case NetworkMessage::GAME_STARTED_MESSAGE:
-        pushUpdate(OnlineServiceUpdate::GameStarted, kNoCommandId);
+        pushUpdate(onlineupdate::GameStarted{});
         return false;
     case NetworkMessage::GAME_DATA_MESSAGE:
         cp_log(" NetworkMessage::GAME_DATA_MESSAGE\n");
-        pushUpdate(OnlineServiceUpdate::NonSyncGameUpdate, kNoCommandId, message);
+        pushUpdate(onlineupdate::NonSyncGameUpdate{message});
         return false;
     case NetworkMessage::LEFT_MESSAGE:
         cp_log(" NetworkMessage::LEFT_MESSAGE\n");
@@ -595,7 +595,7 @@ bool ENetOnlineService::dispatchPacket(uint32_t id, const uint8_t* bytes, size_t
         return true;
     case NetworkMessage::GAME_PARTIAL_STATE_MESSAGE:
         cp_log(" NetworkMessage::GAME_PARTIAL_STATE_MESSAGE\n");
-        pushUpdate(OnlineServiceUpdate::GameModelSyncUpdate, kNoCommandId, message);
+        pushUpdate(onlineupdate::GameModelSyncUpdate{message});
         return false;
     default:
         return false;

@@ -52,7 +52,7 @@ OnlineService::~OnlineService()
 void OnlineService::setMatch(const InternetMatch& match)
 {
     enqueueCommand(std::make_shared<OnlineServiceCommand>(OnlineServiceCommand::SET_MATCH,
-                                                          std::make_shared<InternetMatch>(match)));
+                                                          std::make_shared<const InternetMatch>(match)));
 }
 
 std::shared_ptr<InternetMatch> OnlineService::getCurrentMatch()
@@ -85,7 +85,7 @@ bool OnlineService::isTurnBased()
     return false;
 }
 
-void OnlineService::doSetCurrentMatch(std::shared_ptr<InternetMatch>) {}
+void OnlineService::doSetCurrentMatch(const InternetMatch&) {}
 
 bool OnlineService::doCommand(std::shared_ptr<OnlineServiceCommand>)
 {
@@ -98,7 +98,7 @@ std::string OnlineService::doLogin(const std::string& user, const std::string&)
     return "";
 }
 
-std::string OnlineService::doLoginWithSocial(std::shared_ptr<void>, const CommandId&)
+std::string OnlineService::doLoginWithSocial(const std::string&, const CommandId&)
 {
     return "";
 }
@@ -110,7 +110,7 @@ void OnlineService::doLogout() {}
 void OnlineService::login(const std::string& user, const std::string& password)
 {
     enqueueCommand(std::make_shared<OnlineServiceCommand>(OnlineServiceCommand::LOGIN,
-                                                          std::make_shared<LoginParams>(LoginParams{user, password})));
+                                                          LoginParams{user, password}));
 }
 
 void OnlineService::logout()
@@ -134,7 +134,7 @@ void OnlineService::leaveMatch()
 void OnlineService::setModel(NetworkModel* newModel)
 {
     enqueueCommand(std::make_shared<OnlineServiceCommand>(OnlineServiceCommand::SET_MODEL,
-                                                          std::make_shared<ModelHolder>(ModelHolder{newModel})));
+                                                          ModelHolder{newModel}));
 }
 
 void OnlineService::startGame()
@@ -238,11 +238,10 @@ void OnlineService::pushReceived(const std::map<std::string, std::string>& field
     for (const auto& [key, value] : fields)
         text += "(" + key + " -> " + value + ") ";
     cp_log("Push Received: %s\n", text.c_str());
-    pushUpdate(OnlineServiceUpdate::PushMessageReceived, kNoCommandId,
-               std::make_shared<std::map<std::string, std::string>>(fields));
+    pushUpdate(onlineupdate::PushMessageReceived{fields});
 }
 
-void OnlineService::pushUpdate(int32_t kind, const CommandId& commandId, std::shared_ptr<void> payload)
+void OnlineService::pushUpdate(OnlineServiceUpdate::Record record, const CommandId& commandId)
 {
-    updates.push(std::make_shared<OnlineServiceUpdate>(kind, commandId, std::move(payload)));
+    updates.push(std::make_shared<OnlineServiceUpdate>(std::move(record), commandId));
 }

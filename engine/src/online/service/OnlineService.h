@@ -32,17 +32,6 @@ class MessageStore;
 class NetworkMessage;
 class NetworkModel;
 
-// The payload of a Login command.
-struct LoginParams {
-    std::string username;
-    std::string password;
-};
-
-// The payload of a Set Model command: the model is not owned and must outlive the service's use.
-struct ModelHolder {
-    NetworkModel* model = nullptr;
-};
-
 class OnlineService {
 public:
     // What a back end answers for a message it was asked to send.
@@ -117,19 +106,20 @@ public:
     // A push notification's fields, handed straight to the update channel (no worker).
     void pushReceived(const std::map<std::string, std::string>& fields);
 
-    // Polled by the game thread.
+    // Polled by the game thread: everything the service answers or reports, in the order in
+    // which it happened.
     NoWaitConsumerChannel<OnlineServiceUpdate> updates;
 
 protected:
     // The worker thread only.
     virtual int32_t doSendMessage(std::shared_ptr<NetworkMessage> message) = 0;
-    virtual void doSetCurrentMatch(std::shared_ptr<InternetMatch> match);
+    virtual void doSetCurrentMatch(const InternetMatch& match);
     virtual void doLeaveMatch() = 0;
     // False: the back end does not know the command (a programming error).
     virtual bool doCommand(std::shared_ptr<OnlineServiceCommand> command);
     // The error text, empty on success.
     virtual std::string doLogin(const std::string& username, const std::string& password);
-    virtual std::string doLoginWithSocial(std::shared_ptr<void> payload, const CommandId& commandId);
+    virtual std::string doLoginWithSocial(const std::string& provider, const CommandId& commandId);
     virtual void stop();
     virtual void doLogout();
     virtual void doStartGame() = 0;
@@ -140,7 +130,7 @@ protected:
     // A Shutdown is queued or running: a back end gives up a request still waiting for the
     // network, so that no server, however slow, holds the end of the service up. Any thread.
     bool shutdownRequested();
-    void pushUpdate(int32_t kind, const CommandId& commandId, std::shared_ptr<void> payload = nullptr);
+    void pushUpdate(OnlineServiceUpdate::Record record, const CommandId& commandId = kNoCommandId);
     // The sentence for the player that the MessageSendFailure of the message being sent
     // carries (worker only; a back end sets it before it answers SEND_REFUSED).
     void noteSendFailure(const std::string& notice) { sendFailureNotice = notice; }
@@ -161,7 +151,7 @@ private:
     void execute(const std::shared_ptr<OnlineServiceCommand>& command);
     void executeShutdown(const CommandId& commandId);
     void executeLogin(const LoginParams& params, const CommandId& commandId);
-    void executeLoginWithSocial(std::shared_ptr<void> payload, const CommandId& commandId);
+    void executeLoginWithSocial(const std::string& provider, const CommandId& commandId);
     void executeLogout(const CommandId& commandId);
 
     // The outbox (queueMutex held by the enqueuer for the first two).
@@ -204,7 +194,7 @@ private:
     bool executing = false; // a command has been taken and has not ended
     int awaitedWork = 0;    // what this service last added to the platform's count
     // A Set Match queued but not yet run: the match that messages queued after it belong to.
-    std::shared_ptr<InternetMatch> pendingMatch;
+    std::shared_ptr<const InternetMatch> pendingMatch;
     std::thread worker;
 
     std::unique_ptr<MessageStore> database;

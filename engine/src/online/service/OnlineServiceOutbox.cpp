@@ -35,8 +35,7 @@ void OnlineService::openMessageStore(const std::string& outboxName)
 {
     database->open(outboxName);
     if (database->wasDamaged())
-        pushUpdate(OnlineServiceUpdate::MessageSendFailure, kNoCommandId,
-                   std::make_shared<std::string>(kOutboxDamagedMessage));
+        pushUpdate(onlineupdate::MessageSendFailure{kOutboxDamagedMessage});
 }
 
 void OnlineService::resendStoredMessages()
@@ -105,12 +104,11 @@ void OnlineService::message_retry(const std::shared_ptr<NetworkMessage>& message
         switch (doSendMessage(message)) {
         case SEND_OK:
             database->remove(id);
-            pushUpdate(OnlineServiceUpdate::MessageSendSuccess, id);
+            pushUpdate(onlineupdate::MessageSendSuccess{}, id);
             return;
         case SEND_REFUSED:
             database->remove(id);
-            pushUpdate(OnlineServiceUpdate::MessageSendFailure, id,
-                       sendFailureNotice.empty() ? nullptr : std::make_shared<std::string>(sendFailureNotice));
+            pushUpdate(onlineupdate::MessageSendFailure{sendFailureNotice}, id);
             return;
         case SEND_NOT_TRACKED:
             cp_log("not tracked msg\n");

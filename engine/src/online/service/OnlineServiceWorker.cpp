@@ -38,7 +38,7 @@ void OnlineService::enqueueCommand(std::shared_ptr<OnlineServiceCommand> command
     commands.push_back(command);
     ++enqueueCount;
     if (command->getType() == OnlineServiceCommand::SET_MATCH)
-        pendingMatch = command->getPayloadAs<InternetMatch>();
+        pendingMatch = *command->get<std::shared_ptr<const InternetMatch>>();
     if (message)
         storeQueuedMessage(static_cast<const NetworkMessage&>(*command), matchId, latestStateId);
     recountAwaitedWork();
@@ -121,22 +121,24 @@ void OnlineService::execute(const std::shared_ptr<OnlineServiceCommand>& command
         executeShutdown(id);
         break;
     case OnlineServiceCommand::LOGIN:
-        executeLogin(*command->getPayloadAs<LoginParams>(), id);
+        executeLogin(*command->get<LoginParams>(), id);
         break;
-    case OnlineServiceCommand::LOGIN_WITH_SOCIAL:
-        executeLoginWithSocial(command->getPayload(), id);
+    case OnlineServiceCommand::LOGIN_WITH_SOCIAL: {
+        const auto* social = command->get<SocialLoginParams>();
+        executeLoginWithSocial(social ? social->provider : "", id);
         break;
+    }
     case OnlineServiceCommand::LOGOUT:
         executeLogout(id);
         break;
     case OnlineServiceCommand::GET_PLAYER_NAME:
         cp_assertFailed("Get Player Name is never queued", __FILE__, __LINE__, __func__);
     case OnlineServiceCommand::SET_MATCH: {
-        std::shared_ptr<InternetMatch> match = command->getPayloadAs<InternetMatch>();
+        const std::shared_ptr<const InternetMatch> match = *command->get<std::shared_ptr<const InternetMatch>>();
         {
             std::lock_guard<std::mutex> guard(matchMutex);
-            doSetCurrentMatch(match);
-            pushUpdate(OnlineServiceUpdate::MatchSet, id, match);
+            doSetCurrentMatch(*match);
+            pushUpdate(onlineupdate::MatchSet{match}, id);
         }
         std::lock_guard<std::mutex> guard(queueMutex);
         if (pendingMatch == match)
@@ -150,7 +152,7 @@ void OnlineService::execute(const std::shared_ptr<OnlineServiceCommand>& command
     }
     case OnlineServiceCommand::SET_MODEL: {
         std::lock_guard<std::mutex> guard(matchMutex);
-        model = command->getPayloadAs<ModelHolder>()->model;
+        model = command->get<ModelHolder>()->model;
         break;
     }
     case OnlineServiceCommand::START_GAME:
@@ -178,7 +180,7 @@ void OnlineService::executeShutdown(const CommandId& commandId)
         std::lock_guard<std::mutex> guard(sessionMutex);
         loggedIn = false;
     }
-    pushUpdate(OnlineServiceUpdate::Shutdown, commandId);
+    pushUpdate(onlineupdate::Shutdown{}, commandId);
 }
 
 void OnlineService::executeLogin(const LoginParams& params, const CommandId& commandId)
@@ -186,18 +188,18 @@ void OnlineService::executeLogin(const LoginParams& params, const CommandId& com
     const std::string error = doLogin(params.username, params.password);
     saveSession(error.empty());
     if (!error.empty())
-        pushUpdate(OnlineServiceUpdate::LoginFailed, commandId, std::make_shared<std::string>(error));
+        pushUpdate(onlineupdate::LoginFailed{error}, commandId);
     else
-        pushUpdate(OnlineServiceUpdate::LoginComplete, commandId);
+        pushUpdate(onlineupdate::LoginComplete{}, commandId);
 }
 
-void OnlineService::executeLoginWithSocial(std::shared_ptr<void> payload, const CommandId& commandId)
+void OnlineService::executeLoginWithSocial(const std::string& provider, const CommandId& commandId)
 {
-    const std::string error = doLoginWithSocial(std::move(payload), commandId);
+    const std::string error = doLoginWithSocial(provider, commandId);
     saveSession(error.empty());
     // On success the back end reports by itself.
     if (!error.empty())
-        pushUpdate(OnlineServiceUpdate::LoginFailed, commandId, std::make_shared<std::string>(error));
+        pushUpdate(onlineupdate::LoginFailed{error}, commandId);
 }
 
 void OnlineService::executeLogout(const CommandId& commandId)
@@ -205,7 +207,7 @@ void OnlineService::executeLogout(const CommandId& commandId)
     doLogout();
     setEmail("");
     host = false;
-    pushUpdate(OnlineServiceUpdate::LoggedOut, commandId);
+    pushUpdate(onlineupdate::LoggedOut{}, commandId);
 }
 
 bool OnlineService::shutdownRequested()
