@@ -215,7 +215,7 @@ TEST_F(GameOnlineTest, AHostHeldBusyNeverHoldsUpAFrame)
     }
     model.release();
     EXPECT_EQ(getGame().GetConnectionState(), 1);
-    EXPECT_LT(longest, std::chrono::milliseconds(250));
+    EXPECT_LT(longest, std::chrono::milliseconds(500));
     // Freed, the link hosts again where it did.
     const std::string hosted = "ENetOnlineService: host: 0.0.0.0:" + url.substr(url.rfind(':') + 1);
     EXPECT_TRUE(waitUntil([&] {

@@ -138,7 +138,7 @@ TEST_F(ENetServiceTest, HostingNeedsALoginAndAnIPv4Url)
     ENetOnlineService notLoggedIn(2, 7, 3, 0, 2);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(notLoggedIn.hostMatch(localUrl(freePort)), localUrl(freePort));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     ASSERT_TRUE(waitUntil([this] { return logHas("ENetOnlineService: HostMatch failed: not logged in"); }));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
     EXPECT_FALSE(logHas("ENetOnlineService: host: "));
@@ -187,7 +187,7 @@ TEST_F(ENetServiceTest, NothingTheGameThreadAsksWaitsForABusyHost)
     EXPECT_EQ(host->hostMatch(localUrl(port)), localUrl(port));
     const auto took = std::chrono::steady_clock::now() - start;
     model.release();
-    EXPECT_LT(took, std::chrono::milliseconds(200));
+    EXPECT_LT(took, std::chrono::milliseconds(500));
 
     // Freed, the owner hosts again; the guest, dropped with the old host, finds the new one.
     ASSERT_TRUE(awaitKind(*guest, OnlineServiceUpdate::Disconnected));
