@@ -90,9 +90,11 @@ void LocalMatchMaker::stop()
 
 std::shared_ptr<LocalMatch> LocalMatchMaker::hostMatch(const std::string& json)
 {
-    std::lock_guard<std::recursive_mutex> guard(matchLock);
+    // Starting takes the run lock, and stopping takes the match lock under it (while it waits
+    // for the I/O thread, whose handlers take the match lock): so start before the match lock.
     if (!running)
         start();
+    std::lock_guard<std::recursive_mutex> guard(matchLock);
     if (hosting)
         postMatchUpdate(MatchUpdate::DELETE);
     auto match = std::make_shared<LocalMatch>(json);
