@@ -232,7 +232,8 @@ TEST_F(DebugToolsRun, TheWorkbenchLoadsItsProjectAndMakesNewOnesInItsWorkFolder)
 // presses the same button, which there keeps the size but goes through the same change: what
 // a screen does at any mode change (the title's band starts again, the frame clock restarts)
 // happens in both, and the last pictures are the same to the byte. The match switches once its
-// camera rests on the overview, which it keeps at the new size.
+// camera rests on the overview, which it keeps at the new size, and once while the camera still
+// flies in to the overview, whose flight then lands on the new size's overview.
 TEST_F(DebugToolsRun, ASizeChosenInTheDeviceToolDrawsWhatAStartAtThatSizeDraws)
 {
     const auto choose = [](int frame) {
@@ -248,6 +249,7 @@ TEST_F(DebugToolsRun, ASizeChosenInTheDeviceToolDrawsWhatAStartAtThatSizeDraws)
     } runs[] = {
         {"title", " --scene TITLE", 20, 300},
         {"match", localMatchOptions(folders.Temp("match.json")), 100, 220},
+        {"match in its first flight", localMatchOptions(folders.Temp("match.json")), 0, 220},
     };
     for (const auto& r : runs) {
         SCOPED_TRACE(r.screen);

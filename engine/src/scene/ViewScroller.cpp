@@ -479,6 +479,7 @@ void ViewScroller::AnimateToUnlimited(int64_t easing, double duration, double x,
         return;
     resetInteraction();
     animating = true;
+    ++animationsStarted;
     animator.SetValue(0, scrollX);
     animator.SetValue(1, scrollY);
     animator.SetValue(3, zoom);

@@ -56,6 +56,10 @@ public:
     double LimitY(double position, double atZoom) const;
 
     bool IsMoving() const { return animating || dragging; }
+    // The share of the running animation already played, 1 when none runs.
+    double GetAnimationProgress() const { return animating ? animator.GetProgress() : 1; }
+    // Counts the animations started, so that an owner can tell its own from a later one.
+    int64_t AnimationsStarted() const { return animationsStarted; }
     bool IsHeld() const { return dragging && !flinging; }
     double GetScrollX() const { return scrollX - dragOffsetX / zoom; }
     double GetScrollY() const { return scrollY - dragOffsetY / zoom; }
@@ -148,6 +152,7 @@ private:
     double pinchStep = 0;
     double pinchAccumulated = 0;
     bool animating = false;
+    int64_t animationsStarted = 0;
     ViewAnimator animator;
     bool limitX = false, limitY = false;
     bool bottomAlign = false;

@@ -185,7 +185,7 @@ void GameViewCommon::DropCameraIn()
     camera.SetZoom(overviewZoom());
     camera.SetDrag(false, 0, 0);
     camera.SetPosition(400, (rect.y1 - rect.y2) / 2.0);
-    camera.AnimateTo(ViewAnimator::kSineInOut, 1, 400, 212, overviewZoom());
+    flyToOverview(1, 400, 212);
     setGameCameraLocked(false);
 }
 

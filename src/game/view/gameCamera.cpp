@@ -28,6 +28,10 @@ int g_zoomMode = 0;
 bool g_screenLock = false;
 double g_pixelZoom = -1;
 double g_overviewZoom = 1;
+// The last flight to the overview: its content point, its length and the camera's count of
+// animations when it began, which tells whether it still runs.
+double g_flightX = 0, g_flightY = 0, g_flightSeconds = 0;
+int64_t g_flight = -1;
 Matrix4 g_transform;
 
 double fitWidthZoom()
@@ -157,6 +161,8 @@ void layoutGameCamera()
         int(sheet.ToDesignY(screenHeight) - sheet.UnscaleY(screenHeight - bottom) - int(panelDesignHeight()) + 1);
     // A camera resting on the overview shows the whole overview of the new screen too.
     const bool atOverview = !g_camera.IsMoving() && g_camera.GetZoom() == g_overviewZoom;
+    const bool inFlight = g_flight == g_camera.AnimationsStarted() && g_camera.GetAnimationProgress() < 1;
+    const double lastOverview = g_overviewZoom;
     const double wholeFit = g_camera.SetRect(x1, y1, x2, y2);
     g_pixelZoom = -1;
     const double f = fitWidthZoom();
@@ -176,12 +182,26 @@ void layoutGameCamera()
     }
     g_camera.SetMinZoom(g_overviewZoom);
     g_camera.SetMaxScreenScale(kMaxZoom);
-    if (atOverview) {
+    if (inFlight && g_overviewZoom != lastOverview) {
+        // The flight goes on for the time it had left, to the new screen's overview.
+        const double left = g_flightSeconds * (1 - g_camera.GetAnimationProgress());
+        g_camera.SetZoom(g_overviewZoom);
+        flyToOverview(left, g_flightX, g_flightY);
+    } else if (atOverview) {
         g_camera.SetZoom(g_overviewZoom);
         g_camera.SetPosition(g_camera.LimitX(g_camera.GetScrollX(), g_overviewZoom),
                              g_camera.LimitY(g_camera.GetScrollY(), g_overviewZoom));
     }
     gameCameraTransform();
+}
+
+void flyToOverview(double seconds, double x, double y)
+{
+    g_camera.AnimateTo(ViewAnimator::kSineInOut, seconds, x, y, g_overviewZoom);
+    g_flight = g_camera.AnimationsStarted();
+    g_flightX = x;
+    g_flightY = y;
+    g_flightSeconds = seconds;
 }
 
 void updateGameCamera(double dt)

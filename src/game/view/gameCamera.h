@@ -29,6 +29,10 @@ double cameraZoom();
 double panelDesignHeight();
 // The smallest zoom the layout allows: the whole width (or the whole terrain) in view.
 double overviewZoom();
+// Flies the camera over the duration to the content point at the overview zoom. A layout that
+// changes the overview zoom during the flight turns the flight, for the time it had left, to
+// the point at the new overview zoom, where a start on that screen would have flown.
+void flyToOverview(double seconds, double x, double y);
 void updateGameCamera(double dt);
 // The camera's rows across the full screen width, in screen pixels.
 ClipRect gameClipRect();
