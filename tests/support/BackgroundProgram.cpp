@@ -27,7 +27,13 @@ BackgroundProgram::BackgroundProgram(const std::string& program, const std::vect
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_adddup2(&files, pipeEnds[1], STDOUT_FILENO);
-    const int spawned = posix_spawnp(&pid, program.c_str(), &files, nullptr, argv.data(), environ);
+    // A group of its own, so that stopping it also stops what it started (a wrapper's server).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    const int spawned = posix_spawnp(&pid, program.c_str(), &files, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&files);
     close(pipeEnds[1]);
     output = pipeEnds[0];
@@ -83,9 +89,9 @@ void BackgroundProgram::Stop()
 {
     if (pid <= 0 || ended)
         return;
-    kill(pid, SIGTERM);
+    kill(-pid, SIGTERM);
     if (Wait(5) == -1 && !ended) {
-        kill(pid, SIGKILL);
+        kill(-pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
     ended = true;
@@ -95,7 +101,7 @@ int BackgroundProgram::Terminate(int timeoutSeconds)
 {
     if (pid <= 0 || ended)
         return -1;
-    kill(pid, SIGTERM);
+    kill(-pid, SIGTERM);
     const int status = Wait(timeoutSeconds);
     if (!ended)
         Kill();
@@ -106,7 +112,7 @@ void BackgroundProgram::Kill()
 {
     if (pid <= 0 || ended)
         return;
-    kill(pid, SIGKILL);
+    kill(-pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     ended = true;
 }

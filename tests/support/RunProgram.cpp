@@ -29,8 +29,15 @@ int runProgram(const std::string& program, const std::vector<std::string>& argum
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
+    // A group of its own, so that a program killed for running too long takes what it started
+    // with it (xvfb-run's X server and the game in it).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, program.c_str(), &files, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&files);
     if (spawned != 0) {
         std::fprintf(stderr, "runProgram: cannot start %s\n", program.c_str());
@@ -46,7 +53,7 @@ int runProgram(const std::string& program, const std::vector<std::string>& argum
             signalled = true;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
-            kill(pid, SIGKILL);
+            kill(-pid, SIGKILL);
             waitpid(pid, &status, 0);
             std::fprintf(stderr, "runProgram: %s ran longer than %d s and was killed\n", program.c_str(),
                          timeoutSeconds);
