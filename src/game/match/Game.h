@@ -231,6 +231,9 @@ private:
     void Apply(const MatchCommand& command);
     void Tell(const MatchEvent& event) { events.push_back(event); }
     void LeaveOverview();
+    // The current tank while the other device's player has the turn; null (and logged) once
+    // it has passed to this device's player.
+    Tank* RelayedPlayersTank();
     void FireFromHint(const ShotRecord& shot);
     void FireStoredShot(int32_t round);
     // The firing machine's own step: the waits of a fire request, counted in fixed steps.
@@ -255,7 +258,6 @@ private:
     // the session of the match's mode, never within a step.
     void ProcessOnlineUpdates();
     void ApplyServiceUpdate(OnlineService& service, const OnlineServiceUpdate& update);
-    void ProcessNonSyncUpdate(const OnlineServiceUpdate& update);
     void ShowConnectionError(const std::array<uint8_t, 16>& id, const std::string* notice = nullptr);
     // What the backend tells an Internet match (GameOnlineInternet.cpp): the match maker's
     // answer of a status check, a push (true: it names a newer state of this match, which the

@@ -1,10 +1,11 @@
 // What the online service reports during a network match, which the network session of the
 // match's mode (NetworkSession.h) takes once a frame, between the frame's steps: the other
-// device's models and fire hints, its live aim and moves, the outcome of this device's sends,
-// the connection of a local-network match, which a host offers again and a guest tries to
-// regain, and what the backend tells an Internet match (GameOnlineInternet.cpp). Values from
-// the other device are checked before they reach a tank. Hosting again is only asked of the
-// service; the message boxes open here, outside every step.
+// device's models and fire hints, the outcome of this device's sends, the connection of a
+// local-network match, which a host offers again and a guest tries to regain, and what the
+// backend tells an Internet match (GameOnlineInternet.cpp); and what this device relays to the
+// other one. The other device's live aim and moves are the session's own, which sends them to
+// the match as commands. Hosting again is only asked of the service; the message boxes open
+// here, outside every step.
 #include "Game.h"
 
 #include "gameRandom.h"
@@ -40,7 +41,6 @@ namespace {
 
 // A relayed angle changes the shown angle when it moves by this much.
 constexpr double ANGLE_RELAY_STEP = 0.9;
-constexpr double MAX_RELAYED_POWER = 100;
 constexpr const char* CONNECTION_ERROR =
     "Unable to connect to game server. Please check your internet connection and try again.";
 
@@ -134,51 +134,6 @@ void Game::ApplyServiceUpdate(OnlineService& service, const OnlineServiceUpdate&
         TakeMatchMakerResult(service, update.get<onlineupdate::MatchMakerResult>()->result);
         return;
     default: return;
-    }
-}
-
-// The other device's player aims or moves. Only while it is that player's turn, and only
-// values a tank can hold: anything else is logged and dropped.
-void Game::ProcessNonSyncUpdate(const OnlineServiceUpdate& update)
-{
-    cp_assertGameThread("Game::ProcessNonSyncUpdate");
-    LeaveOverview();
-    if (currentPlayerRecord().type == PLAYER_LOCAL)
-        return;
-    const auto message = update.message();
-    if (!message)
-        return;
-    const std::optional<GameData> data = readGameData(*message);
-    Tank* tank = currentTankPtr();
-    if (!data || !tank)
-        return;
-    switch (data->kind) {
-    case GAME_DATA_ANGLE: {
-        const double angle = data->value / 100000.0;
-        if (angle < 0 || angle >= 360) {
-            cp_log("Game: relayed angle %.5f out of range; dropped\n", angle);
-            return;
-        }
-        tank->m_angle = angle;
-        return;
-    }
-    case GAME_DATA_POWER:
-        if (data->value < 0 || data->value > MAX_RELAYED_POWER) {
-            cp_log("Game: relayed power %d out of range; dropped\n", int(data->value));
-            return;
-        }
-        tank->m_power = data->value;
-        return;
-    case GAME_DATA_WEAPON_SLOT:
-        if (data->value < 0 || data->value >= inventoryCount(currentPlayerRecord())) {
-            cp_log("Game: relayed weapon slot %d out of range; dropped\n", int(data->value));
-            return;
-        }
-        tank->m_weaponNumber = data->value;
-        return;
-    case GAME_DATA_MOVE_LEFT: MoveTankLeft(); return;
-    case GAME_DATA_MOVE_RIGHT: MoveTankRight(); return;
-    default: cp_log("Unexpected Kelvador fluff or game data: %d\n", int(data->kind)); return;
     }
 }
 
