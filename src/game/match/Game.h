@@ -49,6 +49,15 @@ void setCurrentInternetMatchId(const std::string& id);
 constexpr int32_t FIRE_REQUESTED_STEPS = 150;
 constexpr int32_t FIRE_READY_STEPS = 108;
 
+// What a send the server refused meant for the match: whose it was (this device's fire hint,
+// its model update, or neither: a turn kept from an earlier run) and whether a fire that waited
+// for the hint was given up.
+struct SendFailure {
+    bool fireHint = false;
+    bool fireDropped = false;
+    bool modelUpdate = false;
+};
+
 // What the match screen may do to the match it shows: ask it by commands, take what it tells,
 // and set how the scene plays it back (the frozen replay view, the speed), which is no part of
 // the match. The screen holds the Game itself only for reading.
@@ -258,10 +267,13 @@ private:
     // the session of the match's mode, never within a step.
     void ProcessOnlineUpdates();
     void ApplyServiceUpdate(OnlineService& service, const OnlineServiceUpdate& update);
-    void ShowConnectionError(const std::array<uint8_t, 16>& id, const std::string* notice = nullptr);
+    // A send the server refused (an Internet match): a fire waiting for its hint is given up
+    // and the online menu's list fetched again; the answer tells the session which box to show.
+    SendFailure TakeSendFailure(const std::array<uint8_t, 16>& id);
     // What the backend tells an Internet match (GameOnlineInternet.cpp): the match maker's
-    // answer of a status check, a push (true: it names a newer state of this match, which the
-    // service now holds as the match's latest), a failed check, a finished match record.
+    // answer of a poll of the match's record, a push (true: it names a newer state of this
+    // match, which the service now holds as the match's latest), a finished match record; a
+    // failed status check, which the session tells the player of, gives up a waiting fire.
     void TakeMatchMakerResult(OnlineService& service, const InternetMatchCommandResult& result);
     bool ProcessPushMessage(const std::map<std::string, std::string>& values);
     // True when the turn and latest state name a newer state of this match, which the service
@@ -270,7 +282,6 @@ private:
     // This desktop has no push service: while the opponent plays, the match's record is asked
     // for every so often, and a newer turn in it is taken as a push would bring it.
     void PollInternetMatch(OnlineService& service, double matchSeconds);
-    void CheckServerStatus(const InternetMatchCommandResult& result);
     void DropWaitingFire();
     void TakeFinishedInternetMatch();
     // This device's aim (kind 1 angle, 2 power, 3 weapon slot) or move (5 left, 6 right) for

@@ -4,8 +4,8 @@
 // local-network match, which a host offers again and a guest tries to regain, and what the
 // backend tells an Internet match (GameOnlineInternet.cpp); and what this device relays to the
 // other one. The other device's live aim and moves are the session's own, which sends them to
-// the match as commands. Hosting again is only asked of the service; the message boxes open
-// here, outside every step.
+// the match as commands, and so are the message boxes: the match tells the session what a
+// refused send meant. Hosting again is only asked of the service.
 #include "Game.h"
 
 #include "gameRandom.h"
@@ -27,13 +27,10 @@
 #include "online/service/OnlineService.h"
 #include "online/service/OnlineServiceManager.h"
 #include "platform/cp_app.h"
-#include "platform/cp_box.h"
 #include "platform/cp_log.h"
-#include "scene/SceneManager.h"
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -41,8 +38,6 @@ namespace {
 
 // A relayed angle changes the shown angle when it moves by this much.
 constexpr double ANGLE_RELAY_STEP = 0.9;
-constexpr const char* CONNECTION_ERROR =
-    "Unable to connect to game server. Please check your internet connection and try again.";
 
 std::shared_ptr<OnlineService> activeService()
 {
@@ -69,12 +64,6 @@ void Game::ApplyServiceUpdate(OnlineService& service, const OnlineServiceUpdate&
 {
     cp_assertGameThread("Game::ApplyServiceUpdate");
     switch (update.getKind()) {
-    case OnlineServiceUpdate::LoggedOut:
-        if (getGameMode() == GAME_MODE_INTERNET) {
-            cp_messageBox("Session Expired", "Your session has expired. Please log in again.", true);
-            getSceneManager().SwitchTo("ONLINEMENU");
-        }
-        return;
     case OnlineServiceUpdate::Shutdown:
         // The service stopped (the window lost focus) and forgot its session: a peer's
         // messages are refused until it has logged in again, which needs no password.
@@ -115,9 +104,6 @@ void Game::ApplyServiceUpdate(OnlineService& service, const OnlineServiceUpdate&
             Network().modelUpdateAck = 2;
         }
         return;
-    case OnlineServiceUpdate::MessageSendFailure:
-        ShowConnectionError(update.getCommandId(), update.text());
-        return;
     case OnlineServiceUpdate::PushMessageReceived:
         if (const auto* push = update.get<onlineupdate::PushMessageReceived>()) {
             if (ProcessPushMessage(push->fields)) {
@@ -137,29 +123,24 @@ void Game::ApplyServiceUpdate(OnlineService& service, const OnlineServiceUpdate&
     }
 }
 
-void Game::ShowConnectionError(const std::array<uint8_t, 16>& id, const std::string* notice)
+SendFailure Game::TakeSendFailure(const CommandId& id)
 {
-    cp_assertGameThread("Game::ShowConnectionError");
-    if (getGameMode() == GAME_MODE_LAN)
-        return;
-    const bool hint = sameId(Network().fireHintId, id), model = sameId(Network().modelUpdateId, id);
-    // A turn of another match, kept from an earlier run, that the server refused for good.
-    if (!hint && !model && notice && !notice->empty())
-        cp_messageBox("Turn Not Sent", notice->c_str(), true);
-    if (!hint && !model)
-        return;
-    if (hint && Records().fireState == FIRE_AWAITING_HINT) {
-        cp_messageBox("Kelvador", CONNECTION_ERROR, true);
+    cp_assertGameThread("Game::TakeSendFailure");
+    SendFailure failure;
+    failure.fireHint = sameId(Network().fireHintId, id);
+    failure.modelUpdate = sameId(Network().modelUpdateId, id);
+    if (!failure.fireHint && !failure.modelUpdate)
+        return failure;
+    if (failure.fireHint) {
+        failure.fireDropped = Records().fireState == FIRE_AWAITING_HINT;
         DropWaitingFire();
-    }
-    if (hint)
         Network().fireHintAck = 0;
-    if (model) {
-        cp_messageBox("Kelvador", notice && !notice->empty() ? notice->c_str() : CONNECTION_ERROR, true);
-        Network().modelUpdateAck = 0;
     }
+    if (failure.modelUpdate)
+        Network().modelUpdateAck = 0;
     // The online menu asks the server for the player's matches again.
     resetSharedInternetMatchList();
+    return failure;
 }
 
 // This device's player aims or moves: the other device of a local-network match is told at

@@ -52,7 +52,8 @@ void NetworkSession::Frame(Game& game)
             continue;
         }
         cp_log("Game: Got online service update: %s\n", update->name());
-        game.ApplyServiceUpdate(*service, *update);
+        if (!TakeOwnUpdate(game, *service, *update))
+            game.ApplyServiceUpdate(*service, *update);
         break;
     }
     AfterUpdates(game, *service, timer.elapsed / 1000.0);

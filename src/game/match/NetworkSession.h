@@ -12,6 +12,7 @@
 #include <memory>
 
 class Game;
+struct InternetMatchCommandResult;
 class OnlineService;
 class OnlineServiceUpdate;
 
@@ -29,6 +30,9 @@ protected:
     // Before the service's updates are taken: what the mode asks of its own (the backend's
     // answers of an Internet match). The match time of the frame, in seconds.
     virtual void BeforeUpdates(Game&, OnlineService&, double) {}
+    // An update the mode answers itself, with a message box the player must answer: true
+    // when it was taken here, false hands it to the match.
+    virtual bool TakeOwnUpdate(Game&, OnlineService&, const OnlineServiceUpdate&) { return false; }
     // After them: the connection, sought again where it was lost. The frame's real time.
     virtual void AfterUpdates(Game&, OnlineService&, double) {}
 
@@ -49,11 +53,21 @@ protected:
 };
 
 // An Internet match: the backend's answers to the match's own requests, and its record asked
-// for while the opponent plays, since this desktop has no push service.
+// for while the opponent plays, since this desktop has no push service; the player is told of
+// an ended session and of sends the server refused.
 class InternetSession : public NetworkSession {
 public:
     InternetSession();
 
 protected:
     void BeforeUpdates(Game& game, OnlineService& service, double seconds) override;
+    bool TakeOwnUpdate(Game& game, OnlineService& service, const OnlineServiceUpdate& update) override;
+
+private:
+    // A send the server refused: what it meant for the match, and the box that says so.
+    static void ShowConnectionError(Game& game, const OnlineServiceUpdate& update);
+    // The backend's answer to the client's own status check: a server that cannot be reached,
+    // is closed or no longer takes this version is said so, and a fire waiting for the server
+    // is given up.
+    static void CheckServerStatus(Game& game, const InternetMatchCommandResult& result);
 };
