@@ -105,7 +105,7 @@ protected:
         MatchRecords& records = getMatch().records;
         records.phase = PHASE_FIRING;
         records.fireState = FIRE_AWAITING_HINT;
-        records.network.fireHintId = hint;
+        records.network.fireHint = Ticket(hint);
         records.network.fireHintAck = 0;
         showCommonSpinner(400, 300);
     }
@@ -348,12 +348,12 @@ TEST_F(InternetUpdatesTest, ARefusedSendOpensTheBoxOfWhatItWas)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         MatchRecords& records = getMatch().records;
-        records.network.modelUpdateId = someId(8);
+        records.network.modelUpdate = Ticket(someId(8));
         records.network.modelUpdateAck = 1;
         if (c.fireWaits)
             WaitForTheHint(someId(7));
         else
-            records.network.fireHintId = someId(7);
+            records.network.fireHint = Ticket(someId(7));
         const size_t start = MainLog().size();
         Deliver(onlineupdate::MessageSendFailure{c.notice}, someId(c.id));
         const std::string log = MainLog().substr(start);
@@ -364,4 +364,20 @@ TEST_F(InternetUpdatesTest, ARefusedSendOpensTheBoxOfWhatItWas)
         EXPECT_EQ(records.network.modelUpdateAck, c.id == 8 ? 0 : 1);
         EXPECT_EQ(getGame().GetFireState(), FIRE_NONE);
     }
+}
+
+// The service answers a send once: a failure reported after the model update was acknowledged
+// is no answer of it, and neither the player nor the online menu's list hears of it.
+TEST_F(InternetUpdatesTest, ASendTakesOneAnswer)
+{
+    StartPlaying();
+    MatchRecords& records = getMatch().records;
+    records.network.modelUpdate = Ticket(someId(8));
+    Deliver(onlineupdate::MessageSendSuccess{}, someId(8));
+    EXPECT_EQ(records.network.modelUpdateAck, 2);
+    const size_t start = MainLog().size();
+    Deliver(onlineupdate::MessageSendFailure{}, someId(8));
+    EXPECT_EQ(records.network.modelUpdateAck, 2);
+    EXPECT_TRUE(sharedInternetMatchList().get());
+    EXPECT_EQ(occurrences(MainLog().substr(start), "Box \""), 0u) << MainLog().substr(start);
 }

@@ -13,7 +13,6 @@
 
 #include "scene/Scene.h"
 
-#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -269,7 +268,7 @@ private:
     void ApplyServiceUpdate(OnlineService& service, const OnlineServiceUpdate& update);
     // A send the server refused (an Internet match): a fire waiting for its hint is given up
     // and the online menu's list fetched again; the answer tells the session which box to show.
-    SendFailure TakeSendFailure(const std::array<uint8_t, 16>& id);
+    SendFailure TakeSendFailure(const CommandId& id);
     // What the backend tells an Internet match (GameOnlineInternet.cpp): the match maker's
     // answer of a poll of the match's record, a push (true: it names a newer state of this
     // match, which the service now holds as the match's latest), a finished match record; a
@@ -302,9 +301,9 @@ private:
     double speedFactor = 1.0;
     int32_t stopAfterShots = 0;
     bool discardFrameTime = false;
-    // Match time since the match's record was last asked for, and that request's id.
+    // Match time since the match's record was last asked for, and that request's ticket.
     double sinceMatchPoll = 0;
-    std::array<uint8_t, 16> matchPollId{};
+    Ticket matchPoll;
     bool savedWaveFlag = false;
     bool keepTestMatchPlayers = false;
     bool collectGarbage = true;

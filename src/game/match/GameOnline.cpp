@@ -44,11 +44,6 @@ std::shared_ptr<OnlineService> activeService()
     return OnlineServiceManager::instance().getService();
 }
 
-bool sameId(const CommandId& a, const CommandId& b)
-{
-    return a != kNoCommandId && a == b;
-}
-
 } // namespace
 
 void Game::ProcessOnlineUpdates()
@@ -94,12 +89,12 @@ void Game::ApplyServiceUpdate(OnlineService& service, const OnlineServiceUpdate&
         return;
     case OnlineServiceUpdate::GameModelSyncUpdate: SyncToRound(update); return;
     case OnlineServiceUpdate::MessageSendSuccess:
-        if (sameId(Network().fireHintId, update.getCommandId())) {
+        if (Network().fireHint.redeem(update.getCommandId())) {
             if (Records().fireState == FIRE_AWAITING_HINT)
                 Fire(FIRE_LAUNCH);
             Network().fireHintAck = 2;
         }
-        if (sameId(Network().modelUpdateId, update.getCommandId())) {
+        if (Network().modelUpdate.redeem(update.getCommandId())) {
             Network().internetHintShown = false;
             Network().modelUpdateAck = 2;
         }
@@ -127,8 +122,8 @@ SendFailure Game::TakeSendFailure(const CommandId& id)
 {
     cp_assertGameThread("Game::TakeSendFailure");
     SendFailure failure;
-    failure.fireHint = sameId(Network().fireHintId, id);
-    failure.modelUpdate = sameId(Network().modelUpdateId, id);
+    failure.fireHint = Network().fireHint.redeem(id);
+    failure.modelUpdate = Network().modelUpdate.redeem(id);
     if (!failure.fireHint && !failure.modelUpdate)
         return failure;
     if (failure.fireHint) {
@@ -248,7 +243,7 @@ void Game::SendFireHint()
     const std::shared_ptr<NetworkMessage> message = makeFireHintMessage(hint);
     service->sendMessage(message);
     if (getGameMode() == GAME_MODE_INTERNET) {
-        Network().fireHintId = message->getId();
+        Network().fireHint = Ticket(message->getId());
         Network().fireHintAck = 0;
     }
 }

@@ -46,9 +46,8 @@ void Game::TakeMatchMakerResult(OnlineService& service, const InternetMatchComma
     cp_assertGameThread("Game::TakeMatchMakerResult");
     // The answer the match reads is its own poll of the match's record (a status check is the
     // session's); the rest belong to the online menu, which asks again.
-    if (result.kind != InternetMatchMaker::GET_MATCH || result.commandId != matchPollId)
+    if (result.kind != InternetMatchMaker::GET_MATCH || !matchPoll.redeem(result.commandId))
         return;
-    matchPollId = {};
     const InternetMatch* polled = result.match();
     const std::shared_ptr<InternetMatch> match = service.getCurrentMatch();
     if (!result.success || !polled || !match || polled->id != match->id)
@@ -73,10 +72,10 @@ void Game::PollInternetMatch(OnlineService& service, double matchSeconds)
         return;
     }
     sinceMatchPoll += matchSeconds;
-    if (sinceMatchPoll < MATCH_POLL_SECONDS || matchPollId != std::array<uint8_t, 16>{})
+    if (sinceMatchPoll < MATCH_POLL_SECONDS || matchPoll.isPending())
         return;
     sinceMatchPoll = 0;
-    matchPollId = maker->postCommandWithParams(InternetMatchMaker::GET_MATCH, {{"match", match->id}}).id();
+    matchPoll = maker->postCommandWithParams(InternetMatchMaker::GET_MATCH, {{"match", match->id}});
 }
 
 bool Game::ProcessPushMessage(const std::map<std::string, std::string>& values)

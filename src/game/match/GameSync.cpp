@@ -136,7 +136,7 @@ void Game::SendModelUpdate()
     }
     UpdateModel();
     cp_log("Sending net model update for round %i\n", modelRound());
-    Network().modelUpdateId = service->sendModelUpdate();
+    Network().modelUpdate = Ticket(service->sendModelUpdate());
     Network().modelUpdateAck = 0;
 }
 

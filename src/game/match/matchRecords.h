@@ -6,7 +6,8 @@
 
 #include "game/tanks/Player.h"
 
-#include <array>
+#include "online/channel/Ticket.h"
+
 #include <cstdint>
 
 class StateHash;
@@ -47,11 +48,12 @@ struct NetworkHandOver {
     // The match has an online service; the service relays aim, moves and fire hints live.
     bool networked = false;
     bool liveMoves = false;
-    // The id of the fire hint sent (a CommandId), all zero when none was; 2 once acknowledged.
-    std::array<uint8_t, 16> fireHintId{};
+    // The fire hint sent to the backend, pending until the service answers it; 2 once
+    // acknowledged.
+    Ticket fireHint;
     int32_t fireHintAck = 0;
-    // The id of the model update sent (a CommandId); 2 once acknowledged.
-    std::array<uint8_t, 16> modelUpdateId{};
+    // The model update sent; 2 once acknowledged.
+    Ticket modelUpdate;
     int32_t modelUpdateAck = 0;
     // The round the replay catches up to, -1 when none.
     int32_t targetRound = -1;
