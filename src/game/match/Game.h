@@ -291,7 +291,7 @@ private:
     void SettleNetworkShot();
     void ApplyFireHint(const NetworkMessage& message);
     void AnswerDeviceBehind(OnlineService& service, int32_t received);
-    void EndMatchOutOfStep(const char* text);
+    void EndMatchOutOfStep(OutOfStep why);
     void FinishReplay();
     void LogReplayTerrainCheck() const;
     void ReplayNextMoveOrFire(int32_t round);

@@ -9,13 +9,19 @@
 #include "online/service/OnlineService.h"
 #include "online/service/OnlineServiceManager.h"
 #include "platform/cp_app.h"
+#include "platform/cp_box.h"
 #include "platform/cp_log.h"
+#include "scene/SceneManager.h"
 
 #include <optional>
 
 namespace {
 
 constexpr int32_t MAX_RELAYED_POWER = 100;
+constexpr const char* INCOMPATIBLE_MODEL =
+    "Your opponent is using an incompatible version of Kelvador. Please check the App Store for updates.";
+constexpr const char* OUT_OF_STEP =
+    "Your opponent's game could not be brought up to date with this match, so the match has ended.";
 
 } // namespace
 
@@ -52,8 +58,11 @@ void NetworkSession::Frame(Game& game)
             continue;
         }
         cp_log("Game: Got online service update: %s\n", update->name());
+        const bool inStep = Game::Network().endedOutOfStep == OutOfStep::No;
         if (!TakeOwnUpdate(game, *service, *update))
             game.ApplyServiceUpdate(*service, *update);
+        if (inStep)
+            TellOutOfStep(Game::Network().endedOutOfStep);
         break;
     }
     AfterUpdates(game, *service, timer.elapsed / 1000.0);
@@ -103,4 +112,14 @@ void NetworkSession::ProcessNonSyncUpdate(Game& game, const OnlineServiceUpdate&
     case GAME_DATA_MOVE_RIGHT: game.Send(command::RelayedMove{1}); return;
     default: cp_log("Unexpected Kelvador fluff or game data: %d\n", int(data->kind)); return;
     }
+}
+
+// The match ended itself, out of step with the other device: the player is told why and goes
+// back to the lobby, which leaves the match.
+void NetworkSession::TellOutOfStep(OutOfStep why)
+{
+    if (why == OutOfStep::No)
+        return;
+    cp_messageBox("Kelvador", why == OutOfStep::IncompatibleModel ? INCOMPATIBLE_MODEL : OUT_OF_STEP, true);
+    getSceneManager().SwitchTo("LAN");
 }

@@ -12,6 +12,7 @@
 #include <memory>
 
 class Game;
+enum class OutOfStep;
 struct InternetMatchCommandResult;
 class OnlineService;
 class OnlineServiceUpdate;
@@ -39,6 +40,7 @@ protected:
 private:
     // The other device's live aim or move: checked here and sent to the match as a command.
     void ProcessNonSyncUpdate(Game& game, const OnlineServiceUpdate& update);
+    static void TellOutOfStep(OutOfStep why);
 
     const int mode;
 };

@@ -40,6 +40,10 @@ enum FireState {
     FIRE_AWAITING_HINT = 9,
 };
 
+// Why the two devices of a local-network match cannot go on together: the other device sent a
+// model this game cannot read, or it stays behind whatever it is sent.
+enum class OutOfStep { No, IncompatibleModel, DeviceBehind };
+
 // The hand-over of a network match between this device and the other one, or the backend:
 // the sends awaiting their acknowledgement, the round to catch up to, the connection of a
 // local-network match and the hints shown. It differs between the two devices of one match,
@@ -73,8 +77,9 @@ struct NetworkHandOver {
     // device has answered that round with its own model; -1 and 0 once the two agree.
     int32_t staleRound = -1;
     int32_t staleAnswers = 0;
-    // The match was ended for being out of step with the other device; the lobby follows.
-    bool endedOutOfStep = false;
+    // The match was ended for being out of step with the other device, and why; the session
+    // tells the player and goes back to the lobby.
+    OutOfStep endedOutOfStep = OutOfStep::No;
 };
 
 struct MatchRecords {
