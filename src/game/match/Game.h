@@ -271,8 +271,7 @@ private:
     SendFailure TakeSendFailure(const CommandId& id);
     // What the backend tells an Internet match (GameOnlineInternet.cpp): the match maker's
     // answer of a poll of the match's record, a push (true: it names a newer state of this
-    // match, which the service now holds as the match's latest), a finished match record; a
-    // failed status check, which the session tells the player of, gives up a waiting fire.
+    // match, which the service now holds as the match's latest), a finished match record.
     void TakeMatchMakerResult(OnlineService& service, const InternetMatchCommandResult& result);
     bool ProcessPushMessage(const std::map<std::string, std::string>& values);
     // True when the turn and latest state name a newer state of this match, which the service
@@ -281,6 +280,8 @@ private:
     // This desktop has no push service: while the opponent plays, the match's record is asked
     // for every so often, and a newer turn in it is taken as a push would bring it.
     void PollInternetMatch(OnlineService& service, double matchSeconds);
+    // A fire that waits for the server is given up: the server refused its hint, or the
+    // session found the server closed or out of reach.
     void DropWaitingFire();
     void TakeFinishedInternetMatch();
     // This device's aim (kind 1 angle, 2 power, 3 weapon slot) or move (5 left, 6 right) for
