@@ -228,9 +228,12 @@ TEST_F(GameTest, NothingOfAMatchOutlivesIt)
     // A network match's hand-over, as a guest that lost its host in a catch-up leaves it.
     NetworkHandOver& network = getMatch().records.network;
     network.networked = network.liveMoves = true;
-    network.fireHintId.fill(7);
+    CommandId hint, model;
+    hint.fill(7);
+    model.fill(9);
+    network.fireHint = Ticket(hint);
     network.fireHintAck = network.modelUpdateAck = 2;
-    network.modelUpdateId.fill(9);
+    network.modelUpdate = Ticket(model);
     network.targetRound = 12;
     network.connectionState = 2;
     network.reconnectAttempts = 4;
@@ -255,9 +258,9 @@ TEST_F(GameTest, NothingOfAMatchOutlivesIt)
     const NetworkHandOver fresh;
     EXPECT_EQ(after.networked, fresh.networked);
     EXPECT_EQ(after.liveMoves, fresh.liveMoves);
-    EXPECT_EQ(after.fireHintId, fresh.fireHintId);
+    EXPECT_EQ(after.fireHint.id(), fresh.fireHint.id());
     EXPECT_EQ(after.fireHintAck, fresh.fireHintAck);
-    EXPECT_EQ(after.modelUpdateId, fresh.modelUpdateId);
+    EXPECT_EQ(after.modelUpdate.id(), fresh.modelUpdate.id());
     EXPECT_EQ(after.modelUpdateAck, fresh.modelUpdateAck);
     EXPECT_EQ(after.targetRound, fresh.targetRound);
     EXPECT_EQ(game().GetConnectionState(), fresh.connectionState);

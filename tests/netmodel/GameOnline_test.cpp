@@ -1,5 +1,5 @@
 // A local-network match with its online service: what the other device relays is applied
-// within one step and only when a tank can hold it; this device's own aim, moves and shots go
+// by the next step and only when a tank can hold it; this device's own aim, moves and shots go
 // to the other device; a lost connection is offered again by a host and sought again by a
 // guest, and a match that is over stays over.
 #include "LanMatchFixture.h"
@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <initializer_list>
 #include <memory>
 #include <thread>
 
@@ -49,6 +50,24 @@ protected:
     {
         Start(false);
         playerRecord(local).type = PLAYER_LOCAL;
+    }
+
+    // A real host on the loopback network as the match's service, answering with the model.
+    static std::shared_ptr<ENetOnlineService> HostOnLoopback(NetworkModel& answering, std::string& url)
+    {
+        auto host = std::make_shared<ENetOnlineService>(2, 7, 3, 0, 2);
+        host->login("ANN", "");
+        host->setModel(&answering);
+        EXPECT_TRUE(waitUntil([&] { return host->isLoggedIn() && host->getModel() == &answering; }));
+        OnlineServiceManager::instance().setService(host);
+        url = "enet://127.0.0.1:" + std::to_string(freeUdpPort());
+        EXPECT_EQ(host->hostMatch(url), url);
+        return host;
+    }
+    static bool Join(ENetOnlineService& guest, const std::string& url)
+    {
+        guest.login("BOB", "");
+        return waitUntil([&] { return guest.isLoggedIn(); }) && guest.joinMatch(url);
     }
 
     void Relay(const GameData& data)
@@ -122,6 +141,73 @@ TEST_F(GameOnlineTest, TheOtherPlayersAimAndMovesApplyWithinOneStepAndValuesOutO
     EXPECT_TRUE(service->sentMessages().empty()) << "nothing of the other player is relayed back";
 }
 
+// The other device's live aim and moves cross a real link on the loopback network and reach the
+// tank only through a step. A value out of range is dropped where the relay is read; one that
+// is carried out after the turn has passed to this device's player is dropped then.
+TEST_F(GameOnlineTest, TheOtherDevicesAimReachesTheTankOnlyThroughAStep)
+{
+    std::string url;
+    const auto host = HostOnLoopback(model, url);
+    StartWithPlayers(1);
+    ENetOnlineService guest(2, 7, 3, 0, 2);
+    ASSERT_TRUE(Join(guest, url));
+    // Frames whose time holds no step, until the log shows that the frame took the line's news.
+    auto framesUntilLogged = [this](const char* line) {
+        return waitUntil([this, line] {
+            getCommonFrameTimer().elapsed = 0;
+            getGame().Update();
+            return MainLog().find(line) != std::string::npos;
+        });
+    };
+    ASSERT_TRUE(framesUntilLogged("Game: Got online service update: PlayerJoined"));
+    ASSERT_EQ(getGame().GetCurrentTankIndex(), 0);
+    ASSERT_EQ(getGame().GetPhase(), PHASE_OVERVIEW);
+
+    Tank& tank = *getTank(0);
+    struct Aim {
+        double angle, power;
+        int32_t weapon, moveUnits;
+    } const before{tank.m_angle, tank.m_power, tank.m_weaponNumber, tank.m_moveUnits};
+    for (const GameData& data : std::initializer_list<GameData>{{GAME_DATA_ANGLE, 12345678},
+                                                                {GAME_DATA_POWER, 77},
+                                                                {GAME_DATA_WEAPON_SLOT, 4},
+                                                                {GAME_DATA_MOVE_RIGHT, 0},
+                                                                {GAME_DATA_ANGLE, 36000000},
+                                                                {GAME_DATA_POWER, 101},
+                                                                {GAME_DATA_WEAPON_SLOT, 10}})
+        guest.sendMessage(makeGameDataMessage(data));
+    ASSERT_TRUE(framesUntilLogged("Game: relayed weapon slot 10 out of range; dropped"));
+    EXPECT_NE(MainLog().find("Game: relayed angle 360.00000 out of range; dropped"), std::string::npos);
+    EXPECT_NE(MainLog().find("Game: relayed power 101 out of range; dropped"), std::string::npos);
+    EXPECT_EQ(tank.m_angle, before.angle);
+    EXPECT_EQ(tank.m_power, before.power);
+    EXPECT_EQ(tank.m_weaponNumber, before.weapon);
+    EXPECT_EQ(tank.m_moveUnits, before.moveUnits);
+    EXPECT_EQ(getGame().GetPhase(), PHASE_OVERVIEW) << "nothing reaches the match between its steps";
+
+    getGame().Step();
+    EXPECT_DOUBLE_EQ(tank.m_angle, 123.45678);
+    EXPECT_EQ(tank.m_power, 77);
+    EXPECT_EQ(tank.m_weaponNumber, 4);
+    EXPECT_EQ(tank.m_moveUnits, before.moveUnits - 1);
+    EXPECT_TRUE(tank.m_movingFlag);
+    EXPECT_EQ(getGame().GetPhase(), PHASE_TURN);
+
+    // Read in the other player's turn, carried out in this device's player's: a model of the
+    // next round, taken in the same frame, moves the match on at once.
+    guest.sendMessage(makeGameDataMessage({GAME_DATA_ANGLE, 20000000}));
+    guest.sendMessage(makeGameDataMessage({GAME_DATA_POWER, 102}));
+    ASSERT_TRUE(framesUntilLogged("Game: relayed power 102 out of range; dropped"));
+    const double ownAngle = getTank(1)->m_angle;
+    setCurrentTank(1);
+    getGame().Step();
+    EXPECT_DOUBLE_EQ(tank.m_angle, 123.45678);
+    EXPECT_EQ(getTank(1)->m_angle, ownAngle);
+    EXPECT_NE(MainLog().find("Game: the other device's aim or move came after its turn; dropped"), std::string::npos);
+    host->setModel(nullptr);
+    ASSERT_TRUE(waitUntil([&] { return host->getModel() == nullptr; }));
+}
+
 TEST_F(GameOnlineTest, ThisDevicesAimMovesAndShotGoToTheOtherDevice)
 {
     StartWithPlayers(0);
@@ -192,18 +278,11 @@ TEST_F(GameOnlineTest, AStepTakesNothingFromTheService)
 TEST_F(GameOnlineTest, AHostHeldBusyNeverHoldsUpAFrame)
 {
     HeldModel model;
-    auto host = std::make_shared<ENetOnlineService>(2, 7, 3, 0, 2);
-    host->login("ANN", "");
-    host->setModel(&model);
-    ASSERT_TRUE(waitUntil([&] { return host->isLoggedIn() && host->getModel() == &model; }));
-    OnlineServiceManager::instance().setService(host);
-    const std::string url = "enet://127.0.0.1:" + std::to_string(freeUdpPort());
-    ASSERT_EQ(host->hostMatch(url), url);
+    std::string url;
+    const auto host = HostOnLoopback(model, url);
     StartWithPlayers(0);
     ENetOnlineService guest(2, 7, 3, 0, 2);
-    guest.login("BOB", "");
-    ASSERT_TRUE(waitUntil([&] { return guest.isLoggedIn(); }));
-    ASSERT_TRUE(guest.joinMatch(url));
+    ASSERT_TRUE(Join(guest, url));
     ASSERT_TRUE(model.awaitHeld());
 
     host->updates.push(std::make_shared<OnlineServiceUpdate>(onlineupdate::Disconnected{}));

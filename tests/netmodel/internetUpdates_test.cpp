@@ -105,7 +105,7 @@ protected:
         MatchRecords& records = getMatch().records;
         records.phase = PHASE_FIRING;
         records.fireState = FIRE_AWAITING_HINT;
-        records.network.fireHintId = hint;
+        records.network.fireHint = Ticket(hint);
         records.network.fireHintAck = 0;
         showCommonSpinner(400, 300);
     }
@@ -320,4 +320,64 @@ TEST_F(InternetUpdatesTest, AHintTheServerNeverTookDropsTheFireAndTheList)
     EXPECT_EQ(getGame().GetPhase(), PHASE_TURN);
     EXPECT_FALSE(isCommonSpinnerShown());
     EXPECT_FALSE(sharedInternetMatchList().get());
+}
+
+// A refused send opens the box of what it was, and only that: the fire that waited for its
+// hint, the model update (with the server's sentence, or the connection's), a turn of another
+// match kept from an earlier run (with the server's sentence; without one there is nothing to
+// say), and a hint whose fire no longer waited.
+TEST_F(InternetUpdatesTest, ARefusedSendOpensTheBoxOfWhatItWas)
+{
+    StartPlaying();
+    const std::string unreachable =
+        "Unable to connect to game server. Please check your internet connection and try again.";
+    const struct {
+        const char* what;
+        uint8_t id;
+        bool fireWaits;
+        std::string notice;
+        std::string box; // the box's log line; empty for none
+    } cases[] = {
+        {"the fire's hint", 7, true, "", "Box \"Kelvador\": " + unreachable},
+        {"a hint no fire waits for", 7, false, "", ""},
+        {"the model update", 8, false, "", "Box \"Kelvador\": " + unreachable},
+        {"the model update, with a sentence", 8, false, "The match is over.", "Box \"Kelvador\": The match is over."},
+        {"an earlier run's turn", 9, false, "The match was deleted.", "Box \"Turn Not Sent\": The match was deleted."},
+        {"an earlier run's turn, with no sentence", 9, false, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MatchRecords& records = getMatch().records;
+        records.network.modelUpdate = Ticket(someId(8));
+        records.network.modelUpdateAck = 1;
+        if (c.fireWaits)
+            WaitForTheHint(someId(7));
+        else
+            records.network.fireHint = Ticket(someId(7));
+        const size_t start = MainLog().size();
+        Deliver(onlineupdate::MessageSendFailure{c.notice}, someId(c.id));
+        const std::string log = MainLog().substr(start);
+        EXPECT_EQ(occurrences(log, "Box \""), c.box.empty() ? 0u : 1u) << log;
+        if (!c.box.empty()) {
+            EXPECT_NE(log.find(c.box), std::string::npos) << log;
+        }
+        EXPECT_EQ(records.network.modelUpdateAck, c.id == 8 ? 0 : 1);
+        EXPECT_EQ(getGame().GetFireState(), FIRE_NONE);
+    }
+}
+
+// The service answers a send once: a failure reported after the model update was acknowledged
+// is no answer of it, and neither the player nor the online menu's list hears of it.
+TEST_F(InternetUpdatesTest, ASendTakesOneAnswer)
+{
+    StartPlaying();
+    MatchRecords& records = getMatch().records;
+    records.network.modelUpdate = Ticket(someId(8));
+    Deliver(onlineupdate::MessageSendSuccess{}, someId(8));
+    EXPECT_EQ(records.network.modelUpdateAck, 2);
+    const size_t start = MainLog().size();
+    Deliver(onlineupdate::MessageSendFailure{}, someId(8));
+    EXPECT_EQ(records.network.modelUpdateAck, 2);
+    EXPECT_TRUE(sharedInternetMatchList().get());
+    EXPECT_EQ(occurrences(MainLog().substr(start), "Box \""), 0u) << MainLog().substr(start);
 }

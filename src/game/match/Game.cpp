@@ -231,7 +231,7 @@ void Game::Start(bool withView)
     records.replaying = 0;
     discardFrameTime = false;
     sinceMatchPoll = 0;
-    matchPollId = {};
+    matchPoll.cancel();
 
     cp_makeDirectory(cp_tempPath("terrain").c_str());
 

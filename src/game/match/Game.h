@@ -13,7 +13,6 @@
 
 #include "scene/Scene.h"
 
-#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -48,6 +47,15 @@ void setCurrentInternetMatchId(const std::string& id);
 // (0.6 s), then while it zooms for the weapon (0.4 s) and a short delay (0.032 s).
 constexpr int32_t FIRE_REQUESTED_STEPS = 150;
 constexpr int32_t FIRE_READY_STEPS = 108;
+
+// What a send the server refused meant for the match: whose it was (this device's fire hint,
+// its model update, or neither: a turn kept from an earlier run) and whether a fire that waited
+// for the hint was given up.
+struct SendFailure {
+    bool fireHint = false;
+    bool fireDropped = false;
+    bool modelUpdate = false;
+};
 
 // What the match screen may do to the match it shows: ask it by commands, take what it tells,
 // and set how the scene plays it back (the frozen replay view, the speed), which is no part of
@@ -231,6 +239,9 @@ private:
     void Apply(const MatchCommand& command);
     void Tell(const MatchEvent& event) { events.push_back(event); }
     void LeaveOverview();
+    // The current tank while the other device's player has the turn; null (and logged) once
+    // it has passed to this device's player.
+    Tank* RelayedPlayersTank();
     void FireFromHint(const ShotRecord& shot);
     void FireStoredShot(int32_t round);
     // The firing machine's own step: the waits of a fire request, counted in fixed steps.
@@ -255,11 +266,12 @@ private:
     // the session of the match's mode, never within a step.
     void ProcessOnlineUpdates();
     void ApplyServiceUpdate(OnlineService& service, const OnlineServiceUpdate& update);
-    void ProcessNonSyncUpdate(const OnlineServiceUpdate& update);
-    void ShowConnectionError(const std::array<uint8_t, 16>& id, const std::string* notice = nullptr);
+    // A send the server refused (an Internet match): a fire waiting for its hint is given up
+    // and the online menu's list fetched again; the answer tells the session which box to show.
+    SendFailure TakeSendFailure(const CommandId& id);
     // What the backend tells an Internet match (GameOnlineInternet.cpp): the match maker's
-    // answer of a status check, a push (true: it names a newer state of this match, which the
-    // service now holds as the match's latest), a failed check, a finished match record.
+    // answer of a poll of the match's record, a push (true: it names a newer state of this
+    // match, which the service now holds as the match's latest), a finished match record.
     void TakeMatchMakerResult(OnlineService& service, const InternetMatchCommandResult& result);
     bool ProcessPushMessage(const std::map<std::string, std::string>& values);
     // True when the turn and latest state name a newer state of this match, which the service
@@ -268,7 +280,8 @@ private:
     // This desktop has no push service: while the opponent plays, the match's record is asked
     // for every so often, and a newer turn in it is taken as a push would bring it.
     void PollInternetMatch(OnlineService& service, double matchSeconds);
-    void CheckServerStatus(const InternetMatchCommandResult& result);
+    // A fire that waits for the server is given up: the server refused its hint, or the
+    // session found the server closed or out of reach.
     void DropWaitingFire();
     void TakeFinishedInternetMatch();
     // This device's aim (kind 1 angle, 2 power, 3 weapon slot) or move (5 left, 6 right) for
@@ -279,7 +292,7 @@ private:
     void SettleNetworkShot();
     void ApplyFireHint(const NetworkMessage& message);
     void AnswerDeviceBehind(OnlineService& service, int32_t received);
-    void EndMatchOutOfStep(const char* text);
+    void EndMatchOutOfStep(OutOfStep why);
     void FinishReplay();
     void LogReplayTerrainCheck() const;
     void ReplayNextMoveOrFire(int32_t round);
@@ -289,9 +302,9 @@ private:
     double speedFactor = 1.0;
     int32_t stopAfterShots = 0;
     bool discardFrameTime = false;
-    // Match time since the match's record was last asked for, and that request's id.
+    // Match time since the match's record was last asked for, and that request's ticket.
     double sinceMatchPoll = 0;
-    std::array<uint8_t, 16> matchPollId{};
+    Ticket matchPoll;
     bool savedWaveFlag = false;
     bool keepTestMatchPlayers = false;
     bool collectGarbage = true;

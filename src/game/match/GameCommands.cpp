@@ -6,6 +6,7 @@
 #include "Game.h"
 
 #include "game/tanks/Tank.h"
+#include "platform/cp_log.h"
 
 namespace {
 
@@ -58,6 +59,22 @@ void Game::Apply(const MatchCommand& command)
                    [this](const command::Pass&) { PassTurn(); },
                    [this](const command::FireHint& c) { FireFromHint(c.shot); },
                    [this](const command::ReplayShot& c) { FireStoredShot(c.round); },
+                   [this](const command::RelayedAngle& c) {
+                       if (Tank* tank = RelayedPlayersTank())
+                           tank->m_angle = c.degrees;
+                   },
+                   [this](const command::RelayedPower& c) {
+                       if (Tank* tank = RelayedPlayersTank())
+                           tank->m_power = c.power;
+                   },
+                   [this](const command::RelayedWeapon& c) {
+                       if (Tank* tank = RelayedPlayersTank())
+                           tank->m_weaponNumber = c.slot;
+                   },
+                   [this](const command::RelayedMove& c) {
+                       if (RelayedPlayersTank())
+                           MoveTank(c.direction < 0 ? -1 : 1);
+                   },
                    [this](const command::LeaveOverview&) { LeaveOverview(); },
                    [this](const command::WaitForOpponent&) {
                        MatchRecords& records = Records();
@@ -68,6 +85,17 @@ void Game::Apply(const MatchCommand& command)
                    [this](const command::ReplayTurn& c) { c.by < 0 ? PreviousTurn() : NextTurn(); },
                },
                command);
+}
+
+// The turn may have passed to this device's player since the relay was read: a model taken in
+// the same frame moves the match to its round at once. What the other player did is stale then.
+Tank* Game::RelayedPlayersTank()
+{
+    if (currentPlayerRecord().type == PLAYER_LOCAL) {
+        cp_log("Game: the other device's aim or move came after its turn; dropped\n");
+        return nullptr;
+    }
+    return currentTankPtr();
 }
 
 void Game::LeaveOverview()

@@ -1,10 +1,11 @@
 // What the online service reports during a network match, which the network session of the
 // match's mode (NetworkSession.h) takes once a frame, between the frame's steps: the other
-// device's models and fire hints, its live aim and moves, the outcome of this device's sends,
-// the connection of a local-network match, which a host offers again and a guest tries to
-// regain, and what the backend tells an Internet match (GameOnlineInternet.cpp). Values from
-// the other device are checked before they reach a tank. Hosting again is only asked of the
-// service; the message boxes open here, outside every step.
+// device's models and fire hints, the outcome of this device's sends, the connection of a
+// local-network match, which a host offers again and a guest tries to regain, and what the
+// backend tells an Internet match (GameOnlineInternet.cpp); and what this device relays to the
+// other one. The other device's live aim and moves are the session's own, which sends them to
+// the match as commands, and so are the message boxes: the match tells the session what a
+// refused send meant. Hosting again is only asked of the service.
 #include "Game.h"
 
 #include "gameRandom.h"
@@ -26,13 +27,10 @@
 #include "online/service/OnlineService.h"
 #include "online/service/OnlineServiceManager.h"
 #include "platform/cp_app.h"
-#include "platform/cp_box.h"
 #include "platform/cp_log.h"
-#include "scene/SceneManager.h"
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -40,18 +38,10 @@ namespace {
 
 // A relayed angle changes the shown angle when it moves by this much.
 constexpr double ANGLE_RELAY_STEP = 0.9;
-constexpr double MAX_RELAYED_POWER = 100;
-constexpr const char* CONNECTION_ERROR =
-    "Unable to connect to game server. Please check your internet connection and try again.";
 
 std::shared_ptr<OnlineService> activeService()
 {
     return OnlineServiceManager::instance().getService();
-}
-
-bool sameId(const CommandId& a, const CommandId& b)
-{
-    return a != kNoCommandId && a == b;
 }
 
 } // namespace
@@ -69,12 +59,6 @@ void Game::ApplyServiceUpdate(OnlineService& service, const OnlineServiceUpdate&
 {
     cp_assertGameThread("Game::ApplyServiceUpdate");
     switch (update.getKind()) {
-    case OnlineServiceUpdate::LoggedOut:
-        if (getGameMode() == GAME_MODE_INTERNET) {
-            cp_messageBox("Session Expired", "Your session has expired. Please log in again.", true);
-            getSceneManager().SwitchTo("ONLINEMENU");
-        }
-        return;
     case OnlineServiceUpdate::Shutdown:
         // The service stopped (the window lost focus) and forgot its session: a peer's
         // messages are refused until it has logged in again, which needs no password.
@@ -105,18 +89,15 @@ void Game::ApplyServiceUpdate(OnlineService& service, const OnlineServiceUpdate&
         return;
     case OnlineServiceUpdate::GameModelSyncUpdate: SyncToRound(update); return;
     case OnlineServiceUpdate::MessageSendSuccess:
-        if (sameId(Network().fireHintId, update.getCommandId())) {
+        if (Network().fireHint.redeem(update.getCommandId())) {
             if (Records().fireState == FIRE_AWAITING_HINT)
                 Fire(FIRE_LAUNCH);
             Network().fireHintAck = 2;
         }
-        if (sameId(Network().modelUpdateId, update.getCommandId())) {
+        if (Network().modelUpdate.redeem(update.getCommandId())) {
             Network().internetHintShown = false;
             Network().modelUpdateAck = 2;
         }
-        return;
-    case OnlineServiceUpdate::MessageSendFailure:
-        ShowConnectionError(update.getCommandId(), update.text());
         return;
     case OnlineServiceUpdate::PushMessageReceived:
         if (const auto* push = update.get<onlineupdate::PushMessageReceived>()) {
@@ -137,74 +118,24 @@ void Game::ApplyServiceUpdate(OnlineService& service, const OnlineServiceUpdate&
     }
 }
 
-// The other device's player aims or moves. Only while it is that player's turn, and only
-// values a tank can hold: anything else is logged and dropped.
-void Game::ProcessNonSyncUpdate(const OnlineServiceUpdate& update)
+SendFailure Game::TakeSendFailure(const CommandId& id)
 {
-    cp_assertGameThread("Game::ProcessNonSyncUpdate");
-    LeaveOverview();
-    if (currentPlayerRecord().type == PLAYER_LOCAL)
-        return;
-    const auto message = update.message();
-    if (!message)
-        return;
-    const std::optional<GameData> data = readGameData(*message);
-    Tank* tank = currentTankPtr();
-    if (!data || !tank)
-        return;
-    switch (data->kind) {
-    case GAME_DATA_ANGLE: {
-        const double angle = data->value / 100000.0;
-        if (angle < 0 || angle >= 360) {
-            cp_log("Game: relayed angle %.5f out of range; dropped\n", angle);
-            return;
-        }
-        tank->m_angle = angle;
-        return;
-    }
-    case GAME_DATA_POWER:
-        if (data->value < 0 || data->value > MAX_RELAYED_POWER) {
-            cp_log("Game: relayed power %d out of range; dropped\n", int(data->value));
-            return;
-        }
-        tank->m_power = data->value;
-        return;
-    case GAME_DATA_WEAPON_SLOT:
-        if (data->value < 0 || data->value >= inventoryCount(currentPlayerRecord())) {
-            cp_log("Game: relayed weapon slot %d out of range; dropped\n", int(data->value));
-            return;
-        }
-        tank->m_weaponNumber = data->value;
-        return;
-    case GAME_DATA_MOVE_LEFT: MoveTankLeft(); return;
-    case GAME_DATA_MOVE_RIGHT: MoveTankRight(); return;
-    default: cp_log("Unexpected Kelvador fluff or game data: %d\n", int(data->kind)); return;
-    }
-}
-
-void Game::ShowConnectionError(const std::array<uint8_t, 16>& id, const std::string* notice)
-{
-    cp_assertGameThread("Game::ShowConnectionError");
-    if (getGameMode() == GAME_MODE_LAN)
-        return;
-    const bool hint = sameId(Network().fireHintId, id), model = sameId(Network().modelUpdateId, id);
-    // A turn of another match, kept from an earlier run, that the server refused for good.
-    if (!hint && !model && notice && !notice->empty())
-        cp_messageBox("Turn Not Sent", notice->c_str(), true);
-    if (!hint && !model)
-        return;
-    if (hint && Records().fireState == FIRE_AWAITING_HINT) {
-        cp_messageBox("Kelvador", CONNECTION_ERROR, true);
+    cp_assertGameThread("Game::TakeSendFailure");
+    SendFailure failure;
+    failure.fireHint = Network().fireHint.redeem(id);
+    failure.modelUpdate = Network().modelUpdate.redeem(id);
+    if (!failure.fireHint && !failure.modelUpdate)
+        return failure;
+    if (failure.fireHint) {
+        failure.fireDropped = Records().fireState == FIRE_AWAITING_HINT;
         DropWaitingFire();
-    }
-    if (hint)
         Network().fireHintAck = 0;
-    if (model) {
-        cp_messageBox("Kelvador", notice && !notice->empty() ? notice->c_str() : CONNECTION_ERROR, true);
-        Network().modelUpdateAck = 0;
     }
+    if (failure.modelUpdate)
+        Network().modelUpdateAck = 0;
     // The online menu asks the server for the player's matches again.
     resetSharedInternetMatchList();
+    return failure;
 }
 
 // This device's player aims or moves: the other device of a local-network match is told at
@@ -312,7 +243,7 @@ void Game::SendFireHint()
     const std::shared_ptr<NetworkMessage> message = makeFireHintMessage(hint);
     service->sendMessage(message);
     if (getGameMode() == GAME_MODE_INTERNET) {
-        Network().fireHintId = message->getId();
+        Network().fireHint = Ticket(message->getId());
         Network().fireHintAck = 0;
     }
 }

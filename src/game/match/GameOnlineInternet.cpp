@@ -1,7 +1,7 @@
 // What an Internet match hears from the backend while it is played: pushes of the match's new
 // turns (and of the player's other matches, for the online menu's list), changed match
-// records, and the answer of the server's status check; and how a finished match record ends
-// the match it names. A push is outside input: its ids and turn must have the backend's form
+// records, and the answers of its own polls of the match's record; and how a finished match
+// record ends the match it names. A push is outside input: its ids and turn must have the backend's form
 // before the match asks for the state they name.
 #include "Game.h"
 
@@ -11,9 +11,7 @@
 #include "online/internetmatch/SharedInternetMatchList.h"
 #include "online/service/OnlineService.h"
 #include "online/service/OnlineServiceManager.h"
-#include "game/match/serverAnswers.h"
 #include "platform/cp_app.h"
-#include "platform/cp_box.h"
 #include "platform/cp_log.h"
 #include "platform/cp_push.h"
 #include "platform/cp_time.h"
@@ -24,7 +22,6 @@
 
 namespace {
 
-constexpr const char* kConnectionFailed = "Connection Failed";
 // How often, in match time, an Internet match asks for its record while the opponent plays.
 constexpr double MATCH_POLL_SECONDS = 15;
 
@@ -47,15 +44,10 @@ const std::string* pushValue(const std::map<std::string, std::string>& values, c
 void Game::TakeMatchMakerResult(OnlineService& service, const InternetMatchCommandResult& result)
 {
     cp_assertGameThread("Game::TakeMatchMakerResult");
-    // The answers the match reads are the status checks of the client's own and its own polls
-    // of the match's record; the rest belong to the online menu, which asks again.
-    if (result.kind == InternetMatchMaker::GET_SERVER_STATUS) {
-        CheckServerStatus(result);
+    // The answer the match reads is its own poll of the match's record (a status check is the
+    // session's); the rest belong to the online menu, which asks again.
+    if (result.kind != InternetMatchMaker::GET_MATCH || !matchPoll.redeem(result.commandId))
         return;
-    }
-    if (result.kind != InternetMatchMaker::GET_MATCH || result.commandId != matchPollId)
-        return;
-    matchPollId = {};
     const InternetMatch* polled = result.match();
     const std::shared_ptr<InternetMatch> match = service.getCurrentMatch();
     if (!result.success || !polled || !match || polled->id != match->id)
@@ -80,10 +72,10 @@ void Game::PollInternetMatch(OnlineService& service, double matchSeconds)
         return;
     }
     sinceMatchPoll += matchSeconds;
-    if (sinceMatchPoll < MATCH_POLL_SECONDS || matchPollId != std::array<uint8_t, 16>{})
+    if (sinceMatchPoll < MATCH_POLL_SECONDS || matchPoll.isPending())
         return;
     sinceMatchPoll = 0;
-    matchPollId = maker->postCommandWithParams(InternetMatchMaker::GET_MATCH, {{"match", match->id}}).id();
+    matchPoll = maker->postCommandWithParams(InternetMatchMaker::GET_MATCH, {{"match", match->id}});
 }
 
 bool Game::ProcessPushMessage(const std::map<std::string, std::string>& values)
@@ -129,35 +121,6 @@ bool Game::TakeNewerMatchState(const std::string& latest, int32_t turn)
     newer.latestStateId = latest;
     service->setMatch(newer);
     return true;
-}
-
-void Game::CheckServerStatus(const InternetMatchCommandResult& result)
-{
-    cp_assertGameThread("Game::CheckServerStatus");
-    const ServerStatus* answer = result.serverStatus();
-    if (!result.success || !answer) {
-        cp_log("Status Check: connection timed out\n");
-        cp_messageBox(kConnectionFailed, ParseOnlineService::UNREACHABLE_MESSAGE, true);
-    } else {
-        try {
-            const ServerStatusAnswer status = readServerStatus(*answer);
-            const std::string& version = answer->at("ver");
-            if (status.open && !isGameTooOld(status.lowestVersion))
-                return;
-            if (status.open) {
-                cp_log("Status Check: Version check failed: %s\n", version.c_str());
-                cp_messageBox("Kelvador", status.closedMessage.c_str(), true);
-            } else {
-                cp_log("Status Check: Server closed (%s): %s\n", version.c_str(), status.closedMessage.c_str());
-                cp_messageBox(kConnectionFailed, status.closedMessage.c_str(), true);
-            }
-        } catch (const std::exception& error) {
-            cp_log("Status Check: Invalid response: %s\n", error.what());
-            cp_messageBox(kConnectionFailed, ParseOnlineService::INVALID_RESPONSE_MESSAGE, true);
-        }
-    }
-    resetSharedInternetMatchList();
-    DropWaitingFire();
 }
 
 // A shot that waits for the server to take its fire hint is given up: the player has the turn

@@ -395,10 +395,7 @@ void Game::Fire(int kind)
     case FIRE_READY: records.fireWait = FIRE_READY_STEPS; return;
     case FIRE_AWAITING_HINT: {
         // Only an Internet match waits for its fire hint to be handed over.
-        bool hintSent = false;
-        for (uint8_t b : Network().fireHintId)
-            hintSent = hintSent || b != 0;
-        if (hintSent && !records.replaying && Network().fireHintAck == 0)
+        if (Network().fireHint.isPending() && !records.replaying)
             return;
         records.fireState = FIRE_LAUNCH;
         LaunchShot();

@@ -28,7 +28,6 @@
 #include "online/service/OnlineServiceManager.h"
 #include "platform/audio/cp_sound.h"
 #include "platform/cp_app.h"
-#include "platform/cp_box.h"
 #include "platform/cp_log.h"
 #include "scene/SceneManager.h"
 
@@ -59,11 +58,6 @@ constexpr int32_t REPLAY_MOVE_UNITS = 4;
 // took the answer sends its later rounds; one that sends the same old round again after this
 // many answers cannot take this match's model.
 constexpr int32_t MAX_CATCH_UP_ANSWERS = 5;
-
-constexpr const char* INCOMPATIBLE_MODEL =
-    "Your opponent is using an incompatible version of Kelvador. Please check the App Store for updates.";
-constexpr const char* OUT_OF_STEP =
-    "Your opponent's game could not be brought up to date with this match, so the match has ended.";
 
 // The terrain of a stored snapshot, redrawn with the generator seeded as the match's terrain.
 bool restoreTerrainSnapshot(const TerrainBlock& block, uint32_t terrainSeed)
@@ -136,7 +130,7 @@ void Game::SendModelUpdate()
     }
     UpdateModel();
     cp_log("Sending net model update for round %i\n", modelRound());
-    Network().modelUpdateId = service->sendModelUpdate();
+    Network().modelUpdate = Ticket(service->sendModelUpdate());
     Network().modelUpdateAck = 0;
 }
 
@@ -172,7 +166,7 @@ void Game::SyncToRound(const OnlineServiceUpdate& update)
             // The other device goes on from a round this one cannot read: each would wait for
             // the other for ever.
             if (getGameMode() == GAME_MODE_LAN)
-                EndMatchOutOfStep(INCOMPATIBLE_MODEL);
+                EndMatchOutOfStep(OutOfStep::IncompatibleModel);
             return;
         }
         Network().staleRound = -1;
@@ -219,7 +213,7 @@ void Game::AnswerDeviceBehind(OnlineService& service, int32_t received)
         network.staleAnswers = 0;
     }
     if (network.staleAnswers >= MAX_CATCH_UP_ANSWERS) {
-        EndMatchOutOfStep(OUT_OF_STEP);
+        EndMatchOutOfStep(OutOfStep::DeviceBehind);
         return;
     }
     ++network.staleAnswers;
@@ -228,16 +222,15 @@ void Game::AnswerDeviceBehind(OnlineService& service, int32_t received)
 }
 
 // The two devices cannot agree on the match any more: rather than both waiting for ever, the
-// player is told and goes back to the lobby, which leaves the match.
-void Game::EndMatchOutOfStep(const char* text)
+// match is over for the service; the session tells the player and goes back to the lobby, which
+// leaves the match.
+void Game::EndMatchOutOfStep(OutOfStep why)
 {
-    if (Network().endedOutOfStep)
+    if (Network().endedOutOfStep != OutOfStep::No)
         return;
     cp_log("Game: the match cannot go on with the other device; back to the lobby\n");
-    Network().endedOutOfStep = true;
+    Network().endedOutOfStep = why;
     Network().connectionState = 4;
-    cp_messageBox("Kelvador", text, true);
-    getSceneManager().SwitchTo("LAN");
 }
 
 // The other device fires: its shot record for the model's round goes onto the current tank,

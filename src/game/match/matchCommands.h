@@ -1,9 +1,9 @@
 // What the match is asked to do, and what it tells of what happened. Whoever asks (the person
-// through the match screen, the computer player, the other device's fire hint, the replay of a
-// stored round) sends a command; the match takes all waiting commands at one point of its step,
-// so a command lands at the same step however and whenever it was sent. What the match did that
-// the screen shows comes back as events, which the screen takes once a frame: the match never
-// calls its screen. Plain records; game thread only.
+// through the match screen, the computer player, the other device's fire hint and live aim, the
+// replay of a stored round) sends a command; the match takes all waiting commands at one point
+// of its step, so a command lands at the same step however and whenever it was sent. What the
+// match did that the screen shows comes back as events, which the screen takes once a frame:
+// the match never calls its screen. Plain records; game thread only.
 #pragma once
 
 #include "game/tanks/Player.h"
@@ -51,6 +51,22 @@ struct FireHint {
 struct ReplayShot {
     int32_t round;
 };
+// The other device's player aims or moves in its own turn, as its device relays it live. The
+// values were checked where the relay was read; they are carried out only while that player
+// still has the turn. The angle keeps the relay's hundred-thousandths of a degree.
+struct RelayedAngle {
+    double degrees;
+};
+struct RelayedPower {
+    int32_t power;
+};
+struct RelayedWeapon {
+    int32_t slot;
+};
+// -1 left, +1 right.
+struct RelayedMove {
+    int32_t direction;
+};
 // The round-start overview is over: the turn begins.
 struct LeaveOverview {};
 // The Internet opponent has the turn.
@@ -64,7 +80,9 @@ struct ReplayTurn {
 
 using MatchCommand = std::variant<command::Angle, command::TurnAngle, command::Power, command::StepPower,
                                   command::Weapon, command::StepWeapon, command::Move, command::Fire, command::Pass,
-                                  command::FireHint, command::ReplayShot, command::LeaveOverview,
+                                  command::FireHint, command::ReplayShot, command::RelayedAngle,
+                                  command::RelayedPower, command::RelayedWeapon, command::RelayedMove,
+                                  command::LeaveOverview,
                                   command::WaitForOpponent, command::ReplayTurn>;
 
 namespace matchEvent {

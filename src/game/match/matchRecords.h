@@ -6,7 +6,8 @@
 
 #include "game/tanks/Player.h"
 
-#include <array>
+#include "online/channel/Ticket.h"
+
 #include <cstdint>
 
 class StateHash;
@@ -39,6 +40,10 @@ enum FireState {
     FIRE_AWAITING_HINT = 9,
 };
 
+// Why the two devices of a local-network match cannot go on together: the other device sent a
+// model this game cannot read, or it stays behind whatever it is sent.
+enum class OutOfStep { No, IncompatibleModel, DeviceBehind };
+
 // The hand-over of a network match between this device and the other one, or the backend:
 // the sends awaiting their acknowledgement, the round to catch up to, the connection of a
 // local-network match and the hints shown. It differs between the two devices of one match,
@@ -47,11 +52,12 @@ struct NetworkHandOver {
     // The match has an online service; the service relays aim, moves and fire hints live.
     bool networked = false;
     bool liveMoves = false;
-    // The id of the fire hint sent (a CommandId), all zero when none was; 2 once acknowledged.
-    std::array<uint8_t, 16> fireHintId{};
+    // The fire hint sent to the backend, pending until the service answers it; 2 once
+    // acknowledged.
+    Ticket fireHint;
     int32_t fireHintAck = 0;
-    // The id of the model update sent (a CommandId); 2 once acknowledged.
-    std::array<uint8_t, 16> modelUpdateId{};
+    // The model update sent; 2 once acknowledged.
+    Ticket modelUpdate;
     int32_t modelUpdateAck = 0;
     // The round the replay catches up to, -1 when none.
     int32_t targetRound = -1;
@@ -71,8 +77,9 @@ struct NetworkHandOver {
     // device has answered that round with its own model; -1 and 0 once the two agree.
     int32_t staleRound = -1;
     int32_t staleAnswers = 0;
-    // The match was ended for being out of step with the other device; the lobby follows.
-    bool endedOutOfStep = false;
+    // The match was ended for being out of step with the other device, and why; the session
+    // tells the player and goes back to the lobby.
+    OutOfStep endedOutOfStep = OutOfStep::No;
 };
 
 struct MatchRecords {
