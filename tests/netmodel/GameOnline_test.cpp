@@ -24,6 +24,7 @@ namespace {
 // The peer transport relays live; the test back end records what is sent.
 class LiveService : public TestService {
 public:
+    ~LiveService() override { stopWorker(); }
     bool isRealtime() override { return true; }
 };
 
