@@ -273,7 +273,7 @@ TEST_F(GameOnlineTest, FocusLossStopsThePeerLinkAndTheHostOffersTheMatchAgain)
     ASSERT_TRUE(service->waitForEvents([](const std::vector<std::string>& events) {
         return std::find(events.begin(), events.end(), "stop") != events.end();
     }));
-    ASSERT_TRUE(waitUntil([this] {
+    ASSERT_TRUE(waitUntil([] {
         Frame();
         return getGame().GetConnectionState() == 1;
     }));
