@@ -97,9 +97,14 @@ void KelvadorNetworkModel::resetLocked()
     record = fresh;
 }
 
+std::shared_ptr<NetworkMessage> KelvadorNetworkModel::makeModelMessage() const
+{
+    return std::make_shared<NetworkMessage>(NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, payloadSize(includeTerrainData()));
+}
+
 void KelvadorNetworkModel::newMessageLocked()
 {
-    message = std::make_shared<NetworkMessage>(NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, payloadSize(includeTerrainData()));
+    message = makeModelMessage();
     messageHeld = std::make_shared<std::atomic<bool>>(false);
 }
 

@@ -76,6 +76,7 @@ public:
 
 private:
     void resetLocked();
+    std::shared_ptr<NetworkMessage> makeModelMessage() const;
     void newMessageLocked();
     std::string playerMetadataLocked(int player) const;
 
