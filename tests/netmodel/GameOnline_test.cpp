@@ -25,6 +25,7 @@ namespace {
 // The peer transport relays live; the test back end records what is sent.
 class LiveService : public TestService {
 public:
+    ~LiveService() override { stopWorker(); }
     bool isRealtime() override { return true; }
 };
 
@@ -351,7 +352,7 @@ TEST_F(GameOnlineTest, FocusLossStopsThePeerLinkAndTheHostOffersTheMatchAgain)
     ASSERT_TRUE(service->waitForEvents([](const std::vector<std::string>& events) {
         return std::find(events.begin(), events.end(), "stop") != events.end();
     }));
-    ASSERT_TRUE(waitUntil([this] {
+    ASSERT_TRUE(waitUntil([] {
         Frame();
         return getGame().GetConnectionState() == 1;
     }));

@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -151,6 +153,29 @@ TEST_F(NetworkModelTest, TheMessageIsReusedOnlyWhenNobodyElseHoldsIt)
     EXPECT_EQ(third.get(), address);
     // A message of its own for the outbox and the game.
     EXPECT_NE(third->getId(), secondId);
+}
+
+// The peer's thread reads a message the game thread's model made and lets it go; the model
+// learns that from the message alone (the flag below orders nothing) and writes it again only
+// after the reads. The thread sanitizer's build tells a write that could meet them.
+TEST_F(NetworkModelTest, AMessageLetGoOnAnotherThreadIsWrittenAgainOnlyAfterItsReads)
+{
+    auto handed = model.toNetworkMessage();
+    const NetworkMessage* address = handed.get();
+    std::atomic<bool> letGo{false};
+    uint32_t readBack = 0;
+    std::thread peer([&, message = std::move(handed)]() mutable {
+        for (size_t i = 0; i < message->getPayloadLength(); ++i)
+            readBack += message->payloadBytes()[i];
+        readBack += message->getId()[0];
+        message.reset();
+        letGo.store(true, std::memory_order_relaxed);
+    });
+    while (!letGo.load(std::memory_order_relaxed))
+        std::this_thread::yield();
+    EXPECT_EQ(model.toNetworkMessage().get(), address);
+    peer.join();
+    EXPECT_GT(readBack, 0u);
 }
 
 TEST_F(NetworkModelTest, TheMessageCarriesTheScoresOfTheLastStoredRound)

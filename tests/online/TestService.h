@@ -19,11 +19,7 @@
 class TestService : public OnlineService {
 public:
     explicit TestService(std::string serviceName = "test") : OnlineService(2, 7, 3, 2), serviceName(std::move(serviceName)) {}
-    ~TestService() override
-    {
-        openGate();
-        shutdownWorker();
-    }
+    ~TestService() override { stopWorker(); }
 
     // The answer to each message; SEND_OK when unset. Runs on the worker.
     std::function<int32_t(const NetworkMessage&)> answer;
@@ -56,6 +52,15 @@ public:
     std::shared_ptr<const boost::property_tree::ptree> getPlayerMetadata(const std::string&) override { return nullptr; }
 
     using OnlineService::enqueueCommand;
+
+    // Opens the gate and waits for the worker to end. A subclass calls it first in its own
+    // destructor: the worker calls virtual functions, and each destructor that ends changes
+    // the object's type under it.
+    void stopWorker()
+    {
+        openGate();
+        shutdownWorker();
+    }
 
 protected:
     int32_t doSendMessage(std::shared_ptr<NetworkMessage> message) override;

@@ -16,6 +16,7 @@ public:
     WatchedService(std::atomic<bool>& destroyed, std::thread::id& destroyedOn) : destroyed(destroyed), destroyedOn(destroyedOn) {}
     ~WatchedService() override
     {
+        stopWorker();
         destroyedOn = std::this_thread::get_id();
         destroyed = true;
     }

@@ -165,13 +165,23 @@ TEST(Png, HeadersClaimingMoreThanTheFileHoldsAreRefusedBeforeAllocating)
     EXPECT_TRUE(loaded.empty());
 }
 
+// ThreadSanitizer's operator new ends the process on a failed allocation instead of throwing
+// std::bad_alloc, whatever allocator_may_return_null says (that option reaches malloc only), so
+// the failure this case looks for cannot happen there.
+[[maybe_unused]] constexpr const char* kNoBadAllocUnderThreadSanitizer =
+    "ThreadSanitizer's operator new never throws std::bad_alloc";
+
 TEST(Png, RunningOutOfMemoryIsAFailedLoad)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#elif defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << kNoBadAllocUnderThreadSanitizer;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
     GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#elif __has_feature(thread_sanitizer)
+    GTEST_SKIP() << kNoBadAllocUnderThreadSanitizer;
 #endif
 #endif
     TempFolders folders;

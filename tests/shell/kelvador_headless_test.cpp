@@ -1161,10 +1161,12 @@ TEST(Windowed, AWindowTheUserSizesIsDrawnAsAStartAtThatSize)
     ASSERT_EQ(runGame("--headless --size 960x640 --frames 300 --scene TITLE --screenshot " + fresh), 0);
     // The frames count from the title's start, and the window is sized as soon as the title's
     // first frame is drawn: 500 frames outlast that and the new art even on a busy machine,
-    // where a window's frames are slow enough to need twice the usual time.
+    // where a window's frames are slow enough to need twice the usual time. The headless run's
+    // log goes first: its first frame would send the size while the window's game still loads,
+    // and a game that starts at the new size never starts its display again.
     const std::string log = folders.Save("log.txt");
-    writeTextFile(script, std::string(KELVADOR_EXE) + " --size 1280x720 --frames 500 --scene TITLE --screenshot " +
-                              shot + " &\ngame=$!\n"
+    writeTextFile(script, "rm -f '" + log + "'\n" + KELVADOR_EXE +
+                              " --size 1280x720 --frames 500 --scene TITLE --screenshot " + shot + " &\ngame=$!\n"
                               "window=$(xdotool search --sync --name Kelvador | head -n 1)\n"
                               "until grep -q 'Start-up: first frame' '" + log + "' 2>/dev/null; do sleep 0.2; done\n"
                               "xdotool windowsize \"$window\" 960 640\n"

@@ -59,7 +59,7 @@ KelvadorNetworkModel& KelvadorNetworkModel::instance()
 KelvadorNetworkModel::KelvadorNetworkModel()
 {
     resetLocked();
-    message = makeModelMessage();
+    newMessageLocked();
 }
 
 bool KelvadorNetworkModel::includeTerrainData()
@@ -77,7 +77,7 @@ void KelvadorNetworkModel::setIncludeTerrainData(bool include)
     g_includeTerrainData = include;
     std::lock_guard<std::mutex> guard(lock);
     resetLocked();
-    message = makeModelMessage();
+    newMessageLocked();
 }
 
 void KelvadorNetworkModel::reset()
@@ -102,12 +102,22 @@ std::shared_ptr<NetworkMessage> KelvadorNetworkModel::makeModelMessage() const
     return std::make_shared<NetworkMessage>(NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, payloadSize(includeTerrainData()));
 }
 
+void KelvadorNetworkModel::newMessageLocked()
+{
+    message = makeModelMessage();
+    messageHeld = std::make_shared<std::atomic<bool>>(false);
+}
+
 std::shared_ptr<NetworkMessage> KelvadorNetworkModel::toNetworkMessage()
 {
     std::lock_guard<std::mutex> guard(lock);
     const bool withTerrain = includeTerrainData();
-    if (!message || message.use_count() > 1 || message->getPayloadLength() != payloadSize(withTerrain))
-        message = makeModelMessage();
+    // The message is written again only once every pointer handed out is gone. A use count
+    // cannot tell that to this thread (it is read with relaxed order, so the last holder's reads
+    // on the worker or the peer's thread need not have ended); the held flag is cleared with
+    // release order by the last holder and read here with acquire order.
+    if (messageHeld->load(std::memory_order_acquire) || message->getPayloadLength() != payloadSize(withTerrain))
+        newMessageLocked();
     else
         message->renewId(); // every model update is a message of its own to the outbox and the game
 
@@ -116,7 +126,10 @@ std::shared_ptr<NetworkMessage> KelvadorNetworkModel::toNetworkMessage()
     message->setScore(1, scored ? record.roundShots[record.round - 1][1].score : 0);
     record.version = withTerrain ? MODEL_VERSION_WITH_TERRAIN : MODEL_VERSION;
     writeModelPayload(record, withTerrain, message->payloadBytes());
-    return message;
+    messageHeld->store(true, std::memory_order_relaxed);
+    return std::shared_ptr<NetworkMessage>(message.get(), [kept = message, held = messageHeld](NetworkMessage*) {
+        held->store(false, std::memory_order_release);
+    });
 }
 
 void KelvadorNetworkModel::FromNetworkMessage(const NetworkMessage& incoming)

@@ -10,6 +10,7 @@
 #include "core/RandomSeedListener.h"
 #include "online/netmodel/NetworkModel.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -76,9 +77,12 @@ public:
 private:
     void resetLocked();
     std::shared_ptr<NetworkMessage> makeModelMessage() const;
+    void newMessageLocked();
     std::string playerMetadataLocked(int player) const;
 
     mutable std::mutex lock;
     MatchModelRecord record;
+    // The message last made, and whether a pointer handed out to it is still held anywhere.
     std::shared_ptr<NetworkMessage> message;
+    std::shared_ptr<std::atomic<bool>> messageHeld;
 };
