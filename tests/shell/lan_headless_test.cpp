@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -48,6 +49,10 @@ constexpr int kPace = 4;
 
 constexpr int kInviteX = 310, kInviteY = 405; // the player list's invite button
 constexpr int kAcceptX = 527, kAcceptY = 314; // the received box's accept button
+// The match panel's move and angle buttons.
+constexpr int kMoveX = 42, kAngleX = 552, kPanelY = 430;
+// The angle the host's tank begins every match with.
+constexpr double kHostsFirstAngle = 300;
 
 class LanDevice {
 public:
@@ -84,6 +89,39 @@ public:
         for (int frame = 600; frame < 12000; frame += 400)
             events += std::to_string(frame) + " TOUCHDOWN" + at + std::to_string(frame + 45) + " TOUCHUP" + at;
         run(frames, events, {"--autoplay", "--draw-from", std::to_string(frames)});
+    }
+    // Starts the lobby for a match that a person plays on this device, by taps and keys: the
+    // invite point is pressed as for the computer's match, and from the frame given on, every
+    // few seconds of game time, the person turns the angle two steps up, moves the tank one
+    // step right and fires. The same presses pick weapons in the shop and end the first look
+    // over the land, wherever in them the match has got to.
+    void startPersonsMatch(int frames, int x, int y, int aimFrom)
+    {
+        std::string events;
+        const std::string at = " 256 1 " + std::to_string(x) + " " + std::to_string(y) + " 0 0\n";
+        for (int frame = 600; frame < aimFrom; frame += 400)
+            events += std::to_string(frame) + " TOUCHDOWN" + at + std::to_string(frame + 45) + " TOUCHUP" + at;
+        const auto key = [&events](int frame, const char* name) {
+            events += std::to_string(frame) + " KEYDOWN " + name + " 0 0 0 0 0\n" + std::to_string(frame + 1) +
+                      " KEYUP " + name + " 0 0 0 0 0\n";
+        };
+        const auto turnAngle = [&](int frame) {
+            events += tapEvents(frame, kAngleX, kPanelY);
+            key(frame + 6, "LEFT");
+            key(frame + 8, "LEFT");
+            key(frame + 10, "RETURN");
+        };
+        // A burst that meets the first look over the land ends it with the first return and
+        // turns the angle with the second.
+        for (int frame = aimFrom; frame < frames - 400; frame += 500) {
+            turnAngle(frame);
+            events += tapEvents(frame + 14, kMoveX, kPanelY);
+            key(frame + 20, "RIGHT");
+            key(frame + 180, "RETURN");
+            turnAngle(frame + 190);
+            key(frame + 300, "SPACE");
+        }
+        run(frames, events, {"--draw-from", std::to_string(frames)});
     }
     // The guest's game of a match may be another build of the same code, with that build's
     // resource folder (scripts/lan-compilers plays a g++ build against a clang one).
@@ -288,6 +326,40 @@ TEST(LanMatch, TwoGamesPlayAWholeMatchAndAgreeOnEveryShot)
         EXPECT_EQ(log->find("via replay"), std::string::npos) << "no device needed to catch up";
         EXPECT_EQ(log->find("out of range"), std::string::npos);
     }
+}
+
+// A person plays the host's turns: the angle and the move reach the guest's game while the
+// host aims, through the match's steps, before the shot's own record overrides them; so the
+// guest's tank stands where the host's fired from. Both then agree on the shot.
+TEST(LanMatch, AHostPersonsLiveAimReachesTheGuestBeforeTheShot)
+{
+    TempFolders folders;
+    LanDevice host(folders, "ANN", 3), guest(folders, "BEA", 5);
+    guest.startMatch(400000, kAcceptX, kAcceptY);
+    host.startPersonsMatch(20000, kInviteX, kInviteY, 3000);
+    const std::string fires = "Game: the other device fires from ";
+    const std::string guestLog = guest.waitForLog("match state hash: ");
+    const std::string hostLog = host.waitForLog("match state hash: ");
+    host.stop();
+    guest.stop();
+    const size_t at = guestLog.find(fires);
+    ASSERT_NE(at, std::string::npos) << guestLog;
+    // What the host fired, then where the relayed aim and move had brought the tank here.
+    double firedX = 0, firedAngle = 0, liveX = 0, liveAngle = 0;
+    int firedPower = 0, livePower = 0;
+    ASSERT_EQ(std::sscanf(guestLog.c_str() + at + fires.size(),
+                          "x %lf at angle %lf, power %d; its live aim here stood at x %lf, angle %lf, power %d",
+                          &firedX, &firedAngle, &firedPower, &liveX, &liveAngle, &livePower),
+              6)
+        << guestLog.substr(at, 200);
+    EXPECT_NE(firedAngle, kHostsFirstAngle) << "the person turned the angle before firing";
+    EXPECT_EQ(liveAngle, firedAngle);
+    EXPECT_EQ(livePower, firedPower);
+    EXPECT_EQ(liveX, firedX);
+    const std::vector<std::string> hostHashes = matchHashes(hostLog), guestHashes = matchHashes(guestLog);
+    ASSERT_FALSE(hostHashes.empty()) << hostLog;
+    ASSERT_FALSE(guestHashes.empty());
+    EXPECT_EQ(hostHashes[0], guestHashes[0]);
 }
 
 // A guest that drops off the network in the middle of a match: the host notices, offers the

@@ -275,6 +275,12 @@ void Game::FireFromHint(const ShotRecord& shot)
     Tank* tank = currentTankPtr();
     if (!tank || Records().fireState != FIRE_NONE || Records().shotInProgress)
         return;
+    // Where the other device's live aim had brought its tank here, beside what it really fired:
+    // a difference tells that its aim or moves were lost on the way.
+    if (Network().liveMoves)
+        cp_log("Game: the other device fires from x %.1f at angle %.2f, power %d; its live aim here stood at x %.1f, "
+               "angle %.2f, power %d\n",
+               shot.fireX, shot.angle, int(shot.power), tank->m_x, tank->m_angle, int(tank->m_power));
     BeginNetworkShot();
     tank->m_x = shot.fireX;
     tank->m_y = shot.fireY;
