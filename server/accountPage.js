@@ -12,7 +12,7 @@
 
 const express = require('express');
 const { isClosed, CLOSED_TEXT } = require('./serviceStatus');
-const { PAGE_ATTEMPTS, LIMITED_TEXT } = require('./rateLimits');
+const { failedLogIns, PAGE_ATTEMPTS, LIMITED_TEXT } = require('./rateLimits');
 
 const MASTER = { useMasterKey: true };
 const MAX_FIELD = 320;
@@ -69,33 +69,12 @@ async function deleteAccount(user) {
   await pointer.destroy(MASTER);
 }
 
-// The page checks passwords as a log-in does, so it is held to the log-in's limit: so many
-// attempts from one address in a window.
-function attemptCounter({ count, minutes }) {
-  const seen = new Map();
-  return address => {
-    const now = Date.now();
-    let entry = seen.get(address);
-    if (!entry || now - entry.since >= minutes * 60 * 1000) {
-      entry = { since: now, count: 0 };
-      seen.set(address, entry);
-    }
-    entry.count += 1;
-    if (seen.size > 10000) {
-      for (const [key, old] of seen) {
-        if (now - old.since >= minutes * 60 * 1000) {
-          seen.delete(key);
-        }
-      }
-    }
-    return entry.count <= count;
-  };
-}
-
 // limited: false lifts the limit on attempts (the test run's shared server).
 function accountRouter({ limited = true } = {}) {
   const router = express.Router();
-  const allowed = limited ? attemptCounter(PAGE_ATTEMPTS) : () => true;
+  // The page checks passwords as a log-in does, so it is held to the log-in's limits: failed
+  // attempts per account and address, and more loosely per address.
+  const attempt = limited ? failedLogIns(PAGE_ATTEMPTS) : () => () => {};
   const send = (res, status, message) => {
     res.set('Cache-Control', 'no-store');
     res.set('Content-Security-Policy', "default-src 'none'; form-action 'self'");
@@ -108,12 +87,13 @@ function accountRouter({ limited = true } = {}) {
       send(res, 503, CLOSED_TEXT);
       return;
     }
-    if (!allowed(req.ip)) {
+    const user = typeof req.body.user === 'string' ? req.body.user.trim() : '';
+    const password = typeof req.body.password === 'string' ? req.body.password : '';
+    const undo = attempt(req.ip, user);
+    if (!undo) {
       send(res, 429, LIMITED_TEXT);
       return;
     }
-    const user = typeof req.body.user === 'string' ? req.body.user.trim() : '';
-    const password = typeof req.body.password === 'string' ? req.body.password : '';
     // A NUL cannot be in any name or address, and the database refuses to compare one.
     if (!user || !password || user.length > MAX_FIELD || password.length > MAX_FIELD ||
         user.includes('\u0000')) {
@@ -126,6 +106,7 @@ function accountRouter({ limited = true } = {}) {
         send(res, 403, 'Incorrect username or password.');
         return;
       }
+      undo();
       await deleteAccount(found);
       send(res, 200, 'Your account has been deleted.');
     } catch (error) {

@@ -94,7 +94,8 @@ async function main() {
       validatorCallback: password => password.length >= MIN_PASSWORD && password.length <= MAX_PASSWORD,
       validationError: PASSWORD_TEXT,
     },
-    rateLimit: config.rateLimits === false ? [] : rateLimits,
+    // The gate counts the limits itself (rateLimits.js).
+    rateLimit: [],
     verifyServerUrl: false,
     encodeParseObjectInCloudFunction: true,
     enableInsecureAuthAdapters: false,
@@ -102,7 +103,10 @@ async function main() {
   await parse.start();
   app.use('/status', statusRouter());
   app.use('/account', accountRouter({ limited: config.rateLimits !== false }));
-  app.use('/parse', requestGuard(), parse.app);
+  app.use('/parse', requestGuard({
+    masterKey: config.masterKey,
+    limits: config.rateLimits === false ? null : rateLimits,
+  }), parse.app);
   await checkSchema(config.appId);
 
   const portFile = path.join(config.runDir, 'server.port');

@@ -5,13 +5,19 @@
 //  - no text anywhere holds a NUL character, which PostgreSQL cannot store or compare, and no
 //    JSON nests deeper than MAX_DEPTH, since the server's own decoders recurse once per level;
 //  - while the service is closed only log-out passes (the status service lives elsewhere);
-//  - a request without the master key reaches only the routes the game itself uses, so the
-//    server's own classes and endpoints (sessions, installations, roles, batches, schemas,
-//    pushes...) stay out of a player's reach whatever their permissions allow, and signs in
-//    no other way than the game does.
+//  - a request reaches only the routes the game itself uses, so the server's own classes and
+//    endpoints (sessions, installations, roles, batches, schemas, pushes...) stay out of a
+//    player's reach whatever their permissions allow, and signs in no other way than the game
+//    does. Only the operator's requests, from this machine and with the right master key, reach
+//    the rest; any other request that shows a master key (a header, a body's key, a basic
+//    authorisation, a maintenance key) is refused whatever its route;
+//  - the limits on log-ins, sign-ups, reset mails, invitations and address probes are counted
+//    (rateLimits.js).
 
+const crypto = require('crypto');
 const express = require('express');
 const { isClosed, closedText } = require('./serviceStatus');
+const { rateLimiter } = require('./rateLimits');
 
 const MAX_BODY = '256kb';
 const MAX_DEPTH = 32;
@@ -91,8 +97,30 @@ function hostileQuery(query) {
   return null;
 }
 
+const LOOPBACK = new Set(['127.0.0.1', '::1', '::ffff:127.0.0.1']);
+
+// Whether the request shows any key that would make it more than a player's: parse-server
+// takes the master key from a header, from a body's _MasterKey and from a basic authorisation.
 function claimsMaster(req) {
-  return Boolean(req.get('X-Parse-Master-Key') || (req.body && req.body._MasterKey));
+  return req.get('X-Parse-Master-Key') !== undefined || req.get('X-Parse-Maintenance-Key') !== undefined ||
+    req.get('Authorization') !== undefined ||
+    (req.body !== null && typeof req.body === 'object' && '_MasterKey' in req.body);
+}
+
+function sameKey(given, masterKey) {
+  if (typeof given !== 'string' || typeof masterKey !== 'string' || !masterKey) {
+    return false;
+  }
+  const a = crypto.createHash('sha256').update(given).digest();
+  const b = crypto.createHash('sha256').update(masterKey).digest();
+  return crypto.timingSafeEqual(a, b);
+}
+
+// The operator: on this machine, with the right key in the header and no other key beside it.
+function isOperator(req, masterKey) {
+  return LOOPBACK.has(req.socket.remoteAddress) && sameKey(req.get('X-Parse-Master-Key'), masterKey) &&
+    req.get('X-Parse-Maintenance-Key') === undefined && req.get('Authorization') === undefined &&
+    !(req.body !== null && typeof req.body === 'object' && '_MasterKey' in req.body);
 }
 
 function effectiveMethod(req) {
@@ -100,7 +128,9 @@ function effectiveMethod(req) {
   return typeof override === 'string' ? override.toUpperCase() : req.method;
 }
 
-function requestGuard() {
+// masterKey: the server's own; limits: the rate limits to hold (none: the test run's shared
+// server).
+function requestGuard({ masterKey, limits } = {}) {
   const router = express.Router();
   router.use((req, res, next) => {
     if (isClosed() && !(req.method === 'POST' && req.path === '/logout')) {
@@ -133,13 +163,17 @@ function requestGuard() {
     // The game signs in with a name or an address and a password only: no third-party or
     // anonymous accounts, whose checks would also send the server out to other hosts.
     const otherSignIn = req.body !== null && typeof req.body === 'object' && 'authData' in req.body;
-    if (!claimsMaster(req) &&
-        (otherSignIn || !OPEN_ROUTES.some(r => r.method === method && r.pattern.test(req.path)))) {
+    const operator = claimsMaster(req) && isOperator(req, masterKey);
+    if (!operator && (claimsMaster(req) || otherSignIn ||
+        !OPEN_ROUTES.some(r => r.method === method && r.pattern.test(req.path)))) {
       refuse(res, 403, 119, 'The game service does not offer this request.');
       return;
     }
     next();
   });
+  if (limits) {
+    router.use(rateLimiter(limits));
+  }
   return router;
 }
 

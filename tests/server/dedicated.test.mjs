@@ -24,9 +24,20 @@ const serverEnv = { ...process.env, KELVADOR_BACKEND_LOG_LEVEL: 'verbose' };
 delete serverEnv.KELVADOR_BACKEND_RATE_LIMITS;
 execFileSync(backendScript, ['start', dir], { env: serverEnv, stdio: ['ignore', 'ignore', 'inherit'] });
 process.env.KELVADOR_BACKEND_DIR = dir;
-const { env, GAME, VERSION, request, post, call, signUp, uniqueName } = await import('./backend.mjs');
+const { env, GAME, VERSION, request, post, call, signUp: signUpOnce, uniqueName } = await import('./backend.mjs');
 
 const LIMITED = 'Too many attempts. Please wait a few minutes and try again.';
+
+// Sign-ups are limited per address too: the tests count the accounts they made.
+let accountsMade = 0;
+const signUp = options => {
+  accountsMade += 1;
+  return signUpOnce(options);
+};
+
+// Every second request adds a query string, which must not take it past the limit.
+const withQuery = (path, i) => (i % 2 ? `${path}?x=${i}` : path);
+const postAt = (path, i, body, token) => request('POST', withQuery(path, i), { body, token });
 
 // Asks until the server says no; the answers before it must be the usual ones.
 async function untilLimited(ask, usual, most) {
@@ -55,36 +66,81 @@ test('the log holds no key and no session token, even at its most talkative', as
   assert.doesNotMatch(log, /r:[0-9a-f]{16,}/);
 });
 
-test('log-ins, reset mails, sign-ups, invitations and address probes are limited', async () => {
+test('one player\'s failed log-ins never lock out another player behind the same address', async () => {
+  const [mallory, ann] = [await signUp(), await signUp()];
+  const wrong = (who, i) => postAt('login', i, { username: who.username, password: 'wrong-1' });
+  assert.equal(await untilLimited(i => wrong(mallory, i), 404, 30), 10);
+  // Mallory stays locked out, also with the right password and with a query string...
+  assert.equal((await post('login', { username: mallory.username, password: mallory.password })).status, 429);
+  assert.equal((await postAt('login', 1, { username: mallory.username.toUpperCase(), password: 'x' })).status, 429);
+  // ...while Ann, at the same address, logs in, and her own mistakes count for her alone.
+  assert.equal((await post('login', { username: ann.username, password: ann.password })).status, 200);
+  assert.equal((await wrong(ann, 0)).status, 404);
+  assert.equal((await post('login', { username: ann.username, password: ann.password })).status, 200);
+  const byEmail = (who, password, i) => request('POST', withQuery('functions/loginByEmail', i),
+    { body: { email: who.email, password } });
+  assert.equal(await untilLimited(i => byEmail(mallory, 'wrong-1', i), 404, 30), 10);
+  assert.equal((await byEmail(ann, ann.password, 0)).status, 200);
+  // A log-in that succeeds is no failure: many in a row are never limited.
+  for (let i = 0; i < 12; i++) {
+    assert.equal((await byEmail(ann, ann.password, i)).status, 200);
+  }
+  // The account page counts the same way.
+  const page = (who, i) => fetch(withQuery(env.KELVADOR_BACKEND_ACCOUNT_URL, i), {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+    body: new URLSearchParams({ user: who.username, password: 'wrong-1' }).toString(),
+  });
+  for (let i = 0; i < 10; i++) {
+    assert.equal((await page(mallory, i)).status, 403);
+  }
+  assert.equal((await page(mallory, 10)).status, 429);
+  assert.equal((await page(ann, 0)).status, 403);
+});
+
+test('log-ins, reset mails, sign-ups, invitations and address probes are limited, with or without a query', async () => {
   const [ann, bob] = [await signUp(), await signUp()];
 
-  assert.equal(await untilLimited(() => post('login', { username: ann.username, password: 'wrong-1' }), 404, 30), 10);
+  assert.equal(await untilLimited(i => postAt('login', i, { username: ann.username, password: 'wrong-1' }), 404, 30), 10);
   // Once limited, even the right password waits.
   assert.equal((await post('login', { username: ann.username, password: ann.password })).status, 429);
-  assert.equal(await untilLimited(() => call('loginByEmail', { email: ann.email, password: 'wrong-1' }), 404, 30), 10);
-  assert.equal(await untilLimited(() => post('requestPasswordReset', { email: ann.email }), 200, 30), 3);
-  const invite = () => call('invite', { game: GAME, username: bob.username, game_version: VERSION }, ann.token);
+  assert.equal((await postAt('login', 1, { username: ann.username, password: ann.password })).status, 429);
+  // Another method, a master-key header or a path of another spelling reaches no log-in.
+  for (const [method, path, headers] of [
+    ['GET', `login?username=${ann.username}&password=${ann.password}`, {}],
+    ['GET', `login?username=${ann.username}&password=${ann.password}`, { 'X-Parse-Master-Key': 'x' }],
+    ['POST', 'login?x=1', { 'X-Parse-Master-Key': 'x' }],
+    ['POST', 'login/', {}],
+    ['POST', 'LOGIN', {}],
+  ]) {
+    const answer = await request(method, path,
+      { body: method === 'POST' ? { username: ann.username, password: ann.password } : undefined, headers });
+    assert.ok(answer.status === 403 || answer.status === 429, `${method} ${path}: ${answer.status} ${answer.text}`);
+  }
+  assert.equal(await untilLimited(i => postAt('functions/loginByEmail', i, { email: ann.email, password: 'wrong-1' }), 404, 30), 10);
+  assert.equal(await untilLimited(i => postAt('requestPasswordReset', i, { email: ann.email }), 200, 30), 3);
+  const invite = i => postAt('functions/invite', i, { game: GAME, username: bob.username, game_version: VERSION }, ann.token);
   assert.equal(await untilLimited(invite, 200, 30), 10);
   // A limit on one player's invitations leaves the others' alone.
   assert.equal((await call('invite', { game: GAME, username: ann.username, game_version: VERSION }, bob.token)).status, 200);
-  const probe = () => call('addFriendByEmail', { email: `${uniqueName()}@example.com` }, ann.token);
+  const probe = i => postAt('functions/addFriendByEmail', i, { email: `${uniqueName()}@example.com` }, ann.token);
   assert.equal(await untilLimited(probe, 404, 30), 10);
   // The account page checks passwords too.
-  const page = () => fetch(env.KELVADOR_BACKEND_ACCOUNT_URL, {
+  const page = i => fetch(withQuery(env.KELVADOR_BACKEND_ACCOUNT_URL, i), {
     method: 'POST',
     headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
     body: new URLSearchParams({ user: bob.username, password: 'wrong-1' }).toString(),
   }).then(async answer => ({ status: answer.status, text: await answer.text() }));
   for (let i = 0; i < 10; i++) {
-    assert.equal((await page()).status, 403);
+    assert.equal((await page(i)).status, 403);
   }
-  const refused = await page();
+  const refused = await page(10);
   assert.equal(refused.status, 429);
   assert.ok(refused.text.includes(LIMITED), refused.text);
-  const signUps = await untilLimited(() =>
-    post('users', { username: uniqueName(), password: 'secret-1', email: `${uniqueName()}@example.com` }), 201, 30);
-  // Three accounts were made before: this test's two and the log test's one.
-  assert.equal(signUps + 3, 10);
+  const signUps = await untilLimited(i =>
+    postAt('users', i, { username: uniqueName(), password: 'secret-1', email: `${uniqueName()}@example.com` }), 201, 30);
+  // The accounts the tests before made count too.
+  assert.equal(signUps + accountsMade, 10);
 });
 
 // The game reports what the server said: the player reads why, not "cannot connect".

@@ -89,3 +89,45 @@ test('a refused call is logged once, with its input cut short', async () => {
   assert.equal(lines.length, 1, lines.map(line => line.slice(0, 200)).join('\n'));
   assert.ok(lines[0].length < 2100, `a line of ${lines[0].length} characters`);
 });
+
+test('a master-key header counts only when it is the right key: a wrong one opens nothing', async () => {
+  const ann = await signUp();
+  const wrongKeys = [
+    { headers: { 'X-Parse-Master-Key': 'x'.repeat(40) } },
+    { headers: { 'X-Parse-Master-Key': '' } },
+    { headers: { 'X-Parse-Maintenance-Key': 'x'.repeat(40) } },
+    { headers: { Authorization: `Basic ${Buffer.from(`${env.KELVADOR_BACKEND_APP_ID}:${'x'.repeat(40)}`).toString('base64')}` } },
+  ];
+  const attempts = [
+    ['GET', 'sessions'],
+    ['GET', 'classes/_Session'],
+    ['GET', 'config'],
+    ['POST', 'batch', { requests: [{ method: 'GET', path: '/parse/sessions' }] }],
+    ['POST', 'classes/_Session', { wrongKey1: 'x' }],
+    ['PUT', 'schemas/_Session', { className: '_Session', fields: { wrongKey2: { type: 'String' } } }],
+    ['GET', 'login?username=x&password=y'],
+    // Routes the game uses are shut too while a wrong key is shown.
+    ['POST', 'functions/getFriends', {}],
+    ['GET', 'users/me'],
+  ];
+  for (const wrong of wrongKeys) {
+    for (const [method, path, body] of attempts) {
+      const answer = await request(method, path, { token: ann.token, body, ...wrong });
+      assert.equal(answer.status, 403, `${method} ${path} ${JSON.stringify(wrong.headers)}: ${answer.text}`);
+    }
+  }
+  // A master key in the body, the way parse-server also reads one.
+  for (const [method, path, body] of attempts.filter(([, , body]) => body)) {
+    const answer = await request(method, path,
+      { token: ann.token, body: { ...body, _MasterKey: 'x'.repeat(40), _ApplicationId: env.KELVADOR_BACKEND_APP_ID } });
+    assert.equal(answer.status, 403, `${method} ${path} with _MasterKey: ${answer.text}`);
+  }
+  const schema = await request('GET', 'schemas/_Session', { master: true });
+  assert.equal(schema.status, 200, schema.text);
+  assert.deepEqual(Object.keys(schema.body.fields).filter(name => name.startsWith('wrongKey')), []);
+  // The right key, from this machine, is the operator's and passes.
+  assert.equal((await request('GET', 'config', { master: true })).status, 200);
+  assert.equal((await request('GET', 'sessions', { master: true })).status, 200);
+  // The game's own requests pass as ever.
+  assert.deepEqual(await result('getFriends', {}, ann.token), []);
+});
