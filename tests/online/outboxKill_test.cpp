@@ -92,6 +92,13 @@ bool killWithTurnsWaiting(const std::string& root)
     return true;
 }
 
+// The same, in a child of its own folders: the outbox's path, empty when the child did not get
+// that far.
+std::string outboxOfAKilledChild(const TempFolders& folders)
+{
+    return killWithTurnsWaiting(folders.Root()) ? MessageStore::pathFor("kill") : "";
+}
+
 // The payload texts of sent.txt, in order.
 std::vector<std::string> sentTexts(const std::string& path)
 {
@@ -149,20 +156,12 @@ TEST(OutboxAcrossAKill, DamageToTheOutboxIsFoundAndTheDamagedFileKept)
                  bytes[i] = char(0x5A ^ (i * 131));
              std::ofstream(path + "-wal", std::ios::binary) << bytes;
          }},
-        {"committed frames overwritten behind the log's header",
-         [](const std::string& path) {
-             std::string bytes = readTextFile(path + "-wal");
-             for (size_t i = 32 + 24; i < 32 + 24 + 100; ++i)
-                 bytes[i] = char(~bytes[i]);
-             std::ofstream(path + "-wal", std::ios::binary) << bytes;
-         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolders folders;
-        const std::string root = folders.Root();
-        ASSERT_TRUE(killWithTurnsWaiting(root));
-        const std::string path = MessageStore::pathFor("kill");
+        const std::string path = outboxOfAKilledChild(folders);
+        ASSERT_FALSE(path.empty());
         ASSERT_GT(std::filesystem::file_size(path + "-wal"), 0u) << "the turns wait in the log";
         const std::string database = readTextFile(path), log = readTextFile(path + "-wal");
         c.damage(path);
@@ -178,6 +177,46 @@ TEST(OutboxAcrossAKill, DamageToTheOutboxIsFoundAndTheDamagedFileKept)
         const std::string logText = readTextFile(folders.Save("log.txt"));
         EXPECT_NE(logText.find("DB Error: the outbox " + path + " is damaged: "), std::string::npos) << logText;
         EXPECT_NE(logText.find("moved it to " + path + ".damaged"), std::string::npos);
+    }
+}
+
+// A write-ahead log whose frames are overwritten behind its header after a kill: SQLite drops
+// frames whose checksums fail without a word, which no check at open can always see (frames
+// overwritten at random no longer name the log they belong to). The turns that wait were
+// copied into the database file as they were kept, and all of them are still there.
+TEST(OutboxAcrossAKill, ALogOverwrittenBehindItsHeaderLosesNoTurn)
+{
+    const struct {
+        const char* name;
+        void (*damage)(std::string& log);
+    } cases[] = {
+        {"committed frames overwritten",
+         [](std::string& log) {
+             for (size_t i = 32 + 24; i < 32 + 24 + 100; ++i)
+                 log[i] = char(~log[i]);
+         }},
+        {"everything after the header at random",
+         [](std::string& log) {
+             uint32_t noise = 0x9E3779B9u;
+             for (size_t i = 32; i < log.size(); ++i) {
+                 noise = noise * 1664525u + 1013904223u;
+                 log[i] = char(noise >> 24);
+             }
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolders folders;
+        const std::string path = outboxOfAKilledChild(folders);
+        ASSERT_FALSE(path.empty());
+        std::string log = readTextFile(path + "-wal");
+        ASSERT_GT(log.size(), size_t(32 + 24 + 100));
+        c.damage(log);
+        std::ofstream(path + "-wal", std::ios::binary) << log;
+
+        MessageStore store;
+        ASSERT_TRUE(store.open("kill"));
+        EXPECT_EQ(store.readAll().size(), 3u);
     }
 }
 

@@ -334,16 +334,28 @@ TEST_F(OutboxTest, AFileThatHoldsMoreThanTheOutboxIsMovedAside)
     }
 }
 
-TEST_F(OutboxTest, AnOutboxThatCannotBeOpenedIsLeftAloneAndMessagesStillGo)
+// Something in the outbox's place that is no file at all: no turn could be kept there, so it is
+// set aside, the player told, and a fresh outbox keeps the next turn.
+TEST_F(OutboxTest, AnOutboxThatCannotBeOpenedIsSetAsideAndThePlayerTold)
 {
     const OutboxFile outbox("blocked");
     std::filesystem::create_directories(outbox.path); // a folder where the file belongs
+    writeFile(outbox.path + "/inside", "kept");
     TestService service("blocked");
+    int64_t rowsWhileSending = -1;
+    service.answer = [&](const NetworkMessage&) {
+        rowsWhileSending = outbox.rowCount();
+        return OnlineService::SEND_OK;
+    };
     service.sendMessage(textMessage("turn"));
-    const auto updates = pollUpdates(service, 1);
-    ASSERT_EQ(updates.size(), 1u);
-    EXPECT_EQ(updates[0]->getKind(), OnlineServiceUpdate::MessageSendSuccess);
-    EXPECT_TRUE(std::filesystem::is_directory(outbox.path));
-    EXPECT_FALSE(std::filesystem::exists(outbox.path + ".damaged"));
-    EXPECT_TRUE(logHas("DB Open Error: "));
+    const auto updates = pollUpdates(service, 2);
+    ASSERT_EQ(updates.size(), 2u);
+    EXPECT_EQ(updates[0]->getKind(), OnlineServiceUpdate::MessageSendFailure);
+    ASSERT_TRUE(updates[0]->text());
+    EXPECT_NE(updates[0]->text()->find("A turn you played may not have reached"), std::string::npos);
+    EXPECT_EQ(updates[1]->getKind(), OnlineServiceUpdate::MessageSendSuccess);
+    EXPECT_EQ(rowsWhileSending, 1);
+    EXPECT_EQ(readTextFile(outbox.path + ".damaged/inside"), "kept");
+    EXPECT_TRUE(logHas("DB Error: the outbox " + outbox.path + " cannot be opened"));
+    EXPECT_TRUE(logHas("moved it to " + outbox.path + ".damaged"));
 }

@@ -56,6 +56,14 @@ bool isDamage(int result)
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
+// Something in the outbox's place that cannot be opened as a database at all (a folder, a
+// file it may not write): no outbox could be kept there, so it is set aside as damage is.
+bool isUnopenable(int result)
+{
+    const int primary = result & 0xff;
+    return primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || primary == SQLITE_PERM;
+}
+
 void closeConnection(sqlite3* db)
 {
     // Busy only while a statement is left unfinalised, which this file never does; the retries
@@ -269,17 +277,23 @@ bool MessageStore::open(const std::string& serviceName)
     if (!silentDamage.empty())
         cp_log("DB Error: the outbox %s is damaged: %s\n", path.c_str(), silentDamage.c_str());
     OpenResult result = silentDamage.empty() ? openFile(path) : OpenResult::Damaged;
+    if (result == OpenResult::Unopenable) {
+        cp_log("DB Error: the outbox %s cannot be opened; it is set aside as damaged\n", path.c_str());
+        result = OpenResult::Damaged;
+    }
     if (result == OpenResult::Damaged) {
         damaged = true;
         const std::string aside = setAside(path);
         if (aside.empty()) {
-            cp_log("DB Error: the outbox %s is damaged and could not be moved aside; no outbox this time\n", path.c_str());
+            cp_log("DB Error: the outbox %s is damaged and could not be moved aside\n", path.c_str());
         } else {
             cp_log("DB Error: the outbox %s is not a database or is damaged; moved it to %s and started a new one\n",
                    path.c_str(), aside.c_str());
             result = openFile(path);
         }
     }
+    if (damaged && result != OpenResult::Open)
+        cp_log("DB Error: no outbox this time: turns are sent but not kept\n");
     if (sqlite3_threadsafe() == 0)
         cp_log("Warning: sqlite is not compiled in threadsafe mode\n");
     return result == OpenResult::Open;
@@ -292,6 +306,8 @@ MessageStore::OpenResult MessageStore::openFile(const std::string& path)
     if (result != SQLITE_OK) {
         cp_log("DB Open Error: %s\n", handle ? sqlite3_errmsg(handle) : sqlite3_errstr(result));
         sqlite3_close(handle);
+        if (isUnopenable(result))
+            return OpenResult::Unopenable;
         return isDamage(result) ? OpenResult::Damaged : OpenResult::Failed;
     }
     sqlite3_busy_timeout(handle, 1000);
@@ -303,12 +319,14 @@ MessageStore::OpenResult MessageStore::openFile(const std::string& path)
 
     // A file that is not a database fails here already; a damaged one answers with its faults.
     bool damaged = false;
+    bool unopenable = false;
     bool failed = false;
     {
         Statement check(handle, "PRAGMA quick_check");
         if (!check.prepared()) {
             cp_log("DB Prepare Error while opening: %s\n", sqlite3_errmsg(handle));
             damaged = isDamageOfAFileLookedAt(check.prepareResult());
+            unopenable = isUnopenable(check.prepareResult());
             failed = true;
         } else {
             result = check.step();
@@ -343,11 +361,25 @@ MessageStore::OpenResult MessageStore::openFile(const std::string& path)
     }
     if (failed) {
         closeConnection(handle);
+        if (unopenable)
+            return OpenResult::Unopenable;
         return damaged ? OpenResult::Damaged : OpenResult::Failed;
     }
     sqlite3_exec(handle, "PRAGMA user_version = 2;", nullptr, nullptr, nullptr);
     db = handle;
     return OpenResult::Open;
+}
+
+void MessageStore::checkpoint()
+{
+    // The write-ahead log's frames are dropped in silence when their checksums fail (a log
+    // overwritten after the process ended): what the outbox holds goes into the database file
+    // at once, where such damage is seen.
+    int logFrames = 0, copiedFrames = 0;
+    const int result = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copiedFrames);
+    if (result != SQLITE_OK || copiedFrames < logFrames)
+        cp_log("DB Error: the outbox's log was not copied into its file: %s (%d of %d pages)\n", sqlite3_errmsg(db),
+               copiedFrames, logFrames);
 }
 
 void MessageStore::close()
@@ -387,6 +419,7 @@ void MessageStore::store(const NetworkMessage& message, const std::string& match
     sqlite3_bind_int(insert.get(), 6, message.getScore(1));
     if (insert.step() != SQLITE_DONE)
         cp_log("DB step Error: %s\n", sqlite3_errmsg(db));
+    checkpoint();
 }
 
 void MessageStore::updateMatch(const CommandId& id, const std::string& matchId, const std::string& latestStateId)
@@ -404,6 +437,7 @@ void MessageStore::updateMatch(const CommandId& id, const std::string& matchId, 
     update.bindId(3, id);
     if (update.step() != SQLITE_DONE)
         cp_log("DB Step Error while updating: %s\n", sqlite3_errmsg(db));
+    checkpoint();
 }
 
 bool MessageStore::find(const CommandId& id)
@@ -433,6 +467,7 @@ void MessageStore::remove(const CommandId& id)
     erase.bindId(1, id);
     if (erase.step() != SQLITE_DONE)
         cp_log("DB Step Error while removing: %s\n", sqlite3_errmsg(db));
+    checkpoint();
 }
 
 std::vector<StoredMessage> MessageStore::readAll()

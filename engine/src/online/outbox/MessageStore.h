@@ -36,9 +36,11 @@ public:
 
     // Opens (creating when missing) the back end's outbox. A file that is not a database, or
     // a damaged one (also damage SQLite would pass over in silence: a database file emptied,
-    // a write-ahead log overwritten), is moved aside with its log (never deleted) and a fresh
-    // outbox takes its place; any other failure leaves the file alone and the store closed:
-    // messages are then sent but not kept.
+    // a write-ahead log overwritten), or anything in its place that cannot be opened at all (a
+    // folder), is moved aside with its log (never deleted) and a fresh outbox takes its place;
+    // any other failure leaves the file alone and the store closed: messages are then sent but
+    // not kept. Every change is copied from the write-ahead log into the database file at once,
+    // so that no damage to the log can lose a kept message.
     bool open(const std::string& serviceName);
     // The last open found the outbox damaged: messages it held may never have been sent.
     bool wasDamaged() const { return damaged; }
@@ -57,8 +59,10 @@ public:
     std::vector<StoredMessage> readAll();
 
 private:
-    enum class OpenResult { Open, Damaged, Failed };
+    enum class OpenResult { Open, Damaged, Unopenable, Failed };
     OpenResult openFile(const std::string& path);
+    // Copies what the write-ahead log holds into the database file (lock held).
+    void checkpoint();
     void closeLocked();
 
     sqlite3* db = nullptr;
