@@ -220,16 +220,21 @@ TEST_F(InternetUpdatesTest, TheOtherPlayersForfeitReachesTheListAndEndsTheMatchW
 TEST_F(InternetUpdatesTest, AFinishedRecordEndsTheMatchAtItsTurnWithItsWinner)
 {
     UseBackend();
+    // Ann (u1) is player 0 on her device when she is the record's first player, else player 1:
+    // either way the forfeit names the same winner as on the other device.
     const struct {
         const char* winnerId;
+        bool localIsPlayer1;
         int32_t winner;
-    } cases[] = {{"u1", 0}, {"u2", 1}, {"", NO_WINNER}};
+    } cases[] = {{"u1", true, 0}, {"u2", true, 1}, {"", true, NO_WINNER},
+                 {"u1", false, 1}, {"u2", false, 0}, {"", false, NO_WINNER}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.winnerId);
+        SCOPED_TRACE(std::string(c.winnerId) + (c.localIsPlayer1 ? ", first player" : ", second player"));
         InternetMatch record = Played();
         record.status = MATCH_FINISHED;
         record.turn = 1;
         record.winnerId = c.winnerId;
+        record.localIsPlayer1 = c.localIsPlayer1;
         ASSERT_TRUE(EnterMatch(record));
         Start();
         Frame();

@@ -146,10 +146,13 @@ void Game::TakeFinishedInternetMatch()
     if (!match || match->status != MATCH_FINISHED)
         return;
     MatchRecords& records = Records();
+    // The online menu seats the record's first player at index 0: this device's player is
+    // player 1 in a match it did not open as that player.
+    const int32_t local = match->localIsPlayer1 ? 0 : 1;
     if (match->winnerId.empty())
         records.winner = NO_WINNER;
     else
-        records.winner = match->winnerId == match->opponentId ? 1 : 0;
+        records.winner = match->winnerId == match->opponentId ? 1 - local : local;
     records.lastRound = std::clamp(match->turn, 0, LAST_ROUND);
     cp_log("Game: the match is finished on the server at turn %d\n", int(match->turn));
 }
