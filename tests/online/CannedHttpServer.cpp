@@ -55,9 +55,10 @@ void CannedHttpServer::answer(int client)
     }
     for (int waited = 0; waited < reply.delayMs && !stopping; waited += 10)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::string location = reply.location.empty() ? "" : "Location: " + reply.location + "\r\n";
     const std::string response = "HTTP/1.1 " + std::to_string(reply.status) +
-                                 " Canned\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
-                                 std::to_string(reply.body.size()) + "\r\n\r\n";
+                                 " Canned\r\nContent-Type: application/json\r\nConnection: close\r\n" + location +
+                                 "Content-Length: " + std::to_string(reply.body.size()) + "\r\n\r\n";
     if (reply.trickleMs <= 0) {
         sendAll(client, response + reply.body);
         return;

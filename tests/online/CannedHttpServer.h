@@ -1,7 +1,7 @@
 // An HTTP server on the loopback interface that answers each request with the next of a list
 // of canned answers (the last one repeats), after an optional delay, and records what it was
 // sent. It stands in for the backend where the backend cannot be made to fail as a test needs:
-// 500s, broken bodies, slow answers, answers trickled a byte at a time.
+// 500s, broken bodies, slow answers, answers trickled a byte at a time, redirects.
 #pragma once
 
 #include <atomic>
@@ -19,6 +19,8 @@ public:
         int delayMs = 0;
         // Above 0: the body goes one byte per this many milliseconds, until the server stops.
         int trickleMs = 0;
+        // A "Location" header line with this address, for a redirect.
+        std::string location = {};
     };
     struct Request {
         std::string head; // request line and header lines

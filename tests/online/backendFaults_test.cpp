@@ -9,6 +9,7 @@
 #include "online/outbox/MessageStore.h"
 #include "platform/net/cp_http.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <sys/stat.h>
@@ -36,11 +37,21 @@ protected:
     }
 };
 
-std::string matchObject(const std::string& id, const std::string& version, const std::string& game = "kelvador_hd")
+std::string matchObject(const std::string& id, const std::string& version, const std::string& game = "kelvador_hd",
+                        const std::string& latestState = "")
 {
+    const std::string state =
+        latestState.empty() ? "" : R"("latestState":{"__type":"Pointer","className":"MatchState","objectId":")" +
+                                       latestState + R"("},)";
     return R"({"objectId":")" + id + R"(","game":")" + game + R"(","game_version":")" + version +
-           R"(","gameStatus":"in_progress","turn":1,"player1":{"objectId":"me"},"player2":{"objectId":"you"},)"
-           R"("player2Metadata":{"username":"Bob"}})";
+           R"(","gameStatus":"in_progress","turn":1,)" + state +
+           R"("player1":{"objectId":"me"},"player2":{"objectId":"you"},"player2Metadata":{"username":"Bob"}})";
+}
+
+// The match m1 at that state, as a commit answers it.
+std::string committedAt(const std::string& state, const std::string& id = "m1")
+{
+    return "{\"result\":" + matchObject(id, "2.7.3", "kelvador_hd", state) + "}";
 }
 
 TEST_F(BackendFaultsTest, NoServerOrASlowOneIsUnreachable)
@@ -245,8 +256,7 @@ TEST_F(BackendFaultsTest, WhatGoesOnTheWire)
 
 TEST_F(BackendFaultsTest, ATurnTheServerRefusesForNowIsSentAgain)
 {
-    const std::string committed = "{\"result\":" + matchObject("m1", "2.7.3") + "}";
-    CannedHttpServer server({{500, "{}"}, {502, "<html>"}, {201, R"({"objectId":"s2"})"}, {200, committed}});
+    CannedHttpServer server({{500, "{}"}, {502, "<html>"}, {201, R"({"objectId":"s2"})"}, {200, committedAt("s2")}});
     auto service = client(server);
     InternetMatch match;
     match.id = "m1";
@@ -287,13 +297,63 @@ size_t outboxRows()
     return store.readAll().size();
 }
 
+// This device's turn in the match m1, played on the state s1: the message's id.
+CommandId playTurn(ParseOnlineService& service)
+{
+    InternetMatch match;
+    match.id = "m1";
+    match.latestStateId = "s1";
+    service.setMatch(match);
+    const auto message = turnMessage();
+    service.sendMessage(message);
+    return message->getId();
+}
+
+// The kinds of the updates up to the first of that kind (for that command, when given), that
+// one included; empty when it did not come.
+std::vector<int32_t> kindsUntil(ParseOnlineService& service, int32_t kind, const CommandId* id = nullptr)
+{
+    std::vector<int32_t> kinds;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end) {
+        const auto update = service.updates.poll();
+        if (!update) {
+            cp_sleep(5);
+            continue;
+        }
+        kinds.push_back(update->getKind());
+        if (update->getKind() == kind && (!id || update->getCommandId() == *id))
+            return kinds;
+    }
+    return {};
+}
+
+bool hasKind(const std::vector<int32_t>& kinds, int32_t kind)
+{
+    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
+// Each request as "METHOD /path", without its query.
+std::vector<std::string> requestLines(CannedHttpServer& server)
+{
+    std::vector<std::string> lines;
+    for (const auto& request : server.requests()) {
+        const std::string line = request.head.substr(0, request.head.find("\r\n"));
+        lines.push_back(line.substr(0, std::min(line.find('?'), line.rfind(' '))));
+    }
+    return lines;
+}
+
+const char* const kUpload = "POST /parse/classes/MatchState";
+const char* const kCommit = "POST /parse/functions/commitTurn";
+const char* const kReadBack = "GET /parse/classes/Match/m1";
+
 // Three commits in a row that meet a server down for a moment do not cost the player the turn:
 // the same uploaded state is committed again a little later.
 TEST_F(BackendFaultsTest, ACommitThatMeetsAnOutageIsTriedAgainNotDropped)
 {
-    const std::string committed = "{\"result\":" + matchObject("m1", "2.7.3") + "}";
     CannedHttpServer server({{201, R"({"objectId":"s2"})"}, {503, "busy"}, {503, "busy"}, {503, "busy"},
-                             {200, committed}});
+                             {200, committedAt("s2")}});
     auto service = client(server);
     InternetMatch match;
     match.id = "m1";
@@ -328,6 +388,104 @@ TEST_F(BackendFaultsTest, QuittingDoesNotWaitForATricklingServer)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     // The turn waits for the next start.
     EXPECT_EQ(outboxRows(), 1u);
+}
+
+// A turn counts as sent only on an answer about it: this match, at the state this device
+// uploaded. An upload answered with the id of the state the turn was played on (which the
+// server would take as a commit already done), a commit answered with the opponent's earlier
+// answer or with another match: the turn waits, the match record is read back and the commit
+// tried again.
+TEST_F(BackendFaultsTest, ATurnIsSentOnlyOnAnAnswerAboutIt)
+{
+    const std::string atOldState = matchObject("m1", "2.7.3", "kelvador_hd", "s1");
+    CannedHttpServer server({{201, R"({"objectId":"s1"})"}, {201, R"({"objectId":"s2"})"}, {200, committedAt("s1")},
+                             {200, atOldState}, {200, committedAt("s2", "m9")}, {200, atOldState},
+                             {200, committedAt("s2")}});
+    auto service = client(server);
+    const CommandId id = playTurn(*service);
+    const auto kinds = kindsUntil(*service, OnlineServiceUpdate::MessageSendSuccess, &id);
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_FALSE(hasKind(kinds, OnlineServiceUpdate::MessageSendFailure));
+    EXPECT_EQ(requestLines(server),
+              (std::vector<std::string>{kUpload, kUpload, kCommit, kReadBack, kCommit, kReadBack, kCommit}));
+    for (const auto& request : server.requests()) {
+        if (request.head.rfind(kCommit, 0) == 0) {
+            EXPECT_NE(request.body.find(R"("matchStateId":"s2")"), std::string::npos) << request.body;
+        }
+    }
+    EXPECT_EQ(service->getCurrentMatch()->latestStateId, "s2");
+    EXPECT_EQ(outboxRows(), 0u);
+}
+
+// The session ends between the upload and the commit: the player hears only that, the turn
+// stays in the outbox, and the state already uploaded is committed once the player is back.
+TEST_F(BackendFaultsTest, ATurnOutlivesAnEndedSessionAndGoesAfterTheNextLogIn)
+{
+    CannedHttpServer server({{201, R"({"objectId":"s2"})"},
+                             {400, R"({"code":209,"error":"Invalid session token"})"},
+                             {200, "{}"},
+                             {200, R"({"objectId":"me","username":"Ann","sessionToken":"r:fedcba9876543210"})"},
+                             {200, committedAt("s2")}});
+    auto service = client(server);
+    const CommandId id = playTurn(*service);
+    const auto ended = kindsUntil(*service, OnlineServiceUpdate::LoggedOut);
+    ASSERT_FALSE(ended.empty());
+    EXPECT_FALSE(hasKind(ended, OnlineServiceUpdate::MessageSendFailure));
+    EXPECT_EQ(outboxRows(), 1u);
+
+    service->login("Ann", "secret");
+    const auto sent = kindsUntil(*service, OnlineServiceUpdate::MessageSendSuccess, &id);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_TRUE(hasKind(sent, OnlineServiceUpdate::LoginComplete));
+    EXPECT_FALSE(hasKind(sent, OnlineServiceUpdate::MessageSendFailure));
+    // One upload: no state is left behind on the server.
+    EXPECT_EQ(requestLines(server), (std::vector<std::string>{kUpload, kCommit, "POST /parse/logout",
+                                                              "POST /parse/login", kCommit}));
+    EXPECT_NE(server.requests().back().body.find(R"("matchStateId":"s2")"), std::string::npos);
+    EXPECT_EQ(outboxRows(), 0u);
+}
+
+// An answer that is no answer of the server's (a portal's page, a redirect to elsewhere, a
+// success of another kind) refuses nothing: the turn is tried again as after an outage, and
+// the page is never shown to the player, nor written whole into the log.
+TEST_F(BackendFaultsTest, AnAnswerTheClientCannotReadKeepsTheTurnAndIsNeverShown)
+{
+    const std::string page = "<html><body><form>Sign in to the hotel's network" + std::string(400, '.') +
+                             "END-OF-PAGE</form></body></html>";
+    CannedHttpServer elsewhere({{200, R"({"status":"ok"})"}});
+    const struct {
+        const char* what;
+        CannedHttpServer::Answer answer;
+    } cases[] = {
+        {"a portal's page", {200, page}},
+        {"a redirect, followed elsewhere", {302, "", 0, 0, elsewhere.url() + "/ok"}},
+        {"a move, followed elsewhere", {301, "", 0, 0, elsewhere.url() + "/ok"}},
+        {"no content", {204, ""}},
+        {"an empty success", {200, ""}},
+        {"a page that forbids", {403, page}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CannedHttpServer server({c.answer, {201, R"({"objectId":"s2"})"}, {200, committedAt("s2")}});
+        auto service = client(server);
+        const CommandId id = playTurn(*service);
+        const auto kinds = kindsUntil(*service, OnlineServiceUpdate::MessageSendSuccess, &id);
+        ASSERT_FALSE(kinds.empty());
+        EXPECT_FALSE(hasKind(kinds, OnlineServiceUpdate::MessageSendFailure));
+        EXPECT_EQ(requestLines(server), (std::vector<std::string>{kUpload, kUpload, kCommit}));
+    }
+    // A commit answered with a page: the match record (a page too) cannot say, so it goes again.
+    CannedHttpServer server({{201, R"({"objectId":"s2"})"}, {200, page}, {200, page}, {200, committedAt("s2")}});
+    auto service = client(server);
+    const CommandId id = playTurn(*service);
+    const auto kinds = kindsUntil(*service, OnlineServiceUpdate::MessageSendSuccess, &id);
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_FALSE(hasKind(kinds, OnlineServiceUpdate::MessageSendFailure));
+    EXPECT_EQ(requestLines(server), (std::vector<std::string>{kUpload, kCommit, kReadBack, kCommit}));
+
+    EXPECT_TRUE(logHas("<html><body><form>Sign in"));
+    EXPECT_FALSE(logHas("END-OF-PAGE"));
+    EXPECT_EQ(ParseOnlineService::userErrorMessage(page), ParseOnlineService::INVALID_RESPONSE_MESSAGE);
 }
 
 } // namespace

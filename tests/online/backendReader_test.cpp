@@ -144,10 +144,15 @@ TEST(BackendText, UserErrorMessages)
         {R"({"code":202,"error":"account already exists for this username"})",
          "Account already exists for this username."},
         {R"({"code":141,"error":"error 42"})", "Error 42"},
-        {"<html>Bad gateway</html>", "<html>Bad gateway</html>"},
         {R"({"error":"{\"message\":\"inner text\"}"})", "Inner text."},
-        {R"({"error":"{broken"})", R"({"error":"{broken"})"},
+        {ParseOnlineService::UNREACHABLE_MESSAGE, ParseOnlineService::UNREACHABLE_MESSAGE},
         {"", ""},
+        // Whatever is no error of the server's is never shown as it came.
+        {"<html>Bad gateway</html>", ParseOnlineService::INVALID_RESPONSE_MESSAGE},
+        {R"({"error":"{broken"})", ParseOnlineService::INVALID_RESPONSE_MESSAGE},
+        {R"({"status":"ok"})", ParseOnlineService::INVALID_RESPONSE_MESSAGE},
+        {R"({"error":"<b>Sign in</b>"})", ParseOnlineService::INVALID_RESPONSE_MESSAGE},
+        {"{not json", ParseOnlineService::INVALID_RESPONSE_MESSAGE},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseOnlineService::userErrorMessage(c.in), c.out) << c.in;

@@ -68,7 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ptree ignored;
     const bool json = tryReadJsonText(text, ignored);
     const std::string sentence = ParseOnlineService::userErrorMessage(text);
-    fuzzRequire(json || sentence == text, "an answer that is not JSON comes back unchanged");
+    fuzzRequire(json || sentence == text || sentence == ParseOnlineService::INVALID_RESPONSE_MESSAGE,
+                "an answer that is not JSON comes back unchanged, or as the fixed sentence when it is no sentence");
+    fuzzRequire(sentence.size() <= 301, "no long body is shown to the player");
 
     const std::vector<uint8_t> state = matchStateBytes(text);
     fuzzRequire(state.size() <= NetworkMessage::MAX_PAYLOAD_LENGTH, "a stored state fits a message");

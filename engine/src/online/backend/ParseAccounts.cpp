@@ -148,7 +148,7 @@ std::shared_ptr<InternetFriendList> ParseOnlineService::getFriends(std::string& 
         return friends;
     const HttpAnswer answer = httpPost(url("functions/getFriends"), "{}");
     if (answer.status != 200) {
-        cp_log("getFriends Error %d: %s\n", answer.status, answer.body.c_str());
+        cp_log("getFriends Error %d: %s\n", answer.status, answerExcerpt(answer.body).c_str());
         error = expiredOr(answer, UNREACHABLE_MESSAGE);
         return nullptr;
     }
@@ -198,7 +198,7 @@ std::shared_ptr<InternetFriend> ParseOnlineService::addInternetFriendByUsername(
                  JsonObject().text(email ? "email" : "username", nameOrEmail).str());
     if (answer.status != 200) {
         error = expiredOr(answer, answer.body);
-        cp_log("%s\n", answer.body.c_str());
+        cp_log("%s\n", answerExcerpt(answer.body).c_str());
         return nullptr;
     }
     try {
@@ -220,7 +220,7 @@ bool ParseOnlineService::removeFriend(const std::string& friendId, std::string& 
     if (answer.status == 200)
         return true;
     error = expiredOr(answer, answer.body);
-    cp_log("%s\n", answer.body.c_str());
+    cp_log("%s\n", answerExcerpt(answer.body).c_str());
     return false;
 }
 
@@ -253,7 +253,7 @@ bool ParseOnlineService::whitelistFriendsUntil(const std::string& date)
         body.text("whitelistFriends", "false");
     const HttpAnswer answer = httpPost(url("functions/whitelistFriendsUntil"), body.str());
     if (answer.status != 200) {
-        cp_log("Parse: Error whitelisting friends %d: %s\n", answer.status, answer.body.c_str());
+        cp_log("Parse: Error whitelisting friends %d: %s\n", answer.status, answerExcerpt(answer.body).c_str());
         return false;
     }
     try {
@@ -265,6 +265,6 @@ bool ParseOnlineService::whitelistFriendsUntil(const std::string& date)
         }
     } catch (const std::exception&) {
     }
-    cp_log("Parse: Bad whitelist response %d: %s\n", answer.status, answer.body.c_str());
+    cp_log("Parse: Bad whitelist response %d: %s\n", answer.status, answerExcerpt(answer.body).c_str());
     return false;
 }

@@ -24,6 +24,14 @@ void addMetadata(JsonObject& body, const std::string& metadata)
         cp_log("Parse: player metadata is not a JSON object; left out\n");
 }
 
+// Whether a cloud function's answer is the match the request named: an answer about another
+// match, or none (a page someone answered in the server's place), did not do what was asked.
+bool answersMatch(const std::string& body, const std::string& matchId)
+{
+    ptree answer;
+    return tryReadJsonText(body, answer) && answer.get<std::string>("result.objectId", "") == matchId;
+}
+
 } // namespace
 
 void ParseOnlineService::cachePlayerNames(const ptree& object)
@@ -72,7 +80,7 @@ std::shared_ptr<InternetMatchList> ParseOnlineService::getMyMatches(std::string&
             break;
         }
         if (answer.status != 200) {
-            cp_log("Parse: Get My Active Matches Failed: (%d) %s\n", answer.status, answer.body.c_str());
+            cp_log("Parse: Get My Active Matches Failed: (%d) %s\n", answer.status, answerExcerpt(answer.body).c_str());
             error = UNREACHABLE_MESSAGE;
             continue;
         }
@@ -126,17 +134,20 @@ std::shared_ptr<InternetMatch> ParseOnlineService::getMatch(const std::string& m
         return nullptr;
     }
     if (answer.status != 200) {
-        cp_log("Error retrieving data for match %s: (%d) %s\n", matchId.c_str(), answer.status, answer.body.c_str());
+        cp_log("Error retrieving data for match %s: (%d) %s\n", matchId.c_str(), answer.status, answerExcerpt(answer.body).c_str());
         error = UNREACHABLE_MESSAGE;
         return nullptr;
     }
     try {
-        return readAnswerMatch(readJsonText(answer.body), true);
+        std::shared_ptr<InternetMatch> match = readAnswerMatch(readJsonText(answer.body), true);
+        if (match->id == matchId)
+            return match;
     } catch (const std::exception&) {
-        cp_log("Error retrieving data for match %s: (%d) %s\n", matchId.c_str(), answer.status, answer.body.c_str());
-        error = INVALID_RESPONSE_MESSAGE;
-        return nullptr;
     }
+    cp_log("Error retrieving data for match %s: (%d) %s\n", matchId.c_str(), answer.status,
+           answerExcerpt(answer.body).c_str());
+    error = INVALID_RESPONSE_MESSAGE;
+    return nullptr;
 }
 
 std::shared_ptr<InternetMatch> ParseOnlineService::requestMatch(const std::string& playerMetadata, std::string& error)
@@ -149,7 +160,7 @@ std::shared_ptr<InternetMatch> ParseOnlineService::requestMatch(const std::strin
     const HttpAnswer answer = httpPost(url("functions/requestMatch"), body.str());
     if (answer.status != 200) {
         error = expiredOr(answer, answer.body);
-        cp_log("requestMatch response: (%d) %s\n", answer.status, answer.body.c_str());
+        cp_log("requestMatch response: (%d) %s\n", answer.status, answerExcerpt(answer.body).c_str());
         return nullptr;
     }
     try {
@@ -161,7 +172,7 @@ std::shared_ptr<InternetMatch> ParseOnlineService::requestMatch(const std::strin
         return match;
     } catch (const std::exception&) {
         error = answer.body;
-        cp_log("requestMatch response: (%d) %s\n", answer.status, answer.body.c_str());
+        cp_log("requestMatch response: (%d) %s\n", answer.status, answerExcerpt(answer.body).c_str());
         return nullptr;
     }
 }
@@ -174,7 +185,7 @@ bool ParseOnlineService::cancelRandomMatchRequest(std::string& error)
     if (answer.status == 200)
         return true;
     error = answer.body;
-    cp_log("cancelRandomMatchRequest response: (%d) %s\n", answer.status, answer.body.c_str());
+    cp_log("cancelRandomMatchRequest response: (%d) %s\n", answer.status, answerExcerpt(answer.body).c_str());
     return false;
 }
 
@@ -200,11 +211,11 @@ std::shared_ptr<InternetMatch> ParseOnlineService::invite(const std::string& use
             error = SESSION_EXPIRED_MESSAGE;
         } else {
             error = answer.body;
-            cp_log("Invite response: (%d) %s\n", answer.status, answer.body.c_str());
+            cp_log("Invite response: (%d) %s\n", answer.status, answerExcerpt(answer.body).c_str());
         }
         return nullptr;
     }
-    cp_log("Parse: invite response: (%d) %s\n", answer.status, answer.body.c_str());
+    cp_log("Parse: invite response: (%d) %s\n", answer.status, answerExcerpt(answer.body).c_str());
     try {
         std::shared_ptr<InternetMatch> match = readAnswerMatch(readJsonText(answer.body).get_child("result"), true);
         if (match->id.empty()) {
@@ -214,7 +225,7 @@ std::shared_ptr<InternetMatch> ParseOnlineService::invite(const std::string& use
         return match;
     } catch (const std::exception&) {
         error = answer.body;
-        cp_log("Invite response: (%d) %s\n", answer.status, answer.body.c_str());
+        cp_log("Invite response: (%d) %s\n", answer.status, answerExcerpt(answer.body).c_str());
         return nullptr;
     }
 }
@@ -229,19 +240,20 @@ std::shared_ptr<InternetMatch> ParseOnlineService::acceptInvite(const std::strin
     addMetadata(body, playerMetadata);
     const HttpAnswer answer = httpPost(url("functions/acceptInvite"), body.str());
     if (answer.status != 200) {
-        cp_log("AcceptInvite Error %d: %s\n", answer.status, answer.body.c_str());
+        cp_log("AcceptInvite Error %d: %s\n", answer.status, answerExcerpt(answer.body).c_str());
         return nullptr;
     }
     try {
         std::shared_ptr<InternetMatch> match = readAnswerMatch(readJsonText(answer.body).get_child("result"), false);
-        if (match->id.empty()) {
-            error = "Warning: Received empty match";
+        if (match->id != matchId) {
+            cp_log("AcceptInvite answered with another match: %s\n", answerExcerpt(answer.body).c_str());
+            error = INVALID_RESPONSE_MESSAGE;
             return nullptr;
         }
         return match;
     } catch (const std::exception&) {
         error = answer.body;
-        cp_log("AcceptInvite Error %d: %s\n", answer.status, answer.body.c_str());
+        cp_log("AcceptInvite Error %d: %s\n", answer.status, answerExcerpt(answer.body).c_str());
         return nullptr;
     }
 }
@@ -252,11 +264,11 @@ bool ParseOnlineService::rejectInvite(const std::string& matchId, const std::str
         return false;
     const HttpAnswer answer =
         httpPost(url("functions/rejectInvite"), JsonObject().text("match", matchId).text("reason", reason).str());
-    if (answer.status == 200) {
-        cp_log("reject invite result: %s\n", answer.body.c_str());
+    if (answer.status == 200 && answersMatch(answer.body, matchId)) {
+        cp_log("reject invite result: %s\n", answerExcerpt(answer.body).c_str());
         return true;
     }
-    cp_log("RejectInvite Error %d: %s\n", answer.status, answer.body.c_str());
+    cp_log("RejectInvite Error %d: %s\n", answer.status, answerExcerpt(answer.body).c_str());
     error = expiredOr(answer, UNREACHABLE_MESSAGE);
     return false;
 }
@@ -266,9 +278,9 @@ bool ParseOnlineService::cancelInvite(const std::string& matchId, std::string& e
     if (!isLoggedIn())
         return false;
     const HttpAnswer answer = httpPost(url("functions/cancelInvite"), JsonObject().text("match", matchId).str());
-    if (answer.status == 200)
+    if (answer.status == 200 && answersMatch(answer.body, matchId))
         return true;
-    cp_log("CancelInvite Error %d: %s\n", answer.status, answer.body.c_str());
+    cp_log("CancelInvite Error %d: %s\n", answer.status, answerExcerpt(answer.body).c_str());
     error = expiredOr(answer, answer.body);
     return false;
 }
@@ -280,10 +292,10 @@ bool ParseOnlineService::forfeit(const std::string& matchId, std::string& error)
         return false;
     }
     const HttpAnswer answer = httpPost(url("functions/forfeit"), JsonObject().text("matchId", matchId).str());
-    if (answer.status == 200)
+    if (answer.status == 200 && answersMatch(answer.body, matchId))
         return true;
     error = expiredOr(answer, UNREACHABLE_MESSAGE);
-    cp_log("Forfeit Error %d: %s\n", answer.status, answer.body.c_str());
+    cp_log("Forfeit Error %d: %s\n", answer.status, answerExcerpt(answer.body).c_str());
     return false;
 }
 
@@ -294,9 +306,9 @@ bool ParseOnlineService::hideMatch(const std::string& matchId, std::string& erro
         return false;
     }
     const HttpAnswer answer = httpPost(url("functions/hideMatch"), JsonObject().text("matchId", matchId).str());
-    if (answer.status == 200)
+    if (answer.status == 200 && answersMatch(answer.body, matchId))
         return true;
-    cp_log("Parse: Error hiding match %d: %s\n", answer.status, answer.body.c_str());
+    cp_log("Parse: Error hiding match %d: %s\n", answer.status, answerExcerpt(answer.body).c_str());
     error = expiredOr(answer, answer.body);
     return false;
 }

@@ -129,25 +129,50 @@ bool ParseOnlineService::doCommand(std::shared_ptr<OnlineServiceCommand> command
     }
 }
 
+namespace {
+
+// The longest text that passes to the player as it is: the game's own sentences and the
+// server's error texts are shorter by far.
+constexpr size_t kLongestSentence = 300;
+
+// Whether a text that is no JSON error reads as a sentence rather than as a body someone
+// answered in the server's place (a page, a broken JSON text, a portal's form).
+bool readsAsSentence(const std::string& text)
+{
+    if (text.size() > kLongestSentence || text.find_first_of("<>{}[]") != std::string::npos)
+        return false;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return false;
+    return true;
+}
+
+} // namespace
+
 std::string ParseOnlineService::userErrorMessage(const std::string& text)
 {
     using boost::property_tree::ptree;
     ptree answer;
     if (!tryReadJsonText(text, answer))
-        return text;
-    std::string message = answer.get<std::string>("error", text);
+        return text.empty() || readsAsSentence(text) ? text : INVALID_RESPONSE_MESSAGE;
+    const boost::optional<std::string> error = answer.get_optional<std::string>("error");
+    if (!error || error->empty())
+        return INVALID_RESPONSE_MESSAGE;
+    std::string message = *error;
     const int code = answer.get<int>("code", 0);
     if (code == 101 && message == "invalid login parameters")
         message = BAD_LOGIN_MESSAGE;
-    if (!message.empty() && message[0] == '{') {
+    if (message[0] == '{') {
         ptree inner;
         if (!tryReadJsonText(message, inner))
-            return text;
-        message = inner.get<std::string>("message", text);
+            return INVALID_RESPONSE_MESSAGE;
+        message = inner.get<std::string>("message", "");
     }
-    if (!message.empty() && std::islower(static_cast<unsigned char>(message[0])))
+    if (!readsAsSentence(message) || message.empty())
+        return INVALID_RESPONSE_MESSAGE;
+    if (std::islower(static_cast<unsigned char>(message[0])))
         message[0] = char(std::toupper(static_cast<unsigned char>(message[0])));
-    if (!message.empty() && std::isalpha(static_cast<unsigned char>(message.back())))
+    if (std::isalpha(static_cast<unsigned char>(message.back())))
         message += '.';
     return message;
 }

@@ -75,7 +75,8 @@ public:
     // (with the user's record or the invite filter's answer); "0" or empty when off.
     std::string whitelistedFriendsUntil();
 
-    // An error answer or a plain error text as a sentence for the player.
+    // An error answer or a plain error text as a sentence for the player. A text that is
+    // neither (a page, a broken answer) is never shown: it becomes INVALID_RESPONSE_MESSAGE.
     static std::string userErrorMessage(const std::string& text);
     // The e-mail test of the log-in and friend operations (whole text, case-insensitive).
     static bool isEmailAddress(const std::string& text);
@@ -200,13 +201,18 @@ private:
 
     // Match states and turns.
     int32_t doSendAdvanceGameStateMessage(const std::shared_ptr<NetworkMessage>& message);
-    // A send result: a commit that got no answer, or a server error, is tried again later.
+    // A send result: a commit that got no answer, a server error or an answer that is not about
+    // this commit is tried again later; an ended session waits for the next log-in.
     int32_t commitMatchState(const std::string& matchId, const std::string& previousId, const std::string& newId,
                              const CommandId& messageId, const int32_t* scores, int count);
-    // A turn the server refused: sent when the match shows it in already, else refused for good
-    // with a notice for the player; tried again later when the match cannot be read now.
-    int32_t settleRefusedTurn(const std::string& matchId, const std::string& previousId, const CommandId& messageId,
-                              const HttpAnswer& refusal);
+    // What the match record says of a turn whose commit was refused, or answered with something
+    // else than this match at the new state (refusal null): sent when the match is past the
+    // previous state; at that state, refused for good with a notice for the player after a
+    // refusal, else tried again later, as when the match cannot be read now.
+    int32_t settleTurn(const std::string& matchId, const std::string& previousId, const CommandId& messageId,
+                       const HttpAnswer* refusal);
+    // The match after this device's turn: the current match and the game hear of it.
+    void takeCommittedMatch(const InternetMatch& match, const CommandId& messageId);
     HttpAnswer fetchMatch(const std::string& matchId);
     int32_t commitPartialGameState(const std::shared_ptr<NetworkMessage>& message);
     LoadResult loadCurrentMatchState();
@@ -239,4 +245,5 @@ private:
     // The request id of an invitation whose answer never came, by invited name: asking again
     // with it gets the match the server may already have made. Only the worker uses it.
     std::map<std::string, std::string> unansweredInvites;
+
 };

@@ -87,7 +87,7 @@ std::string ParseOnlineService::doLogin(const std::string& name, const std::stri
     const HttpAnswer answer = httpPost(url("login"), JsonObject().text("username", name).text("password", password).str());
     if (answer.status == 200)
         return readLoginResponse(answer.body, false);
-    cp_log("Failed login. status: %d\n%s\n", answer.status, answer.body.c_str());
+    cp_log("Failed login. status: %d\n%s\n", answer.status, answerExcerpt(answer.body).c_str());
     return answer.status == 0 ? UNREACHABLE_MESSAGE : answer.body;
 }
 
@@ -101,7 +101,7 @@ std::string ParseOnlineService::loginByEmail(const std::string& address, const s
         setEmail(address);
         return readLoginResponse(answer.body, true);
     }
-    cp_log("Parse: Error logging in by email: %d %s\n", answer.status, answer.body.c_str());
+    cp_log("Parse: Error logging in by email: %d %s\n", answer.status, answerExcerpt(answer.body).c_str());
     return answer.body;
 }
 
@@ -184,7 +184,7 @@ void ParseOnlineService::doLogout()
     if (isLoggedIn() && platformToken != sessionToken_()) {
         const HttpAnswer answer = httpPost(url("logout"), "{}");
         if (answer.status != 200)
-            cp_log("Parse: logout failed: %d %s\n", answer.status, answer.body.c_str());
+            cp_log("Parse: logout failed: %d %s\n", answer.status, answerExcerpt(answer.body).c_str());
     }
     std::lock_guard<std::mutex> guard(serviceMutex);
     sessionToken.clear();
@@ -202,7 +202,7 @@ void ParseOnlineService::upgradeToRevocableSession()
     cp_log("ParseOnlineService: Attempting to upgrade session token\n");
     const HttpAnswer answer = httpPost(url("upgradeToRevocableSession"), "{}");
     if (answer.status != 201) {
-        cp_log("ParseOnlineService: Failed to upgrade session token: %s\n", answer.body.c_str());
+        cp_log("ParseOnlineService: Failed to upgrade session token: %s\n", answerExcerpt(answer.body).c_str());
         return;
     }
     ptree tree;

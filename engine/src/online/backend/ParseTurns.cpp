@@ -19,13 +19,6 @@ using boost::property_tree::ptree;
 
 constexpr size_t kStateCacheSize = 16;
 
-// No answer, a server busy or limiting its callers: worth another try. Anything else the
-// server says of a request it says again.
-bool isPassingFailure(int status)
-{
-    return status == 0 || status == 408 || status == 429 || status >= 500;
-}
-
 std::shared_ptr<NetworkMessage> messageOf(uint8_t type, const std::vector<uint8_t>& payload)
 {
     return std::make_shared<NetworkMessage>(type, payload.size(), payload.data());
@@ -45,8 +38,10 @@ int32_t ParseOnlineService::doSendMessage(std::shared_ptr<NetworkMessage> messag
     if (!message || message->getMessageType() == NetworkMessage::NON_SYNC_GAME_MESSAGE)
         return SEND_NOT_TRACKED;
     if (!isLoggedIn()) {
+        // A turn or a fire hint waits for the player to log in again; a request for the state
+        // is asked again when the match is entered.
         cp_log("Parse not loggedin error: sendmessage aborting\n");
-        return SEND_REFUSED;
+        return message->getMessageType() == NetworkMessage::REQUEST_STATE_MESSAGE ? SEND_REFUSED : SEND_AWAIT_LOGIN;
     }
     switch (message->getMessageType()) {
     case NetworkMessage::ADVANCE_GAME_STATE_MESSAGE:
@@ -89,22 +84,22 @@ int32_t ParseOnlineService::doSendAdvanceGameStateMessage(const std::shared_ptr<
         cp_log("Parse: Sending update for match: %s, length: %i\n", matchId.c_str(), int(body.size()));
         const HttpAnswer answer = httpPost(url("classes/MatchState"), body);
         if (answer.status != 201) {
-            cp_log("doSendAdvanceGameStateMessage try failed: (%d) %s\n", answer.status, answer.body.c_str());
+            cp_log("doSendAdvanceGameStateMessage try failed: (%d) %s\n", answer.status,
+                   answerExcerpt(answer.body).c_str());
             if (checkSession(answer.status, answer.body))
-                return SEND_REFUSED;
-            if (isPassingFailure(answer.status))
-                return SEND_TRY_LATER;
-            return settleRefusedTurn(matchId, previousId, message->getId(), answer);
-        }
-        try {
-            stateId = readJsonText(answer.body).get<std::string>("objectId", "");
-        } catch (const std::exception&) {
-            cp_log("Parse: MatchState post result contained invalid JSON: (%d) %s - \n", answer.status,
-                   answer.body.c_str());
+                return SEND_AWAIT_LOGIN;
+            if (isRefusal(answer.status, answer.body))
+                return settleTurn(matchId, previousId, message->getId(), &answer);
             return SEND_TRY_LATER;
         }
-        if (stateId.empty()) {
-            cp_log("Parse: MatchState post result did not contain an objectId: %s\n", answer.body.c_str());
+        ptree created;
+        if (tryReadJsonText(answer.body, created))
+            stateId = created.get<std::string>("objectId", "");
+        // A new state has an id of its own: the id of the state the turn was played on would
+        // make the commit look done to the server.
+        if (!isBackendId(stateId) || stateId == previousId) {
+            cp_log("Parse: the MatchState upload was answered without a new state's id: %s\n",
+                   answerExcerpt(answer.body).c_str());
             return SEND_TRY_LATER;
         }
         uploadedState = {message->getId(), {matchId, stateId}};
@@ -116,7 +111,8 @@ int32_t ParseOnlineService::doSendAdvanceGameStateMessage(const std::shared_ptr<
         cp_log("Parse: Successfully committed update for match: %s with id: %s\n", matchId.c_str(), stateId.c_str());
     else if (result == SEND_REFUSED)
         cp_log("Parse: commitMatchState returned false\n");
-    if (result != SEND_TRY_LATER)
+    // The uploaded state is kept for the next try, also across an ended session.
+    if (result == SEND_OK || result == SEND_REFUSED)
         uploadedState = {};
     return result;
 }
@@ -134,43 +130,58 @@ int32_t ParseOnlineService::commitMatchState(const std::string& matchId, const s
         answer = httpPost(url("functions/commitTurn"), body.str());
         if (answer.status == 200)
             break;
-        cp_log("commit failed: %d %s\n", answer.status, answer.body.c_str());
+        cp_log("commit failed: %d %s\n", answer.status, answerExcerpt(answer.body).c_str());
         if (checkSession(answer.status, answer.body))
-            return SEND_REFUSED;
-        if (!isPassingFailure(answer.status))
-            return settleRefusedTurn(matchId, previousId, messageId, answer);
+            return SEND_AWAIT_LOGIN;
+        if (isRefusal(answer.status, answer.body))
+            return settleTurn(matchId, previousId, messageId, &answer);
     }
     // A blip at the server is no reason to lose the player's turn: the sender tries again,
     // waiting longer each time.
     if (answer.status != 200)
         return SEND_TRY_LATER;
-    auto match = std::make_shared<InternetMatch>();
+    // The turn is in when the answer is this match at the state this device uploaded; any other
+    // answer (another match, the match as it was before, a body that is no match) says nothing
+    // of this commit, and the match record tells.
+    std::shared_ptr<InternetMatch> match;
     try {
-        readMatch(getUserId(), versionMajor, versionMinor, versionPatch,
-                  readJsonText(answer.body).get_child("result"), *match);
+        match = readAnswerMatch(readJsonText(answer.body).get_child("result"), false);
     } catch (const std::exception&) {
-        cp_log("Parse: MatchState post result contained invalid JSON: (%d) %s - \n", answer.status,
-               answer.body.c_str());
-        return SEND_TRY_LATER;
+        match.reset();
     }
-    if (match->id.empty())
-        return SEND_REFUSED;
-    std::lock_guard<std::mutex> guard(serviceMutex);
-    currentMatch = *match;
-    currentMatch.latestStateId = newId;
-    pushUpdate(onlineupdate::InternetMatchUpdated{*match}, messageId);
+    if (!match || match->id != matchId || match->latestStateId != newId) {
+        cp_log("Parse: the commit of match %s was answered with something else: %s\n", matchId.c_str(),
+               answerExcerpt(answer.body).c_str());
+        return settleTurn(matchId, previousId, messageId, nullptr);
+    }
+    takeCommittedMatch(*match, messageId);
     return SEND_OK;
 }
 
-int32_t ParseOnlineService::settleRefusedTurn(const std::string& matchId, const std::string& previousId,
-                                              const CommandId& messageId, const HttpAnswer& refusal)
+void ParseOnlineService::takeCommittedMatch(const InternetMatch& match, const CommandId& messageId)
 {
-    // The refusal may only say that the turn is in already (its answer was lost with the
-    // process, say): the match tells. Whoever commits a turn played on the previous state is
-    // the player who was to move on it, so a match past that state holds this turn.
-    const HttpAnswer answer = isBackendId(matchId) ? fetchMatch(matchId) : HttpAnswer{404, ""};
-    if (checkSession(answer.status, answer.body))
+    {
+        std::lock_guard<std::mutex> guard(serviceMutex);
+        if (currentMatch.id == match.id)
+            currentMatch = match;
+    }
+    pushUpdate(onlineupdate::InternetMatchUpdated{match}, messageId);
+}
+
+int32_t ParseOnlineService::settleTurn(const std::string& matchId, const std::string& previousId,
+                                       const CommandId& messageId, const HttpAnswer* refusal)
+{
+    if (!isBackendId(matchId)) {
+        cp_log("Parse: a turn for a match without a backend id cannot be sent\n");
+        noteSendFailure(std::string(TURN_REFUSED_MESSAGE) + " " + INVALID_RESPONSE_MESSAGE);
         return SEND_REFUSED;
+    }
+    // Whoever commits a turn played on the previous state is the player who was to move on it,
+    // so a match past that state holds this turn (sent by an earlier try whose answer was lost
+    // with the process, say).
+    const HttpAnswer answer = fetchMatch(matchId);
+    if (checkSession(answer.status, answer.body))
+        return SEND_AWAIT_LOGIN;
     std::shared_ptr<InternetMatch> match;
     if (answer.status == 200) {
         try {
@@ -178,23 +189,27 @@ int32_t ParseOnlineService::settleRefusedTurn(const std::string& matchId, const 
         } catch (const std::exception&) {
             match.reset();
         }
+        if (match && match->id != matchId)
+            match.reset();
     }
-    if (!match && isPassingFailure(answer.status))
-        return SEND_TRY_LATER;
     if (match && match->latestStateId != previousId) {
-        cp_log("Parse: the turn for match %s is in already: the match is at state %s\n", matchId.c_str(),
+        cp_log("Parse: the turn for match %s is in: the match is at state %s\n", matchId.c_str(),
                match->latestStateId.c_str());
-        std::lock_guard<std::mutex> guard(serviceMutex);
-        if (currentMatch.id == match->id)
-            currentMatch = *match;
-        pushUpdate(onlineupdate::InternetMatchUpdated{*match}, messageId);
+        takeCommittedMatch(*match, messageId);
         return SEND_OK;
     }
-    const std::string reason = userErrorMessage(refusal.body);
-    cp_log("Parse: the server refused the turn for match %s for good: (%d) %s\n", matchId.c_str(), refusal.status,
-           refusal.body.c_str());
-    noteSendFailure(std::string(TURN_REFUSED_MESSAGE) + " " + reason);
-    return SEND_REFUSED;
+    // The match as it was: a commit that was not taken is tried again, one the server refused
+    // (or a match the server refuses to show) is refused for good.
+    if (refusal && (match || isRefusal(answer.status, answer.body))) {
+        cp_log("Parse: the server refused the turn for match %s for good: (%d) %s\n", matchId.c_str(),
+               refusal->status, answerExcerpt(refusal->body).c_str());
+        noteSendFailure(std::string(TURN_REFUSED_MESSAGE) + " " + userErrorMessage(refusal->body));
+        return SEND_REFUSED;
+    }
+    if (!match)
+        cp_log("Parse: match %s could not be read back: (%d) %s\n", matchId.c_str(), answer.status,
+               answerExcerpt(answer.body).c_str());
+    return SEND_TRY_LATER;
 }
 
 int32_t ParseOnlineService::commitPartialGameState(const std::shared_ptr<NetworkMessage>& message)
@@ -214,9 +229,9 @@ int32_t ParseOnlineService::commitPartialGameState(const std::shared_ptr<Network
             cp_log("Partial game state committed successfully\n");
             return SEND_OK;
         }
-        cp_log("commitPartialGameState failed: %s\n", answer.body.c_str());
+        cp_log("commitPartialGameState failed: %s\n", answerExcerpt(answer.body).c_str());
         if (checkSession(answer.status, answer.body))
-            return SEND_REFUSED;
+            return SEND_AWAIT_LOGIN;
     }
     return SEND_REFUSED;
 }
@@ -252,7 +267,7 @@ ParseOnlineService::LoadResult ParseOnlineService::loadCurrentMatchState()
         cp_log("loadCurrentMatchState: %s\n", match.latestStateId.c_str());
         checkSession(got.status, got.body);
         if (got.status != 200) {
-            cp_log("Error getting state: (%d) %s\n", got.status, got.body.c_str());
+            cp_log("Error getting state: (%d) %s\n", got.status, answerExcerpt(got.body).c_str());
             result.status = got.status;
             return result;
         }

@@ -12,6 +12,7 @@ namespace {
 // (a list of matches, a match, a player's metadata); an answer past this limit is refused
 // before the reader's recursion could outgrow the worker's stack.
 constexpr int kMaxJsonNesting = 64;
+constexpr size_t kExcerptBytes = 200;
 
 } // namespace
 
@@ -36,4 +37,29 @@ bool tryReadJsonText(const std::string& text, boost::property_tree::ptree& tree)
         tree.clear();
         return false;
     }
+}
+
+std::string answerExcerpt(const std::string& body)
+{
+    std::string excerpt = body.substr(0, kExcerptBytes);
+    for (char& c : excerpt)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = ' ';
+    if (body.size() > kExcerptBytes)
+        excerpt += "... (" + std::to_string(body.size()) + " bytes)";
+    return excerpt;
+}
+
+bool isPassingFailure(int status)
+{
+    return status == 0 || status == 408 || status == 429 || status >= 500;
+}
+
+bool isRefusal(int status, const std::string& body)
+{
+    if (status < 400 || status >= 500 || isPassingFailure(status))
+        return false;
+    boost::property_tree::ptree error;
+    return tryReadJsonText(body, error) && error.get_optional<int>("code") &&
+           !error.get<std::string>("error", "").empty();
 }

@@ -34,8 +34,16 @@ class NetworkModel;
 
 class OnlineService {
 public:
-    // What a back end answers for a message it was asked to send.
-    enum SendResult : int32_t { SEND_OK = 0, SEND_TRY_LATER = 1, SEND_REFUSED = 2, SEND_NOT_TRACKED = 3 };
+    // What a back end answers for a message it was asked to send. SEND_AWAIT_LOGIN: the session
+    // ended; the message stays in the outbox, unreported, and is sent again after the next
+    // successful log-in.
+    enum SendResult : int32_t {
+        SEND_OK = 0,
+        SEND_TRY_LATER = 1,
+        SEND_REFUSED = 2,
+        SEND_NOT_TRACKED = 3,
+        SEND_AWAIT_LOGIN = 4
+    };
 
     // How long a message that keeps failing waits before it is tried again, the first time;
     // each further wait is twice as long, up to the longest. A command queued behind the
@@ -157,6 +165,8 @@ private:
     // The outbox (queueMutex held by the enqueuer for the first two).
     void openMessageStore(const std::string& outboxName);
     void resendStoredMessages();
+    // After a log-in: the messages the ended session left in the outbox go again (worker).
+    void resendAfterLogin();
     void storeQueuedMessage(const NetworkMessage& message, const std::string& currentMatchId,
                             const std::string& currentStateId);
     void message_retry(const std::shared_ptr<NetworkMessage>& message);

@@ -58,6 +58,12 @@ void OnlineService::resendStoredMessages()
     }
 }
 
+void OnlineService::resendAfterLogin()
+{
+    std::lock_guard<std::mutex> guard(queueMutex);
+    resendStoredMessages();
+}
+
 void OnlineService::currentMatchColumns(std::string& matchId, std::string& latestStateId)
 {
     matchId = getCurrentMatchId();
@@ -113,6 +119,11 @@ void OnlineService::message_retry(const std::shared_ptr<NetworkMessage>& message
         case SEND_NOT_TRACKED:
             cp_log("not tracked msg\n");
             database->remove(id);
+            return;
+        case SEND_AWAIT_LOGIN:
+            // The player hears of the ended session, not of this message, which is sent once
+            // the player is logged in again.
+            cp_log("Online Service: message %s waits in the outbox for the next log-in\n", commandIdText(id).c_str());
             return;
         default:
             break;

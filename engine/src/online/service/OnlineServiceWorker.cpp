@@ -187,10 +187,13 @@ void OnlineService::executeLogin(const LoginParams& params, const CommandId& com
 {
     const std::string error = doLogin(params.username, params.password);
     saveSession(error.empty());
-    if (!error.empty())
+    if (!error.empty()) {
         pushUpdate(onlineupdate::LoginFailed{error}, commandId);
-    else
-        pushUpdate(onlineupdate::LoginComplete{}, commandId);
+        return;
+    }
+    // Queued before the game hears of the log-in: whatever it asks next goes behind the turns.
+    resendAfterLogin();
+    pushUpdate(onlineupdate::LoginComplete{}, commandId);
 }
 
 void OnlineService::executeLoginWithSocial(const std::string& provider, const CommandId& commandId)
@@ -200,6 +203,8 @@ void OnlineService::executeLoginWithSocial(const std::string& provider, const Co
     // On success the back end reports by itself.
     if (!error.empty())
         pushUpdate(onlineupdate::LoginFailed{error}, commandId);
+    else
+        resendAfterLogin();
 }
 
 void OnlineService::executeLogout(const CommandId& commandId)
