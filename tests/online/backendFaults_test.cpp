@@ -488,4 +488,42 @@ TEST_F(BackendFaultsTest, AnAnswerTheClientCannotReadKeepsTheTurnAndIsNeverShown
     EXPECT_EQ(ParseOnlineService::userErrorMessage(page), ParseOnlineService::INVALID_RESPONSE_MESSAGE);
 }
 
+// An invitation asked again keeps its request id until the server has answered it for certain:
+// after a 502 the server may have acted on, and after an answer lost with the program.
+TEST_F(BackendFaultsTest, AnInvitationAskedAgainKeepsItsRequestId)
+{
+    const std::string invited = "{\"result\":" + matchObject("i1", "2.7.3") + "}";
+    CannedHttpServer server(
+        {{502, "<html>Bad gateway</html>"}, {200, invited}, {200, invited}, {200, invited, 4000}, {200, invited}});
+    {
+        auto service = client(server);
+        const auto failed = runCommand(*service, InternetMatchMaker::INVITE, {{"username", "bob"}});
+        ASSERT_TRUE(failed);
+        EXPECT_FALSE(failed->success);
+        EXPECT_EQ(ParseOnlineService::userErrorMessage(failed->message), ParseOnlineService::UNREACHABLE_MESSAGE);
+        EXPECT_TRUE(runCommand(*service, InternetMatchMaker::INVITE, {{"username", "bob"}})->success);
+        // Once answered, the next invitation is one of its own.
+        EXPECT_TRUE(runCommand(*service, InternetMatchMaker::INVITE, {{"username", "bob"}})->success);
+        cp_httpSetTimeout(1);
+        const auto lost = runCommand(*service, InternetMatchMaker::INVITE, {{"username", "cy"}});
+        cp_httpSetTimeout(kHttpDefaultTimeoutSeconds);
+        ASSERT_TRUE(lost);
+        EXPECT_FALSE(lost->success);
+    }
+    auto restarted = client(server);
+    EXPECT_TRUE(runCommand(*restarted, InternetMatchMaker::INVITE, {{"username", "cy"}})->success);
+
+    std::vector<std::string> ids;
+    for (const auto& request : server.requests()) {
+        const size_t at = request.body.find(R"("requestId":")");
+        ASSERT_NE(at, std::string::npos) << request.body;
+        ids.push_back(request.body.substr(at + 13, 32));
+    }
+    ASSERT_EQ(ids.size(), 5u);
+    EXPECT_EQ(ids[0], ids[1]) << "after the 502";
+    EXPECT_NE(ids[2], ids[1]) << "a new invitation";
+    EXPECT_EQ(ids[3], ids[4]) << "after the restart";
+    EXPECT_NE(ids[3], ids[2]);
+}
+
 } // namespace

@@ -194,40 +194,45 @@ std::shared_ptr<InternetMatch> ParseOnlineService::invite(const std::string& use
 {
     if (!isLoggedIn())
         return nullptr;
-    auto pending = unansweredInvites.find(username);
-    if (pending == unansweredInvites.end())
-        pending = unansweredInvites.emplace(username, commandIdText(newCommandId())).first;
+    // The request id stays with the invitation until the server has answered it for certain:
+    // asking again with it, in this run or the next, gets the match the server may already
+    // have made.
+    std::string requestId = pendingInvitation(username);
+    if (requestId.empty()) {
+        requestId = commandIdText(newCommandId());
+        keepPendingInvitation(username, requestId);
+    }
     JsonObject body;
     body.text("game", gameId).text("username", username).text("game_version", versionText());
     addMetadata(body, playerMetadata);
-    body.text("requestId", pending->second);
+    body.text("requestId", requestId);
     const HttpAnswer answer = httpPost(url("functions/invite"), body.str());
-    // Without an answer the server may have made the match: the next invitation of this player
-    // asks for it again rather than for a second one.
-    if (answer.status != 0)
-        unansweredInvites.erase(pending);
     if (answer.status != 200) {
         if (checkSession(answer.status, answer.body)) {
             error = SESSION_EXPIRED_MESSAGE;
-        } else {
+            return nullptr;
+        }
+        cp_log("Invite response: (%d) %s\n", answer.status, answerExcerpt(answer.body).c_str());
+        if (isRefusal(answer.status, answer.body)) {
+            dropPendingInvitation(username);
             error = answer.body;
-            cp_log("Invite response: (%d) %s\n", answer.status, answerExcerpt(answer.body).c_str());
+        } else {
+            error = UNREACHABLE_MESSAGE;
         }
         return nullptr;
     }
     cp_log("Parse: invite response: (%d) %s\n", answer.status, answerExcerpt(answer.body).c_str());
     try {
         std::shared_ptr<InternetMatch> match = readAnswerMatch(readJsonText(answer.body).get_child("result"), true);
-        if (match->id.empty()) {
-            error = JsonObject().text("error", "Empty response. Please try again.").str();
-            return nullptr;
+        if (!match->id.empty()) {
+            dropPendingInvitation(username);
+            return match;
         }
-        return match;
     } catch (const std::exception&) {
-        error = answer.body;
-        cp_log("Invite response: (%d) %s\n", answer.status, answerExcerpt(answer.body).c_str());
-        return nullptr;
     }
+    cp_log("Invite response: (%d) %s\n", answer.status, answerExcerpt(answer.body).c_str());
+    error = INVALID_RESPONSE_MESSAGE;
+    return nullptr;
 }
 
 std::shared_ptr<InternetMatch> ParseOnlineService::acceptInvite(const std::string& matchId,

@@ -220,6 +220,15 @@ private:
     void cacheMatchState(const std::string& matchId, const std::string& stateId, const std::string& answer);
     void currentMatchIds(std::string& matchId, std::string& stateId);
 
+    // Invitations not yet answered for certain, by invited name, kept in the session folder
+    // (worker only): the request id of one, empty when none; keep and drop one.
+    std::string pendingInvitation(const std::string& username);
+    void keepPendingInvitation(const std::string& username, const std::string& requestId);
+    void dropPendingInvitation(const std::string& username);
+    std::string invitationsFile() const;
+    std::vector<std::pair<std::string, std::string>> readPendingInvitations();
+    void writePendingInvitations(const std::vector<std::pair<std::string, std::string>>& pending);
+
     // Reads one match answer for the logged-in user and caches both players' names.
     std::shared_ptr<InternetMatch> readAnswerMatch(const boost::property_tree::ptree& object, bool cacheNames);
     void cachePlayerNames(const boost::property_tree::ptree& object);
@@ -242,8 +251,5 @@ private:
     // The turn message whose state is uploaded but not yet committed: its match and state ids.
     // Worker only.
     std::pair<CommandId, std::pair<std::string, std::string>> uploadedState;
-    // The request id of an invitation whose answer never came, by invited name: asking again
-    // with it gets the match the server may already have made. Only the worker uses it.
-    std::map<std::string, std::string> unansweredInvites;
 
 };
