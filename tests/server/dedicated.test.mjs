@@ -144,7 +144,9 @@ test('log-ins, reset mails, sign-ups, invitations and address probes are limited
 });
 
 // The game reports what the server said: the player reads why, not "cannot connect".
-test('the game shows the server\'s answer to a limited log-in', { skip: !process.env.KELVADOR_GAME }, () => {
+test('the game shows the server\'s answer to a limited log-in', { skip: !process.env.KELVADOR_GAME }, async () => {
+  // The account's wrong passwords from this address come first.
+  assert.equal(await untilLimited(() => post('login', { username: 'someone', password: 'wrong-1' }), 404, 30), 10);
   const script = join(scratch, 'steps.txt');
   writeFileSync(script, 'login someone wrong-1\n');
   const game = spawnSync(process.env.KELVADOR_GAME, ['--headless', '--frames', '100000', '--online', script], {
