@@ -93,12 +93,20 @@ int32_t ParseOnlineService::doSendAdvanceGameStateMessage(const std::shared_ptr<
             return SEND_TRY_LATER;
         }
         ptree created;
-        if (tryReadJsonText(answer.body, created))
-            stateId = created.get<std::string>("objectId", "");
+        if (!tryReadJsonText(answer.body, created)) {
+            cp_log("Parse: MatchState post result contained invalid JSON: (%d) %s - \n", answer.status,
+                   answerExcerpt(answer.body).c_str());
+            return SEND_TRY_LATER;
+        }
+        stateId = created.get<std::string>("objectId", "");
+        if (stateId.empty()) {
+            cp_log("Parse: MatchState post result did not contain an objectId: %s\n", answerExcerpt(answer.body).c_str());
+            return SEND_TRY_LATER;
+        }
         // A new state has an id of its own: the id of the state the turn was played on would
         // make the commit look done to the server.
         if (!isBackendId(stateId) || stateId == previousId) {
-            cp_log("Parse: the MatchState upload was answered without a new state's id: %s\n",
+            cp_log("Parse: the MatchState upload was answered with the id of no new state: %s\n",
                    answerExcerpt(answer.body).c_str());
             return SEND_TRY_LATER;
         }
