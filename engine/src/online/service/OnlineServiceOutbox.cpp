@@ -62,6 +62,7 @@ void OnlineService::resendAfterLogin()
 {
     std::lock_guard<std::mutex> guard(queueMutex);
     resendStoredMessages();
+    recountAwaitedWork();
 }
 
 void OnlineService::currentMatchColumns(std::string& matchId, std::string& latestStateId)
