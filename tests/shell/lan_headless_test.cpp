@@ -171,6 +171,17 @@ public:
     {
         return waitForText(dir + "/save/log.txt", piece, ms);
     }
+    // The log once it holds the piece after the offset (at most the time given).
+    std::string waitForLogAfter(const std::string& piece, size_t from, int ms) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        std::string text = log();
+        while (text.find(piece, from) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            text = log();
+        }
+        return text;
+    }
     void stop() { game->Stop(); }
     // SIGTERM: the exit status (-1 for a signal or a run that had to be killed) and how long
     // the game took to end.
@@ -377,9 +388,10 @@ TEST(LanMatch, AHostWhoseGuestDropsOffersTheMatchAgain)
     EXPECT_NE(host.log().find("Terminating Game!"), std::string::npos) << "the host quits normally";
 }
 
-// A host that quits in the middle of a match: the guest hears it leave and tries to find it
-// again, with its way back to the lobby on screen; it still quits at once.
-TEST(LanMatch, AGuestWhoseHostQuitsSeeksItAgain)
+// A host that quits in the middle of a match: its game says so to the guest's before it goes,
+// so the guest's player is told and goes back to the lobby rather than seeking a host that will
+// not come back.
+TEST(LanMatch, AGuestWhoseHostQuitsIsToldAndGoesBackToTheLobby)
 {
     TempFolders folders;
     LanDevice host(folders, "ANN", 3), guest(folders, "BEA", 5);
@@ -388,8 +400,12 @@ TEST(LanMatch, AGuestWhoseHostQuitsSeeksItAgain)
     ASSERT_NE(guest.waitForLog("Sending net model update for round 3").find("round 3"), std::string::npos);
     host.stop();
     EXPECT_NE(host.log().find("Terminating Game!"), std::string::npos);
-    EXPECT_NE(guest.waitForLog("Game: Attempting to reconnect to host").find("Attempting to reconnect"),
-              std::string::npos);
+    const std::string told = "Your opponent has left the match.";
+    const size_t at = guest.waitForLog(told, 60000).find(told);
+    ASSERT_NE(at, std::string::npos) << guest.log();
+    const std::string log = guest.waitForLogAfter("Switching to scene LAN", at, 10000);
+    EXPECT_NE(log.find("Switching to scene LAN", at), std::string::npos);
+    EXPECT_EQ(log.find("Game: Attempting to reconnect to host"), std::string::npos);
     guest.stop();
     EXPECT_NE(guest.log().find("Terminating Game!"), std::string::npos);
 }
