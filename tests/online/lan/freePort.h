@@ -27,7 +27,8 @@ class HeldPort {
 public:
     explicit HeldPort(int port)
     {
-        fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        // Not handed on to the programs a test starts, which would hold the port on.
+        fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_ANY);
