@@ -312,6 +312,25 @@ TEST(LanLobby, AHostWhosePortsAreAllTakenIsToldAndHostsOnceOneIsFree)
         EXPECT_TRUE(device->logHas("LANMenu: GAME STARTING!")) << device->log();
 }
 
+// An invitation to a match whose host nothing answers for (lan_discovery_peer advertises an
+// address where no game listens): the invited player accepts, is told that the match could not be
+// reached once the connection attempt has failed, and is back on the player list.
+TEST(LanLobby, AnAcceptedInvitationThatCannotBeReachedIsToldAndClosed)
+{
+    TempFolders folders;
+    LanDevice guest(folders, "BEA", 5);
+    const std::string peerFile = folders.Root() + "/peer.txt";
+    BackgroundProgram inviter(DISCOVERY_PEER, {"31217", "2.7.3", "ANN", peerFile, "invite", "-"});
+    guest.start(40000, kAcceptX, kAcceptY, false);
+    ASSERT_NE(waitForText(peerFile, "invited", 120000).find("invited"), std::string::npos) << guest.log();
+    const std::string told = "Box \"LAN Game\": Failed to accept invite...";
+    const std::string log = guest.waitForLog(told, 120000);
+    EXPECT_NE(log.find("LANMenu: no connection to enet://127.0.0.1:"), std::string::npos) << log;
+    EXPECT_NE(log.find(told), std::string::npos);
+    EXPECT_EQ(log.find("GAME STARTING"), std::string::npos);
+    guest.stop();
+}
+
 // Two lobbies that never had a colour picked both offer red: the host gives the guest the next
 // colour, and the guest, which takes the players' colours with the host's model, shows the host's
 // panel red and its own orange. The guest's run ends first, in the shop (the host's then sees its
