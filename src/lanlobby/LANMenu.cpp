@@ -87,6 +87,7 @@ void LANMenu::Init()
     views.Push(std::move(list));
     boxUpdateHandler = nullptr;
     handlerView = nullptr;
+    joiningUrl.clear();
     requestUserRefresh();
     cp_setAppActiveCallback(onAppActiveChanged);
     restartRequested = false;
@@ -203,10 +204,37 @@ void LANMenu::handleOnlineServiceUpdate()
     case OnlineServiceUpdate::GameStarted:
         receivedGameStarted();
         return;
+    case OnlineServiceUpdate::Disconnected:
+        receivedDisconnected(update->get<onlineupdate::Disconnected>()->text);
+        return;
     default:
         cp_log("LANMenu: Unhandled OnlineService update: %s\n", update->name());
         return;
     }
+}
+
+// The transport could not do what the lobby asked: the player is told, and the lobby is back
+// where it was before. The match's own URL names the host itself or the join; a peer id names a
+// guest that came and went, which changes nothing here.
+void LANMenu::receivedDisconnected(const std::string& what)
+{
+    if (what.empty() || what != service->hostedUrl())
+        return;
+    if (service->isHost()) {
+        cp_log("LANMenu: the match cannot be hosted at %s\n", what.c_str());
+        cp_messageBox("LAN", "Unable to host a match", false);
+        cancelInvite();
+        return;
+    }
+    if (joiningUrl != what)
+        return;
+    cp_log("LANMenu: no connection to %s\n", what.c_str());
+    joiningUrl.clear();
+    service->leaveMatch();
+    loginWithStoredName();
+    cp_messageBox("LAN Game", "Failed to accept invite...", true);
+    if (views.Count() >= 2)
+        popView();
 }
 
 void LANMenu::refusePeerOfAnotherVersion(const std::string& version)
@@ -405,6 +433,7 @@ void LANMenu::acceptInvite(const std::shared_ptr<LocalMatch>& match)
     service->setModel(&model);
     if (service->joinMatch(match->connect)) {
         cp_log("LANMenu: Joined match %s\n", match->connect.c_str());
+        joiningUrl = match->connect;
         return;
     }
     loginWithStoredName();

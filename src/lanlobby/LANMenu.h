@@ -53,6 +53,7 @@ private:
     void handleMatchUpdate();
     void receivedPlayerJoined();
     void refusePeerOfAnotherVersion(const std::string& version);
+    void receivedDisconnected(const std::string& what);
     void receivedGameStarted();
     void hostMatch(const InternetFriend* user);
     void pushView(std::unique_ptr<KVView> view);
@@ -67,6 +68,8 @@ private:
     std::shared_ptr<LocalMatchMaker> matchMaker;
     std::shared_ptr<const std::list<InternetFriend>> nearbyUsers;
     std::shared_ptr<LocalMatch> hostedMatch;
+    // The match this device accepted and is joining, until it has begun or failed.
+    std::string joiningUrl;
     bool refreshDue = false;
     int32_t refreshCounter = 0;
     bool restartRequested = false;

@@ -11,6 +11,7 @@
 #include "game/netmodel/modelWire.h"
 
 #include "online/channel/OnlineServiceUpdate.h"
+#include "online/lan/LogBudget.h"
 #include "online/messages/NetworkMessage.h"
 #include "online/messages/matchMessages.h"
 #include "online/netmodel/NetworkModel.h"
@@ -27,6 +28,13 @@ namespace {
 // A pick of the other device animates as an automatic one, or a little slower.
 constexpr double LAN_AUTO_SCROLL = 0.1, LAN_AUTO_FADE = 0.1, LAN_AUTO_FLIGHT = 0;
 constexpr double REMOTE_SCROLL = 0.2, REMOTE_FADE = 0.2, REMOTE_FLIGHT = 0.6;
+
+// What the other device sends, however much, makes a few lines a second.
+LogBudget& updateLines()
+{
+    static LogBudget lines(20);
+    return lines;
+}
 
 } // namespace
 
@@ -72,13 +80,13 @@ void Shop::ProcessLANUpdates()
     }
     // The other device's next pick waits until this device has shown the pick before it, which
     // the pick would otherwise find still animating. Once the other device has begun the match,
-    // what it sends is the game's.
+    // what it sends is the game's, which the shop hands on within two updates.
     if (animating || view->IsAnimating() || matchBegunElsewhere)
         return;
     const std::shared_ptr<OnlineServiceUpdate> update = peer->updates.poll();
     if (!update)
         return;
-    cp_log("Shop: Got LAN service update: %s\n", update->name());
+    updateLines().log("Shop: Got LAN service update: %s\n", update->name());
     switch (update->getKind()) {
     case OnlineServiceUpdate::Shutdown:
         cp_messageBox("Shop", "Your opponent has disconnected.", false);
@@ -95,14 +103,22 @@ void Shop::ProcessLANUpdates()
         const auto message = update->message();
         if (!message)
             return;
-        // A model of the match itself (its start, round 1, or later) comes from a device that
-        // has left its shop: it waits for this device's game, which starts from the shop's model.
-        // Bytes of no model's size are no model at all, whatever round they seem to carry: the
-        // shop reads them, and the reader's error ends the shop with its way back.
+        // A model of the match itself (its start, round 1, or later) or a fire hint comes from a
+        // device that has left its shop: it waits for this device's game, which starts from the
+        // shop's model. The other device can only have left once this one has all twenty picks
+        // too; before that such a message belongs to no shop, and it is dropped so that the
+        // shop goes on reading. Bytes of no model's size are no model at all, whatever round
+        // they seem to carry: the shop reads them, and the reader's error ends the shop with
+        // its way back.
         const size_t length = message->getPayloadLength();
         const bool modelSized = length == MODEL_PAYLOAD_SIZE || length == MODEL_PAYLOAD_SIZE_WITH_TERRAIN;
         if (message->getMessageType() != NetworkMessage::ADVANCE_GAME_STATE_MESSAGE ||
             (modelSized && modelPayloadRound(message->payloadBytes(), length) >= 1)) {
+            if (picks < ALL_PICKED) {
+                updateLines().log("Shop: a message of the match after %d picks, before the shop has ended; dropped\n",
+                                  picks);
+                return;
+            }
             matchBegunElsewhere = true;
             peer->updates.push(update);
             return;
@@ -146,7 +162,7 @@ void Shop::TakeLanPick(const NetworkMessage& message)
     const int32_t p = CurrentPicker();
     if (players[p].type != PLAYER_REMOTE || pick->value < 0 ||
         pick->value >= int32_t(availableWeapons.size())) {
-        cp_log("Shop: pick of row %d out of turn or range; dropped\n", int(pick->value));
+        updateLines().log("Shop: pick of row %d out of turn or range; dropped\n", int(pick->value));
         return;
     }
     if (pick->kind == GAME_DATA_SHOP_AUTO_PICK)

@@ -275,7 +275,8 @@ TEST_F(GameOnlineTest, AStepTakesNothingFromTheService)
 
 // A host on the loopback network whose own link is held busy (its thread waits for the model
 // while a guest connects) loses its guest: the frame asks the link to offer the match again and
-// goes on, however long the link stays busy.
+// goes on, however long the link stays busy. The link, offering the match where it already does,
+// keeps its port and the guest that came meanwhile.
 TEST_F(GameOnlineTest, AHostHeldBusyNeverHoldsUpAFrame)
 {
     HeldModel model;
@@ -296,13 +297,10 @@ TEST_F(GameOnlineTest, AHostHeldBusyNeverHoldsUpAFrame)
     model.release();
     EXPECT_EQ(getGame().GetConnectionState(), 1);
     EXPECT_LT(longest, std::chrono::milliseconds(500));
-    // Freed, the link hosts again where it did.
+    EXPECT_TRUE(waitUntil([&] { return host->connectedPeers() == 1; }));
     const std::string hosted = "ENetOnlineService: host: 0.0.0.0:" + url.substr(url.rfind(':') + 1);
-    EXPECT_TRUE(waitUntil([&] {
-        const std::string log = MainLog();
-        const size_t first = log.find(hosted);
-        return first != std::string::npos && log.find(hosted, first + 1) != std::string::npos;
-    }));
+    const std::string log = MainLog();
+    EXPECT_EQ(log.find(hosted, log.find(hosted) + 1), std::string::npos) << "never a moment without the port";
     host->setModel(nullptr);
     ASSERT_TRUE(waitUntil([&] { return host->getModel() == nullptr; }));
 }

@@ -5,6 +5,7 @@
 // repeat their taps until the other side has answered.
 #include "gameRuns.h"
 
+#include "../online/lan/freePort.h"
 #include "../online/lan/ownNetwork.h"
 
 #include "support/BackgroundProgram.h"
@@ -171,6 +172,17 @@ public:
     {
         return waitForText(dir + "/save/log.txt", piece, ms);
     }
+    // The log once it holds the piece after the offset (at most the time given).
+    std::string waitForLogAfter(const std::string& piece, size_t from, int ms) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        std::string text = log();
+        while (text.find(piece, from) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            text = log();
+        }
+        return text;
+    }
     void stop() { game->Stop(); }
     // SIGTERM: the exit status (-1 for a signal or a run that had to be killed) and how long
     // the game took to end.
@@ -277,6 +289,48 @@ TEST(LanLobby, AnAcceptedInvitationTakesBothGamesToTheShop)
         EXPECT_TRUE(device->logHas("LANMenu: GAME STARTING!"));
 }
 
+// Another program holds every port the lobby hosts at: the inviting player is told that the
+// match cannot be hosted, and an invitation once a port is free again takes both games to the
+// shop.
+TEST(LanLobby, AHostWhosePortsAreAllTakenIsToldAndHostsOnceOneIsFree)
+{
+    std::vector<std::unique_ptr<HeldPort>> others;
+    for (int port = 32218; port <= 32227; ++port) {
+        others.push_back(std::make_unique<HeldPort>(port));
+        ASSERT_TRUE(others.back()->held) << port;
+    }
+    TempFolders folders;
+    LanDevice host(folders, "ANN", 3), guest(folders, "BEA", 5);
+    guest.start(12000, kAcceptX, kAcceptY);
+    host.start(12000, kInviteX, kInviteY);
+    const std::string told = "Box \"LAN\": Unable to host a match";
+    ASSERT_NE(host.waitForLog(told).find(told), std::string::npos) << host.log();
+    others.clear();
+    ASSERT_EQ(host.wait(), 0);
+    ASSERT_EQ(guest.wait(), 0);
+    for (const LanDevice* device : {&host, &guest})
+        EXPECT_TRUE(device->logHas("LANMenu: GAME STARTING!")) << device->log();
+}
+
+// An invitation to a match whose host nothing answers for (lan_discovery_peer advertises an
+// address where no game listens): the invited player accepts, is told that the match could not be
+// reached once the connection attempt has failed, and is back on the player list.
+TEST(LanLobby, AnAcceptedInvitationThatCannotBeReachedIsToldAndClosed)
+{
+    TempFolders folders;
+    LanDevice guest(folders, "BEA", 5);
+    const std::string peerFile = folders.Root() + "/peer.txt";
+    BackgroundProgram inviter(DISCOVERY_PEER, {"31217", "2.7.3", "ANN", peerFile, "invite", "-"});
+    guest.start(40000, kAcceptX, kAcceptY, false);
+    ASSERT_NE(waitForText(peerFile, "invited", 120000).find("invited"), std::string::npos) << guest.log();
+    const std::string told = "Box \"LAN Game\": Failed to accept invite...";
+    const std::string log = guest.waitForLog(told, 120000);
+    EXPECT_NE(log.find("LANMenu: no connection to enet://127.0.0.1:"), std::string::npos) << log;
+    EXPECT_NE(log.find(told), std::string::npos);
+    EXPECT_EQ(log.find("GAME STARTING"), std::string::npos);
+    guest.stop();
+}
+
 // Two lobbies that never had a colour picked both offer red: the host gives the guest the next
 // colour, and the guest, which takes the players' colours with the host's model, shows the host's
 // panel red and its own orange. The guest's run ends first, in the shop (the host's then sees its
@@ -377,9 +431,10 @@ TEST(LanMatch, AHostWhoseGuestDropsOffersTheMatchAgain)
     EXPECT_NE(host.log().find("Terminating Game!"), std::string::npos) << "the host quits normally";
 }
 
-// A host that quits in the middle of a match: the guest hears it leave and tries to find it
-// again, with its way back to the lobby on screen; it still quits at once.
-TEST(LanMatch, AGuestWhoseHostQuitsSeeksItAgain)
+// A host that quits in the middle of a match: its game says so to the guest's before it goes,
+// so the guest's player is told and goes back to the lobby rather than seeking a host that will
+// not come back.
+TEST(LanMatch, AGuestWhoseHostQuitsIsToldAndGoesBackToTheLobby)
 {
     TempFolders folders;
     LanDevice host(folders, "ANN", 3), guest(folders, "BEA", 5);
@@ -388,8 +443,12 @@ TEST(LanMatch, AGuestWhoseHostQuitsSeeksItAgain)
     ASSERT_NE(guest.waitForLog("Sending net model update for round 3").find("round 3"), std::string::npos);
     host.stop();
     EXPECT_NE(host.log().find("Terminating Game!"), std::string::npos);
-    EXPECT_NE(guest.waitForLog("Game: Attempting to reconnect to host").find("Attempting to reconnect"),
-              std::string::npos);
+    const std::string told = "Your opponent has left the match.";
+    const size_t at = guest.waitForLog(told, 60000).find(told);
+    ASSERT_NE(at, std::string::npos) << guest.log();
+    const std::string log = guest.waitForLogAfter("Switching to scene LAN", at, 10000);
+    EXPECT_NE(log.find("Switching to scene LAN", at), std::string::npos);
+    EXPECT_EQ(log.find("Game: Attempting to reconnect to host"), std::string::npos);
     guest.stop();
     EXPECT_NE(guest.log().find("Terminating Game!"), std::string::npos);
 }
@@ -539,6 +598,65 @@ TEST(LanAttack, AModelOfNoModelsSizeEndsTheShopWithAWayBack)
     EXPECT_EQ(host.terminate(took), 0);
 }
 
+// What belongs to a match under way (a fire hint, a model of round 1) while the host still
+// shops: the shop drops it and goes on reading, so the guest's picks are still taken, and when
+// the guest leaves, the host's player is told and goes back to the lobby.
+TEST(LanAttack, AMessageOfTheMatchWhileTheHostShopsIsDroppedAndTheShopReadsOn)
+{
+    for (const char* mode : {"shophint", "shopmodel"}) {
+        SCOPED_TRACE(mode);
+        TempFolders folders;
+        LanDevice host(folders, "ANN", 3);
+        FloodPeer guest(folders, 0, mode);
+        host.startMatch(200000, kInviteX, kInviteY);
+        ASSERT_TRUE(guest.waitFor("left")) << host.log();
+        const std::string told = "Your opponent has disconnected.";
+        std::string log = host.waitForLog(told, 60000);
+        const size_t at = log.find(told);
+        ASSERT_NE(at, std::string::npos) << log;
+        EXPECT_NE(log.find("Shop: a message of the match after "), std::string::npos);
+        EXPECT_NE(log.find("Shop: player 1 picks"), std::string::npos) << "the guest's picks are taken";
+        log = host.waitForLogAfter("Switching to scene LAN", at, 10000);
+        EXPECT_NE(log.find("Switching to scene LAN", at), std::string::npos);
+        EXPECT_EQ(log.find("Switching to scene GAME"), std::string::npos);
+        std::chrono::milliseconds took{};
+        EXPECT_EQ(host.terminate(took), 0);
+    }
+}
+
+// A guest that floods the shop with messages: the shop takes one a frame, and what waits for it
+// is bounded. Live aim, which later aim overrides, is dropped beyond a few waiting, and the guest
+// stays; moves, which nothing overrides, fill the bound, and the guest is let go, which the host's
+// player is told. Either way the log grows by a few lines a second, not a line a message.
+TEST(LanAttack, AGuestFloodingTheShopIsBounded)
+{
+    struct Case {
+        const char* mode;
+        const char* hostLine;
+        bool letGo;
+    };
+    for (const Case& c : {Case{"aimflood", "ENetOnlineService: live aim of peer", false},
+                          Case{"dataflood", "sends far more than the game takes", true}}) {
+        SCOPED_TRACE(c.mode);
+        TempFolders folders;
+        LanDevice host(folders, "ANN", 3);
+        FloodPeer guest(folders, 40000, c.mode);
+        host.startMatch(200000, kInviteX, kInviteY);
+        ASSERT_TRUE(guest.waitForFlood()) << host.log();
+        const std::string log = host.waitForLog(c.hostLine, 120000);
+        EXPECT_NE(log.find(c.hostLine), std::string::npos) << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+        if (c.letGo) {
+            EXPECT_TRUE(guest.waitFor("disconnected"));
+            EXPECT_NE(host.waitForLog("Your opponent has disconnected.", 60000).find("Your opponent has disconnected."),
+                      std::string::npos);
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        EXPECT_LT(host.log().size(), 400000u);
+        std::chrono::milliseconds took{};
+        EXPECT_EQ(host.terminate(took), 0);
+    }
+}
+
 // The link fails, longer than either side's time-out, from the host's first shot on: the guest
 // finishes that shot from the host's fire hint and plays its own turn, which never reaches the
 // host; both lose the connection, and the guest finds the host again once the link is back.
@@ -576,10 +694,31 @@ TEST(LanReconnection, BothPlayOnAfterAStretchOfHeavyLoss)
     match.expectBothPlayToTheEnd(kPlayOnMs);
 }
 
+// A whole match over a link that loses a tenth of the packets, from the lobby to the end: each
+// game quits as soon as its match is over, and what it sent last (the last shot) still reaches
+// the other, so both log the same hash after every shot, the last one included.
+TEST(LanReconnection, AWholeMatchAtTenPercentLossAgreesOnEveryShotToTheLast)
+{
+    TempFolders folders;
+    MatchBehindLink match(folders);
+    match.link.set("loss 10");
+    if (!match.start())
+        GTEST_SKIP() << "no link between two namespaces can be made here";
+    ASSERT_EQ(match.host.wait(), 0) << match.host.log();
+    ASSERT_EQ(match.guest.wait(), 0) << match.guest.log();
+    const std::string hostLog = match.host.log(), guestLog = match.guest.log();
+    const std::vector<std::string> hostHashes = matchHashes(hostLog), guestHashes = matchHashes(guestLog);
+    EXPECT_EQ(hostHashes.size(), 20u);
+    EXPECT_EQ(hostHashes, guestHashes);
+    for (const std::string* log : {&hostLog, &guestLog})
+        EXPECT_NE(log->find(kMatchOver), std::string::npos);
+}
+
 // A guest that the host can never bring in step (lan_flood_peer): "stuck" answers every later
 // round of the host's with the first model of the match, as a guest that cannot take the host's
 // model would; "unreadable" answers the first model with bytes of no model's size, a round the
-// host cannot read. Rather than the two sending each other models for ever, or each waiting for
+// host cannot read; "otherrounds" names older rounds in turn, and hints of a round the match is
+// not at, each of which the host would answer with its whole model. Rather than the two sending each other models for ever, or each waiting for
 // the other, the host tells its player why the match cannot go on and goes back to the lobby.
 TEST(LanReconnection, AGuestThatCannotBeBroughtInStepEndsTheMatchWithAWayBack)
 {
@@ -594,6 +733,8 @@ TEST(LanReconnection, AGuestThatCannotBeBroughtInStepEndsTheMatchWithAWayBack)
          "Your opponent's game could not be brought up to date with this match"},
         {"unreadable", "sent unreadable model", "Game: Unable to parse network model",
          "Your opponent is using an incompatible version of Kelvador"},
+        {"otherrounds", "sent other rounds", "Game: Warning: Got Fire hint for incorrect round",
+         "Your opponent's game could not be brought up to date with this match"},
     };
     // One run of the host against the guest of the case (ASSERT ends the case, not the test).
     const auto check = [](const Case& c) {
@@ -607,8 +748,10 @@ TEST(LanReconnection, AGuestThatCannotBeBroughtInStepEndsTheMatchWithAWayBack)
         ASSERT_NE(end, std::string::npos) << log;
         EXPECT_NE(log.find(c.cause), std::string::npos);
         EXPECT_NE(log.find(c.message, end), std::string::npos) << log;
-        EXPECT_NE(host.waitForLog("Switching to scene LAN", 10000).find("Switching to scene LAN", end),
+        EXPECT_NE(host.waitForLogAfter("Switching to scene LAN", end, 10000).find("Switching to scene LAN", end),
                   std::string::npos);
+        // A model for a few bytes, a bounded number of times, whatever rounds the guest named.
+        EXPECT_LE(guest.answers(), 15);
         std::chrono::milliseconds took{};
         EXPECT_EQ(host.terminate(took), 0);
     };

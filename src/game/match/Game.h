@@ -291,7 +291,8 @@ private:
     void BeginNetworkShot();
     void SettleNetworkShot();
     void ApplyFireHint(const NetworkMessage& message);
-    void AnswerDeviceBehind(OnlineService& service, int32_t received);
+    void AnswerDeviceBehind(OnlineService& service);
+    bool TakeCatchUpAnswer();
     void EndMatchOutOfStep(OutOfStep why);
     void FinishReplay();
     void LogReplayTerrainCheck() const;

@@ -54,9 +54,10 @@ int32_t volleyOfRound(int32_t round)
 
 constexpr int32_t REPLAY_MOVE_UNITS = 4;
 
-// How often the other device's older round is answered with this match's model. A device that
-// took the answer sends its later rounds; one that sends the same old round again after this
-// many answers cannot take this match's model.
+// How often the other device is answered with this match's model before it sends one of its
+// own. A device that took the answer sends its later rounds; one that names old or other rounds
+// again and again after this many answers, whichever, cannot take this match's model, and each
+// answer costs a whole model for a few bytes.
 constexpr int32_t MAX_CATCH_UP_ANSWERS = 5;
 
 // The terrain of a stored snapshot, redrawn with the generator seeded as the match's terrain.
@@ -156,7 +157,7 @@ void Game::SyncToRound(const OnlineServiceUpdate& update)
                    modelRound());
             const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService();
             if (service && getGameMode() == GAME_MODE_LAN)
-                AnswerDeviceBehind(*service, received);
+                AnswerDeviceBehind(*service);
             return;
         }
         try {
@@ -169,8 +170,7 @@ void Game::SyncToRound(const OnlineServiceUpdate& update)
                 EndMatchOutOfStep(OutOfStep::IncompatibleModel);
             return;
         }
-        Network().staleRound = -1;
-        Network().staleAnswers = 0;
+        Network().catchUpAnswers = 0;
         modelRead = true;
         Network().lanHintShown = false;
     }
@@ -205,20 +205,25 @@ void Game::SyncToRound(const OnlineServiceUpdate& update)
 
 // The other device holds an older round: its later rounds were sent while the link was down and
 // it waits for them, so without an answer neither device would play on.
-void Game::AnswerDeviceBehind(OnlineService& service, int32_t received)
+void Game::AnswerDeviceBehind(OnlineService& service)
 {
-    NetworkHandOver& network = Network();
-    if (received != network.staleRound) {
-        network.staleRound = received;
-        network.staleAnswers = 0;
-    }
-    if (network.staleAnswers >= MAX_CATCH_UP_ANSWERS) {
-        EndMatchOutOfStep(OutOfStep::DeviceBehind);
+    if (!TakeCatchUpAnswer())
         return;
-    }
-    ++network.staleAnswers;
     cp_log("Game: sending this match's model (round %i) to the device behind\n", modelRound());
     service.sendModelUpdate();
+}
+
+// One more answer to bring the other device in step, or the end of the match when it has had
+// all it may.
+bool Game::TakeCatchUpAnswer()
+{
+    NetworkHandOver& network = Network();
+    if (network.catchUpAnswers >= MAX_CATCH_UP_ANSWERS) {
+        EndMatchOutOfStep(OutOfStep::DeviceBehind);
+        return false;
+    }
+    ++network.catchUpAnswers;
+    return true;
 }
 
 // The two devices cannot agree on the match any more: rather than both waiting for ever, the
@@ -249,6 +254,8 @@ void Game::ApplyFireHint(const NetworkMessage& message)
                int(hint->round), round);
         const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService();
         if (service && service->isHost()) {
+            if (!TakeCatchUpAnswer())
+                return;
             service->sendModelUpdate();
             SyncFromNetModel();
         } else if (service) {

@@ -45,12 +45,14 @@ private:
     const int mode;
 };
 
-// A local-network match: a guest that lost its host seeks it again.
+// A local-network match: a guest that lost its host seeks it again, and a player whose
+// opponent left the match is told so.
 class LanSession : public NetworkSession {
 public:
     LanSession();
 
 protected:
+    bool TakeOwnUpdate(Game& game, OnlineService& service, const OnlineServiceUpdate& update) override;
     void AfterUpdates(Game& game, OnlineService& service, double seconds) override;
 };
 

@@ -73,10 +73,10 @@ struct NetworkHandOver {
     bool hintApplied = false;
     // A networked shot was asked for or hinted in this step; the step's end settles its start.
     bool networkShotPending = false;
-    // The older round the other device last sent (after a lost link), and how often this
-    // device has answered that round with its own model; -1 and 0 once the two agree.
-    int32_t staleRound = -1;
-    int32_t staleAnswers = 0;
+    // How often this device has answered the other one's older rounds or fire hints of another
+    // round with its own model since it last took a model of the other's; whatever rounds those
+    // named, 0 once the two agree.
+    int32_t catchUpAnswers = 0;
     // The match was ended for being out of step with the other device, and why; the session
     // tells the player and goes back to the lobby.
     OutOfStep endedOutOfStep = OutOfStep::No;

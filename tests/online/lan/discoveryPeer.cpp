@@ -4,7 +4,8 @@
 //   lan_discovery_peer PORT VERSION NAME FILE [invite USERID]
 //
 // Announces the user NAME with VERSION (major.minor.patch) on the discovery group at PORT,
-// hosts and announces a match, and invites USERID when asked. Every update it receives is
+// hosts and announces a match (at an address where nothing answers), and invites USERID when
+// asked, or with "-" the first user it hears ("invited"). Every update it receives is
 // appended to FILE as "KIND REASON"; a second after its invitation is refused (three seconds
 // after the start when it invites nobody) it withdraws its match and appends "withdrawn".
 // Runs until SIGTERM.
@@ -58,13 +59,23 @@ int main(int argc, char** argv)
     match.setConnect(service.hostedUrl(), false);
     maker.hostMatch(match.toJSON());
     maker.announce("match");
-    if (argc == 7 && std::string(argv[5]) == "invite")
+    const bool invites = argc == 7 && std::string(argv[5]) == "invite";
+    bool inviteFirstHeard = invites && std::string(argv[6]) == "-";
+    if (invites && !inviteFirstHeard)
         maker.invite(argv[6], "");
     append(file, "started");
 
     bool withdrawn = false;
     int withdrawAt = argc == 7 ? -1 : 300;
     for (int tick = 0; !stopRequested; ++tick) {
+        if (inviteFirstHeard) {
+            const auto users = maker.getUsers();
+            if (users && !users->empty()) {
+                maker.invite(users->front().id, "");
+                append(file, "invited");
+                inviteFirstHeard = false;
+            }
+        }
         while (const auto update = maker.updates.poll()) {
             append(file, std::to_string(update->kind) + " " + update->match->reason);
             if (update->kind == MatchUpdate::INVITE_REJECTED)

@@ -106,6 +106,23 @@ private:
     ENetPeer* peer = nullptr;
 };
 
+// A host and a guest that joined it, each having heard of the other.
+struct JoinedPair {
+    int port = freeUdpPort();
+    std::unique_ptr<ENetOnlineService> host = loggedIn("HOST");
+    std::unique_ptr<ENetOnlineService> guest = loggedIn("GUEST");
+    std::string guestId; // the guest's peer id on the host
+};
+
+void join(JoinedPair& pair)
+{
+    ASSERT_FALSE(pair.host->hostMatch(localUrl(pair.port)).empty());
+    ASSERT_TRUE(pair.guest->joinMatch(localUrl(pair.port)));
+    pair.guestId = text(awaitKind(*pair.host, OnlineServiceUpdate::PlayerJoined));
+    ASSERT_FALSE(pair.guestId.empty());
+    ASSERT_TRUE(awaitKind(*pair.guest, OnlineServiceUpdate::PlayerMetadata));
+}
+
 std::vector<uint8_t> frame(uint8_t type, const std::string& payload)
 {
     std::vector<uint8_t> bytes{type, uint8_t(payload.size() >> 8), uint8_t(payload.size())};
@@ -355,5 +372,143 @@ TEST_F(ENetServiceTest, AReturningGuestTakesTheSilentPeersPlace)
     EXPECT_EQ(back.received.front()[0], NetworkMessage::PLAYER_METADATA_MESSAGE) << "accepted, not refused";
     EXPECT_FALSE(back.disconnected);
     EXPECT_EQ(text(awaitKind(*host, OnlineServiceUpdate::Disconnected)), firstId);
+    EXPECT_EQ(host->connectedPeers(), 1u);
+}
+
+// Anyone on the network can send a datagram longer than ENet reads: the host drops it and
+// keeps its guest, which hears of nothing and goes on exchanging messages.
+TEST_F(ENetServiceTest, ADatagramTooLongForENetLeavesTheHostAndItsGuest)
+{
+    JoinedPair pair;
+    ASSERT_NO_FATAL_FAILURE(join(pair));
+    auto& [port, host, guest, guestId] = pair;
+
+    const int stranger = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(stranger, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(uint16_t(port));
+    to.sin_addr.s_addr = inet_addr("127.0.0.1");
+    const std::vector<uint8_t> datagram(5000, 0xAB);
+    for (int i = 0; i < 3; ++i)
+        ::sendto(stranger, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    ::close(stranger);
+
+    guest->sendMessage(textMessage("still here"));
+    const auto data = awaitKind(*host, OnlineServiceUpdate::NonSyncGameUpdate);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(payloadText(*data->message()), "still here");
+    EXPECT_EQ(host->connectedPeers(), 1u);
+    EXPECT_FALSE(awaitKind(*guest, OnlineServiceUpdate::Disconnected, std::chrono::milliseconds(500)));
+}
+
+// Another program holds the port the match is offered at: the game is told once, the host is
+// tried again every second, also after the game offers the match again at the same URL, and a
+// guest finds it once the port is free.
+TEST_F(ENetServiceTest, AHostWhosePortIsTakenIsMadeOnceThePortIsFree)
+{
+    const int port = freeUdpPort();
+    HeldPort other(port);
+    ASSERT_TRUE(other.held);
+    auto host = loggedIn("HOST");
+    ASSERT_EQ(host->hostMatch(localUrl(port)), localUrl(port));
+    EXPECT_EQ(text(awaitKind(*host, OnlineServiceUpdate::Disconnected)), localUrl(port));
+    EXPECT_EQ(host->hostMatch(localUrl(port)), localUrl(port)); // as the game does when told
+    ASSERT_TRUE(waitUntil([this] { return logHas("Unable to start enet host! Trying again every second"); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_FALSE(awaitKind(*host, OnlineServiceUpdate::Disconnected, std::chrono::milliseconds(10)))
+        << "told once, not at every attempt";
+    other.release();
+
+    auto guest = loggedIn("GUEST");
+    ASSERT_TRUE(guest->joinMatch(localUrl(port)));
+    EXPECT_TRUE(awaitKind(*host, OnlineServiceUpdate::PlayerJoined));
+    EXPECT_TRUE(logHas("ENetOnlineService: the host is up again at port " + std::to_string(port)));
+}
+
+// An empty URL offers the match at a port of the range that nothing holds.
+TEST_F(ENetServiceTest, HostingTakesAFreePortOfItsRange)
+{
+    const int base = freeUdpPort();
+    const int freeOne = base + 7;
+    std::vector<std::unique_ptr<HeldPort>> others;
+    for (int p = base; p < base + ENetOnlineService::PORT_RANGE; ++p)
+        if (p != freeOne) {
+            others.push_back(std::make_unique<HeldPort>(p));
+            ASSERT_TRUE(others.back()->held) << p;
+        }
+    auto host = loggedIn("HOST", base);
+    const std::string url = host->hostMatch("");
+    ASSERT_EQ(url.substr(url.rfind(':') + 1), std::to_string(freeOne)) << url;
+    auto guest = loggedIn("GUEST");
+    ASSERT_TRUE(guest->joinMatch(localUrl(freeOne)));
+    EXPECT_TRUE(awaitKind(*host, OnlineServiceUpdate::PlayerJoined));
+}
+
+// A guest that leaves right after sending (a last shot, then the end of the match): everything
+// it sent reaches the host before the host hears it go.
+TEST_F(ENetServiceTest, ADeviceThatLeavesDeliversWhatItSentFirst)
+{
+    JoinedPair pair;
+    ASSERT_NO_FATAL_FAILURE(join(pair));
+    auto& [port, host, guest, guestId] = pair;
+
+    constexpr int kSent = 30;
+    for (int i = 0; i < kSent; ++i)
+        guest->sendMessage(textMessage(std::string(2000, char('a' + i % 26))));
+    guest->leaveMatch();
+    guest.reset();
+
+    int received = 0;
+    bool left = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!left && std::chrono::steady_clock::now() < deadline) {
+        if (const auto update = host->updates.poll()) {
+            if (update->getKind() == OnlineServiceUpdate::NonSyncGameUpdate)
+                ++received;
+            left = update->getKind() == OnlineServiceUpdate::Disconnected;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    EXPECT_TRUE(left);
+    EXPECT_EQ(received, kSent);
+}
+
+// A match under way keeps its seat for the guest that began it: while that guest is away, a
+// stranger who knows the match's address is refused before anything it sends reaches the match,
+// with a key or without, and the guest itself takes the seat back.
+TEST_F(ENetServiceTest, OnlyTheGuestThatBeganTheMatchTakesItsSeatBack)
+{
+    JoinedPair pair;
+    ASSERT_NO_FATAL_FAILURE(join(pair));
+    auto& [port, host, guest, firstId] = pair;
+    host->startGame();
+    ASSERT_TRUE(awaitKind(*guest, OnlineServiceUpdate::GameStarted));
+    ASSERT_TRUE(waitUntil([this] { return logHas("its seat is kept for the guest that joined"); }));
+
+    guest->disconnect(); // the guest's link is gone
+    ASSERT_EQ(text(awaitKind(*host, OnlineServiceUpdate::Disconnected)), firstId);
+
+    for (const char* joined : {R"({"name":"GUEST"})", R"({"name":"GUEST","seat":"0123456789abcdef"})"}) {
+        SCOPED_TRACE(joined);
+        RawPeer stranger(port);
+        stranger.firstPackets = {frame(NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, "abc"),
+                                 frame(NetworkMessage::GAME_DATA_MESSAGE, "before"),
+                                 frame(NetworkMessage::JOINED_MESSAGE, joined),
+                                 frame(NetworkMessage::GAME_DATA_MESSAGE, "after")};
+        stranger.service(1500);
+        ASSERT_TRUE(stranger.connected);
+        EXPECT_TRUE(stranger.disconnected);
+        EXPECT_NE(std::find(stranger.received.begin(), stranger.received.end(),
+                            frame(NetworkMessage::DISCONNECT_MESSAGE, std::string(1, '\1'))),
+                  stranger.received.end());
+    }
+    const auto updates = pollUpdatesFor(*host, std::chrono::milliseconds(300));
+    EXPECT_TRUE(updates.empty()) << updates.front()->name();
+    EXPECT_EQ(host->connectedPeers(), 0u);
+
+    ASSERT_TRUE(guest->joinMatch(localUrl(port)));
+    EXPECT_TRUE(awaitKind(*host, OnlineServiceUpdate::PlayerJoined));
     EXPECT_EQ(host->connectedPeers(), 1u);
 }

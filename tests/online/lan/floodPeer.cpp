@@ -2,7 +2,8 @@
 // ordinary player would, and once a game invites it, it joins that game's match over ENet and
 // floods it with requests for the match state.
 //
-//   lan_flood_peer PORT VERSION NAME FILE COUNT [badmodel | stuck | unreadable]
+//   lan_flood_peer PORT VERSION NAME FILE COUNT [badmodel | stuck | unreadable | otherrounds |
+//                  shophint | shopmodel | aimflood | dataflood]
 //
 // Announces the user NAME with VERSION on the discovery group at PORT. On the first invitation
 // it connects to the invitation's address, says it joined, sends COUNT state requests (three
@@ -14,8 +15,14 @@
 // match it had (a guest that cannot take the game's model), "unreadable" answers the first
 // model of the match with a model of no model's size ("sent unreadable model"). From then on
 // it keeps reading what the game sends and appends "answers N" (the match-state messages
-// received so far) every half second, and "disconnected" when the game lets go of it. Runs
-// until SIGTERM.
+// received so far) every half second, and "disconnected" when the game lets go of it. With
+// "shophint" or "shopmodel" it answers the game's shop model with what belongs to a match under
+// way (a fire hint, or that model as round 1), picks three times as the guest's side of the shop
+// ("picked 3"), then leaves the match ("left"). With "otherrounds" it plays the shop as "stuck"
+// does, then sends, ten times a second, that first model as rounds -1 and -2 and a fire hint for
+// a round the match is not at ("sent other rounds"). With "aimflood" or "dataflood" it sends no
+// requests when it joins; it answers the game's shop model with COUNT relays of a live aim, or
+// COUNT moves, as fast as ENet takes them ("flooded"). Runs until SIGTERM.
 #include "online/lan/ENetOnlineService.h"
 #include "online/lan/MulticastLocalMatchMaker.h"
 #include "online/messages/NetworkMessage.h"
@@ -74,7 +81,11 @@ int main(int argc, char** argv)
         return 2;
     const std::string mode = argc == 7 ? argv[6] : "";
     bool badModel = mode == "badmodel";
-    const bool staysBehind = mode == "stuck" || mode == "unreadable";
+    const bool staysBehind = mode == "stuck" || mode == "unreadable" || mode == "otherrounds";
+    const bool wedgesShop = mode == "shophint" || mode == "shopmodel";
+    const bool floodsShop = mode == "aimflood" || mode == "dataflood";
+    int picksSent = 0;
+    auto leaveAt = std::chrono::steady_clock::time_point::max();
     const int port = std::atoi(argv[1]);
     int major = 0, minor = 0, patch = 0;
     if (std::sscanf(argv[2], "%d.%d.%d", &major, &minor, &patch) != 3)
@@ -100,6 +111,7 @@ int main(int argc, char** argv)
     bool picking = false;
     std::vector<uint8_t> firstModel; // the first model of the match, as received
     int firstRound = 0;
+    auto firstModelAt = std::chrono::steady_clock::now();
     while (!stopRequested) {
         while (const auto update = maker.updates.poll()) {
             if (host || update->kind != MatchUpdate::INVITE_RECEIVED)
@@ -125,10 +137,11 @@ int main(int argc, char** argv)
                           R"({"name":")" + name + R"(","color":5,"appVersionMajor":)" + std::to_string(major) +
                               R"(,"appVersionMinor":)" + std::to_string(minor) +
                               R"(,"appVersionPatch":)" + std::to_string(patch) + "}");
-                for (int i = 0; i < count; ++i)
+                for (int i = 0; i < count && !floodsShop; ++i)
                     sendFrame(peer, NetworkMessage::REQUEST_STATE_MESSAGE, "");
                 enet_host_flush(host);
-                append(file, "flooded");
+                if (!floodsShop)
+                    append(file, "flooded");
                 picking = staysBehind;
             } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
                 const bool model = event.packet->dataLength > 0 &&
@@ -141,9 +154,35 @@ int main(int argc, char** argv)
                     badModel = false;
                 }
                 const int round = model ? modelRound(*event.packet) : -1;
+                if (floodsShop && model && answers == 1) {
+                    const GameData data = mode == "aimflood" ? GameData{GAME_DATA_ANGLE, 30000000}
+                                                             : GameData{GAME_DATA_MOVE_LEFT, 0};
+                    const auto message = makeGameDataMessage(data);
+                    for (int i = 0; i < count; ++i) {
+                        sendBytes(peer, message->getBytes(), message->getLength());
+                        if (i % 1000 == 999)
+                            enet_host_flush(host);
+                    }
+                    enet_host_flush(host);
+                    append(file, "flooded");
+                }
+                if (wedgesShop && model && answers == 1) {
+                    if (mode == "shophint") {
+                        const auto hint = makeFireHintMessage(FireHint{1, {}});
+                        sendBytes(peer, hint->getBytes(), hint->getLength());
+                    } else {
+                        std::vector<uint8_t> roundOne(event.packet->data, event.packet->data + event.packet->dataLength);
+                        roundOne[4] = 0;
+                        roundOne[5] = 1;
+                        sendBytes(peer, roundOne.data(), roundOne.size());
+                    }
+                    append(file, "sent " + mode);
+                    picking = true;
+                }
                 if (staysBehind && round >= 1 && firstModel.empty()) {
                     picking = false;
                     firstModel.assign(event.packet->data, event.packet->data + event.packet->dataLength);
+                    firstModelAt = std::chrono::steady_clock::now();
                     firstRound = round;
                     append(file, "match began at round " + std::to_string(round));
                     if (mode == "unreadable") {
@@ -163,6 +202,30 @@ int main(int argc, char** argv)
             if (const auto pick = makeGameDataMessage(GameData{GAME_DATA_SHOP_PICK, 0}))
                 sendBytes(peer, pick->getBytes(), pick->getLength());
             lastPick = std::chrono::steady_clock::now();
+            if (wedgesShop && ++picksSent == 3) {
+                picking = false;
+                append(file, "picked 3");
+                leaveAt = lastPick + std::chrono::seconds(2);
+            }
+        }
+        if (mode == "otherrounds" && !firstModel.empty() &&
+            std::chrono::steady_clock::now() - lastPick > std::chrono::milliseconds(100)) {
+            for (const uint8_t round : {0xff, 0xfe}) {
+                std::vector<uint8_t> older = firstModel;
+                older[4] = 0xff;
+                older[5] = round;
+                sendBytes(peer, older.data(), older.size());
+            }
+            const auto hint = makeFireHintMessage(FireHint{99, {}});
+            sendBytes(peer, hint->getBytes(), hint->getLength());
+            if (lastPick < firstModelAt)
+                append(file, "sent other rounds");
+            lastPick = std::chrono::steady_clock::now();
+        }
+        if (std::chrono::steady_clock::now() >= leaveAt) {
+            enet_peer_disconnect(peer, 0);
+            append(file, "left");
+            leaveAt = std::chrono::steady_clock::time_point::max();
         }
         if (std::chrono::steady_clock::now() - lastReport > std::chrono::milliseconds(500)) {
             append(file, "answers " + std::to_string(answers));

@@ -229,6 +229,27 @@ TEST_F(MatchMakerTest, TablesStayBoundedUnderAFlood)
     EXPECT_EQ(maker.getUsers()->size(), LocalMatchMaker::MAX_USERS);
 }
 
+// A sender that advertises and withdraws a match without end: the lobby takes one update a frame,
+// so the news of other devices' matches stops growing the channel once a few wait, and flows
+// again once the lobby has taken them; an invitation still gets through.
+TEST_F(MatchMakerTest, AdvertisingAndWithdrawingWithoutEndGrowsNoQueue)
+{
+    for (int i = 0; i < 5000; ++i) {
+        maker.handleDatagram(advert("enet://10.0.3.1:1", "m" + std::to_string(i), ""), "10.0.3.1");
+        maker.handleDatagram(R"({"type":2,"connect":"enet://10.0.3.1:1","reason":0})", "10.0.3.1");
+    }
+    EXPECT_EQ(maker.waitingUpdates(), LocalMatchMaker::MAX_WAITING_MATCH_NEWS);
+    maker.handleDatagram(invitation(LocalMatchMaker::localUserId(), "i1", "m1"), "10.0.3.2");
+    {
+        const auto taken = drain(maker);
+        ASSERT_EQ(taken.size(), size_t(LocalMatchMaker::MAX_WAITING_MATCH_NEWS) + 1);
+        EXPECT_EQ(taken.back()->kind, MatchUpdate::INVITE_RECEIVED);
+    }
+    EXPECT_EQ(maker.waitingUpdates(), 0);
+    maker.handleDatagram(advert("enet://10.0.3.1:1", "again", ""), "10.0.3.1");
+    EXPECT_EQ(drain(maker).size(), 1u);
+}
+
 // One sender that invents users and invitations without end holds its share of the tables and
 // no more, and writes a few lines a second, not one a datagram: another device is still
 // listed and its invitation still shown. Users and invitations that went quiet make room too.

@@ -2,7 +2,6 @@
 
 #include "online/messages/NetworkMessage.h"
 #include "online/messages/NetworkMessageFactory.h"
-#include "online/messages/matchMessages.h"
 #include "online/netmodel/NetworkModel.h"
 #include "platform/cp_app.h"
 #include "platform/cp_log.h"
@@ -10,15 +9,15 @@
 #include "platform/cp_time.h"
 
 #include <arpa/inet.h>
-#include <boost/property_tree/json_parser.hpp>
+#include <sys/socket.h>
 #include <boost/property_tree/ptree.hpp>
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <random>
 #include <regex>
-#include <sstream>
 
 namespace pt = boost::property_tree;
 
@@ -58,6 +57,18 @@ std::optional<uint32_t> peerIdNumber(const std::string& text)
     }
 }
 
+// Metadata, a JSON object, with the seat's key as one more member.
+std::string withSeatKey(const std::string& metadata, const std::string& key)
+{
+    const size_t open = metadata.find('{');
+    if (open == std::string::npos)
+        return metadata;
+    const size_t next = metadata.find_first_not_of(" \t\r\n", open + 1);
+    const bool empty = next == std::string::npos || metadata[next] == '}';
+    return metadata.substr(0, open + 1) + "\"" + ENetOnlineService::SEAT_KEY + "\":\"" + key + "\"" +
+           (empty ? "" : ",") + metadata.substr(open + 1);
+}
+
 } // namespace
 
 std::optional<ENetAddressText> parseENetUrl(const std::string& url)
@@ -76,7 +87,7 @@ std::optional<ENetAddressText> parseENetUrl(const std::string& url)
 ENetOnlineService::ENetOnlineService(int32_t versionMajor, int32_t versionMinor, int32_t versionPatch, int32_t port,
                                      int32_t maxPlayers)
     : OnlineService(versionMajor, versionMinor, versionPatch, maxPlayers), port(port ? port : DEFAULT_PORT),
-      basePort(port ? port : DEFAULT_PORT)
+      basePort(port ? port : DEFAULT_PORT), seatKey(makeSeatKey())
 {
     std::lock_guard<std::mutex> guard(enetInitLock);
     if (!enetInitialised) {
@@ -88,8 +99,9 @@ ENetOnlineService::ENetOnlineService(int32_t versionMajor, int32_t versionMinor,
 ENetOnlineService::~ENetOnlineService()
 {
     cp_log("~ENetOnlineService() begin\n");
-    // The owner first: while it runs, a peer's packet can queue a command, which would start a
-    // worker again after it was shut down.
+    // The worker first: the messages queued before the end go out, and its Shutdown lets the
+    // peers go once they have them. The owner queues nothing on the worker.
+    shutdownWorker();
     std::thread ending;
     {
         std::lock_guard<std::mutex> guard(commandLock);
@@ -100,7 +112,6 @@ ENetOnlineService::~ENetOnlineService()
     commandCondition.notify_all();
     if (ending.joinable())
         ending.join();
-    shutdownWorker();
     cp_log("~ENetOnlineService() end\n");
 }
 
@@ -139,13 +150,23 @@ std::string ENetOnlineService::hostMatch(const std::string& url)
 {
     cp_assertGameThread("ENetOnlineService::hostMatch");
     cp_log("ENetOnlineService: hostMatch: %s\n", url.c_str());
+    HostCommand command{HostCommand::HOST};
+    // A log-in asked for just before (a stopped service logging in again) is on its way.
+    command.loginDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    // The match offered again where it is offered, as the game does when its guest is gone: the
+    // host keeps its port and the peers it has (a guest may be back already), and a host that
+    // could not be made yet goes on being tried. Never a moment without the port.
+    if (!url.empty() && isHost() && url == hostedUrl()) {
+        command.kind = HostCommand::HOST_AGAIN;
+        command.port = port;
+        post(std::move(command));
+        return url;
+    }
     disconnect();
     std::string newUrl = url;
     int32_t hostPort = 0;
     if (url.empty()) {
-        // A few ports to choose from, so two programs on one device can both host.
-        static std::minstd_rand pick(std::random_device{}());
-        hostPort = basePort + int32_t(pick() % 10);
+        hostPort = freePortOfRange();
         // A device with no address but the loopback's (no network at all) can still be
         // joined from itself; the unspecified address could not.
         std::string address = cp_getLocalIP();
@@ -166,12 +187,34 @@ std::string ENetOnlineService::hostMatch(const std::string& url)
         hostedUrlText = newUrl;
     }
     setHost(true);
-    HostCommand command{HostCommand::HOST};
     command.port = hostPort;
-    // A log-in asked for just before (a stopped service logging in again) is on its way.
-    command.loginDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     post(std::move(command));
     return newUrl;
+}
+
+// A few ports to choose from, so two programs on one device can both host: one drawn at random,
+// or the next of the range that nothing holds at the moment. The URL names the port before the
+// owner binds it, so the choice is made here, by trying each port with a socket of its own.
+int32_t ENetOnlineService::freePortOfRange() const
+{
+    static std::minstd_rand pick(std::random_device{}());
+    const int32_t first = int32_t(pick() % PORT_RANGE);
+    for (int32_t i = 0; i < PORT_RANGE; ++i) {
+        const int32_t candidate = basePort + (first + i) % PORT_RANGE;
+        const int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (probe < 0)
+            break;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+        address.sin_port = htons(uint16_t(candidate));
+        const bool free = ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(probe);
+        if (free)
+            return candidate;
+        cp_log("ENetOnlineService: port %d is taken; trying the next of the range\n", candidate);
+    }
+    return basePort + first;
 }
 
 bool ENetOnlineService::joinMatch(const std::string& url)
@@ -201,7 +244,7 @@ bool ENetOnlineService::joinMatch(const std::string& url)
     command.address = target->address;
     command.port = target->port;
     const std::string metadata = model ? model->getLocalPlayerMetadata() : "{}";
-    command.message = NetworkMessageFactory::instance().makeJoinedMessage(metadata);
+    command.message = NetworkMessageFactory::instance().makeJoinedMessage(withSeatKey(metadata, seatKey));
     post(std::move(command));
     return true;
 }
@@ -235,10 +278,11 @@ void ENetOnlineService::ownerLoop()
             }
         }
         if (!enetHost && restartAt && std::chrono::steady_clock::now() >= *restartAt) {
-            cp_log("ENetOnlineService: the host is made again\n");
             restartAt.reset();
-            if (!createHost(hostAddress, port))
-                restartAt = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            if (createHost(hostAddress, port))
+                cp_log("ENetOnlineService: the host is up again at port %d\n", int(port));
+            else
+                hostFailed();
         }
         if (enetHost)
             serviceHost();
@@ -277,6 +321,7 @@ bool ENetOnlineService::runCommand(HostCommand& command)
 {
     switch (command.kind) {
     case HostCommand::HOST:
+    case HostCommand::HOST_AGAIN:
         if (!isLoggedIn()) {
             bool ending = false;
             {
@@ -288,8 +333,12 @@ bool ENetOnlineService::runCommand(HostCommand& command)
             cp_log("ENetOnlineService: HostMatch failed: not logged in\n");
             return true;
         }
+        if (command.kind == HostCommand::HOST_AGAIN && ((enetHost && hosting) || restartAt))
+            return true;
+        if (command.kind == HostCommand::HOST)
+            lockedSeat.reset();
         if (!createHost(0, command.port))
-            cp_log("Unable to start enet host!\n");
+            hostFailed();
         return true;
     case HostCommand::JOIN:
         if (!createGuest(command.address, command.port)) {
@@ -305,7 +354,10 @@ bool ENetOnlineService::runCommand(HostCommand& command)
         answer(command, 0);
         return true;
     case HostCommand::SEND: answer(command, sendToPeers(*command.message)); return true;
-    case HostCommand::COUNT_PEERS: answer(command, int64_t(peers.size())); return true;
+    case HostCommand::COUNT_PEERS:
+        answer(command, std::count_if(peers.begin(), peers.end(), [](const Peer& p) { return p.seated; }));
+        return true;
+    case HostCommand::LOCK_SEAT: lockSeat(); return true;
     }
     return true;
 }
@@ -320,7 +372,20 @@ bool ENetOnlineService::createHost(uint32_t address, int32_t listenPort)
     bindAddress.port = uint16_t(listenPort);
     enetHost = enet_host_create(&bindAddress, 8, 2, 0, 0);
     hosting = enetHost != nullptr;
+    if (hosting)
+        hostRetrying = false;
     return hosting;
+}
+
+// The port is held by another program: the host is tried again every second until it is made or
+// the match is left. The game hears of it once, when the first attempt fails.
+void ENetOnlineService::hostFailed()
+{
+    failureLines.log("Unable to start enet host! Trying again every second\n");
+    if (!hostRetrying)
+        postUpdate(OnlineServiceUpdate::Disconnected, hostedUrl());
+    hostRetrying = true;
+    restartAt = std::chrono::steady_clock::now() + HOST_RETRY_INTERVAL;
 }
 
 bool ENetOnlineService::createGuest(uint32_t address, int32_t joinPort)
@@ -346,36 +411,59 @@ bool ENetOnlineService::createGuest(uint32_t address, int32_t joinPort)
 void ENetOnlineService::destroyHost()
 {
     restartAt.reset();
+    hostRetrying = false;
     joinedMessage.reset();
     if (!enetHost)
         return;
-    for (const Peer& connected : peers)
-        enet_peer_disconnect(connected.peer, 1);
-    enet_host_flush(enetHost);
+    deliverAndLetPeersGo();
     peers.clear();
     readyPeers.clear();
     enet_host_destroy(enetHost);
     enetHost = nullptr;
 }
 
+// What this device sent before it leaves reaches the other one first (a last shot lost here
+// would leave it waiting for good): each peer is let go once it has acknowledged everything,
+// and the host is serviced until then, for a bounded time. A peer that is still there after it
+// (a link that is down) is told at once, and its own time-out tells it if that is lost too.
+void ENetOnlineService::deliverAndLetPeersGo()
+{
+    size_t open = 0;
+    for (const Peer& connected : peers)
+        if (connected.peer->state == ENET_PEER_STATE_CONNECTED) {
+            enet_peer_disconnect_later(connected.peer, 1);
+            ++open;
+        }
+    const auto deadline = std::chrono::steady_clock::now() + LEAVE_TIMEOUT;
+    while (open > 0 && std::chrono::steady_clock::now() < deadline) {
+        dropOversizedDatagrams();
+        ENetEvent event{};
+        const int result = enet_host_service(enetHost, &event, 8);
+        if (result < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(8));
+        else if (event.type == ENET_EVENT_TYPE_DISCONNECT && findPeer(event.peer))
+            --open;
+        else if (event.type == ENET_EVENT_TYPE_RECEIVE)
+            enet_packet_destroy(event.packet);
+    }
+    if (open > 0)
+        cp_log("ENetOnlineService: %u peer(s) did not take everything before this device left\n", unsigned(open));
+    for (const Peer& connected : peers)
+        if (connected.peer->state != ENET_PEER_STATE_DISCONNECTED)
+            enet_peer_disconnect_now(connected.peer, 1);
+}
+
 void ENetOnlineService::serviceHost()
 {
+    dropOversizedDatagrams();
     ENetEvent event{};
     const int result = enet_host_service(enetHost, &event, 8);
     if (result < 0) {
-        cp_log("enet_host_service() failed and returned %i\n", result);
-        postUpdate(OnlineServiceUpdate::Disconnected, hostedUrl());
-        enet_host_destroy(enetHost);
-        enetHost = nullptr;
-        peers.clear();
-        readyPeers.clear();
-        {
-            std::lock_guard<std::mutex> guard(metadataLock);
-            peerMetadata.clear();
-        }
-        // A host goes on offering the match where it did; a guest is sent back by the game.
-        if (hosting)
-            restartAt = std::chrono::steady_clock::now();
+        // A datagram that came in after the look above, or a send the network refused for a
+        // moment: the turn is lost, not the host. The peers stay, and ENet's own time-outs end
+        // those that are really gone. A failure that lasts costs a turn's wait each time.
+        failureLines.log("enet_host_service() failed and returned %i; the host keeps its peers\n", result);
+        std::this_thread::sleep_for(std::chrono::milliseconds(8));
         return;
     }
     switch (event.type) {
@@ -387,7 +475,23 @@ void ENetOnlineService::serviceHost()
         break;
     default: break;
     }
+    if (lockedSeat)
+        refuseSilentKnockers();
     answerStateRequests();
+}
+
+// ENet reads each datagram into a buffer of its largest packet and gives up the whole service
+// turn on a longer one, which anyone on the network can send: those are read here and dropped.
+void ENetOnlineService::dropOversizedDatagrams()
+{
+    for (int i = 0; i < MAX_DROPPED_DATAGRAMS_PER_TURN; ++i) {
+        uint8_t first = 0;
+        const ssize_t length = ::recv(enetHost->socket, &first, 1, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
+        if (length <= ssize_t(ENET_PROTOCOL_MAXIMUM_MTU))
+            return;
+        ::recv(enetHost->socket, &first, 1, MSG_DONTWAIT);
+        ignoredLines.log("ENetOnlineService: a datagram of %zd bytes, more than ENet takes, dropped\n", length);
+    }
 }
 
 void ENetOnlineService::answerStateRequests()
@@ -404,9 +508,9 @@ void ENetOnlineService::answerStateRequests()
     }
 }
 
-const ENetOnlineService::Peer* ENetOnlineService::findPeer(const ENetPeer* peer) const
+ENetOnlineService::Peer* ENetOnlineService::findPeer(const ENetPeer* peer)
 {
-    for (const Peer& connected : peers)
+    for (Peer& connected : peers)
         if (connected.peer == peer)
             return &connected;
     return nullptr;
@@ -426,8 +530,19 @@ void ENetOnlineService::sendTo(ENetPeer* peer, const NetworkMessage& message)
 
 void ENetOnlineService::onConnect(ENetPeer* peer)
 {
-    cp_log("ENET_EVENT_TYPE_CONNECT\n");
+    messageLines.log("ENET_EVENT_TYPE_CONNECT\n");
     const uint32_t id = peer->connectID;
+    if (hosting && lockedSeat) {
+        // Anyone may knock; the seat is only theirs once they have shown its key.
+        Peer knocking{peer, id};
+        knocking.seated = false;
+        knocking.seatDeadline = std::chrono::steady_clock::now() + SEAT_TIMEOUT;
+        peers.push_back(knocking);
+        NetworkModel* model = getModel();
+        sendTo(peer, *NetworkMessageFactory::instance().makePlayerMetadataMessage(
+                         model ? model->getLocalPlayerMetadata() : "{}"));
+        return;
+    }
     if (hosting) {
         if (int32_t(peers.size()) + 1 >= getMaxPlayers() && !replaceSilentPeer(peer)) {
             ignoredLines.log("ENetOnlineService: match full, peer %u refused\n", id);
@@ -444,8 +559,10 @@ void ENetOnlineService::onConnect(ENetPeer* peer)
         return;
     }
     peers.push_back(Peer{peer, id});
+    // Sent from here, ahead of whatever the worker sends on the new connection: the host takes
+    // nothing from a guest that has not said who it is.
     if (joinedMessage)
-        sendMessage(joinedMessage);
+        sendTo(peer, *joinedMessage);
     pushUpdate(onlineupdate::Connected{});
 }
 
@@ -471,7 +588,7 @@ bool ENetOnlineService::replaceSilentPeer(const ENetPeer* newPeer)
 
 void ENetOnlineService::onDisconnect(ENetPeer* peer)
 {
-    cp_log("ENET_EVENT_TYPE_DISCONNECT\n");
+    messageLines.log("ENET_EVENT_TYPE_DISCONNECT\n");
     if (!hosting && peers.empty()) {
         postUpdate(OnlineServiceUpdate::Disconnected, hostedUrl());
         return;
@@ -480,126 +597,11 @@ void ENetOnlineService::onDisconnect(ENetPeer* peer)
     if (!connected)
         return;
     const uint32_t id = connected->id;
-    postUpdate(OnlineServiceUpdate::Disconnected, std::to_string(id));
+    // One that never took the seat was never part of the match.
+    if (connected->seated)
+        postUpdate(OnlineServiceUpdate::Disconnected, std::to_string(id));
     std::erase_if(peers, [peer](const Peer& p) { return p.peer == peer; });
     readyPeers.erase(id);
-}
-
-void ENetOnlineService::storeMetadata(uint32_t id, const NetworkMessage& message)
-{
-    const std::string text(reinterpret_cast<const char*>(message.payloadBytes()), message.getPayloadLength());
-    auto tree = std::make_shared<pt::ptree>();
-    try {
-        if (text.size() > MAX_METADATA_LENGTH)
-            throw pt::ptree_error("too long");
-        std::istringstream in(text);
-        pt::read_json(in, *tree);
-    } catch (const pt::ptree_error&) {
-        cp_log("NetworkMessage: Invalid player metadata JSON\n");
-        throw;
-    }
-    std::lock_guard<std::mutex> guard(metadataLock);
-    peerMetadata[id] = tree;
-}
-
-void ENetOnlineService::onReceive(ENetPeer* peer, ENetPacket* packet)
-{
-    ignoredLines.log("ENET_EVENT_TYPE_RECEIVE:\n");
-    const Peer* connected = findPeer(peer);
-    if (!connected) {
-        ignoredLines.log("ENetOnlineService: packet of a peer not accepted dropped\n");
-        return;
-    }
-    if (dispatchPacket(connected->id, packet->data, packet->dataLength))
-        enet_peer_disconnect(peer, 1);
-}
-
-bool ENetOnlineService::dispatchPacket(uint32_t id, const uint8_t* bytes, size_t length)
-{
-    const std::string idText = std::to_string(id);
-    const auto message = NetworkMessage::fromReceived(bytes, length);
-    if (!message) {
-        ignoredLines.log("ENetOnlineService: malformed message dropped\n");
-        return false;
-    }
-    NetworkModel* model = getModel();
-    switch (message->getMessageType()) {
-    case NetworkMessage::READY_MESSAGE: {
-        cp_log(" NetworkMessage::READY_MESSAGE\n");
-        const auto ready = readReadyFlag(*message);
-        if (!ready)
-            return false;
-        if (*ready)
-            readyPeers.insert(id);
-        else
-            readyPeers.erase(id);
-        postUpdate(*ready ? OnlineServiceUpdate::PlayerReady : OnlineServiceUpdate::PlayerNotReady, idText);
-        return false;
-    }
-    case NetworkMessage::ADVANCE_GAME_STATE_MESSAGE:
-        cp_log(" NetworkMessage::ADVANCE_GAME_STATE_MESSAGE\n");
-        if (!model) {
-            cp_log("ENet OnlineService: Received a game state update but there is no network model\n");
-            return false;
-        }
-        pushUpdate(onlineupdate::GameModelSyncUpdate{message});
-        return false;
-    case NetworkMessage::REQUEST_STATE_MESSAGE:
-        if (!model) {
-            cp_log("ENet OnlineService: Requested a game state update but there is no network model\n");
-            return false;
-        }
-        for (Peer& connected : peers)
-            if (connected.id == id && !connected.stateRequested) {
-                cp_log(" NetworkMessage::REQUEST_STATE_MESSAGE\n");
-                connected.stateRequested = true;
-            }
-        return false;
-    case NetworkMessage::JOINED_MESSAGE:
-    case NetworkMessage::PLAYER_METADATA_MESSAGE: {
-        const bool joined = message->getMessageType() == NetworkMessage::JOINED_MESSAGE;
-        cp_log(joined ? " NetworkMessage::JOINED_MESSAGE\n" : " NetworkMessage::PLAYER_METADATA_MESSAGE\n");
-        try {
-            storeMetadata(id, *message);
-        } catch (const pt::ptree_error&) {
-            return false;
-        }
-        postUpdate(joined ? OnlineServiceUpdate::PlayerJoined : OnlineServiceUpdate::PlayerMetadata, idText);
-        return false;
-    }
-    case NetworkMessage::DISCONNECT_MESSAGE: {
-        cp_log(" NetworkMessage::DISCONNECT_MESSAGE\n");
-        readyPeers.erase(id);
-        bool known = false;
-        {
-            std::lock_guard<std::mutex> guard(metadataLock);
-            known = peerMetadata.erase(id) > 0;
-        }
-        if (known)
-            postUpdate(OnlineServiceUpdate::PlayerLeft, idText);
-        return false;
-    }
-    case NetworkMessage::NON_SYNC_GAME_MESSAGE:
-        pushUpdate(onlineupdate::NonSyncGameUpdate{message});
-        return false;
-    case NetworkMessage::GAME_STARTED_MESSAGE:
-        pushUpdate(onlineupdate::GameStarted{});
-        return false;
-    case NetworkMessage::GAME_DATA_MESSAGE:
-        cp_log(" NetworkMessage::GAME_DATA_MESSAGE\n");
-        pushUpdate(onlineupdate::NonSyncGameUpdate{message});
-        return false;
-    case NetworkMessage::LEFT_MESSAGE:
-        cp_log(" NetworkMessage::LEFT_MESSAGE\n");
-        postUpdate(OnlineServiceUpdate::PlayerLeft, idText);
-        return true;
-    case NetworkMessage::GAME_PARTIAL_STATE_MESSAGE:
-        cp_log(" NetworkMessage::GAME_PARTIAL_STATE_MESSAGE\n");
-        pushUpdate(onlineupdate::GameModelSyncUpdate{message});
-        return false;
-    default:
-        return false;
-    }
 }
 
 int32_t ENetOnlineService::doSendMessage(std::shared_ptr<NetworkMessage> message)
@@ -611,12 +613,14 @@ int32_t ENetOnlineService::doSendMessage(std::shared_ptr<NetworkMessage> message
 
 int32_t ENetOnlineService::sendToPeers(const NetworkMessage& message)
 {
-    if (!isLoggedIn() || !enetHost || peers.empty())
+    if (!isLoggedIn() || !enetHost || std::none_of(peers.begin(), peers.end(), [](const Peer& p) { return p.seated; }))
         return SEND_REFUSED;
     const uint32_t flags =
         message.getMessageType() == NetworkMessage::NON_SYNC_GAME_MESSAGE ? 0 : ENET_PACKET_FLAG_RELIABLE;
     int32_t result = SEND_OK;
     for (const Peer& connected : peers) {
+        if (!connected.seated)
+            continue;
         ENetPacket* packet = enet_packet_create(message.getBytes(), message.getLength(), flags);
         if (!packet) {
             result = SEND_REFUSED;
@@ -658,8 +662,10 @@ void ENetOnlineService::stop()
 
 void ENetOnlineService::doStartGame()
 {
-    if (isHost())
-        doSendMessage(NetworkMessageFactory::instance().makeGameStartedMessage());
+    if (!isHost())
+        return;
+    doSendMessage(NetworkMessageFactory::instance().makeGameStartedMessage());
+    post(HostCommand{HostCommand::LOCK_SEAT});
 }
 
 std::string ENetOnlineService::hostedUrl()

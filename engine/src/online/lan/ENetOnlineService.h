@@ -12,6 +12,11 @@
 //
 // Only the peers the host accepted (at most getMaxPlayers - 1 of them) are dispatched; a peer
 // beyond that is told so and disconnected, and packets of peers never accepted are dropped.
+// Once the match has begun, its seat is taken back only by the guest that began it, which shows
+// a key it made itself. What a peer's messages make waits for the game within a bound: live aim
+// beyond it is dropped, and a peer that fills it is let go. A datagram too long for ENet is
+// dropped, never the host; a port held by another program is tried again until it is free; and
+// a device that leaves first delivers what it sent, within a bounded wait.
 // URLs name IPv4 literals only: nothing is resolved.
 #pragma once
 
@@ -49,8 +54,18 @@ std::optional<ENetAddressText> parseENetUrl(const std::string& url);
 class ENetOnlineService : public OnlineService {
 public:
     static constexpr int32_t DEFAULT_PORT = 32218;
+    // An empty hostMatch offers the match at one of this many ports from the configured one.
+    static constexpr int32_t PORT_RANGE = 10;
+    // How long a device that leaves waits for its peers to acknowledge what it sent.
+    static constexpr std::chrono::milliseconds LEAVE_TIMEOUT{2000};
+    // A host whose port is taken is tried again this often.
+    static constexpr std::chrono::seconds HOST_RETRY_INTERVAL{1};
     // The port of a join URL that names an address alone.
     static constexpr int32_t ADHOC_PORT = 32227;
+    // The member of a guest's joined metadata that holds its key to the match's seat.
+    static constexpr const char* SEAT_KEY = "seat";
+    // A peer that connects to a match under way shows the seat's key within this time.
+    static constexpr std::chrono::seconds SEAT_TIMEOUT{5};
     // Player metadata longer than this is refused.
     static constexpr size_t MAX_METADATA_LENGTH = 4096;
     // An accepted peer not heard from for this long (ENet pings every half second) is taken
@@ -58,6 +73,13 @@ public:
     static constexpr uint32_t SILENT_PEER_MS = 2000;
     // A peer gets the match state at most this often, however often it asks.
     static constexpr std::chrono::milliseconds STATE_ANSWER_INTERVAL{250};
+    // The updates made of peers' messages that may wait for the game, and their bytes: a peer
+    // whose messages make more floods. Live aim beyond the first few waiting is dropped.
+    static constexpr int64_t MAX_HELD_UPDATES = 1024;
+    static constexpr int64_t MAX_HELD_BYTES = 4 << 20;
+    static constexpr int64_t MAX_HELD_FOR_LIVE_AIM = 64;
+    // Datagrams too long for ENet that one service turn drops before servicing the host.
+    static constexpr int MAX_DROPPED_DATAGRAMS_PER_TURN = 256;
 
     ENetOnlineService(int32_t versionMajor, int32_t versionMinor, int32_t versionPatch, int32_t port,
                       int32_t maxPlayers);
@@ -67,10 +89,12 @@ public:
     std::string getPlayerName(const std::string& peerId) override;
     void setMatch(const InternetMatch& match) override;
     std::shared_ptr<InternetMatch> getCurrentMatch() override { return nullptr; }
-    // Game thread. Empty: a new URL of this device's address and a port a little above the
-    // configured one. Answers the URL the match is to be hosted at (empty for a URL that is no
-    // enet:// URL of an IPv4 address) at once; the owner makes the host once the service has
-    // logged in (waiting up to a second for a log-in still under way) and logs what it could not.
+    // Game thread. Empty: a new URL of this device's address and a port of the range above the
+    // configured one that is free. Answers the URL the match is to be hosted at (empty for a URL
+    // that is no enet:// URL of an IPv4 address) at once; the owner makes the host once the
+    // service has logged in (waiting up to a second for a log-in still under way). A port held
+    // by another program is tried again every second, and Disconnected with the URL tells the
+    // game of the first failure. The URL already offered keeps the host that is up.
     std::string hostMatch(const std::string& url) override;
     // Game thread. False for a service not logged in or a URL that names no IPv4 address;
     // otherwise the owner seeks the host, and a connection that cannot be made is answered by
@@ -86,8 +110,8 @@ public:
     // Any thread; the owner drops the host and its peers once it has run what was asked before.
     void disconnect();
     int32_t getPort() const { return port; }
-    // One packet of the accepted peer with that id, as the service thread reads it: updates
-    // posted, metadata stored. Whether the sender is to be disconnected (it left).
+    // One packet of the peer with that id, as the service thread reads it from an accepted peer:
+    // updates posted, metadata stored. Whether the sender is to be disconnected (it left).
     bool dispatchPacket(uint32_t peerId, const uint8_t* bytes, size_t length);
     // The number of peers connected once the owner has run what was asked before (a host asked
     // for is up, or has failed, by then); waits for it.
@@ -109,11 +133,28 @@ private:
         // in between get the one answer.
         bool stateRequested = false;
         std::chrono::steady_clock::time_point lastStateAnswer{};
+        // Its joined or metadata message, and the game-started one, were announced.
+        bool announced = false;
+        bool started = false;
+        // It flooded or was refused, and is being disconnected: nothing more of it is read.
+        bool letGo = false;
+        // It takes part in the match: always, but for a peer that connects to a match under way
+        // before it has shown the seat's key, which it must by the deadline.
+        bool seated = true;
+        std::chrono::steady_clock::time_point seatDeadline{};
+    };
+    // The updates made of peers' messages that the game has not let go yet; shared with the
+    // updates, which count themselves out wherever they end.
+    struct HeldUpdates {
+        std::atomic<int64_t> count{0};
+        std::atomic<int64_t> bytes{0};
     };
 
     // What another thread asks of the host's owner; run in the order asked.
     struct HostCommand {
-        enum Kind { HOST, JOIN, DISCONNECT, SEND, COUNT_PEERS };
+        // HOST_AGAIN: the match offered again at its port, keeping a host that is up.
+        // LOCK_SEAT: the match has begun; its guest alone takes its seat back.
+        enum Kind { HOST, HOST_AGAIN, JOIN, DISCONNECT, SEND, COUNT_PEERS, LOCK_SEAT };
         explicit HostCommand(Kind asked = DISCONNECT) : kind(asked) {}
         Kind kind;
         uint32_t address = 0;
@@ -137,25 +178,41 @@ private:
     // False: the command must wait (a HOST before the log-in).
     bool runCommand(HostCommand& command);
     bool createHost(uint32_t address, int32_t port);
+    void hostFailed();
     bool createGuest(uint32_t address, int32_t port);
     void destroyHost();
+    void deliverAndLetPeersGo();
     void serviceHost();
+    void dropOversizedDatagrams();
     void onConnect(ENetPeer* peer);
     void onDisconnect(ENetPeer* peer);
     void onReceive(ENetPeer* peer, ENetPacket* packet);
+    bool roomForPacket(Peer& from, const uint8_t* bytes, size_t length);
+    bool takeSeat(Peer& knocking, const uint8_t* bytes, size_t length);
+    void refuseSeat(Peer& knocking, const char* why);
+    void refuseSilentKnockers();
+    void lockSeat();
+    // A key nobody can guess: 128 bits of the system's random source.
+    static std::string makeSeatKey();
+    bool dispatch(Peer* from, uint32_t id, const uint8_t* bytes, size_t length);
+    void deliver(OnlineServiceUpdate::Record record, size_t bytes);
+    void deliverEvent(int32_t kind, uint32_t id, size_t bytes);
     int32_t sendToPeers(const NetworkMessage& message);
     void storeMetadata(uint32_t id, const NetworkMessage& message);
     void answerStateRequests();
     void sendTo(ENetPeer* peer, const NetworkMessage& message);
-    const Peer* findPeer(const ENetPeer* peer) const;
+    Peer* findPeer(const ENetPeer* peer);
     // An accepted peer at the new peer's address that has fallen silent, dropped to make room
     // for it; whether there was one.
     bool replaceSilentPeer(const ENetPeer* newPeer);
     void postUpdate(int32_t kind, const std::string& text);
+    int32_t freePortOfRange() const;
 
     std::atomic<uint32_t> hostAddress{0};
     std::atomic<int32_t> port;
     const int32_t basePort;
+    // This device's key to the seat of a match it joins, the same for every connection.
+    const std::string seatKey;
     std::mutex urlLock;
     std::string hostedUrlText;
 
@@ -165,9 +222,19 @@ private:
     std::shared_ptr<NetworkMessage> joinedMessage;
     // A host that failed is made again by the owner at this time (none: not to be made).
     std::optional<std::chrono::steady_clock::time_point> restartAt;
+    // The key of the seat of the match under way, which only its guest takes back; none before
+    // the match begins.
+    std::optional<std::string> lockedSeat;
+    // The host could not be made since it was last asked for; the game has been told.
+    bool hostRetrying = false;
     std::vector<Peer> peers;
     std::set<uint32_t> readyPeers;
+    // Each its own, so that a flood of one kind of line leaves the others their say.
+    LogBudget receiveLines;
     LogBudget ignoredLines;
+    LogBudget failureLines;
+    LogBudget messageLines{20};
+    const std::shared_ptr<HeldUpdates> heldUpdates = std::make_shared<HeldUpdates>();
 
     std::mutex metadataLock;
     std::map<uint32_t, std::shared_ptr<const boost::property_tree::ptree>> peerMetadata;

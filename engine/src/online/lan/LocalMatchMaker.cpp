@@ -286,7 +286,18 @@ void LocalMatchMaker::postMatchUpdate(int32_t kind)
 
 void LocalMatchMaker::postMatchUpdate(int32_t kind, const LocalMatch& match)
 {
-    auto update = std::make_shared<MatchUpdate>();
+    const bool news = kind == MatchUpdate::NEW || kind == MatchUpdate::UPDATE || kind == MatchUpdate::DELETE;
+    if (news && *waiting >= MAX_WAITING_MATCH_NEWS) {
+        ignoredLines.log("MM: %lld updates wait; news of match %s dropped\n", (long long)*waiting,
+                         match.connect.c_str());
+        return;
+    }
+    const std::shared_ptr<std::atomic<int64_t>> counter = waiting;
+    *counter += 1;
+    std::shared_ptr<MatchUpdate> update(new MatchUpdate, [counter](MatchUpdate* ended) {
+        *counter -= 1;
+        delete ended;
+    });
     update->kind = kind;
     update->match = std::make_shared<LocalMatch>(match);
     update->match->reason = match.reason; // a refusal's copy carries its reason

@@ -41,6 +41,11 @@ public:
     static constexpr size_t MAX_USERS = 64;
     static constexpr size_t MAX_USERS_PER_SENDER = 4;
     static constexpr size_t MAX_MATCHES = 32;
+    // The lobby takes one update a frame, and lists matches and users from the tables, not from
+    // the updates: news of other devices' matches (new, changed, withdrawn) beyond this many
+    // waiting is dropped, so that advertising and withdrawing without end grows nothing.
+    // Invitations and their answers are always posted; the tables bound them already.
+    static constexpr int64_t MAX_WAITING_MATCH_NEWS = 64;
 
     explicit LocalMatchMaker(OnlineService* service);
     LocalMatchMaker(const LocalMatchMaker&) = delete;
@@ -90,6 +95,8 @@ public:
     static std::string makeInviteRejectedDatagram(const std::string& inviteId, const std::string& reason);
 
     NoWaitConsumerChannel<MatchUpdate> updates;
+    // Updates of the channel the lobby has not let go yet.
+    int64_t waitingUpdates() const { return *waiting; }
 
     uint32_t userTimeoutMs = 10000;
 
@@ -100,6 +107,8 @@ public:
 protected:
     // Lines about datagrams that were ignored or made room for others.
     LogBudget ignoredLines;
+    // Shared with the updates, which count themselves out wherever they end.
+    const std::shared_ptr<std::atomic<int64_t>> waiting = std::make_shared<std::atomic<int64_t>>(0);
 
     virtual void doStart() = 0;
     virtual void doStop() = 0;
