@@ -118,13 +118,13 @@ TEST(Headless, RunsFramesAndExitsCleanly)
 namespace {
 
 // The lines of a log that report a file or folder the program looked for and did not find or
-// could not read, apart from the settings files that a first run has not written yet.
+// could not read, or an error. The settings files a first run has not written yet are none of
+// these: that they are not there yet is said in plain words.
 std::vector<std::string> missingFileLines(const std::string& log)
 {
     static const char* const failures[] = {"unable to load", "unable to open", "unable to read", "failed to open",
                                            "failed to read", "failed to load", "not found", "does not exist",
-                                           "cannot find", "could not load", "missing"};
-    static const char* const firstRunSettings[] = {"engine.cfg", "zoom.cfg", "weapscript.cfg", "save.dat"};
+                                           "cannot find", "could not load", "missing", "error"};
     std::vector<std::string> lines;
     std::istringstream text(log);
     for (std::string line; std::getline(text, line);) {
@@ -134,8 +134,6 @@ std::vector<std::string> missingFileLines(const std::string& log)
         bool failed = false;
         for (const char* failure : failures)
             failed = failed || lower.find(failure) != std::string::npos;
-        for (const char* settings : firstRunSettings)
-            failed = failed && lower.find(settings) == std::string::npos;
         if (failed)
             lines.push_back(line);
     }
