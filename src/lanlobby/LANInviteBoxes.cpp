@@ -14,6 +14,8 @@
 namespace {
 
 constexpr double kInvitePanelGrey = 50 / 255.0, kInvitePanelAlpha = 240 / 255.0;
+// The middle of the row of buttons at the foot of a box.
+constexpr int kBoxButtonY = 314;
 
 void playInviteButtonSound()
 {
@@ -59,8 +61,9 @@ void drawLines(const char* first, const char* middle, const char* last)
 
 LANInviteReceivedBox::LANInviteReceivedBox() : picture(viewArt("invitereceived"))
 {
-    initBoxButton(acceptButton, "acceptbutton", 527, 314);
-    initBoxButton(rejectButton, "rejectbutton", 265, 307);
+    // The two plates are drawn the same size, so they stand on one line.
+    initBoxButton(acceptButton, "acceptbutton", 527, kBoxButtonY);
+    initBoxButton(rejectButton, "rejectbutton", 265, kBoxButtonY);
 }
 
 void LANInviteReceivedBox::Update(double)
@@ -108,7 +111,7 @@ void LANInviteReceivedBox::onMatchUpdate(const std::shared_ptr<MatchUpdate>& upd
 
 LANInviteSendingBox::LANInviteSendingBox() : picture(viewArt("sendinginvite"))
 {
-    initBoxButton(cancelButton, "cancelbutton", 527, 314);
+    initBoxButton(cancelButton, "cancelbutton", 527, kBoxButtonY);
 }
 
 void LANInviteSendingBox::Update(double)

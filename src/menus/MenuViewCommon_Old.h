@@ -12,9 +12,10 @@
 class Image;
 class Menu_Old;
 
-// The longest player name the play menu keeps, and the left of the mode buttons.
+// The longest player name the play menu keeps, and the middle of the mode buttons' pictures:
+// with their labels beside them they make a column in the middle of the screen.
 constexpr int kPlayerNameLength = 16;
-constexpr int kModeButtonX = 220;
+constexpr int kModeButtonX = 244;
 
 class MenuViewCommon_Old {
 public:

@@ -21,7 +21,11 @@ namespace {
 constexpr const char* kModeLabels[MenuViewCommon_Old::MODE_BUTTONS] = {
     "^5ONE PLAYER", "^4TWO PLAYERS", "^3WIFI LOBBY", "^2PLAY ONLINE", "^8TARGET PRACTICE"};
 constexpr int kModeLabelY[MenuViewCommon_Old::MODE_BUTTONS] = {60, 150, 240, 330, 420};
-constexpr int kModeLabelX = 275;
+constexpr int kModeLabelX = kModeButtonX + 55;
+// The chisel face's letters are small beside the pictures and the name field: the labels are
+// drawn this many times their size, the size the halos behind the mode buttons' labels were
+// laid out for.
+constexpr double kLabelScale = 2.4;
 
 } // namespace
 
@@ -31,7 +35,9 @@ void MenuViewCommon_Old::DrawLabel(int x, int y, int justification, const char* 
     font.ResetDrawState();
     font.SetColorCodes(true);
     font.SetJustification(justification);
+    font.SetTransform(0, kLabelScale, kLabelScale, 1);
     font.Draw(x, y - int(font.StringHeight(text) / 2), text);
+    font.SetTransform(0, 1, 1, 1);
 }
 
 void MenuViewCommon_Old::Draw()

@@ -46,6 +46,8 @@ void setUpFont(AFont& font, int justification)
     font.ResetDrawState();
     font.SetColorCodes(true);
     font.SetColorCodeColor('z', 0, 0.5, 1);
+    // The match id's grey, light enough to read on the details' dark inner box.
+    font.SetColorCodeColor('d', 0.72, 0.72, 0.72);
     font.SetJustification(justification);
 }
 

@@ -6,6 +6,7 @@
 #include "support/TempFolders.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -57,9 +58,10 @@ protected:
 
 } // namespace
 
-// The picture is drawn centred at its own size on black; the green bar grows with the
-// progress from a sliver of one hundredth at 0 to the bar's end less one at 100.
-TEST_F(CommonBumper, ThePictureIsCentredAndTheBarFollowsTheProgress)
+// A picture smaller than the screen is drawn larger about its middle until it covers the
+// whole screen, whatever the screen's shape; the green bar over it grows with the progress
+// from a sliver of one hundredth at 0 to the bar's end less one at 100.
+TEST_F(CommonBumper, ThePictureCoversTheScreenAndTheBarFollowsTheProgress)
 {
     writePicture(folders.Data("bumper.png"), 200, 100, 40, 60, 200);
     const int x0 = 10, y0 = 440, x1 = 310, y1 = 442;
@@ -75,9 +77,9 @@ TEST_F(CommonBumper, ThePictureIsCentredAndTheBarFollowsTheProgress)
         CP_SNAPSHOT shot{};
         ASSERT_TRUE(cp_3d_getSnapshot(&shot));
         EXPECT_NEAR(barEnd(shot, y0 + 1), c.end, 1);
-        EXPECT_TRUE(nearRgba(pixelAt(shot, kWidth / 2, kHeight / 2), {40, 60, 200, 255}, 2)) << "the picture's middle";
-        EXPECT_TRUE(nearRgba(pixelAt(shot, kWidth / 2, kHeight / 2 - 52), {0, 0, 0, 255})) << "black above it";
-        EXPECT_TRUE(nearRgba(pixelAt(shot, 2, kHeight / 2), {0, 0, 0, 255})) << "black beside it";
+        for (const auto& [x, y] : {std::pair{kWidth / 2, kHeight / 2}, {2, 2}, {kWidth - 3, 2}, {2, kHeight - 3},
+                                   {kWidth - 3, kHeight - 3}})
+            EXPECT_TRUE(nearRgba(pixelAt(shot, x, y), {40, 60, 200, 255}, 2)) << "the picture at " << x << ", " << y;
     }
     EXPECT_EQ(getCommonBumperProgress(), 100);
 

@@ -95,7 +95,8 @@ TEST_F(PreferencesTest, FirstRunWritesTheEngineDefaultsAndTheNextRunReadsThem)
         engine->SetInt("engine.music", 0, true);
         engine->SetString("common.language", "English", true);
     }
-    EXPECT_NE(Log().find("Preferences Error: Failed to open " + EngineFile()), std::string::npos);
+    // No file yet is a first run, not an error.
+    EXPECT_EQ(Log().find("Preferences Error"), std::string::npos) << Log();
     EXPECT_NE(Log().find("resetting engine preferences to default\n"), std::string::npos);
     EXPECT_FALSE(fileExists(EngineFile() + ".bak"));
     EXPECT_NE(readTextFile(EngineFile()).find("\"wave\": \"1\""), std::string::npos);
@@ -378,8 +379,8 @@ TEST_F(PreferencesTest, ABadKeyNeverCostsTheOtherSettings)
 {
     const std::string path = folders.Save("kv.cfg");
     auto store = Preferences::Create(path.c_str(), 0, 0);
-    EXPECT_NE(Log().find("Preferences Error: Failed to open " + path), std::string::npos);
-    EXPECT_TRUE(fileExists(path)); // created by Create when loading failed
+    EXPECT_EQ(Log().find("Failed to open"), std::string::npos) << "no file yet is no error";
+    EXPECT_TRUE(fileExists(path)); // created by Create when there was nothing to load
 
     store->SetInt("game.volume", 80, true);
     store->SetInt("game", 5, true);             // would give "game" a value beside its settings
@@ -442,7 +443,7 @@ TEST_F(PreferencesTest, EmptyPathFallsBackToTheBareName)
     ASSERT_EQ(chdir(cwd.c_str()), 0);
     EXPECT_FALSE(store.Load());
     EXPECT_NE(Log().find("you did not init your preferences lol error page\n"), std::string::npos);
-    EXPECT_NE(Log().find("Preferences Error: Failed to open quorengine.cfg"), std::string::npos);
+    EXPECT_EQ(Log().find("Failed to open"), std::string::npos) << "quorengine.cfg is not there: nothing to read";
 }
 
 TEST_F(PreferencesTest, CStringsAreKeptPerThreadAndKey)

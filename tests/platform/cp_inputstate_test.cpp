@@ -55,6 +55,61 @@ TEST_F(InputState, KeyHitOnceAndDownUntilReleaseOrSixthAgeing)
     EXPECT_FALSE(cp_inputGetKeyDown(66));
 }
 
+// A tap whose key-down and key-up reach the game in one frame, before anything looked at the
+// key: the frame after it reads one hit, with the key already up; the hit lasts one frame.
+TEST_F(InputState, ATapShorterThanAFrameStillGivesItsOneHit)
+{
+    cp_inputFeedEvent(event(CP_EVENT_KEYDOWN, 40));
+    cp_inputFeedEvent(event(CP_EVENT_KEYUP, 40));
+    cp_inputAgeKeys();
+    EXPECT_FALSE(cp_inputGetKeyDown(40));
+    EXPECT_TRUE(cp_inputGetKeyHit(40));
+    EXPECT_FALSE(cp_inputGetKeyHit(40));
+
+    cp_inputFeedEvent(event(CP_EVENT_KEYDOWN, 41));
+    cp_inputFeedEvent(event(CP_EVENT_KEYUP, 41));
+    cp_inputAgeKeys();
+    cp_inputAgeKeys();
+    EXPECT_FALSE(cp_inputGetKeyHit(41)) << "a tap nobody read in its frame is gone the next";
+
+    // Read while held, the release leaves nothing to read again.
+    cp_inputFeedEvent(event(CP_EVENT_KEYDOWN, 42));
+    EXPECT_TRUE(cp_inputGetKeyHit(42));
+    cp_inputFeedEvent(event(CP_EVENT_KEYUP, 42));
+    EXPECT_FALSE(cp_inputGetKeyHit(42));
+
+    // A second press after an unread tap is one more press: down again, one hit.
+    cp_inputFeedEvent(event(CP_EVENT_KEYDOWN, 43));
+    cp_inputFeedEvent(event(CP_EVENT_KEYUP, 43));
+    cp_inputFeedEvent(event(CP_EVENT_KEYDOWN, 43));
+    EXPECT_TRUE(cp_inputGetKeyDown(43));
+    EXPECT_TRUE(cp_inputGetKeyHit(43));
+    EXPECT_FALSE(cp_inputGetKeyHit(43));
+}
+
+// A click whose touch went down and up among one frame's events, before anything asked for
+// the button: the frame that follows sees the button down and the next one sees it up, as a
+// button needs for a click.
+TEST_F(InputState, AClickShorterThanAFrameIsSeenDownForOneFrame)
+{
+    ASSERT_FALSE(cp_inputGetMouseButton());
+    cp_inputFeedEvent(event(CP_EVENT_TOUCHDOWN, 256, 1, 40, 50));
+    cp_inputFeedEvent(event(CP_EVENT_TOUCHUP, 256, 1, 40, 50));
+    cp_inputAgeKeys();
+    EXPECT_TRUE(cp_inputGetMouseButton());
+    EXPECT_TRUE(cp_inputGetMouseButton()) << "for every reader of that frame";
+    cp_inputAgeKeys();
+    EXPECT_FALSE(cp_inputGetMouseButton());
+
+    // A touch the game saw held holds nothing past its release.
+    cp_inputFeedEvent(event(CP_EVENT_TOUCHDOWN, 257, 1, 40, 50));
+    cp_inputAgeKeys();
+    cp_inputGetMouseButton();
+    cp_inputFeedEvent(event(CP_EVENT_TOUCHUP, 257, 1, 40, 50));
+    cp_inputAgeKeys();
+    EXPECT_FALSE(cp_inputGetMouseButton());
+}
+
 TEST_F(InputState, AutoRepeatKeepsAKeyDownWithOneHit)
 {
     for (int i = 0; i < 20; ++i) {

@@ -1,10 +1,12 @@
 #include "platform/cp_app.h"
+#include "platform/input/cp_input.h"
 #include "scene/Scene.h"
 #include "scene/SceneManager.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,6 +81,29 @@ TEST_F(SceneManagerTest, ASwitchTakesEffectAtTheNextUpdate)
     EXPECT_EQ(seen, "A>B");
     EXPECT_EQ(journal, (std::vector<std::string>{"A.Terminate", "B.Init", "B.Update"}));
     EXPECT_STREQ(manager.GetPreviousSceneName(), "A");
+}
+
+// A screen left while its text field still takes the keys: the typing ends with it, so the
+// next screen's keys act at once; a screen left without typing asks the keyboard nothing.
+TEST_F(SceneManagerTest, LeavingAScreenEndsItsTyping)
+{
+    static std::vector<bool> asked;
+    asked.clear();
+    cp_setKeyboardPresenter([](bool show) {
+        asked.push_back(show);
+        cp_AppDelegate& d = cp_getAppDelegate();
+        std::lock_guard<std::recursive_mutex> lock(d.keyboardMonitor);
+        d.keyboardIsEditing = show;
+    });
+    enter("A");
+    cp_showKeyboard(true);
+    ASSERT_EQ(cp_getKeyboardState(), 1);
+    enter("B");
+    EXPECT_EQ(asked, (std::vector<bool>{true, false}));
+    EXPECT_NE(cp_getKeyboardState(), 1);
+    enter("C");
+    EXPECT_EQ(asked.size(), 2u);
+    cp_setKeyboardPresenter(nullptr);
 }
 
 TEST_F(SceneManagerTest, TwoRequestsInOneUpdateGiveOneHistoryEntry)

@@ -118,13 +118,13 @@ TEST(Headless, RunsFramesAndExitsCleanly)
 namespace {
 
 // The lines of a log that report a file or folder the program looked for and did not find or
-// could not read, apart from the settings files that a first run has not written yet.
+// could not read, or an error. The settings files a first run has not written yet are none of
+// these: that they are not there yet is said in plain words.
 std::vector<std::string> missingFileLines(const std::string& log)
 {
     static const char* const failures[] = {"unable to load", "unable to open", "unable to read", "failed to open",
                                            "failed to read", "failed to load", "not found", "does not exist",
-                                           "cannot find", "could not load", "missing"};
-    static const char* const firstRunSettings[] = {"engine.cfg", "zoom.cfg", "weapscript.cfg", "save.dat"};
+                                           "cannot find", "could not load", "missing", "error"};
     std::vector<std::string> lines;
     std::istringstream text(log);
     for (std::string line; std::getline(text, line);) {
@@ -134,8 +134,6 @@ std::vector<std::string> missingFileLines(const std::string& log)
         bool failed = false;
         for (const char* failure : failures)
             failed = failed || lower.find(failure) != std::string::npos;
-        for (const char* settings : firstRunSettings)
-            failed = failed && lower.find(settings) == std::string::npos;
         if (failed)
             lines.push_back(line);
     }
@@ -1143,6 +1141,67 @@ TEST(Windowed, TheWheelOfAVirtualXServerMovesTheWorkbenchsObject)
     };
     EXPECT_TRUE(red(560, 333)) << "the square moved right";
     EXPECT_FALSE(red(405, 333)) << "its old left edge is empty";
+}
+
+// A new player's clicks and keys in a real window, as xdotool gives them: each press and its
+// release at once, so that both reach the game among one frame's events. The play menu takes
+// the clicks (ONE PLAYER, the name field, a tank, CONTINUE twice) and the typed name, the shop
+// the arrow keys and Return, the match the space bar; none of them may wait for a longer press.
+namespace {
+
+// The shell script's steps: start the game in the background, wait for its first frame.
+std::string startInWindow(const std::string& log, const std::string& options)
+{
+    return "rm -f '" + log + "'\n" + KELVADOR_EXE + " --size 1280x720 " + options +
+           " &\ngame=$!\n"
+           "window=$(xdotool search --sync --name Kelvador | head -n 1)\n"
+           "waitfor() { n=0; until grep -q \"$1\" '" + log +
+           "' 2>/dev/null; do n=$((n+1)); [ $n -gt 600 ] && return 1; sleep 0.2; done; }\n"
+           "waitfor 'Start-up: first frame'\nsleep 1\n";
+}
+
+// A click at a point of the 1280 x 720 window, then a pause for the screen to follow it.
+std::string click(int x, int y)
+{
+    return "xdotool mousemove --window \"$window\" " + std::to_string(x) + " " + std::to_string(y) +
+           "\nsleep 0.2\nxdotool click 1\nsleep 1\n";
+}
+
+} // namespace
+
+TEST(Windowed, QuickClicksAndKeysOfAWindowActAtOnce)
+{
+    if (!fileExists("/usr/bin/xvfb-run") || !fileExists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X server to click and type in";
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string log = folders.Save("log.txt"), script = folders.Temp("menus.sh");
+    // The menu sheet's design screen is 1.5 times as large and starts 40 pixels right: ONE
+    // PLAYER, the name field, the orange tank right of the red one, CONTINUE.
+    writeTextFile(script, startInWindow(log, "--frames 100000 --scene MENU_OLD --seed 3") + click(640, 90) +
+                              click(880, 225) + "xdotool type --delay 150 ann\nsleep 1\n" + click(827, 480) +
+                              click(640, 627) + click(640, 627) +
+                              "waitfor 'Shop: offer'\nsleep 1\n"
+                              "xdotool key Down\nsleep 0.5\nxdotool key Down\nsleep 0.5\nxdotool key Return\n"
+                              "waitfor 'Shop: player 0 picks'\nkill $game\nwait $game\n");
+    runOnVirtualX(script);
+    std::string text = readTextFile(log);
+    EXPECT_NE(text.find("Menu: starting a match in mode 0: PLAYER 1ann (colour 3)"), std::string::npos) << text;
+    const std::vector<ShopPick> picks = shopPicks(text);
+    ASSERT_FALSE(picks.empty()) << "the arrow keys and Return picked nothing\n" << text;
+    EXPECT_EQ(picks[0].player, 0);
+    EXPECT_EQ(picks[0].row, 2);
+
+    const std::string match = folders.Temp("match.json");
+    writeTextFile(match, R"({"mode": 0, "player1": {"type": 0, "color": 2, "weapons": "Heavy Shell"},
+                             "player2": {"type": 1, "color": 6, "difficulty": 2, "weapons": "Heavy Shell"}})");
+    // The begin button ends the overview; the space bar fires.
+    writeTextFile(script, startInWindow(log, "--frames 100000 --scene GAME --seed 7 --match " + match) +
+                              click(640, 640) + "xdotool key space\n"
+                              "waitfor 'match state hash'\nkill $game\nwait $game\n");
+    runOnVirtualX(script);
+    text = readTextFile(log);
+    EXPECT_FALSE(matchHashes(text).empty()) << "the space bar fired no shot\n" << text;
 }
 
 // A window the user sizes (here xdotool, on a virtual X server) goes through the game's own

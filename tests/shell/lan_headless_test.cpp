@@ -238,6 +238,18 @@ TEST(LanLobby, TwoGamesListEachOtherAndAnInvitationIsShownOnBothSides)
         EXPECT_GT(countPixels(picture, 200, 270, 600, 290, [](const uint8_t* p, int, int) { return isBoxPanel(p); }),
                   2000);
     }
+    // The received box's refuse and accept plates, drawn the same size, stand on one line.
+    const Picture received = loadPicture(guest.screenshot());
+    const auto topRow = [&](int x1, int x2, bool (*plate)(const uint8_t*)) {
+        for (int y = 260; y < 360; ++y)
+            if (countPixels(received, x1, y, x2, y, [&](const uint8_t* p, int, int) { return plate(p); }) > 20)
+                return y;
+        return -1;
+    };
+    const int refuse = topRow(215, 315, [](const uint8_t* p) { return p[0] > 95 && p[0] < 115 && p[2] > 125; });
+    const int accept = topRow(477, 577, [](const uint8_t* p) { return p[1] > 180 && p[0] < 80 && p[2] < 130; });
+    ASSERT_GT(refuse, 0);
+    EXPECT_NEAR(refuse, accept, 1);
 }
 
 // Games of two versions would play two different matches, so they never meet: each hears the

@@ -122,9 +122,10 @@ TEST(OnlineMenuFlow, TheGameDetailsShowTheirTextsWholeOnAWideScreen)
                           [](const uint8_t* p, int, int) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }),
               600)
         << "the invitation's two lines\n" << log;
-    // "Match ID:" in dim grey on the box's darker grey, right-justified at 1162: its left part.
+    // "Match ID:" in a light grey that reads on the box's dark grey, right-justified at 1162:
+    // its left part.
     EXPECT_GT(countPixels(details, 940, 490, 1060, 515,
-                          [](const uint8_t* p, int, int) { return p[0] > 75 && p[0] == p[1] && p[1] == p[2]; }),
+                          [](const uint8_t* p, int, int) { return p[0] > 150 && p[0] == p[1] && p[1] == p[2]; }),
               150)
         << "the match id line's start\n" << log;
 }

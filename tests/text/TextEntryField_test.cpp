@@ -341,9 +341,34 @@ TEST_F(TextEntryTest, TypingThroughTheShellKeyboard)
     frame();
     EXPECT_TRUE(field.EnterPressed());
     EXPECT_FALSE(field.HasFocus());
+    cp_AppDelegate& shell = cp_getAppDelegate();
+    shell.keyboardDidHideFlag = shell.doneEditing = false;
+
+    // Typing again, then a press anywhere outside the box (a button, another widget) ends the
+    // typing and puts the keyboard away, so the keys act on the screen at once; the focus
+    // callback hears of it. A press inside the box again takes the focus back.
+    bool focus = true;
+    field.SetFocusCallback([&](bool on) { focus = on; });
+    field.SetFocus(true);
+    ASSERT_TRUE(keyboard.IsFirstResponder());
+    rig.Down(0, 300, 300);
+    frame();
+    EXPECT_FALSE(field.HasFocus());
+    EXPECT_FALSE(focus);
+    EXPECT_FALSE(keyboard.IsFirstResponder());
+    EXPECT_TRUE(shell.keyboardDidHideFlag);
+    shell.keyboardIsEditing = false;
+    rig.Up(0);
+    frame();
+    push({keyEvent(CP_EVENT_KEYDOWN, 'X')});
+    frame();
+    EXPECT_EQ(std::string(field.GetText()), "Hi, Bo!") << "the key went to the screen, not the field";
+    tap(100, 30);
+    EXPECT_TRUE(field.HasFocus());
+    EXPECT_TRUE(keyboard.IsFirstResponder());
+    field.SetFocus(false);
     cp_setKeyboardPresenter(nullptr);
-    cp_AppDelegate& d = cp_getAppDelegate();
-    d.keyboardIsEditing = d.keyboardDidHideFlag = d.doneEditing = d.keyboardWillHideFlag = false;
+    shell.keyboardIsEditing = shell.keyboardDidHideFlag = shell.doneEditing = shell.keyboardWillHideFlag = false;
 }
 
 class TextEntryDrawTest : public GlScreenTest {

@@ -3,6 +3,7 @@
 #include "Scene.h"
 #include "platform/cp_app.h"
 #include "platform/cp_log.h"
+#include "platform/input/cp_input.h"
 
 #include <algorithm>
 
@@ -82,6 +83,9 @@ void SceneManager::Update()
         // The scene being left still sees where the switch goes.
         if (current)
             current->Terminate();
+        // Typing ends with the screen it was for: the keys belong to the next one at once.
+        if (cp_getKeyboardState() == 1)
+            cp_showKeyboard(false);
         // Terminate may have asked for another scene.
         current = pending;
         pending = nullptr;

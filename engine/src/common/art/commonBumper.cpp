@@ -53,6 +53,18 @@ int makeTexture(const Image& picture)
     return texture;
 }
 
+// The pictures come in a few shapes only: one that leaves the screen's sides or top and
+// bottom bare is drawn larger, about its centre, until it covers the whole screen. A picture
+// that covers it already keeps its own size.
+double bumperCoverScale(int pictureWidth, int pictureHeight)
+{
+    if (pictureWidth <= 0 || pictureHeight <= 0)
+        return 1;
+    const double cover =
+        std::max(double(cp_getScreenWidth()) / pictureWidth, double(cp_getScreenHeight()) / pictureHeight);
+    return std::max(1.0, cover);
+}
+
 void releaseTexture()
 {
     if (g_bumper.texture >= 0)
@@ -96,9 +108,11 @@ bool drawCommonBumper(int progress)
     bumper.progress = std::clamp(progress, 0, 100);
     if (cp_3d_isReady()) {
         cp_3d_clear(0, 0, 0, 1);
-        if (bumper.texture >= 0)
+        if (bumper.texture >= 0) {
+            const double scale = bumperCoverScale(bumper.picture.width, bumper.picture.height);
             cp_3d_drawTexture(bumper.texture, 0, 0, bumper.picture.width, bumper.picture.height,
-                              cp_getScreenWidth() / 2.0, cp_getScreenHeight() / 2.0, 0, 1, 1, 1, 1, 1, 1);
+                              cp_getScreenWidth() / 2.0, cp_getScreenHeight() / 2.0, 0, scale, scale, 1, 1, 1, 1);
+        }
         const double unit = (bumper.x1 - bumper.x0 - 1) / 100.0;
         cp_3d_fillRect(bumper.x0, bumper.y0, bumper.x0 + int(std::max(unit, unit * bumper.progress)), bumper.y1, 0, 1,
                        0, 1);

@@ -8,8 +8,9 @@
 // the design size fits the safe area), and the bar's rectangle in screen pixels. The progress
 // starts at 0. A picture that cannot be read leaves the bar alone on black, with a log line.
 void loadCommonBumper(const char* file, int x0, int y0, int x1, int y1, int designWidth, int designHeight);
-// Draws and presents one frame: the picture centred at its own size and the bar filled to
-// the progress (0..100; 0 still shows a sliver). Answers the present's result.
+// Draws and presents one frame: the picture centred at its own size, or larger where that
+// leaves part of the screen bare, and the bar filled to the progress (0..100; 0 still shows
+// a sliver). Answers the present's result.
 bool drawCommonBumper(int progress);
 int getCommonBumperProgress();
 // The texture and the picture; a later draw shows the bar alone.

@@ -14,11 +14,14 @@
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <unordered_map>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace pt = boost::property_tree;
 
@@ -149,6 +152,13 @@ bool writeSettings(int format, const pt::ptree& tree, std::string& out, std::str
     return true;
 }
 
+// No file at all is no fault: a first run, or one deleted, reads as the defaults.
+bool fileMissing(const std::string& path)
+{
+    struct stat status;
+    return ::stat(path.c_str(), &status) != 0 && errno == ENOENT;
+}
+
 } // namespace
 
 Preferences::Preferences() : tree(std::make_unique<pt::ptree>()) {}
@@ -219,7 +229,7 @@ bool Preferences::Load()
         ApplyEngineDefaults();
         return true;
     }
-    return ReadFile();
+    return !fileMissing(filePath) && ReadFile();
 }
 
 bool Preferences::ReadFile()
@@ -267,7 +277,7 @@ bool Preferences::ReadFile()
 // Load applies the engine defaults and saves right after this.
 void Preferences::ResetLoad()
 {
-    if (ReadFile())
+    if (!fileMissing(filePath) && ReadFile())
         return;
     cp_log("resetting engine preferences to default\n");
     SetAsideUnreadableFile();

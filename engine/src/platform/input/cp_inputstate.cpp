@@ -13,9 +13,15 @@ constexpr int kKeyQueueSize = 100;
 constexpr int32_t kKeyCountdown = 6;
 constexpr int32_t kMouseId = -1;
 
+// A key's state: up, pressed and its hit not yet read, pressed and read, and released before
+// its hit was read. A tap shorter than a frame is released before anything looked at the
+// key; it still gives its one hit, to the frame that follows the release and no later.
+enum : int32_t { kKeyUp = 0, kKeyHit = 1, kKeySeen = 2, kKeyTapped = 3 };
+constexpr int32_t kTapCountdown = 2;
+
 struct KeyEntry {
     int32_t countdown = 0;
-    int32_t state = 0;
+    int32_t state = kKeyUp;
 };
 
 struct Pointer {
@@ -32,6 +38,12 @@ struct InputState {
     std::vector<Pointer> pointers;
     // The wheel events of this frame that reached the game: a turn a tool window took is not here.
     int32_t wheel = 0;
+    // A touch went down and nothing has asked for the button since; and the frames for which
+    // a touch that went up before anything saw it down still holds the button down, so that
+    // the frame that follows it sees the press and the next one its release: a click as quick
+    // as a key's tap is still a click.
+    bool pressUnread = false;
+    int32_t tapFrames = 0;
 };
 
 InputState g_state;
@@ -77,12 +89,15 @@ int32_t cp_inputFeedEvent(const CP_EVENT& ev)
     switch (ev.type) {
     case CP_EVENT_KEYDOWN:
         g_state.keys[key].countdown = kKeyCountdown;
-        if (g_state.keys[key].state == 0)
-            g_state.keys[key].state = 1;
+        if (g_state.keys[key].state == kKeyUp || g_state.keys[key].state == kKeyTapped)
+            g_state.keys[key].state = kKeyHit;
         g_state.queue.Push(key);
         break;
     case CP_EVENT_KEYUP:
-        g_state.keys[key] = KeyEntry{};
+        if (g_state.keys[key].state == kKeyHit)
+            g_state.keys[key] = KeyEntry{kTapCountdown, kKeyTapped};
+        else
+            g_state.keys[key] = KeyEntry{};
         break;
     case CP_EVENT_POINTERMOVE:
         if (g_state.leftButtonHeld)
@@ -105,6 +120,7 @@ int32_t cp_inputFeedEvent(const CP_EVENT& ev)
         break;
     case CP_EVENT_TOUCHDOWN:
         placePointer(ev.code, ev);
+        g_state.pressUnread = true;
         break;
     case CP_EVENT_TOUCHMOVE:
         if (!g_state.pointers.empty())
@@ -113,6 +129,9 @@ int32_t cp_inputFeedEvent(const CP_EVENT& ev)
     case CP_EVENT_TOUCHUP:
         if (!g_state.pointers.empty())
             removePointer(ev.code);
+        if (g_state.pressUnread)
+            g_state.tapFrames = kTapCountdown;
+        g_state.pressUnread = false;
         break;
     default:
         break;
@@ -133,11 +152,13 @@ int32_t cp_inputFeedEvent(const CP_EVENT& ev)
 void cp_inputAgeKeys()
 {
     cp_assertGameThread("cp_inputAgeKeys");
+    if (g_state.tapFrames > 0)
+        --g_state.tapFrames;
     for (KeyEntry& k : g_state.keys) {
-        if (k.state == 0)
+        if (k.state == kKeyUp)
             continue;
         if (k.countdown <= 1)
-            k.state = 0;
+            k.state = kKeyUp;
         --k.countdown;
     }
 }
@@ -152,6 +173,8 @@ void cp_inputReset()
         g_state.leftButtonHeld = false;
         g_state.pointers.clear();
         g_state.wheel = 0;
+        g_state.pressUnread = false;
+        g_state.tapFrames = 0;
     }
     cp_flushInput();
 }
@@ -160,16 +183,22 @@ bool cp_inputGetKeyDown(int key)
 {
     if (!g_state.enabled)
         return cp_getKeyDown(key);
-    return key >= 0 && key < 256 && g_state.keys[key].state != 0;
+    return key >= 0 && key < 256 && g_state.keys[key].state != kKeyUp && g_state.keys[key].state != kKeyTapped;
 }
 
 bool cp_inputGetKeyHit(int key)
 {
     if (!g_state.enabled)
         return cp_getKeyHit(key);
-    if (key < 0 || key >= 256 || g_state.keys[key].state != 1)
+    if (key < 0 || key >= 256)
         return false;
-    g_state.keys[key].state = 2;
+    KeyEntry& entry = g_state.keys[key];
+    if (entry.state == kKeyTapped)
+        entry = KeyEntry{};
+    else if (entry.state == kKeyHit)
+        entry.state = kKeySeen;
+    else
+        return false;
     return true;
 }
 
@@ -217,7 +246,10 @@ void cp_inputGetMousePos(CP_INPUT_POS* pos)
 
 bool cp_inputGetMouseButton()
 {
-    return cp_getMouseButton(1);
+    if (!g_state.enabled)
+        return cp_getMouseButton(1);
+    g_state.pressUnread = false;
+    return cp_getMouseButton(1) || g_state.tapFrames > 0;
 }
 
 int cp_inputGetMouseButtons()

@@ -23,6 +23,8 @@ void cp_inputFlushChars();
 int32_t cp_inputGetTouchCount();
 void cp_inputGetTouchPos(int index, CP_INPUT_POS* pos);
 void cp_inputGetMousePos(CP_INPUT_POS* pos);
+// The left button or a touch held; enabled, also for the frame after a tap whose touch went
+// down and up before anything asked.
 bool cp_inputGetMouseButton();
 int cp_inputGetMouseButtons();
 // Before the frame's events are fed: the wheel starts the frame unturned.

@@ -117,6 +117,8 @@ void TextEntryField::Init(SpriteSheet* sheet, AFont* fieldFont, int mostBytes, c
         }
     }
     SetRect(x1, y1, x2, y2);
+    // The press that opened the field's view is no press outside it.
+    buttonWasDown = cp_inputGetMouseButton();
     cp_inputFlushChars();
 }
 
@@ -367,11 +369,18 @@ void TextEntryField::Update(double dt)
         p = transformSheet->ToDesignPoint(p);
     enterPressed = changed = focusGained = false;
     const bool inside = !pointerLocked && p.x >= box.x1 && p.x <= box.x2 && p.y >= box.y1 && p.y <= box.y2;
+    const bool buttonDown = cp_inputGetMouseButton();
+    const bool pressedNow = buttonDown && !buttonWasDown;
+    buttonWasDown = buttonDown;
     if (!inside) {
         pressedInside = false;
         if (pointerLocked)
             focused = false;
-    } else if (cp_inputGetMouseButton()) {
+        else if (focused && pressedNow)
+            // A press anywhere else (another widget, a button, the empty screen) ends the
+            // typing, so the keys act on the screen again at once.
+            SetFocus(false);
+    } else if (buttonDown) {
         pressedInside = true;
     } else if (pressedInside) {
         if (!focused)

@@ -78,6 +78,7 @@ public:
     double GetScroll() const { return scroll; }
 
     void SetFocus(bool on);
+    // Focus comes with a tap inside the box and goes with a press outside it, or SetFocus(false).
     bool HasFocus() const { return focused; }
     // These three hold for the update in which the event happened.
     bool FocusGained() const { return focusGained; }
@@ -146,6 +147,8 @@ private:
     std::vector<char> textBuffer;
     double scroll = 0;
     bool pressedInside = false;
+    // The button as the last update saw it: a press that begins outside the box ends the focus.
+    bool buttonWasDown = false;
     bool rejected[256] = {};
     bool pointerLocked = false;
     int caseMode = asTyped;
