@@ -4,6 +4,7 @@
 #include "gameApi.h"
 #include "matchRecords.h"
 #include "wind.h"
+#include "game/effects/gameEffects.h"
 #include "game/tanks/Player.h"
 #include "game/tanks/Tank.h"
 #include "game/terrain/dirtFall.h"
@@ -26,6 +27,7 @@ uint64_t hashMatchState()
     hashDirtFall(hash);
     hashGameApi(hash);
     hashTriggers(hash);
+    hashGamePlasmaLayers(hash);
     for (int kind = ACTION_BULLET; kind <= ACTION_DEBRIS; ++kind)
         if (auto hashState = getActionClass(kind).hashState)
             hashState(hash);
