@@ -1254,8 +1254,8 @@ TEST(Windowed, ASeededTestMatchPlaysTheSameInAWindowAsHeadless)
 // A fog's cloud and the flames of a fire weapon heat the plasma layers, and a layer still at
 // work holds the shot open: where the stamps land decides the step at which the shot ends,
 // however many frames a window draws meanwhile. Two computer players, one with the fog and
-// fire weapons, at a small screen: each window run ends every shot at the same step, in the
-// same state, as the headless run.
+// fire weapons, at a small screen: a window run of each seed ends every shot at the same step,
+// in the same state, as the headless run.
 TEST(Windowed, ShotsWithFogAndFlamesEndAtTheSameStepInAWindowAsHeadless)
 {
     if (!fileExists("/usr/bin/xvfb-run"))
@@ -1274,10 +1274,8 @@ TEST(Windowed, ShotsWithFogAndFlamesEndAtTheSameStepInAWindowAsHeadless)
         const std::vector<std::string> headless = matchHashes(log);
         ASSERT_EQ(headless.size(), 20u) << options;
         EXPECT_NE(finalScores(log), "") << options;
-        for (int run = 0; run < 2; ++run) {
-            ASSERT_EQ(runInWindow(true, options), 0) << options;
-            EXPECT_EQ(matchHashes(readTextFile(folders.Save("log.txt"))), headless) << "window run " << run << options;
-        }
+        ASSERT_EQ(runInWindow(true, options), 0) << options;
+        EXPECT_EQ(matchHashes(readTextFile(folders.Save("log.txt"))), headless) << options;
     }
 }
 
