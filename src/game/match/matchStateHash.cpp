@@ -21,7 +21,7 @@ uint64_t hashMatchState()
     match.terrain.Hash(hash);
     hash.AddU32(match.random.GetState());
     hashMatchRecords(hash, match.records);
-    hashPlayers(hash);
+    hashPlayers(hash, 2 * match.records.volley + match.records.shotsInVolley);
     hashTanks(hash);
     hashWind(hash);
     hashDirtFall(hash);
