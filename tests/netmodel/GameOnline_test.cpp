@@ -406,6 +406,7 @@ TEST_F(GameOnlineTest, AModelBehindThisMatchsIsAnsweredWithThisMatchsModel)
     const Bytes payload = payloadOf(behind);
     getGame().SyncToRound(OnlineServiceUpdate(onlineupdate::GameModelSyncUpdate{
         std::make_shared<NetworkMessage>(NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, payload.size(), payload.data())}));
+    getGame().TakeCommands();
     EXPECT_EQ(model.snapshot().round, 3);
     auto answered = [&] {
         for (const auto& sent : service->sentMessages())

@@ -25,6 +25,8 @@ protected:
     {
         auto message = std::make_shared<NetworkMessage>(type, payload.size(), payload.data());
         getGame().SyncToRound(OnlineServiceUpdate(onlineupdate::GameModelSyncUpdate{message}));
+        // What the model asks of the match is carried out where the next step takes its commands.
+        getGame().TakeCommands();
     }
     static void ReceiveModel(const Bytes& payload) { Receive(NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, payload); }
     // The other device fires the tank from where it stands, at the model's round.
@@ -55,6 +57,18 @@ protected:
                 return true;
         }
         return false;
+    }
+
+    // A fresh match of the same start receives the model and catches up to the round; the log
+    // from its start.
+    std::string CatchUpInAFreshMatch(const Bytes& payload, int32_t round)
+    {
+        getGame().Terminate();
+        Start();
+        const size_t logStart = MainLog().size();
+        ReceiveModel(payload);
+        EXPECT_TRUE(StepUntilTurnOfRound(round)) << "round " << round;
+        return MainLog().substr(logStart);
     }
 
     // The state the next shot starts from: every weapon object and the tanks' per-shot state
@@ -97,6 +111,21 @@ TEST_F(GameSyncTest, AFreshMatchThatReceivesAModelReplaysToTheSameState)
         EXPECT_NE(MainLog().find("Game: Syncing to round " + std::to_string(shot + 1) + " via replay", logStart),
                   std::string::npos);
     }
+}
+
+// A device that catches up replays each stored round's shot as the shooter fired it: every
+// replayed shot, fast or at normal speed, ends in the state the shooter's device logged at the
+// end of that shot.
+TEST_F(GameSyncTest, EveryReplayedShotEndsWithTheHashItsLiveShotLogged)
+{
+    Start();
+    constexpr int kShots = 6;
+    const size_t liveStart = MainLog().size();
+    for (int shot = 1; shot <= kShots; ++shot)
+        ASSERT_TRUE(PlayShot(shot));
+    const std::vector<std::string> live = matchHashes(MainLog().substr(liveStart));
+    ASSERT_EQ(live.size(), size_t(kShots));
+    EXPECT_EQ(matchHashes(CatchUpInAFreshMatch(payloadOf(model), kShots + 1)), live);
 }
 
 TEST_F(GameSyncTest, AModelOfTheRoundTheMatchStandsAtIsTakenWithoutAReplay)
@@ -150,6 +179,8 @@ TEST_F(GameSyncTest, ModelsAndHintsThatDoNotFitChangeNothing)
         writeShotRecord(sent, out);
         const size_t logStart = MainLog().size();
         getGame().SyncToRound(OnlineServiceUpdate(onlineupdate::GameModelSyncUpdate{makeFireHintMessage(hint)}));
+        // The step carries out what the hint asked, after the checks.
+        getGame().TakeCommands();
         EXPECT_NE(MainLog().find(c.logged, logStart), std::string::npos) << c.logged;
         EXPECT_EQ(getGame().GetFireState(), FIRE_NONE);
     }
@@ -171,6 +202,40 @@ TEST_F(GameSyncTest, ModelsAndHintsThatDoNotFitChangeNothing)
               std::string::npos);
     EXPECT_EQ(model.snapshot().round, round);
     EXPECT_EQ(Hash(), before);
+}
+
+// A stored round is the other device's word as much as its fire hint: a replay fires what a
+// hint could fire and nothing else. A model whose second round aims a tank where no tank can
+// aim replays the first round, leaves the second unfired and goes on from the model's round,
+// with every tank within what a tank holds.
+TEST_F(GameSyncTest, AStoredRoundsShotOutOfRangeIsRefusedAsALiveHintIs)
+{
+    Start();
+    constexpr int kShots = 3;
+    for (int shot = 1; shot <= kShots; ++shot)
+        ASSERT_TRUE(PlayShot(shot));
+    const Bytes played = payloadOf(model);
+    for (double angle : {360.0, 400.0, 21000.0}) {
+        SCOPED_TRACE("stored angle " + std::to_string(angle));
+        KelvadorNetworkModel edited;
+        edited.FromNetworkMessage(NetworkMessage(NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, played.size(),
+                                                 played.data()));
+        const int32_t shooter = getGame().TurnOfRound(2);
+        edited.edit([&](MatchModelRecord& record) { record.roundShots[2][shooter].angle = angle; });
+        const std::string log = CatchUpInAFreshMatch(payloadOf(edited), kShots + 1);
+        EXPECT_NE(log.find("Game: stored shot of player " + std::to_string(shooter) + " in round 2 out of range"),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("Game: the stored shot of round 2 is not fired"), std::string::npos) << log;
+        EXPECT_EQ(log.find("fired invalid weapon"), std::string::npos) << log;
+        EXPECT_EQ(matchHashes(log).size(), 1u) << "round 1 alone was fired";
+        for (int p = 0; p < 2; ++p) {
+            const Tank& tank = *getTank(p);
+            EXPECT_TRUE(tank.m_angle >= 0 && tank.m_angle < 360) << tank.m_angle;
+            EXPECT_TRUE(tank.m_power >= 0 && tank.m_power <= 100) << tank.m_power;
+            EXPECT_TRUE(tank.m_weaponNumber >= -1 && tank.m_weaponNumber < std::max(inventoryCount(playerRecord(p)), 1));
+        }
+    }
 }
 
 TEST_F(GameSyncTest, AModelOfRoundOneHoldsOnlyTheStartAndMovesNothing)

@@ -1310,6 +1310,34 @@ TEST(Windowed, ASeededTestMatchPlaysTheSameInAWindowAsHeadless)
     }
 }
 
+// A fog's cloud and the flames of a fire weapon heat the plasma layers, and a layer still at
+// work holds the shot open: where the stamps land decides the step at which the shot ends,
+// however many frames a window draws meanwhile. Two computer players, one with the fog and
+// fire weapons, at a small screen: a window run of each seed ends every shot at the same step,
+// in the same state, as the headless run.
+TEST(Windowed, ShotsWithFogAndFlamesEndAtTheSameStepInAWindowAsHeadless)
+{
+    if (!fileExists("/usr/bin/xvfb-run"))
+        GTEST_SKIP() << "xvfb-run is not installed: no virtual X server to open a window on";
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string match = folders.Temp("clouds.json");
+    writeTextFile(match, R"({"mode": 1, "terrainType": 4, "speed": 50, "quitAtEnd": "true",
+        "player1": {"type": 1, "difficulty": 3, "weapons": "Toxic Cloud,Firestorm,Ember Cluster,Toxic Cloud,Firestorm,Ember Cluster,Toxic Cloud,Firestorm,Ember Cluster,Toxic Cloud"},
+        "player2": {"type": 1, "difficulty": 3, "weapons": "Heavy Shell,Pellet,Heavy Shell,Pellet,Heavy Shell,Pellet,Heavy Shell,Pellet,Heavy Shell,Pellet"}})");
+    for (int seed : {3, 4, 5}) {
+        const std::string options =
+            " --size 320x180 --scene GAME --seed " + std::to_string(seed) + " --frames 40000 --match " + match;
+        ASSERT_EQ(runGame("--headless --frame-ms 100" + options), 0) << options;
+        const std::string log = readTextFile(folders.Save("log.txt"));
+        const std::vector<std::string> headless = matchHashes(log);
+        ASSERT_EQ(headless.size(), 20u) << options;
+        EXPECT_NE(finalScores(log), "") << options;
+        ASSERT_EQ(runInWindow(true, options), 0) << options;
+        EXPECT_EQ(matchHashes(readTextFile(folders.Save("log.txt"))), headless) << options;
+    }
+}
+
 TEST(Windowed, ScriptedInputDrivesAWindowFrameByFrame)
 {
     expectScriptedInputDrivesTheWindow(false);

@@ -549,6 +549,23 @@ struct MatchBehindLink {
         EXPECT_EQ(hostHashes.size(), guestHashes.size());
         EXPECT_EQ(hostHashes.back(), guestHashes.back());
         EXPECT_NE(guestLog.find(kMatchOver), std::string::npos);
+        expectEveryRoundEndsAlike(hostLog, guestLog);
+    }
+    // Each round's shot ends in one state, whichever device played it and however: live, from
+    // the other's hint, or again by replay when a device caught up on rounds it had missed.
+    static void expectEveryRoundEndsAlike(const std::string& hostLog, const std::string& guestLog)
+    {
+        const auto host = matchHashesByRound(hostLog), guest = matchHashesByRound(guestLog);
+        EXPECT_EQ(host.size(), 20u);
+        for (const auto& [round, hashes] : host) {
+            EXPECT_EQ(hashes.size(), 1u) << "round " << round << " ended in more states than one on the host";
+            const auto other = guest.find(round);
+            if (other != guest.end()) {
+                EXPECT_EQ(other->second, hashes) << "round " << round;
+            }
+        }
+        for (const auto& [round, hashes] : guest)
+            EXPECT_EQ(hashes.size(), 1u) << "round " << round << " ended in more states than one on the guest";
     }
 
     LanDevice host, guest;
@@ -687,6 +704,7 @@ TEST(LanReconnection, BothPlayOnAfterALinkCutDuringTheGuestsTurn)
     match.expectBothPlayToTheEnd(kPlayOnMs);
     EXPECT_TRUE(match.host.logHas("Game: Restarting host"));
     EXPECT_TRUE(match.guest.logHas("Game: Attempting to reconnect to host"));
+    EXPECT_TRUE(match.host.logHas("via replay")) << "the host, behind, caught up by replay";
 }
 
 // A stretch of turns over a link that loses nearly a third of the packets, in which the

@@ -6,12 +6,37 @@
 // stored with the shot.
 #include "onlineDevices.h"
 
+#include "support/matchHashes.h"
+
 #include <cstdlib>
 
 namespace {
 
 // The results' rematch button at a match's end.
 constexpr int kRematchX = 340, kRematchY = 214;
+
+// The hashes every run logged for each round's shot: the shooter's live one, and each replay's
+// on the devices that caught up on the round since.
+class RoundHashes {
+public:
+    void Take(const std::string& log)
+    {
+        for (const auto& [round, hashes] : matchHashesByRound(log))
+            rounds[round].insert(hashes.begin(), hashes.end());
+    }
+    // Every round up to the last logged its shot's end, in one state however often it was played.
+    void ExpectOneStateEach(int lastRound) const
+    {
+        for (int round = 1; round <= lastRound; ++round) {
+            const auto found = rounds.find(round);
+            ASSERT_NE(found, rounds.end()) << "round " << round << " logged no hash";
+            EXPECT_EQ(found->second.size(), 1u) << "round " << round << " ended in more states than one";
+        }
+    }
+
+private:
+    std::map<int, std::set<std::string>> rounds;
+};
 
 // The text of the log after the first occurrence of the marker, up to the stop character.
 std::string textAfter(const std::string& log, const std::string& marker, char stop)
@@ -36,6 +61,8 @@ TEST(OnlineMatchFlow, EachTurnIsPlayedInANewRunAndTheOtherSideReplaysItExactly)
 
     // Ann accepts and shops first; her game stores the match's start with her opening shot.
     std::string log = playOneTurn(annDevice, kMatchAcceptX, annDevice.path("temp"), true);
+    RoundHashes hashes;
+    hashes.Take(log);
     ASSERT_TRUE(has(log, "Switching to scene GAME")) << log;
     EXPECT_FALSE(has(log, "Sending net model update for round 1")) << "the start is no turn of its own\n" << log;
     EXPECT_TRUE(has(log, "Sending net model update for round 2")) << log;
@@ -55,6 +82,7 @@ TEST(OnlineMatchFlow, EachTurnIsPlayedInANewRunAndTheOtherSideReplaysItExactly)
     for (const auto& turn : turns) {
         SCOPED_TRACE("round " + std::to_string(round));
         log = playOneTurn(*turn.device, kMatchPlayX, turn.temp, turn.shops);
+        hashes.Take(log);
         ASSERT_TRUE(has(log, "Switching to scene GAME")) << log;
         EXPECT_TRUE(has(log, "Game: the replay reached round " + std::to_string(round - 1) + " on the stored terrain"))
             << log;
@@ -63,6 +91,9 @@ TEST(OnlineMatchFlow, EachTurnIsPlayedInANewRunAndTheOtherSideReplaysItExactly)
         ++round;
     }
     EXPECT_TRUE(has(log, "Game: Terrain Mask size for round 1: ")) << "the first round was replayed again\n" << log;
+    // Each replay, on the other side or from the start on a device that lost its terrains, ends
+    // every shot in the state its shooter's game logged.
+    hashes.ExpectOneStateEach(round - 2);
 
     // Ann waits for Bob's turn when a push says the match has moved on: her game takes the
     // pushed state as the match's latest and asks the server for it. The server holds nothing
@@ -140,11 +171,14 @@ TEST(OnlineMatchFlow, DISABLED_AWholeMatchEndsAlikeOnBothSidesAndItsRematchInvit
                     "Online: invite ok"));
 
     std::string log = playOneTurn(annDevice, kMatchAcceptX, annDevice.path("temp"), true);
+    RoundHashes hashes;
+    hashes.Take(log);
     ASSERT_TRUE(has(log, "Sending net model update for round 2")) << log;
     for (int round = 3; round <= 21; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         Device& device = round % 2 == 1 ? bobDevice : annDevice;
         log = playOneTurn(device, kMatchPlayX, device.path("temp"), round == 3);
+        hashes.Take(log);
         ASSERT_TRUE(has(log, "Game: the replay reached round " + std::to_string(round - 1) + " on the stored terrain"))
             << log;
         ASSERT_TRUE(has(log, "Sending net model update for round " + std::to_string(round))) << log;
@@ -168,6 +202,9 @@ TEST(OnlineMatchFlow, DISABLED_AWholeMatchEndsAlikeOnBothSidesAndItsRematchInvit
     unsetenv("KELVADOR_TEMP_DIR");
     EXPECT_TRUE(has(log, "Game: the replay reached round 21 on the stored terrain")) << log;
     EXPECT_EQ(matchEndLine(log), shooterEnd) << "both sides end the match with the same scores and winner";
+    // Every shot, replayed on the opponent's device, ends in the state its shooter's game logged.
+    hashes.Take(log);
+    hashes.ExpectOneStateEach(20);
     EXPECT_TRUE(has(log, "Game: rematch asked of " + bob)) << log;
     EXPECT_TRUE(has(log, "Parse: invite response: (200)")) << log;
 

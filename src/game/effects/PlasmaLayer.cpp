@@ -1,5 +1,6 @@
 #include "PlasmaLayer.h"
 
+#include "core/StateHash.h"
 #include "platform/cp_log.h"
 
 #include <algorithm>
@@ -261,6 +262,26 @@ bool PlasmaLayer::HasLitTiles() const
             return true;
     }
     return false;
+}
+
+void PlasmaLayer::Hash(StateHash& hash) const
+{
+    hash.AddI32(mode);
+    hash.AddBool(active);
+    hash.AddI32(iterations);
+    hash.AddI32(kernel);
+    hash.AddDouble(stepPeriod);
+    hash.AddDouble(timeAccumulator);
+    hash.AddI32(pixels.width);
+    hash.AddI32(pixels.height);
+    for (int y = 0; pixels.pixels && y < pixels.height; ++y)
+        hash.AddBytes(pixels.pixels + size_t(y) * size_t(pixels.pitch), size_t(pixels.width));
+    for (int y = 0; tileFlags.pixels && y < tileFlags.height; ++y)
+        hash.AddBytes(tileFlags.pixels + size_t(y) * size_t(tileFlags.pitch), size_t(tileFlags.width));
+    hash.AddU32(uint32_t(dirtyRects.size()));
+    for (const ClipRect& r : dirtyRects)
+        for (int v : {r.x1, r.y1, r.x2, r.y2})
+            hash.AddI32(v);
 }
 
 void PlasmaLayer::Clear()

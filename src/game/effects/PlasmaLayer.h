@@ -15,6 +15,8 @@
 #include <functional>
 #include <vector>
 
+class StateHash;
+
 class PlasmaLayer {
 public:
     using StepCallback = std::function<void()>;
@@ -51,6 +53,9 @@ public:
     bool IsActive() const { return active; }
     // Whether a tile is flagged: the tiles that Flush would hand out.
     bool HasLitTiles() const;
+    // What decides the layer's next steps, and so whether it holds a shot open: its pixels,
+    // tiles and marked areas, its rate, passes and kernel, and the time it has not stepped yet.
+    void Hash(StateHash& hash) const;
 
     Image pixels;
     int32_t mode = 0;

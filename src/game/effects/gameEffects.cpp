@@ -152,3 +152,9 @@ bool areGamePlasmaLayersActive()
             return true;
     return false;
 }
+
+void hashGamePlasmaLayers(StateHash& hash)
+{
+    for (const PlasmaLayer& layer : effects().layers)
+        layer.Hash(hash);
+}

@@ -8,6 +8,7 @@ class Image;
 class PlasmaLayer;
 class SGEmitterInstance;
 class SGEmitterList;
+class StateHash;
 
 // The emitter types of the weapon records select a list.
 enum GameParticleListType {
@@ -40,8 +41,8 @@ void initGameParticleLists(bool logging);
 void loadEmitterFiles(bool logging);
 // The set-up of the five layers for a terrain of that size: kernel 2 for layer 0 (flames rise)
 // and 1 for the others, 100 steps a second, tiles of 12 x 12, and as step callbacks of each
-// layer the fire's, the fog's, the super ball's and the bullet's stamps. The match screen sets
-// them up for each match before it adds its tile callback.
+// layer the fire's, the fog's, the super ball's and the bullet's stamps. Every match sets them
+// up as it starts, with a view or without; the match screen then adds its tile callback.
 void setupGamePlasmaLayers(int width, int height);
 
 // One fixed step of the match: the particle lists, the emitters, then the plasma layers.
@@ -50,6 +51,9 @@ void stepGameEffects(double step);
 void clearGameParticles();
 // Whether a plasma layer is still working, which keeps a shot from ending.
 bool areGamePlasmaLayersActive();
-// Each layer steps at its own rate and keeps the time it has not stepped yet; a networked shot
-// starts them afresh, so that their steps fall on the same steps of the shot on both devices.
+// The five layers' part of the match state: a layer at work decides when a shot ends.
+void hashGamePlasmaLayers(StateHash& hash);
+// Each layer steps at its own rate and keeps the time it has not stepped yet; every shot starts
+// them afresh at its launch, so that their steps fall on the same steps of the shot wherever and
+// however the shot is played.
 void restartGamePlasmaClocks();

@@ -84,6 +84,11 @@ int getGameMode()
     return gameMode;
 }
 
+bool isNetworkGameMode()
+{
+    return gameMode == GAME_MODE_LAN || gameMode == GAME_MODE_INTERNET;
+}
+
 void setGameMode(int mode)
 {
     gameMode = mode;
@@ -238,7 +243,7 @@ void Game::Start(bool withView)
     records.shotRecords[0] = ShotRecord{};
     records.shotRecords[1] = ShotRecord{};
 
-    if (gameMode == GAME_MODE_LAN || gameMode == GAME_MODE_INTERNET)
+    if (isNetworkGameMode())
         SetUpNetworkTerrain();
     else
         SetUpLocalTerrain();
@@ -286,6 +291,8 @@ void Game::Start(bool withView)
     records.computerWait = 0;
     records.computerStarted = false;
     clearDamageNumbers();
+    // The plasma layers are the match's, view or none: their work decides when a shot ends.
+    setupGamePlasmaLayers(getTerrain().Width(), getTerrain().Height());
     resetPlasma();
     if (withView) {
         view->Init(*this, *this);

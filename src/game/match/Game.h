@@ -38,6 +38,9 @@ enum GameMode {
     GAME_MODE_INTERNET = 4, // over the Internet through the backend
 };
 int getGameMode();
+// Whether the game mode plays against another device (LAN or Internet), whose match model
+// carries every round.
+bool isNetworkGameMode();
 void setGameMode(int mode);
 // The id of the Internet match being played: the online menu sets it before the shop.
 const std::string& currentInternetMatchId();
@@ -137,6 +140,10 @@ public:
     // Carries out the commands sent since it last ran, in the order sent. The step runs it at
     // its fixed point; what drives a part of the match by hand (a tool, a test) runs it itself.
     void TakeCommands();
+    // Whether a command from the network session that may start a shot or a replay (a fire hint,
+    // a model, the server's answer to this device's hint) waits for the next step: the session
+    // takes nothing more until it has been carried out.
+    bool SessionCommandWaiting() const;
     // Advances the firing machine (FireState); stage 3 launches the current player's weapon.
     // A request (1) is all a player asks for, by the fire command: the steps lead it on to the
     // launch. Every request, whoever asked, comes through here and is told (ShotRequested).
@@ -252,7 +259,8 @@ private:
     void LaunchShot();
     // Both tanks' poses and aims as a shot leaves, into the shot records.
     void RecordFirePoses();
-    void LogStateHash() const;
+    // The state at the end of the shot of a round, told with the round.
+    void LogStateHash(int32_t round) const;
     void DropShotOfStoppedScripts();
     void PassEmptyHandedTurn();
     void SetUpNetworkTerrain();
@@ -281,8 +289,10 @@ private:
     // for every so often, and a newer turn in it is taken as a push would bring it.
     void PollInternetMatch(OnlineService& service, double matchSeconds);
     // A fire that waits for the server is given up: the server refused its hint, or the
-    // session found the server closed or out of reach.
+    // session found the server closed or out of reach. Asked as a command, carried out at the
+    // next step.
     void DropWaitingFire();
+    void GiveUpWaitingFire();
     void TakeFinishedInternetMatch();
     // This device's aim (kind 1 angle, 2 power, 3 weapon slot) or move (5 left, 6 right) for
     // the other device: the value compared with the last relayed one, and the value sent.
@@ -291,6 +301,8 @@ private:
     void BeginNetworkShot();
     void SettleNetworkShot();
     void ApplyFireHint(const NetworkMessage& message);
+    // At the step after the session read a sync message: the match takes the model's round.
+    void TakeModelRound(bool modelRead);
     void AnswerDeviceBehind(OnlineService& service);
     bool TakeCatchUpAnswer();
     void EndMatchOutOfStep(OutOfStep why);

@@ -8,6 +8,8 @@
 #include "game/tanks/Tank.h"
 #include "platform/cp_log.h"
 
+#include <algorithm>
+
 namespace {
 
 template <class... Ts>
@@ -22,6 +24,14 @@ commandVisitor(Ts...) -> commandVisitor<Ts...>;
 void Game::Send(const MatchCommand& command)
 {
     commands.push_back(command);
+}
+
+bool Game::SessionCommandWaiting() const
+{
+    return std::any_of(commands.begin(), commands.end(), [](const MatchCommand& c) {
+        return std::holds_alternative<command::FireHint>(c) || std::holds_alternative<command::ModelReceived>(c) ||
+               std::holds_alternative<command::HintDelivered>(c);
+    });
 }
 
 MatchEvents Game::TakeEvents()
@@ -75,6 +85,13 @@ void Game::Apply(const MatchCommand& command)
                        if (RelayedPlayersTank())
                            MoveTank(c.direction < 0 ? -1 : 1);
                    },
+                   [this](const command::ModelReceived& c) { TakeModelRound(c.read); },
+                   [this](const command::StandAtModel&) { SyncFromNetModel(); },
+                   [this](const command::HintDelivered&) {
+                       if (Records().fireState == FIRE_AWAITING_HINT)
+                           Fire(FIRE_LAUNCH);
+                   },
+                   [this](const command::GiveUpWaitingFire&) { GiveUpWaitingFire(); },
                    [this](const command::LeaveOverview&) { LeaveOverview(); },
                    [this](const command::WaitForOpponent&) {
                        MatchRecords& records = Records();

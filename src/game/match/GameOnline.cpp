@@ -83,15 +83,14 @@ void Game::ApplyServiceUpdate(OnlineService& service, const OnlineServiceUpdate&
         Network().connectionState = 0;
         if (service.isHost()) {
             service.sendModelUpdate();
-            SyncFromNetModel();
+            Send(command::StandAtModel{});
             Network().lanHintShown = false;
         }
         return;
     case OnlineServiceUpdate::GameModelSyncUpdate: SyncToRound(update); return;
     case OnlineServiceUpdate::MessageSendSuccess:
         if (Network().fireHint.redeem(update.getCommandId())) {
-            if (Records().fireState == FIRE_AWAITING_HINT)
-                Fire(FIRE_LAUNCH);
+            Send(command::HintDelivered{});
             Network().fireHintAck = 2;
         }
         if (Network().modelUpdate.redeem(update.getCommandId())) {
@@ -185,8 +184,9 @@ void Game::RelayAim(int kind, double requested, double sent)
 // person between two steps, the computer within one): the tanks at rest again with no velocity
 // left of their last flight and their weapon slots as the model carries them, the own clocks of
 // the dirt fall and of the plasma layers back to their start (a shot ends when its plasma is
-// out, and a device that waited a step more for the shot would step its plasma a step apart),
-// and the generator at the model's seed of the round.
+// out, and a device that waited a step more for the shot would step its plasma a step apart;
+// the launch starts the layers' clocks once more), and the generator at the model's seed of
+// the round.
 void Game::BeginNetworkShot()
 {
     cp_assertGameThread("Game::BeginNetworkShot");

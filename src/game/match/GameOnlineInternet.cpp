@@ -123,11 +123,16 @@ bool Game::TakeNewerMatchState(const std::string& latest, int32_t turn)
     return true;
 }
 
-// A shot that waits for the server to take its fire hint is given up: the player has the turn
-// again and may fire once more.
 void Game::DropWaitingFire()
 {
     cp_assertGameThread("Game::DropWaitingFire");
+    Send(command::GiveUpWaitingFire{});
+}
+
+// A shot that waits for the server to take its fire hint is given up: the player has the turn
+// again and may fire once more.
+void Game::GiveUpWaitingFire()
+{
     if (Records().fireState != FIRE_AWAITING_HINT)
         return;
     Fire(FIRE_NONE);

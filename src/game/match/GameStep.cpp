@@ -10,6 +10,7 @@
 #include "game/computer/ComputerPlayer.h"
 #include "game/effects/gameEffects.h"
 #include "game/effects/plasmaSettings.h"
+#include "game/netmodel/matchModelState.h"
 #include "game/settings/mainSettings.h"
 #include "game/tanks/Tank.h"
 #include "game/terrain/dirtFall.h"
@@ -238,24 +239,30 @@ void Game::EndShot()
         return;
     }
 
+    const int32_t round = GetCurrentRound();
     EndRoundHooks();
     if (Network().networked)
         SaveRoundTerrain();
+    // A replayed shot ends as it ended when it was played: the same aims and weapons, and in a
+    // network match the poses as the round's model carries them, so that it leaves the match in
+    // the state the shooter's device logged.
+    if (isNetworkGameMode())
+        takeTankPosesAtWirePrecision();
+    for (int32_t i = 0; i < 2; ++i) {
+        Tank* tank = getTank(i);
+        if (!tank)
+            continue;
+        tank->m_angle = std::floor(wrapDegrees(tank->m_angle));
+        ShotRecord& record = records.shotRecords[i];
+        record.endX = tank->m_x;
+        record.endY = tank->m_y;
+        record.endOrientation = tank->m_orientation;
+        record.moveUnits = tank->m_moveUnits;
+        record.score = playerRecord(i).score;
+    }
+    if (Tank* tank = currentTankPtr())
+        useInventorySlot(currentPlayerRecord(), tank->m_weaponNumber);
     if (records.phase != PHASE_CATCHING_UP) {
-        for (int32_t i = 0; i < 2; ++i) {
-            Tank* tank = getTank(i);
-            if (!tank)
-                continue;
-            tank->m_angle = std::floor(wrapDegrees(tank->m_angle));
-            ShotRecord& record = records.shotRecords[i];
-            record.endX = tank->m_x;
-            record.endY = tank->m_y;
-            record.endOrientation = tank->m_orientation;
-            record.moveUnits = tank->m_moveUnits;
-            record.score = playerRecord(i).score;
-        }
-        if (Tank* tank = currentTankPtr())
-            useInventorySlot(currentPlayerRecord(), tank->m_weaponNumber);
         // The shooter's device sends the round; in a local-network match the other device
         // keeps its model in step too.
         if (currentPlayerRecord().type == PLAYER_LOCAL)
@@ -291,7 +298,7 @@ void Game::EndShot()
         getTank(i)->ClearCumulativeDamage();
     resetPlasma();
     BeginRoundHooks();
-    LogStateHash();
+    LogStateHash(round);
 
     // The computer's first choice for its turn comes from its own generator, which each device
     // runs for its own players only: it is part of the next turn's aim, not of the shot.
@@ -355,6 +362,9 @@ void Game::ResetWeapons()
     BeginGameHooks();
     ResetTanks();
     ResetDirtFall();
+    // The plasma layers step at their own rate: every shot's steps of them fall on the same
+    // steps from its launch, however long the shot waited to leave.
+    restartGamePlasmaClocks();
     ResetTriggers();
     resetClasses(kResetBeforeParticles);
     clearGameParticles();
@@ -416,6 +426,9 @@ void Game::LaunchShot()
     const int32_t slot = shooter ? shooter->m_weaponNumber : -1;
     WEAPLIST_STRUCT* weapon = playerWeapon(player, slot);
     ResetWeapons();
+    // A network match's shot leaves from what its record carries, which its replay reads back.
+    if (isNetworkGameMode())
+        takeTankPosesAtWirePrecision();
     RecordFirePoses();
 
     if (weapon && shooter) {
@@ -473,7 +486,7 @@ void Game::PassTurn()
     records.shotInProgress = true;
 }
 
-void Game::LogStateHash() const
+void Game::LogStateHash(int32_t round) const
 {
-    cp_log("match state hash: %016" PRIx64 "\n", hashMatchState());
+    cp_log("match state hash: %016" PRIx64 " (round %i)\n", hashMatchState(), int(round));
 }

@@ -52,8 +52,6 @@ int32_t volleyOfRound(int32_t round)
     return round <= 0 ? 0 : (round - 1) / 2;
 }
 
-constexpr int32_t REPLAY_MOVE_UNITS = 4;
-
 // How often the other device is answered with this match's model before it sends one of its
 // own. A device that took the answer sends its later rounds; one that names old or other rounds
 // again and again after this many answers, whichever, cannot take this match's model, and each
@@ -82,17 +80,6 @@ void clearPlasmaLayers()
 bool terrainDiffersFrom(const TerrainBlock& block)
 {
     return block.length > 0 && !getTerrain().CompareSnapshot(block.data, block.length);
-}
-
-// A value a fire hint puts on a tank, or the reason it cannot stand.
-bool hintFits(const ShotRecord& shot, const Player& shooter)
-{
-    const Terrain& terrain = getTerrain();
-    return shot.fireX >= 0 && shot.fireX < terrain.Width() && shot.fireY > -terrain.Height() &&
-           shot.fireY < terrain.Height() && shot.fireOrientation >= -360 && shot.fireOrientation <= 360 &&
-           shot.angle >= 0 && shot.angle < 360 && shot.power >= 0 && shot.power <= 100 && shot.weaponSlot >= 0 &&
-           shot.weaponSlot < std::max(inventoryCount(shooter), 1) && shot.moveUnits >= 0 &&
-           shot.moveUnits <= REPLAY_MOVE_UNITS;
 }
 
 } // namespace
@@ -138,7 +125,6 @@ void Game::SendModelUpdate()
 void Game::SyncToRound(const OnlineServiceUpdate& update)
 {
     cp_assertGameThread("Game::SyncToRound");
-    MatchRecords& records = Records();
     const std::shared_ptr<NetworkMessage> message = update.message();
     if (!message)
         return;
@@ -174,6 +160,14 @@ void Game::SyncToRound(const OnlineServiceUpdate& update)
         modelRead = true;
         Network().lanHintShown = false;
     }
+    Send(command::ModelReceived{modelRead});
+}
+
+// The model the session read between two frames moves the match at a step, like every other
+// change from outside.
+void Game::TakeModelRound(bool modelRead)
+{
+    MatchRecords& records = Records();
     if (records.shotInProgress || records.phase == PHASE_GAME_OVER)
         return;
     records.waitingForOpponent = currentPlayerRecord().type != PLAYER_LOCAL;
@@ -239,8 +233,8 @@ void Game::EndMatchOutOfStep(OutOfStep why)
 }
 
 // The other device fires: its shot record for the model's round goes onto the current tank,
-// and the same shot starts here. A hint that names another round, or values no tank of this
-// match can hold, fires nothing.
+// and the same shot starts here. A hint that names another round fires nothing; its values are
+// checked where the next step carries it out.
 void Game::ApplyFireHint(const NetworkMessage& message)
 {
     const std::optional<FireHint> hint = readFireHint(message);
@@ -257,7 +251,7 @@ void Game::ApplyFireHint(const NetworkMessage& message)
             if (!TakeCatchUpAnswer())
                 return;
             service->sendModelUpdate();
-            SyncFromNetModel();
+            Send(command::StandAtModel{});
         } else if (service) {
             service->requestGameState();
         }
@@ -266,22 +260,22 @@ void Game::ApplyFireHint(const NetworkMessage& message)
     ShotRecord shot;
     const uint8_t* in = hint->shot.data();
     readShotRecord(shot, in);
-    Tank* tank = currentTankPtr();
-    if (!tank || !hintFits(shot, currentPlayerRecord())) {
-        cp_log("Game: fire hint for round %i out of range (x %.2f, y %.2f, angle %.2f, power %i, slot %i); dropped\n",
-               round, shot.fireX, shot.fireY, shot.angle, int(shot.power), int(shot.weaponSlot));
-        return;
-    }
     Send(command::FireHint{shot});
 }
 
 // The hinted shot goes onto the current tank and is fired as a shot of this device would be,
-// without a hint of its own.
+// without a hint of its own; values no tank of this match can hold fire nothing, checked here,
+// at the step, as a stored round's shot is.
 void Game::FireFromHint(const ShotRecord& shot)
 {
     Tank* tank = currentTankPtr();
     if (!tank || Records().fireState != FIRE_NONE || Records().shotInProgress)
         return;
+    if (!shotFitsMatch(shot, currentPlayerRecord(), true)) {
+        cp_log("Game: fire hint for round %i out of range (x %.2f, y %.2f, angle %.2f, power %i, slot %i); dropped\n",
+               int(modelRound()), shot.fireX, shot.fireY, shot.angle, int(shot.power), int(shot.weaponSlot));
+        return;
+    }
     // Where the other device's live aim had brought its tank here, beside what it really fired:
     // a difference tells that its aim or moves were lost on the way.
     if (Network().liveMoves)
@@ -377,8 +371,7 @@ void Game::RewindToRound(int32_t round)
 
     for (int32_t p = 0; p < 2; ++p) {
         model().getPlayerInventory(playerRecord(p), p, t);
-        if (Tank* tank = getTank(p))
-            model().getShotState(*tank, p, t, true);
+        placeShotState(model(), p, t, true);
     }
     const int32_t shooter = currentTank();
     if (t < MODEL_ROUNDS && t < record->round && record->roundShots[t][shooter].moves[0] != 0)
@@ -398,8 +391,7 @@ void Game::RewindToRound(int32_t round)
 
 void Game::PutCurrentTankAtEndOfRound(int32_t round)
 {
-    if (Tank* tank = currentTankPtr())
-        model().getShotState(*tank, currentTank(), std::max(round, 0), false);
+    placeShotState(model(), currentTank(), std::max(round, 0), false);
 }
 
 void Game::ApplyMoveInfo()
@@ -458,7 +450,9 @@ void Game::ReplayNextMoveOrFire(int32_t round)
 }
 
 // The stored shot of the round: the round's terrain, inventories and poses, its generator seed,
-// then the request as every shot makes it.
+// then the request as every shot makes it. The stored pose passes the checks of a fire hint: a
+// shot a live hint could not fire is not fired by its replay either, and the match goes on
+// from its model.
 void Game::FireStoredShot(int32_t round)
 {
     const std::unique_ptr<MatchModelRecord> record = std::make_unique<MatchModelRecord>(model().snapshot());
@@ -468,10 +462,17 @@ void Game::FireStoredShot(int32_t round)
         restoreTerrainSnapshot(record->previousTerrain, record->terrainSeed);
         refreshTerrainTexture();
     }
+    bool shooterPlaced = false;
     for (int32_t p = 0; p < 2; ++p) {
         model().getPlayerInventory(playerRecord(p), p, round);
-        if (Tank* tank = getTank(p))
-            model().getShotState(*tank, p, round, true);
+        const bool placed = placeShotState(model(), p, round, true);
+        if (p == shooter)
+            shooterPlaced = placed;
+    }
+    if (!shooterPlaced) {
+        cp_log("Game: the stored shot of round %i is not fired; the match goes on from its model\n", round);
+        FinishReplay();
+        return;
     }
     getGameRandom().SetSeed(record->roundSeeds[std::clamp(round, 0, MODEL_ROUNDS - 1)]);
     const int32_t weaponNumber = CurrentWeaponNumber();

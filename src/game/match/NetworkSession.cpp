@@ -41,8 +41,10 @@ void NetworkSession::Frame(Game& game)
     MatchRecords& records = Game::Records();
     // A shot, a replay catching up or a launch under way is played out first: what arrives
     // waits for the match to stand still again, as the other device's did when it sent it.
+    // What the last update asked of the match waits for a step, and the next update for that.
     if (!service || records.phase == PHASE_CATCHING_UP || records.shotInProgress ||
-        (records.phase == PHASE_FIRING && records.fireState != FIRE_AWAITING_HINT))
+        (records.phase == PHASE_FIRING && records.fireState != FIRE_AWAITING_HINT) ||
+        game.SessionCommandWaiting())
         return;
     if (records.phase != PHASE_GAME_OVER && records.phase != PHASE_INTERNET_END &&
         game.currentPlayerRecord().type == PLAYER_REMOTE)

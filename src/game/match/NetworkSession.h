@@ -1,12 +1,10 @@
 // The link of a network match to the other device, one kind for each network mode: once a
 // frame, outside the match's fixed steps, it takes what the online service reported and hands
-// it to the match (models and fire hints through SyncToRound, the outcome of this device's
-// sends), turns the other player's live aim and moves into match commands, seeks a lost
-// connection again, and opens the message boxes the player must answer. Nothing it does waits
-// for another thread: hosting and joining are asked of the service, which answers with updates
-// in a later frame. The match itself stays deterministic per round, so taking a round between
-// two frames rather than between two steps changes no state the two devices compare. Game
-// thread only.
+// it to the match as commands (models and fire hints read through SyncToRound, the outcome of
+// this device's sends, the other player's live aim and moves), which the match carries out at
+// its next step; it seeks a lost connection again and opens the message boxes the player must
+// answer. Nothing it does waits for another thread: hosting and joining are asked of the
+// service, which answers with updates in a later frame. Game thread only.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,7 @@
 // What the match is asked to do, and what it tells of what happened. Whoever asks (the person
-// through the match screen, the computer player, the other device's fire hint and live aim, the
-// replay of a stored round) sends a command; the match takes all waiting commands at one point
+// through the match screen, the computer player, the other device's fire hint, live aim and
+// model, the server's answers to this device's sends, the replay of a stored round) sends a
+// command; the match takes all waiting commands at one point
 // of its step, so a command lands at the same step however and whenever it was sent. What the
 // match did that the screen shows comes back as events, which the screen takes once a frame:
 // the match never calls its screen. Plain records; game thread only.
@@ -67,6 +68,18 @@ struct RelayedWeapon {
 struct RelayedMove {
     int32_t direction;
 };
+// The network session read the other device's model into the match model (read), or took a
+// sync message that brought none: the match takes the model's round, by replay where it must.
+struct ModelReceived {
+    bool read;
+};
+// The host sent its model to bring the other device in step (a guest joined, or fired in
+// another round than the model's): the match stands where that model does.
+struct StandAtModel {};
+// The server took this device's fire hint: a shot that waited for it is launched.
+struct HintDelivered {};
+// A shot that waits for the server to take its fire hint is given up.
+struct GiveUpWaitingFire {};
 // The round-start overview is over: the turn begins.
 struct LeaveOverview {};
 // The Internet opponent has the turn.
@@ -82,8 +95,9 @@ using MatchCommand = std::variant<command::Angle, command::TurnAngle, command::P
                                   command::Weapon, command::StepWeapon, command::Move, command::Fire, command::Pass,
                                   command::FireHint, command::ReplayShot, command::RelayedAngle,
                                   command::RelayedPower, command::RelayedWeapon, command::RelayedMove,
-                                  command::LeaveOverview,
-                                  command::WaitForOpponent, command::ReplayTurn>;
+                                  command::ModelReceived, command::StandAtModel, command::HintDelivered,
+                                  command::GiveUpWaitingFire, command::LeaveOverview, command::WaitForOpponent,
+                                  command::ReplayTurn>;
 
 namespace matchEvent {
 

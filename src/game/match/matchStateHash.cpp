@@ -4,6 +4,7 @@
 #include "gameApi.h"
 #include "matchRecords.h"
 #include "wind.h"
+#include "game/effects/gameEffects.h"
 #include "game/tanks/Player.h"
 #include "game/tanks/Tank.h"
 #include "game/terrain/dirtFall.h"
@@ -20,12 +21,13 @@ uint64_t hashMatchState()
     match.terrain.Hash(hash);
     hash.AddU32(match.random.GetState());
     hashMatchRecords(hash, match.records);
-    hashPlayers(hash);
+    hashPlayers(hash, 2 * match.records.volley + match.records.shotsInVolley);
     hashTanks(hash);
     hashWind(hash);
     hashDirtFall(hash);
     hashGameApi(hash);
     hashTriggers(hash);
+    hashGamePlasmaLayers(hash);
     for (int kind = ACTION_BULLET; kind <= ACTION_DEBRIS; ++kind)
         if (auto hashState = getActionClass(kind).hashState)
             hashState(hash);

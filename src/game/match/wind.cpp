@@ -155,7 +155,9 @@ const char* windLabel()
 void hashWind(StateHash& hash)
 {
     const WindState& state = windState();
-    hash.AddDouble(state.wind);
+    // A calm has no side: the sign a wind of 0 got at the start comes from where this device's
+    // generator stood then, and blows nothing either way.
+    hash.AddDouble(state.wind == 0 ? 0.0 : state.wind);
     hash.AddDouble(state.maximum);
     hash.AddI32(state.countdown);
     hash.AddBool(state.changed);

@@ -258,22 +258,30 @@ void KelvadorNetworkModel::getPlayerInventory(Player& out, int player, int forRo
     out.inventoryCount = int32_t(list.size());
 }
 
-void KelvadorNetworkModel::getShotState(Tank& tank, int player, int forRound, bool firePose)
+ShotRecord KelvadorNetworkModel::shotState(int player, int forRound) const
 {
     std::lock_guard<std::mutex> guard(lock);
     const int p = playerSlot(player);
     const int r = std::max(forRound, 0);
     const ModelPlayer& latest = record.players[2 + p];
-    const bool stored = r < record.round && r < MODEL_ROUNDS;
-    const ShotRecord& source = stored ? record.roundShots[r][p] : latest.shot;
+    if (r < record.round && r < MODEL_ROUNDS)
+        return record.roundShots[r][p];
+    ShotRecord shot = latest.shot;
+    shot.weaponSlot = std::max(std::min(shot.weaponSlot, latest.weaponCount), 0);
+    return shot;
+}
+
+void KelvadorNetworkModel::getShotState(Tank& tank, int player, int forRound, bool firePose)
+{
+    const ShotRecord source = shotState(player, forRound);
     tank.m_x = firePose ? source.fireX : source.endX;
     tank.m_y = firePose ? source.fireY : source.endY;
     tank.m_orientation = firePose ? source.fireOrientation : source.endOrientation;
     tank.m_moveUnits = source.moveUnits;
     tank.m_angle = source.angle;
     tank.m_power = source.power;
-    tank.m_weaponNumber = stored ? source.weaponSlot : std::max(std::min(source.weaponSlot, latest.weaponCount), 0);
-    tank.m_color = latest.color;
+    tank.m_weaponNumber = source.weaponSlot;
+    tank.m_color = edit([player](const MatchModelRecord& r) { return r.players[2 + playerSlot(player)].color; });
     tank.m_vx = 0;
     tank.m_vy = 0;
 }

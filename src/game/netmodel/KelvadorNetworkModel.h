@@ -59,8 +59,11 @@ public:
     // the starting list and the weapons used since; otherwise the player's latest entry).
     void getPlayerInventory(Player& out, int player, int forRound);
     void getPlayerInventory(Player& out, int player);
-    // Puts the stored fire or end pose and aim of player 0 or 1 in round r onto the tank: the
-    // round's entry when it is stored, else the player's latest entry.
+    // The shot record of player 0 or 1 in round r that getShotState puts onto a tank: the
+    // round's entry when it is stored, else the player's latest entry, its weapon slot within
+    // the player's weapons.
+    ShotRecord shotState(int player, int forRound) const;
+    // Puts the stored fire or end pose and aim of player 0 or 1 in round r onto the tank.
     void getShotState(Tank& tank, int player, int forRound, bool firePose);
     // The shop starts with empty lists for both players.
     void clearPlayerInventories();

@@ -54,6 +54,34 @@ void storePlayer(ModelPlayer& entry, const Player& player, const Tank* tank)
 
 } // namespace
 
+bool shotFitsMatch(const ShotRecord& shot, const Player& player, bool firePose)
+{
+    const Terrain& terrain = getTerrain();
+    const double x = firePose ? shot.fireX : shot.endX, y = firePose ? shot.fireY : shot.endY;
+    const double orientation = firePose ? shot.fireOrientation : shot.endOrientation;
+    return x >= 0 && x < terrain.Width() && y > -terrain.Height() && y < terrain.Height() && orientation >= -360 &&
+           orientation <= 360 && shot.angle >= 0 && shot.angle < 360 && shot.power >= 0 && shot.power <= 100 &&
+           shot.weaponSlot >= 0 && shot.weaponSlot < std::max(inventoryCount(player), 1) && shot.moveUnits >= 0 &&
+           shot.moveUnits <= REPLAY_MOVE_UNITS;
+}
+
+bool placeShotState(KelvadorNetworkModel& model, int player, int round, bool firePose)
+{
+    Tank* tank = getTank(player);
+    if (!tank)
+        return false;
+    const ShotRecord shot = model.shotState(player, round);
+    if (!shotFitsMatch(shot, playerRecord(player), firePose)) {
+        cp_log("Game: stored shot of player %i in round %i out of range (x %.2f, y %.2f, angle %.2f, power %i, slot "
+               "%i); the tank stays where it stood\n",
+               player, round, firePose ? shot.fireX : shot.endX, firePose ? shot.fireY : shot.endY, shot.angle,
+               int(shot.power), int(shot.weaponSlot));
+        return false;
+    }
+    model.getShotState(*tank, player, round, firePose);
+    return true;
+}
+
 void takeTankPosesAtWirePrecision()
 {
     for (int p = 0; p < 2; ++p) {
@@ -139,8 +167,7 @@ void applyModelToMatch(KelvadorNetworkModel& model)
         if (player.type == PLAYER_REMOTE)
             model.copyPlayerName(player, p);
         model.getPlayerInventory(player, p);
-        if (Tank* tank = getTank(p))
-            model.getShotState(*tank, p, record->round, false);
+        placeShotState(model, p, record->round, false);
     }
 
     Terrain& terrain = getTerrain();

@@ -84,10 +84,12 @@ int32_t inventoryCount(const Player& player)
     return getListMode() ? totalActiveWeapons() : player.inventoryCount;
 }
 
-void hashPlayers(StateHash& hash)
+void hashPlayers(StateHash& hash, int32_t shotsPlayed)
 {
     hash.AddBool(getListMode());
+    int32_t index = 0;
     for (const Player& p : getMatch().players) {
+        const bool played = index++ < shotsPlayed;
         hash.AddBytes(p.name, sizeof p.name);
         hash.AddI32(p.color);
         // A person plays a player on this device or on the other one: the two devices of a
@@ -95,6 +97,8 @@ void hashPlayers(StateHash& hash)
         hash.AddI32(p.type == PLAYER_REMOTE ? PLAYER_LOCAL : p.type);
         hash.AddI32(p.type == PLAYER_COMPUTER ? p.difficulty : 0);
         hash.AddI32(p.score);
+        if (!played)
+            continue;
         // Slots past the count name no weapon, whatever they still hold.
         for (int32_t slot = 0; slot < INVENTORY_SLOTS; ++slot)
             hash.AddI32(slot < p.inventoryCount ? p.inventory[slot] : -1);

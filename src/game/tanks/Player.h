@@ -64,5 +64,9 @@ WEAPLIST_STRUCT* playerWeapon(const Player& player, int32_t slot);
 void useInventorySlot(Player& player, int32_t slot);
 int32_t inventoryCount(const Player& player);
 
-void hashPlayers(StateHash& hash);
+// The players' part of the match state once `shotsPlayed` shots have been played: a player's
+// weapons count from the player's first turn on (player 0's is the first shot, player 1's the
+// second), since the second player of an Internet match picks them only then and the first
+// player's device cannot know them before.
+void hashPlayers(StateHash& hash, int32_t shotsPlayed);
 void hashShotRecord(StateHash& hash, const ShotRecord& record);

@@ -114,6 +114,10 @@ void Terrain::Hash(StateHash& hash) const
         hash.AddBytes(image.pixels + size_t(y) * size_t(image.pitch), rowBytes);
     for (const TerrainColumn& c : columns) {
         hash.AddU8(c.falling);
+        // A column at rest keeps where its last fall stood, which its next fall sets anew: a
+        // device that took the mask from a snapshot has other leftovers there.
+        if (!c.falling)
+            continue;
         hash.AddI32(c.top);
         hash.AddI32(c.fallTop);
         hash.AddI32(c.fallBottom);

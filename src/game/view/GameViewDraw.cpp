@@ -263,8 +263,6 @@ void GameViewCommon::DrawWeaponObjects(bool intoTexture)
 
 void GameViewCommon::RegisterPlasmaLayers()
 {
-    const Terrain& terrain = getTerrain();
-    setupGamePlasmaLayers(terrain.Width(), terrain.Height());
     for (int k = 0; k < GAME_PLASMA_LAYER_COUNT; ++k)
         getGamePlasmaLayer(k).AddTileCallback([this, k](uint8_t* pixels, int pitch, int x, int y, int w, int h) {
             plasmaTextures[size_t(k)].AddTile(pixels, pitch, x, y, w, h, int(terrainToScreenX(x)), int(terrainToScreenY(y)));

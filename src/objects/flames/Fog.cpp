@@ -5,11 +5,12 @@
 #include "objects/objectTerrain.h"
 
 #include "core/math/exactMath.h"
-#include "core/math/randomNumber.h"
 #include "core/math/rects.h"
 #include "core/math/trigTables.h"
 #include "game/tanks/Tank.h"
 #include "game/effects/gameEffects.h"
+#include "game/match/NetRandom.h"
+#include "game/match/gameRandom.h"
 #include "game/match/matchPhysics.h"
 #include "weapons/triggers/triggers.h"
 
@@ -19,11 +20,18 @@ namespace {
 
 WeaponObjectClass<Fog, FOG_STRUCT> fogs("FOG", "FOG:", ACTION_FOG, &Fog::m_fogStruct);
 
-// The engine generator's next value below n, as a whole number of a real size (0 for a size
-// below 1).
+// The match generator's next value below n. The scatter decides which cells of a plasma layer
+// heat up, and a layer still at work holds the shot open: it is part of the match, and draws
+// from the match's generator like every other choice that decides one.
+int64_t rnd(uint32_t n)
+{
+    return int64_t(getGameRandom().Next(n));
+}
+
+// The same below a real size, as a whole number (0 without drawing for a size below 1).
 int64_t scatter(double n)
 {
-    return n >= 1 ? int64_t(randomNumber(uint64_t(std::min(n, 4294967295.0)))) : 0;
+    return n >= 1 ? rnd(uint32_t(std::min(n, 4294967295.0))) : 0;
 }
 
 bool inRange(const Fog& f, const Tank& tank)
@@ -56,7 +64,7 @@ void moveFog(Fog& f, double deltaTime)
         if (advanceAnimation(f.m_animAccumulator, f.m_animFrame, record.fogAnimCount, record.fogAnimSpeed,
                              deltaTime) &&
             record.flickerFlag)
-            f.m_showFog = randomNumber(100) > 19;
+            f.m_showFog = rnd(100) > 19;
         // Unlike a fire's, a fog's damage reaches the tanks whatever its sign.
         for (int i = 0; i < totalTanks(); ++i)
             if (Tank* tank = getTank(i); tank && inRange(f, *tank))
@@ -147,13 +155,14 @@ void registerFogGlobals(lua_State* L)
     registerObjectListGlobals(L, fogs, ObjectListNames{"Fog", "Fogs"}, CreateFog);
 }
 
-// The scatter only changes what is shown, so it is left out of the match state.
 void hashFogs(StateHash& hash)
 {
     fogs.HashObjects(hash, [](StateHash& h, const Fog& f) {
         h.AddI32(f.m_mode);
         h.AddI32(f.m_animFrame);
-        for (double v : {f.m_x, f.m_y, f.m_vx, f.m_vy, f.m_animAccumulator, f.m_burnOutTime, f.m_damagePerFrame})
+        h.AddBool(f.m_showFog);
+        for (double v : {f.m_x, f.m_y, f.m_vx, f.m_vy, f.m_animAccumulator, f.m_burnOutTime, f.m_damagePerFrame,
+                         f.m_angle, f.m_xOffset, f.m_yOffset})
             h.AddDouble(v);
     });
 }
@@ -163,10 +172,10 @@ void hashFogs(StateHash& hash)
 void StampFog(Fog& f, PlasmaLayer& layer)
 {
     const FOG_STRUCT& record = f.m_fogStruct;
-    f.m_angle = double(randomNumber(360));
-    const int64_t a = int64_t(randomNumber(4));
+    f.m_angle = double(rnd(360));
+    const int64_t a = rnd(4);
     int64_t d = scatter(f.m_length);
-    const int64_t e = int64_t(randomNumber(3));
+    const int64_t e = rnd(3);
     if (f.m_mode == 0 || !f.m_showFog || f.m_passes <= 0)
         return;
     const int64_t spread = int64_t(f.m_length * 0.25 + double(e));
@@ -190,7 +199,7 @@ void StampFog(Fog& f, PlasmaLayer& layer)
             f.m_xOffset = double(scatter(2 * f.m_length)) - f.m_length;
             f.m_yOffset = double(scatter(2 * f.m_length)) - f.m_length;
             if (f.m_outlineFlag) {
-                double& side = randomNumber(2) == 1 ? f.m_xOffset : f.m_yOffset;
+                double& side = rnd(2) == 1 ? f.m_xOffset : f.m_yOffset;
                 side = side > 0 ? -f.m_length : f.m_length;
             }
         }

@@ -2,7 +2,8 @@
 // whose shield centre comes within its damage circle or square. It shows a cloud: at every
 // step of its plasma layer it stamps its frame several times at points scattered on a circle
 // or in a square around it, lifted by an offset and never inside dirt. The scatter and the
-// flicker draw on the engine's own generator: they change only what is shown.
+// flicker draw on the match's generator: where the stamps land decides how long the layer
+// stays at work, and so the step at which the shot ends.
 #pragma once
 
 #include "lua/ScriptHandle.h"
