@@ -11,6 +11,7 @@
 #include "game/effects/gameEffects.h"
 #include "game/effects/plasmaSettings.h"
 #include "game/settings/mainSettings.h"
+#include "game/tanks/Player.h"
 #include "game/tanks/Tank.h"
 #include "game/terrain/dirtFall.h"
 #include "game/terrain/Terrain.h"
