@@ -185,10 +185,12 @@ TEST(OnlineServiceUpdate, ReadersGetOnlyTheRecordTheyAskFor)
 
 TEST(OnlineServiceCommand, NamesItsTypesAndCallsOthersOtherCommand)
 {
+    // Every type by its number, and numbers of none.
     const std::pair<int32_t, std::string> cases[] = {
-        {1, "Shutdown"},        {3, "Login With Social"}, {7, "Set Match"},
-        {11, "Network Message"}, {12, "Matchmaker Command"}, {5, "Other Command"},
-        {0, "Other Command"},   {5000, "Other Command"},  {-4, "Other Command"},
+        {1, "Shutdown"},          {2, "Login"},           {3, "Login With Social"},   {4, "Logout"},
+        {5, "Other Command"},     {6, "Get Player Name"}, {7, "Set Match"},           {8, "Leave Match"},
+        {9, "Set Model"},         {10, "Start Game"},     {11, "Network Message"},    {12, "Matchmaker Command"},
+        {5000, "Other Command"},  {0, "Other Command"},   {13, "Other Command"},      {-4, "Other Command"},
     };
     for (const auto& [type, name] : cases)
         EXPECT_EQ(std::string(OnlineServiceCommand(type).name()), name) << type;
