@@ -87,7 +87,7 @@ TEST_F(MainSettingsTest, ChangedSettingsRoundTrip)
 }
 
 // A number is read from the value's leading sign and digits and limited per key; a value that
-// starts with none reads as 0 (the sound's settings: as their defaults).
+// starts with none reads as 0.
 TEST_F(MainSettingsTest, NumbersAreReadFromTheirLeadingDigitsAndLimitedPerKey)
 {
     struct Case {
@@ -108,8 +108,8 @@ TEST_F(MainSettingsTest, NumbersAreReadFromTheirLeadingDigitsAndLimitedPerKey)
         {"cpuDifficulty=\"+3\"", &MainSettings::cpuDifficulty, 3},
         {"cpuDifficulty=\"- 3\"", &MainSettings::cpuDifficulty, 0},
         {"musicVolume=\"12abc\"", &MainSettings::musicVolume, 12},
-        {"soundVolume=\"\"", &MainSettings::soundVolume, 80},
-        {"musicVolume=\"loud\"", &MainSettings::musicVolume, 90},
+        {"soundVolume=\"\"", &MainSettings::soundVolume, 0},
+        {"musicVolume=\"loud\"", &MainSettings::musicVolume, 0},
     };
     for (const Case& c : cases) {
         writeTextFile(File(), std::string("<KV_CONFIG ") + c.attribute + " />\n");
@@ -120,17 +120,16 @@ TEST_F(MainSettingsTest, NumbersAreReadFromTheirLeadingDigitsAndLimitedPerKey)
     loadConfig();
     EXPECT_TRUE(mainSettings().fullscreen);
     EXPECT_FALSE(mainSettings().musicEnabled);
-    EXPECT_TRUE(mainSettings().soundEnabled);
+    EXPECT_FALSE(mainSettings().soundEnabled);
     EXPECT_FALSE(mainSettings().logTxt);
     EXPECT_NE(Log().find("Settings: kv.cfg has logTxt=\"yes\", not a number; reading it as 0"), std::string::npos);
     // The file that was read is left as it was until the settings are saved.
     EXPECT_NE(readTextFile(File()).find("yes"), std::string::npos);
 }
 
-// A setting the file lacks reads as 0, false or empty, not as its default; so does a tag
-// without attributes. The sound's settings keep their defaults: a file that lost them does not
-// silence the game.
-TEST_F(MainSettingsTest, MissingSettingsReadAsZeroFalseOrEmptyButTheSoundKeepsItsDefaults)
+// A setting the file lacks reads as 0, false or empty, not as its default; so does every
+// setting of a tag without attributes.
+TEST_F(MainSettingsTest, MissingSettingsReadAsZeroFalseOrEmpty)
 {
     for (const char* text : {"<KV_CONFIG\n/>\n", "<KV_CONFIG logTxt=\"0\" />"}) {
         SCOPED_TRACE(text);
@@ -145,14 +144,13 @@ TEST_F(MainSettingsTest, MissingSettingsReadAsZeroFalseOrEmptyButTheSoundKeepsIt
         EXPECT_EQ(s.player2Color, 0);
         EXPECT_EQ(s.cpuDifficulty, 0);
         EXPECT_FALSE(s.networkForceToWindow);
-        EXPECT_EQ(s.musicVolume, 90);
-        EXPECT_EQ(s.soundVolume, 80);
-        EXPECT_TRUE(s.musicEnabled);
-        EXPECT_TRUE(s.soundEnabled);
+        EXPECT_EQ(s.musicVolume, 0);
+        EXPECT_EQ(s.soundVolume, 0);
+        EXPECT_FALSE(s.musicEnabled);
+        EXPECT_FALSE(s.soundEnabled);
     }
     EXPECT_NE(Log().find("Settings: kv.cfg has no player1Name, reading it as empty"), std::string::npos);
     EXPECT_NE(Log().find("Settings: kv.cfg has no networkForceToWindow, reading it as 0"), std::string::npos);
-    EXPECT_NE(Log().find("Settings: kv.cfg has no musicVolume, reading it as its default"), std::string::npos);
 }
 
 TEST_F(MainSettingsTest, TextsAreCutAndQuotesCannotEndAValueEarly)

@@ -355,8 +355,8 @@ TEST(Menus, OptionsChangeWhatTheySayAndSurviveARestart)
     EXPECT_EQ(readTextFile(folders.Save("zoomlog.txt")).find("LUA"), std::string::npos);
 }
 
-// A main settings file without settings reads every one as 0, false or empty but the sound's,
-// and is written back so; the local settings fall back to their defaults.
+// A main settings file without settings reads every one as 0, false or empty, and is written
+// back so; the local settings fall back to their defaults.
 TEST(Menus, BrokenSettingsFilesAreReadWithALogLine)
 {
     TempFolders folders;
@@ -369,7 +369,7 @@ TEST(Menus, BrokenSettingsFilesAreReadWithALogLine)
     EXPECT_NE(log.find("local.cfg holds no settings"), std::string::npos) << log;
     const std::string written = readTextFile(folders.Save("kv.cfg"));
     EXPECT_NE(written.find("player1Name=\"\""), std::string::npos) << written;
-    EXPECT_NE(written.find("musicVolume=\"90\""), std::string::npos) << written;
+    EXPECT_NE(written.find("cpuDifficulty=\"0\""), std::string::npos) << written;
 }
 
 // The sheet viewer on a screen wider than the menu sheet's 1024-texel pages: each page is drawn

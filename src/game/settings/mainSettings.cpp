@@ -35,36 +35,22 @@ std::optional<int32_t> leadingInteger(const char* text)
 }
 
 // A setting the file does not hold, or holds without a number where one belongs, reads as 0,
-// false or empty, not as its default. The sound's settings are the exception: a file that lost
-// them keeps the game's music and sounds at their defaults rather than silencing it unasked.
+// false or empty, not as its default.
 class ConfigReader {
 public:
     explicit ConfigReader(const XmlTag& tag) : tag(tag) {}
 
-    void Bool(const char* key, bool& field) { field = Integer(key).value_or(0) > 0; }
+    void Bool(const char* key, bool& field) { field = Integer(key, "0") > 0; }
 
     void Int(const char* key, int32_t& field, int32_t low, int32_t high)
     {
-        field = std::clamp(Integer(key).value_or(0), low, high);
+        field = std::clamp(Integer(key, "0"), low, high);
     }
 
     void Text(const char* key, std::string& field)
     {
         const char* value = Find(key, "empty");
         field.assign(value ? value : "", value ? std::min(std::char_traits<char>::length(value), kMaxText) : 0);
-    }
-
-    // The sound's settings: kept at their defaults when the file has no number for them.
-    void SoundBool(const char* key, bool& field)
-    {
-        if (const auto value = Integer(key, "its default"))
-            field = *value > 0;
-    }
-
-    void SoundInt(const char* key, int32_t& field, int32_t low, int32_t high)
-    {
-        if (const auto value = Integer(key, "its default"))
-            field = std::clamp(*value, low, high);
     }
 
 private:
@@ -76,15 +62,15 @@ private:
         return value;
     }
 
-    std::optional<int32_t> Integer(const char* key, const char* missing = "0")
+    int32_t Integer(const char* key, const char* missing)
     {
         const char* value = Find(key, missing);
         if (!value)
-            return std::nullopt;
+            return 0;
         const auto number = leadingInteger(value);
         if (!number)
-            cp_log("Settings: %s has %s=\"%s\", not a number; reading it as %s\n", kFileName, key, value, missing);
-        return number;
+            cp_log("Settings: %s has %s=\"%s\", not a number; reading it as 0\n", kFileName, key, value);
+        return number.value_or(0);
     }
 
     const XmlTag& tag;
@@ -107,11 +93,11 @@ void readSettings(const XmlTag& tag, MainSettings& s)
     read.Int("cpuDifficulty", s.cpuDifficulty, 0, 9);
     read.Text("netPlayerName", s.netPlayerName);
     read.Bool("startupCheckUpdates", s.startupCheckUpdates);
-    read.SoundInt("musicVolume", s.musicVolume, 0, 100);
-    read.SoundInt("soundVolume", s.soundVolume, 0, 100);
+    read.Int("musicVolume", s.musicVolume, 0, 100);
+    read.Int("soundVolume", s.soundVolume, 0, 100);
     read.Bool("fullscreen", s.fullscreen);
-    read.SoundBool("musicEnabled", s.musicEnabled);
-    read.SoundBool("soundEnabled", s.soundEnabled);
+    read.Bool("musicEnabled", s.musicEnabled);
+    read.Bool("soundEnabled", s.soundEnabled);
     read.Text("versionNumber", s.versionNumber);
     read.Bool("silenceButtonSfx", s.silenceButtonSfx);
 }
