@@ -1,5 +1,9 @@
 // The match screen reads the match and acts on it only by commands: it holds the Game as const,
-// and none of its files reaches the match's state by a way around that.
+// and its files compile apart from the match's, seeing the players and the tanks only through
+// the headers that give them to read. A file of the screen that writes a player's record or a
+// tank does not compile; this test keeps the headers through which the match changes them out
+// of every file of the screen, and the few ways around the const Game that Game.h itself
+// declares out of their text.
 #include "game/match/Game.h"
 #include "game/view/GameViewCommon.h"
 
@@ -7,12 +11,17 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class BoundaryView : public GameViewCommon {
 public:
@@ -23,47 +32,104 @@ public:
 static_assert(std::is_same_v<decltype(BoundaryView::game), const Game*>, "the screen only reads the Game");
 static_assert(std::is_same_v<decltype(BoundaryView::control), MatchControl*>, "and acts on it by commands");
 
-// Ways around the const Game: the match's globals that hand out what the match keeps, each
-// with the word a line must hold to be looked at closer.
-const struct {
-    const char* word;
-    const char* pattern;
-} kWaysIntoTheMatch[] = {
-    {"getGame", R"(\bgetGame\s*\()"},
-    {"getMatch", R"(\bgetMatch\s*\()"},
-    {"getTank", R"(\bgetTank\s*\()"},
-    {"currentTankPtr", R"(\bcurrentTankPtr\s*\()"},
-    {"setCurrentTank", R"(\bsetCurrentTank\s*\()"},
-    {"nextTank", R"(\bnextTank\s*\()"},
-    {"getComputerPlayer", R"(\bgetComputerPlayer\s*\()"},
-    {"getGameRandom", R"(\bgetGameRandom\s*\()"},
-    {"const_cast", R"(\bconst_cast\b)"},
-    {"playerRecord", R"(\bplayerRecord\s*\((?:[^()]|\([^()]*\))*\)\s*\.\s*\w+\s*(=[^=]|\+=|-=|\+\+|--))"},
+// The headers that hand out what the match keeps to change: the players, the tanks, the match
+// itself, the computer player and the match's random generator.
+const std::set<std::string> kWritersHeaders = {
+    "game/tanks/Player.h", "game/tanks/Tank.h", "game/match/Match.h", "game/computer/ComputerPlayer.h",
+    "game/match/gameRandom.h",
 };
 
-TEST(MatchScreenBoundary, NoFileOfTheScreenReachesTheMatchAroundItsCommands)
+// What Game.h, which the screen needs for the const Game, declares besides: the one Game to
+// change, and the records it keeps for the match, reached without a Game.
+const char* const kWaysAroundTheConstGame[] = {
+    R"(\bgetGame\s*\()",
+    R"(\bRecords\s*\()",
+    R"(\bNetwork\s*\()",
+    R"(\bconst_cast\b)",
+};
+
+// The folders a quoted include is looked up in, after the including file's own.
+const fs::path kSourceRoots[] = {fs::path(KELVADOR_SOURCES) / "src", fs::path(KELVADOR_SOURCES) / "engine/src"};
+
+// The header a quoted include names, as "folder/name.h" under a source root; empty for one
+// that is not ours.
+std::string ourHeader(const fs::path& including, const std::string& name)
 {
-    std::vector<std::regex> ways;
-    for (const auto& way : kWaysIntoTheMatch)
-        ways.emplace_back(way.pattern);
+    std::vector<fs::path> candidates = {including.parent_path() / name};
+    for (const fs::path& root : kSourceRoots)
+        candidates.push_back(root / name);
+    for (const fs::path& candidate : candidates) {
+        if (!fs::is_regular_file(candidate))
+            continue;
+        const fs::path found = fs::canonical(candidate);
+        for (const fs::path& root : kSourceRoots) {
+            const fs::path relative = found.lexically_relative(fs::canonical(root));
+            if (!relative.empty() && *relative.begin() != "..")
+                return relative.generic_string();
+        }
+    }
+    return {};
+}
+
+// Every header of ours that the file includes, itself or through other headers, with the file
+// that includes each.
+void collectIncludes(const fs::path& file, std::map<std::string, std::string>& seen)
+{
+    static const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\")");
+    std::ifstream in(file);
+    std::smatch match;
+    for (std::string line; std::getline(in, line);) {
+        if (!std::regex_search(line, match, include))
+            continue;
+        const std::string header = ourHeader(file, match[1]);
+        if (header.empty() || seen.count(header))
+            continue;
+        seen[header] = file.filename().string();
+        for (const fs::path& root : kSourceRoots)
+            if (fs::is_regular_file(root / header)) {
+                collectIncludes(root / header, seen);
+                break;
+            }
+    }
+}
+
+TEST(MatchScreenBoundary, NoFileOfTheScreenIncludesWhatChangesTheMatch)
+{
     int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(GAME_VIEW_SOURCES)) {
+    bool readsThePlayers = false; // the lookup follows the screen's own includes
+    for (const auto& entry : fs::directory_iterator(GAME_VIEW_SOURCES)) {
         if (!entry.is_regular_file())
             continue;
-        std::ifstream in(entry.path());
         ++files;
-        int number = 0;
-        for (std::string line; std::getline(in, line);) {
-            ++number;
-            for (size_t i = 0; i < ways.size(); ++i) {
-                if (line.find(kWaysIntoTheMatch[i].word) == std::string::npos)
-                    continue;
-                EXPECT_FALSE(std::regex_search(line, ways[i]))
-                    << entry.path().filename().string() << ":" << number << " matches " << kWaysIntoTheMatch[i].pattern;
-            }
+        std::map<std::string, std::string> included;
+        collectIncludes(entry.path(), included);
+        readsThePlayers = readsThePlayers || included.count("game/tanks/PlayerRecord.h");
+        for (const std::string& header : kWritersHeaders) {
+            const auto found = included.find(header);
+            if (found != included.end())
+                ADD_FAILURE() << entry.path().filename().string() << " includes " << header << " through "
+                              << found->second;
         }
     }
     EXPECT_GT(files, 10) << GAME_VIEW_SOURCES;
+    EXPECT_TRUE(readsThePlayers);
+}
+
+TEST(MatchScreenBoundary, NoFileOfTheScreenNamesAWayAroundTheConstGame)
+{
+    std::vector<std::regex> ways(std::begin(kWaysAroundTheConstGame), std::end(kWaysAroundTheConstGame));
+    for (const auto& entry : fs::directory_iterator(GAME_VIEW_SOURCES)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path());
+        int number = 0;
+        for (std::string line; std::getline(in, line);) {
+            ++number;
+            for (size_t i = 0; i < ways.size(); ++i)
+                EXPECT_FALSE(std::regex_search(line, ways[i]))
+                    << entry.path().filename().string() << ":" << number << " matches " << kWaysAroundTheConstGame[i];
+        }
+    }
 }
 
 } // namespace

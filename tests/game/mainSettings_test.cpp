@@ -86,7 +86,9 @@ TEST_F(MainSettingsTest, ChangedSettingsRoundTrip)
     EXPECT_EQ(playerRecord(1).color, 9);
 }
 
-TEST_F(MainSettingsTest, ValuesAreLimitedPerKey)
+// A number is read from the value's leading sign and digits and limited per key; a value that
+// starts with none reads as 0.
+TEST_F(MainSettingsTest, NumbersAreReadFromTheirLeadingDigitsAndLimitedPerKey)
 {
     struct Case {
         const char* attribute;
@@ -100,39 +102,55 @@ TEST_F(MainSettingsTest, ValuesAreLimitedPerKey)
         {"musicVolume=\"250\"", &MainSettings::musicVolume, 100},
         {"soundVolume=\"99999999999999\"", &MainSettings::soundVolume, 100},
         {"networkExeCRC=\"-7\"", &MainSettings::networkExeCRC, 0},
+        {"networkExeCRC=\"2147483648\"", &MainSettings::networkExeCRC, 2147483647},
+        {"player1Color=\"red\"", &MainSettings::player1Color, 0},
+        {"player2Color=\"7th\"", &MainSettings::player2Color, 7},
+        {"cpuDifficulty=\"+3\"", &MainSettings::cpuDifficulty, 3},
+        {"cpuDifficulty=\"- 3\"", &MainSettings::cpuDifficulty, 0},
+        {"musicVolume=\"12abc\"", &MainSettings::musicVolume, 12},
+        {"soundVolume=\"\"", &MainSettings::soundVolume, 0},
+        {"musicVolume=\"loud\"", &MainSettings::musicVolume, 0},
     };
     for (const Case& c : cases) {
         writeTextFile(File(), std::string("<KV_CONFIG ") + c.attribute + " />\n");
         loadConfig();
         EXPECT_EQ(mainSettings().*c.field, c.expected) << c.attribute;
     }
+    writeTextFile(File(), "<KV_CONFIG fullscreen=\"1x\" musicEnabled=\"0\" soundEnabled=\"on\" logTxt=\"yes\" />");
+    loadConfig();
+    EXPECT_TRUE(mainSettings().fullscreen);
+    EXPECT_FALSE(mainSettings().musicEnabled);
+    EXPECT_FALSE(mainSettings().soundEnabled);
+    EXPECT_FALSE(mainSettings().logTxt);
+    EXPECT_NE(Log().find("Settings: kv.cfg has logTxt=\"yes\", not a number; reading it as 0"), std::string::npos);
+    // The file that was read is left as it was until the settings are saved.
+    EXPECT_NE(readTextFile(File()).find("yes"), std::string::npos);
 }
 
-TEST_F(MainSettingsTest, WrongTypesAndMissingKeysFallBackWithALogLine)
+// A setting the file lacks reads as 0, false or empty, not as its default; so does every
+// setting of a tag without attributes.
+TEST_F(MainSettingsTest, MissingSettingsReadAsZeroFalseOrEmpty)
 {
-    writeTextFile(File(), "<KV_CONFIG\n"
-                          "    player1Color=\"red\"\n"
-                          "    musicVolume=\"12abc\"\n"
-                          "    soundVolume=\"\"\n"
-                          "    musicEnabled=\"0\"\n"
-                          "    player2Name=\"Bo\"\n"
-                          "/>\n");
-    loadConfig();
-    const MainSettings& s = mainSettings();
-    EXPECT_EQ(s.player1Color, 2);
-    EXPECT_EQ(s.musicVolume, 90);
-    EXPECT_EQ(s.soundVolume, 80);
-    EXPECT_FALSE(s.musicEnabled);
-    EXPECT_EQ(s.player2Name, "Bo");
-    EXPECT_EQ(s.player1Name, "PLAYER 1");
-    EXPECT_TRUE(s.networkForceToWindow);
-    const std::string log = Log();
-    EXPECT_NE(log.find("Settings: kv.cfg has player1Color=\"red\", not a whole number; keeping its default"),
-              std::string::npos);
-    EXPECT_NE(log.find("Settings: kv.cfg has musicVolume=\"12abc\""), std::string::npos);
-    EXPECT_NE(log.find("Settings: kv.cfg has no player1Name, keeping its default"), std::string::npos);
-    // The file that was read is left as it was until the settings are saved.
-    EXPECT_NE(readTextFile(File()).find("red"), std::string::npos);
+    for (const char* text : {"<KV_CONFIG\n/>\n", "<KV_CONFIG logTxt=\"0\" />"}) {
+        SCOPED_TRACE(text);
+        writeTextFile(File(), text);
+        loadConfig();
+        const MainSettings& s = mainSettings();
+        EXPECT_EQ(s.player1Name, "");
+        EXPECT_EQ(s.player2Name, "");
+        EXPECT_EQ(s.netPlayerName, "");
+        EXPECT_EQ(s.versionNumber, "");
+        EXPECT_EQ(s.player1Color, 0);
+        EXPECT_EQ(s.player2Color, 0);
+        EXPECT_EQ(s.cpuDifficulty, 0);
+        EXPECT_FALSE(s.networkForceToWindow);
+        EXPECT_EQ(s.musicVolume, 0);
+        EXPECT_EQ(s.soundVolume, 0);
+        EXPECT_FALSE(s.musicEnabled);
+        EXPECT_FALSE(s.soundEnabled);
+    }
+    EXPECT_NE(Log().find("Settings: kv.cfg has no player1Name, reading it as empty"), std::string::npos);
+    EXPECT_NE(Log().find("Settings: kv.cfg has no networkForceToWindow, reading it as 0"), std::string::npos);
 }
 
 TEST_F(MainSettingsTest, TextsAreCutAndQuotesCannotEndAValueEarly)

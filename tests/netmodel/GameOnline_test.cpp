@@ -260,6 +260,26 @@ TEST_F(GameOnlineTest, AGuestThatLostItsHostSeeksItAgainUntilTheMatchIsOver)
     EXPECT_EQ(getGame().GetConnectionState(), 4) << "a match over for the service stays over";
 }
 
+// A frame takes the run of relayed aim before the first other report, and that report alone:
+// the match steps on it before the next report, or the relays behind it, are taken.
+TEST_F(GameOnlineTest, AFrameTakesOneReportAndTheRelaysBeforeIt)
+{
+    StartWithPlayers(1);
+    Relay({GAME_DATA_POWER, 77});
+    Report(OnlineServiceUpdate::Disconnected);
+    Report(OnlineServiceUpdate::PlayerJoined);
+    Relay({GAME_DATA_POWER, 55});
+    const Tank& tank = *getTank(0);
+    Frame();
+    EXPECT_EQ(getGame().GetConnectionState(), 2);
+    EXPECT_EQ(tank.m_power, 77);
+    Frame();
+    EXPECT_EQ(getGame().GetConnectionState(), 0);
+    EXPECT_EQ(tank.m_power, 77);
+    Frame();
+    EXPECT_EQ(tank.m_power, 55);
+}
+
 // What the service reports is taken between the frame's steps, never within one: a step run by
 // itself leaves a lost connection unnoticed until the frame's session takes it.
 TEST_F(GameOnlineTest, AStepTakesNothingFromTheService)

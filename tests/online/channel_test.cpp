@@ -2,12 +2,15 @@
 #include "online/channel/OnlineServiceCommand.h"
 #include "online/channel/OnlineServiceUpdate.h"
 #include "online/channel/Ticket.h"
+#include "platform/cp_app.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -54,6 +57,20 @@ TEST(NoWaitConsumerChannel, PollNeverWaitsForAHeldLock)
     auto element = channel.poll();
     ASSERT_NE(element, nullptr);
     EXPECT_EQ(*element, 7);
+}
+
+TEST(NoWaitConsumerChannel, OnlyTheGameThreadPolls)
+{
+    NoWaitConsumerChannel<int> channel;
+    channel.push(number(5));
+    std::thread([] { cp_markGameThread(); }).join();
+    // Checked in every build type: a second consumer would take the game's updates.
+    EXPECT_DEATH(channel.poll(), "NoWaitConsumerChannel::poll may only run on the game thread");
+    channel.push(number(6)); // producers are any thread
+    cp_releaseGameThread();
+    auto element = channel.poll();
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(*element, 5);
 }
 
 TEST(NoWaitConsumerChannel, ClearReleasesElementsOutsideTheLock)
@@ -105,21 +122,38 @@ TEST(NoWaitConsumerChannel, EveryProducersElementsArriveOnceAndInTheirOrder)
 
 TEST(OnlineServiceUpdate, TheRecordGivesTheKindItsNumberAndName)
 {
+    // Every kind, by the number logs and older records know it: two numbers swapped in the
+    // enumeration or in the record's table show here.
+    namespace u = onlineupdate;
     const struct {
         OnlineServiceUpdate::Record record;
         int32_t kind;
         const char* name;
     } cases[] = {
-        {onlineupdate::LoginComplete{}, 0, "LoginComplete"},
-        {onlineupdate::MatchSet{}, 4, "MatchSet"},
-        {onlineupdate::PlayerJoined{}, 6, "PlayerJoined"},
-        {onlineupdate::GameStarted{}, 11, "GameStarted"},
-        {onlineupdate::GameModelSyncUpdate{}, 13, "GameModelSyncUpdate"},
-        {onlineupdate::Disconnected{}, 15, "Disconnected"},
-        {onlineupdate::MessageSendSuccess{}, 18, "MessageSendSuccess"},
-        {onlineupdate::InternetMatchUpdated{}, 22, "InternetMatchUpdated"},
-        {onlineupdate::MatchMakerResult{InternetMatchCommandResult(kNoCommandId, 0, true)}, 23, "MatchMakerResult"},
+        {u::LoginComplete{}, 0, "LoginComplete"},
+        {u::LoginFailed{}, 1, "LoginFailed"},
+        {u::LoggedOut{}, 2, "LoggedOut"},
+        {u::Shutdown{}, 3, "Shutdown"},
+        {u::MatchSet{}, 4, "MatchSet"},
+        {u::PlayerJoined{}, 6, "PlayerJoined"},
+        {u::PlayerLeft{}, 7, "PlayerLeft"},
+        {u::PlayerReady{}, 8, "PlayerReady"},
+        {u::PlayerNotReady{}, 9, "PlayerNotReady"},
+        {u::PlayerMetadata{}, 10, "PlayerMetadata"},
+        {u::GameStarted{}, 11, "GameStarted"},
+        {u::GameModelSyncUpdate{}, 13, "GameModelSyncUpdate"},
+        {u::GameModelRequestFailed{}, 14, "GameModelRequestFailed"},
+        {u::Disconnected{}, 15, "Disconnected"},
+        {u::Connected{}, 16, "Connected"},
+        {u::NonSyncGameUpdate{}, 17, "NonSyncGameUpdate"},
+        {u::MessageSendSuccess{}, 18, "MessageSendSuccess"},
+        {u::MessageSendFailure{}, 19, "MessageSendFailure"},
+        {u::PushMessageReceived{}, 20, "PushMessageReceived"},
+        {u::NewVersionDetected{}, 21, "NewVersionDetected"},
+        {u::InternetMatchUpdated{}, 22, "InternetMatchUpdated"},
+        {u::MatchMakerResult{InternetMatchCommandResult(kNoCommandId, 0, true)}, 23, "MatchMakerResult"},
     };
+    static_assert(std::size(cases) == std::variant_size_v<OnlineServiceUpdate::Record>, "a kind left out");
     for (const auto& c : cases) {
         const OnlineServiceUpdate update(c.record);
         EXPECT_EQ(update.getKind(), c.kind) << c.name;
@@ -151,10 +185,12 @@ TEST(OnlineServiceUpdate, ReadersGetOnlyTheRecordTheyAskFor)
 
 TEST(OnlineServiceCommand, NamesItsTypesAndCallsOthersOtherCommand)
 {
+    // Every type by its number, and numbers of none.
     const std::pair<int32_t, std::string> cases[] = {
-        {1, "Shutdown"},        {3, "Login With Social"}, {7, "Set Match"},
-        {11, "Network Message"}, {12, "Matchmaker Command"}, {5, "Other Command"},
-        {0, "Other Command"},   {5000, "Other Command"},  {-4, "Other Command"},
+        {1, "Shutdown"},          {2, "Login"},           {3, "Login With Social"},   {4, "Logout"},
+        {5, "Other Command"},     {6, "Get Player Name"}, {7, "Set Match"},           {8, "Leave Match"},
+        {9, "Set Model"},         {10, "Start Game"},     {11, "Network Message"},    {12, "Matchmaker Command"},
+        {5000, "Other Command"},  {0, "Other Command"},   {13, "Other Command"},      {-4, "Other Command"},
     };
     for (const auto& [type, name] : cases)
         EXPECT_EQ(std::string(OnlineServiceCommand(type).name()), name) << type;

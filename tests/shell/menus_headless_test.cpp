@@ -355,7 +355,9 @@ TEST(Menus, OptionsChangeWhatTheySayAndSurviveARestart)
     EXPECT_EQ(readTextFile(folders.Save("zoomlog.txt")).find("LUA"), std::string::npos);
 }
 
-TEST(Menus, BrokenSettingsFilesFallBackToTheDefaultsWithALogLine)
+// A main settings file without settings reads every one as 0, false or empty, and is written
+// back so; the local settings fall back to their defaults.
+TEST(Menus, BrokenSettingsFilesAreReadWithALogLine)
 {
     TempFolders folders;
     unsetenv("KELVADOR_DATA");
@@ -363,10 +365,11 @@ TEST(Menus, BrokenSettingsFilesFallBackToTheDefaultsWithALogLine)
     writeTextFile(folders.Save("local.cfg"), "garbage");
     ASSERT_EQ(runGame("--headless --size 800x480 --scene MENU_OLD --frames 30"), 0);
     const std::string log = readTextFile(folders.Save("log.txt"));
-    EXPECT_NE(log.find("kv.cfg has no player1Name, keeping its default"), std::string::npos) << log;
+    EXPECT_NE(log.find("kv.cfg has no player1Name, reading it as empty"), std::string::npos) << log;
     EXPECT_NE(log.find("local.cfg holds no settings"), std::string::npos) << log;
-    EXPECT_NE(readTextFile(folders.Save("kv.cfg")).find("player1Name=\"PLAYER 1\""), std::string::npos)
-        << "the defaults written back";
+    const std::string written = readTextFile(folders.Save("kv.cfg"));
+    EXPECT_NE(written.find("player1Name=\"\""), std::string::npos) << written;
+    EXPECT_NE(written.find("cpuDifficulty=\"0\""), std::string::npos) << written;
 }
 
 // The sheet viewer on a screen wider than the menu sheet's 1024-texel pages: each page is drawn

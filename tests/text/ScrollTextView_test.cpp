@@ -81,6 +81,21 @@ TEST_F(ScrollTextViewTest, EachLineStartsInTheColourThePreviousOneEndedIn)
     EXPECT_EQ(view.GetLine(0).size(), 1023u);
 }
 
+// The colour a line ended in is carried as its whole code character: every line is valid UTF-8
+// and starts with the code the previous line's drawing ended on.
+TEST_F(ScrollTextViewTest, ALineGoesOnInTheWholeCodeCharacterThePreviousOneEndedIn)
+{
+    for (const char* code : {"5", "^", "\xC3\xB1", "\xC4\xB2", "\xC4\x80", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}) {
+        view.AddLine((std::string("a^") + code + "b").c_str(), 100);
+        view.AddLine("next", 4);
+        EXPECT_EQ(view.GetLine(0), std::string("^") + code + "next") << code;
+    }
+    // Wrapped by the panel: the second part starts in the colour the first ended in.
+    view.Printf("^\xC3\xB1%s", std::string(400, 'x').c_str());
+    ASSERT_GE(view.GetCount(), 2);
+    EXPECT_EQ(view.GetLine(0).substr(0, 3), "^\xC3\xB1");
+}
+
 TEST_F(ScrollTextViewTest, AFullPanelDropsItsOldestLines)
 {
     view.Init(&sheet, &font, 3, '1', true, 10, 40, 310, 300);

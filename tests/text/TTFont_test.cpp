@@ -219,23 +219,29 @@ TEST(FontText, ColourCodesAreStrippedAndFound)
     struct Case {
         const char* text;
         const char* stripped;
-        int last;
+        const char* last; // the last escape's code character, whole
+        int code;         // the colour it selects
     };
     const Case cases[] = {
-        {"^2x^5y", "xy", '5'},
-        {"^2a^^b", "ab", '^'},
-        {"abc^", "abc", 0},
-        {"^", "", 0},
-        {"plain", "plain", 0},
-        {"", "", 0},
-        // A code of two and of three UTF-8 bytes is one character: U+00E9 and U+20AC (low byte 0xAC).
-        {"a^\xC3\xA9" "b", "ab", 0xE9},
-        {"^1x^\xE2\x82\xAC" "y", "xy", 0xAC},
+        {"^2x^5y", "xy", "5", '5'},
+        {"^2a^^b", "ab", "^", '^'},
+        {"abc^", "abc", "", 0},
+        {"^", "", "", 0},
+        {"plain", "plain", "", 0},
+        {"", "", "", 0},
+        // A code of two, three and four UTF-8 bytes is one character: U+00E9, U+20AC (low byte
+        // 0xAC), U+0132 (low byte 0x32, the code "2") and U+1F600.
+        {"a^\xC3\xA9" "b", "ab", "\xC3\xA9", 0xE9},
+        {"^1x^\xE2\x82\xAC" "y", "xy", "\xE2\x82\xAC", 0xAC},
+        {"^\xC4\xB2" "z", "z", "\xC4\xB2", '2'},
+        {"^\xF0\x9F\x98\x80", "", "\xF0\x9F\x98\x80", 0x00},
     };
     TTFont font;
     for (const Case& c : cases) {
         EXPECT_STREQ(font.StripColorCodes(c.text), c.stripped) << c.text;
-        EXPECT_EQ(AFont::LastColorCode(c.text), c.last) << c.text;
+        const std::string last = font.LastColorEscape(c.text);
+        EXPECT_EQ(last, c.last) << c.text;
+        EXPECT_EQ(font.ColorCodeOf(last.c_str()), c.code) << c.text;
     }
     const uint32_t wide[] = {'^', '2', 'a', '^', 0};
     const uint32_t* stripped = font.StripColorCodesW(wide);

@@ -77,6 +77,17 @@ TEST_F(TextTickerTest, AColourCodeStaysInEffectAfterScrollingOff)
     EXPECT_EQ(ticker.GetColorCode(), '5');
 }
 
+// A code character of more than one byte scrolls off as the code the font draws it as: the low
+// byte of its code point (U+00F1 selects 0xF1), not the first byte of its form.
+TEST_F(TextTickerTest, AWideCodeScrollsOffAsTheCodeTheFontDrawsItAs)
+{
+    font.SetColorCodes(true);
+    ticker.Setup(&font, "^\xC3\xB1" "ABCDEFGHIJKLMNOP", 0, 40, 100);
+    while (ticker.GetColorCode() == TextTicker::kNoColorCode)
+        ticker.Update(0.01);
+    EXPECT_EQ(ticker.GetColorCode(), 0xF1);
+}
+
 TEST_F(TextTickerTest, SpeedZeroStandsAndAnEmptyTextStaysEmpty)
 {
     ticker.Setup(&font, "Standing", 0, 100, 0);

@@ -9,7 +9,7 @@
 
 #include "matchCommands.h"
 #include "matchRecords.h"
-#include "game/tanks/Player.h"
+#include "game/tanks/PlayerRecord.h"
 
 #include "scene/Scene.h"
 

@@ -12,6 +12,7 @@
 #include "game/effects/plasmaSettings.h"
 #include "game/netmodel/matchModelState.h"
 #include "game/settings/mainSettings.h"
+#include "game/tanks/Player.h"
 #include "game/tanks/Tank.h"
 #include "game/terrain/dirtFall.h"
 #include "game/terrain/Terrain.h"

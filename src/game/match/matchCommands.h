@@ -7,7 +7,7 @@
 // the match never calls its screen. Plain records; game thread only.
 #pragma once
 
-#include "game/tanks/Player.h"
+#include "game/tanks/PlayerRecord.h"
 
 #include <cstdint>
 #include <variant>

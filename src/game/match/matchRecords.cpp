@@ -1,5 +1,7 @@
 #include "matchRecords.h"
 
+#include "game/tanks/Player.h"
+
 #include "core/StateHash.h"
 
 #include <initializer_list>

@@ -4,7 +4,7 @@
 // changes them there. Game thread only.
 #pragma once
 
-#include "game/tanks/Player.h"
+#include "game/tanks/PlayerRecord.h"
 
 #include "online/channel/Ticket.h"
 

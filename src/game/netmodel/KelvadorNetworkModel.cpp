@@ -104,32 +104,27 @@ std::shared_ptr<NetworkMessage> KelvadorNetworkModel::makeModelMessage() const
 
 void KelvadorNetworkModel::newMessageLocked()
 {
-    message = makeModelMessage();
-    messageHeld = std::make_shared<std::atomic<bool>>(false);
+    message.Replace(makeModelMessage());
 }
 
 std::shared_ptr<NetworkMessage> KelvadorNetworkModel::toNetworkMessage()
 {
     std::lock_guard<std::mutex> guard(lock);
     const bool withTerrain = includeTerrainData();
-    // The message is written again only once every pointer handed out is gone. A use count
-    // cannot tell that to this thread (it is read with relaxed order, so the last holder's reads
-    // on the worker or the peer's thread need not have ended); the held flag is cleared with
-    // release order by the last holder and read here with acquire order.
-    if (messageHeld->load(std::memory_order_acquire) || message->getPayloadLength() != payloadSize(withTerrain))
+    // The message is written again only once every pointer handed out is gone, and after what
+    // their threads (the worker, the peer's) read of it.
+    if (!message.IsFree() || message.Get().getPayloadLength() != payloadSize(withTerrain))
         newMessageLocked();
     else
-        message->renewId(); // every model update is a message of its own to the outbox and the game
+        message.Get().renewId(); // every model update is a message of its own to the outbox and the game
 
+    NetworkMessage& written = message.Get();
     const bool scored = record.round >= 1 && record.round <= MODEL_ROUNDS;
-    message->setScore(0, scored ? record.roundShots[record.round - 1][0].score : 0);
-    message->setScore(1, scored ? record.roundShots[record.round - 1][1].score : 0);
+    written.setScore(0, scored ? record.roundShots[record.round - 1][0].score : 0);
+    written.setScore(1, scored ? record.roundShots[record.round - 1][1].score : 0);
     record.version = withTerrain ? MODEL_VERSION_WITH_TERRAIN : MODEL_VERSION;
-    writeModelPayload(record, withTerrain, message->payloadBytes());
-    messageHeld->store(true, std::memory_order_relaxed);
-    return std::shared_ptr<NetworkMessage>(message.get(), [kept = message, held = messageHeld](NetworkMessage*) {
-        held->store(false, std::memory_order_release);
-    });
+    writeModelPayload(record, withTerrain, written.payloadBytes());
+    return message.HandOut();
 }
 
 void KelvadorNetworkModel::FromNetworkMessage(const NetworkMessage& incoming)

@@ -8,9 +8,9 @@
 #include "game/netmodel/MatchModelRecord.h"
 
 #include "core/RandomSeedListener.h"
+#include "core/containers/ReusableValue.h"
 #include "online/netmodel/NetworkModel.h"
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -85,7 +85,6 @@ private:
 
     mutable std::mutex lock;
     MatchModelRecord record;
-    // The message last made, and whether a pointer handed out to it is still held anywhere.
-    std::shared_ptr<NetworkMessage> message;
-    std::shared_ptr<std::atomic<bool>> messageHeld;
+    // The message last made, written again once no pointer handed out to it is left.
+    ReusableValue<NetworkMessage> message;
 };

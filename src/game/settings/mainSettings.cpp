@@ -5,9 +5,11 @@
 #include "platform/cp_log.h"
 #include "platform/files/cp_path.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -17,62 +19,58 @@ constexpr size_t kMaxText = 254;
 
 MainSettings g_settings;
 
-// A whole decimal integer (optional sign, digits, nothing else), saturated to 32 bits.
-bool parseInteger(const char* text, int32_t& out)
+// A decimal integer from the text's leading characters: an optional sign and digits, whatever
+// follows them ignored; saturated to 32 bits. Empty when there are no digits.
+std::optional<int32_t> leadingInteger(const char* text)
 {
-    if (!*text)
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(text, &end, 10);
-    if (*end != '\0' || end == text || text[0] == ' ' || text[0] == '\t')
-        return false;
-    out = value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : int32_t(value);
-    return true;
+    const char* digits = text + (*text == '-' || *text == '+');
+    if (*digits < '0' || *digits > '9')
+        return std::nullopt;
+    int64_t value = 0;
+    for (; *digits >= '0' && *digits <= '9'; ++digits)
+        value = std::min<int64_t>(value * 10 + (*digits - '0'), int64_t(INT32_MAX) + 1);
+    if (*text == '-')
+        value = -value;
+    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
+// A setting the file does not hold, or holds without a number where one belongs, reads as 0,
+// false or empty, not as its default.
 class ConfigReader {
 public:
     explicit ConfigReader(const XmlTag& tag) : tag(tag) {}
 
-    void Bool(const char* key, bool& field)
-    {
-        int32_t value = 0;
-        if (Integer(key, value))
-            field = value > 0;
-    }
+    void Bool(const char* key, bool& field) { field = Integer(key, "0") > 0; }
 
     void Int(const char* key, int32_t& field, int32_t low, int32_t high)
     {
-        int32_t value = 0;
-        if (Integer(key, value))
-            field = value < low ? low : value > high ? high : value;
+        field = std::clamp(Integer(key, "0"), low, high);
     }
 
     void Text(const char* key, std::string& field)
     {
-        if (const char* value = Find(key))
-            field.assign(value, std::min(std::char_traits<char>::length(value), kMaxText));
+        const char* value = Find(key, "empty");
+        field.assign(value ? value : "", value ? std::min(std::char_traits<char>::length(value), kMaxText) : 0);
     }
 
 private:
-    const char* Find(const char* key)
+    const char* Find(const char* key, const char* missing)
     {
         const char* value = tag.Attribute(key);
         if (!value)
-            cp_log("Settings: %s has no %s, keeping its default\n", kFileName, key);
+            cp_log("Settings: %s has no %s, reading it as %s\n", kFileName, key, missing);
         return value;
     }
 
-    bool Integer(const char* key, int32_t& out)
+    int32_t Integer(const char* key, const char* missing)
     {
-        const char* value = Find(key);
+        const char* value = Find(key, missing);
         if (!value)
-            return false;
-        if (parseInteger(value, out))
-            return true;
-        cp_log("Settings: %s has %s=\"%s\", not a whole number; keeping its default\n", kFileName, key, value);
-        return false;
+            return 0;
+        const auto number = leadingInteger(value);
+        if (!number)
+            cp_log("Settings: %s has %s=\"%s\", not a number; reading it as 0\n", kFileName, key, value);
+        return number.value_or(0);
     }
 
     const XmlTag& tag;

@@ -52,6 +52,11 @@ Player& playerRecord(int index)
     return getMatch().players[index == 1 ? 1 : 0];
 }
 
+const Player& readPlayerRecord(int index)
+{
+    return playerRecord(index);
+}
+
 int playerIndex(const Player& player)
 {
     return &player == &getMatch().players[1] ? 1 : 0;

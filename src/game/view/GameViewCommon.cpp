@@ -7,8 +7,8 @@
 #include "game/match/Game.h"
 #include "game/match/gameApi.h"
 #include "game/settings/mainSettings.h"
-#include "game/tanks/Player.h"
-#include "game/tanks/Tank.h"
+#include "game/tanks/PlayerRecord.h"
+#include "game/tanks/TankRecord.h"
 
 #include "common/sound/SoundCache.h"
 #include "common/sound/commonSound.h"

@@ -7,8 +7,8 @@
 #include "gameViewArt.h"
 #include "game/match/Game.h"
 #include "game/match/gameApi.h"
-#include "game/tanks/Player.h"
-#include "game/tanks/Tank.h"
+#include "game/tanks/PlayerRecord.h"
+#include "game/tanks/TankRecord.h"
 
 #include "common/art/commonSheets.h"
 #include "common/sound/commonSound.h"
@@ -46,7 +46,7 @@ IntPoint pointer()
 
 bool currentPlayerIsLocalHuman()
 {
-    return playerRecord(currentTank()).type == PLAYER_LOCAL;
+    return readPlayerRecord(currentTank()).type == PLAYER_LOCAL;
 }
 
 // The angle carousel's row of an angle: 360 - angle, brought into 0..359.
@@ -305,7 +305,7 @@ void GameViewCommon::SetWeaponPopup(bool on)
         PlaceCheckAndArrows(PANEL_WEAPON_POPUP);
         setButtonState(checkButton, true, true);
         const int32_t rows =
-            getGameMode() == GAME_MODE_TEST ? totalActiveWeapons() : inventoryCount(playerRecord(currentTank()));
+            getGameMode() == GAME_MODE_TEST ? totalActiveWeapons() : inventoryCount(readPlayerRecord(currentTank()));
         weaponList.SetCount(std::max(rows, 0));
         if (const Tank* tank = game->GetCurrentTank())
             weaponList.Select(std::clamp(tank->m_weaponNumber, 0, std::max(rows - 1, 0)), false,

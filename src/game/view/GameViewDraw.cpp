@@ -12,8 +12,8 @@
 #include "game/effects/plasmaSettings.h"
 #include "game/match/Game.h"
 #include "game/match/gameApi.h"
-#include "game/tanks/Player.h"
-#include "game/tanks/Tank.h"
+#include "game/tanks/PlayerRecord.h"
+#include "game/tanks/TankRecord.h"
 #include "game/terrain/Terrain.h"
 #include "game/terrain/dirtFall.h"
 #include "game/terrain/gameTerrain.h"
@@ -331,7 +331,7 @@ void GameViewCommon::DrawTitleAndNames()
     AFont& names = fonts.font16;
     const int y = int(std::ceil(visible.y1 + 2));
     for (int i = 0; i < 2; ++i) {
-        const Player& player = playerRecord(i);
+        const Player& player = readPlayerRecord(i);
         char name[17] = {};
         for (int k = 0; k < 16 && player.name[k]; ++k)
             name[k] = char(std::toupper(static_cast<unsigned char>(player.name[k])));
@@ -494,7 +494,7 @@ void GameViewCommon::DrawWeaponRow(int row, int, int y)
 {
     const WEAPLIST_STRUCT* weapon = getGameMode() == GAME_MODE_TEST
                                         ? nullptr
-                                        : playerWeapon(playerRecord(currentTank()), row);
+                                        : playerWeapon(readPlayerRecord(currentTank()), row);
     if (!weapon)
         return;
     if (weapon->icon) {

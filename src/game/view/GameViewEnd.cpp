@@ -8,8 +8,8 @@
 #include "game/match/Game.h"
 #include "game/match/gameApi.h"
 #include "game/match/matchStats.h"
-#include "game/tanks/Player.h"
-#include "game/tanks/Tank.h"
+#include "game/tanks/PlayerRecord.h"
+#include "game/tanks/TankRecord.h"
 #include "game/view/matchEndOffers.h"
 
 #include "art/GameFonts.h"
@@ -69,10 +69,10 @@ MatchEndOffers& matchEndOffers()
 
 void GameViewCommon::BuildResultsButtons()
 {
-    opponentIndex = playerRecord(0).type != PLAYER_REMOTE ? 1 : 0;
+    opponentIndex = readPlayerRecord(0).type != PLAYER_REMOTE ? 1 : 0;
     // Offered only for an opponent who is not a friend yet.
     const MatchEndOffers& offers = matchEndOffers();
-    alreadyFriend = offers.isFriend && offers.isFriend(shownName(playerRecord(opponentIndex), false));
+    alreadyFriend = offers.isFriend && offers.isFriend(shownName(readPlayerRecord(opponentIndex), false));
     resultsDelay = 3;
     resultsShown = false;
     statsWeaponIndex = statsWeaponPoints = -1;
@@ -139,11 +139,11 @@ void GameViewCommon::ResultsStep(double dt)
     }
     rematchButton.Update();
     addFriendButton.Update();
-    const Player& opponent = playerRecord(opponentIndex);
+    const Player& opponent = readPlayerRecord(opponentIndex);
     if (rematchButton.WasClicked()) {
         cp_log("Game: rematch asked of %s\n", shownName(opponent, false).c_str());
         if (matchEndOffers().setPendingRematch)
-            matchEndOffers().setPendingRematch(shownName(opponent, false), playerRecord(1 - opponentIndex).color);
+            matchEndOffers().setPendingRematch(shownName(opponent, false), readPlayerRecord(1 - opponentIndex).color);
         getSceneManager().SwitchTo("ONLINEMENU");
     } else if (addFriendButton.WasClicked()) {
         cp_log("Game: friend request for %s\n", shownName(opponent, false).c_str());
@@ -186,7 +186,7 @@ void GameViewCommon::DrawResultsBox()
     } else {
         font16.Draw(400, 100, "^1The Winner (by default) is:");
         const std::string loser =
-            tie ? "^1" : colourCode(playerRecord(1 - winner)) + shownName(playerRecord(1 - winner), false);
+            tie ? "^1" : colourCode(readPlayerRecord(1 - winner)) + shownName(readPlayerRecord(1 - winner), false);
         font16.Drawf(400, 35, "%s ^1surrendered.", loser.c_str());
     }
     TTFont& title = fonts.font20;
@@ -196,7 +196,8 @@ void GameViewCommon::DrawResultsBox()
     if (tie)
         title.Draw(400, 126, "^1IT'S A TIE!");
     else
-        title.Draw(400, 126, (colourCode(playerRecord(winner)) + shownName(playerRecord(winner), true)).c_str());
+        title.Draw(400, 126,
+                   (colourCode(readPlayerRecord(winner)) + shownName(readPlayerRecord(winner), true)).c_str());
     fonts.font13.ResetDrawState();
     fonts.font13.SetJustification(2);
     fonts.font13.Draw(400, 177, "Play again?");
@@ -204,7 +205,8 @@ void GameViewCommon::DrawResultsBox()
     if (statsWeaponIndex >= 0)
         if (const WEAPLIST_STRUCT* weapon = getWeapon(statsWeaponIndex)) {
             drawResultsPanel(180, 249, 620, 336);
-            fonts.font13.Drawf(400, 259, "%s uses the %s Pack", shownName(playerRecord(opponentIndex), false).c_str(),
+            fonts.font13.Drawf(400, 259, "%s uses the %s Pack",
+                               shownName(readPlayerRecord(opponentIndex), false).c_str(),
                                weapon->pack ? weapon->pack->name : "");
             fonts.font11.SetJustification(0);
             fonts.font11.Draw(260, 292, weapon->name);

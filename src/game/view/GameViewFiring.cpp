@@ -8,8 +8,8 @@
 #include "gameViewArt.h"
 #include "game/match/Game.h"
 #include "game/settings/mainSettings.h"
-#include "game/tanks/Player.h"
-#include "game/tanks/Tank.h"
+#include "game/tanks/PlayerRecord.h"
+#include "game/tanks/TankRecord.h"
 #include "game/terrain/Terrain.h"
 #include "game/terrain/gameTerrain.h"
 
@@ -47,7 +47,7 @@ constexpr double kGroundUnderTank = 20;
 
 bool isLocalHuman(int32_t player)
 {
-    return playerRecord(player).type == PLAYER_LOCAL;
+    return readPlayerRecord(player).type == PLAYER_LOCAL;
 }
 
 } // namespace
@@ -55,7 +55,7 @@ bool isLocalHuman(int32_t player)
 const WEAPLIST_STRUCT* GameViewCommon::CurrentWeapon() const
 {
     const Tank* tank = game ? game->GetCurrentTank() : nullptr;
-    return tank ? playerWeapon(playerRecord(currentTank()), tank->m_weaponNumber) : nullptr;
+    return tank ? playerWeapon(readPlayerRecord(currentTank()), tank->m_weaponNumber) : nullptr;
 }
 
 double GameViewCommon::WeaponZoom(const WEAPLIST_STRUCT* weapon) const

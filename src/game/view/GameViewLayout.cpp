@@ -5,7 +5,7 @@
 
 #include "gameViewArt.h"
 #include "game/match/Game.h"
-#include "game/tanks/Player.h"
+#include "game/tanks/PlayerRecord.h"
 
 #include "common/art/commonSheets.h"
 #include "common/sound/commonSound.h"

@@ -7,7 +7,7 @@
 #include "gameViewArt.h"
 #include "game/match/Game.h"
 #include "game/match/gameApi.h"
-#include "game/tanks/Tank.h"
+#include "game/tanks/TankRecord.h"
 
 #include "art/GameFonts.h"
 #include "common/art/commonSheets.h"

@@ -7,8 +7,8 @@
 #include "game/match/Game.h"
 #include "game/match/gameApi.h"
 #include "game/settings/mainSettings.h"
-#include "game/tanks/Player.h"
-#include "game/tanks/Tank.h"
+#include "game/tanks/PlayerRecord.h"
+#include "game/tanks/TankRecord.h"
 
 #include "common/sound/commonSound.h"
 #include "graphics/images/Image.h"
@@ -76,8 +76,8 @@ void GameViewCommon::PauseStep(double dt)
     tapDetected = false;
     const int32_t phase = Phase();
     if (asked && !paused &&
-        (phase == PHASE_TURN ||
-         (phase == PHASE_FIRING && (mode != GAME_MODE_INTERNET || playerRecord(currentTank()).type == PLAYER_REMOTE)))) {
+        (phase == PHASE_TURN || (phase == PHASE_FIRING && (mode != GAME_MODE_INTERNET ||
+                                                          readPlayerRecord(currentTank()).type == PLAYER_REMOTE)))) {
         escapePressed = false;
         playMatchButtonSound();
         SetPaused(true);
@@ -133,7 +133,7 @@ void GameViewCommon::TurnOwnerStep(double dt)
     const int32_t phase = Phase();
     if (phase == PHASE_GAME_OVER)
         return;
-    const int32_t type = playerRecord(currentTank()).type;
+    const int32_t type = readPlayerRecord(currentTank()).type;
     if (type != PLAYER_LOCAL || mainSettings().autoPlay == 1) {
         if (!hudLocked)
             LockHud();

@@ -6,8 +6,8 @@
 #include "gameViewArt.h"
 #include "game/match/Game.h"
 #include "game/settings/mainSettings.h"
-#include "game/tanks/Player.h"
-#include "game/tanks/Tank.h"
+#include "game/tanks/PlayerRecord.h"
+#include "game/tanks/TankRecord.h"
 #include "game/terrain/Terrain.h"
 #include "game/terrain/gameTerrain.h"
 

@@ -9,8 +9,8 @@
 #include "game/match/Game.h"
 #include "game/match/gameApi.h"
 #include "game/settings/mainSettings.h"
-#include "game/tanks/Player.h"
-#include "game/tanks/Tank.h"
+#include "game/tanks/PlayerRecord.h"
+#include "game/tanks/TankRecord.h"
 
 #include "art/GameFonts.h"
 #include "common/art/commonSheets.h"
@@ -38,7 +38,7 @@ void squareHitRect(ViewButton& button)
 
 bool currentPlayerIsRemote()
 {
-    return playerRecord(currentTank()).type == PLAYER_REMOTE;
+    return readPlayerRecord(currentTank()).type == PLAYER_REMOTE;
 }
 
 } // namespace
@@ -270,7 +270,7 @@ void GameViewCommon::LeaveReplay()
     control->SetReplayView(false);
     replayBarFull = false;
     ShowReplayBar(true);
-    if (playerRecord(currentTank()).type == PLAYER_LOCAL)
+    if (readPlayerRecord(currentTank()).type == PLAYER_LOCAL)
         setButtonInput(replayButton, false);
 }
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -65,32 +66,24 @@ public:
             enet_peer_reset(peer);
         enet_host_destroy(host);
     }
-    // Services the host for the time; whether it connected and every packet received.
+    // Whether it connected, every packet received, and whether it was disconnected.
     bool connected = false;
     std::vector<std::vector<uint8_t>> received;
     bool disconnected = false;
     // Sent the moment the peer is connected: they reach the host with its acknowledgement,
     // before the host could have answered the connection.
     std::vector<std::vector<uint8_t>> firstPackets;
-    void service(int ms)
+    // Services the host until done() holds, within a deadline that only a hang reaches: a
+    // loaded machine may take seconds for a handshake. Whether done() came to hold.
+    bool serviceUntil(const std::function<bool()>& done, std::chrono::seconds patience = std::chrono::seconds(20))
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < deadline) {
-            ENetEvent event;
-            while (enet_host_service(host, &event, 5) > 0) {
-                if (event.type == ENET_EVENT_TYPE_CONNECT) {
-                    connected = true;
-                    for (const auto& bytes : firstPackets)
-                        send(bytes);
-                }
-                if (event.type == ENET_EVENT_TYPE_DISCONNECT)
-                    disconnected = true;
-                if (event.type == ENET_EVENT_TYPE_RECEIVE) {
-                    received.emplace_back(event.packet->data, event.packet->data + event.packet->dataLength);
-                    enet_packet_destroy(event.packet);
-                }
-            }
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            serviceOnce();
         }
+        return true;
     }
     void send(const std::vector<uint8_t>& bytes)
     {
@@ -102,6 +95,25 @@ public:
     }
 
 private:
+    // What has come, waiting a few milliseconds for the first event.
+    void serviceOnce()
+    {
+        ENetEvent event;
+        while (enet_host_service(host, &event, 5) > 0) {
+            if (event.type == ENET_EVENT_TYPE_CONNECT) {
+                connected = true;
+                for (const auto& bytes : firstPackets)
+                    send(bytes);
+            }
+            if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+                disconnected = true;
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                received.emplace_back(event.packet->data, event.packet->data + event.packet->dataLength);
+                enet_packet_destroy(event.packet);
+            }
+        }
+    }
+
     ENetHost* host = nullptr;
     ENetPeer* peer = nullptr;
 };
@@ -121,6 +133,19 @@ void join(JoinedPair& pair)
     pair.guestId = text(awaitKind(*pair.host, OnlineServiceUpdate::PlayerJoined));
     ASSERT_FALSE(pair.guestId.empty());
     ASSERT_TRUE(awaitKind(*pair.guest, OnlineServiceUpdate::PlayerMetadata));
+}
+
+// Services the peer until the host posts an update of that kind, dropping the others; null when
+// none came before the peer's deadline.
+std::shared_ptr<OnlineServiceUpdate> serviceUntilPosted(RawPeer& peer, OnlineService& host, int32_t kind)
+{
+    std::shared_ptr<OnlineServiceUpdate> posted;
+    peer.serviceUntil([&] {
+        if (auto update = host.updates.poll(); update && update->getKind() == kind)
+            posted = update;
+        return posted != nullptr;
+    });
+    return posted;
 }
 
 std::vector<uint8_t> frame(uint8_t type, const std::string& payload)
@@ -254,11 +279,10 @@ TEST_F(ENetServiceTest, AThirdPeerIsRefusedAndItsPacketsDropped)
     RawPeer third(port);
     third.firstPackets = {frame(NetworkMessage::GAME_DATA_MESSAGE, "intruder"),
                           frame(NetworkMessage::JOINED_MESSAGE, R"({"name":"X"})")};
-    third.service(1800);
+    ASSERT_TRUE(third.serviceUntil([&] { return third.disconnected; }));
     ASSERT_TRUE(third.connected);
     ASSERT_FALSE(third.received.empty());
     EXPECT_EQ(third.received.front(), frame(NetworkMessage::DISCONNECT_MESSAGE, std::string(1, '\1')));
-    EXPECT_TRUE(third.disconnected);
     EXPECT_FALSE(awaitKind(*host, OnlineServiceUpdate::NonSyncGameUpdate, std::chrono::milliseconds(300)));
     EXPECT_EQ(host->connectedPeers(), 1u);
     EXPECT_EQ(host->getAllPlayerMetadata().size(), 1u);
@@ -271,10 +295,9 @@ TEST_F(ENetServiceTest, MalformedPacketsOfTheAcceptedPeerPostNothing)
     ASSERT_FALSE(host->hostMatch(localUrl(port)).empty());
     ASSERT_EQ(host->connectedPeers(), 0u); // answered once the host is up
     RawPeer guest(port);
-    guest.service(300);
-    ASSERT_TRUE(awaitKind(*host, OnlineServiceUpdate::Connected));
+    ASSERT_TRUE(serviceUntilPosted(guest, *host, OnlineServiceUpdate::Connected));
     guest.send(frame(NetworkMessage::JOINED_MESSAGE, R"({"name":"GUEST"})"));
-    ASSERT_TRUE(awaitKind(*host, OnlineServiceUpdate::PlayerJoined));
+    ASSERT_TRUE(serviceUntilPosted(guest, *host, OnlineServiceUpdate::PlayerJoined));
     const std::string id = host->getAllPlayerMetadata().front().first;
 
     const std::vector<std::vector<uint8_t>> bad = {
@@ -287,9 +310,17 @@ TEST_F(ENetServiceTest, MalformedPacketsOfTheAcceptedPeerPostNothing)
     };
     for (const auto& bytes : bad)
         guest.send(bytes);
-    guest.service(500);
-    const auto updates = pollUpdatesFor(*host, std::chrono::milliseconds(300));
-    EXPECT_TRUE(updates.empty()) << updates.front()->name();
+    // A well-formed message behind them, on the same ordered channel: once it is posted, the
+    // host has read every bad one.
+    guest.send(frame(NetworkMessage::GAME_DATA_MESSAGE, "after"));
+    std::vector<std::string> posted;
+    guest.serviceUntil([&] {
+        const auto update = host->updates.poll();
+        if (update)
+            posted.push_back(update->name());
+        return update && update->getKind() == OnlineServiceUpdate::NonSyncGameUpdate;
+    });
+    EXPECT_EQ(posted, std::vector<std::string>{"NonSyncGameUpdate"});
     EXPECT_EQ(host->getPlayerName(id), "GUEST"); // the earlier metadata stays
     EXPECT_EQ(host->getPlayerMetadata("abc"), nullptr);
     EXPECT_TRUE(logHas("EXCEPTION: Get Player Metadata"));
@@ -322,17 +353,16 @@ TEST_F(ENetServiceTest, AMessageThePeerDidNotTakeIsNeverReportedSent)
     ASSERT_FALSE(host->hostMatch(localUrl(port)).empty());
     ASSERT_EQ(host->connectedPeers(), 0u); // answered once the host is up
     RawPeer guest(port);
-    guest.service(300);
-    ASSERT_TRUE(awaitKind(*host, OnlineServiceUpdate::Connected));
+    ASSERT_TRUE(serviceUntilPosted(guest, *host, OnlineServiceUpdate::Connected));
     // The guest leaves; it does not answer the host's disconnection until it is serviced again,
     // so for a while the host holds a peer that takes no packets.
     guest.send(frame(NetworkMessage::LEFT_MESSAGE, ""));
     ASSERT_TRUE(awaitKind(*host, OnlineServiceUpdate::PlayerLeft));
     const auto message = textMessage("after leaving");
     host->sendMessage(message);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    guest.service(300);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    ASSERT_TRUE(waitUntil([&] { return logHas("did not take a message"); }));
+    ASSERT_TRUE(guest.serviceUntil([&] { return guest.disconnected; }));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::shared_ptr<OnlineServiceUpdate> outcome;
     while (!outcome && std::chrono::steady_clock::now() < deadline) {
         auto update = host->updates.poll();
@@ -342,7 +372,6 @@ TEST_F(ENetServiceTest, AMessageThePeerDidNotTakeIsNeverReportedSent)
     }
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->getKind(), OnlineServiceUpdate::MessageSendFailure) << outcome->name();
-    EXPECT_TRUE(logHas("did not take a message"));
 }
 
 // A guest whose side of the link ended without a word comes back from the same address before
@@ -358,17 +387,14 @@ TEST_F(ENetServiceTest, AReturningGuestTakesTheSilentPeersPlace)
     {
         RawPeer first(port);
         first.firstPackets = {frame(NetworkMessage::JOINED_MESSAGE, R"({"name":"GUEST"})")};
-        first.service(300);
-        ASSERT_TRUE(awaitKind(*host, OnlineServiceUpdate::PlayerJoined));
+        ASSERT_TRUE(serviceUntilPosted(first, *host, OnlineServiceUpdate::PlayerJoined));
         firstId = host->getAllPlayerMetadata().front().first;
     } // gone without a disconnection: the host still holds it
     std::this_thread::sleep_for(std::chrono::milliseconds(ENetOnlineService::SILENT_PEER_MS + 500));
     EXPECT_EQ(host->connectedPeers(), 1u);
 
     RawPeer back(port);
-    back.service(1000);
-    ASSERT_TRUE(back.connected);
-    ASSERT_FALSE(back.received.empty());
+    ASSERT_TRUE(back.serviceUntil([&] { return !back.received.empty(); }));
     EXPECT_EQ(back.received.front()[0], NetworkMessage::PLAYER_METADATA_MESSAGE) << "accepted, not refused";
     EXPECT_FALSE(back.disconnected);
     EXPECT_EQ(text(awaitKind(*host, OnlineServiceUpdate::Disconnected)), firstId);
@@ -497,7 +523,7 @@ TEST_F(ENetServiceTest, OnlyTheGuestThatBeganTheMatchTakesItsSeatBack)
                                  frame(NetworkMessage::GAME_DATA_MESSAGE, "before"),
                                  frame(NetworkMessage::JOINED_MESSAGE, joined),
                                  frame(NetworkMessage::GAME_DATA_MESSAGE, "after")};
-        stranger.service(1500);
+        ASSERT_TRUE(stranger.serviceUntil([&] { return stranger.disconnected; }));
         ASSERT_TRUE(stranger.connected);
         EXPECT_TRUE(stranger.disconnected);
         EXPECT_NE(std::find(stranger.received.begin(), stranger.received.end(),

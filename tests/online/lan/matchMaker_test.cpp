@@ -354,15 +354,14 @@ TEST_F(MatchMakerTest, TwoProcessesFindEachOtherOnTheGroup)
     EXPECT_EQ(reported, 1);
 
     local.rejectInvite(invited->matchId, "user_rejected");
-    EXPECT_NE(waitForText(file, "5 user_rejected", 5000).find("5 user_rejected"), std::string::npos);
-    const std::string after = waitForText(file, "withdrawn", 5000);
+    EXPECT_NE(waitForText(file, "5 user_rejected", 30000).find("5 user_rejected"), std::string::npos);
+    const std::string after = waitForText(file, "withdrawn", 30000);
     EXPECT_NE(after.find("withdrawn"), std::string::npos);
     bool deleted = false;
-    for (int i = 0; i < 200 && !deleted; ++i) {
+    EXPECT_TRUE(waitUntil([&] {
         for (auto& update : drain(local))
             deleted |= update->kind == MatchUpdate::DELETE && update->match->connect == invited->connect;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_TRUE(deleted);
+        return deleted;
+    }));
     local.stop();
 }

@@ -126,22 +126,31 @@ void AFont::SetColor(double r, double g, double b)
     blue = b;
 }
 
-int AFont::LastColorCode(const char* text)
+std::string AFont::LastColorEscape(const char* text) const
 {
-    // The code is a whole character, as stripping skips it and drawing selects it: the low byte
-    // of its code point, not the first byte of its UTF-8 form.
-    if (!text)
-        return 0;
-    const char* end = text + std::strlen(text);
-    int last = 0;
-    for (const char* p = text; p < end;) {
+    // The code is skipped as stripping skips it, so a code that is itself a '^' starts no
+    // escape of its own.
+    std::string last;
+    for (const char* p = text; p && *p;) {
         if (*p++ != '^')
             continue;
-        if (p == end)
+        if (!*p)
             break;
-        last = int(decodeUtf8(p, end) & 0xFF);
+        const size_t length = characterLength(p, readsUtf8());
+        last.assign(p, length);
+        p += length;
     }
     return last;
+}
+
+int AFont::ColorCodeOf(const char* character) const
+{
+    if (!character || !*character)
+        return 0;
+    if (!readsUtf8())
+        return static_cast<unsigned char>(*character);
+    const char* end = character + characterLength(character, true);
+    return int(decodeUtf8(character, end) & 0xFF);
 }
 
 const char* AFont::StripColorCodes(const char* text)

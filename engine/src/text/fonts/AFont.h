@@ -20,6 +20,7 @@
 #include "graphics/raster/ClipRect.h"
 
 #include <cstdint>
+#include <string>
 
 class BevelledLetter;
 class Image;
@@ -64,8 +65,12 @@ public:
     bool GetColorCodes() const { return colorCodes; }
     // The current colour becomes the table entry of c (alpha is kept).
     virtual void SelectColorCode(int c);
-    // The character after the last '^' that is followed by one; 0 when there is none.
-    static int LastColorCode(const char* text);
+    // The code character of the text's last escape, whole as this font reads characters (all
+    // its UTF-8 bytes when the font reads UTF-8); empty when the text has no escape.
+    std::string LastColorEscape(const char* text) const;
+    // The colour code that the character at `character` selects as an escape's code: the low
+    // byte of its code point when the font reads UTF-8, else its byte.
+    int ColorCodeOf(const char* character) const;
     void SetClipping(bool on) { clipping = on; }
     void SetClipRect(int x1, int y1, int x2, int y2) { clipRect = {x1, y1, x2, y2}; }
     void SetColor(double r, double g, double b);

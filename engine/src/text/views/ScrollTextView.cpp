@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -56,7 +57,7 @@ void ScrollTextView::Reset()
     outer = textArea = inner = textRect = thumbRect = upButton = downButton = Rect{0, 0, 0, 0};
     marginX = marginY = 0;
     frameColor = backgroundColor = Rgba{0, 0, 0, 0};
-    currentCode = 0;
+    currentCode.clear();
     std::fill(std::begin(shades), std::end(shades), Rgba{0, 0, 0, 0});
     scrollBarWidth = 0;
     thumbOffset = trackLength = trackTop = trackBottom = 0;
@@ -75,7 +76,7 @@ void ScrollTextView::Init(SpriteSheet* designSheet, AFont* textFont, int lineCap
     hasScrollBar = withScrollBar;
     capacity = std::max(0, lineCapacity);
     visible = true;
-    currentCode = colorCode;
+    currentCode.assign(1, colorCode);
     scrollBarWidth = kScrollBarWidth;
 
     outer = {x1, y1, x2, y2};
@@ -157,9 +158,12 @@ void ScrollTextView::AddLine(const char* text, int length)
     if (GetCount() >= capacity)
         lines.pop_back();
     lines.push_front(line);
-    // The next line goes on in the colour this one ended in.
-    if (const int code = AFont::LastColorCode(line.c_str()))
-        currentCode = char(code);
+    // The next line goes on in the colour this one ended in, its code written as the whole
+    // character the font reads.
+    if (font) {
+        if (std::string code = font->LastColorEscape(line.c_str()); !code.empty())
+            currentCode = std::move(code);
+    }
     placeThumb();
 }
 
@@ -352,7 +356,7 @@ void ScrollTextView::drawLines()
     }
     const int top = clip.y1 - step;
     for (index = std::max(0, index); y > top && index < count; ++index) {
-        font->SelectColorCode(currentCode);
+        font->SelectColorCode(font->ColorCodeOf(currentCode.c_str()));
         font->SetJustification(0);
         font->Draw(x, y, lines[size_t(index)].c_str());
         y -= step;

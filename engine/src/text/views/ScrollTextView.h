@@ -74,7 +74,6 @@ public:
     int GetThumbState() const { return thumbState; }
     int GetUpState() const { return upState; }
     int GetDownState() const { return downState; }
-    char GetCurrentCode() const { return currentCode; }
 
 private:
     void computeShades();
@@ -103,7 +102,7 @@ private:
     int marginX = 0, marginY = 0;
     Rect textRect{};
     Rgba frameColor{}, backgroundColor{};
-    char currentCode = 0;
+    std::string currentCode; // the code character the next line starts with, whole
     Rgba shades[8]{};
     int scrollBarWidth = 0;
     int thumbOffset = 0;

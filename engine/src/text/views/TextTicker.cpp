@@ -101,8 +101,9 @@ int TextTicker::removeFirst(std::string& s) const
     s.erase(0, n);
     if (!escape)
         return -1;
+    // The code as the font selects it when it draws the escape, not the first byte of its form.
     const size_t code = codePointBytes(s, 0);
-    const int value = code > 0 ? static_cast<unsigned char>(s[0]) : -1;
+    const int value = code > 0 ? font->ColorCodeOf(s.c_str()) : -1;
     s.erase(0, code);
     return value;
 }
