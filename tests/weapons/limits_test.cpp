@@ -105,7 +105,7 @@ TEST_F(LimitsTest, WorkInsideLibraryFunctionsIsBounded)
         {longList + "while true do local joined = table.concat(t, ',', 1, 1) .. table.concat(t) end", kBudgetSpent},
         // Comparing two equal long texts is the machine's own work: the clock stops it.
         {longText + "local copy = s:lower() while true do local same = s == copy end",
-         "the script worked for more than 4000 ms without returning"},
+         "the script used more than 4000 ms of processor time without returning"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);

@@ -30,7 +30,7 @@ protected:
 };
 
 const char* const kBudgetSpent = "the script ran 10000000 instructions without returning";
-const char* const kOutOfTime = "the script worked for more than 4000 ms without returning";
+const char* const kOutOfTime = "the script used more than 4000 ms of processor time without returning";
 const std::string kLongText = "local s = 'x' for _ = 1, 24 do s = s .. s end ";
 const std::string kLongList = "local t = {} for i = 1, 1000000 do t[i] = i end ";
 // The bound on attribute text is met in a few hundred texts of this size. Texts of a MiB meet
@@ -57,6 +57,9 @@ TEST_F(ScriptLimitsTest, RunawayHandlersStopWithinTheirBudget)
         {kLongText + "while true do local u = s:upper() end", kBudgetSpent},
         {kLongList + "while true do table.insert(t, 1, 0) table.remove(t, 1) end", kBudgetSpent},
         {kLongText + "local copy = s:lower() while true do local same = s == copy end", kOutOfTime},
+        // The instructions run before do not stretch the net.
+        {"for _ = 1, 6000000 do end " + kLongText + "local copy = s:lower() while true do local same = s == copy end",
+         kOutOfTime},
     };
     for (const auto& c : cases)
         HandlerFails(c.code, c.why);

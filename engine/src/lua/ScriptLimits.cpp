@@ -97,7 +97,8 @@ void ScriptLimits::Fail(lua_State* L)
     // fails again at its next instruction and the entry ends.
     lua_sethook(L, OnHook, LUA_MASKCOUNT, 1);
     if (spent == Spent::TIME)
-        luaL_error(L, "the script worked for more than %d ms without returning", int(RUN_TIME_LIMIT_MS));
+        luaL_error(L, "the script used more than %d ms of processor time without returning (%I instructions run)",
+                   int(RUN_TIME_LIMIT_MS), lua_Integer(int64_t(instructionBudget) - instructionsLeft));
     luaL_error(L, "the script ran %d instructions without returning", instructionBudget);
     std::abort(); // luaL_error does not return
 }
@@ -118,9 +119,7 @@ void ScriptLimits::OnHook(lua_State* L, lua_Debug*)
             if (now - limits->lastLookAt < CLOCK_LOOK_INTERVAL_MS)
                 return;
             limits->lastLookAt = now;
-            const int64_t ran = int64_t(limits->instructionBudget) - limits->instructionsLeft;
-            const int64_t allowed = int64_t(RUN_TIME_LIMIT_MS) + ran / INSTRUCTIONS_PER_EXTRA_MS;
-            if (int64_t(cp_getThreadCpuMilliseconds() - limits->processorTimeAtEntry) <= allowed)
+            if (cp_getThreadCpuMilliseconds() - limits->processorTimeAtEntry <= RUN_TIME_LIMIT_MS)
                 return;
             limits->spent = Spent::TIME;
         }

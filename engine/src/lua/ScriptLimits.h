@@ -8,10 +8,9 @@
 // library functions whose work grows with the text or table they are handed charge that work
 // to the instruction budget (chargedLibraries.h). What one instruction of the machine itself
 // can do to a long text (comparing or joining two of them) is bounded only by a clock: an
-// entry that works longer than RUN_TIME_LIMIT_MS of processor time, plus a share for every
-// instruction it has already run, fails as well. The share keeps the net away from honest
-// scripts on slow builds (a sanitized one runs the whole budget in seconds), while work that
-// the count does not see meets it after about RUN_TIME_LIMIT_MS.
+// entry that has used more than RUN_TIME_LIMIT_MS of processor time fails as well, however
+// many instructions it ran before. The whole budget takes a small part of that even in a
+// sanitized build, so the net meets only work that the count does not see.
 #pragma once
 
 #include <cstddef>
@@ -28,8 +27,6 @@ public:
     // budget is a multiple of it, so a runaway script stops at the budget's very instruction.
     static constexpr int HOOK_INTERVAL = 100;
     static constexpr uint32_t RUN_TIME_LIMIT_MS = 4000;
-    // The time each instruction run adds to the net: far more than one takes in any build.
-    static constexpr int INSTRUCTIONS_PER_EXTRA_MS = 250;
     // How often, in real time, the hook reads the processor clock (a system call).
     static constexpr uint32_t CLOCK_LOOK_INTERVAL_MS = 50;
 
