@@ -158,6 +158,23 @@ TEST_F(LimitsTest, ScriptsCannotTakeMoreThanTheCap)
     EXPECT_FALSE(host().IsSuspended()) << ScriptLog();
 }
 
+TEST_F(LimitsTest, TweensCountTheirCurvesAgainstTheCap)
+{
+    // A Bezier curve's text and its points live outside the state, 4 MB a tween here:
+    // tweens a script keeps meet the cap, tweens it drops give their share back once collected.
+    const std::string curve = "local c = '0,0,0,0,0,0,' for _ = 1, 16 do c = c .. c end c = '[' .. c:sub(1, -2) .. ']' ";
+    const std::string start = "local t = Tween() t:Start(0, 1, 1, 41, false, false, 0, 0, 0, c) ";
+    Run("function churn() " + curve + "for _ = 1, 30 do " + start + "end end "
+        "function keep() declare('kept', {}) " + curve + "while true do " + start + "kept[#kept + 1] = t end end");
+    const uint32_t object = Lua_CreateObjectENV(&host());
+    Hook(object, "churn");
+    EXPECT_FALSE(host().IsSuspended()) << ScriptLog();
+    HookFails(object, "keep", "not enough memory");
+    EXPECT_LE(host().MemoryInUse(), WeapScript::MEMORY_CAP + (size_t(8) << 20));
+    host().Reset();
+    EXPECT_LT(host().MemoryInUse(), size_t(1) << 20);
+}
+
 TEST_F(LimitsTest, LibraryTablesAreReadOnlyForScripts)
 {
     const struct {

@@ -139,6 +139,30 @@ void ScriptLimits::Charge(lua_State* L, int64_t instructions)
         limits->Fail(L);
 }
 
+void ScriptLimits::Count(lua_State* L, size_t& held, size_t now)
+{
+    ScriptLimits* limits = Of(L);
+    if (!limits)
+        return;
+    limits->bytes = limits->bytes - held + now;
+    held = now;
+}
+
+void ScriptLimits::Recount(lua_State* L, size_t& held, size_t now)
+{
+    const size_t before = held;
+    Count(L, held, now);
+    ScriptLimits* limits = Of(L);
+    if (!limits || now <= before || limits->depth == 0 || limits->bytes <= limits->memoryCap)
+        return;
+    // Objects the script has dropped give their memory back only when they are collected.
+    lua_gc(L, LUA_GCCOLLECT);
+    if (limits->bytes > limits->memoryCap) {
+        lua_pushliteral(L, "not enough memory");
+        lua_error(L);
+    }
+}
+
 int limitedCall(ScriptLimits& limits, lua_State* L, int argumentCount, int resultCount)
 {
     limits.Enter(L);

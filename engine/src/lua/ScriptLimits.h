@@ -57,6 +57,14 @@ public:
     // that many instructions; a spent budget raises the budget's error. Nothing outside an entry.
     static void Charge(lua_State* L, int64_t instructions);
 
+    // Counts what an object a script owns keeps outside the state (texts and lists handed to
+    // it) with the state's own bytes: held is what was counted for it so far, now what it
+    // keeps. Growth that takes the count past the cap while a script runs, when a collection
+    // does not bring it back, ends the script with the memory error.
+    static void Recount(lua_State* L, size_t& held, size_t now);
+    // The same without the check, for an object being made or collected.
+    static void Count(lua_State* L, size_t& held, size_t now);
+
     size_t BytesInUse() const { return bytes; }
     size_t MemoryCap() const { return memoryCap; }
     int InstructionBudget() const { return instructionBudget; }
