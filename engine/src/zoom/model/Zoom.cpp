@@ -76,6 +76,7 @@ void Zoom::ReleaseEverything()
     postedEvents.clear();
     postsSincePass = 0;
     postedAlarms.clear();
+    RecountQueuedText();
     serialTable.clear();
     customAttributeBytes = 0;
     handlerTable.clear();
@@ -168,6 +169,7 @@ void Zoom::Reset()
     postedAlarms.clear();
     alarmHistoryLimit = 256;
     alarmHistory.clear();
+    RecountQueuedText();
     fixedStepAccumulator = 0;
 
     serialTable.clear();

@@ -362,6 +362,7 @@ void Zoom::ReadQueue(const std::string& name, const pt::ptree& section)
                 Print("Error: a posted alarm was skipped (%s)\n", error.c_str());
         }
     }
+    RecountQueuedText();
 }
 
 void Zoom::RestoreScriptingState(const std::string& encoded)
