@@ -30,7 +30,7 @@ protected:
 };
 
 const char* const kBudgetSpent = "the script ran 10000000 instructions without returning";
-const char* const kOutOfTime = "the script used more than 4000 ms of processor time without returning";
+const char* const kOutOfTime = "the script spent more than 4000 ms of processor time on work its instructions do not count";
 const std::string kLongText = "local s = 'x' for _ = 1, 24 do s = s .. s end ";
 const std::string kLongList = "local t = {} for i = 1, 1000000 do t[i] = i end ";
 // The bound on attribute text is met in a few hundred texts of this size. Texts of a MiB meet

@@ -8,9 +8,11 @@
 // library functions whose work grows with the text or table they are handed charge that work
 // to the instruction budget (chargedLibraries.h). What one instruction of the machine itself
 // can do to a long text (comparing or joining two of them) is bounded only by a clock: an
-// entry that has used more than RUN_TIME_LIMIT_MS of processor time fails as well, however
-// many instructions it ran before. The whole budget takes a small part of that even in a
-// sanitized build, so the net meets only work that the count does not see.
+// entry that spends more than RUN_TIME_LIMIT_MS of processor time on work its instructions do
+// not explain fails as well. Each look at the clock explains the time since the last look by
+// the instructions run meanwhile, at far more time each than any build takes, and adds only
+// what is left over: instructions run before never stretch the net, and honest scripts, even
+// in a slow sanitized build, add nothing to it.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +29,8 @@ public:
     // budget is a multiple of it, so a runaway script stops at the budget's very instruction.
     static constexpr int HOOK_INTERVAL = 100;
     static constexpr uint32_t RUN_TIME_LIMIT_MS = 4000;
+    // The instructions that explain a millisecond of processor time.
+    static constexpr int INSTRUCTIONS_PER_MS = 250;
     // How often, in real time, the hook reads the processor clock (a system call).
     static constexpr uint32_t CLOCK_LOOK_INTERVAL_MS = 50;
 
@@ -82,8 +86,10 @@ private:
     int depth = 0;
     int64_t matchStepsLeft = 0;
     int64_t instructionsLeft = 0;
-    uint32_t processorTimeAtEntry = 0;
     uint32_t lastLookAt = 0;
+    uint32_t processorTimeAtLook = 0;
+    int64_t instructionsAtLook = 0;
+    int64_t unexplainedMs = 0;
     enum class Spent { NOTHING, INSTRUCTIONS, TIME } spent = Spent::NOTHING;
 };
 
