@@ -49,7 +49,7 @@ const char* const kBuiltInCredits =
     "\n\n\n\n\n-- Legal --\n\n\n%s may use some of the following open source software:\n\n%s\n";
 
 const char* const kOpenSourceList =
-    "Lua 5.4, Boost, SDL2, Mesa (OpenGL ES), OpenAL Soft, Tremor, stb_vorbis, FreeType, libpng, zlib, utfcpp, "
+    "Lua 5.4, Boost, SDL2, Mesa (OpenGL ES), OpenAL Soft, Tremor, stb_image, FreeType, libpng, zlib, utfcpp, "
     "Lato (SIL Open Font License), DejaVu fonts";
 
 std::string translatedOr(const char* key, const char* builtIn)

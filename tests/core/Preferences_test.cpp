@@ -4,6 +4,7 @@
 #include "support/TempFolders.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -165,6 +166,44 @@ TEST_F(PreferencesTest, SaveDataStoreWithBrokenFileIsNotReset)
     EXPECT_FALSE(fileExists(path + ".bak"));
     EXPECT_EQ(readTextFile(path), "game {\n  level 3\n  \"unterminated\n}");
     EXPECT_EQ(Log().find("resetting"), std::string::npos);
+}
+
+TEST_F(PreferencesTest, APipeOrAFolderInPlaceOfASettingsFileIsSetAsideWithoutWaiting)
+{
+    // Opening a pipe for reading would wait for a writer that never comes.
+    const struct {
+        const char* kind;
+        int (*make)(const char*);
+        bool (*is)(mode_t);
+    } kinds[] = {
+        {"pipe", [](const char* p) { return ::mkfifo(p, 0600); }, [](mode_t m) { return S_ISFIFO(m); }},
+        {"folder", [](const char* p) { return ::mkdir(p, 0700); }, [](mode_t m) { return S_ISDIR(m); }},
+    };
+    auto setAside = [](const std::string& path, const struct stat& kind) {
+        struct stat info;
+        return ::lstat((path + ".bak").c_str(), &info) == 0 && (info.st_mode & S_IFMT) == (kind.st_mode & S_IFMT);
+    };
+    for (const auto& k : kinds) {
+        ASSERT_EQ(k.make(EngineFile().c_str()), 0);
+        struct stat made;
+        ASSERT_EQ(::lstat(EngineFile().c_str(), &made), 0);
+        ASSERT_TRUE(k.is(made.st_mode));
+        auto engine = OpenEngine();
+        EXPECT_EQ(engine->GetInt("engine.wave"), 1) << k.kind;
+        EXPECT_TRUE(setAside(EngineFile(), made)) << k.kind;
+
+        for (const auto& [name, format] : {std::pair{"save.dat", int(Preferences::FORMAT_INFO)},
+                                           std::pair{"weapscript.cfg", int(Preferences::FORMAT_XML)}}) {
+            const std::string path = folders.Save(std::string(k.kind) + "-" + name);
+            ASSERT_EQ(k.make(path.c_str()), 0);
+            auto store = DataStore(path, format);
+            EXPECT_FALSE(store->Load()) << k.kind << " " << name;
+            store->SetAsideUnreadableFile();
+            EXPECT_TRUE(setAside(path, made)) << k.kind << " " << name;
+        }
+        ::rename(EngineFile().c_str(), (EngineFile() + "." + k.kind).c_str());
+        ::rename((EngineFile() + ".bak").c_str(), (EngineFile() + ".bak." + k.kind).c_str());
+    }
 }
 
 TEST_F(PreferencesTest, DeeplyNestedFilesAreRefusedBeforeParsing)

@@ -17,8 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -202,6 +205,20 @@ TEST_F(HelpBrowserTest, LargePagesAndBrokenContentsAreRefused)
     browser.LoadContents(folders.Data("help/contents.xml"));
     browser.OpenPageByName("A");
     EXPECT_EQ(browser.pageName, "Start") << "nothing opens from a broken table";
+}
+
+TEST_F(HelpBrowserTest, APageOrATableThatIsAPipeIsRefusedWithoutWaiting)
+{
+    // Opened plainly, a pipe would wait for a writer that never comes.
+    browser.OpenPageByName("Twice");
+    std::remove(folders.Data("help/inner.txt").c_str());
+    ASSERT_EQ(::mkfifo(folders.Data("help/inner.txt").c_str(), 0600), 0);
+    browser.OpenPageByName("Inner");
+    EXPECT_EQ(browser.page, "page second");
+    EXPECT_EQ(browser.pageName, "Inner");
+    ASSERT_EQ(::mkfifo(folders.Data("help/pipe.xml").c_str(), 0600), 0);
+    browser.LoadContents(folders.Data("help/pipe.xml"));
+    EXPECT_TRUE(browser.Contents().empty());
 }
 
 TEST_F(HelpBrowserTest, TheMatchIndexWrapsBothWays)

@@ -245,6 +245,49 @@ TEST(ImageFiles, BrokenBmpAndTgaFilesAreRefused)
     }
 }
 
+TEST(ImageFiles, PicturesPastTheLargestSizeAreRefusedBeforeTheyAreDecoded)
+{
+    // Whole, valid files one pixel wider than any picture may be: a run-length Targa and a
+    // 1-bit BMP, both far smaller than what they would make.
+    const auto le = [](std::vector<uint8_t>& out, uint32_t n, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(uint8_t(n >> (8 * i)));
+    };
+    std::vector<uint8_t> tga = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    le(tga, 16385, 2);
+    le(tga, 1, 2);
+    tga.insert(tga.end(), {16, 0});
+    for (int i = 0; i < 128; ++i)
+        tga.insert(tga.end(), {0xff, 0x1f, 0x00});
+    tga.insert(tga.end(), {0x80, 0x1f, 0x00});
+
+    const uint32_t row = ((16385 + 7) / 8 + 3) & ~3u;
+    std::vector<uint8_t> bmp = {'B', 'M'};
+    le(bmp, 62 + row, 4);
+    le(bmp, 0, 4);
+    le(bmp, 62, 4);
+    le(bmp, 40, 4);
+    le(bmp, 16385, 4);
+    le(bmp, 1, 4);
+    le(bmp, 1, 2);
+    le(bmp, 1, 2);
+    bmp.resize(bmp.size() + 24);
+    le(bmp, 0, 4);
+    le(bmp, 0xffffff, 4);
+    bmp.resize(bmp.size() + row, 0x55);
+
+    for (bool isBmp : {false, true}) {
+        Image image;
+        testing::internal::CaptureStderr();
+        const bool ok = isBmp ? decodeBMP(bmp.data(), bmp.size(), "wide.bmp", image, nullptr)
+                              : decodeTGA(tga.data(), tga.size(), "wide.tga", image);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(ok) << isBmp;
+        EXPECT_EQ(image.pixels, nullptr) << isBmp;
+        EXPECT_NE(log.find(": the picture is larger than any picture may be"), std::string::npos) << log;
+    }
+}
+
 TEST(ImageFiles, PalettesReadNoMoreThanLiesBeforeThePixels)
 {
     const std::vector<uint8_t> bmp = readBytes(imageFixture("bits4.bmp"));

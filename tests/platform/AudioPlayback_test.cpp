@@ -4,11 +4,9 @@
 
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioPlayback.h"
+#include "platform/audio/VorbisDecoder.h"
 #include "support/RecordingSfxEngine.h"
 #include "support/TempFolders.h"
-
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
 
 #include <gtest/gtest.h>
 
@@ -18,11 +16,16 @@ namespace {
 const std::vector<float>& musicFrames()
 {
     static const std::vector<float> frames = [] {
-        int error = 0;
-        stb_vorbis* v = stb_vorbis_open_filename(soundFixture("music_loop.ogg").c_str(), &error, nullptr);
-        std::vector<float> out(size_t(stb_vorbis_stream_length_in_samples(v)) * 2);
-        stb_vorbis_get_samples_float_interleaved(v, 2, out.data(), int(out.size()));
-        stb_vorbis_close(v);
+        const std::vector<uint8_t> bytes = readBytes(soundFixture("music_loop.ogg"));
+        const std::vector<char> file(bytes.begin(), bytes.end());
+        VorbisDecoder v;
+        std::string why;
+        EXPECT_TRUE(v.Open(file, &why)) << why;
+        std::vector<int16_t> decoded(size_t(v.Frames()) * 2);
+        EXPECT_EQ(v.Read(decoded.data(), int(v.Frames())), int(v.Frames()));
+        std::vector<float> out(decoded.size());
+        for (size_t i = 0; i < decoded.size(); ++i)
+            out[i] = float(decoded[i]) / 32768.0f;
         return out;
     }();
     return frames;

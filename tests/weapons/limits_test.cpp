@@ -105,7 +105,7 @@ TEST_F(LimitsTest, WorkInsideLibraryFunctionsIsBounded)
         {longList + "while true do local joined = table.concat(t, ',', 1, 1) .. table.concat(t) end", kBudgetSpent},
         // Comparing two equal long texts is the machine's own work: the clock stops it.
         {longText + "local copy = s:lower() while true do local same = s == copy end",
-         "the script worked for more than 4000 ms without returning"},
+         "the script spent more than 4000 ms of processor time on work its instructions do not count"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
@@ -156,6 +156,30 @@ TEST_F(LimitsTest, ScriptsCannotTakeMoreThanTheCap)
     Run("function small() declare('list', {}) for i = 1, 1000 do list[i] = {} end end");
     Hook(Lua_CreateObjectENV(&host()), "small");
     EXPECT_FALSE(host().IsSuspended()) << ScriptLog();
+}
+
+TEST_F(LimitsTest, TweensCountTheirCurvesAgainstTheCap)
+{
+    // A Bezier curve's text and its points live outside the state, 2 MB a tween here (six
+    // numbers spread over the text). Ten tweens a call, as a pack would make them step by
+    // step: tweens a script keeps meet the cap in a later call, tweens it drops give their
+    // share back once collected.
+    const std::string curve = "local c = ' ' for _ = 1, 21 do c = c .. c end c = '[0,0,1,1,1,1' .. c .. ']' ";
+    const std::string start = "local t = Tween() t:Start(0, 1, 1, 41, false, false, 0, 0, 0, c) ";
+    Run("function churn() " + curve + "for _ = 1, 10 do " + start + "end end "
+        "function keep() local kept = getglobal('kept') or {} setglobal('kept', kept) " + curve + "for _ = 1, 10 do " + start +
+        "kept[#kept + 1] = t end end");
+    const uint32_t object = Lua_CreateObjectENV(&host());
+    for (int call = 0; call < 5; ++call)
+        Hook(object, "churn");
+    EXPECT_FALSE(host().IsSuspended()) << ScriptLog();
+    for (int call = 0; call < 10 && !host().IsSuspended(); ++call)
+        Hook(object, "keep");
+    EXPECT_TRUE(host().IsSuspended());
+    EXPECT_NE(ScriptLog().find("not enough memory"), std::string::npos) << ScriptLog();
+    EXPECT_LE(host().MemoryInUse(), WeapScript::MEMORY_CAP + (size_t(8) << 20));
+    host().Reset();
+    EXPECT_LT(host().MemoryInUse(), size_t(1) << 20);
 }
 
 TEST_F(LimitsTest, LibraryTablesAreReadOnlyForScripts)

@@ -222,11 +222,27 @@ TEST_F(ImageTest, ThePicturesOfTheDocumentsShareOneAllowanceOfPixels)
         writeTextFile(folders.Data(name), bytes);
     };
     writeHeader("zoom/huge.png", 16384, 8192);
+    // Every kind the loader reads counts, not PNG alone: a 1-bit BMP and a run-length Targa
+    // are far smaller than the pictures they make.
+    const auto le = [](uint32_t n, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i)
+            out += char((n >> (8 * i)) & 0xFF);
+        return out;
+    };
+    writeTextFile(folders.Data("zoom/huge.bmp"), "BM" + le(62, 4) + le(0, 4) + le(62, 4) + le(40, 4) + le(16384, 4) +
+                                                     le(16000, 4) + le(1, 2) + le(1, 2) + std::string(24, '\0'));
+    writeTextFile(folders.Data("zoom/huge.tga"),
+                  std::string("\0\0\x0a", 3) + std::string(9, '\0') + le(65535, 2) + le(13000, 2) + "\x10" + '\0');
     WritePicture("zoom/pic.png", 4, 4);
-    NewLog();
-    EXPECT_EQ(Load("source=\"huge.png\"").renderer.GetImage(), nullptr);
-    const std::string log = NewLog();
-    EXPECT_NE(log.find("huge.png\" would take the documents' pictures past 67108864 pixels"), std::string::npos) << log;
+    for (const char* name : {"huge.png", "huge.bmp", "huge.tga"}) {
+        NewLog();
+        EXPECT_EQ(Load("source=\"" + std::string(name) + "\"").renderer.GetImage(), nullptr) << name;
+        const std::string log = NewLog();
+        EXPECT_NE(log.find(std::string(name) + "\" would take the documents' pictures past 67108864 pixels"),
+                  std::string::npos)
+            << log;
+    }
     EXPECT_NE(Load("source=\"pic.png\"").renderer.GetImage(), nullptr) << "a picture that fits still loads";
 }
 

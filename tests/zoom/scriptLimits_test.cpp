@@ -30,7 +30,7 @@ protected:
 };
 
 const char* const kBudgetSpent = "the script ran 10000000 instructions without returning";
-const char* const kOutOfTime = "the script worked for more than 4000 ms without returning";
+const char* const kOutOfTime = "the script spent more than 4000 ms of processor time on work its instructions do not count";
 const std::string kLongText = "local s = 'x' for _ = 1, 24 do s = s .. s end ";
 const std::string kLongList = "local t = {} for i = 1, 1000000 do t[i] = i end ";
 // The bound on attribute text is met in a few hundred texts of this size. Texts of a MiB meet
@@ -57,6 +57,9 @@ TEST_F(ScriptLimitsTest, RunawayHandlersStopWithinTheirBudget)
         {kLongText + "while true do local u = s:upper() end", kBudgetSpent},
         {kLongList + "while true do table.insert(t, 1, 0) table.remove(t, 1) end", kBudgetSpent},
         {kLongText + "local copy = s:lower() while true do local same = s == copy end", kOutOfTime},
+        // The instructions run before do not stretch the net.
+        {"for _ = 1, 6000000 do end " + kLongText + "local copy = s:lower() while true do local same = s == copy end",
+         kOutOfTime},
     };
     for (const auto& c : cases)
         HandlerFails(c.code, c.why);
@@ -79,6 +82,22 @@ TEST_F(ScriptLimitsTest, WhatScriptsMakeOutsideTheirStateIsBounded)
          "SetAttribute (a512): the attribute text of the interface would pass 33554432 bytes"},
         {kText64KiB + "local i = 0 while true do i = i + 1 zoom:CreateObject('OBJECT', nil, nil, {note = s}) end",
          "CreateObject: the attribute text of the interface would pass 33554432 bytes"},
+        // The texts of declared attributes count as well: data, ids, a widget's text.
+        {kText64KiB + "while true do zoom:CreateObject('OBJECT').data = s end",
+         "SetAttribute (data): the attribute text of the interface would pass 33554432 bytes"},
+        {kText64KiB + "local i = 0 while true do i = i + 1 zoom:CreateObject('OBJECT').id = s .. i end",
+         "SetAttribute (id): the attribute text of the interface would pass 33554432 bytes"},
+        {kText64KiB + "local i = 0 while true do i = i + 1 zoom:CreateObject('OBJECT', s .. i) end",
+         "CreateObject: the attribute text of the interface would pass 33554432 bytes"},
+        {kText64KiB + "while true do zoom:CreateObject('TEXT').text = s end",
+         "SetAttribute (text): the attribute text of the interface would pass 33554432 bytes"},
+        // Waiting events and alarms, and the alarm history, keep their texts.
+        {kText64KiB + "while true do zoom:PostEvent('OnNothing', 'UNICAST', 0, 1000, {{'note', 'TEXT', s}}) end",
+         "PostEvent: the texts of the waiting events and alarms would pass 8388608 bytes"},
+        {kText64KiB + "while true do zoom:PostAlarm(s, 1000) end",
+         "PostAlarm: the texts of the waiting events and alarms would pass 8388608 bytes"},
+        {kText64KiB + "while true do zoom:SendAlarm(s) end",
+         "SendAlarm: the texts of the waiting events and alarms would pass 8388608 bytes"},
     };
     for (const auto& c : cases) {
         HandlerFails(c.code, c.why);
@@ -96,6 +115,17 @@ TEST_F(ScriptLimitsTest, WhatScriptsMakeOutsideTheirStateIsBounded)
         << Log();
     EXPECT_EQ(Seen(), "65539");
     EXPECT_LT(zoom->CustomAttributeBytes(), size_t(2) << 16);
+
+    // What one run keeps counts in the next: the bound holds across calls, and objects that
+    // end give their share back.
+    const std::string keep = kText64KiB + "for _ = 1, 300 do zoom:CreateObject('OBJECT', nil, 'keeper').data = s end";
+    EXPECT_EQ(Run(keep), ZOOM_RUN_OK) << Log();
+    NewLog();
+    EXPECT_NE(Run(keep), ZOOM_RUN_OK);
+    EXPECT_NE(NewLog().find("SetAttribute (data): the attribute text of the interface would pass"), std::string::npos);
+    EXPECT_LE(zoom->CustomAttributeBytes(), Zoom::CUSTOM_ATTRIBUTE_TEXT_LIMIT);
+    zoom->Reset();
+    EXPECT_EQ(zoom->CustomAttributeBytes(), 0u);
 }
 
 TEST_F(ScriptLimitsTest, AHandlerThatPostsItselfTwiceCannotFanOutWithoutBound)

@@ -26,6 +26,7 @@
 #include "platform/display/cp_display.h"
 #include "platform/input/cp_input.h"
 #include "platform/cp_log.h"
+#include "platform/files/cp_file.h"
 #include "platform/files/cp_path.h"
 #include "platform/display/cp_screen.h"
 #include "platform/audio/cp_sound.h"
@@ -487,9 +488,7 @@ bool openCommonPreferences(const char* name, int colorDepth)
     g_engineStore.SetFilename(path.c_str());
     g_common.config.colorDepth = colorDepth;
     // A first run has no settings file yet: said plainly before the store's own line.
-    if (FILE* file = std::fopen(path.c_str(), "rb"))
-        std::fclose(file);
-    else
+    if (!cp_pathExists(path.c_str()))
         cp_log("Settings: %s is not there yet (a first run, or it was deleted): the defaults are used\n", name);
     return g_engineStore.Load();
 }

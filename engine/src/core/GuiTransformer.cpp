@@ -5,6 +5,7 @@
 #include "core/formats/treeNesting.h"
 #include "core/formats/xmlEntries.h"
 #include "platform/cp_log.h"
+#include "platform/files/cp_file.h"
 #include "platform/files/cp_path.h"
 
 #include <boost/property_tree/ptree.hpp>
@@ -96,10 +97,8 @@ std::string GuiTransformer::TransformFilename(const char* fileName) const
     const std::string folder = getFileDirectory(fileName);
     const std::string candidate = folder + (folder.empty() ? "" : "\\") + getFileStem(fileName) + "-" +
                                   m_ids[size_t(m_currentMode)] + getFileExtension(fileName);
-    if (FILE* file = std::fopen(cp_path(candidate.c_str()).c_str(), "rb")) {
-        std::fclose(file);
+    if (cp_isRegularFile(cp_path(candidate.c_str()).c_str()))
         return candidate;
-    }
     return fileName;
 }
 

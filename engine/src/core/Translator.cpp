@@ -4,6 +4,7 @@
 #include "core/formats/treeNesting.h"
 #include "core/formats/xmlEntries.h"
 #include "platform/cp_log.h"
+#include "platform/files/cp_file.h"
 #include "platform/files/cp_path.h"
 
 #include <boost/property_tree/ptree.hpp>
@@ -12,9 +13,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <sstream>
+#include <vector>
 
 namespace pt = boost::property_tree;
 
@@ -116,12 +117,12 @@ bool Translator::Load(const char* fileName, const char* filter)
     const std::set<std::string> ids = splitIdFilter(filter);
     m_baseDirectory = getFileDirectory(fileName);
 
-    std::ifstream in(cp_path(fileName));
-    if (!in) {
+    std::vector<char> bytes;
+    if (!cp_readFile(cp_path(fileName).c_str(), bytes)) {
         cp_log("Translator: cannot read %s\n", fileName);
         return false;
     }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string text(bytes.begin(), bytes.end());
     if (nestsTooDeeply(text.data(), text.size(), TreeSyntax::XML)) {
         cp_log("Translator: %s is not a translator file: nested too deeply\n", fileName);
         Clear();
@@ -199,11 +200,12 @@ bool Translator::LoadTable(int index, bool markChanged)
     m_table.clear();
 
     const std::string tablePath = cp_path((base + m_dataDirectory + "\\" + m_lookUpTableFilenames[size_t(index)]).c_str());
-    std::ifstream in(tablePath, std::ios::binary);
-    if (!in) {
+    std::vector<char> bytes;
+    if (!cp_readFile(tablePath.c_str(), bytes)) {
         m_languageChangedFlag = markChanged;
         return true;
     }
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
     std::string line;
     std::vector<std::string> fields;
     for (int number = 1; std::getline(in, line); ++number) {
@@ -277,10 +279,8 @@ std::string Translator::GetLocalizedFilename(const char* fileName) const
         return fileName;
     const std::string candidate = m_languageDirectory + getFileStem(fileName) + "-" +
                                   m_ids[size_t(m_currentLanguage)] + getFileExtension(fileName);
-    if (FILE* file = std::fopen(candidate.c_str(), "rb")) {
-        std::fclose(file);
+    if (cp_isRegularFile(candidate.c_str()))
         return candidate;
-    }
     return fileName;
 }
 

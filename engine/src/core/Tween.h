@@ -5,6 +5,8 @@
 
 #include "core/containers/DynArray.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -62,6 +64,8 @@ public:
     bool Deserialize(double* target, const std::string& text);
 
     const DynArray16& GetVertexList() const { return m_vertexList; }
+    // The bytes the tween keeps besides itself: the curve's text and its points.
+    size_t HeldBytes() const { return m_bezierCurveString.capacity() + size_t(std::max(m_vertexList.byteSize, 0)); }
 
     bool m_activeFlag = false;
     bool m_pausedFlag = false;

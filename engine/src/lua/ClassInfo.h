@@ -45,6 +45,12 @@ public:
     size_t Align() const { return align; }
     void Destroy(void* object) const { destroy(object); }
 
+    // What an object of the class keeps outside the state (texts and lists it copies), for the
+    // objects a script owns: counted against the state's memory cap (ScriptLimits::Recount).
+    void SetHeldBytes(size_t (*measure)(const void*)) { heldBytes = measure; }
+    bool CountsHeldBytes() const { return heldBytes != nullptr; }
+    size_t HeldBytes(const void* object) const { return heldBytes ? heldBytes(object) : 0; }
+
     // Scripts may keep fields of their own on the objects of the class.
     bool HasScriptFields() const { return scriptFields; }
     void EnableScriptFields() { scriptFields = true; }
@@ -68,6 +74,7 @@ private:
     size_t size = 0;
     size_t align = 1;
     void (*destroy)(void*) = nullptr;
+    size_t (*heldBytes)(const void*) = nullptr;
     bool scriptFields = false;
     int metatable = 0;
     std::vector<std::unique_ptr<Property>> properties;

@@ -50,6 +50,17 @@ public:
         return *this;
     }
 
+    // The objects keep memory outside the state (a text or a list handed to them), which
+    // Measure gives: for the objects a script owns, it counts against the state's memory cap
+    // after every method and property set, so a script cannot hold more than the cap through
+    // them. Memory an object only borrows (the engine's own objects) is the engine's to bound.
+    template <size_t (T::*Measure)() const>
+    Class& countsHeldBytes()
+    {
+        cls.SetHeldBytes([](const void* p) { return (static_cast<const T*>(p)->*Measure)(); });
+        return *this;
+    }
+
     // Scripts may keep fields of their own on the objects (obj.onClick = f); the fields live
     // as long as the C++ object, whatever becomes of its userdata. Subclasses have them too.
     Class& scriptFields()

@@ -1,5 +1,6 @@
 #include "LuaFunction.h"
 
+#include "LuaObject.h"
 #include "guardedCall.h"
 
 #include <lauxlib.h>
@@ -49,7 +50,11 @@ int dispatch(lua_State* L)
         }
     if (!chosen)
         return noMatch(L, *set);
-    return guardedCall(L, [&] { return chosen->Call(L, set->first); });
+    const int results = guardedCall(L, [&] { return chosen->Call(L, set->first); });
+    // A method may have handed its object a text or a list to keep.
+    if (set->owner && set->first == 1)
+        recountHeldBytes(L, 1);
+    return results;
 }
 
 FunctionSet* existingSet(lua_State* L, int table, const char* name)

@@ -4,6 +4,7 @@
 
 #include "Property.h"
 #include "ScriptHandle.h"
+#include "ScriptLimits.h"
 #include "StateBindings.h"
 #include "guardedCall.h"
 
@@ -38,7 +39,7 @@ void setClass(Box* box, const ClassInfo& cls)
 Box* newBox(lua_State* L, const ClassInfo& cls, size_t extra, int userValues)
 {
     auto* box = static_cast<Box*>(lua_newuserdatauv(L, sizeof(Box) + extra, userValues));
-    *box = Box{nullptr, 0, nullptr, 0, 0, 0, false};
+    *box = Box{nullptr, 0, nullptr, 0, 0, 0, false, 0};
     setClass(box, cls);
     lua_rawgeti(L, LUA_REGISTRYINDEX, cls.Metatable());
     lua_setmetatable(L, -2);
@@ -128,6 +129,7 @@ int objectNewIndex(lua_State* L)
         if (!set)
             return luaL_error(L, "No matching overload found, candidates:\n%s:%s(%s, %s)", property.Owner().Name(),
                               property.Name(), property.Owner().Name(), property.ValueName(L));
+        recountHeldBytes(L, 1);
         return 0;
     }
     const auto& cls = *static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
@@ -148,6 +150,7 @@ int objectGc(lua_State* L)
     auto* box = static_cast<Box*>(lua_touserdata(L, 1));
     if (box && box->owned) {
         box->owned = false;
+        ScriptLimits::Count(L, box->held, 0);
         box->cls->Destroy(box->object);
     }
     return 0;
@@ -216,7 +219,16 @@ void* pushValueStorage(lua_State* L, const ClassInfo& cls)
 
 void markOwned(lua_State* L, int index)
 {
-    static_cast<Box*>(lua_touserdata(L, index))->owned = true;
+    auto* box = static_cast<Box*>(lua_touserdata(L, index));
+    box->owned = true;
+    ScriptLimits::Count(L, box->held, box->cls->HeldBytes(box->object));
+}
+
+void recountHeldBytes(lua_State* L, int index)
+{
+    Box* box = toBox(L, index);
+    if (box && box->owned && box->cls->CountsHeldBytes())
+        ScriptLimits::Recount(L, box->held, box->cls->HeldBytes(box->object));
 }
 
 void pushHandled(lua_State* L, const ClassInfo& cls, const void* object, const ScriptHandle& handle)

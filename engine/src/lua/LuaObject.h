@@ -27,10 +27,14 @@ struct Box {
     uint32_t slot;
     uint32_t generation; // non-zero: the object lives in C++ behind the ScriptHandle (slot, generation)
     bool owned;          // the value lives in this userdata and is destroyed with it
+    size_t held;         // an owned value's bytes outside the state, as last counted
 };
 
 // The box at index when it is one of ours, else null.
 Box* toBox(lua_State* L, int index);
+// Counts again what the owned object at index keeps outside the state, after a method or a
+// property may have changed it; past the cap the running script fails with the memory error.
+void recountHeldBytes(lua_State* L, int index);
 // The object a box stands for, as its class; null when it has died.
 void* resolve(const Box* box);
 // Whether the value at index is an object of the C++ type (or of a subclass).

@@ -10,6 +10,7 @@
 #include <lua.h>
 #include <lualib.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace kvlua {
@@ -78,8 +79,10 @@ void ScriptLimits::Enter(lua_State* L)
     if (depth++ == 0) {
         matchStepsLeft = matchStepBudget;
         instructionsLeft = instructionBudget;
-        processorTimeAtEntry = cp_getThreadCpuMilliseconds();
         lastLookAt = cp_getRealMilliseconds();
+        processorTimeAtLook = cp_getThreadCpuMilliseconds();
+        instructionsAtLook = 0;
+        unexplainedMs = 0;
         spent = Spent::NOTHING;
         lua_sethook(L, OnHook, LUA_MASKCOUNT, HOOK_INTERVAL);
     }
@@ -97,7 +100,10 @@ void ScriptLimits::Fail(lua_State* L)
     // fails again at its next instruction and the entry ends.
     lua_sethook(L, OnHook, LUA_MASKCOUNT, 1);
     if (spent == Spent::TIME)
-        luaL_error(L, "the script worked for more than %d ms without returning", int(RUN_TIME_LIMIT_MS));
+        luaL_error(L,
+                   "the script spent more than %d ms of processor time on work its instructions do not count, "
+                   "without returning (%I instructions run)",
+                   int(RUN_TIME_LIMIT_MS), lua_Integer(int64_t(instructionBudget) - instructionsLeft));
     luaL_error(L, "the script ran %d instructions without returning", instructionBudget);
     std::abort(); // luaL_error does not return
 }
@@ -118,9 +124,14 @@ void ScriptLimits::OnHook(lua_State* L, lua_Debug*)
             if (now - limits->lastLookAt < CLOCK_LOOK_INTERVAL_MS)
                 return;
             limits->lastLookAt = now;
+            const uint32_t processorTime = cp_getThreadCpuMilliseconds();
             const int64_t ran = int64_t(limits->instructionBudget) - limits->instructionsLeft;
-            const int64_t allowed = int64_t(RUN_TIME_LIMIT_MS) + ran / INSTRUCTIONS_PER_EXTRA_MS;
-            if (int64_t(cp_getThreadCpuMilliseconds() - limits->processorTimeAtEntry) <= allowed)
+            const int64_t used = int64_t(processorTime - limits->processorTimeAtLook);
+            const int64_t explained = (ran - limits->instructionsAtLook) / INSTRUCTIONS_PER_MS;
+            limits->unexplainedMs += std::max<int64_t>(used - explained, 0);
+            limits->processorTimeAtLook = processorTime;
+            limits->instructionsAtLook = ran;
+            if (limits->unexplainedMs <= int64_t(RUN_TIME_LIMIT_MS))
                 return;
             limits->spent = Spent::TIME;
         }
@@ -138,6 +149,30 @@ void ScriptLimits::Charge(lua_State* L, int64_t instructions)
         limits->spent = Spent::INSTRUCTIONS;
     if (limits->spent != Spent::NOTHING)
         limits->Fail(L);
+}
+
+void ScriptLimits::Count(lua_State* L, size_t& held, size_t now)
+{
+    ScriptLimits* limits = Of(L);
+    if (!limits)
+        return;
+    limits->bytes = limits->bytes - held + now;
+    held = now;
+}
+
+void ScriptLimits::Recount(lua_State* L, size_t& held, size_t now)
+{
+    const size_t before = held;
+    Count(L, held, now);
+    ScriptLimits* limits = Of(L);
+    if (!limits || now <= before || limits->depth == 0 || limits->bytes <= limits->memoryCap)
+        return;
+    // Objects the script has dropped give their memory back only when they are collected.
+    lua_gc(L, LUA_GCCOLLECT);
+    if (limits->bytes > limits->memoryCap) {
+        lua_pushliteral(L, "not enough memory");
+        lua_error(L);
+    }
 }
 
 int limitedCall(ScriptLimits& limits, lua_State* L, int argumentCount, int resultCount)

@@ -8,10 +8,11 @@
 // library functions whose work grows with the text or table they are handed charge that work
 // to the instruction budget (chargedLibraries.h). What one instruction of the machine itself
 // can do to a long text (comparing or joining two of them) is bounded only by a clock: an
-// entry that works longer than RUN_TIME_LIMIT_MS of processor time, plus a share for every
-// instruction it has already run, fails as well. The share keeps the net away from honest
-// scripts on slow builds (a sanitized one runs the whole budget in seconds), while work that
-// the count does not see meets it after about RUN_TIME_LIMIT_MS.
+// entry that spends more than RUN_TIME_LIMIT_MS of processor time on work its instructions do
+// not explain fails as well. Each look at the clock explains the time since the last look by
+// the instructions run meanwhile, at far more time each than any build takes, and adds only
+// what is left over: instructions run before never stretch the net, and honest scripts, even
+// in a slow sanitized build, add nothing to it.
 #pragma once
 
 #include <cstddef>
@@ -28,8 +29,8 @@ public:
     // budget is a multiple of it, so a runaway script stops at the budget's very instruction.
     static constexpr int HOOK_INTERVAL = 100;
     static constexpr uint32_t RUN_TIME_LIMIT_MS = 4000;
-    // The time each instruction run adds to the net: far more than one takes in any build.
-    static constexpr int INSTRUCTIONS_PER_EXTRA_MS = 250;
+    // The instructions that explain a millisecond of processor time.
+    static constexpr int INSTRUCTIONS_PER_MS = 250;
     // How often, in real time, the hook reads the processor clock (a system call).
     static constexpr uint32_t CLOCK_LOOK_INTERVAL_MS = 50;
 
@@ -60,6 +61,14 @@ public:
     // that many instructions; a spent budget raises the budget's error. Nothing outside an entry.
     static void Charge(lua_State* L, int64_t instructions);
 
+    // Counts what an object a script owns keeps outside the state (texts and lists handed to
+    // it) with the state's own bytes: held is what was counted for it so far, now what it
+    // keeps. Growth that takes the count past the cap while a script runs, when a collection
+    // does not bring it back, ends the script with the memory error.
+    static void Recount(lua_State* L, size_t& held, size_t now);
+    // The same without the check, for an object being made or collected.
+    static void Count(lua_State* L, size_t& held, size_t now);
+
     size_t BytesInUse() const { return bytes; }
     size_t MemoryCap() const { return memoryCap; }
     int InstructionBudget() const { return instructionBudget; }
@@ -77,8 +86,10 @@ private:
     int depth = 0;
     int64_t matchStepsLeft = 0;
     int64_t instructionsLeft = 0;
-    uint32_t processorTimeAtEntry = 0;
     uint32_t lastLookAt = 0;
+    uint32_t processorTimeAtLook = 0;
+    int64_t instructionsAtLook = 0;
+    int64_t unexplainedMs = 0;
     enum class Spent { NOTHING, INSTRUCTIONS, TIME } spent = Spent::NOTHING;
 };
 

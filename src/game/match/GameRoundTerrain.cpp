@@ -61,11 +61,7 @@ std::string roundFile(const char* kind, const std::string& id, int32_t round)
 
 bool fileExists(const std::string& path)
 {
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        std::fclose(file);
-        return true;
-    }
-    return false;
+    return cp_isRegularFile(path.c_str());
 }
 
 } // namespace

@@ -30,7 +30,7 @@ const char* weaponName(int32_t weaponNumber)
 // A file that is not one this game wrote goes before the store reads it.
 void dropOversizedFile(const std::string& path)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = cp_openRegularFile(path.c_str(), SIZE_MAX);
     if (!file)
         return;
     const int64_t size = cp_getFileSize(file);

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -100,10 +101,11 @@ void setMatchSetting(int index, int32_t value)
 void loadLocalSettings(const char* path)
 {
     cp_assertGameThread("loadLocalSettings");
-    std::ifstream in(filePath(path), std::ios::binary);
-    if (!in)
+    // A settings file that is a pipe is passed over without waiting for a writer.
+    std::vector<char> bytes;
+    if (!cp_readFile(filePath(path).c_str(), bytes))
         return;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text(bytes.begin(), bytes.end());
     const char* end = text.data() + text.size();
 
     XmlTag tag;

@@ -7,12 +7,14 @@
 #include "core/formats/Preferences.h"
 #include "core/formats/treeNesting.h"
 #include "platform/cp_log.h"
+#include "platform/files/cp_file.h"
 
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
-#include <fstream>
+#include <cerrno>
 #include <mutex>
 #include <sstream>
+#include <vector>
 
 namespace pt = boost::property_tree;
 
@@ -51,14 +53,13 @@ bool parseBulletinBadge(const std::string& text, BulletinBadge& badge)
 void readBulletinBadgeFile(const std::string& path, std::string* text, std::string* color, int* id)
 {
     std::lock_guard<std::mutex> guard(bulletinLock());
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Read only as a regular file: a pipe in the downloaded folder would wait for a writer.
+    std::vector<char> bytes;
+    const bool read = cp_readFile(path.c_str(), bytes, kBadgeMaxBytes);
+    if (!read && errno == ENOENT)
         return;
-    std::string content(kBadgeMaxBytes + 1, '\0');
-    in.read(content.data(), std::streamsize(content.size()));
-    content.resize(size_t(in.gcount()));
     BulletinBadge badge;
-    if (content.size() > kBadgeMaxBytes || !parseBulletinBadge(content, badge)) {
+    if (!read || !parseBulletinBadge(std::string(bytes.begin(), bytes.end()), badge)) {
         cp_log("Bulletin: %s is no badge file\n", path.c_str());
         return;
     }

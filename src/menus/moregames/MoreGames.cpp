@@ -13,6 +13,7 @@
 #include "core/formats/Preferences.h"
 #include "core/pathnames.h"
 #include "platform/cp_log.h"
+#include "platform/files/cp_file.h"
 #include "platform/input/cp_input.h"
 #include "platform/net/cp_web.h"
 #include "scene/SceneManager.h"
@@ -96,8 +97,7 @@ bool MoreGames::BuildGameList(const std::string& path)
 
     const std::string folder = getFileDirectory(path.c_str());
     const std::string table = folder + "/languages.tr";
-    if (std::FILE* file = std::fopen(table.c_str(), "rb")) {
-        std::fclose(file);
+    if (cp_isRegularFile(table.c_str())) {
         loadCommonTranslator(table.c_str(), false);
         translatorReplaced = true;
     }

@@ -8,16 +8,18 @@
 #include "core/formats/treeNesting.h"
 #include "core/pathnames.h"
 #include "platform/cp_log.h"
+#include "platform/files/cp_file.h"
 #include "platform/files/cp_path.h"
 
 #include <algorithm>
 #include <boost/format.hpp>
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
-#include <fstream>
+#include <cerrno>
 #include <mutex>
 #include <sstream>
 #include <strings.h>
+#include <vector>
 
 namespace pt = boost::property_tree;
 
@@ -30,16 +32,14 @@ bool equalsNoCase(const std::string& a, const char* b)
 
 bool readBounded(const std::string& path, std::string& text)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    text.assign(kCatalogMaxBytes + 1, '\0');
-    in.read(text.data(), std::streamsize(text.size()));
-    text.resize(size_t(in.gcount()));
-    if (text.size() > kCatalogMaxBytes) {
-        cp_log("MoreGames: %s is longer than a catalogue may be\n", path.c_str());
+    // Read only as a regular file: a pipe in a downloaded folder would wait for a writer.
+    std::vector<char> bytes;
+    if (!cp_readFile(path.c_str(), bytes, kCatalogMaxBytes)) {
+        if (errno == EFBIG)
+            cp_log("MoreGames: %s is longer than a catalogue may be\n", path.c_str());
         return false;
     }
+    text.assign(bytes.begin(), bytes.end());
     return true;
 }
 

@@ -244,10 +244,8 @@ void findWeaponPackFiles(const char* folder, int depth, std::vector<std::string>
             if (depth > 0 && std::strcmp(entry->name, ".") != 0 && std::strcmp(entry->name, "..") != 0)
                 findWeaponPackFiles(path.c_str(), depth - 1, names, maximum);
         } else if (isPackFileName(entry->name)) {
-            if (FILE* file = std::fopen(cp_path(path.c_str()).c_str(), "rb")) {
-                std::fclose(file);
+            if (cp_isRegularFile(cp_path(path.c_str()).c_str()))
                 names.push_back(entry->name);
-            }
         }
     }
     cp_closedir(dir);

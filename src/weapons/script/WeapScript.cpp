@@ -13,6 +13,7 @@
 #include "lua/core/tweenScripting.h"
 #include "platform/cp_app.h"
 #include "platform/cp_log.h"
+#include "platform/files/cp_file.h"
 #include "platform/files/cp_path.h"
 #include "text/console/CommandConsole.h"
 
@@ -103,8 +104,7 @@ void WeapScript::Init()
     settings->SetTrimWhitespace(true);
     std::string settingsPath = cp_homePath(settingsFileName.c_str());
     settings->SetFilename(settingsPath.c_str());
-    if (FILE* file = std::fopen(settingsPath.c_str(), "rb")) {
-        std::fclose(file);
+    if (cp_pathExists(settingsPath.c_str())) {
         // A file that does not parse leaves the settings empty, and is kept aside so that
         // the next setting written does not replace it.
         if (!settings->Load())

@@ -173,7 +173,7 @@ int WeapScript::LoadFile(const char* path)
     // absolute one, is treated as a file that is not there. The check looks at the path that
     // is opened, so a colon path such as ":weapdata:x.lua" counts by its converted form.
     std::string nativePath = cp_path(path);
-    FILE* file = isContainedPath(nativePath.c_str()) ? std::fopen(nativePath.c_str(), "rb") : nullptr;
+    FILE* file = isContainedPath(nativePath.c_str()) ? cp_openRegularFile(nativePath.c_str(), SIZE_MAX) : nullptr;
     if (!file) {
         Log("\n** LUA: LOAD FILE ERROR - FILE NOT FOUND '%s' **\n", label.c_str());
         return 0;

@@ -1,7 +1,8 @@
 // SVG drawings (glyph fonts, images, vector outlines): the parser's shapes stay within a bound of
-// the text's size, drawing them stays inside a pixel buffer of exactly its size, and their
-// outlines keep within the segment limit. The input is also read as bare path data (up to its
-// first zero byte): the document made of it always reads, with that one path and nothing else.
+// the text's size, the cost reckoned before drawing within one of the picture's, drawing them
+// stays inside a pixel buffer of exactly its size, and their outlines keep within the segment
+// limit. The input is also read as bare path data (up to its first zero byte): the document
+// made of it always reads, with that one path and nothing else.
 #include "graphics/svg/SvgDocument.h"
 #include "graphics/svg/SvgRasterizer.h"
 #include "graphics/svg/SvgWriter.h"
@@ -49,6 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzRequire(points <= size * 16 + 64, "the shapes stay within a bound of the text");
 
     constexpr int side = 24;
+    // The cost reckoned before a picture is drawn stays within every painted pass over every
+    // row and every point, whatever the shapes' numbers are.
+    fuzzRequire(svgDrawCost(document, 1, side, side) <=
+                    2 * (document.shapes.size() * uint64_t(side + 1) * (side + 2) + points),
+                "the drawing cost is bounded by the picture");
     const std::unique_ptr<uint8_t[]> pixels(new uint8_t[side * side * 4]());
     rasterizeSvg(document, 0, 0, 1, pixels.get(), side, side, side * 4);
     const float largest = std::max(document.width, document.height);

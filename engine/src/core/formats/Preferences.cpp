@@ -234,12 +234,14 @@ bool Preferences::Load()
 
 bool Preferences::ReadFile()
 {
-    FILE* file = std::fopen(filePath.c_str(), "rb");
+    // A settings file that is a pipe or a device is refused without waiting, and set aside
+    // like any other file that cannot be read.
+    int64_t size = 0;
+    FILE* file = cp_openRegularFile(filePath.c_str(), CP_READ_FILE_LIMIT, &size);
     if (!file) {
         cp_log("Preferences Error: Failed to open %s\n", filePath.c_str());
         return false;
     }
-    const int64_t size = cp_getFileSize(file);
     std::string text(size_t(size > 0 ? size : 0), '\0');
     const size_t got = std::fread(text.data(), 1, text.size(), file);
     std::fclose(file);

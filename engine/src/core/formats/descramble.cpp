@@ -65,7 +65,7 @@ bool readDescrambledFile(const char* fileName, std::ostream& out)
 {
     if (!fileName)
         return false;
-    FILE* file = std::fopen(cp_path(fileName).c_str(), "rb");
+    FILE* file = cp_openRegularFile(cp_path(fileName).c_str(), SIZE_MAX);
     if (!file)
         return false;
     // The size comes from the file system: seeking to the end of a folder reports an

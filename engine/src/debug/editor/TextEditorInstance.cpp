@@ -1,6 +1,7 @@
 #include "TextEditorInstance.h"
 
 #include "core/pathnames.h"
+#include "platform/files/cp_file.h"
 #include "platform/files/cp_path.h"
 
 #include <cstdio>
@@ -8,7 +9,8 @@
 
 bool readTextFile(const std::string& path, std::string* text, size_t maxBytes)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
+    // A page named in a help document may be a pipe, whose opening would wait for a writer.
+    FILE* file = cp_openRegularFile(path.c_str(), maxBytes);
     if (!file)
         return false;
     std::string content;

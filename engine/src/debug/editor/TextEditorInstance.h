@@ -38,6 +38,6 @@ void textEditorDBToolCallback(bool* open);
 // One instance's window and its file actions.
 void drawTextEditorInstance(TextEditorInstance& instance);
 
-// The file's bytes up to its first NUL byte; false when it cannot be read or holds more than
-// maxBytes.
+// The file's bytes up to its first NUL byte; false when it is not a regular file, cannot be
+// read or holds more than maxBytes.
 bool readTextFile(const std::string& path, std::string* text, size_t maxBytes = SIZE_MAX);

@@ -3,7 +3,7 @@
 #include "graphics/images/Image.h"
 #include "platform/cp_log.h"
 #include "platform/display/cp_screen.h"
-#include "platform/files/cp_png.h"
+#include "graphics/images/pictureSize.h"
 
 #include <algorithm>
 
@@ -31,8 +31,10 @@ HelpPictureSize HelpPictures::Placeholder()
 
 bool HelpPictures::Affords(const std::string& path) const
 {
-    int width = 0, height = 0;
-    const uint64_t more = cp_readPNGSize(path.c_str(), width, height) ? uint64_t(width) * uint64_t(height) : 0;
+    int64_t width = 0, height = 0;
+    const uint64_t more = readPictureSize(path.c_str(), width, height)
+                              ? uint64_t(std::max<int64_t>(width, 0)) * uint64_t(std::max<int64_t>(height, 0))
+                              : 0;
     if (pixelsInUse + more <= PIXEL_ALLOWANCE)
         return true;
     cp_log("Help: the picture %s would take the help's pictures past %llu pixels; a placeholder is shown\n",

@@ -1,7 +1,8 @@
 // The pictures the help pages show, read from the help folder once each: a picture that cannot
 // be read is remembered and never read again, a page shows at most MAX_PAGE_PICTURES different
-// pictures, and all pictures together hold at most PIXEL_ALLOWANCE pixels (a PNG's size is
-// taken from its header, so a picture past it is refused before it is decoded). Whatever is
+// pictures, and all pictures together hold at most PIXEL_ALLOWANCE pixels (a PNG, BMP or
+// Targa picture's size is taken from its header, so a picture past it is refused before it is
+// decoded). Whatever is
 // refused is drawn as the placeholder square, with one log line. Game thread only.
 #pragma once
 

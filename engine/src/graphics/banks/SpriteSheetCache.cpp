@@ -300,7 +300,7 @@ bool LoadSpriteSheet(SpriteSheet* sheet, const char* path)
 {
     if (!sheet || !path)
         return false;
-    FILE* file = std::fopen(cp_path(path).c_str(), "rb");
+    FILE* file = cp_openRegularFile(cp_path(path).c_str(), SIZE_MAX);
     if (!file)
         return false;
     auto fail = [&](const char* message) {
@@ -342,7 +342,7 @@ bool SpriteSheet::mapPagesFrom(FILE* file, const std::string& path)
 
 void SpriteSheet::mapSavedPages()
 {
-    FILE* file = std::fopen(cp_path(cachePath.c_str()).c_str(), "rb");
+    FILE* file = cp_openRegularFile(cp_path(cachePath.c_str()).c_str(), SIZE_MAX);
     if (!file)
         return;
     // A page the file could not give keeps the pixels it was built with: both hold the same bytes.
@@ -389,7 +389,7 @@ bool SpriteSheet::recoverLostPages()
     // The stale indices are never handed out again, but a page must not pass for one with a texture.
     for (size_t i : lost)
         pages[i].texture = -1;
-    FILE* file = mappedCache.path.empty() ? nullptr : std::fopen(cp_path(mappedCache.path.c_str()).c_str(), "rb");
+    FILE* file = mappedCache.path.empty() ? nullptr : cp_openRegularFile(cp_path(mappedCache.path.c_str()).c_str(), SIZE_MAX);
     const char* fault = nullptr;
     if (!file)
         fault = "no sprite cache to read them from";

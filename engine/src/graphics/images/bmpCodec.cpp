@@ -2,6 +2,7 @@
 
 #include "graphics/images/Image.h"
 #include "platform/cp_log.h"
+#include "platform/files/cp_pictureLimits.h"
 
 #include <algorithm>
 #include <cstring>
@@ -42,6 +43,23 @@ bool refuse(const char* name, const char* why)
 
 } // namespace
 
+bool bmpHeaderSize(const uint8_t* data, size_t size, int64_t& width, int64_t& height)
+{
+    if (size < kFileHeader + 4 || data[0] != 'B' || data[1] != 'M')
+        return false;
+    const uint32_t infoSize = le32(data + 14);
+    if (infoSize == kCoreHeader && size >= kFileHeader + kCoreHeader) {
+        width = le16(data + kFileHeader + 4);
+        height = le16(data + kFileHeader + 6);
+        return true;
+    }
+    if (infoSize < kInfoHeader || size < kFileHeader + kInfoHeader)
+        return false;
+    width = int32_t(le32(data + kFileHeader + 4));
+    height = int32_t(le32(data + kFileHeader + 8));
+    return true;
+}
+
 bool decodeBMP(const uint8_t* data, size_t size, const char* name, Image& image, uint8_t* paletteOut)
 {
     if (image.borrowed)
@@ -60,15 +78,12 @@ bool decodeBMP(const uint8_t* data, size_t size, const char* name, Image& image,
     if (kFileHeader + size_t(infoSize) > size)
         return refuse(name, "the header is cut short");
     const uint8_t* info = data + kFileHeader;
-    int64_t width, height;
+    int64_t width = 0, height = 0;
+    bmpHeaderSize(data, size, width, height);
     uint32_t bits, compression = 0, colorsUsed = 0;
     if (core) {
-        width = le16(info + 4);
-        height = le16(info + 6);
         bits = le16(info + 10);
     } else {
-        width = int32_t(le32(info + 4));
-        height = int32_t(le32(info + 8));
         bits = le16(info + 14);
         compression = le32(info + 16);
         colorsUsed = le32(info + 32);
@@ -76,7 +91,7 @@ bool decodeBMP(const uint8_t* data, size_t size, const char* name, Image& image,
     if (compression != 0 && compression != 3)
         return refuse(name, "compressed files are not read");
     // Rows stored top-down (a negative height) are not read.
-    if (width < 1 || height < 1 || width > 65535 || height > 65535)
+    if (width < 1 || height < 1)
         return refuse(name, "the size is out of range");
     uint32_t red, green, blue;
     int depth;
@@ -100,6 +115,8 @@ bool decodeBMP(const uint8_t* data, size_t size, const char* name, Image& image,
     default:
         return refuse(name, "the depth is not 1, 4, 8, 15, 16, 24 or 32 bits");
     }
+    if (!cp_pictureFits(width, height, depth / 8))
+        return refuse(name, "the picture is larger than any picture may be");
     if (compression == 3) {
         if (bits != 15 && bits != 16 && bits != 32)
             return refuse(name, "bit fields on a depth that has none");

@@ -2,6 +2,7 @@
 
 #include "graphics/images/Image.h"
 #include "platform/cp_log.h"
+#include "platform/files/cp_pictureLimits.h"
 
 #include <cstring>
 #include <vector>
@@ -49,6 +50,15 @@ bool decodeRuns(const uint8_t* data, size_t size, size_t at, size_t bytesPerPixe
 
 } // namespace
 
+bool tgaHeaderSize(const uint8_t* data, size_t size, int64_t& width, int64_t& height)
+{
+    if (size < kHeader)
+        return false;
+    width = data[12] | data[13] << 8;
+    height = data[14] | data[15] << 8;
+    return true;
+}
+
 bool decodeTGA(const uint8_t* data, size_t size, const char* name, Image& image)
 {
     if (image.borrowed)
@@ -59,8 +69,8 @@ bool decodeTGA(const uint8_t* data, size_t size, const char* name, Image& image)
     const int type = data[2];
     const size_t mapLength = size_t(data[5] | data[6] << 8);
     const size_t mapEntryBytes = (size_t(data[7]) + 7) / 8;
-    const int width = data[12] | data[13] << 8;
-    const int height = data[14] | data[15] << 8;
+    int64_t width = 0, height = 0;
+    tgaHeaderSize(data, size, width, height);
     const int bits = data[16];
     const bool topDown = (data[17] & 0x20) != 0;
     if (type != 2 && type != 10)
@@ -82,6 +92,8 @@ bool decodeTGA(const uint8_t* data, size_t size, const char* name, Image& image)
     if (width < 1 || height < 1)
         return refuse(name, "the image is empty");
     const size_t bytesPerPixel = size_t(bits / 8);
+    if (!cp_pictureFits(width, height, int64_t(bytesPerPixel)))
+        return refuse(name, "the picture is larger than any picture may be");
     const size_t pixelCount = size_t(width) * size_t(height);
     const size_t start = kHeader + idLength + mapLength * mapEntryBytes;
     if (start > size)
@@ -101,11 +113,11 @@ bool decodeTGA(const uint8_t* data, size_t size, const char* name, Image& image)
         pixels = decoded.data();
     }
     const PixelFormat format = PixelFormat::Make(bits, red, green, blue, alpha);
-    if (!image.Create(width, height, &format))
+    if (!image.Create(int32_t(width), int32_t(height), &format))
         return false;
     const size_t rowBytes = size_t(width) * bytesPerPixel;
-    for (int row = 0; row < height; ++row) {
-        const int target = topDown ? row : height - 1 - row;
+    for (int64_t row = 0; row < height; ++row) {
+        const int64_t target = topDown ? row : height - 1 - row;
         std::memcpy(image.pixels + size_t(target) * size_t(image.pitch), pixels + size_t(row) * rowBytes, rowBytes);
     }
     return true;

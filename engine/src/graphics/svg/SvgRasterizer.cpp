@@ -10,7 +10,7 @@ namespace {
 constexpr int kSubsamples = 5;
 // Curves are flattened to within a quarter of a pixel.
 constexpr float kTolerance = 0.25f;
-constexpr int kMaxFlattenLevel = 10;
+constexpr int kMaxRasterFlattenLevel = 10;
 
 struct Edge {
     float x0, y0, x1, y1; // y0 < y1
@@ -132,7 +132,7 @@ SvgPolygon flatten(const SvgPath& path, float tx, float ty, float scale)
     for (size_t i = 0; i + 3 < path.points.size(); i += 3) {
         pieces.clear();
         flattenSvgCubic(place(path.points[i]), place(path.points[i + 1]), place(path.points[i + 2]),
-                        place(path.points[i + 3]), kTolerance, kMaxFlattenLevel, pieces);
+                        place(path.points[i + 3]), kTolerance, kMaxRasterFlattenLevel, pieces);
         for (const SvgPoint& p : pieces)
             if (p.x != out.back().x || p.y != out.back().y)
                 out.push_back(p);
@@ -263,6 +263,27 @@ void blendPixel(uint8_t* p, const SvgPaint& paint, float alpha)
 }
 
 } // namespace
+
+uint64_t svgDrawCost(const SvgDocument& document, float scale, int width, int height)
+{
+    if (width <= 0 || height <= 0 || !std::isfinite(scale))
+        return 0;
+    uint64_t cost = 0;
+    for (const SvgShape& shape : document.shapes) {
+        const int passes = int(!shape.fill.none) + int(!shape.stroke.none && shape.strokeWidth > 0);
+        if (!shape.visible || shape.opacity <= 0 || passes == 0)
+            continue;
+        // A stroke reaches past the path points by no more than its width times its miter limit.
+        const double reach = shape.stroke.none ? 0.0 : double(shape.strokeWidth) * std::max(1.0f, shape.miterLimit);
+        const double top = std::clamp(std::floor((double(shape.bounds[1]) - reach) * scale), 0.0, double(height));
+        const double bottom = std::clamp(std::ceil((double(shape.bounds[3]) + reach) * scale), 0.0, double(height));
+        uint64_t points = 0;
+        for (const SvgPath& path : shape.paths)
+            points += path.points.size();
+        cost += uint64_t(passes) * ((uint64_t(bottom - top) + 1) * (uint64_t(width) + 2) + points);
+    }
+    return cost;
+}
 
 void rasterizeSvg(const SvgDocument& document, float tx, float ty, float scale, uint8_t* pixels, int width,
                   int height, int pitch)

@@ -1,12 +1,8 @@
 #include "AudioFilePlayer.h"
 
-#include "oggPages.h"
 #include "platform/cp_log.h"
 #include "platform/files/cp_contentFault.h"
 #include "platform/files/cp_file.h"
-
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
 
 #include <algorithm>
 #include <string>
@@ -14,6 +10,8 @@
 namespace {
 
 constexpr int kChunkFrames = 1024;
+// Longer tracks are refused: their positions would not fit the player's frame counts.
+constexpr uint64_t kMaxFrames = uint64_t(1) << 31;
 
 } // namespace
 
@@ -22,36 +20,20 @@ std::unique_ptr<AudioFilePlayer> AudioFilePlayer::Create(const char* path)
     std::unique_ptr<AudioFilePlayer> player(new AudioFilePlayer);
     if (!path || !cp_readFile(path, player->file) || player->file.empty())
         return nullptr;
-    // The decoder skips damaged pages, or trips over them, without saying so: only a whole
-    // stream is handed to it.
-    const auto* bytes = reinterpret_cast<const unsigned char*>(player->file.data());
     std::string why;
-    if (!checkOggPages(bytes, player->file.size(), &why)) {
+    if (!player->vorbis.Open(player->file, &why)) {
         cp_contentFault(path, "Music: %s is refused: %s\n", path, why.c_str());
         return nullptr;
     }
-    int error = 0;
-    player->vorbis = stb_vorbis_open_memory(bytes, int(player->file.size()), &error, nullptr);
-    if (!player->vorbis) {
-        cp_contentFault(path, "Music: %s cannot be decoded (error %d)\n", path, error);
+    if (player->vorbis.Frames() > kMaxFrames) {
+        cp_contentFault(path, "Music: %s is refused: %llu frames\n", path, (unsigned long long)player->vorbis.Frames());
         return nullptr;
     }
-    const stb_vorbis_info info = stb_vorbis_get_info(player->vorbis);
-    if (info.channels < 1 || info.sample_rate == 0) {
-        cp_contentFault(path, "Music: %s has no channels or no sample rate\n", path);
-        return nullptr;
-    }
-    player->channels = info.channels;
-    player->rate = info.sample_rate;
-    player->length = stb_vorbis_stream_length_in_samples(player->vorbis);
-    player->chunk.resize(size_t(kChunkFrames) * size_t(info.channels));
+    player->channels = player->vorbis.Channels();
+    player->rate = player->vorbis.Rate();
+    player->length = uint32_t(player->vorbis.Frames());
+    player->chunk.resize(size_t(kChunkFrames) * size_t(player->channels));
     return player;
-}
-
-AudioFilePlayer::~AudioFilePlayer()
-{
-    if (vorbis)
-        stb_vorbis_close(vorbis);
 }
 
 void AudioFilePlayer::SetNumberOfLoops(int loops)
@@ -106,10 +88,7 @@ void AudioFilePlayer::SetCurrentTime(double seconds)
 
 void AudioFilePlayer::seek(uint32_t frame)
 {
-    if (frame == 0)
-        stb_vorbis_seek_start(vorbis);
-    else
-        stb_vorbis_seek(vorbis, frame);
+    vorbis.Seek(frame);
     chunkFrames = chunkPos = 0;
     fetchedFrame = frame;
     primed = false;
@@ -119,21 +98,21 @@ bool AudioFilePlayer::fetch(float frame[2])
 {
     if (chunkPos == chunkFrames) {
         chunkPos = 0;
-        chunkFrames = stb_vorbis_get_samples_float_interleaved(vorbis, channels, chunk.data(), int(chunk.size()));
+        chunkFrames = std::max(vorbis.Read(chunk.data(), kChunkFrames), 0);
         if (chunkFrames == 0 && loopsLeft != 0 && fetchedFrame > 0) {
             // The end: straight on with the beginning, in the same render, so no gap opens.
             if (loopsLeft > 0)
                 --loopsLeft;
-            stb_vorbis_seek_start(vorbis);
+            vorbis.Seek(0);
             fetchedFrame = 0;
-            chunkFrames = stb_vorbis_get_samples_float_interleaved(vorbis, channels, chunk.data(), int(chunk.size()));
+            chunkFrames = std::max(vorbis.Read(chunk.data(), kChunkFrames), 0);
         }
         if (chunkFrames == 0)
             return false;
     }
-    const float* f = &chunk[size_t(chunkPos) * size_t(channels)];
-    frame[0] = f[0];
-    frame[1] = channels > 1 ? f[1] : f[0];
+    const int16_t* f = &chunk[size_t(chunkPos) * size_t(channels)];
+    frame[0] = float(f[0]) / 32768.0f;
+    frame[1] = channels > 1 ? float(f[1]) / 32768.0f : frame[0];
     ++chunkPos;
     ++fetchedFrame;
     return true;

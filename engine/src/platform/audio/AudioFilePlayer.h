@@ -5,19 +5,17 @@
 #pragma once
 
 #include "AudioSource.h"
+#include "VorbisDecoder.h"
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
 
-struct stb_vorbis;
-
 class AudioFilePlayer : public AudioSource {
 public:
     // Null when the file cannot be opened as Ogg Vorbis.
     static std::unique_ptr<AudioFilePlayer> Create(const char* path);
-    ~AudioFilePlayer() override;
 
     // How often the track repeats after its first play; -1 for ever.
     void SetNumberOfLoops(int loops);
@@ -42,7 +40,7 @@ private:
     void seek(uint32_t frame);
 
     std::vector<char> file; // the decoder reads from here
-    stb_vorbis* vorbis = nullptr;
+    VorbisDecoder vorbis;
     int channels = 0;
     uint32_t rate = 0;
     uint32_t length = 0; // frames
@@ -52,7 +50,7 @@ private:
     int loopsLeft = 0;
     float volume = 1.0f;
 
-    std::vector<float> chunk; // decoded frames, the track's channels interleaved
+    std::vector<int16_t> chunk; // decoded frames, the track's channels interleaved
     int chunkFrames = 0;
     int chunkPos = 0;
     uint32_t fetchedFrame = 0; // the track frame that fetch hands out next

@@ -86,6 +86,18 @@ bool cp_deleteFile(const char* path)
     return path && ::unlink(path) == 0;
 }
 
+bool cp_isRegularFile(const char* path)
+{
+    struct stat info;
+    return path && ::stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool cp_pathExists(const char* path)
+{
+    struct stat info;
+    return path && ::lstat(path, &info) == 0;
+}
+
 int64_t cp_getFileAge(const char* path)
 {
     if (!path)

@@ -24,6 +24,11 @@ void cp_rewinddir(CP_DIR* dir);
 int cp_closedir(CP_DIR* dir);
 bool cp_isDirEntry(const CP_DIRENT* entry);
 bool cp_isDirectory(const char* path);
+// Whether the name is a regular file, found without opening it.
+bool cp_isRegularFile(const char* path);
+// Whether anything of the name is there (a file, a folder, a pipe...), found without opening
+// it: opening a pipe would wait for a writer.
+bool cp_pathExists(const char* path);
 // A further folder of downloaded content to search for weapon packs, or null when the
 // platform has none. This one has none.
 const char* cp_extraDataPath();

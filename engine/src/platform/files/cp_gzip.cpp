@@ -1,13 +1,27 @@
 #include "cp_gzip.h"
 
 #include "platform/cp_log.h"
+#include "platform/files/cp_file.h"
 
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
 #include <zlib.h>
 
 gzFile cp_gzopen(const char* path, const char* mode)
 {
-    return gzopen(path, mode);
+    if (!path || !mode || !std::strchr(mode, 'r'))
+        return path && mode ? gzopen(path, mode) : nullptr;
+    // Archives are named by content: one that is a pipe or a device is refused without waiting.
+    FILE* file = cp_openRegularFile(path, SIZE_MAX);
+    if (!file)
+        return nullptr;
+    const int fd = ::dup(::fileno(file));
+    std::fclose(file);
+    gzFile opened = fd < 0 ? nullptr : gzdopen(fd, mode);
+    if (!opened && fd >= 0)
+        ::close(fd);
+    return opened;
 }
 
 int cp_gzclose(gzFile file)
@@ -33,7 +47,7 @@ int cp_gzread(void* buffer, unsigned length, gzFile file)
 
 int64_t cp_gzcontentSize(const char* path)
 {
-    FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    FILE* file = path ? cp_openRegularFile(path, SIZE_MAX) : nullptr;
     if (!file)
         return -1;
     unsigned char head[2] = {0, 0}, tail[4] = {0, 0, 0, 0};

@@ -1,6 +1,7 @@
 #include "cp_png.h"
 
 #include "cp_file.h"
+#include "cp_pictureLimits.h"
 #include "platform/cp_log.h"
 #include "cp_path.h"
 
@@ -13,9 +14,8 @@
 
 namespace {
 
-// The largest image the game loads: a side of 16384 pixels and 256 MiB of pixels.
-constexpr png_uint_32 MAX_PNG_SIDE = 16384;
-constexpr size_t MAX_PNG_BYTES = size_t(256) << 20;
+constexpr png_uint_32 MAX_PNG_SIDE = png_uint_32(CP_MAX_PICTURE_SIDE);
+constexpr size_t MAX_PNG_BYTES = size_t(CP_MAX_PICTURE_BYTES);
 // Deflate makes at most 1032 bytes of each byte it reads; the margin covers the filter bytes
 // of interlaced passes.
 constexpr uint64_t MAX_INFLATE_RATIO = 1040;

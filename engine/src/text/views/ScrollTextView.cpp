@@ -7,6 +7,7 @@
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"
 #include "platform/input/cp_inputstate.h"
+#include "platform/files/cp_file.h"
 #include "platform/files/cp_path.h"
 
 #include <algorithm>
@@ -200,7 +201,7 @@ void ScrollTextView::Printf(const char* format, ...)
 
 bool ScrollTextView::LoadFile(const char* path)
 {
-    FILE* file = path ? std::fopen(cp_path(path).c_str(), "rb") : nullptr;
+    FILE* file = path ? cp_openRegularFile(cp_path(path).c_str(), SIZE_MAX) : nullptr;
     if (!file)
         return false;
     long size = -1;

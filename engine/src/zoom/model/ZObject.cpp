@@ -165,6 +165,7 @@ void ZObject::Copy(const ZObject& other)
 
     if (&other != this) {
         customAttributes = other.customAttributes;
+        scriptTextBytes = other.scriptTextBytes;
         customAttributeBytes = other.customAttributeBytes;
         if (zoom)
             zoom->AddCustomAttributeBytes(ptrdiff_t(customAttributeBytes));

@@ -155,6 +155,13 @@ public:
     virtual const ZAttributeCatalogue* ClassCatalogue() const { return nullptr; }
     // A declared attribute, else a custom one.
     void SetAttribute(const std::string& name, const std::string& text);
+    // The same for a script: the text of a declared attribute (data, id, a widget's text...)
+    // is counted like a custom one against the interface's bound on the text scripts keep in
+    // it (Zoom::RefuseScriptAttributeText), as long as the object holds it.
+    void SetScriptAttribute(const std::string& name, const std::string& text);
+    // Counts a declared attribute's text that a script gave the object some other way (the
+    // attributes and the id of CreateObject); a custom attribute is counted already.
+    void CountScriptText(const std::string& name, size_t bytes);
     bool FindAttribute(const std::string& name, std::string& text) const;
     std::string GetAttribute(const std::string& name) const;
     bool IsAttribute(const std::string& name) const;
@@ -429,7 +436,10 @@ private:
     int depth = 0;
     uint32_t treeOrderIndex = 0;
     std::unordered_map<std::string, std::string> customAttributes;
-    // The names and texts of customAttributes, counted in the root's total while bound to it.
+    // The bytes of the declared attributes' texts that scripts set, by name.
+    std::unordered_map<std::string, size_t> scriptTextBytes;
+    // The names and texts of customAttributes and of scriptTextBytes, counted in the root's
+    // total while bound to it.
     size_t customAttributeBytes = 0;
     void ForgetCustomAttributes();
     std::string data;

@@ -429,12 +429,32 @@ void ZObject::SetAttribute(const std::string& name, const std::string& text)
         zoom->AddCustomAttributeBytes(ptrdiff_t(has) - ptrdiff_t(had));
 }
 
+void ZObject::SetScriptAttribute(const std::string& name, const std::string& text)
+{
+    if (SetAttributeValue(name, text))
+        CountScriptText(name, name.size() + text.size());
+    else
+        SetAttribute(name, text);
+}
+
+void ZObject::CountScriptText(const std::string& name, size_t bytes)
+{
+    if (customAttributes.count(name))
+        return;
+    size_t& counted = scriptTextBytes[name];
+    customAttributeBytes = customAttributeBytes - counted + bytes;
+    if (zoom)
+        zoom->AddCustomAttributeBytes(ptrdiff_t(bytes) - ptrdiff_t(counted));
+    counted = bytes;
+}
+
 void ZObject::ForgetCustomAttributes()
 {
     if (zoom)
         zoom->AddCustomAttributeBytes(-ptrdiff_t(customAttributeBytes));
     customAttributeBytes = 0;
     customAttributes.clear();
+    scriptTextBytes.clear();
 }
 
 bool ZObject::FindAttribute(const std::string& name, std::string& text) const

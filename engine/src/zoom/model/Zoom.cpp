@@ -9,6 +9,7 @@
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/vector/VGrafx.h"
 #include "platform/cp_assert.h"
+#include "platform/files/cp_file.h"
 #include "platform/files/cp_path.h"
 #include "text/fonts/FontCache.h"
 
@@ -75,6 +76,7 @@ void Zoom::ReleaseEverything()
     postedEvents.clear();
     postsSincePass = 0;
     postedAlarms.clear();
+    RecountQueuedText();
     serialTable.clear();
     customAttributeBytes = 0;
     handlerTable.clear();
@@ -123,9 +125,7 @@ void Zoom::Init(SpriteSheet* newView, Image* newLineBrush, const char* newFallba
         Print("ERROR: there is no line brush\n");
     // A resource folder without the font is a broken installation, not a broken program:
     // it is reported, and text falls back to nothing.
-    if (FILE* font = std::fopen(cp_path(fallbackFontPath.c_str()).c_str(), "rb"))
-        std::fclose(font);
-    else
+    if (!cp_isRegularFile(cp_path(fallbackFontPath.c_str()).c_str()))
         Print("ERROR: the fallback font \"%s\" cannot be read\n", fallbackFontPath.c_str());
     reloadRequested = false;
     lastLoadedFile.clear();
@@ -169,6 +169,7 @@ void Zoom::Reset()
     postedAlarms.clear();
     alarmHistoryLimit = 256;
     alarmHistory.clear();
+    RecountQueuedText();
     fixedStepAccumulator = 0;
 
     serialTable.clear();

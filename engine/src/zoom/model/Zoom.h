@@ -260,8 +260,16 @@ public:
     // POSTS_PER_PASS_LIMIT between two passes of the queues.
     static constexpr size_t POSTED_LIMIT = 10000;
     static constexpr size_t POSTS_PER_PASS_LIMIT = 2000;
+    // The texts the waiting events and alarms and the alarm history hold together (names,
+    // keyword texts, alarm texts): each post's own text counts against it.
+    static constexpr size_t QUEUED_TEXT_LIMIT = size_t(8) << 20;
     // Empty when a script may post one more event or alarm, else the reason it may not.
     std::string RefuseScriptPost() const;
+    // Empty when an event or alarm a script posts or sends may carry that much more text, else
+    // the reason it may not.
+    std::string RefuseScriptQueuedText(size_t bytes) const;
+    // The text an event carries: its name and its keywords' names and texts.
+    static size_t TextBytes(const std::string& name, const Kwargs& kwargs);
     void SendAlarm(const std::string& text, DispatchMode mode, uint32_t statusMask);
     void PostAlarm(const char* text, DispatchMode mode, uint32_t statusMask, double delay);
     bool ProcessPostedAlarms(double step);
@@ -459,6 +467,9 @@ private:
 
     std::unordered_map<uint32_t, ZObject*> serialTable;
     size_t customAttributeBytes = 0;
+    // What QUEUED_TEXT_LIMIT bounds, counted at each post and again at each pass of the queues.
+    size_t queuedTextBytes = 0;
+    void RecountQueuedText();
     // Objects in the order they were entered, so look-ups and signals do not depend on
     // addresses.
     std::unordered_map<std::string, std::vector<ZObject*>> handlerTable;

@@ -12,6 +12,7 @@
 #include "core/formats/treeNesting.h"
 #include "platform/input/cp_input.h"
 #include "platform/files/cp_contentFault.h"
+#include "platform/files/cp_file.h"
 #include "platform/files/cp_path.h"
 
 #include <boost/property_tree/ptree.hpp>
@@ -21,9 +22,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <strings.h>
+#include <vector>
 
 namespace pt = boost::property_tree;
 
@@ -155,10 +156,10 @@ bool Zoom::Load(const char* path, bool scrambled, bool loadScripts)
             return false;
         }
     } else {
-        std::ifstream file(cp_path(path), std::ios::binary);
-        if (!file)
+        std::vector<char> bytes;
+        if (!cp_readFile(cp_path(path).c_str(), bytes))
             return false;
-        stream << file.rdbuf();
+        stream.write(bytes.data(), std::streamsize(bytes.size()));
     }
     const std::string xml = stream.str();
     const size_t tooDeep = nestingOverflowOffset(xml.data(), xml.size(), TreeSyntax::XML);
@@ -361,6 +362,7 @@ void Zoom::ReadQueue(const std::string& name, const pt::ptree& section)
                 Print("Error: a posted alarm was skipped (%s)\n", error.c_str());
         }
     }
+    RecountQueuedText();
 }
 
 void Zoom::RestoreScriptingState(const std::string& encoded)

@@ -4,7 +4,9 @@
 
 #include "platform/cp_assert.h"
 
+#include <algorithm>
 #include <cstring>
+#include <variant>
 
 namespace {
 
@@ -111,7 +113,30 @@ bool Zoom::SendEvent(const std::string& name, DispatchMode mode, uint32_t status
 void Zoom::PostEvent(Event event)
 {
     ++postsSincePass;
+    queuedTextBytes += TextBytes(event.handlerName, event.kwargs);
     postedEvents.push_back(std::move(event));
+}
+
+size_t Zoom::TextBytes(const std::string& name, const Kwargs& kwargs)
+{
+    size_t bytes = name.size();
+    for (const Kwarg& kwarg : kwargs) {
+        bytes += kwarg.name.size();
+        if (const auto* text = std::get_if<std::string>(&kwarg.value))
+            bytes += text->size();
+    }
+    return bytes;
+}
+
+void Zoom::RecountQueuedText()
+{
+    queuedTextBytes = 0;
+    for (const Event& event : postedEvents)
+        queuedTextBytes += TextBytes(event.handlerName, event.kwargs);
+    for (const Alarm& alarm : postedAlarms)
+        queuedTextBytes += alarm.text.size();
+    for (const std::string& text : alarmHistory)
+        queuedTextBytes += text.size();
 }
 
 std::string Zoom::RefuseScriptPost() const
@@ -121,6 +146,13 @@ std::string Zoom::RefuseScriptPost() const
     if (postsSincePass >= POSTS_PER_PASS_LIMIT)
         return std::to_string(postsSincePass) + " events and alarms were posted since the queues' last pass";
     return {};
+}
+
+std::string Zoom::RefuseScriptQueuedText(size_t bytes) const
+{
+    if (bytes <= QUEUED_TEXT_LIMIT && queuedTextBytes <= QUEUED_TEXT_LIMIT - bytes)
+        return {};
+    return "the texts of the waiting events and alarms would pass " + std::to_string(QUEUED_TEXT_LIMIT) + " bytes";
 }
 
 // Delivers what was due when the pass began. What the handlers it runs post waits for the
@@ -157,7 +189,9 @@ bool Zoom::ProcessQueue(std::vector<Item>& queue, double step, Deliver deliverIt
 bool Zoom::ProcessPostedEvents(double step)
 {
     postsSincePass = 0;
-    return ProcessQueue(postedEvents, step, [this](const Event& event) { DispatchEvent(event); });
+    const bool delivered = ProcessQueue(postedEvents, step, [this](const Event& event) { DispatchEvent(event); });
+    RecountQueuedText();
+    return delivered;
 }
 
 void Zoom::SendAlarm(const std::string& text, DispatchMode mode, uint32_t statusMask)
@@ -165,8 +199,10 @@ void Zoom::SendAlarm(const std::string& text, DispatchMode mode, uint32_t status
     if (alarmCallback)
         alarmCallback(text.c_str());
     root.SendEventKwargs("OnAlarm", mode, statusMask, {{"text", text}});
-    if (int(alarmHistory.size()) < alarmHistoryLimit)
+    if (int(alarmHistory.size()) < alarmHistoryLimit) {
         alarmHistory.push_back(text);
+        queuedTextBytes += text.size();
+    }
 }
 
 void Zoom::PostAlarm(const char* text, DispatchMode mode, uint32_t statusMask, double delay)
@@ -174,12 +210,15 @@ void Zoom::PostAlarm(const char* text, DispatchMode mode, uint32_t statusMask, d
     CP_ASSERT(text != nullptr);
     ++postsSincePass;
     postedAlarms.push_back({text, delay, mode, statusMask});
+    queuedTextBytes += postedAlarms.back().text.size();
 }
 
 bool Zoom::ProcessPostedAlarms(double step)
 {
-    return ProcessQueue(postedAlarms, step,
-                        [this](const Alarm& alarm) { SendAlarm(alarm.text, alarm.dispatchMode, alarm.statusMask); });
+    const bool delivered = ProcessQueue(
+        postedAlarms, step, [this](const Alarm& alarm) { SendAlarm(alarm.text, alarm.dispatchMode, alarm.statusMask); });
+    RecountQueuedText();
+    return delivered;
 }
 
 bool Zoom::PopAlarmHistory(char* buffer, size_t size)
@@ -190,6 +229,7 @@ bool Zoom::PopAlarmHistory(char* buffer, size_t size)
     const size_t length = oldest.size() < size - 1 ? oldest.size() : size - 1;
     std::memcpy(buffer, oldest.data(), length);
     buffer[length] = '\0';
+    queuedTextBytes -= std::min(queuedTextBytes, alarmHistory.front().size());
     alarmHistory.erase(alarmHistory.begin());
     return true;
 }

@@ -434,7 +434,7 @@ bool Zoom::Lua_LoadFile(const char* path)
 
     // A name that climbs out of the resource folder, or an absolute one, counts as missing.
     const std::string nativePath = cp_path(path);
-    FILE* file = isContainedPath(nativePath.c_str()) ? std::fopen(nativePath.c_str(), "rb") : nullptr;
+    FILE* file = isContainedPath(nativePath.c_str()) ? cp_openRegularFile(nativePath.c_str(), SIZE_MAX) : nullptr;
     if (!file) {
         Print("\n** LUA: LOAD FILE ERROR - FILE NOT FOUND '%s' **\n", label.c_str());
         return false;

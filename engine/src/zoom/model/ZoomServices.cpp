@@ -4,6 +4,7 @@
 #include "core/formats/Preferences.h"
 #include "core/pathnames.h"
 #include "platform/cp_log.h"
+#include "platform/files/cp_file.h"
 #include "platform/files/cp_path.h"
 
 #include <cstdarg>
@@ -61,10 +62,8 @@ void Zoom::ReadConfig()
     const std::string path = cp_homePath(configFileName.c_str());
     config->SetFilename(path.c_str());
     // A missing file leaves the store empty; one that does not parse leaves the defaults.
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        std::fclose(file);
+    if (cp_pathExists(path.c_str()))
         config->Load();
-    }
 }
 
 std::string Zoom::GetConfigValue(const char* key, const char* defaultValue)

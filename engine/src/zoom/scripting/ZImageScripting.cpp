@@ -2,6 +2,7 @@
 #include "zoom/widgets/widgetAttributes.h"
 #include "widgetProperties.h"
 #include "widgetScripting.h"
+#include "zobjectScripting.h"
 
 #include "lua/LuaClass.h"
 
@@ -11,7 +12,10 @@ void registerZImageScripting(lua_State* L)
     kvlua::Class<ZImage> cls(L, "ZImage");
     cls.base<ZObject>();
     cls.property("source", [](ZImage& o) { return o.renderer.source; },
-                 [](ZImage& o, const std::string& text) { o.renderer.source = text; })
+                 [](ZImage& o, const std::string& text) {
+                     keepScriptText(o, "source", text.size());
+                     o.renderer.source = text;
+                 })
         .property("imageCacheBank", [](ZImage& o) { return o.renderer.imageCacheBank; },
                   [](ZImage& o, double value) { o.renderer.imageCacheBank = truncateToInt32(value); })
         .property("mirrorFlag", [](ZImage& o) { return o.renderer.mirrorFlag; },

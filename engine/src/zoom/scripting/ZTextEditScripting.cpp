@@ -2,6 +2,7 @@
 #include "zoom/widgets/widgetAttributes.h"
 #include "widgetProperties.h"
 #include "widgetScripting.h"
+#include "zobjectScripting.h"
 
 #include "core/utf8Text.h"
 #include "lua/Error.h"
@@ -35,8 +36,11 @@ void registerZTextEditScripting(lua_State* L)
                 [](ZTextEdit& o, double first, double last) {
                     return o.engine.GetTextBlock(truncateToInt32(first), truncateToInt32(last));
                 })
-        .method("InsertTextBlock", [](ZTextEdit& o, double index,
-                                      const std::string& text) { o.engine.InsertTextBlock(truncateToInt32(index), text); })
+        .method("InsertTextBlock",
+                [](ZTextEdit& o, double index, const std::string& text) {
+                    keepScriptText(o, "text", o.engine.block.text.size() + text.size());
+                    o.engine.InsertTextBlock(truncateToInt32(index), text);
+                })
         .method("RemoveTextBlock",
                 [](ZTextEdit& o, double first, double last) {
                     o.engine.RemoveTextBlock(truncateToInt32(first), truncateToInt32(last));
@@ -65,7 +69,10 @@ void registerZTextEditScripting(lua_State* L)
     };
     auto text = [&cls](const char* name, std::string EzTextEdit::*field) {
         cls.property(name, [field](ZTextEdit& o) { return o.engine.*field; },
-                     [field](ZTextEdit& o, const std::string& value) { o.engine.*field = value; });
+                     [field, name](ZTextEdit& o, const std::string& value) {
+                         keepScriptText(o, name, value.size());
+                         o.engine.*field = value;
+                     });
     };
     auto blockFlag = [&cls](const char* name, bool EzText::*field) {
         cls.property(name, [field](ZTextEdit& o) { return o.engine.block.*field; },
@@ -77,7 +84,10 @@ void registerZTextEditScripting(lua_State* L)
     };
     auto blockText = [&cls](const char* name, std::string EzText::*field) {
         cls.property(name, [field](ZTextEdit& o) { return o.engine.block.*field; },
-                     [field](ZTextEdit& o, const std::string& value) { o.engine.block.*field = value; });
+                     [field, name](ZTextEdit& o, const std::string& value) {
+                         keepScriptText(o, name, value.size());
+                         o.engine.block.*field = value;
+                     });
     };
     auto blockResult = [&cls](const char* name, double EzText::*field) {
         cls.readonly(name, [field](ZTextEdit& o) { return o.engine.block.*field; });

@@ -2,6 +2,7 @@
 #include "zoom/widgets/widgetAttributes.h"
 #include "widgetProperties.h"
 #include "widgetScripting.h"
+#include "zobjectScripting.h"
 
 void registerZTextScripting(lua_State* L)
 {
@@ -17,7 +18,10 @@ void registerZTextScripting(lua_State* L)
     };
     auto text = [&cls](const char* name, std::string EzText::*field) {
         cls.property(name, [field](ZText& o) { return o.block.*field; },
-                     [field](ZText& o, const std::string& value) { o.block.*field = value; });
+                     [field, name](ZText& o, const std::string& value) {
+                         keepScriptText(o, name, value.size());
+                         o.block.*field = value;
+                     });
     };
     auto visual = [&cls](const char* name, double EzText::*field) {
         cls.readonly(name, [field](ZText& o) { return o.block.*field; });

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "lua/LuaClass.h"
+#include "zobjectScripting.h"
 
 #include <string>
 
@@ -9,7 +10,7 @@ template <class Owner>
 void textProperty(kvlua::Class<Owner>& cls, const char* property, const char* attribute)
 {
     cls.property(property, [attribute](Owner& o) { return o.GetAttribute(attribute); },
-                 [attribute](Owner& o, const std::string& text) { o.SetAttribute(attribute, text); });
+                 [attribute](Owner& o, const std::string& text) { setScriptAttribute(o, attribute, text); });
 }
 
 template <class Owner>

@@ -50,6 +50,15 @@ MapResult mapPoint(double x, double y, Map map)
     return {ok, point.x, point.y};
 }
 
+void refuseScriptText(const ZObject& o, const std::string& name, size_t bytes)
+{
+    if (const Zoom* zoom = o.GetZoom()) {
+        const std::string refusal = zoom->RefuseScriptAttributeText(bytes);
+        if (!refusal.empty())
+            throw kvlua::Error("SetAttribute (" + name + "): " + refusal);
+    }
+}
+
 // Attributes that scripts read and write as their document text, in registration order.
 const char* const kAnchorProperties[] = {
     "anchorsRelativeWidth",  "anchorsRelativeHeight",         "anchorsTop",
@@ -60,16 +69,6 @@ const char* const kMarginProperties[] = {"anchorsMargins",      "anchorsTopMargi
                                          "anchorsBottomMargin", "anchorsLeftMargin",
                                          "anchorsRightMargin",  "anchorsHorizontalCenterOffset",
                                          "anchorsVerticalCenterOffset"};
-
-void setScriptAttribute(ZObject& o, const std::string& name, const std::string& text)
-{
-    if (const Zoom* zoom = o.GetZoom()) {
-        const std::string refusal = zoom->RefuseScriptAttributeText(name.size() + text.size());
-        if (!refusal.empty())
-            throw kvlua::Error("SetAttribute (" + name + "): " + refusal);
-    }
-    o.SetAttribute(name, text);
-}
 
 void addAttributeProperty(kvlua::Class<ZObject>& cls, const char* name)
 {
@@ -104,13 +103,8 @@ void registerMethods(kvlua::Class<ZObject>& cls)
         .method("PostEvent",
                 [](ZObject& o, const std::string& name, optional<std::string> mode, optional<uint32_t> mask,
                    optional<double> delay, optional<LuaRef> kwargs) {
-                    if (const Zoom* zoom = o.GetZoom()) {
-                        const std::string refusal = zoom->RefuseScriptPost();
-                        if (!refusal.empty())
-                            throw kvlua::Error("PostEvent: " + refusal);
-                    }
-                    o.PostEventKwargs(name, scriptDispatchMode(mode.value_or("UNICAST")), mask.value_or(0),
-                                      scriptKwargs(o.GetZoom(), kwargs ? &*kwargs : nullptr), delay.value_or(0));
+                    postScriptEvent(o, name, mode.value_or("UNICAST"), mask.value_or(0), delay.value_or(0),
+                                    kwargs ? &*kwargs : nullptr);
                 })
         .method("GetAttribute", &ZObject::GetAttribute)
         .method("SetAttribute", setScriptAttribute)
@@ -271,11 +265,11 @@ void registerProperties(kvlua::Class<ZObject>& cls)
     cls.readonly("parent", [](ZObject& o) { return o.GetParent(); })
         .readonly("children", [](ZObject& o) { return ZObjectList{o.GetChildren(), false}; })
         .property("data", [](ZObject& o) { return o.GetData(); },
-                  [](ZObject& o, const std::string& text) { o.SetData(text); })
+                  [](ZObject& o, const std::string& text) { setScriptAttribute(o, "data", text); })
         .readonly("tag", [](ZObject& o) { return o.GetTag(); })
         .readonly("serialNumber", [](ZObject& o) { return o.GetSerialNumber(); })
         .property("id", [](ZObject& o) { return o.GetAttribute("id"); },
-                  [](ZObject& o, const std::string& id) { o.SetAttribute("id", id); })
+                  [](ZObject& o, const std::string& id) { setScriptAttribute(o, "id", id); })
         .property("activeFlag", [](ZObject& o) { return o.GetActiveFlag(); },
                   [](ZObject& o, bool on) { o.SetActiveFlag(on); })
         .property("visibleFlag", [](ZObject& o) { return o.GetVisibleFlag(); },
@@ -343,6 +337,33 @@ void registerProperties(kvlua::Class<ZObject>& cls)
 }
 
 } // namespace
+
+void setScriptAttribute(ZObject& o, const std::string& name, const std::string& text)
+{
+    refuseScriptText(o, name, name.size() + text.size());
+    o.SetScriptAttribute(name, text);
+}
+
+void keepScriptText(ZObject& o, const std::string& name, size_t bytes)
+{
+    refuseScriptText(o, name, name.size() + bytes);
+    o.CountScriptText(name, name.size() + bytes);
+}
+
+void postScriptEvent(ZObject& from, const std::string& name, const std::string& mode, uint32_t mask, double delay,
+                     const kvlua::LuaRef* kwargs)
+{
+    Zoom* zoom = from.GetZoom();
+    if (!zoom)
+        return;
+    std::string refusal = zoom->RefuseScriptPost();
+    const Kwargs values = scriptKwargs(zoom, kwargs);
+    if (refusal.empty())
+        refusal = zoom->RefuseScriptQueuedText(Zoom::TextBytes(name, values));
+    if (!refusal.empty())
+        throw kvlua::Error("PostEvent: " + refusal);
+    from.PostEventKwargs(name, scriptDispatchMode(mode), mask, values, delay);
+}
 
 DispatchMode scriptDispatchMode(const std::string& name)
 {

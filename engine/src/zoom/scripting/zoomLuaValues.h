@@ -75,3 +75,7 @@ struct Stack<TextArgument> {
 DispatchMode scriptDispatchMode(const std::string& name);
 // The keyword-argument table of a script; none when the value is nil.
 Kwargs scriptKwargs(Zoom* zoom, const kvlua::LuaRef* table);
+// A script's PostEvent from the object: refused with a Lua error when the interface holds as
+// many waiting events as scripts may post, or their texts would pass their bound.
+void postScriptEvent(ZObject& from, const std::string& name, const std::string& mode, uint32_t mask, double delay,
+                     const kvlua::LuaRef* kwargs);

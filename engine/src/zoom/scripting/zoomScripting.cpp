@@ -100,15 +100,22 @@ void registerObjects(kvlua::Class<Zoom>& cls)
                    optional<LuaRef> attributes) {
                     refuseUnless(z.RefuseScriptObject(), "CreateObject");
                     std::map<std::string, std::string> map;
-                    if (attributes && attributes->IsSet()) {
+                    if (attributes && attributes->IsSet())
                         map = attributeMap(*attributes);
-                        size_t bytes = 0;
+                    size_t bytes = id ? 2 + id->size() : 0;
+                    for (const auto& [name, value] : map)
+                        bytes += name.size() + value.size();
+                    refuseUnless(z.RefuseScriptAttributeText(bytes), "CreateObject");
+                    ZObject* made = z.CreateObject(type, id.value_or(""), parentOf(z, L, parent),
+                                                   attributes && attributes->IsSet() ? &map : nullptr);
+                    // Texts of declared attributes the object keeps count like those it is given later.
+                    if (made) {
                         for (const auto& [name, value] : map)
-                            bytes += name.size() + value.size();
-                        refuseUnless(z.RefuseScriptAttributeText(bytes), "CreateObject");
+                            made->CountScriptText(name, name.size() + value.size());
+                        if (id)
+                            made->CountScriptText("id", 2 + id->size());
                     }
-                    return z.CreateObject(type, id.value_or(""), parentOf(z, L, parent),
-                                          attributes && attributes->IsSet() ? &map : nullptr);
+                    return made;
                 })
         .method("DestroyObject",
                 [](Zoom& z, ObjectArgument object, optional<double> delay) {
@@ -138,17 +145,19 @@ void registerEvents(kvlua::Class<Zoom>& cls)
         .method("PostEvent",
                 [](Zoom& z, const std::string& name, optional<std::string> mode, Mask mask, optional<double> delay,
                    optional<LuaRef> kwargs) {
-                    refuseUnless(z.RefuseScriptPost(), "PostEvent");
-                    z.Root().PostEventKwargs(name, scriptDispatchMode(mode.value_or("UNICAST")), mask.value_or(0),
-                                             scriptKwargs(&z, kwargs ? &*kwargs : nullptr), delay.value_or(0));
+                    postScriptEvent(z.Root(), name, mode.value_or("UNICAST"), mask.value_or(0), delay.value_or(0),
+                                    kwargs ? &*kwargs : nullptr);
                 })
         .method("SendAlarm",
                 [](Zoom& z, const std::string& text, optional<std::string> mode, Mask parameter) {
+                    // The alarm history keeps the text.
+                    refuseUnless(z.RefuseScriptQueuedText(text.size()), "SendAlarm");
                     z.SendAlarm(text, scriptDispatchMode(mode.value_or("SIGNAL")), parameter.value_or(0));
                 })
         .method("PostAlarm", [](Zoom& z, const std::string& text, optional<double> delay, optional<std::string> mode,
                                 Mask parameter) {
             refuseUnless(z.RefuseScriptPost(), "PostAlarm");
+            refuseUnless(z.RefuseScriptQueuedText(text.size()), "PostAlarm");
             z.PostAlarm(text.c_str(), scriptDispatchMode(mode.value_or("SIGNAL")), parameter.value_or(0),
                         delay.value_or(0));
         });

@@ -11,7 +11,7 @@
 #include "graphics/banks/SpriteSheet.h"
 #include "platform/display/cp_screen.h"
 #include "platform/files/cp_path.h"
-#include "platform/files/cp_png.h"
+#include "graphics/images/pictureSize.h"
 
 #include <algorithm>
 #include <strings.h>
@@ -242,9 +242,9 @@ uint64_t ZImageRenderer::PicturePixelsInUse() const
 
 bool ZImageRenderer::AffordsPicture(const std::string& path, bool svg) const
 {
-    int width = 0, height = 0;
-    const uint64_t more = !svg && cp_readPNGSize(path.c_str(), width, height)
-                              ? uint64_t(width) * uint64_t(height)
+    int64_t width = 0, height = 0;
+    const uint64_t more = !svg && readPictureSize(path.c_str(), width, height)
+                              ? uint64_t(std::max<int64_t>(width, 0)) * uint64_t(std::max<int64_t>(height, 0))
                               : 0;
     if (PicturePixelsInUse() + more <= kPicturePixelAllowance)
         return true;

@@ -34,8 +34,8 @@ public:
     static constexpr int32_t kCacheBankLimit = 100;
     // The pixels the pictures of every cache bank may hold together (256 MiB of RGBA):
     // documents and the catalogues the game fills them from are downloads too, and one picture
-    // may be 16384 pixels a side. A picture past it is refused before it is decoded (a PNG
-    // file's header gives its size; other kinds count once they are loaded).
+    // may be 16384 pixels a side. A picture past it is refused before it is decoded (a PNG,
+    // BMP or Targa file's header gives its size; an SVG picture counts once it is drawn).
     static constexpr uint64_t kPicturePixelAllowance = uint64_t(64) << 20;
 
     // A border slice: a position that may be not given.

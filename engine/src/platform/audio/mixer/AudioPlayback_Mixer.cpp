@@ -4,12 +4,13 @@
 #include "platform/audio/WavFile.h"
 #include "platform/files/cp_file.h"
 #include "platform/cp_log.h"
-#include "platform/audio/oggPages.h"
+#include "platform/audio/VorbisDecoder.h"
 #include "platform/audio/soundFiles.h"
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
-
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -61,37 +62,31 @@ int AudioPlayback_Mixer::loadOgg(const std::string& path)
     const std::string oggPath = withSoundExtension(path, ".ogg");
     std::vector<char> file;
     if (!cp_readFile(oggPath.c_str(), file)) {
-        cp_log("Failed to open file: %i (%s)\n", int(VORBIS_file_open_failure), oggPath.c_str());
+        cp_log("Failed to open file: %s (%s)\n", std::strerror(errno), oggPath.c_str());
         return -1;
     }
-    const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
+    VorbisDecoder vorbis;
     std::string why;
-    if (!checkOggPages(bytes, file.size(), &why)) {
+    if (!vorbis.Open(file, &why)) {
         cp_log("Failed to decode file (%s): %s\n", oggPath.c_str(), why.c_str());
         return -1;
     }
-    int error = 0;
-    stb_vorbis* vorbis = stb_vorbis_open_memory(bytes, int(file.size()), &error, nullptr);
-    if (!vorbis) {
-        cp_log("Failed to open file: %i (%s)\n", error, oggPath.c_str());
+    // Decoded piece by piece: the length the last page declares is not what sizes the buffer.
+    const int channels = vorbis.Channels();
+    std::vector<float> samples;
+    std::vector<int16_t> piece(size_t(4096) * size_t(channels));
+    int read = 0;
+    while (channels <= 2 && samples.size() <= size_t(kMaxFrames) * size_t(channels) &&
+           (read = vorbis.Read(piece.data(), 4096)) > 0) {
+        std::transform(piece.begin(), piece.begin() + read * channels, std::back_inserter(samples),
+            [](int16_t s) { return float(s) / 32768.0f; });
+    }
+    const size_t frames = samples.size() / size_t(channels);
+    if (read < 0 || channels > 2 || frames > size_t(kMaxFrames)) {
+        cp_log("Failed to decode file (%s): %d channels, %zu frames decoded\n", oggPath.c_str(), channels, frames);
         return -1;
     }
-    const stb_vorbis_info info = stb_vorbis_get_info(vorbis);
-    const unsigned frames = stb_vorbis_stream_length_in_samples(vorbis);
-    if (info.channels < 1 || info.channels > 2 || frames > unsigned(kMaxFrames)) {
-        cp_log("Failed to decode file (%s): %d channels, %u frames\n", oggPath.c_str(), info.channels, frames);
-        stb_vorbis_close(vorbis);
-        return -1;
-    }
-    std::vector<float> samples(size_t(frames) * size_t(info.channels));
-    const int decoded =
-        frames ? stb_vorbis_get_samples_float_interleaved(vorbis, info.channels, samples.data(), int(samples.size())) : 0;
-    stb_vorbis_close(vorbis);
-    if (unsigned(decoded) != frames) {
-        cp_log("Failed to decode file (%s): %d of %u frames\n", oggPath.c_str(), decoded, frames);
-        return -1;
-    }
-    return store(makePcmBuffer(samples.data(), frames, info.channels, int(info.sample_rate)));
+    return store(makePcmBuffer(samples.data(), frames, channels, int(vorbis.Rate())));
 }
 
 int AudioPlayback_Mixer::store(PcmBuffer decoded)
