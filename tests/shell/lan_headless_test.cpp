@@ -686,6 +686,34 @@ TEST(LanAttack, AGuestFloodingTheShopIsBounded)
     }
 }
 
+// A guest that, in its turn, relays aim no tank can hold, thousands of times: the host drops each
+// relay and goes on waiting for the guest's shot, and its log says so in a few lines a second and
+// how many like them it left out, not in a line a relay.
+TEST(LanAttack, AGuestRelayingAimOutOfRangeIsLoggedWithinABudget)
+{
+    constexpr int kRelays = 20000;
+    TempFolders folders;
+    LanDevice host(folders, "ANN", 3);
+    FloodPeer guest(folders, kRelays, "badaim");
+    host.startMatch(200000, kInviteX, kInviteY);
+    ASSERT_TRUE(guest.waitFor("guest's turn")) << host.log();
+    ASSERT_TRUE(guest.waitForFlood()) << host.log();
+    // The host has begun to drop the relays; a few seconds more let it take those still on the way.
+    const std::string dropped = "out of range; dropped";
+    std::string log = host.waitForLog(dropped, 60000);
+    ASSERT_NE(log.find(dropped), std::string::npos) << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    log = host.log();
+    size_t lines = 0;
+    for (size_t at = log.find(dropped); at != std::string::npos; at = log.find(dropped, at + 1))
+        ++lines;
+    EXPECT_LT(lines, size_t(kRelays / 10)) << "a line a relay";
+    EXPECT_NE(log.find("lines like the next left out)"), std::string::npos);
+    EXPECT_EQ(log.find(kOutOfStep), std::string::npos);
+    std::chrono::milliseconds took{};
+    EXPECT_EQ(host.terminate(took), 0);
+}
+
 // The link fails, longer than either side's time-out, from the host's first shot on: the guest
 // finishes that shot from the host's fire hint and plays its own turn, which never reaches the
 // host; both lose the connection, and the guest finds the host again once the link is back.
