@@ -6,6 +6,7 @@
 #include "ShellOptions.h"
 #include "ShellSignals.h"
 
+#include "platform/cp_app.h"
 #include "platform/cp_log.h"
 #include "platform/cp_ui.h"
 
@@ -45,6 +46,12 @@ int runHeadless(const AppEntryPoints& app, const ShellOptions& options)
             // none, and asking again changes nothing.
             if (quitSignalled())
                 shell.RequestQuit();
+            // Where a window's loop hears of its focus.
+            switch (takeFocusSignal()) {
+            case FocusSignal::Lost: cp_applicationWillResignActive(); break;
+            case FocusSignal::Back: cp_applicationDidBecomeActive(); break;
+            case FocusSignal::None: break;
+            }
             cp_serviceUiQueue();
             lock.lock();
             ended.wait_for(lock, std::chrono::milliseconds(5));

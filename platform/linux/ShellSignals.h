@@ -9,3 +9,10 @@
 void catchQuitSignals();
 // True from the first signal on.
 bool quitSignalled();
+
+// A headless run has no window whose focus could go: SIGUSR1 stands for the focus lost, SIGUSR2
+// for the focus back, so that a test can send the game to the background and bring it back as
+// a player does. Installed with the quit signals.
+enum class FocusSignal { None, Lost, Back };
+// The focus change signalled since the last call, if any (the later of two).
+FocusSignal takeFocusSignal();

@@ -181,7 +181,7 @@ void LANMenu::handleOnlineServiceUpdate()
     const auto update = service->updates.poll();
     if (!update)
         return;
-    cp_log("LANMenu: Got OnlineService update: %s\n", update->name());
+    updateLines.log("LANMenu: Got OnlineService update: %s\n", update->name());
     switch (update->getKind()) {
     case OnlineServiceUpdate::LoginComplete:
         username = lanUsername();
@@ -208,7 +208,7 @@ void LANMenu::handleOnlineServiceUpdate()
         receivedDisconnected(update->get<onlineupdate::Disconnected>()->text);
         return;
     default:
-        cp_log("LANMenu: Unhandled OnlineService update: %s\n", update->name());
+        updateLines.log("LANMenu: Unhandled OnlineService update: %s\n", update->name());
         return;
     }
 }
@@ -373,7 +373,7 @@ void LANMenu::handleMatchUpdate()
     if (!update || !update->match)
         return;
     const LocalMatch& match = *update->match;
-    cp_log("LANMenu: Got MatchUpdate for %s: %s\n", match.matchId.c_str(), matchUpdateKindName(update->kind));
+    updateLines.log("LANMenu: Got MatchUpdate for %s: %s\n", match.matchId.c_str(), matchUpdateKindName(update->kind));
     switch (update->kind) {
     case MatchUpdate::DELETE:
         for (KVView* view : views.Views())

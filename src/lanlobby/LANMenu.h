@@ -7,6 +7,7 @@
 #pragma once
 
 #include "online/lan/LocalMatchMaker.h"
+#include "online/lan/LogBudget.h"
 #include "scene/KVViewStack.h"
 #include "scene/Scene.h"
 
@@ -75,6 +76,9 @@ private:
     bool restartRequested = false;
     std::function<void(const std::shared_ptr<MatchUpdate>&)> boxUpdateHandler;
     KVView* handlerView = nullptr;
+    // The lines that the service's and the discovery's updates make, one for each: a stranger
+    // who keeps sending writes a few lines a second.
+    LogBudget updateLines{20};
 };
 
 LANMenu& getLANMenu();

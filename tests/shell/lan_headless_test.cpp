@@ -15,9 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -85,11 +87,13 @@ public:
     // The match ends the run before its frame limit, and only the logs tell: no frame is drawn.
     void startMatch(int frames, int x, int y)
     {
-        std::string events;
-        const std::string at = " 256 1 " + std::to_string(x) + " " + std::to_string(y) + " 0 0\n";
-        for (int frame = 600; frame < 12000; frame += 400)
-            events += std::to_string(frame) + " TOUCHDOWN" + at + std::to_string(frame + 45) + " TOUCHUP" + at;
-        run(frames, events, {"--autoplay", "--draw-from", std::to_string(frames)});
+        run(frames, matchPresses(x, y), {"--autoplay", "--draw-from", std::to_string(frames)});
+    }
+    // As startMatch, with every frame drawn: the run keeps the frame it ends on as a screenshot,
+    // also when a signal ends it.
+    void startDrawnMatch(int frames, int x, int y)
+    {
+        run(frames, matchPresses(x, y), {"--autoplay", "--draw-from", "0", "--screenshot", screenshot()});
     }
     // Starts the lobby for a match that a person plays on this device, by taps and keys: the
     // invite point is pressed as for the computer's match, and from the frame given on, every
@@ -167,6 +171,8 @@ public:
         game = std::make_unique<BackgroundProgram>(LINK_RELAY, args);
     }
     int wait() { return game->Wait(kPairTimeoutSeconds); }
+    // SIGUSR1: a headless run's window loses its focus; SIGUSR2: it has it back.
+    void signal(int number) { game->Signal(number); }
     // The log once it holds the piece (at most the pair's time-out, or the time given).
     std::string waitForLog(const std::string& piece, int ms = kPairTimeoutSeconds * 1000) const
     {
@@ -182,6 +188,22 @@ public:
             text = log();
         }
         return text;
+    }
+    // Whether the log holds the piece that many times within the time given.
+    bool waitForLogTimes(const std::string& piece, int times, int ms) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            const std::string text = log();
+            int found = 0;
+            for (size_t at = text.find(piece); at != std::string::npos && found < times; at = text.find(piece, at + 1))
+                ++found;
+            if (found >= times)
+                return true;
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     }
     void stop() { game->Stop(); }
     // SIGTERM: the exit status (-1 for a signal or a run that had to be killed) and how long
@@ -200,6 +222,15 @@ public:
     std::string screenshot() const { return dir + "/last.png"; }
 
 private:
+    static std::string matchPresses(int x, int y)
+    {
+        std::string events;
+        const std::string at = " 256 1 " + std::to_string(x) + " " + std::to_string(y) + " 0 0\n";
+        for (int frame = 600; frame < 12000; frame += 400)
+            events += std::to_string(frame) + " TOUCHDOWN" + at + std::to_string(frame + 45) + " TOUCHUP" + at;
+        return events;
+    }
+
     std::string dir;
     std::string program = KELVADOR_EXE;
     std::string version;
@@ -684,6 +715,110 @@ TEST(LanAttack, AGuestFloodingTheShopIsBounded)
         std::chrono::milliseconds took{};
         EXPECT_EQ(host.terminate(took), 0);
     }
+}
+
+namespace {
+
+// The port the game last bound its host to, from its log; 0 when none.
+int hostedPort(const std::string& log)
+{
+    const std::string bound = "ENetOnlineService: host: 0.0.0.0:";
+    const size_t at = log.rfind(bound);
+    return at == std::string::npos ? 0 : std::atoi(log.c_str() + at + bound.size());
+}
+
+// The port, taken by this test once the game has let it go (at most the time given).
+std::unique_ptr<HeldPort> takePort(int port, int ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        auto held = std::make_unique<HeldPort>(port);
+        if (held->held)
+            return held;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+} // namespace
+
+// A host whose window loses its focus in the middle of a match lets go of its port, and another
+// program takes the port before the focus is back: the host offers the match again and tries the
+// port every second, and its player sees, under "(waiting for opponent)", that the port is in
+// use; once the other program has let the port go, the host is up again and the line is gone.
+// (The guest, lan_flood_peer, plays the shop and then only listens; it does not come back.)
+TEST(LanMatch, AHostWhosePortIsTakenSaysSoUntilItHasItAgain)
+{
+    for (const bool freed : {false, true}) {
+        SCOPED_TRACE(freed ? "the port is freed" : "the port stays taken");
+        TempFolders folders;
+        LanDevice host(folders, "ANN", 3);
+        FloodPeer guest(folders, 0, "badaim");
+        host.startDrawnMatch(400000, kInviteX, kInviteY);
+        ASSERT_TRUE(guest.waitFor("match began at round")) << host.log();
+        const int port = hostedPort(host.log());
+        ASSERT_GT(port, 0) << host.log();
+        host.signal(SIGUSR1);
+        std::unique_ptr<HeldPort> other = takePort(port, 60000);
+        ASSERT_TRUE(other) << host.log();
+        host.signal(SIGUSR2);
+        const std::string sought = "Game: the match's port is held by another program; it is tried again";
+        ASSERT_NE(host.waitForLog(sought, 60000).find(sought), std::string::npos) << host.log();
+        // A few attempts, each a second apart: the cover has faded in.
+        ASSERT_TRUE(host.waitForLogTimes("Unable to start enet host! Trying again every second", 3, 60000))
+            << host.log();
+        if (freed) {
+            other.reset();
+            const std::string gone = "Game: the match's port is no longer sought";
+            ASSERT_NE(host.waitForLog(gone, 60000).find(gone), std::string::npos) << host.log();
+            EXPECT_TRUE(host.logHas("ENetOnlineService: the host is up again at port " + std::to_string(port)));
+        }
+        std::chrono::milliseconds took{};
+        EXPECT_EQ(host.terminate(took), 0);
+        const std::string log = host.log();
+        EXPECT_EQ(log.find(kOutOfStep), std::string::npos);
+        // The cover box says "Reconnecting..." over the land either way; the line under
+        // "(waiting for opponent)" is drawn only while the port is sought.
+        const Picture picture = loadPicture(host.screenshot());
+        ASSERT_EQ(picture.width, 800);
+        const auto yellow = [](const uint8_t* p, int, int) { return p[0] > 200 && p[1] > 200 && p[2] < 80; };
+        EXPECT_GT(countPixels(picture, 300, 40, 500, 75, yellow), 300) << "the box that says \"Reconnecting...\"";
+        const auto lit = [](const uint8_t* p, int, int) { return p[0] > 150 && p[1] > 150 && p[2] > 150; };
+        EXPECT_GT(countPixels(picture, 300, 80, 500, 96, lit), 50) << "(waiting for opponent)";
+        if (freed)
+            EXPECT_LT(countPixels(picture, 220, 110, 580, 126, lit), 10);
+        else
+            EXPECT_GT(countPixels(picture, 220, 110, 580, 126, lit), 50);
+    }
+}
+
+// A guest that, in its turn, relays aim no tank can hold, thousands of times: the host drops each
+// relay and goes on waiting for the guest's shot, and its log says so in a few lines a second and
+// how many like them it left out, not in a line a relay.
+TEST(LanAttack, AGuestRelayingAimOutOfRangeIsLoggedWithinABudget)
+{
+    constexpr int kRelays = 20000;
+    TempFolders folders;
+    LanDevice host(folders, "ANN", 3);
+    FloodPeer guest(folders, kRelays, "badaim");
+    host.startMatch(200000, kInviteX, kInviteY);
+    ASSERT_TRUE(guest.waitFor("guest's turn")) << host.log();
+    ASSERT_TRUE(guest.waitForFlood()) << host.log();
+    // The host has begun to drop the relays; a few seconds more let it take those still on the way.
+    const std::string dropped = "out of range; dropped";
+    std::string log = host.waitForLog(dropped, 60000);
+    ASSERT_NE(log.find(dropped), std::string::npos) << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    log = host.log();
+    size_t lines = 0;
+    for (size_t at = log.find(dropped); at != std::string::npos; at = log.find(dropped, at + 1))
+        ++lines;
+    EXPECT_LT(lines, size_t(kRelays / 10)) << "a line a relay";
+    EXPECT_NE(log.find("lines like the next left out)"), std::string::npos);
+    EXPECT_EQ(log.find(kOutOfStep), std::string::npos);
+    std::chrono::milliseconds took{};
+    EXPECT_EQ(host.terminate(took), 0);
 }
 
 // The link fails, longer than either side's time-out, from the host's first shot on: the guest

@@ -117,6 +117,12 @@ void BackgroundProgram::Kill()
     ended = true;
 }
 
+void BackgroundProgram::Signal(int signal)
+{
+    if (pid > 0 && !ended)
+        kill(-pid, signal);
+}
+
 std::string waitForText(const std::string& path, const std::string& piece, int timeoutMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -28,6 +28,8 @@ public:
     int Terminate(int timeoutSeconds);
     // Ends the program at once (SIGKILL), as a machine that drops off the network would.
     void Kill();
+    // Sends the signal to the program (and what it started), which goes on running.
+    void Signal(int signal);
 
 private:
     pid_t pid = -1;

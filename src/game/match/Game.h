@@ -206,6 +206,7 @@ public:
     int32_t GetWinner() const;
     bool IsWaitingForOpponent() const;
     int32_t GetConnectionState() const { return Network().connectionState; }
+    bool HostPortSought() const { return Network().portSought; }
     bool GetCollectGarbage() const { return collectGarbage; }
     void SetCollectGarbage(bool on) { collectGarbage = on; }
     Player& currentPlayerRecord();

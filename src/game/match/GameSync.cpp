@@ -6,6 +6,7 @@
 #include "Game.h"
 
 #include "NetRandom.h"
+#include "NetworkSession.h"
 #include "gameApi.h"
 #include "gameRandom.h"
 #include "matchPhysics.h"
@@ -139,8 +140,9 @@ void Game::SyncToRound(const OnlineServiceUpdate& update)
         // the model, and the match with it, back.
         const int16_t received = modelPayloadRound(message->payloadBytes(), message->getPayloadLength());
         if (received < modelRound()) {
-            cp_log("Game: Net model of round %i is behind this match's model (round %i); dropped\n", int(received),
-                   modelRound());
+            NetworkSession::PeerLines().log(
+                "Game: Net model of round %i is behind this match's model (round %i); dropped\n", int(received),
+                modelRound());
             const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService();
             if (service && getGameMode() == GAME_MODE_LAN)
                 AnswerDeviceBehind(*service);
@@ -203,7 +205,7 @@ void Game::AnswerDeviceBehind(OnlineService& service)
 {
     if (!TakeCatchUpAnswer())
         return;
-    cp_log("Game: sending this match's model (round %i) to the device behind\n", modelRound());
+    NetworkSession::PeerLines().log("Game: sending this match's model (round %i) to the device behind\n", modelRound());
     service.sendModelUpdate();
 }
 
@@ -244,8 +246,9 @@ void Game::ApplyFireHint(const NetworkMessage& message)
     if (hint->round != round) {
         if (getGameMode() != GAME_MODE_LAN)
             return;
-        cp_log("Game: Warning: Got Fire hint for incorrect round (firehint for round %i, round is %i).\n",
-               int(hint->round), round);
+        NetworkSession::PeerLines().log(
+            "Game: Warning: Got Fire hint for incorrect round (firehint for round %i, round is %i).\n", int(hint->round),
+            round);
         const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService();
         if (service && service->isHost()) {
             if (!TakeCatchUpAnswer())
@@ -272,8 +275,9 @@ void Game::FireFromHint(const ShotRecord& shot)
     if (!tank || Records().fireState != FIRE_NONE || Records().shotInProgress)
         return;
     if (!shotFitsMatch(shot, currentPlayerRecord(), true)) {
-        cp_log("Game: fire hint for round %i out of range (x %.2f, y %.2f, angle %.2f, power %i, slot %i); dropped\n",
-               int(modelRound()), shot.fireX, shot.fireY, shot.angle, int(shot.power), int(shot.weaponSlot));
+        NetworkSession::PeerLines().log(
+            "Game: fire hint for round %i out of range (x %.2f, y %.2f, angle %.2f, power %i, slot %i); dropped\n",
+            int(modelRound()), shot.fireX, shot.fireY, shot.angle, int(shot.power), int(shot.weaponSlot));
         return;
     }
     // Where the other device's live aim had brought its tank here, beside what it really fired:

@@ -36,9 +36,15 @@ bool LanSession::TakeOwnUpdate(Game&, OnlineService&, const OnlineServiceUpdate&
 
 // A guest that lost its host tries again after a wait that grows by a second with every
 // attempt, to ten. The attempt is only asked of the service: its outcome comes as an update.
+// A host that offers the match again says while its port is held by another program.
 void LanSession::AfterUpdates(Game&, OnlineService& service, double seconds)
 {
     NetworkHandOver& network = Game::Network();
+    const bool sought = network.connectionState == 1 && service.hostPortSought();
+    if (sought != network.portSought)
+        cp_log(sought ? "Game: the match's port is held by another program; it is tried again\n"
+                      : "Game: the match's port is no longer sought\n");
+    network.portSought = sought;
     if (network.connectionState != 2)
         return;
     network.reconnectCountdown -= seconds;

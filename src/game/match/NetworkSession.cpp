@@ -34,6 +34,12 @@ std::unique_ptr<NetworkSession> NetworkSession::ForMode(int mode)
     }
 }
 
+LogBudget& NetworkSession::PeerLines()
+{
+    static LogBudget lines(20);
+    return lines;
+}
+
 void NetworkSession::Frame(Game& game)
 {
     cp_assertGameThread("NetworkSession::Frame");
@@ -59,7 +65,7 @@ void NetworkSession::Frame(Game& game)
             ProcessNonSyncUpdate(game, *update);
             continue;
         }
-        cp_log("Game: Got online service update: %s\n", update->name());
+        PeerLines().log("Game: Got online service update: %s\n", update->name());
         const bool inStep = Game::Network().endedOutOfStep == OutOfStep::No;
         if (!TakeOwnUpdate(game, *service, *update))
             game.ApplyServiceUpdate(*service, *update);
@@ -90,7 +96,7 @@ void NetworkSession::ProcessNonSyncUpdate(Game& game, const OnlineServiceUpdate&
     case GAME_DATA_ANGLE: {
         const double angle = data->value / 100000.0;
         if (angle < 0 || angle >= 360) {
-            cp_log("Game: relayed angle %.5f out of range; dropped\n", angle);
+            PeerLines().log("Game: relayed angle %.5f out of range; dropped\n", angle);
             return;
         }
         game.Send(command::RelayedAngle{angle});
@@ -98,21 +104,21 @@ void NetworkSession::ProcessNonSyncUpdate(Game& game, const OnlineServiceUpdate&
     }
     case GAME_DATA_POWER:
         if (data->value < 0 || data->value > MAX_RELAYED_POWER) {
-            cp_log("Game: relayed power %d out of range; dropped\n", int(data->value));
+            PeerLines().log("Game: relayed power %d out of range; dropped\n", int(data->value));
             return;
         }
         game.Send(command::RelayedPower{data->value});
         return;
     case GAME_DATA_WEAPON_SLOT:
         if (data->value < 0 || data->value >= inventoryCount(player)) {
-            cp_log("Game: relayed weapon slot %d out of range; dropped\n", int(data->value));
+            PeerLines().log("Game: relayed weapon slot %d out of range; dropped\n", int(data->value));
             return;
         }
         game.Send(command::RelayedWeapon{data->value});
         return;
     case GAME_DATA_MOVE_LEFT: game.Send(command::RelayedMove{-1}); return;
     case GAME_DATA_MOVE_RIGHT: game.Send(command::RelayedMove{1}); return;
-    default: cp_log("Unexpected Kelvador fluff or game data: %d\n", int(data->kind)); return;
+    default: PeerLines().log("Unexpected Kelvador fluff or game data: %d\n", int(data->kind)); return;
     }
 }
 

@@ -7,6 +7,8 @@
 // service, which answers with updates in a later frame. Game thread only.
 #pragma once
 
+#include "online/lan/LogBudget.h"
+
 #include <memory>
 
 class Game;
@@ -21,6 +23,9 @@ public:
     // The session of a game mode; none for a match played on this device alone.
     static std::unique_ptr<NetworkSession> ForMode(int mode);
     int Mode() const { return mode; }
+    // The lines the other device's messages make, one for each: a device that floods the match
+    // writes a few lines a second, not a line a message.
+    static LogBudget& PeerLines();
     // Once a frame, before the frame's steps.
     void Frame(Game& game);
 

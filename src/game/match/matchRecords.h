@@ -64,6 +64,8 @@ struct NetworkHandOver {
     // 0 connected, 1 a host offering the match again, 2 a guest about to seek its host, 3 a
     // guest waiting for the connection it sought, 4 the match is over for the service.
     int32_t connectionState = 0;
+    // A host whose port another program holds: the port is tried again, and the player is told.
+    bool portSought = false;
     // A guest's attempts to regain its host so far, and the time until its next, in seconds.
     int32_t reconnectAttempts = 0;
     double reconnectCountdown = 0;

@@ -44,6 +44,8 @@ constexpr uint8_t kTankColours[10][3] = {{0, 0, 0},     {255, 255, 255}, {250, 0
                                          {100, 250, 0}, {0, 250, 250},   {50, 50, 250}, {140, 60, 250}, {250, 0, 250}};
 const char* const kVolleyNames[] = {"1st Volley", "2nd Volley", "3rd Volley", "4th Volley",   "5th Volley", "6th Volley",
                                     "7th Volley", "8th Volley", "9th Volley", "Final Volley", "Game Over"};
+// Under "(waiting for opponent)" while another program holds the port the match is offered at.
+constexpr char kPortSought[] = "(network port in use; trying again)";
 constexpr char kTerrainHint[] = "To view the terrain: Drag to scroll & pinch/pull to zoom.  Tap for pause menu.";
 
 const SpriteSheet& sheet()
@@ -568,8 +570,10 @@ void GameViewCommon::DrawConnectionOverlay()
     BitFont& font = getGameFonts().c64;
     font.ResetDrawState();
     font.SetJustification(2);
-    font.Draw(400, int(sheet().GetVisibleDesignRect().y1 + 45 + 23 + 10),
-              state == 1 ? "(waiting for opponent)" : "(trying to reconnect)");
+    const double lineY = sheet().GetVisibleDesignRect().y1 + 45 + 23 + 10;
+    font.Draw(400, int(lineY), state == 1 ? "(waiting for opponent)" : "(trying to reconnect)");
+    if (state == 1 && game->HostPortSought())
+        font.Draw(400, int(lineY + font.StringHeight("M") * 1.5), kPortSought);
 }
 
 void GameViewCommon::DrawTerraforming(const Game& owner)

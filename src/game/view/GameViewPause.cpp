@@ -42,6 +42,8 @@ void fadeTo(ViewAnimator& fade, double from, double to, double duration)
 void GameViewCommon::PauseStep(double dt)
 {
     pauseFade.Update(dt);
+    // The reconnection cover fades in and out on the same clock.
+    coverFade.Update(dt);
     const int32_t mode = getGameMode();
     if (game->IsReplayView()) {
         if (!cp_isAppInactive()) {

@@ -3,7 +3,7 @@
 // floods it with requests for the match state.
 //
 //   lan_flood_peer PORT VERSION NAME FILE COUNT [badmodel | stuck | unreadable | otherrounds |
-//                  shophint | shopmodel | aimflood | dataflood]
+//                  shophint | shopmodel | aimflood | dataflood | badaim]
 //
 // Announces the user NAME with VERSION on the discovery group at PORT. On the first invitation
 // it connects to the invitation's address, says it joined, sends COUNT state requests (three
@@ -22,7 +22,10 @@
 // does, then sends, ten times a second, that first model as rounds -1 and -2 and a fire hint for
 // a round the match is not at ("sent other rounds"). With "aimflood" or "dataflood" it sends no
 // requests when it joins; it answers the game's shop model with COUNT relays of a live aim, or
-// COUNT moves, as fast as ENet takes them ("flooded"). Runs until SIGTERM.
+// COUNT moves, as fast as ENet takes them ("flooded"). With "badaim" it plays the shop as
+// "stuck" does and takes the match's rounds as they come; once the game's first shot has ended
+// (the guest's turn) it sends COUNT relays of an aim no tank can hold (an angle, a power and a
+// weapon slot out of range, in turn), a few dozen every 20 ms ("flooded"). Runs until SIGTERM.
 #include "online/lan/ENetOnlineService.h"
 #include "online/lan/MulticastLocalMatchMaker.h"
 #include "online/messages/NetworkMessage.h"
@@ -84,6 +87,8 @@ int main(int argc, char** argv)
     const bool staysBehind = mode == "stuck" || mode == "unreadable" || mode == "otherrounds";
     const bool wedgesShop = mode == "shophint" || mode == "shopmodel";
     const bool floodsShop = mode == "aimflood" || mode == "dataflood";
+    const bool relaysBadAim = mode == "badaim";
+    int badAimSent = -1; // none until the guest's turn
     int picksSent = 0;
     auto leaveAt = std::chrono::steady_clock::time_point::max();
     const int port = std::atoi(argv[1]);
@@ -137,12 +142,12 @@ int main(int argc, char** argv)
                           R"({"name":")" + name + R"(","color":5,"appVersionMajor":)" + std::to_string(major) +
                               R"(,"appVersionMinor":)" + std::to_string(minor) +
                               R"(,"appVersionPatch":)" + std::to_string(patch) + "}");
-                for (int i = 0; i < count && !floodsShop; ++i)
+                for (int i = 0; i < count && !floodsShop && !relaysBadAim; ++i)
                     sendFrame(peer, NetworkMessage::REQUEST_STATE_MESSAGE, "");
                 enet_host_flush(host);
-                if (!floodsShop)
+                if (!floodsShop && !relaysBadAim)
                     append(file, "flooded");
-                picking = staysBehind;
+                picking = staysBehind || relaysBadAim;
             } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
                 const bool model = event.packet->dataLength > 0 &&
                                    event.packet->data[0] == NetworkMessage::ADVANCE_GAME_STATE_MESSAGE;
@@ -179,7 +184,11 @@ int main(int argc, char** argv)
                     append(file, "sent " + mode);
                     picking = true;
                 }
-                if (staysBehind && round >= 1 && firstModel.empty()) {
+                if (relaysBadAim && !firstModel.empty() && round > firstRound && badAimSent < 0) {
+                    badAimSent = 0;
+                    append(file, "guest's turn");
+                }
+                if ((staysBehind || relaysBadAim) && round >= 1 && firstModel.empty()) {
                     picking = false;
                     firstModel.assign(event.packet->data, event.packet->data + event.packet->dataLength);
                     firstModelAt = std::chrono::steady_clock::now();
@@ -207,6 +216,19 @@ int main(int argc, char** argv)
                 append(file, "picked 3");
                 leaveAt = lastPick + std::chrono::seconds(2);
             }
+        }
+        if (badAimSent >= 0 && badAimSent < count &&
+            std::chrono::steady_clock::now() - lastPick > std::chrono::milliseconds(20)) {
+            const GameData outOfRange[] = {{GAME_DATA_ANGLE, 40000000}, {GAME_DATA_POWER, 500},
+                                           {GAME_DATA_WEAPON_SLOT, 99}};
+            for (int i = 0; i < 40 && badAimSent < count; ++i, ++badAimSent) {
+                const auto message = makeGameDataMessage(outOfRange[badAimSent % 3]);
+                sendBytes(peer, message->getBytes(), message->getLength());
+            }
+            enet_host_flush(host);
+            if (badAimSent == count)
+                append(file, "flooded");
+            lastPick = std::chrono::steady_clock::now();
         }
         if (mode == "otherrounds" && !firstModel.empty() &&
             std::chrono::steady_clock::now() - lastPick > std::chrono::milliseconds(100)) {

@@ -101,6 +101,7 @@ public:
     // Disconnected, as a lost one is.
     bool joinMatch(const std::string& url) override;
     std::string hostedUrl() override;
+    bool hostPortSought() override { return hostRetrying; }
     std::string getCurrentMatchId() override;
     bool isRealtime() override { return true; }
     std::shared_ptr<const boost::property_tree::ptree> getPlayerMetadata(const std::string& peerId) override;
@@ -225,8 +226,9 @@ private:
     // The key of the seat of the match under way, which only its guest takes back; none before
     // the match begins.
     std::optional<std::string> lockedSeat;
-    // The host could not be made since it was last asked for; the game has been told.
-    bool hostRetrying = false;
+    // The host could not be made since it was last asked for; the game has been told. Written
+    // by the owner, read by the game.
+    std::atomic<bool> hostRetrying{false};
     std::vector<Peer> peers;
     std::set<uint32_t> readyPeers;
     // Each its own, so that a flood of one kind of line leaves the others their say.

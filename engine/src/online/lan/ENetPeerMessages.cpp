@@ -62,7 +62,7 @@ void ENetOnlineService::storeMetadata(uint32_t id, const NetworkMessage& message
         std::istringstream in(text);
         pt::read_json(in, *tree);
     } catch (const pt::ptree_error&) {
-        cp_log("NetworkMessage: Invalid player metadata JSON\n");
+        ignoredLines.log("NetworkMessage: Invalid player metadata JSON\n");
         throw;
     }
     std::lock_guard<std::mutex> guard(metadataLock);

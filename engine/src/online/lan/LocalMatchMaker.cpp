@@ -359,7 +359,5 @@ std::string LocalMatchMaker::makeInviteRejectedDatagram(const std::string& invit
 {
     JsonObject json;
     json.number("type", 6).text("inviteId", inviteId).text("reason", reason);
-    const std::string text = json.str();
-    cp_log("rejected - %s\n", text.c_str());
-    return text;
+    return json.str();
 }

@@ -326,6 +326,8 @@ void MulticastLocalMatchMaker::onInviteReceived(const std::string& userId, const
             return;
         refusal = makeInviteRejectedDatagram(inviteId, rejectReasons[inviteId]);
     }
+    // The inviter repeats its invitation until it hears the refusal; a stranger, without end.
+    ignoredLines.log("rejected again - %s\n", refusal.c_str());
     trySend(refusal);
 }
 
@@ -447,6 +449,7 @@ void MulticastLocalMatchMaker::rejectInvite(const std::string& matchId, const st
         rejectReasons[inviteId] = reason;
         datagram = makeInviteRejectedDatagram(inviteId, reason);
     }
+    cp_log("rejected - %s\n", datagram.c_str());
     trySend(datagram);
 }
 

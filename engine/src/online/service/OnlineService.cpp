@@ -75,6 +75,11 @@ std::string OnlineService::hostedUrl()
     return "";
 }
 
+bool OnlineService::hostPortSought()
+{
+    return false;
+}
+
 int32_t OnlineService::getMaxPlayers()
 {
     return maxPlayers;

@@ -67,6 +67,9 @@ public:
     virtual std::string hostMatch(const std::string& address);
     virtual bool joinMatch(const std::string& address);
     virtual std::string hostedUrl();
+    // The match is offered at a port that another program holds, and the port is tried again
+    // until it is free; false once the host is made.
+    virtual bool hostPortSought();
     virtual std::string getCurrentMatchId() = 0; // names the current match in the outbox
     virtual bool isRealtime() = 0;                // messages reach a live peer directly
     virtual int32_t getMaxPlayers();
