@@ -335,9 +335,17 @@ MessageStore::OpenResult MessageStore::openFile(const std::string& path)
                 cp_log("DB Step Error while opening: %s\n",
                        result == SQLITE_ROW ? columnText(check.get(), 0).c_str() : sqlite3_errmsg(handle));
                 damaged = result == SQLITE_ROW || isDamage(result);
+                unopenable = isUnopenable(result);
                 failed = true;
             }
         }
+    }
+    // A header naming a file format this library may only read leaves the file open for
+    // reading: the turns it keeps would be refused at the first write.
+    if (!failed && sqlite3_db_readonly(handle, "main") == 1) {
+        cp_log("DB Error while opening: the file is of a format this program may only read\n");
+        unopenable = true;
+        failed = true;
     }
     if (!failed && !holdsOnlyTheOutboxTable(handle, result)) {
         cp_log("DB Error while opening: the file holds more than the outbox table, or another one\n");
@@ -352,10 +360,12 @@ MessageStore::OpenResult MessageStore::openFile(const std::string& path)
         if (!create.prepared()) {
             cp_log("DB Prepare Error while opening: %s\n", sqlite3_errmsg(handle));
             damaged = isDamage(create.prepareResult());
+            unopenable = isUnopenable(create.prepareResult());
             failed = true;
         } else if ((result = create.step()) != SQLITE_DONE) {
             cp_log("DB Step Error while opening: %s\n", sqlite3_errmsg(handle));
             damaged = isDamage(result);
+            unopenable = isUnopenable(result);
             failed = true;
         }
     }
