@@ -296,6 +296,8 @@ TEST_F(OutboxTest, AFileThatHoldsMoreThanTheOutboxIsMovedAside)
     const struct {
         const char* name;
         const char* sql;
+        size_t headerAt = 0; // without sql: header bytes written here
+        std::string header = {};
     } cases[] = {
         // A query that never ends, behind a name the reader might select from.
         {"view", "drop table netmessage; create view netmessage as with recursive r(n) as "
@@ -307,8 +309,10 @@ TEST_F(OutboxTest, AFileThatHoldsMoreThanTheOutboxIsMovedAside)
         {"other table", "create table extra (x)"},
         {"other columns", "drop table netmessage; create table netmessage (created, bin, uuid)"},
         {"index", "create index byMatch on netmessage (matchID)"},
-        // A format of a later library: the schema format number at byte 44 set past what it reads.
-        {"later format", nullptr},
+        // Formats of a later library: the schema format number at byte 44 set past what it reads,
+        // and the file format it may write (byte 18), which leaves it only reading the file.
+        {"later format", nullptr, 44, std::string("\0\0\0\x09", 4)},
+        {"later write format", nullptr, 18, "\x9d"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -319,8 +323,8 @@ TEST_F(OutboxTest, AFileThatHoldsMoreThanTheOutboxIsMovedAside)
             outbox.execute(c.sql);
         } else {
             std::string bytes = readTextFile(outbox.path);
-            ASSERT_GT(bytes.size(), 48u);
-            bytes[44] = 0, bytes[45] = 0, bytes[46] = 0, bytes[47] = 9;
+            ASSERT_GT(bytes.size(), 100u);
+            bytes.replace(c.headerAt, c.header.size(), c.header);
             writeFile(outbox.path, bytes);
         }
         const std::string written = readTextFile(outbox.path);

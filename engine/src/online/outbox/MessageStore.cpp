@@ -217,9 +217,12 @@ int32_t columnScore(sqlite3_stmt* row, int column)
 
 // While the file is looked at, its schema is all that can fail with a plain error (a format
 // of a later library, "unsupported file format", among them): such a file is no outbox of ours.
+// A schema record whose length field is past any allocation fails as "out of memory" or "too
+// big" although nothing ran short: it is damage too (the file is only moved aside, never lost).
 bool isDamageOfAFileLookedAt(int result)
 {
-    return isDamage(result) || (result & 0xff) == SQLITE_ERROR;
+    const int primary = result & 0xff;
+    return isDamage(result) || primary == SQLITE_ERROR || primary == SQLITE_NOMEM || primary == SQLITE_TOOBIG;
 }
 
 // Whether the file holds nothing but what this program writes, or nothing at all: a view or a
@@ -334,10 +337,18 @@ MessageStore::OpenResult MessageStore::openFile(const std::string& path)
             if (!ok) {
                 cp_log("DB Step Error while opening: %s\n",
                        result == SQLITE_ROW ? columnText(check.get(), 0).c_str() : sqlite3_errmsg(handle));
-                damaged = result == SQLITE_ROW || isDamage(result);
+                damaged = result == SQLITE_ROW || isDamageOfAFileLookedAt(result);
+                unopenable = isUnopenable(result);
                 failed = true;
             }
         }
+    }
+    // A header naming a file format this library may only read leaves the file open for
+    // reading: the turns it keeps would be refused at the first write.
+    if (!failed && sqlite3_db_readonly(handle, "main") == 1) {
+        cp_log("DB Error while opening: the file is of a format this program may only read\n");
+        unopenable = true;
+        failed = true;
     }
     if (!failed && !holdsOnlyTheOutboxTable(handle, result)) {
         cp_log("DB Error while opening: the file holds more than the outbox table, or another one\n");
@@ -352,10 +363,12 @@ MessageStore::OpenResult MessageStore::openFile(const std::string& path)
         if (!create.prepared()) {
             cp_log("DB Prepare Error while opening: %s\n", sqlite3_errmsg(handle));
             damaged = isDamage(create.prepareResult());
+            unopenable = isUnopenable(create.prepareResult());
             failed = true;
         } else if ((result = create.step()) != SQLITE_DONE) {
             cp_log("DB Step Error while opening: %s\n", sqlite3_errmsg(handle));
             damaged = isDamage(result);
+            unopenable = isUnopenable(result);
             failed = true;
         }
     }
