@@ -124,6 +124,18 @@ TEST(VGrafx, HugeShapesAreRefusedWithALogLine)
     shape.segments.Resize(VGrafx::kMaxShapeSegments + 1);
     EXPECT_EQ(vg.TriangulatePolygon(&shape), 0);
     EXPECT_NE(readTextFile(folders.Save("log.txt")).find("too large to triangulate"), std::string::npos);
+
+    // One curve of a billion units, as a document may give a shape or a collider: halved 12
+    // times it is thousands of points, far more than widget outlines have, and the outline is
+    // refused whole rather than worked on to the end of the triangulation's allowance.
+    ArraySet4 curve;
+    ASSERT_TRUE(vg.LoadSVGShape(&curve, "M 0,0 C 1e9,1e9 -1e9,1 5,5 Z", nullptr, nullptr, nullptr, nullptr, 1));
+    EXPECT_GT(curve.segments.count, VGrafx::kMaxShapeSegments);
+    EXPECT_LE(curve.segments.count, 4096 + 1) << "no curve gives more points than 12 halvings make";
+    EXPECT_EQ(vg.TriangulatePolygon(&curve), 0);
+    EXPECT_EQ(vg.TriangulateShape(&curve), 0);
+    EXPECT_EQ(curve.triangles.count, 0);
+    EXPECT_EQ(curve.pieceCount, 0);
 }
 
 TEST(VGrafx, TransformsAndBounds)

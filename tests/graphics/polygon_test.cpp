@@ -2,8 +2,11 @@
 #include "graphics/vector/polygonChains.h"
 #include "graphics/vector/polygonMeasures.h"
 
+#include "support/TempFolders.h"
+
 #include <cmath>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -189,15 +192,47 @@ TEST(EarClip, TrianglesCoverTheOutlineExactly)
     }
 }
 
-TEST(EarClip, AHugeOutlineEndsInBoundedTime)
+TEST(EarClip, WorkIsBoundedAndAnOutlineThatCannotFitIsRefusedUntouched)
 {
-    std::vector<Point2d> circle;
-    for (int i = 0; i < 20000; ++i)
-        circle.push_back({1000 * std::cos(-2 * M_PI * i / 20000), 1000 * std::sin(-2 * M_PI * i / 20000)});
-    std::vector<Triangle2d> out(circle.size());
-    int n = 0;
-    // The clip gives up within its bound of work; a runaway clip would meet the suite's time limit.
-    EXPECT_FALSE(earClipPoints(out.data(), &n, int(out.size()), circle.data(), int(circle.size())));
+    auto circle = [](int points) {
+        std::vector<Point2d> p;
+        for (int i = 0; i < points; ++i)
+            p.push_back({1000 * std::cos(-2 * M_PI * i / points), 1000 * std::sin(-2 * M_PI * i / points)});
+        return p;
+    };
+    struct Case {
+        int points;
+        bool done;
+        const char* log; // what the log says, or null for nothing
+    };
+    // 364 points: a rounded rectangle of the most corner steps; 450, a convex outline about as
+    // large as fits. 1,000 points would need more steps than allowed: the clip stops where its
+    // allowance ends. 4,096 points (one curve halved 12 times) could never fit: refused before
+    // the first test.
+    const Case cases[] = {
+        {364, true, nullptr},
+        {450, true, nullptr},
+        {1000, false, "too large; stopped after"},
+        {4096, false, "an outline of 4096 points is too large to triangulate"},
+        {20000, false, "an outline of 20000 points is too large to triangulate"},
+    };
+    for (const Case& c : cases) {
+        TempFolders folders;
+        const std::vector<Point2d> p = circle(c.points);
+        std::vector<Triangle2d> out(p.size());
+        int n = -1;
+        EXPECT_EQ(earClipPoints(out.data(), &n, int(out.size()), p.data(), int(p.size())), c.done) << c.points;
+        const std::string log = readTextFile(folders.Save("log.txt"));
+        if (c.done) {
+            EXPECT_EQ(n, c.points - 2);
+        } else {
+            EXPECT_NE(log.find(c.log), std::string::npos) << c.points << ": " << log;
+            EXPECT_LT(n, c.points - 2);
+        }
+        if (c.points >= 4096) {
+            EXPECT_EQ(n, 0) << "nothing was clipped";
+        }
+    }
 }
 
 TEST(SegmentsIntersect, CrossingTouchingAndApart)

@@ -101,6 +101,28 @@ TEST(SvgOutline, CurvesAreFlattenedWithinTheTolerance)
     EXPECT_LE(segmentsOf("M 0 0 C 0 10 10 10 10 0 L 20 0", 0).size(), 4096u + 1);
 }
 
+TEST(SvgOutline, TheWorkOfFlatteningIsBoundedEvenWhereCurvesGiveNoPoints)
+{
+    // A curve as large as a path may be, with no tolerance, is halved 12 times nearly all over
+    // and keeps a few hundred of its 4,096 end pieces: 8,191 pieces weighed for each curve. Once
+    // the allowance of pieces is spent nothing more is read, long before the outline's limit
+    // of points, so a later path is missing.
+    auto lastPathRead = [](int curves) {
+        std::string data = "M 0 0";
+        for (int i = 0; i < curves; i += 2)
+            data += " C 0 1e7 1e7 1e7 1e7 0 C 1e7 -1e7 0 -1e7 0 0";
+        const std::vector<Segment2d> segments = segmentsOf((data + " M 5 5 L 6 6").c_str(), 0);
+        EXPECT_LT(segments.size(), size_t(kMaxOutlineSegments) / 4);
+        return !segments.empty() && same(segments.back().a, 5, 5) && same(segments.back().b, 6, 6);
+    };
+    const int curvesInTheAllowance = int(kMaxOutlineHalvings / 8191);
+    EXPECT_TRUE(lastPathRead(curvesInTheAllowance - 50));
+
+    TempFolders folders;
+    EXPECT_FALSE(lastPathRead(2 * curvesInTheAllowance));
+    EXPECT_NE(readTextFile(folders.Save("log.txt")).find("the drawing is cut after weighing"), std::string::npos);
+}
+
 TEST(SvgOutline, FilesGiveEveryPathWhateverItsPaintAndTheirSize)
 {
     TempFolders folders;

@@ -104,6 +104,16 @@ TEST_F(RectangleTest, TheOutlineHasFourEdgesOrRoundedCornersOfTheGivenSteps)
         bottom = std::max({bottom, s.a.y, s.b.y});
     }
     EXPECT_NEAR(bottom - top, 41, 1e-9);
+
+    // Steps beyond a degree each are held there: the attribute keeps what was written, the
+    // outline has room for no more (a billion steps would overflow its size) and the largest
+    // outline still fills.
+    rect.SetAttribute("radius", "10");
+    rect.SetAttribute("cornerSteps", "1000000000");
+    rect.UpdateSelf(false);
+    EXPECT_EQ(rect.GetAttribute("cornerSteps"), "1000000000");
+    EXPECT_EQ(rect.geometry.shape.segments.count, 4 * ZRectangleGeometry::kMaxCornerSteps + 4);
+    EXPECT_GT(rect.geometry.shape.triangles.count, 0) << Log();
 }
 
 TEST_F(RectangleTest, OnlyTheBoxRadiusAndStepsRebuildTheOutline)

@@ -3,9 +3,8 @@
 // document file, 0 for path data; the other bits pick the flattening tolerance) and then the
 // text. Properties: a shape holds at most the outline limit of finite segments; the geometry
 // built from it uses only its segments' end points and stays within the counts an outline of
-// that many segments can give; a step that fails leaves the shape as it was. The geometry
-// steps run on shapes of up to 1024 segments: larger ones only spend the triangulation's work
-// budget (the unit tests time that), which would hide everything else behind timeouts.
+// that many segments can give; shapes past the triangulation's limit are refused; a step that
+// fails leaves the shape as it was.
 #include "core/containers/ArraySet4.h"
 #include "graphics/vector/VGrafx.h"
 #include "graphics/svg/svgOutline.h"
@@ -20,8 +19,6 @@
 namespace {
 
 using PointSet = std::set<std::pair<double, double>>;
-
-constexpr int kGeometryLimit = 1024;
 
 bool finite(const Point2d& p)
 {
@@ -68,10 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ends.insert({s.a.x, s.a.y});
         ends.insert({s.b.x, s.b.y});
     }
-    if (n > kGeometryLimit)
-        return 0;
 
     if (vg.TriangulatePolygon(&shape)) {
+        fuzzRequire(n <= VGrafx::kMaxShapeSegments, "shapes past the limit are refused before any work");
         fuzzRequire(shape.triangles.count <= n, "an outline of n segments gives at most n - 2 triangles");
         for (int i = 0; i < shape.triangles.count; ++i) {
             const Triangle2d& t = shape.triangles.data[i];

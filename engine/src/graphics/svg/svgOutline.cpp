@@ -17,7 +17,13 @@ constexpr int kMaxFlattenLevel = 12;
 // The points of one path, each joined to the one before by a segment.
 class PathPoints {
 public:
-    PathPoints(std::vector<Point2d>& points, int maxPoints) : points(points), maxPoints(maxPoints) {}
+    PathPoints(std::vector<Point2d>& points, int maxPoints, int64_t& halvingsLeft)
+        : points(points), maxPoints(maxPoints), halvingsLeft(halvingsLeft)
+    {
+    }
+
+    // No more points fit, or the pieces to weigh are spent: nothing further is added.
+    bool Full() const { return int(points.size()) >= maxPoints || halvingsLeft <= 0; }
 
     void Add(double x, double y)
     {
@@ -28,8 +34,9 @@ public:
     void AddCubic(int level, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
                   float tolerance)
     {
-        if (level > kMaxFlattenLevel)
+        if (level > kMaxFlattenLevel || Full())
             return;
+        --halvingsLeft;
         const float x12 = (x1 + x2) * 0.5f, y12 = (y1 + y2) * 0.5f;
         const float x23 = (x2 + x3) * 0.5f, y23 = (y2 + y3) * 0.5f;
         const float x34 = (x3 + x4) * 0.5f, y34 = (y3 + y4) * 0.5f;
@@ -55,6 +62,7 @@ public:
 private:
     std::vector<Point2d>& points;
     int maxPoints;
+    int64_t& halvingsLeft;
 };
 
 bool samePoint(const Point2d& a, const Point2d& b)
@@ -64,15 +72,18 @@ bool samePoint(const Point2d& a, const Point2d& b)
 
 } // namespace
 
-int flattenSVGPath(std::vector<Segment2d>& out, const SvgPath& path, double tolerance, int maxPoints)
+int flattenSVGPath(std::vector<Segment2d>& out, const SvgPath& path, double tolerance, int maxPoints,
+                   int64_t* halvingsLeft)
 {
     const std::vector<SvgPoint>& p = path.points;
-    if (p.empty() || maxPoints < 1)
+    int64_t ownHalvings = kMaxOutlineHalvings;
+    int64_t& halvings = halvingsLeft ? *halvingsLeft : ownHalvings;
+    if (p.empty() || maxPoints < 1 || halvings <= 0)
         return 0;
     std::vector<Point2d> points;
-    PathPoints adder(points, maxPoints);
+    PathPoints adder(points, maxPoints, halvings);
     adder.Add(p[0].x, p[0].y);
-    for (size_t i = 0; i + 3 < p.size(); i += 3)
+    for (size_t i = 0; i + 3 < p.size() && !adder.Full(); i += 3)
         adder.AddCubic(0, p[i].x, p[i].y, p[i + 1].x, p[i + 1].y, p[i + 2].x, p[i + 2].y, p[i + 3].x,
                                 p[i + 3].y, float(tolerance));
     if (path.closed) {
@@ -100,12 +111,16 @@ bool parseSVGSegments(DynArray32& segments, const char* text, size_t length, dou
     if (outHeight)
         *outHeight = std::ceil(double(document.height));
     std::vector<Segment2d> all;
+    int64_t halvings = kMaxOutlineHalvings;
     for (const SvgShape& shape : document.shapes)
         for (const SvgPath& path : shape.paths)
             if (int(all.size()) < kMaxOutlineSegments)
-                flattenSVGPath(all, path, tolerance, kMaxOutlineSegments - int(all.size()) + 1);
+                flattenSVGPath(all, path, tolerance, kMaxOutlineSegments - int(all.size()) + 1, &halvings);
     if (int(all.size()) >= kMaxOutlineSegments)
         cp_log("SVG outline: the drawing is cut at %i segments\n", kMaxOutlineSegments);
+    else if (halvings <= 0)
+        cp_log("SVG outline: the drawing is cut after weighing %lli pieces of its curves\n",
+               static_cast<long long>(kMaxOutlineHalvings));
     segments.Resize(int32_t(all.size()));
     if (!all.empty())
         std::memcpy(segments.data, all.data(), all.size() * sizeof(Segment2d));

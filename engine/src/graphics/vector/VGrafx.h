@@ -21,8 +21,9 @@ class Translator;
 class VGrafx {
 public:
     static constexpr int kRows = 10;
-    // Shapes with more segments than this are not triangulated (a log line says so).
-    static constexpr int kMaxShapeSegments = 16384;
+    // Shapes with more segments than this are not chained or triangulated (a log line says so):
+    // both cost the square of the count, and widget outlines have a few hundred at most.
+    static constexpr int kMaxShapeSegments = 1024;
     // Draw flag bit 0: the sheet's design transform is not applied.
     static constexpr int SKIP_SHEET_TRANSFORM = 1;
 

@@ -9,9 +9,19 @@
 
 namespace {
 
-// Crossing tests one triangulation may make (a fraction of a second): a 1,000-point outline
-// needs about three million, so only outlines far beyond anything drawn reach it.
-constexpr int64_t kMaxCrossingTests = 20'000'000;
+// Steps one triangulation may take, counting crossing tests, steps of the search for an ear and
+// comparisons while joining pieces (a millisecond or two): a convex outline of n points needs
+// about 2n^2, so outlines of a few hundred points, as widgets and their colliders have, fit well.
+constexpr int64_t kMaxWorkSteps = 500'000;
+
+// Each of the n - 3 ears an outline loses was confirmed by a crossing walk of the ring as it
+// then was, which tests every edge but the four at its ends: no outline succeeds in fewer
+// steps than this, so one that needs more than the allowance is refused before any work.
+int64_t leastSteps(int count)
+{
+    const int64_t n = count;
+    return n > 4 ? (n - 4) * (n - 3) / 2 : 0;
+}
 
 bool samePoint(const Point2d& a, const Point2d& b)
 {
@@ -48,10 +58,14 @@ public:
     bool Run(Triangle2d* out, int* outCount, int capacity, std::vector<Diagonal>* diagonals)
     {
         const int count = int(ring.size());
+        if (leastSteps(count) > kMaxWorkSteps) {
+            cp_log("Triangulation: an outline of %i points is too large to triangulate\n", count);
+            return false;
+        }
         for (Vertex& v : ring)
             v.ear = isDiagonal(v.prev, v.next);
         for (int left = count; left > 3; --left) {
-            if (tests > kMaxCrossingTests) {
+            if (!Spend(0)) {
                 cp_log("Triangulation: an outline of %i points is too large; stopped after %i triangles\n", count,
                        *outCount);
                 return false;
@@ -59,6 +73,7 @@ public:
             int e = head;
             while (!ring[size_t(e)].ear) {
                 e = ring[size_t(e)].next;
+                Spend(1);
                 if (e == head) {
                     cp_log("Triangulation: no ear left after %i of %i triangles (the outline crosses itself, "
                            "repeats a point or runs the wrong way)\n",
@@ -86,6 +101,13 @@ public:
             return false;
         out[(*outCount)++] = {at(ring[size_t(head)].prev), at(head), at(ring[size_t(head)].next)};
         return true;
+    }
+
+    // Counts steps against the allowance; false once it is spent.
+    bool Spend(int64_t steps)
+    {
+        work += steps;
+        return work <= kMaxWorkSteps;
     }
 
 private:
@@ -127,7 +149,7 @@ private:
         do {
             const int c1 = ring[size_t(c)].next;
             if (c != a && c1 != a && c != b && c1 != b) {
-                if (++tests > kMaxCrossingTests)
+                if (!Spend(1))
                     return false;
                 const Point2d& pc = at(c);
                 const Point2d& pd = at(c1);
@@ -145,7 +167,7 @@ private:
 
     std::vector<Vertex> ring;
     int head = 0;
-    int64_t tests = 0;
+    int64_t work = 0;
 };
 
 bool sharesEdge(const Triangle2d& t, const Point2d& b, const Point2d& c)
@@ -221,6 +243,12 @@ bool convexPartitionPoints(Triangle2d* triangles, int* triangleCount, int triang
             continue;
         const size_t e = size_t(d.triangle);
         for (size_t t = 0; t < group.size(); ++t) {
+            if (!clipper.Spend(1)) {
+                cp_log("Triangulation: joining the %i triangles of an outline into convex pieces is too much "
+                       "work\n",
+                       *triangleCount);
+                return false;
+            }
             if (t == e || !sharesEdge(triangles[t], d.b, d.c))
                 continue;
             if (group[e] < 0 && group[t] < 0)
@@ -239,12 +267,16 @@ bool convexPartitionPoints(Triangle2d* triangles, int* triangleCount, int triang
         outline[(*outlineCount)++] = p;
         return true;
     };
-    std::vector<Point2d> corners, hull;
-    for (int g = 0; g < groups; ++g) {
-        corners.clear();
-        for (size_t t = 0; t < group.size(); ++t)
-            if (group[t] == g)
-                corners.insert(corners.end(), {triangles[t].a, triangles[t].b, triangles[t].c});
+    // The corners of each group's triangles, in triangle order, gathered in one pass.
+    std::vector<std::vector<Point2d>> groupCorners(static_cast<size_t>(groups));
+    for (size_t t = 0; t < group.size(); ++t) {
+        if (group[t] < 0)
+            continue;
+        std::vector<Point2d>& corners = groupCorners[size_t(group[t])];
+        corners.insert(corners.end(), {triangles[t].a, triangles[t].b, triangles[t].c});
+    }
+    std::vector<Point2d> hull;
+    for (std::vector<Point2d>& corners : groupCorners) {
         hull.resize(2 * corners.size() + 1);
         int hullCount = 0;
         computeConvexHull(corners.data(), int(corners.size()), hull.data(), &hullCount);

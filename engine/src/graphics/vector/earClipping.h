@@ -7,7 +7,7 @@
 // with y down); one that crosses itself, repeats a point or runs the other way has no ear at
 // some step. Every failure keeps the triangles written so far and answers false, and the
 // work of one call is bounded, so a huge or hostile outline ends with a log line instead of
-// a hang.
+// a hang; one too large ever to finish within the bound is refused before any work.
 #pragma once
 
 #include "core/math/shapes2d.h"

@@ -50,8 +50,9 @@ bool ZRectangleGeometry::Update()
 
 void ZRectangleGeometry::Build()
 {
-    // Negative steps are read as square corners: the outline needs 0 or more.
-    const int steps = std::max(cornerSteps, 0);
+    // Negative steps are read as square corners: the outline needs 0 or more. A step a degree is
+    // finer than any screen shows, and keeps the outline one the triangulation takes quickly.
+    const int steps = std::clamp(cornerSteps, 0, kMaxCornerSteps);
     const int capacity = 4 * steps + 4;
     shape.segments.Resize(capacity);
     int count = 0;

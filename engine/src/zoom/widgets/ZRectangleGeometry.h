@@ -16,6 +16,9 @@ class VGrafx;
 
 class ZRectangleGeometry {
 public:
+    // The outline takes at most this many steps a corner, whatever the steps asked.
+    static constexpr int kMaxCornerSteps = 90;
+
     // Everything 0, not given or empty; the outline's storage is kept.
     void Reset();
     // Reset, then the view and context and the first build; false (record left reset) without
