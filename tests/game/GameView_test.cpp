@@ -8,6 +8,7 @@
 #include "game/match/gameGlobals.h"
 #include "game/match/gameRandom.h"
 #include "game/settings/localSettings.h"
+#include "game/settings/mainSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,7 @@ protected:
     }
     void TearDown() override
     {
+        mainSettings().autoPlay = 0;
         view.Terminate();
         getGame().Terminate();
         HotSeatMatchTest::TearDown();
@@ -148,6 +150,28 @@ TEST_F(GameViewTest, ANewLayoutMidShotLeavesTheNextTurnPlayable)
     EXPECT_EQ(getGame().GetPhase(), PHASE_TURN);
     EXPECT_FALSE(screen->IsHudLocked());
     EXPECT_FALSE(getGame().IsOpponentThinking());
+}
+
+// When the computer plays the people's turns (a test match, or a run told to play by itself),
+// the panel stays covered in every frame of every turn, also in the frame in which a shot ends
+// and the turn passes to a side the match names a person, so no frame shows the fire button lit
+// and no press reaches it.
+TEST_F(GameViewTest, TheComputerPlayingThePeoplesTurnsNeverLightsThePanel)
+{
+    mainSettings().autoPlay = 1;
+    auto* screen = static_cast<GameViewCommon*>(getGame().GetView());
+    ASSERT_NE(screen, nullptr);
+    screen->ShowTerrainOverview(false);
+    int turnsPassed = 0;
+    for (int frame = 0, shooter = currentTank(); frame < 3000 && turnsPassed < 3; ++frame) {
+        Frames(1);
+        ASSERT_TRUE(screen->IsHudLocked()) << "frame " << frame << ", the turn of player " << currentTank();
+        if (currentTank() != shooter) {
+            shooter = currentTank();
+            ++turnsPassed;
+        }
+    }
+    EXPECT_EQ(turnsPassed, 3) << "the computer played both sides";
 }
 
 } // namespace

@@ -1310,6 +1310,44 @@ TEST(Windowed, ASeededTestMatchPlaysTheSameInAWindowAsHeadless)
     }
 }
 
+// A test match is the computer's on both sides, also where the file names persons: its panel
+// stays covered in every frame, headless and in a window alike. A frame in which a shot ended and
+// the turn passed to a side named a person once showed the fire button lit; a window's frames
+// hold more game time of a fast match, and end shots in nearly every frame, so it showed the
+// button lit nearly all along.
+TEST(Windowed, ATestMatchKeepsItsPanelCoveredInAWindowAsHeadless)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string match = folders.Temp("practice.json");
+    auto fireLit = [&](const std::string& shot) {
+        const Picture picture = loadPicture(shot);
+        EXPECT_EQ(picture.width, 1280) << shot;
+        return countPixels(picture, 540, 590, 760, 700, [](const uint8_t* p, int, int) { return isRed(p); });
+    };
+    // Frames of a second's game time, ten of the match's: frames in which a shot ends and the
+    // turn passes.
+    writeTextFile(match, R"({"mode": 3, "terrainType": 3, "speed": 10,
+                             "player1": {"type": 0}, "player2": {"type": 0}})");
+    for (int frames : {8, 17, 20}) {
+        const std::string shot = folders.Temp("headless" + std::to_string(frames) + ".png");
+        ASSERT_EQ(runGame("--headless --size 1280x720 --frame-ms 100 --scene GAME --seed 7 --match " + match +
+                          " --frames " + std::to_string(frames) + " --screenshot " + shot),
+                  0);
+        EXPECT_LT(fireLit(shot), 300) << "headless, frame " << frames;
+    }
+    if (!fileExists("/usr/bin/xvfb-run"))
+        GTEST_SKIP() << "xvfb-run is not installed: no virtual X server to open a window on";
+    writeTextFile(match, R"({"mode": 3, "terrainType": 2, "speed": 50,
+                             "player1": {"name": "ANN", "weapons": "Heavy Shell,Dirt Clod,Bouncer"},
+                             "player2": {"weapons": "Seeker,Shovel"}})");
+    const std::string shot = folders.Temp("window.png");
+    ASSERT_EQ(runInWindow(true, "--size 1280x720 --scene GAME --seed 7 --frames 200 --match " + match +
+                                    " --screenshot " + shot),
+              0);
+    EXPECT_LT(fireLit(shot), 300) << "in a window";
+}
+
 // A fog's cloud and the flames of a fire weapon heat the plasma layers, and a layer still at
 // work holds the shot open: where the stamps land decides the step at which the shot ends,
 // however many frames a window draws meanwhile. Two computer players, one with the fog and

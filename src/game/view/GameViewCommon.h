@@ -113,9 +113,12 @@ protected:
     // The terrain's five plasma layers for this match, drawn through plasmaTextures.
     void RegisterPlasmaLayers();
 
-    // The panel lock: the five main buttons disabled and the panel covered.
+    // The panel lock: the five main buttons disabled and the panel covered. The panel opens only
+    // for a person who plays the turn on this device (and at the match's end).
     void LockHud();
     void UnlockHud();
+    // A player of this device whom the computer does not play for has the current turn.
+    bool PersonPlaysTurn() const;
     void SetMainButtonsEnabled(bool on);
     void EnableTapDetector(bool on);
     void SetScrollerInputLocked(bool locked);

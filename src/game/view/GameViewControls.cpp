@@ -7,6 +7,7 @@
 #include "gameViewArt.h"
 #include "game/match/Game.h"
 #include "game/match/gameApi.h"
+#include "game/settings/mainSettings.h"
 #include "game/tanks/PlayerRecord.h"
 #include "game/tanks/TankRecord.h"
 
@@ -42,11 +43,6 @@ constexpr double kPauseTap = 0.5;
 IntPoint pointer()
 {
     return getDesignPointer(&getCommonNativeSheet());
-}
-
-bool currentPlayerIsLocalHuman()
-{
-    return readPlayerRecord(currentTank()).type == PLAYER_LOCAL;
 }
 
 // The angle carousel's row of an angle: 360 - angle, brought into 0..359.
@@ -123,8 +119,17 @@ void GameViewCommon::LockHud()
 
 void GameViewCommon::UnlockHud()
 {
+    // The turn owner's step would cover the panel again in the next frame: one frame would show
+    // the fire button lit, and a press in it would reach the button.
+    if (Phase() != PHASE_GAME_OVER && !PersonPlaysTurn())
+        return;
     hudLocked = false;
     SetMainButtonsEnabled(true);
+}
+
+bool GameViewCommon::PersonPlaysTurn() const
+{
+    return readPlayerRecord(currentTank()).type == PLAYER_LOCAL && mainSettings().autoPlay != 1;
 }
 
 void GameViewCommon::EnableTapDetector(bool on)
@@ -146,7 +151,7 @@ void GameViewCommon::SetScrollerInputLocked(bool locked)
 void GameViewCommon::PanelStep()
 {
     if (hudLocked && Phase() == PHASE_TURN && !game->IsReplayView() && game->GetConnectionState() == 0 &&
-        currentPlayerIsLocalHuman() && !game->IsShotInProgress() && !shotCameraPending && !replayBarShown) {
+        PersonPlaysTurn() && !game->IsShotInProgress() && !shotCameraPending && !replayBarShown) {
         UnlockHud();
         SetScrollerInputLocked(false);
         EnableTapDetector(true);

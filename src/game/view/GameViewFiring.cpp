@@ -284,7 +284,7 @@ void GameViewCommon::ShotEndStep()
         const WEAPLIST_STRUCT* weapon = CurrentWeapon();
         const double zoom = weapon && weapon->zoomOutFlag ? cameraZoom() : getGameCamera().GetZoom();
         MoveCameraToTank(0.75, zoom, kAboveTank);
-        if (isLocalHuman(currentTank())) {
+        if (PersonPlaysTurn()) {
             SetScrollerInputLocked(false);
             EnableTapDetector(true);
             if (Phase() != PHASE_CATCHING_UP) {

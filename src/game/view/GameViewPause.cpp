@@ -136,7 +136,7 @@ void GameViewCommon::TurnOwnerStep(double dt)
     if (phase == PHASE_GAME_OVER)
         return;
     const int32_t type = readPlayerRecord(currentTank()).type;
-    if (type != PLAYER_LOCAL || mainSettings().autoPlay == 1) {
+    if (!PersonPlaysTurn()) {
         if (!hudLocked)
             LockHud();
         if (type == PLAYER_REMOTE && phase == PHASE_TURN) {
