@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -684,6 +685,49 @@ TEST(LanAttack, AGuestFloodingTheShopIsBounded)
         std::chrono::milliseconds took{};
         EXPECT_EQ(host.terminate(took), 0);
     }
+}
+
+// A guest whose turn carries a shot no tank of the match can fire (lan_flood_peer "badshots"): a
+// fire hint aimed past a whole turn, then a model whose stored shot of that turn is aimed past a
+// turn from a slot beyond the weapons the guest holds. The host refuses both as it refuses any
+// live hint out of range: it fires neither, goes on from the model, and what it later holds of
+// the guest's tank, as its own models tell the guest, stays within what a tank can hold.
+TEST(LanAttack, AGuestsShotOutOfRangeIsRefusedWhetherHintedOrStored)
+{
+    TempFolders folders;
+    LanDevice host(folders, "ANN", 3);
+    FloodPeer guest(folders, 0, "badshots");
+    host.startMatch(200000, kInviteX, kInviteY);
+    ASSERT_TRUE(guest.waitFor("sent bad shots")) << host.log();
+    ASSERT_TRUE(guest.waitFor("game round 4: ")) << host.log();
+    const std::string log = host.log();
+    EXPECT_NE(log.find("Game: fire hint for round 2 out of range"), std::string::npos) << log;
+    EXPECT_NE(log.find("Game: the stored shot of round 2 is not fired"), std::string::npos) << log;
+    EXPECT_EQ(log.find("fired invalid weapon"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Game: the other device fires from"), std::string::npos) << "the hint fired nothing";
+    // Every model the host sent after the forged ones: the guest's tank and its stored shot.
+    const std::string told = readTextFile(folders.Root() + "/flood.txt");
+    int models = 0;
+    for (size_t at = told.find("game round "); at != std::string::npos; at = told.find("game round ", at + 1)) {
+        int round = 0, slot = 0, held = 0, storedSlot = 0, storedHeld = 0;
+        double angle = 0, storedAngle = 0;
+        ASSERT_EQ(std::sscanf(told.c_str() + at, "game round %d: guest angle %lf slot %d of %d; stored angle %lf slot %d of %d",
+                              &round, &angle, &slot, &held, &storedAngle, &storedSlot, &storedHeld),
+                  7)
+            << told.substr(at, 120);
+        SCOPED_TRACE(told.substr(at, told.find('\n', at) - at));
+        ++models;
+        EXPECT_GE(angle, 0);
+        EXPECT_LT(angle, 360);
+        EXPECT_LT(slot, std::max(held, 1));
+        if (round > 3) {
+            EXPECT_LT(storedAngle, 360) << "the host's own round";
+            EXPECT_LT(storedSlot, std::max(storedHeld, 1));
+        }
+    }
+    EXPECT_GE(models, 1);
+    std::chrono::milliseconds took{};
+    EXPECT_EQ(host.terminate(took), 0);
 }
 
 // The link fails, longer than either side's time-out, from the host's first shot on: the guest
