@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -49,6 +51,9 @@ constexpr int kPairTimeoutSeconds = 600;
 // How many times real time game time runs at most.
 constexpr int kPace = 4;
 
+constexpr int kLobbyX = 221, kLobbyY = 241; // the main menu's lobby button
+// The frame at which a window's run taps it.
+constexpr int kMenuTapFrame = 60;
 constexpr int kInviteX = 310, kInviteY = 405; // the player list's invite button
 constexpr int kAcceptX = 527, kAcceptY = 314; // the received box's accept button
 // The match panel's move and angle buttons.
@@ -90,7 +95,26 @@ public:
         const std::string at = " 256 1 " + std::to_string(x) + " " + std::to_string(y) + " 0 0\n";
         for (int frame = 600; frame < 12000; frame += 400)
             events += std::to_string(frame) + " TOUCHDOWN" + at + std::to_string(frame + 45) + " TOUCHUP" + at;
-        run(frames, events, {"--autoplay", "--draw-from", std::to_string(frames)});
+        if (windowed)
+            run(frames, tapEvents(kMenuTapFrame, kLobbyX, kLobbyY) + events, {"--autoplay"});
+        else
+            run(frames, events, {"--autoplay", "--draw-from", std::to_string(frames)});
+    }
+    // The game runs in a window of its own on a virtual X server, in real time, and comes to
+    // the lobby as a player does, through the main menu, which reads the match settings.
+    void inWindow() { windowed = true; }
+    // The match settings of this device leave out every weapon of the packs but these.
+    void keepOnlyWeapons(const std::set<std::string>& kept)
+    {
+        std::string settings = "<SETTINGS\n/>\n<WEAPON_LIST>\n";
+        for (const char* pack : {"weaplist.wep", "weaplist2.wep"}) {
+            std::istringstream lines(readTextFile(std::string(KELVADOR_SOURCE_DIR) + "/data-src/weapdata/" + pack));
+            for (std::string line; std::getline(lines, line);)
+                if (line.rfind("WEAPON: ", 0) == 0)
+                    settings += "  <WEAPON name=\"" + line.substr(8) + "\" removed=\"" +
+                                (kept.count(line.substr(8)) ? "0" : "1") + "\"/>\n";
+        }
+        writeTextFile(dir + "/save/local.cfg", settings + "</WEAPON_LIST>\n");
     }
     // Starts the lobby for a match that a person plays on this device, by taps and keys: the
     // invite point is pressed as for the computer's match, and from the frame given on, every
@@ -153,6 +177,17 @@ public:
             setenv("KELVADOR_DATA", guestData, 1);
         else
             unsetenv("KELVADOR_DATA");
+        if (windowed) {
+            std::vector<std::string> args{"-a",      "-s",        "-screen 0 800x480x24", program,
+                                          "--size",  "800x480",   "--scene",              "MENU_OLD",
+                                          "--frames", std::to_string(frames), "--events", dir + "/events.txt"};
+            args.insert(args.end(), extra.begin(), extra.end());
+            const std::string driver = getenv("SDL_VIDEODRIVER") ? getenv("SDL_VIDEODRIVER") : "";
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            game = std::make_unique<BackgroundProgram>("/usr/bin/xvfb-run", args);
+            setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+            return;
+        }
         // The peers meet in real time (hellos, time-outs, the network threads) while game time
         // goes by frames: game time held to a few times real time keeps both in step on a
         // fast machine as on a slow one.
@@ -204,6 +239,7 @@ private:
     std::string dir;
     std::string program = KELVADOR_EXE;
     std::string version;
+    bool windowed = false;
     std::vector<std::string> link;
     std::unique_ptr<BackgroundProgram> game;
 };
@@ -390,6 +426,54 @@ TEST(LanMatch, TwoGamesPlayAWholeMatchAndAgreeOnEveryShot)
     EXPECT_EQ(hostHashes, guestHashes);
     for (const std::string* log : {&hostLog, &guestLog}) {
         EXPECT_NE(log->find("Game: the match is over"), std::string::npos);
+        EXPECT_EQ(log->find("via replay"), std::string::npos) << "no device needed to catch up";
+        EXPECT_EQ(log->find("out of range"), std::string::npos);
+    }
+}
+
+// Two games, each in a window of its own, play a match whose offer holds only the fog's and the
+// flames' weapons (the match settings leave out every other): each window draws at its own pace
+// while fog clouds and flames hold shots open, and both still end every shot in one state. A
+// few shots in real time suffice; the runs are ended once both have logged them.
+TEST(LanMatch, TwoWindowsPlayingFogAndFlamesAgreeOnEveryShot)
+{
+    if (!fileExists("/usr/bin/xvfb-run"))
+        GTEST_SKIP() << "xvfb-run is not installed: no virtual X server to open a window on";
+    constexpr size_t kShots = 6;
+    TempFolders folders;
+    LanDevice host(folders, "ANN", 3), guest(folders, "BEA", 5);
+    for (LanDevice* device : {&host, &guest}) {
+        device->inWindow();
+        device->keepOnlyWeapons({"Toxic Cloud", "Firestorm", "Ember Cluster"});
+    }
+    guest.startMatch(400000, kAcceptX, kAcceptY);
+    // The second virtual X server is asked for once the first holds its display.
+    ASSERT_NE(guest.waitForLog("Start-up: first frame", 60000).find("Start-up: first frame"), std::string::npos);
+    host.startMatch(400000, kInviteX, kInviteY);
+    const auto shots = [](const LanDevice& device) { return matchHashesByRound(device.log()).size(); };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kPairTimeoutSeconds);
+    while ((shots(host) < kShots || shots(guest) < kShots) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    host.stop();
+    guest.stop();
+    const std::string hostLog = host.log(), guestLog = guest.log();
+    ASSERT_GE(shots(host), kShots) << hostLog;
+    ASSERT_GE(shots(guest), kShots) << guestLog;
+    // The offer drew from the three weapons alone.
+    const size_t offer = hostLog.find("Shop: offer");
+    ASSERT_NE(offer, std::string::npos) << hostLog;
+    std::istringstream drawn(hostLog.substr(offer + 11, hostLog.find('\n', offer) - offer - 11));
+    std::set<int> weapons;
+    for (int weapon = 0; drawn >> weapon;)
+        weapons.insert(weapon);
+    EXPECT_EQ(weapons.size(), 3u) << hostLog.substr(offer, 120);
+    const auto hostRounds = matchHashesByRound(hostLog), guestRounds = matchHashesByRound(guestLog);
+    for (int round = 1; round <= int(kShots); ++round) {
+        ASSERT_TRUE(hostRounds.count(round) && guestRounds.count(round)) << "round " << round;
+        EXPECT_EQ(hostRounds.at(round), guestRounds.at(round)) << "round " << round;
+        EXPECT_EQ(hostRounds.at(round).size(), 1u) << "round " << round;
+    }
+    for (const std::string* log : {&hostLog, &guestLog}) {
         EXPECT_EQ(log->find("via replay"), std::string::npos) << "no device needed to catch up";
         EXPECT_EQ(log->find("out of range"), std::string::npos);
     }
