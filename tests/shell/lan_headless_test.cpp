@@ -795,8 +795,9 @@ TEST(LanAttack, AGuestsShotOutOfRangeIsRefusedWhetherHintedOrStored)
     for (size_t at = told.find("game round "); at != std::string::npos; at = told.find("game round ", at + 1)) {
         int round = 0, slot = 0, held = 0, storedSlot = 0, storedHeld = 0;
         double angle = 0, storedAngle = 0;
-        ASSERT_EQ(std::sscanf(told.c_str() + at, "game round %d: guest angle %lf slot %d of %d; stored angle %lf slot %d of %d",
-                              &round, &angle, &slot, &held, &storedAngle, &storedSlot, &storedHeld),
+        ASSERT_EQ(std::sscanf(told.c_str() + at,
+                              "game round %d: guest angle %lf slot %d of %d; stored angle %lf slot %d of %d", &round,
+                              &angle, &slot, &held, &storedAngle, &storedSlot, &storedHeld),
                   7)
             << told.substr(at, 120);
         SCOPED_TRACE(told.substr(at, told.find('\n', at) - at));

@@ -294,7 +294,8 @@ int main(int argc, char** argv)
                     sendBadShots(peer, std::vector<uint8_t>(event.packet->data,
                                                             event.packet->data + event.packet->dataLength));
                     append(file, "sent bad shots");
-                } else if (mode == "badshots" && round > 2 && event.packet->dataLength >= model::SIZE) {
+                } else if (mode == "badshots" && round > 2 && round <= 21 &&
+                           event.packet->dataLength >= model::SIZE) {
                     append(file, guestTank(std::vector<uint8_t>(event.packet->data,
                                                                 event.packet->data + event.packet->dataLength)));
                 } else if (mode == "stuck" && !firstModel.empty() && round > firstRound) {
