@@ -57,7 +57,6 @@ void Menu_Old::Init()
 {
     resetLocalSettings();
     loadLocalSettings(nullptr);
-    setConfigDefaults();
     loadConfig();
     const MainSettings& settings = mainSettings();
     copyName(playerRecord(0), settings.player1Name.c_str());

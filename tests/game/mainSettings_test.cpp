@@ -68,6 +68,11 @@ TEST_F(MainSettingsTest, ChangedSettingsRoundTrip)
     const MainSettings& r = mainSettings();
     EXPECT_TRUE(r.logTxt);
     EXPECT_EQ(r.autoPlay, 0); // written for the record, never read back
+    // The run's own autoplay outlasts a reading of the file (the main menu reads it each time).
+    mainSettings().autoPlay = 1;
+    loadConfig();
+    EXPECT_EQ(mainSettings().autoPlay, 1);
+    EXPECT_EQ(mainSettings().player1Name, "Ada");
     EXPECT_EQ(r.player1Name, "Ada");
     EXPECT_EQ(r.player1Color, 7);
     EXPECT_EQ(r.player2Name, "Grace Hopper");

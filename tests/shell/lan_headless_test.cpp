@@ -14,12 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -50,6 +53,9 @@ constexpr int kPairTimeoutSeconds = 600;
 // How many times real time game time runs at most.
 constexpr int kPace = 4;
 
+constexpr int kLobbyX = 221, kLobbyY = 241; // the main menu's lobby button
+// The frame at which a window's run taps it.
+constexpr int kMenuTapFrame = 60;
 constexpr int kInviteX = 310, kInviteY = 405; // the player list's invite button
 constexpr int kAcceptX = 527, kAcceptY = 314; // the received box's accept button
 // The match panel's move and angle buttons.
@@ -87,13 +93,32 @@ public:
     // The match ends the run before its frame limit, and only the logs tell: no frame is drawn.
     void startMatch(int frames, int x, int y)
     {
-        run(frames, matchPresses(x, y), {"--autoplay", "--draw-from", std::to_string(frames)});
+        if (windowed)
+            run(frames, tapEvents(kMenuTapFrame, kLobbyX, kLobbyY) + matchPresses(x, y), {"--autoplay"});
+        else
+            run(frames, matchPresses(x, y), {"--autoplay", "--draw-from", std::to_string(frames)});
     }
     // As startMatch, with every frame drawn: the run keeps the frame it ends on as a screenshot,
     // also when a signal ends it.
     void startDrawnMatch(int frames, int x, int y)
     {
         run(frames, matchPresses(x, y), {"--autoplay", "--draw-from", "0", "--screenshot", screenshot()});
+    }
+    // The game runs in a window of its own on a virtual X server, in real time, and comes to
+    // the lobby as a player does, through the main menu, which reads the match settings.
+    void inWindow() { windowed = true; }
+    // The match settings of this device leave out every weapon of the packs but these.
+    void keepOnlyWeapons(const std::set<std::string>& kept)
+    {
+        std::string settings = "<SETTINGS\n/>\n<WEAPON_LIST>\n";
+        for (const char* pack : {"weaplist.wep", "weaplist2.wep"}) {
+            std::istringstream lines(readTextFile(std::string(KELVADOR_SOURCE_DIR) + "/data-src/weapdata/" + pack));
+            for (std::string line; std::getline(lines, line);)
+                if (line.rfind("WEAPON: ", 0) == 0)
+                    settings += "  <WEAPON name=\"" + line.substr(8) + "\" removed=\"" +
+                                (kept.count(line.substr(8)) ? "0" : "1") + "\"/>\n";
+        }
+        writeTextFile(dir + "/save/local.cfg", settings + "</WEAPON_LIST>\n");
     }
     // Starts the lobby for a match that a person plays on this device, by taps and keys: the
     // invite point is pressed as for the computer's match, and from the frame given on, every
@@ -156,6 +181,17 @@ public:
             setenv("KELVADOR_DATA", guestData, 1);
         else
             unsetenv("KELVADOR_DATA");
+        if (windowed) {
+            std::vector<std::string> args{"-a",      "-s",        "-screen 0 800x480x24", program,
+                                          "--size",  "800x480",   "--scene",              "MENU_OLD",
+                                          "--frames", std::to_string(frames), "--events", dir + "/events.txt"};
+            args.insert(args.end(), extra.begin(), extra.end());
+            const std::string driver = getenv("SDL_VIDEODRIVER") ? getenv("SDL_VIDEODRIVER") : "";
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            game = std::make_unique<BackgroundProgram>("/usr/bin/xvfb-run", args);
+            setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+            return;
+        }
         // The peers meet in real time (hellos, time-outs, the network threads) while game time
         // goes by frames: game time held to a few times real time keeps both in step on a
         // fast machine as on a slow one.
@@ -234,6 +270,7 @@ private:
     std::string dir;
     std::string program = KELVADOR_EXE;
     std::string version;
+    bool windowed = false;
     std::vector<std::string> link;
     std::unique_ptr<BackgroundProgram> game;
 };
@@ -420,6 +457,54 @@ TEST(LanMatch, TwoGamesPlayAWholeMatchAndAgreeOnEveryShot)
     EXPECT_EQ(hostHashes, guestHashes);
     for (const std::string* log : {&hostLog, &guestLog}) {
         EXPECT_NE(log->find("Game: the match is over"), std::string::npos);
+        EXPECT_EQ(log->find("via replay"), std::string::npos) << "no device needed to catch up";
+        EXPECT_EQ(log->find("out of range"), std::string::npos);
+    }
+}
+
+// Two games, each in a window of its own, play a match whose offer holds only the fog's and the
+// flames' weapons (the match settings leave out every other): each window draws at its own pace
+// while fog clouds and flames hold shots open, and both still end every shot in one state. A
+// few shots in real time suffice; the runs are ended once both have logged them.
+TEST(LanMatch, TwoWindowsPlayingFogAndFlamesAgreeOnEveryShot)
+{
+    if (!fileExists("/usr/bin/xvfb-run"))
+        GTEST_SKIP() << "xvfb-run is not installed: no virtual X server to open a window on";
+    constexpr size_t kShots = 6;
+    TempFolders folders;
+    LanDevice host(folders, "ANN", 3), guest(folders, "BEA", 5);
+    for (LanDevice* device : {&host, &guest}) {
+        device->inWindow();
+        device->keepOnlyWeapons({"Toxic Cloud", "Firestorm", "Ember Cluster"});
+    }
+    guest.startMatch(400000, kAcceptX, kAcceptY);
+    // The second virtual X server is asked for once the first holds its display.
+    ASSERT_NE(guest.waitForLog("Start-up: first frame", 60000).find("Start-up: first frame"), std::string::npos);
+    host.startMatch(400000, kInviteX, kInviteY);
+    const auto shots = [](const LanDevice& device) { return matchHashesByRound(device.log()).size(); };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kPairTimeoutSeconds);
+    while ((shots(host) < kShots || shots(guest) < kShots) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    host.stop();
+    guest.stop();
+    const std::string hostLog = host.log(), guestLog = guest.log();
+    ASSERT_GE(shots(host), kShots) << hostLog;
+    ASSERT_GE(shots(guest), kShots) << guestLog;
+    // The offer drew from the three weapons alone.
+    const size_t offer = hostLog.find("Shop: offer");
+    ASSERT_NE(offer, std::string::npos) << hostLog;
+    std::istringstream drawn(hostLog.substr(offer + 11, hostLog.find('\n', offer) - offer - 11));
+    std::set<int> weapons;
+    for (int weapon = 0; drawn >> weapon;)
+        weapons.insert(weapon);
+    EXPECT_EQ(weapons.size(), 3u) << hostLog.substr(offer, 120);
+    const auto hostRounds = matchHashesByRound(hostLog), guestRounds = matchHashesByRound(guestLog);
+    for (int round = 1; round <= int(kShots); ++round) {
+        ASSERT_TRUE(hostRounds.count(round) && guestRounds.count(round)) << "round " << round;
+        EXPECT_EQ(hostRounds.at(round), guestRounds.at(round)) << "round " << round;
+        EXPECT_EQ(hostRounds.at(round).size(), 1u) << "round " << round;
+    }
+    for (const std::string* log : {&hostLog, &guestLog}) {
         EXPECT_EQ(log->find("via replay"), std::string::npos) << "no device needed to catch up";
         EXPECT_EQ(log->find("out of range"), std::string::npos);
     }
@@ -817,6 +902,50 @@ TEST(LanAttack, AGuestRelayingAimOutOfRangeIsLoggedWithinABudget)
     EXPECT_LT(lines, size_t(kRelays / 10)) << "a line a relay";
     EXPECT_NE(log.find("lines like the next left out)"), std::string::npos);
     EXPECT_EQ(log.find(kOutOfStep), std::string::npos);
+    std::chrono::milliseconds took{};
+    EXPECT_EQ(host.terminate(took), 0);
+}
+
+// A guest whose turn carries a shot no tank of the match can fire (lan_flood_peer "badshots"): a
+// fire hint aimed past a whole turn, then a model whose stored shot of that turn is aimed past a
+// turn from a slot beyond the weapons the guest holds. The host refuses both as it refuses any
+// live hint out of range: it fires neither, goes on from the model, and what it later holds of
+// the guest's tank, as its own models tell the guest, stays within what a tank can hold.
+TEST(LanAttack, AGuestsShotOutOfRangeIsRefusedWhetherHintedOrStored)
+{
+    TempFolders folders;
+    LanDevice host(folders, "ANN", 3);
+    FloodPeer guest(folders, 0, "badshots");
+    host.startMatch(200000, kInviteX, kInviteY);
+    ASSERT_TRUE(guest.waitFor("sent bad shots")) << host.log();
+    ASSERT_TRUE(guest.waitFor("game round 4: ")) << host.log();
+    const std::string log = host.log();
+    EXPECT_NE(log.find("Game: fire hint for round 2 out of range"), std::string::npos) << log;
+    EXPECT_NE(log.find("Game: the stored shot of round 2 is not fired"), std::string::npos) << log;
+    EXPECT_EQ(log.find("fired invalid weapon"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Game: the other device fires from"), std::string::npos) << "the hint fired nothing";
+    // Every model the host sent after the forged ones: the guest's tank and its stored shot.
+    const std::string told = readTextFile(folders.Root() + "/flood.txt");
+    int models = 0;
+    for (size_t at = told.find("game round "); at != std::string::npos; at = told.find("game round ", at + 1)) {
+        int round = 0, slot = 0, held = 0, storedSlot = 0, storedHeld = 0;
+        double angle = 0, storedAngle = 0;
+        ASSERT_EQ(std::sscanf(told.c_str() + at,
+                              "game round %d: guest angle %lf slot %d of %d; stored angle %lf slot %d of %d", &round,
+                              &angle, &slot, &held, &storedAngle, &storedSlot, &storedHeld),
+                  7)
+            << told.substr(at, 120);
+        SCOPED_TRACE(told.substr(at, told.find('\n', at) - at));
+        ++models;
+        EXPECT_GE(angle, 0);
+        EXPECT_LT(angle, 360);
+        EXPECT_LT(slot, std::max(held, 1));
+        if (round > 3) {
+            EXPECT_LT(storedAngle, 360) << "the host's own round";
+            EXPECT_LT(storedSlot, std::max(storedHeld, 1));
+        }
+    }
+    EXPECT_GE(models, 1);
     std::chrono::milliseconds took{};
     EXPECT_EQ(host.terminate(took), 0);
 }

@@ -51,12 +51,12 @@ void setCurrentInternetMatchId(const std::string& id);
 constexpr int32_t FIRE_REQUESTED_STEPS = 150;
 constexpr int32_t FIRE_READY_STEPS = 108;
 
-// What a send the server refused meant for the match: whose it was (this device's fire hint,
-// its model update, or neither: a turn kept from an earlier run) and whether a fire that waited
-// for the hint was given up.
-struct SendFailure {
+// Which of this device's sends an answer of the service is for: its fire hint, its model
+// update, or neither (a turn kept from an earlier run, or a send nothing waits for); and
+// whether a fire waits for that hint.
+struct AnsweredSend {
     bool fireHint = false;
-    bool fireDropped = false;
+    bool fireWaiting = false;
     bool modelUpdate = false;
 };
 
@@ -141,7 +141,7 @@ public:
     // its fixed point; what drives a part of the match by hand (a tool, a test) runs it itself.
     void TakeCommands();
     // Whether a command from the network session that may start a shot or a replay (a fire hint,
-    // a model, the server's answer to this device's hint) waits for the next step: the session
+    // a model, the service's answer to this device's sends) waits for the next step: the session
     // takes nothing more until it has been carried out.
     bool SessionCommandWaiting() const;
     // Advances the firing machine (FireState); stage 3 launches the current player's weapon.
@@ -275,9 +275,12 @@ private:
     // the session of the match's mode, never within a step.
     void ProcessOnlineUpdates();
     void ApplyServiceUpdate(OnlineService& service, const OnlineServiceUpdate& update);
-    // A send the server refused (an Internet match): a fire waiting for its hint is given up
-    // and the online menu's list fetched again; the answer tells the session which box to show.
-    SendFailure TakeSendFailure(const CommandId& id);
+    // What the service's answer with that id is for, read before the session sends it on as a
+    // command (SendAnswered), which spends the send's ticket at the next step; the session
+    // shows the box of a refused send from it.
+    AnsweredSend SendAnsweredBy(const CommandId& id) const;
+    // At the step: the answer of a send, taken (delivered) or refused.
+    void TakeSendAnswer(const CommandId& id, bool delivered);
     // What the backend tells an Internet match (GameOnlineInternet.cpp): the match maker's
     // answer of a poll of the match's record, a push (true: it names a newer state of this
     // match, which the service now holds as the match's latest), a finished match record.
@@ -289,10 +292,8 @@ private:
     // This desktop has no push service: while the opponent plays, the match's record is asked
     // for every so often, and a newer turn in it is taken as a push would bring it.
     void PollInternetMatch(OnlineService& service, double matchSeconds);
-    // A fire that waits for the server is given up: the server refused its hint, or the
-    // session found the server closed or out of reach. Asked as a command, carried out at the
-    // next step.
-    void DropWaitingFire();
+    // At the step: a fire that waits for the server is given up (the server refused its hint,
+    // or the session found the server closed or out of reach).
     void GiveUpWaitingFire();
     void TakeFinishedInternetMatch();
     // This device's aim (kind 1 angle, 2 power, 3 weapon slot) or move (5 left, 6 right) for

@@ -30,7 +30,7 @@ bool Game::SessionCommandWaiting() const
 {
     return std::any_of(commands.begin(), commands.end(), [](const MatchCommand& c) {
         return std::holds_alternative<command::FireHint>(c) || std::holds_alternative<command::ModelReceived>(c) ||
-               std::holds_alternative<command::HintDelivered>(c);
+               std::holds_alternative<command::SendAnswered>(c);
     });
 }
 
@@ -87,10 +87,7 @@ void Game::Apply(const MatchCommand& command)
                    },
                    [this](const command::ModelReceived& c) { TakeModelRound(c.read); },
                    [this](const command::StandAtModel&) { SyncFromNetModel(); },
-                   [this](const command::HintDelivered&) {
-                       if (Records().fireState == FIRE_AWAITING_HINT)
-                           Fire(FIRE_LAUNCH);
-                   },
+                   [this](const command::SendAnswered& c) { TakeSendAnswer(c.id, c.delivered); },
                    [this](const command::GiveUpWaitingFire&) { GiveUpWaitingFire(); },
                    [this](const command::LeaveOverview&) { LeaveOverview(); },
                    [this](const command::WaitForOpponent&) {

@@ -4,8 +4,9 @@
 // local-network match, which a host offers again and a guest tries to regain, and what the
 // backend tells an Internet match (GameOnlineInternet.cpp); and what this device relays to the
 // other one. The other device's live aim and moves are the session's own, which sends them to
-// the match as commands, and so are the message boxes: the match tells the session what a
-// refused send meant. Hosting again is only asked of the service.
+// the match as commands, and so are the message boxes: the session reads which send a refusal
+// was for and shows its box, and the match spends the send's ticket at its next step. Hosting
+// again is only asked of the service.
 #include "Game.h"
 
 #include "gameRandom.h"
@@ -88,16 +89,12 @@ void Game::ApplyServiceUpdate(OnlineService& service, const OnlineServiceUpdate&
         }
         return;
     case OnlineServiceUpdate::GameModelSyncUpdate: SyncToRound(update); return;
-    case OnlineServiceUpdate::MessageSendSuccess:
-        if (Network().fireHint.redeem(update.getCommandId())) {
-            Send(command::HintDelivered{});
-            Network().fireHintAck = 2;
-        }
-        if (Network().modelUpdate.redeem(update.getCommandId())) {
-            Network().internetHintShown = false;
-            Network().modelUpdateAck = 2;
-        }
+    case OnlineServiceUpdate::MessageSendSuccess: {
+        const AnsweredSend answered = SendAnsweredBy(update.getCommandId());
+        if (answered.fireHint || answered.modelUpdate)
+            Send(command::SendAnswered{update.getCommandId(), true});
         return;
+    }
     case OnlineServiceUpdate::PushMessageReceived:
         if (const auto* push = update.get<onlineupdate::PushMessageReceived>()) {
             if (ProcessPushMessage(push->fields)) {
@@ -117,24 +114,33 @@ void Game::ApplyServiceUpdate(OnlineService& service, const OnlineServiceUpdate&
     }
 }
 
-SendFailure Game::TakeSendFailure(const CommandId& id)
+AnsweredSend Game::SendAnsweredBy(const CommandId& id) const
 {
-    cp_assertGameThread("Game::TakeSendFailure");
-    SendFailure failure;
-    failure.fireHint = Network().fireHint.redeem(id);
-    failure.modelUpdate = Network().modelUpdate.redeem(id);
-    if (!failure.fireHint && !failure.modelUpdate)
-        return failure;
-    if (failure.fireHint) {
-        failure.fireDropped = Records().fireState == FIRE_AWAITING_HINT;
-        DropWaitingFire();
-        Network().fireHintAck = 0;
+    const NetworkHandOver& network = Network();
+    AnsweredSend answered;
+    answered.fireHint = network.fireHint.awaits(id);
+    answered.fireWaiting = answered.fireHint && Records().fireState == FIRE_AWAITING_HINT;
+    answered.modelUpdate = network.modelUpdate.awaits(id);
+    return answered;
+}
+
+// Each send is answered once: an answer whose ticket was spent or replaced meanwhile changes
+// nothing.
+void Game::TakeSendAnswer(const CommandId& id, bool delivered)
+{
+    NetworkHandOver& network = Network();
+    if (network.fireHint.redeem(id)) {
+        network.fireHintAck = delivered ? 2 : 0;
+        if (!delivered)
+            GiveUpWaitingFire();
+        else if (Records().fireState == FIRE_AWAITING_HINT)
+            Fire(FIRE_LAUNCH);
     }
-    if (failure.modelUpdate)
-        Network().modelUpdateAck = 0;
-    // The online menu asks the server for the player's matches again.
-    resetSharedInternetMatchList();
-    return failure;
+    if (network.modelUpdate.redeem(id)) {
+        network.modelUpdateAck = delivered ? 2 : 0;
+        if (delivered)
+            network.internetHintShown = false;
+    }
 }
 
 // This device's player aims or moves: the other device of a local-network match is told at

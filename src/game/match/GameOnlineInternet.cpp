@@ -123,12 +123,6 @@ bool Game::TakeNewerMatchState(const std::string& latest, int32_t turn)
     return true;
 }
 
-void Game::DropWaitingFire()
-{
-    cp_assertGameThread("Game::DropWaitingFire");
-    Send(command::GiveUpWaitingFire{});
-}
-
 // A shot that waits for the server to take its fire hint is given up: the player has the turn
 // again and may fire once more.
 void Game::GiveUpWaitingFire()

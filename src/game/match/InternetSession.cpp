@@ -54,16 +54,19 @@ void InternetSession::ShowConnectionError(Game& game, const OnlineServiceUpdate&
 {
     const std::string* notice = update.text();
     const bool noticed = notice && !notice->empty();
-    const SendFailure failure = game.TakeSendFailure(update.getCommandId());
+    const AnsweredSend refused = game.SendAnsweredBy(update.getCommandId());
     // A turn of another match, kept from an earlier run, that the server refused for good.
-    if (!failure.fireHint && !failure.modelUpdate) {
+    if (!refused.fireHint && !refused.modelUpdate) {
         if (noticed)
             cp_messageBox("Turn Not Sent", notice->c_str(), true);
         return;
     }
-    if (failure.fireDropped)
+    game.Send(command::SendAnswered{update.getCommandId(), false});
+    // The online menu asks the server for the player's matches again.
+    resetSharedInternetMatchList();
+    if (refused.fireWaiting)
         cp_messageBox("Kelvador", SERVER_UNREACHABLE, true);
-    if (failure.modelUpdate)
+    if (refused.modelUpdate)
         cp_messageBox("Kelvador", noticed ? notice->c_str() : SERVER_UNREACHABLE, true);
 }
 
@@ -92,5 +95,5 @@ void InternetSession::CheckServerStatus(Game& game, const InternetMatchCommandRe
         }
     }
     resetSharedInternetMatchList();
-    game.DropWaitingFire();
+    game.Send(command::GiveUpWaitingFire{});
 }

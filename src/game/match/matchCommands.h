@@ -1,6 +1,6 @@
 // What the match is asked to do, and what it tells of what happened. Whoever asks (the person
 // through the match screen, the computer player, the other device's fire hint, live aim and
-// model, the server's answers to this device's sends, the replay of a stored round) sends a
+// model, the service's answers to this device's sends, the replay of a stored round) sends a
 // command; the match takes all waiting commands at one point
 // of its step, so a command lands at the same step however and whenever it was sent. What the
 // match did that the screen shows comes back as events, which the screen takes once a frame:
@@ -8,6 +8,8 @@
 #pragma once
 
 #include "game/tanks/PlayerRecord.h"
+
+#include "online/channel/CommandId.h"
 
 #include <cstdint>
 #include <variant>
@@ -76,8 +78,13 @@ struct ModelReceived {
 // The host sent its model to bring the other device in step (a guest joined, or fired in
 // another round than the model's): the match stands where that model does.
 struct StandAtModel {};
-// The server took this device's fire hint: a shot that waited for it is launched.
-struct HintDelivered {};
+// The service answered one of this device's sends (its fire hint or its model update): it took
+// it (delivered) or refused it. The send's ticket is spent; a shot that waited for a taken hint
+// is launched, one that waited for a refused hint is given up.
+struct SendAnswered {
+    CommandId id;
+    bool delivered;
+};
 // A shot that waits for the server to take its fire hint is given up.
 struct GiveUpWaitingFire {};
 // The round-start overview is over: the turn begins.
@@ -95,7 +102,7 @@ using MatchCommand = std::variant<command::Angle, command::TurnAngle, command::P
                                   command::Weapon, command::StepWeapon, command::Move, command::Fire, command::Pass,
                                   command::FireHint, command::ReplayShot, command::RelayedAngle,
                                   command::RelayedPower, command::RelayedWeapon, command::RelayedMove,
-                                  command::ModelReceived, command::StandAtModel, command::HintDelivered,
+                                  command::ModelReceived, command::StandAtModel, command::SendAnswered,
                                   command::GiveUpWaitingFire, command::LeaveOverview, command::WaitForOpponent,
                                   command::ReplayTurn>;
 

@@ -176,7 +176,11 @@ bool saveConfigFile(const std::string& path)
 
 void loadConfigFile(const std::string& path)
 {
+    // The computer's play of this device's people is the run's (--autoplay, a test match),
+    // never the file's: the main menu reads the file again each time it opens.
+    const int32_t autoPlay = g_settings.autoPlay;
     setConfigDefaults();
+    g_settings.autoPlay = autoPlay;
     std::vector<char> data;
     if (!cp_readFile(path.c_str(), data)) {
         // Only a missing file is replaced: one that exists but cannot be read is kept.

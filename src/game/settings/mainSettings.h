@@ -10,7 +10,8 @@ struct MainSettings {
     bool logTxt = false;
     bool syncLogTxt = false;
     bool autoCheckSyncLog = false;
-    // The computer plays both sides; written only when set, never read back.
+    // The computer plays this device's people, for the whole run; written only when set, never
+    // read back, and kept when the file is read again.
     int32_t autoPlay = 0;
     int32_t warpMode = 0;
     int32_t networkExeCRC = 0;

@@ -3,7 +3,7 @@
 // floods it with requests for the match state.
 //
 //   lan_flood_peer PORT VERSION NAME FILE COUNT [badmodel | stuck | unreadable | otherrounds |
-//                  shophint | shopmodel | aimflood | dataflood | badaim]
+//                  shophint | shopmodel | aimflood | dataflood | badaim | badshots]
 //
 // Announces the user NAME with VERSION on the discovery group at PORT. On the first invitation
 // it connects to the invitation's address, says it joined, sends COUNT state requests (three
@@ -25,7 +25,14 @@
 // COUNT moves, as fast as ENet takes them ("flooded"). With "badaim" it plays the shop as
 // "stuck" does and takes the match's rounds as they come; once the game's first shot has ended
 // (the guest's turn) it sends COUNT relays of an aim no tank can hold (an angle, a power and a
-// weapon slot out of range, in turn), a few dozen every 20 ms ("flooded"). Runs until SIGTERM.
+// weapon slot out of range, in turn), a few dozen every 20 ms ("flooded"). With "badshots" it
+// plays the shop as "stuck" does; when its first turn comes (the game's model of round 2) it
+// fires a hint for that round aimed past a whole turn (400 degrees), then sends a model of
+// round 3 that stores its round-2 shot aimed past a turn from a slot beyond the one weapon it
+// now says it holds ("sent bad shots"); of every later model the game sends it appends what
+// the game holds of its tank ("game round N: guest angle A slot S of W": the angle, the weapon
+// slot and the weapons held, and the same of its stored shot of round N - 1). Runs until
+// SIGTERM.
 #include "online/lan/ENetOnlineService.h"
 #include "online/lan/MulticastLocalMatchMaker.h"
 #include "online/messages/NetworkMessage.h"
@@ -36,6 +43,7 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -76,6 +84,97 @@ int modelRound(const ENetPacket& packet)
     return packet.dataLength < 6 ? -1 : int16_t(uint16_t(packet.data[4] << 8 | packet.data[5]));
 }
 
+// Where a model message keeps what "badshots" reads and forges: the message's three bytes, then
+// the payload (version, round, the shop's 20 weapons, four player records, the shots and seed of
+// every round, the seeds, the settings, and with terrain both terrain blocks).
+namespace model {
+constexpr size_t PAYLOAD = 3;
+constexpr size_t PLAYERS = PAYLOAD + 3 + 4 * 20;
+constexpr size_t PLAYER_SIZE = 104;
+constexpr size_t WEAPON_COUNT_IN_PLAYER = 17 + 4;
+constexpr size_t SHOT_IN_PLAYER = 17 + 8 + 40;
+constexpr size_t ROUNDS = PLAYERS + 4 * PLAYER_SIZE;
+constexpr size_t SHOT_SIZE = 39;
+constexpr size_t ROUND_SIZE = 2 * SHOT_SIZE + 4;
+constexpr size_t CURRENT_SEED = ROUNDS + 21 * ROUND_SIZE;
+constexpr size_t SIZE = PAYLOAD + 2244;
+constexpr size_t TERRAIN_BLOCK = 2 + 8192;
+constexpr size_t SIZE_WITH_TERRAIN = SIZE + 2 * TERRAIN_BLOCK;
+// In a shot record: the weapon slot and the angle (x 100000), 32 bits each.
+constexpr size_t SLOT_IN_SHOT = 22;
+constexpr size_t ANGLE_IN_SHOT = 34;
+
+size_t player(int p)
+{
+    return PLAYERS + size_t(p) * PLAYER_SIZE;
+}
+size_t roundShot(int round, int p)
+{
+    return ROUNDS + size_t(round) * ROUND_SIZE + size_t(p) * SHOT_SIZE;
+}
+size_t roundSeed(int round)
+{
+    return ROUNDS + size_t(round) * ROUND_SIZE + 2 * SHOT_SIZE;
+}
+
+int32_t get32(const uint8_t* at)
+{
+    return int32_t(uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | uint32_t(at[3]));
+}
+void put32(uint8_t* at, int32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = uint8_t(uint32_t(value) >> (24 - 8 * i));
+}
+} // namespace model
+
+// The guest's (player 1's) tank as a model message of the game holds it.
+std::string guestTank(const std::vector<uint8_t>& message)
+{
+    const uint8_t* guest = message.data() + model::player(3);
+    const uint8_t* shot = guest + model::SHOT_IN_PLAYER;
+    const int round = int16_t(uint16_t(message[4] << 8 | message[5]));
+    const uint8_t* stored = message.data() + model::roundShot(round - 1, 1);
+    const auto text = [](const uint8_t* record, int32_t held) {
+        return "angle " + std::to_string(model::get32(record + model::ANGLE_IN_SHOT) / 100000.0) + " slot " +
+               std::to_string(model::get32(record + model::SLOT_IN_SHOT)) + " of " + std::to_string(held);
+    };
+    const int32_t held = model::get32(guest + model::WEAPON_COUNT_IN_PLAYER);
+    return "game round " + std::to_string(round) + ": guest " + text(shot, held) + "; stored " + text(stored, held);
+}
+
+// The guest's turn of round 2, forged: a fire hint for it aimed past a whole turn, and a model of
+// round 3 that stores that turn's shot aimed past a turn, from a slot beyond the one weapon the
+// guest now says it took from the shop. Everything else is the game's model of round 2, the
+// terrain as it stood, as if the shot had changed nothing.
+void sendBadShots(ENetPeer* peer, const std::vector<uint8_t>& roundTwo)
+{
+    constexpr int32_t PAST_A_TURN = 400 * 100000;
+    std::vector<uint8_t> forged = roundTwo;
+    uint8_t* guest = forged.data() + model::player(3);
+    uint8_t* latest = guest + model::SHOT_IN_PLAYER;
+    model::put32(latest + model::ANGLE_IN_SHOT, PAST_A_TURN);
+    FireHint hint{2, {}};
+    std::copy(latest, latest + model::SHOT_SIZE, hint.shot.begin());
+    const auto hintMessage = makeFireHintMessage(hint);
+    sendBytes(peer, hintMessage->getBytes(), hintMessage->getLength());
+
+    model::put32(latest + model::SLOT_IN_SHOT, 5);
+    model::put32(forged.data() + model::player(1) + model::WEAPON_COUNT_IN_PLAYER, 1);
+    model::put32(guest + model::WEAPON_COUNT_IN_PLAYER, 1);
+    std::copy(latest, latest + model::SHOT_SIZE, forged.begin() + long(model::roundShot(2, 1)));
+    const uint8_t* host = forged.data() + model::player(2) + model::SHOT_IN_PLAYER;
+    std::copy(host, host + model::SHOT_SIZE, forged.begin() + long(model::roundShot(2, 0)));
+    std::copy_n(forged.begin() + long(model::CURRENT_SEED), 4, forged.begin() + long(model::roundSeed(3)));
+    forged[4] = 0;
+    forged[5] = 3;
+    if (forged.size() == model::SIZE_WITH_TERRAIN) {
+        const auto current = forged.begin() + long(model::SIZE + model::TERRAIN_BLOCK);
+        std::copy(current, current + long(model::TERRAIN_BLOCK), forged.begin() + long(model::SIZE));
+    }
+    sendBytes(peer, forged.data(), forged.size());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -84,12 +183,13 @@ int main(int argc, char** argv)
         return 2;
     const std::string mode = argc == 7 ? argv[6] : "";
     bool badModel = mode == "badmodel";
-    const bool staysBehind = mode == "stuck" || mode == "unreadable" || mode == "otherrounds";
+    const bool staysBehind = mode == "stuck" || mode == "unreadable" || mode == "otherrounds" || mode == "badshots";
     const bool wedgesShop = mode == "shophint" || mode == "shopmodel";
     const bool floodsShop = mode == "aimflood" || mode == "dataflood";
     const bool relaysBadAim = mode == "badaim";
     int badAimSent = -1; // none until the guest's turn
     int picksSent = 0;
+    bool badShotsSent = false;
     auto leaveAt = std::chrono::steady_clock::time_point::max();
     const int port = std::atoi(argv[1]);
     int major = 0, minor = 0, patch = 0;
@@ -198,6 +298,16 @@ int main(int argc, char** argv)
                         sendFrame(peer, NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, std::string(65529, '\1'));
                         append(file, "sent unreadable model");
                     }
+                } else if (mode == "badshots" && round == 2 && !badShotsSent &&
+                           event.packet->dataLength >= model::SIZE) {
+                    badShotsSent = true;
+                    sendBadShots(peer, std::vector<uint8_t>(event.packet->data,
+                                                            event.packet->data + event.packet->dataLength));
+                    append(file, "sent bad shots");
+                } else if (mode == "badshots" && round > 2 && round <= 21 &&
+                           event.packet->dataLength >= model::SIZE) {
+                    append(file, guestTank(std::vector<uint8_t>(event.packet->data,
+                                                                event.packet->data + event.packet->dataLength)));
                 } else if (mode == "stuck" && !firstModel.empty() && round > firstRound) {
                     sendBytes(peer, firstModel.data(), firstModel.size());
                     append(file, "sent round " + std::to_string(firstRound) + " again");

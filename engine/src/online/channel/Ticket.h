@@ -14,10 +14,12 @@ public:
 
     // A request was sent and its answer has not come.
     bool isPending() const { return request != kNoCommandId; }
+    // The answer with that id is this ticket's; the ticket is left as it is.
+    bool awaits(const CommandId& answered) const { return isPending() && answered == request; }
     // True when the answer with that id is this ticket's; the ticket is spent then.
     bool redeem(const CommandId& answered)
     {
-        if (!isPending() || answered != request)
+        if (!awaits(answered))
             return false;
         request = kNoCommandId;
         return true;
