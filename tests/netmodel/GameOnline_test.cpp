@@ -81,6 +81,23 @@ protected:
         service->updates.push(std::make_shared<OnlineServiceUpdate>(
             kind == OnlineServiceUpdate::Shutdown ? onlineupdate::Shutdown{} : OnlineServiceUpdate::peerEvent(kind, "")));
     }
+    // The service answers with this match's model, as the match's own service does.
+    void AnswerWithTheMatchsModel()
+    {
+        service->setModel(&model);
+        for (int i = 0; i < 2000 && service->getModel() != &model; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // The other device's model of the round comes, and the next step takes what it asks.
+    static void ReceiveModelOfRound(int16_t round)
+    {
+        KelvadorNetworkModel other;
+        other.edit([round](MatchModelRecord& record) { record.round = round; });
+        const Bytes payload = payloadOf(other);
+        getGame().SyncToRound(OnlineServiceUpdate(onlineupdate::GameModelSyncUpdate{std::make_shared<NetworkMessage>(
+            NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, payload.size(), payload.data())}));
+        getGame().TakeCommands();
+    }
     // One frame of two steps.
     static void Frame()
     {
@@ -417,16 +434,9 @@ TEST_F(GameOnlineTest, LeavingTheMatchTellsTheOtherDeviceAndRestoresTheLocalSett
 TEST_F(GameOnlineTest, AModelBehindThisMatchsIsAnsweredWithThisMatchsModel)
 {
     StartWithPlayers(0);
-    service->setModel(&model);
-    for (int i = 0; i < 2000 && service->getModel() != &model; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    AnswerWithTheMatchsModel();
     model.edit([](MatchModelRecord& record) { record.round = 3; });
-    KelvadorNetworkModel behind;
-    behind.edit([](MatchModelRecord& record) { record.round = 2; });
-    const Bytes payload = payloadOf(behind);
-    getGame().SyncToRound(OnlineServiceUpdate(onlineupdate::GameModelSyncUpdate{
-        std::make_shared<NetworkMessage>(NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, payload.size(), payload.data())}));
-    getGame().TakeCommands();
+    ReceiveModelOfRound(2);
     EXPECT_EQ(model.snapshot().round, 3);
     auto answered = [&] {
         for (const auto& sent : service->sentMessages())
@@ -438,4 +448,23 @@ TEST_F(GameOnlineTest, AModelBehindThisMatchsIsAnsweredWithThisMatchsModel)
     for (int i = 0; i < 2000 && !answered(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(answered());
+}
+
+// On a slow link or a loaded device, every model of the other device may come after this one has
+// played on, each a round later than the one before: that device is late, not behind, and the
+// match goes on however long that lasts. One that names the same old round again and again
+// cannot take this match's model, and after a few answers the match ends out of step.
+TEST_F(GameOnlineTest, AnOtherDeviceThatPlaysOnLateKeepsTheMatchButOneRepeatingARoundEndsIt)
+{
+    StartWithPlayers(0);
+    AnswerWithTheMatchsModel();
+    model.edit([](MatchModelRecord& record) { record.round = 20; });
+    for (int16_t round = 2; round <= 14; ++round) {
+        ReceiveModelOfRound(round);
+        ASSERT_NE(getGame().GetConnectionState(), 4) << "ended at late round " << round;
+    }
+    for (int again = 0; again < 6; ++again)
+        ReceiveModelOfRound(14);
+    EXPECT_EQ(getGame().GetConnectionState(), 4);
+    EXPECT_EQ(model.snapshot().round, 20);
 }

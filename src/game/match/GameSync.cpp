@@ -139,6 +139,12 @@ void Game::SyncToRound(const OnlineServiceUpdate& update)
         // played on since (a later round it computed itself), and an older round would take
         // the model, and the match with it, back.
         const int16_t received = modelPayloadRound(message->payloadBytes(), message->getPayloadLength());
+        // On a slow link or a loaded device every round may come after this device has played
+        // the next one: that is a device playing on, not one that cannot take this match's model.
+        if (received > Network().latestPeerRound) {
+            Network().latestPeerRound = received;
+            Network().catchUpAnswers = 0;
+        }
         if (received < modelRound()) {
             NetworkSession::PeerLines().log(
                 "Game: Net model of round %i is behind this match's model (round %i); dropped\n", int(received),
