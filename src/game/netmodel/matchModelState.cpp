@@ -76,6 +76,9 @@ bool placeShotState(KelvadorNetworkModel& model, int player, int round, bool fir
                "%i); the tank stays where it stood\n",
                player, round, firePose ? shot.fireX : shot.endX, firePose ? shot.fireY : shot.endY, shot.angle,
                int(shot.power), int(shot.weaponSlot));
+        // The player's weapons were just taken from the model: the weapon the tank still holds
+        // may be past them.
+        tank->m_weaponNumber = std::min(tank->m_weaponNumber, playerRecord(player).inventoryCount - 1);
         return false;
     }
     model.getShotState(*tank, player, round, firePose);
