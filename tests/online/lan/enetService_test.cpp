@@ -534,6 +534,17 @@ TEST_F(ENetServiceTest, OnlyTheGuestThatBeganTheMatchTakesItsSeatBack)
     EXPECT_TRUE(updates.empty()) << updates.front()->name();
     EXPECT_EQ(host->connectedPeers(), 0u);
 
+    // A peer that shows no key at all gives its place up when its time is out, but hears nothing
+    // of the match being left: that may be the guest itself, whose key a lossy link held up, and
+    // it must seek the host again rather than leave the match.
+    RawPeer silent(port);
+    ASSERT_TRUE(silent.serviceUntil([&] { return silent.disconnected; }));
+    EXPECT_TRUE(silent.connected);
+    EXPECT_EQ(std::find(silent.received.begin(), silent.received.end(),
+                        frame(NetworkMessage::DISCONNECT_MESSAGE, std::string(1, '\1'))),
+              silent.received.end());
+    EXPECT_TRUE(logHas("refused the match's seat (no key in time)"));
+
     ASSERT_TRUE(guest->joinMatch(localUrl(port)));
     EXPECT_TRUE(awaitKind(*host, OnlineServiceUpdate::PlayerJoined));
     EXPECT_EQ(host->connectedPeers(), 1u);

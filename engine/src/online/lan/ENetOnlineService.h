@@ -190,7 +190,9 @@ private:
     void onReceive(ENetPeer* peer, ENetPacket* packet);
     bool roomForPacket(Peer& from, const uint8_t* bytes, size_t length);
     bool takeSeat(Peer& knocking, const uint8_t* bytes, size_t length);
-    void refuseSeat(Peer& knocking, const char* why);
+    // A peer that showed another key hears that the match is left; one that showed none in time
+    // is only disconnected.
+    void refuseSeat(Peer& knocking, const char* why, bool sayLeft);
     void refuseSilentKnockers();
     void lockSeat();
     // A key nobody can guess: 128 bits of the system's random source.

@@ -103,7 +103,7 @@ bool ENetOnlineService::takeSeat(Peer& knocking, const uint8_t* bytes, size_t le
         return false;
     }
     if (seatKeyOf(*message) != *lockedSeat) {
-        refuseSeat(knocking, "another player's");
+        refuseSeat(knocking, "another player's", true);
         return false;
     }
     const uint32_t id = knocking.id;
@@ -124,21 +124,27 @@ bool ENetOnlineService::takeSeat(Peer& knocking, const uint8_t* bytes, size_t le
     return true;
 }
 
-void ENetOnlineService::refuseSeat(Peer& knocking, const char* why)
+void ENetOnlineService::refuseSeat(Peer& knocking, const char* why, bool sayLeft)
 {
     ignoredLines.log("ENetOnlineService: peer %u refused the match's seat (%s)\n", knocking.id, why);
     knocking.letGo = true;
+    if (!sayLeft) {
+        enet_peer_disconnect(knocking.peer, 1);
+        return;
+    }
     sendTo(knocking.peer, *NetworkMessageFactory::instance().makeDisconnectMessage(1));
     enet_peer_disconnect_later(knocking.peer, 1);
 }
 
-// Peers that knocked and never showed a key give their place up: the host has few.
+// Peers that knocked and never showed a key give their place up: the host has few. They are not
+// told that the match is left: the guest itself, whose key a lossy link held up, seeks the host
+// again and takes its seat then.
 void ENetOnlineService::refuseSilentKnockers()
 {
     const auto now = std::chrono::steady_clock::now();
     for (Peer& connected : peers)
         if (!connected.seated && !connected.letGo && now >= connected.seatDeadline)
-            refuseSeat(connected, "no key in time");
+            refuseSeat(connected, "no key in time", false);
 }
 
 // The game takes about one update a frame from the channel (the shop and the lobby exactly one),
