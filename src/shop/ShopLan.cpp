@@ -48,6 +48,7 @@ void Shop::StartLan()
 {
     const std::shared_ptr<OnlineService> peer = OnlineServiceManager::instance().getService();
     KelvadorNetworkModel::instance().clearPlayerInventories();
+    updateLines().Renew();
     if (peer->isHost()) {
         cp_log("Shop: I am the host, sending model\n");
         state = SHOP_PICKING;

@@ -178,6 +178,21 @@ TEST_F(GameOnlineTest, TheOtherDevicesAimReachesTheTankOnlyThroughAStep)
         });
     };
     ASSERT_TRUE(framesUntilLogged("Game: Got online service update: PlayerJoined"));
+    // The match's first model went out at its start, before or after the guest came: its answer
+    // (a success waits for a step, like every answer the match takes) and that of the model sent
+    // to the guest both come before the relays, so that the frames below hold only the relays.
+    ASSERT_TRUE(waitUntil([this] {
+        getCommonFrameTimer().elapsed = 0;
+        getGame().Update();
+        if (getGame().SessionCommandWaiting())
+            getGame().Step();
+        const std::string log = MainLog();
+        const std::string answer = "Game: Got online service update: MessageSend";
+        int answers = 0;
+        for (size_t at = log.find(answer); at != std::string::npos; at = log.find(answer, at + 1))
+            ++answers;
+        return answers == 2;
+    }));
     ASSERT_EQ(getGame().GetCurrentTankIndex(), 0);
     ASSERT_EQ(getGame().GetPhase(), PHASE_OVERVIEW);
 

@@ -207,6 +207,8 @@ void Game::Start(bool withView)
     paused = false;
     commands.clear();
     events.clear();
+    // Each match begins a session of its own, whose lines owe nothing to the match before.
+    session.reset();
 
     // The match screen shows its cover while the terrain is made.
     view.reset();

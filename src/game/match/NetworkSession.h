@@ -30,7 +30,7 @@ public:
     void Frame(Game& game);
 
 protected:
-    explicit NetworkSession(int gameMode) : mode(gameMode) {}
+    explicit NetworkSession(int gameMode) : mode(gameMode) { PeerLines().Renew(); }
     // Before the service's updates are taken: what the mode asks of its own (the backend's
     // answers of an Internet match). The match time of the frame, in seconds.
     virtual void BeforeUpdates(Game&, OnlineService&, double) {}

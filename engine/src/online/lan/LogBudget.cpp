@@ -6,6 +6,14 @@
 #include <cstdarg>
 #include <cstdio>
 
+void LogBudget::Renew()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    started = false;
+    spent = 0;
+    leftOut = 0;
+}
+
 void LogBudget::log(const char* format, ...)
 {
     int skipped = 0;

@@ -12,6 +12,9 @@ public:
 
     // cp_log's format, spent from the budget.
     void log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The whole budget again, for a new match or shop: what an earlier one spent in its last
+    // second must not silence the first lines of the next.
+    void Renew();
 
 private:
     const int linesPerSecond;
