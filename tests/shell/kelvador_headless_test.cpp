@@ -1009,7 +1009,9 @@ TEST(Windowed, OpensAWindowWithAContextAndShutsDownInOrder)
 namespace {
 
 // Runs the game in a window: SDL's offscreen driver, or a virtual X server's real window
-// through xvfb-run.
+// through xvfb-run. A virtual X server's window draws every frame through the software
+// renderer, whose threads a busy machine slows many times over (a run of 25 s took over 120 s
+// with twice as many tests as processors): its limit, which only catches a hang, is longer.
 int runInWindow(bool virtualX, const std::string& arguments)
 {
     if (!virtualX)
@@ -1020,7 +1022,7 @@ int runInWindow(bool virtualX, const std::string& arguments)
         argv.push_back(w);
     const std::string driver = getenv("SDL_VIDEODRIVER") ? getenv("SDL_VIDEODRIVER") : "";
     setenv("SDL_VIDEODRIVER", "x11", 1);
-    const int status = runProgram("/usr/bin/xvfb-run", argv, kRunTimeoutSeconds);
+    const int status = runProgram("/usr/bin/xvfb-run", argv, 2 * kRunTimeoutSeconds);
     setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
     return status;
 }
