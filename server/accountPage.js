@@ -12,7 +12,7 @@
 
 const express = require('express');
 const { isClosed, CLOSED_TEXT } = require('./serviceStatus');
-const { failedLogIns, PAGE_ATTEMPTS, LIMITED_TEXT } = require('./rateLimits');
+const { accountLimit, PAGE_ATTEMPTS, LIMITED_TEXT } = require('./rateLimits');
 
 const MASTER = { useMasterKey: true };
 const MAX_FIELD = 320;
@@ -69,12 +69,14 @@ async function deleteAccount(user) {
   await pointer.destroy(MASTER);
 }
 
-// limited: false lifts the limit on attempts (the test run's shared server).
-function accountRouter({ limited = true } = {}) {
+// limited: false lifts the limit on attempts (the test run's shared server); known: the
+// server's answers the limit counts on (identities.js).
+function accountRouter({ limited = true, known } = {}) {
   const router = express.Router();
   // The page checks passwords as a log-in does, so it is held to the log-in's limits: failed
-  // attempts per account and address, and more loosely per address.
-  const attempt = limited ? failedLogIns(PAGE_ATTEMPTS) : () => () => {};
+  // attempts per account and address, and a ceiling per address of failures against accounts
+  // that exist.
+  const attempt = limited ? accountLimit(PAGE_ATTEMPTS, known.accountExists) : async () => () => {};
   const send = (res, status, message) => {
     res.set('Cache-Control', 'no-store');
     res.set('Content-Security-Policy', "default-src 'none'; form-action 'self'");
@@ -89,7 +91,7 @@ function accountRouter({ limited = true } = {}) {
     }
     const user = typeof req.body.user === 'string' ? req.body.user.trim() : '';
     const password = typeof req.body.password === 'string' ? req.body.password : '';
-    const undo = attempt(req.ip, user);
+    const undo = await attempt(req.ip, user.includes('@') ? 'email' : 'username', user);
     if (!undo) {
       send(res, 429, LIMITED_TEXT);
       return;

@@ -17,6 +17,7 @@ const { schemaDefinitions } = require('./schema');
 const { statusRouter } = require('./status');
 const { accountRouter } = require('./accountPage');
 const { requestGuard, MAX_BODY } = require('./requestGuard');
+const { identities } = require('./identities');
 const { ServerLog } = require('./serverLog');
 const { rateLimits } = require('./rateLimits');
 const { MIN_PASSWORD, MAX_PASSWORD, PASSWORD_TEXT } = require('./cloud/checks');
@@ -102,10 +103,12 @@ async function main() {
   });
   await parse.start();
   app.use('/status', statusRouter());
-  app.use('/account', accountRouter({ limited: config.rateLimits !== false }));
+  const known = identities(config.appId);
+  app.use('/account', accountRouter({ limited: config.rateLimits !== false, known }));
   app.use('/parse', requestGuard({
     masterKey: config.masterKey,
     limits: config.rateLimits === false ? null : rateLimits,
+    known,
   }), parse.app);
   await checkSchema(config.appId);
 

@@ -1,64 +1,32 @@
 'use strict';
 // How often one may knock at the doors that invite abuse: guessing passwords, sending reset
 // mails, making accounts, pestering players with invitations or probing e-mail addresses. The
-// counts leave ample room for a player who mistypes or invites a few friends.
+// counts leave ample room for a player who mistypes or invites a few friends, and the counts
+// per address leave room for many players behind one address (a school, a carrier's shared
+// address; and every request reaches this server from its own machine, since it listens on
+// the loopback interface only).
 //
 // The server counts for itself, in the gate in front of the REST interface, rather than with
 // parse-server's limits, which matched the whole URL (a query string slipped past them), only
 // the methods named, and skipped any request that showed a master-key header:
 //  - a route is matched on its path alone, without the query, and on every method;
-//  - failed log-ins count per account and address: one player's wrong passwords never lock out
-//    another player behind the same address (a LAN, a proxy, a NAT). An attempt counts from
-//    the moment it arrives (so attempts sent side by side count too) and is taken back once it
-//    succeeded. A looser count per address still holds whoever tries many accounts;
-//  - invitations and address probes count per session, the rest per address.
-// A request refused by a limit counts no further. Every request reaches this server from its
-// own machine (it listens on the loopback interface only), so the limits count those too.
+//  - a count is kept only on what the server has checked: the address a request came from,
+//    the user of a session the server knows, whether an account asked for exists. A session
+//    token the server does not know counts for nothing (the server refuses the request);
+//  - failed log-ins count per account asked for and address. An attempt counts from the
+//    moment it arrives (so attempts sent side by side count too) and is taken back once it
+//    succeeded. Names that exist and names that do not are counted alike, each in a store of
+//    its own, so that the answers tell neither apart and made-up names cannot push a real
+//    account's count out. A ceiling per address holds whoever tries many real accounts; it
+//    counts only failures against accounts that exist, so made-up names refuse nobody else;
+//  - reset mails count per address asked for, and against a ceiling per address that counts
+//    only requests for addresses of an account (the others send no mail);
+//  - invitations and address probes count per user, sign-ups per address.
+// A request refused by a limit counts no further.
 
-const MINUTE = 60 * 1000;
+const { WindowCounter } = require('./windowCounter');
+
 const LIMITED_TEXT = 'Too many attempts. Please wait a few minutes and try again.';
-// Entries kept before the expired ones are swept out.
-const SWEEP_AT = 10000;
-
-// Counts in fixed windows: a key's window starts with its first count.
-class WindowCounter {
-  constructor(count, minutes) {
-    this.count = count;
-    this.window = minutes * MINUTE;
-    this.seen = new Map();
-  }
-
-  entry(key, now) {
-    let entry = this.seen.get(key);
-    if (!entry || now - entry.since >= this.window) {
-      entry = { since: now, count: 0 };
-      this.seen.set(key, entry);
-      if (this.seen.size > SWEEP_AT) {
-        for (const [old, value] of this.seen) {
-          if (now - value.since >= this.window) {
-            this.seen.delete(old);
-          }
-        }
-      }
-    }
-    return entry;
-  }
-
-  full(key, now = Date.now()) {
-    return this.entry(key, now).count >= this.count;
-  }
-
-  // Counts one; the returned function takes it back (within the same window only).
-  add(key, now = Date.now()) {
-    const entry = this.entry(key, now);
-    entry.count += 1;
-    return () => {
-      if (this.seen.get(key) === entry && entry.count > 0) {
-        entry.count -= 1;
-      }
-    };
-  }
-}
 
 const text = value => (typeof value === 'string' ? value : '');
 // Names and addresses are compared as the player may type them: a change of case or spaces
@@ -72,90 +40,136 @@ const field = (req, name) => (req.body && typeof req.body === 'object' && !Array
 const sessionOf = req => text(req.get('X-Parse-Session-Token')) ||
   (req.body && typeof req.body === 'object' ? text(req.body._SessionToken) : '');
 
-// A limit on failed log-ins: per account and address, and looser per address.
-const logIns = (path, account) => ({
-  path, account, count: 10, minutes: 5, addressCount: 100,
+// Failed log-ins: per account (its user name or e-mail address) and address, and a ceiling per
+// address of failures against accounts that exist.
+const logIns = (path, accountField) => ({
+  path, zone: 'account', accountField, asked: req => field(req, accountField),
+  count: 10, minutes: 5, ceiling: 300, withAddress: true, failuresOnly: true,
 });
-// A limit on every request to the path, keyed by the address or the session.
-const plain = (path, count, minutes, zone = 'address') => ({ path, count, minutes, zone });
+// Reset mails: per address asked for, and a ceiling per address of mails to accounts.
+const resetMails = path => ({
+  path, zone: 'account', accountField: 'email', asked: req => field(req, 'email'),
+  count: 3, minutes: 60, ceiling: 100, withAddress: false, failuresOnly: false,
+});
+const perAddress = (path, count, minutes) => ({ path, zone: 'address', count, minutes });
+const perUser = (path, count, minutes) => ({ path, zone: 'user', count, minutes });
 
 const LIMITS = [
-  logIns('/login', req => field(req, 'username')),
-  logIns('/functions/loginByEmail', req => field(req, 'email')),
-  plain('/requestPasswordReset', 3, 60),
-  plain('/users', 10, 60),
-  plain('/functions/invite', 10, 10, 'session'),
-  plain('/functions/addFriendByEmail', 10, 10, 'session'),
+  logIns('/login', 'username'),
+  logIns('/functions/loginByEmail', 'email'),
+  resetMails('/requestPasswordReset'),
+  perAddress('/users', 100, 60),
+  perUser('/functions/invite', 10, 10),
+  perUser('/functions/addFriendByEmail', 10, 10),
 ];
 
 // The account page checks passwords outside the REST interface: it keeps its own count, as
 // strict as the log-in's.
-const PAGE_ATTEMPTS = { count: 10, minutes: 5, addressCount: 100 };
+const PAGE_ATTEMPTS = { count: 10, minutes: 5, ceiling: 300, withAddress: true };
 
-// Failed password checks of one kind: check(address, account) says whether one more may be
-// tried and, when it may, counts it and gives back the function that takes it back.
-function failedLogIns({ count, minutes, addressCount }) {
-  const pairs = new WindowCounter(count, minutes);
-  const addresses = new WindowCounter(addressCount, minutes);
-  return (address, account) => {
-    const pair = JSON.stringify([address, accountKey(account)]);
-    const now = Date.now();
-    if (pairs.full(pair, now) || addresses.full(address, now)) {
+// Requests about an account asked for by name or address. check(address, field, asked) says
+// whether one more may be made and, when it may, counts it and gives back the function that
+// takes it back. accountExists(field, value) is the server's answer.
+function accountLimit({ count, minutes, ceiling, withAddress }, accountExists) {
+  const known = new WindowCounter(count, minutes);
+  const unknown = new WindowCounter(count, minutes);
+  const addresses = new WindowCounter(ceiling, minutes);
+  const check = async (address, accountField, asked) => {
+    if (addresses.full(address)) {
       return null;
     }
-    const undoPair = pairs.add(pair, now);
-    const undoAddress = addresses.add(address, now);
+    let exists;
+    try {
+      exists = await accountExists(accountField, asked);
+    } catch (error) {
+      // Counted as a real account: a fault of the database lifts no limit.
+      console.error(`account look-up failed: ${error && error.message ? error.message : error}`);
+      exists = true;
+    }
+    const key = withAddress ? JSON.stringify([address, accountKey(asked)]) : accountKey(asked);
+    const store = exists ? known : unknown;
+    // Asked again: the look-up let other requests in.
+    if (store.full(key) || addresses.full(address)) {
+      return null;
+    }
+    const undoKey = store.add(key);
+    const undoAddress = exists ? addresses.add(address) : () => {};
     return () => {
-      undoPair();
+      undoKey();
       undoAddress();
     };
   };
+  check.stores = [known, unknown, addresses];
+  return check;
 }
+
+// The server's own router takes a path in any case, and with a trailing or doubled slash.
+const routedPath = path => path.toLowerCase().replace(/\/{2,}/g, '/').replace(/(.)\/$/, '$1');
 
 function refuseLimited(res) {
   res.status(429).json({ code: 100, error: LIMITED_TEXT });
 }
 
-// The middleware: req.path is the path below the REST root, without its query.
-function rateLimiter(limits = LIMITS) {
-  const checks = limits.map(limit => {
-    if (limit.account) {
-      const check = failedLogIns(limit);
-      return { path: limit.path, handle: (req, res) => {
-        const undo = check(req.ip, limit.account(req));
-        if (!undo) {
-          return false;
-        }
+// One limit as the middleware holds it: pass(req, res) resolves to whether the request may
+// go on, and has counted it when it may.
+function limitCheck(limit, { sessionUser, accountExists }) {
+  if (limit.zone === 'account') {
+    const check = accountLimit(limit, accountExists);
+    return { path: limit.path, stores: check.stores, pass: async (req, res) => {
+      const undo = await check(req.ip, limit.accountField, limit.asked(req));
+      if (!undo) {
+        return false;
+      }
+      if (limit.failuresOnly) {
         // A log-in that succeeded is no failure.
         res.on('finish', () => {
           if (res.statusCode >= 200 && res.statusCode < 300) {
             undo();
           }
         });
-        return true;
-      } };
-    }
-    const counter = new WindowCounter(limit.count, limit.minutes);
-    return { path: limit.path, handle: req => {
-      const key = limit.zone === 'session' && sessionOf(req) ? `session:${sessionOf(req)}` : `address:${req.ip}`;
-      if (counter.full(key)) {
-        return false;
       }
-      counter.add(key);
       return true;
     } };
-  });
-  return (req, res, next) => {
-    // The server's own router takes a path in any case, and with a trailing or doubled slash.
-    const path = req.path.toLowerCase().replace(/\/{2,}/g, '/').replace(/(.)\/$/, '$1');
-    for (const check of checks) {
-      if (check.path.toLowerCase() === path && !check.handle(req, res)) {
-        refuseLimited(res);
-        return;
+  }
+  const counter = new WindowCounter(limit.count, limit.minutes);
+  return { path: limit.path, stores: [counter], pass: async req => {
+    const key = limit.zone === 'user' ? await sessionUser(sessionOf(req)) : req.ip;
+    if (!key) {
+      // No session the server knows: it refuses the request itself.
+      return true;
+    }
+    if (counter.full(key)) {
+      return false;
+    }
+    counter.add(key);
+    return true;
+  } };
+}
+
+// The middleware: req.path is the path below the REST root, without its query. known holds the
+// server's answers: sessionUser(token) and accountExists(field, value) (identities.js).
+function rateLimiter(limits, known) {
+  const checks = limits.map(limit => limitCheck(limit, known));
+  const middleware = async (req, res, next) => {
+    const path = routedPath(req.path);
+    try {
+      for (const check of checks) {
+        if (check.path.toLowerCase() === path && !(await check.pass(req, res))) {
+          refuseLimited(res);
+          return;
+        }
       }
+    } catch (error) {
+      console.error(`rate limit check failed: ${error && error.message ? error.message : error}`);
+      res.status(500).json({ code: 1, error: 'The game service could not complete the request.' });
+      return;
     }
     next();
   };
+  // What the limits keep, for the tests that hold it bounded.
+  middleware.entries = () => checks.reduce((sum, check) =>
+    sum + check.stores.reduce((total, store) => total + store.size, 0), 0);
+  return middleware;
 }
 
-module.exports = { rateLimits: LIMITS, rateLimiter, failedLogIns, PAGE_ATTEMPTS, LIMITED_TEXT };
+module.exports = { rateLimits: LIMITS, rateLimiter, accountLimit, routedPath, PAGE_ATTEMPTS, LIMITED_TEXT };

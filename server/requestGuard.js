@@ -129,8 +129,8 @@ function effectiveMethod(req) {
 }
 
 // masterKey: the server's own; limits: the rate limits to hold (none: the test run's shared
-// server).
-function requestGuard({ masterKey, limits } = {}) {
+// server); known: the server's answers they count on (identities.js).
+function requestGuard({ masterKey, limits, known } = {}) {
   const router = express.Router();
   router.use((req, res, next) => {
     if (isClosed() && !(req.method === 'POST' && req.path === '/logout')) {
@@ -172,7 +172,7 @@ function requestGuard({ masterKey, limits } = {}) {
     next();
   });
   if (limits) {
-    router.use(rateLimiter(limits));
+    router.use(rateLimiter(limits, known));
   }
   return router;
 }

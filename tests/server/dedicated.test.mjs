@@ -5,7 +5,9 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { randomUUID } from 'node:crypto';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -27,6 +29,8 @@ process.env.KELVADOR_BACKEND_DIR = dir;
 const { env, GAME, VERSION, request, post, call, signUp: signUpOnce, uniqueName } = await import('./backend.mjs');
 
 const LIMITED = 'Too many attempts. Please wait a few minutes and try again.';
+const { rateLimits } = createRequire(import.meta.url)('../../server/rateLimits.js');
+const limitOf = path => rateLimits.find(limit => limit.path === path);
 
 // Sign-ups are limited per address too: the tests count the accounts they made.
 let accountsMade = 0;
@@ -98,6 +102,59 @@ test('one player\'s failed log-ins never lock out another player behind the same
   assert.equal((await page(ann, 0)).status, 403);
 });
 
+// Every player of a school or a carrier's shared address reaches the server from one address.
+test('wrong log-ins and reset mails for names and addresses that do not exist refuse no real player', async () => {
+  const ann = await signUp();
+  const { count } = limitOf('/login');
+  const madeUp = Array.from({ length: 11 }, () => uniqueName('ghost'));
+  for (const username of madeUp) {
+    for (let i = 0; i < count; i++) {
+      assert.equal((await post('login', { username, password: 'wrong-1' })).status, 404);
+    }
+  }
+  assert.equal((await post('login', { username: madeUp[0], password: 'wrong-1' })).status, 429);
+  assert.equal((await post('login', { username: ann.username, password: ann.password })).status, 200);
+  assert.equal((await call('loginByEmail', { email: ann.email, password: ann.password })).status, 200);
+
+  const ghosts = Array.from({ length: 4 }, () => `${uniqueName('ghost')}@example.com`);
+  for (const email of ghosts) {
+    for (let i = 0; i < limitOf('/requestPasswordReset').count; i++) {
+      assert.equal((await post('requestPasswordReset', { email })).status, 200);
+    }
+  }
+  assert.equal((await post('requestPasswordReset', { email: ghosts[0] })).status, 429);
+  assert.equal((await post('requestPasswordReset', { email: ann.email })).status, 200);
+  const mailbox = join(dir, 'mail');
+  for (let tries = 0; tries < 100; tries++) {
+    const mails = existsSync(mailbox) ? readdirSync(mailbox).map(name => readFileSync(join(mailbox, name), 'utf8')) : [];
+    if (mails.some(mail => mail.startsWith(`To: ${ann.email}\n`))) {
+      return;
+    }
+    await new Promise(resolve => setTimeout(resolve, 100));
+  }
+  assert.fail(`no reset mail reached ${ann.email}`);
+});
+
+test('invitations count per player, whichever session asks; a session the server never gave counts for nothing', async () => {
+  const [ann, bob] = [await signUp(), await signUp()];
+  // A second device of Ann's: a session of its own.
+  const elsewhere = (await request('POST', 'login', {
+    body: { username: ann.username, password: ann.password },
+    headers: { 'X-Parse-Installation-Id': randomUUID() },
+  })).body.sessionToken;
+  assert.notEqual(elsewhere, ann.token);
+  const invite = token => call('invite', { game: GAME, username: bob.username, game_version: VERSION }, token);
+  for (let i = 0; i < limitOf('/functions/invite').count; i++) {
+    assert.equal((await invite(i % 2 ? elsewhere : ann.token)).status, 200);
+    const madeUp = await invite(`r:${randomUUID().replace(/-/g, '')}${'0'.repeat(i * 1000)}`);
+    assert.equal(madeUp.status, 400, madeUp.text.slice(0, 200));
+    assert.equal(madeUp.body.code, 209);
+  }
+  assert.equal((await invite(elsewhere)).status, 429);
+  assert.equal((await invite(ann.token)).status, 429);
+  assert.equal((await call('invite', { game: GAME, username: ann.username, game_version: VERSION }, bob.token)).status, 200);
+});
+
 test('log-ins, reset mails, sign-ups, invitations and address probes are limited, with or without a query', async () => {
   const [ann, bob] = [await signUp(), await signUp()];
 
@@ -138,9 +195,9 @@ test('log-ins, reset mails, sign-ups, invitations and address probes are limited
   assert.equal(refused.status, 429);
   assert.ok(refused.text.includes(LIMITED), refused.text);
   const signUps = await untilLimited(i =>
-    postAt('users', i, { username: uniqueName(), password: 'secret-1', email: `${uniqueName()}@example.com` }), 201, 30);
+    postAt('users', i, { username: uniqueName(), password: 'secret-1', email: `${uniqueName()}@example.com` }), 201, limitOf('/users').count + 5);
   // The accounts the tests before made count too.
-  assert.equal(signUps + accountsMade, 10);
+  assert.equal(signUps + accountsMade, limitOf('/users').count);
 });
 
 // The game reports what the server said: the player reads why, not "cannot connect".
