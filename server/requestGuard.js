@@ -17,7 +17,7 @@
 const crypto = require('crypto');
 const express = require('express');
 const { isClosed, closedText } = require('./serviceStatus');
-const { rateLimiter } = require('./rateLimits');
+const { rateLimiter, routedPath } = require('./rateLimits');
 
 const MAX_BODY = '256kb';
 const MAX_DEPTH = 32;
@@ -41,8 +41,20 @@ const OPEN_ROUTES = [
   ['GET', '/health'],
 ].map(([method, path]) => ({ method, pattern: new RegExp(`^${path}$`) }));
 
-// The pages a password-reset mail links to: a browser opens them, without any key.
+// The pages a password-reset mail links to: a browser opens them, without any key. The server
+// keeps pages for e-mail verification there too, which this game does not use: they are gone.
 const PAGES = /^\/apps\//;
+const RESET_PAGES = [
+  ['GET', '/apps/[A-Za-z0-9]{1,64}/request_password_reset'],
+  ['POST', '/apps/[A-Za-z0-9]{1,64}/request_password_reset'],
+  ['GET', '/apps/choose_password'],
+  ['GET', '/apps/(password_reset_success|invalid_link)\\.html'],
+].map(([method, path]) => ({ method, pattern: new RegExp(`^${path}$`, 'i') }));
+
+function resetPage(req) {
+  const method = req.method === 'HEAD' ? 'GET' : req.method;
+  return RESET_PAGES.some(page => page.method === method && page.pattern.test(routedPath(req.path)));
+}
 
 function refuse(res, status, code, error) {
   res.status(status).json({ code, error });
@@ -138,8 +150,16 @@ function requestGuard({ masterKey, limits, known } = {}) {
       refuse(res, 503, 100, closedText());
       return;
     }
-    // The reset pages read forms of their own.
-    next(PAGES.test(req.path) ? 'router' : undefined);
+    if (PAGES.test(routedPath(req.path))) {
+      if (!resetPage(req)) {
+        res.status(404).type('text').send('Not found.');
+        return;
+      }
+      // The reset pages read forms of their own.
+      next('router');
+      return;
+    }
+    next();
   });
   // Every body is read as JSON whatever its content type, as the server does; the server's own
   // reader then finds it read.

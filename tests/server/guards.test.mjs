@@ -131,3 +131,31 @@ test('a master-key header counts only when it is the right key: a wrong one open
   // The game's own requests pass as ever.
   assert.deepEqual(await result('getFriends', {}, ann.token), []);
 });
+
+test('of the server\'s pages only those a reset mail leads to are there: the e-mail verification pages are gone', async () => {
+  const apps = `${env.KELVADOR_BACKEND_URL}/apps`;
+  const appId = env.KELVADOR_BACKEND_APP_ID;
+  const form = { 'Content-Type': 'application/x-www-form-urlencoded' };
+  const gone = [
+    ['POST', `${apps}/${appId}/resend_verification_email`, 'username=someone'],
+    ['POST', `${apps}/${appId}/resend_verification_email`, undefined],
+    ['POST', `${apps}/${appId.toLowerCase()}/RESEND_VERIFICATION_EMAIL/`, 'token=x'],
+    ['GET', `${apps}/${appId}/verify_email?token=x&username=someone`],
+    ['GET', `${apps}/verify_email_success.html`],
+    ['GET', `${apps}/invalid_verification_link.html`],
+    ['GET', `${apps}/link_send_success.html`],
+    ['GET', `${apps}/link_send_fail.html`],
+  ];
+  for (const [method, url, body] of gone) {
+    const answer = await fetch(url, { method, body, headers: body ? form : {}, redirect: 'manual' });
+    assert.equal(answer.status, 404, `${method} ${url}`);
+  }
+  // The reset pages stay (a whole reset is in accounts.test.mjs).
+  for (const url of [`${apps}/choose_password?id=${appId}`, `${apps}/invalid_link.html`,
+    `${apps}/password_reset_success.html`]) {
+    assert.equal((await fetch(url, { redirect: 'manual' })).status, 200, url);
+  }
+  const noToken = await fetch(`${apps}/${appId}/request_password_reset`, { redirect: 'manual' });
+  assert.equal(noToken.status, 302);
+  assert.match(noToken.headers.get('location'), /invalid_link\.html$/);
+});
