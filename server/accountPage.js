@@ -89,8 +89,10 @@ function accountRouter({ limited = true, known } = {}) {
       send(res, 503, CLOSED_TEXT);
       return;
     }
-    const user = typeof req.body.user === 'string' ? req.body.user.trim() : '';
-    const password = typeof req.body.password === 'string' ? req.body.password : '';
+    // A post that is no form leaves no body at all.
+    const form = req.body && typeof req.body === 'object' ? req.body : {};
+    const user = typeof form.user === 'string' ? form.user.trim() : '';
+    const password = typeof form.password === 'string' ? form.password : '';
     const undo = await attempt(req.ip, user.includes('@') ? 'email' : 'username', user);
     if (!undo) {
       send(res, 429, LIMITED_TEXT);

@@ -256,6 +256,13 @@ test('the account page deletes an account only with its password, and the friend
     assert.equal(answer.status, status);
     assert.doesNotMatch(await answer.text(), /<b>/, 'the page shows nothing it was sent');
   }
+  // Posts that are no form are refused as empty ones.
+  for (const [type, body] of [[undefined, undefined], ['application/json', '{"user":"x","password":"y"}'],
+    ['text/plain', 'user=x&password=y']]) {
+    const answer = await fetch(env.KELVADOR_BACKEND_ACCOUNT_URL,
+      { method: 'POST', headers: type ? { 'Content-Type': type } : {}, body });
+    assert.equal(answer.status, 400, `${type}: ${await answer.text()}`);
+  }
   assert.equal((await get('users/me', ann.token)).status, 200, 'refused attempts change nothing');
 
   const deleted = await page({ user: ann.email.toUpperCase(), password: ann.password });
