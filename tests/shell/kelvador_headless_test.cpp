@@ -16,7 +16,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -975,6 +978,40 @@ TEST(Headless, AMissingResourceFolderIsLoggedNotFatal)
     setenv("KELVADOR_DATA", folders.Data("missing").c_str(), 1);
     EXPECT_EQ(runGame("--headless --frames 2"), 0);
     EXPECT_NE(readTextFile(folders.Save("log.txt")).find("Unable to enter the resource folder"), std::string::npos);
+}
+
+// Start-up makes the resource folder the working directory; folders named relative to where the
+// game was started must still mean that place, resource folder included.
+TEST(Headless, RelativeFolderSettingsAreReadFromWhereTheGameWasStarted)
+{
+    TempFolders folders;
+    const std::string start = folders.Save("started-here");
+    fs::create_directories(start);
+    const std::string data = fs::path(KELVADOR_EXE).parent_path() / "data";
+    // A name of this run's own: what a run before left in the resource folder is not this one's.
+    const std::string mine = "mine-" + std::to_string(::getpid());
+    struct Setting {
+        const char* variable;
+        std::string value;
+    } settings[] = {
+        {"KELVADOR_SAVE_DIR", mine + "/save"},
+        {"KELVADOR_TEMP_DIR", mine + "/temp"},
+        {"KELVADOR_DATA", fs::relative(data, start).string()},
+    };
+    for (const Setting& s : settings)
+        setenv(s.variable, s.value.c_str(), 1);
+    const std::string previous = fs::current_path();
+    fs::current_path(start);
+    const int status = runGame("--headless --frames 3");
+    fs::current_path(previous);
+    EXPECT_EQ(status, 0);
+    const std::string log = readTextFile(start + "/" + mine + "/save/log.txt");
+    EXPECT_NE(log.find("64 bit arch detected"), std::string::npos) << "no log in the save folder named";
+    EXPECT_EQ(log.find("Unable to enter the resource folder"), std::string::npos) << log;
+    EXPECT_TRUE(fs::is_directory(start + "/" + mine + "/temp"));
+    EXPECT_FALSE(fs::exists(data + "/" + mine)) << "a folder setting was read inside the resource folder";
+    std::error_code ec;
+    fs::remove_all(data + "/" + mine, ec);
 }
 
 TEST(Headless, AnUnknownSceneIsLoggedAndStartUpGoesOn)

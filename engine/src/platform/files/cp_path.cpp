@@ -23,10 +23,27 @@ std::string cutToPathSize(std::string path)
     return path;
 }
 
+std::string currentFolder()
+{
+    char buf[PATH_MAX];
+    return ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string(".");
+}
+
+// Start-up makes the resource folder the working directory, so a folder setting given relative
+// to where the player started the game is read from there, never from the resource folder.
+const std::string& startFolder()
+{
+    static const std::string folder = currentFolder();
+    return folder;
+}
+
+// Every folder this file names comes from the environment through here.
 std::string envOr(const char* name, const std::string& fallback)
 {
     const char* v = std::getenv(name);
-    return (v && *v) ? std::string(v) : fallback;
+    if (!v || !*v)
+        return fallback;
+    return v[0] == '/' ? std::string(v) : startFolder() + "/" + v;
 }
 
 std::string homeFolder()
@@ -69,18 +86,12 @@ std::string applicationFolder(const std::string& folder, mode_t mode)
 
 std::string saveFolder()
 {
-    const char* explicitDir = std::getenv("KELVADOR_SAVE_DIR");
-    if (explicitDir && *explicitDir)
-        return explicitDir;
-    return envOr("XDG_DATA_HOME", homeFolder() + "/.local/share") + "/" + kFolderName;
+    return envOr("KELVADOR_SAVE_DIR", envOr("XDG_DATA_HOME", homeFolder() + "/.local/share") + "/" + kFolderName);
 }
 
 std::string tempFolder()
 {
-    const char* explicitDir = std::getenv("KELVADOR_TEMP_DIR");
-    if (explicitDir && *explicitDir)
-        return explicitDir;
-    return envOr("XDG_CACHE_HOME", homeFolder() + "/.cache") + "/" + kFolderName;
+    return envOr("KELVADOR_TEMP_DIR", envOr("XDG_CACHE_HOME", homeFolder() + "/.cache") + "/" + kFolderName);
 }
 
 std::string executableFolder()
@@ -128,14 +139,12 @@ std::string cp_getSaveFolder()
 
 std::string cp_getResourceFolder()
 {
-    const char* explicitDir = std::getenv("KELVADOR_DATA");
-    if (explicitDir && *explicitDir)
-        return explicitDir;
-    return executableFolder() + "/data";
+    return envOr("KELVADOR_DATA", executableFolder() + "/data");
 }
 
 bool cp_enterResourceFolder(std::string* error)
 {
+    startFolder();
     const std::string folder = cp_getResourceFolder();
     if (::chdir(folder.c_str()) != 0 || ::access(".", R_OK | X_OK) != 0) {
         if (error)
