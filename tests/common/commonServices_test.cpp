@@ -104,7 +104,8 @@ TEST_F(CommonStart, FirstRunWritesTheLevelsAndTheSaveData)
     EXPECT_EQ(store.GetString("common.musicVolume"), "100");
     EXPECT_EQ(store.GetString("engine.wave"), "1"); // the engine defaults
     const std::string log = readTextFile(folders.Save("log.txt"));
-    EXPECT_NE(log.find("INVALID BRIGHTNESS SETTING IN PREFERENCE FILE (\"\")"), std::string::npos);
+    // Levels the file does not hold yet are no invalid settings: their defaults are written.
+    EXPECT_EQ(log.find("SETTING IN PREFERENCE FILE"), std::string::npos) << log;
     EXPECT_NE(log.find("Common services: not yet available: initZoom"), std::string::npos);
     EXPECT_NE(log.find("Common services: no fonts are installed"), std::string::npos);
     EXPECT_TRUE(fileExists(folders.Save("save.dat")));

@@ -43,6 +43,20 @@ TEST_F(MainSettingsTest, MissingFileIsWrittenWithTheDefaults)
                                     "/>\n");
 }
 
+// The game leaves the switches that are off out of the file it writes; reading that file back,
+// on this start or the next, is no reason for a line in the log.
+TEST_F(MainSettingsTest, TheFileTheGameWroteReadsBackWithoutALine)
+{
+    loadConfig(); // a first start writes the defaults
+    loadConfig();
+    mainSettings().syncLogTxt = true;
+    saveConfig();
+    loadConfig();
+    EXPECT_TRUE(mainSettings().syncLogTxt);
+    EXPECT_FALSE(mainSettings().logTxt);
+    EXPECT_EQ(Log().find("Settings:"), std::string::npos) << Log();
+}
+
 TEST_F(MainSettingsTest, ChangedSettingsRoundTrip)
 {
     MainSettings& s = mainSettings();

@@ -81,26 +81,40 @@ bool parseVolume(const std::string& text, int* value)
     return true;
 }
 
+// A level the file does not hold yet keeps its default, which is written back once the
+// interface is up; only a value that is there and cannot be read is reported.
+template <typename Take>
+void readLevel(const char* key, const char* name, Take take)
+{
+    if (!g_engineStore.Exists(key))
+        return;
+    const std::string text = g_engineStore.GetString(key);
+    if (!take(text))
+        printfCommonConsole("INVALID %s SETTING IN PREFERENCE FILE (\"%s\")\n", name, text.c_str());
+}
+
 void readLevels()
 {
     CommonLevels& levels = g_common.levels;
-    const std::string brightness = g_engineStore.GetString("common.brightness");
-    double b;
-    if (parseCommonDecimal(brightness, &b))
+    readLevel("common.brightness", "BRIGHTNESS", [&](const std::string& text) {
+        double b;
+        if (!parseCommonDecimal(text, &b))
+            return false;
         levels.brightness = std::clamp(b, -1.0, 1.0);
-    else
-        printfCommonConsole("INVALID BRIGHTNESS SETTING IN PREFERENCE FILE (\"%s\")\n", brightness.c_str());
-
-    const std::string wave = g_engineStore.GetString("common.waveVolume");
-    if (parseVolume(wave, &levels.waveVolume))
+        return true;
+    });
+    readLevel("common.waveVolume", "WAVE VOLUME", [&](const std::string& text) {
+        if (!parseVolume(text, &levels.waveVolume))
+            return false;
         cp_setWaveVolume(levels.waveVolume);
-    else
-        printfCommonConsole("INVALID WAVE VOLUME SETTING IN PREFERENCE FILE (\"%s\")\n", wave.c_str());
-    const std::string music = g_engineStore.GetString("common.musicVolume");
-    if (parseVolume(music, &levels.musicVolume))
+        return true;
+    });
+    readLevel("common.musicVolume", "MUSIC VOLUME", [&](const std::string& text) {
+        if (!parseVolume(text, &levels.musicVolume))
+            return false;
         cp_setMusicVolume(levels.musicVolume);
-    else
-        printfCommonConsole("INVALID MUSIC VOLUME SETTING IN PREFERENCE FILE (\"%s\")\n", music.c_str());
+        return true;
+    });
     addCommonConsoleCommands(CommonCommandGroup::Levels);
 }
 

@@ -42,6 +42,9 @@ public:
 
     void Bool(const char* key, bool& field) { field = Integer(key, "0") > 0; }
 
+    // A switch the file holds only while it is on: its absence is no fault worth a line.
+    void Switch(const char* key, bool& field) { field = tag.Attribute(key) && Integer(key, "0") > 0; }
+
     void Int(const char* key, int32_t& field, int32_t low, int32_t high)
     {
         field = std::clamp(Integer(key, "0"), low, high);
@@ -79,9 +82,9 @@ private:
 void readSettings(const XmlTag& tag, MainSettings& s)
 {
     ConfigReader read(tag);
-    read.Bool("logTxt", s.logTxt);
-    read.Bool("syncLogTxt", s.syncLogTxt);
-    read.Bool("autoCheckSyncLog", s.autoCheckSyncLog);
+    read.Switch("logTxt", s.logTxt);
+    read.Switch("syncLogTxt", s.syncLogTxt);
+    read.Switch("autoCheckSyncLog", s.autoCheckSyncLog);
     read.Int("networkExeCRC", s.networkExeCRC, 0, INT32_MAX);
     read.Bool("networkForceToWindow", s.networkForceToWindow);
     read.Bool("networkIPSupport", s.networkIPSupport);
