@@ -137,7 +137,7 @@ SupportMailTexts buildSupportMail(bool aboutScreenVariant, std::time_t now)
 
 namespace {
 
-bool sendSupportMail(bool aboutScreenVariant)
+CP_MAIL_RESULT sendSupportMail(bool aboutScreenVariant)
 {
     const SupportMailTexts mail = buildSupportMail(aboutScreenVariant, std::time(nullptr));
     std::vector<CP_MAILATTACHMENT> attachments;
@@ -149,21 +149,36 @@ bool sendSupportMail(bool aboutScreenVariant)
 
 } // namespace
 
+// The mail program's silence is no success: the player hears that the message may not have
+// opened, as a failure is told.
+constexpr const char* kUnansweredTitle = "Email May Not Have Opened";
+constexpr const char* kUnansweredText =
+    "The mail program has not answered. If no new message opened, set up an email account in the Mail app first.";
+
 void mailOptionsSupportLogs()
 {
     cp_assertGameThread("mailOptionsSupportLogs");
-    if (sendSupportMail(false))
+    const CP_MAIL_RESULT result = sendSupportMail(false);
+    if (result == CP_MAIL_COMPOSED)
         return;
     const Translator& translator = getCommonTranslator();
-    const std::string title = translator.TranslateMarkers("_tr(|Unable to Compose Email|,|messagebox_title|)");
-    const std::string text =
-        translator.TranslateMarkers("_tr(|You must setup an email account in the Mail app first.|,|messagebox_message|)");
+    auto translated = [&](const char* text, const char* kind) {
+        return translator.TranslateMarkers((std::string("_tr(|") + text + "|,|" + kind + "|)").c_str());
+    };
+    const bool failed = result == CP_MAIL_FAILED;
+    const std::string title = translated(failed ? "Unable to Compose Email" : kUnansweredTitle, "messagebox_title");
+    const std::string text = translated(failed ? "You must setup an email account in the Mail app first."
+                                               : kUnansweredText,
+                                        "messagebox_message");
     showCommonZoomMessageBox(title.c_str(), text.c_str(), true, nullptr, "buttonClickSound", "buttonClickSound");
 }
 
 void mailAboutSupportLogs()
 {
     cp_assertGameThread("mailAboutSupportLogs");
-    if (!sendSupportMail(true))
+    const CP_MAIL_RESULT result = sendSupportMail(true);
+    if (result == CP_MAIL_FAILED)
         cp_messageBox("Unable to compose email", "You must setup an email account in the Mail app first.", true);
+    else if (result == CP_MAIL_UNANSWERED)
+        cp_messageBox(kUnansweredTitle, kUnansweredText, true);
 }

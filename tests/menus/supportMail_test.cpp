@@ -5,6 +5,7 @@
 
 #include "support/TempFolders.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -133,11 +134,23 @@ TEST_F(SupportMailTest, TheMailGoesToXdgEmailAsArgumentsOrFailsWithTheNotice)
     // No mail program: the documented failure, never a success.
     fs::remove(bin + "/xdg-email");
     mailAboutSupportLogs();
+    // A mail helper still at work when the game stops waiting has not composed anything yet.
+    const std::string helperPid = folders.Root() + "/helper.pid";
+    writeTextFile(bin + "/xdg-email", "#!/bin/sh\necho $$ > \"" + helperPid + "\"\nexec /bin/sleep 60\n");
+    ::chmod((bin + "/xdg-email").c_str(), 0755);
+    mailAboutSupportLogs();
+    if (const int pid = std::atoi(readTextFile(helperPid).c_str()); pid > 0)
+        ::kill(pid, SIGKILL);
     setenv("PATH", previousPath.c_str(), 1);
     const std::string log = readTextFile(folders.Save("log.txt"));
     EXPECT_NE(log.find("Mail: xdg-email is not installed"), std::string::npos) << log;
     EXPECT_NE(log.find("Box \"Unable to compose email\": You must setup an email account in the Mail app first."),
               std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Mail: xdg-email has not answered in 10 s; the message may not have opened"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Box \"Email May Not Have Opened\": The mail program has not answered."), std::string::npos)
         << log;
 }
 

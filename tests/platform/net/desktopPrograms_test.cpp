@@ -110,7 +110,7 @@ TEST_F(DesktopPrograms, MailCarriesItsAttachmentsAsPrivateFiles)
         {crashes.data(), crashes.size(), "text/plain", "../../crashes.txt"},
         {log.data(), log.size(), "text/plain", "logs.txt"},
     };
-    ASSERT_TRUE(cp_sendMail("Support Request for Kelvador", "Hello\nthere", "support@kelvador.example", &attachments));
+    ASSERT_EQ(cp_sendMail("Support Request for Kelvador", "Hello\nthere", "support@kelvador.example", &attachments), CP_MAIL_COMPOSED);
     const std::vector<std::string> args = Arguments();
     ASSERT_EQ(args.size(), 13u);
     const std::vector<std::string> head = {"--utf8", "--subject", "Support Request for Kelvador",
@@ -140,21 +140,21 @@ TEST_F(DesktopPrograms, MailGoesOnlyToAPlainAddress)
 {
     for (const char* to : {"-oProxyCommand=x@example.org", "a@example.org?attach=/etc/passwd", "mailto:a@example.org",
                            "a b@example.org", "a@example.org,b@example.org", "@example.org", "a@", "", "a@b@c"}) {
-        EXPECT_FALSE(cp_sendMail("s", nullptr, to, nullptr)) << to;
+        EXPECT_EQ(cp_sendMail("s", nullptr, to, nullptr), CP_MAIL_FAILED) << to;
         EXPECT_FALSE(fs::exists(Record())) << to;
     }
-    EXPECT_FALSE(cp_sendMail("s", nullptr, nullptr, nullptr));
+    EXPECT_EQ(cp_sendMail("s", nullptr, nullptr, nullptr), CP_MAIL_FAILED);
     // Without a body and attachments the message is the subject alone.
-    ASSERT_TRUE(cp_sendMail("Subject", nullptr, "a.b+c@mail.example.org", nullptr));
+    ASSERT_EQ(cp_sendMail("Subject", nullptr, "a.b+c@mail.example.org", nullptr), CP_MAIL_COMPOSED);
     EXPECT_EQ(Arguments(), (std::vector<std::string>{"--utf8", "--subject", "Subject", "a.b+c@mail.example.org"}));
 }
 
 TEST_F(DesktopPrograms, MailWithoutAMailProgramIsRefused)
 {
     setenv("STUB_STATUS", "3", 1);
-    EXPECT_FALSE(cp_sendMail("s", "b", "a@example.org", nullptr));
+    EXPECT_EQ(cp_sendMail("s", "b", "a@example.org", nullptr), CP_MAIL_FAILED);
     setenv("PATH", (folders.Root() + "/nothing").c_str(), 1);
-    EXPECT_FALSE(cp_sendMail("s", "b", "a@example.org", nullptr));
+    EXPECT_EQ(cp_sendMail("s", "b", "a@example.org", nullptr), CP_MAIL_FAILED);
     EXPECT_NE(Log().find("Mail: xdg-email is not installed"), std::string::npos) << Log();
 }
 

@@ -90,13 +90,13 @@ std::string newMailFolder()
 
 } // namespace
 
-bool cp_sendMail(const char* subject, const char* body, const char* recipient,
+CP_MAIL_RESULT cp_sendMail(const char* subject, const char* body, const char* recipient,
                  const std::vector<CP_MAILATTACHMENT>* attachments)
 {
     const std::string to = recipient ? recipient : "";
     if (!isPlainAddress(to)) {
         cp_log("Mail: the recipient is not a plain mail address\n");
-        return false;
+        return CP_MAIL_FAILED;
     }
     std::vector<std::string> argv = {"xdg-email", "--utf8", "--subject", subject ? subject : ""};
     if (body) {
@@ -107,14 +107,14 @@ bool cp_sendMail(const char* subject, const char* body, const char* recipient,
         const std::string folder = newMailFolder();
         if (folder.empty()) {
             cp_log("Mail: no folder for the attachments\n");
-            return false;
+            return CP_MAIL_FAILED;
         }
         std::set<std::string> taken;
         for (const CP_MAILATTACHMENT& a : *attachments) {
             const std::string path = folder + "/" + fileNameFor(a.fileName, taken);
             if (!cp_writeFileAtomic(path.c_str(), a.data, a.data ? a.length : 0, 0600)) {
                 cp_log("Mail: an attachment could not be written\n");
-                return false;
+                return CP_MAIL_FAILED;
             }
             argv.push_back("--attach");
             argv.push_back(path);
@@ -122,9 +122,14 @@ bool cp_sendMail(const char* subject, const char* body, const char* recipient,
     }
     argv.push_back(to);
     const int result = launchProgram(argv, kMailWaitMs);
-    if (result == 0 || result == kLaunchStillRunning)
-        return true;
+    if (result == 0)
+        return CP_MAIL_COMPOSED;
+    if (result == kLaunchStillRunning) {
+        // A desktop without a mail program can take longer than this to say so.
+        cp_log("Mail: xdg-email has not answered in %d s; the message may not have opened\n", kMailWaitMs / 1000);
+        return CP_MAIL_UNANSWERED;
+    }
     cp_log(result == kLaunchNotStarted ? "Mail: xdg-email is not installed\n"
                                        : "Mail: no mail program took the message\n");
-    return false;
+    return CP_MAIL_FAILED;
 }

@@ -13,10 +13,18 @@ struct CP_MAILATTACHMENT {
     std::string fileName;
 };
 
+// What became of a message handed to the mail program.
+enum CP_MAIL_RESULT {
+    CP_MAIL_COMPOSED, // the mail program took it
+    CP_MAIL_FAILED,   // there is none, the recipient is not a plain mail address, or an attachment
+                      // could not be written
+    CP_MAIL_UNANSWERED, // the mail program had not answered when the game stopped waiting for it:
+                        // it may yet open the message, or fail without a word
+};
+
 // Opens a new message to the one recipient with the subject, the body (may be null) and the
 // attachments (may be null), each copied into a file of its own name under the temporary
 // folder's "mail" folder (readable by the user alone; kept a day, since the mail program
-// reads them after this call). True when the mail program took the message; false when there
-// is none, the recipient is not a plain mail address, or an attachment could not be written.
-bool cp_sendMail(const char* subject, const char* body, const char* recipient,
+// reads them after this call).
+CP_MAIL_RESULT cp_sendMail(const char* subject, const char* body, const char* recipient,
                  const std::vector<CP_MAILATTACHMENT>* attachments);
