@@ -1,6 +1,8 @@
 #include "cp_display.h"
 
+#include "cp_glview.h"
 #include "cp_screen.h"
+#include "platform/cp_app.h"
 
 const char* cp_getDriverName()
 {
@@ -47,7 +49,8 @@ int cp_setResizable(int)
 
 int cp_isResizable()
 {
-    return 0;
+    // The desktop's window, and a headless run's screen, take whatever size they are asked for.
+    return cp_getGLView() && cp_getGraphicsMode() == CP_GRAPHICS_OPENGL;
 }
 
 int cp_isMaximized()
