@@ -6,6 +6,7 @@
 #include "game/view/PlasmaTexture.h"
 #include "game/effects/plasmaSettings.h"
 #include "graphics/images/Image.h"
+#include "platform/display/cp_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,22 @@ TEST_F(PlasmaTextureDrawing, OnlyTheTilesOfThePassAreDrawn)
                 if (!nearRgba(pixelAt(s, kLeft + x, kTop + y), {51, 102, 153, 255}, 1))
                     ++shown;
     EXPECT_EQ(shown, 0);
+}
+
+// A screen of a new size starts the drawing back end again, and every texture of the last start
+// is gone with it: the layer's next pass makes its texture anew instead of drawing from one that
+// no longer lives.
+TEST_F(PlasmaTextureDrawing, APassAfterTheBackEndStartedAgainDrawsFromANewTexture)
+{
+    background();
+    drawPoints(1);
+    const std::vector<Rgba> points = area();
+    drawTexture(1);
+    ASSERT_TRUE(cp_setVideoMode(0, 0, 32, 0));
+    ASSERT_TRUE(cp_3d_isReady());
+    background();
+    drawTexture(1);
+    EXPECT_EQ(area(), points);
 }
 
 } // namespace

@@ -26,6 +26,12 @@ void PlasmaTexture::Free()
 bool PlasmaTexture::ensureTexture(int width, int height)
 {
     const int w = int(nextPowerOfTwo(uint32_t(width))), h = int(nextPowerOfTwo(uint32_t(height)));
+    if (texture >= 0 && !cp_3d_isLiveTexture(texture)) {
+        // The back end started again (a new screen size) and took the texture with it.
+        texture = -1;
+        textureWidth = textureHeight = 0;
+        refused = false;
+    }
     if (texture >= 0 && w == textureWidth && h == textureHeight)
         return true;
     if (refused || !cp_3d_isReady())
