@@ -9,14 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <type_traits>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -130,6 +133,42 @@ TEST(MatchScreenBoundary, NoFileOfTheScreenNamesAWayAroundTheConstGame)
                     << entry.path().filename().string() << ":" << number << " matches " << kWaysAroundTheConstGame[i];
         }
     }
+}
+
+
+// Whether a file of the screen holding these lines in a function compiles with the options the
+// screen's files are compiled with.
+bool compilesAsTheScreen(const std::string& lines, const fs::path& work)
+{
+    const fs::path probe = work / "probe.cpp";
+    std::ofstream(probe) << "#include \"game/tanks/PlayerRecord.h\"\nint probe()\n{\n" << lines << "\n}\n";
+    std::string command = std::string(VIEW_COMPILER) + " -std=c++20 -fsyntax-only -I" + KELVADOR_SOURCES + "/src";
+    std::istringstream options(VIEW_OPTIONS);
+    for (std::string option; std::getline(options, option, '|');)
+        if (!option.empty())
+            command += " '" + option + "'";
+    command += " " + probe.string() + " >" + (work / "probe.log").string() + " 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// A cast can drop the const from a record as const_cast does; the screen's files are compiled
+// so that no such cast compiles, whichever form it takes.
+TEST(MatchScreenBoundary, NoCastThatDropsConstFromARecordCompilesInTheScreen)
+{
+    const fs::path work = fs::temp_directory_path() / ("screen-cast-probe-" + std::to_string(::getpid()));
+    fs::create_directories(work);
+    ASSERT_TRUE(compilesAsTheScreen("const Player& p = readPlayerRecord(0);\nreturn p.score;", work))
+        << "a file that only reads must compile";
+    const char* const writers[] = {
+        "Player& p = (Player&)readPlayerRecord(0);\np.score = 1;\nreturn 0;",
+        "Player* p = (Player*)&readPlayerRecord(1);\np->score = 1;\nreturn 0;",
+        "using Writable = Player*;\nWritable p = Writable(&readPlayerRecord(0));\np->score = 1;\nreturn 0;",
+        "((Player&)readPlayerRecord(0)).inventoryCount = 10;\nreturn 0;",
+    };
+    for (const char* lines : writers)
+        EXPECT_FALSE(compilesAsTheScreen(lines, work)) << lines;
+    std::error_code ec;
+    fs::remove_all(work, ec);
 }
 
 } // namespace
