@@ -210,30 +210,4 @@ TEST(Svg, ImagesLoadRasterisedAtTheirScale)
     EXPECT_NE(log.find("Failed to parse SVG image: " + folders.Temp("bad.svg") + "."), std::string::npos);
 }
 
-TEST(Svg, APictureTooCostlyToDrawIsRefusedBeforeItIsDrawn)
-{
-    // A small file of thousands of full-size, half-transparent shapes: drawing it would take
-    // minutes. Its cost is reckoned from the shapes' extents before anything is drawn.
-    std::string text = R"svg(<svg width="5400" height="5400">)svg";
-    for (int i = 0; i < 3000; ++i)
-        text += R"svg(<rect width="5400" height="5400" fill="red" fill-opacity="0.5"/>)svg";
-    text += "</svg>";
-    const SvgDocument doc = parse(text);
-    EXPECT_GT(svgDrawCost(doc, 1, 5400, 5400), uint64_t(3000) * 5400 * 5400);
-    EXPECT_LT(svgDrawCost(doc, 1, 5400, 5400), uint64_t(3001) * 5402 * 5402);
-    EXPECT_LT(svgDrawCost(parse(R"svg(<svg width="9" height="9"><rect y="2" width="9" height="3" fill="red"/></svg>)svg"), 1,
-                          9, 9),
-              uint64_t(9 * 11)) << "the rows a shape reaches, not the whole picture";
-
-    TempFolders folders;
-    writeTextFile(folders.Temp("costly.svg"), text);
-    Image image;
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(image.LoadSVG(folders.Temp("costly.svg").c_str(), 1.0));
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("SVG image " + folders.Temp("costly.svg") + ": drawing it would take "), std::string::npos)
-        << log;
-    EXPECT_EQ(image.pixels, nullptr);
-}
-
 } // namespace

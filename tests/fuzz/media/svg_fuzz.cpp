@@ -1,7 +1,7 @@
 // SVG drawings (glyph fonts, images, vector outlines): the parser's shapes stay within a bound of
-// the text's size, the cost reckoned before drawing within one of the picture's, drawing them
-// stays inside a pixel buffer of exactly its size, and their outlines keep within the segment
-// limit. The input is also read as bare path data (up to its first zero byte): the document
+// the text's size, the steps reckoned before drawing are never fewer than drawing takes, drawing
+// them stays inside a pixel buffer of exactly its size, and their outlines keep within the
+// segment limit. The input is also read as bare path data (up to its first zero byte): the document
 // made of it always reads, with that one path and nothing else.
 #include "graphics/svg/SvgDocument.h"
 #include "graphics/svg/SvgRasterizer.h"
@@ -49,16 +49,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             points += path.points.size();
     fuzzRequire(points <= size * 16 + 64, "the shapes stay within a bound of the text");
 
+    // Reckoned as the loader reckons a picture, stopped at the allowance: a reckoning within it
+    // is whole, and drawing never takes more steps than reckoned.
+    auto reckon = [&](float offset, float scale, int width, int height) {
+        const uint64_t reckoned = svgDrawCost(document, offset, offset, scale, width, height, kMaxSvgDrawSteps);
+        if (reckoned <= kMaxSvgDrawSteps)
+            fuzzRequire(reckoned == svgDrawCost(document, offset, offset, scale, width, height),
+                        "a reckoning within the allowance is whole");
+        return reckoned;
+    };
     constexpr int side = 24;
-    // The cost reckoned before a picture is drawn stays within every painted pass over every
-    // row and every point, whatever the shapes' numbers are.
-    fuzzRequire(svgDrawCost(document, 1, side, side) <=
-                    2 * (document.shapes.size() * uint64_t(side + 1) * (side + 2) + points),
-                "the drawing cost is bounded by the picture");
     const std::unique_ptr<uint8_t[]> pixels(new uint8_t[side * side * 4]());
-    rasterizeSvg(document, 0, 0, 1, pixels.get(), side, side, side * 4);
+    auto draw = [&](float offset, float scale) {
+        const uint64_t reckoned = reckon(offset, scale, side, side);
+        if (reckoned <= kMaxSvgDrawSteps)
+            fuzzRequire(rasterizeSvg(document, offset, offset, scale, pixels.get(), side, side, side * 4) <= reckoned,
+                        "drawing takes no more steps than reckoned");
+    };
+    draw(0, 1);
     const float largest = std::max(document.width, document.height);
     if (std::isfinite(largest) && largest > 0)
-        rasterizeSvg(document, 0.5f, 0.5f, float(side) / largest, pixels.get(), side, side, side * 4);
+        draw(0.5f, float(side) / largest);
+    // At its own size, as the game would load it (not drawn: the sizes can be thousands).
+    if (document.width >= 1 && document.height >= 1 && document.width <= 8192 && document.height <= 8192)
+        reckon(0, 1, int(std::ceil(document.width)), int(std::ceil(document.height)));
     return 0;
 }

@@ -21,10 +21,6 @@ namespace {
 
 // The largest side of a rasterised SVG picture.
 constexpr double kMaxSvgSide = 8192;
-// The most an SVG picture may cost to draw (svgDrawCost): some hundred full-size shapes on a
-// large picture, where a small download could otherwise hold thousands and draw for minutes.
-constexpr uint64_t kMaxSvgDrawCost = uint64_t(1) << 29;
-
 bool hasExtension(const char* path, const char* extension)
 {
     return strcasecmp(getFileExtension(path).c_str(), extension) == 0;
@@ -138,10 +134,9 @@ bool Image::LoadSVG(const char* path, double scale)
                double(document.height), scale);
         return false;
     }
-    const uint64_t cost = svgDrawCost(document, float(scale), int(w), int(h));
-    if (cost > kMaxSvgDrawCost) {
-        cp_log("SVG image %s: drawing it would take %llu pixel steps, more than %llu; it is not drawn\n", path,
-               static_cast<unsigned long long>(cost), static_cast<unsigned long long>(kMaxSvgDrawCost));
+    if (svgDrawCost(document, 0, 0, float(scale), int(w), int(h), kMaxSvgDrawSteps) > kMaxSvgDrawSteps) {
+        cp_log("SVG image %s: drawing it at scale %g would take more than %llu steps; it is not drawn\n", path, scale,
+               static_cast<unsigned long long>(kMaxSvgDrawSteps));
         return false;
     }
     static const PixelFormat kRgba = PixelFormat::Make(32, 0xff, 0xff00, 0xff0000, 0xff000000);
