@@ -1,6 +1,7 @@
 // Image banks, sprite packing and SVG rasterising: a 500-image bank loaded cold (bank, sheet
 // built with pixels, cache written) and from its sprite cache; 100 sprites packed with and
-// without pixels; a 512 x 512 drawing parsed and rasterised.
+// without pixels; a 512 x 512 drawing parsed and rasterised; the steps of drawing it reckoned,
+// and those of a 16 x 5400 picture whose 30,000-point path crosses every row with every edge.
 #include "BankWriter.h"
 #include "HeadlessGlView.h"
 
@@ -201,9 +202,30 @@ void BM_SvgRasterise512(benchmark::State& state)
     }
 }
 
+// The reckoning the loader makes before it draws a picture: the drawing above, and the path that
+// would draw for a minute, which the reckoning refuses once it is past the allowance.
+void BM_SvgDrawCost(benchmark::State& state)
+{
+    std::string text = drawing();
+    int width = 512, height = 512;
+    if (state.range(0) == 1) {
+        width = 16;
+        height = 5400;
+        text = "<svg width=\"16\" height=\"5400\"><path fill=\"red\" d=\"M0 0";
+        for (int i = 1; i < 30000; ++i)
+            text += " L" + std::to_string(i * 7 % 16) + (i % 2 ? " 5400" : " 0");
+        text += "\"/></svg>";
+    }
+    SvgDocument document;
+    parseSvg(text.data(), text.size(), document);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(svgDrawCost(document, 0, 0, 1, width, height, kMaxSvgDrawSteps));
+}
+
 } // namespace
 
 BENCHMARK(BM_BankLoadCold)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BankLoadFromCache)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PackSprites)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SvgRasterise512)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SvgDrawCost)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -21,6 +21,7 @@ namespace {
 
 // The largest side of a rasterised SVG picture.
 constexpr double kMaxSvgSide = 8192;
+
 bool hasExtension(const char* path, const char* extension)
 {
     return strcasecmp(getFileExtension(path).c_str(), extension) == 0;

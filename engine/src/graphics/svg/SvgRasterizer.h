@@ -9,9 +9,8 @@
 #include <limits>
 
 // The most steps a picture that comes from outside the program (a file of content, a download)
-// may take to draw, a step about a nanosecond of one core: a quarter of a second or so. A file
-// of a few hundred bytes can hold a path whose every edge crosses every row, which would draw
-// for minutes.
+// may take to draw, a step a nanosecond or a few of one core: well under a second. A small
+// file can hold a path whose every edge crosses every row, which would draw for minutes.
 constexpr uint64_t kMaxSvgDrawSteps = uint64_t(1) << 27;
 
 // A document point p lands on pixel coordinates p x scale + (tx, ty). Answers the steps the

@@ -16,7 +16,7 @@
 // Sub-scanlines per pixel row; the horizontal coverage of each is exact.
 constexpr int kSvgSubsamples = 5;
 
-// What the work weighs in steps, a step about a nanosecond of one core: one crossing of a
+// What the work weighs in steps (a nanosecond or a few of one core each): one crossing of a
 // sub-row found, sorted or filled is a step, and these weigh more.
 constexpr uint64_t kSvgPixelSteps = 5; // one pixel of a row summed, blended and cleared
 constexpr uint64_t kSvgPieceSteps = 4; // one point a curve is flattened to (two pieces weighed)
