@@ -54,11 +54,12 @@ defineForUser('changeEmail', async (user, params) => {
 });
 
 // The session that changed the password stays valid; every other session of the user ends.
+// The answer names the user whose password changed, so the game knows it is about its request.
 defineForUser('changePassword', async (user, params) => {
   const password = check.password(params);
   user.setPassword(password);
   await user.save(null, Object.assign({ context: { keepSessionToken: user.getSessionToken() } }, MASTER));
-  return {};
+  return { objectId: user.id };
 });
 
 function filterEnd(value) {

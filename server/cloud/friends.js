@@ -57,13 +57,14 @@ defineForUser('addFriendByUsername', async (user, params) => {
   return addFriend(user, name === '' ? null : await users.findUserBy('username', name));
 });
 
+// The answer repeats the address asked for (not the one stored), which the game checks it by.
 defineForUser('addFriendByEmail', async (user, params) => {
   const email = check.email(params);
   const friend = await users.findUserBy('email', email);
   if (!friend) {
     throw check.notFound('There is no player with that email address.');
   }
-  return addFriend(user, friend);
+  return Object.assign(await addFriend(user, friend), { email });
 });
 
 async function removeRows(className, field, user, otherId) {
@@ -72,14 +73,20 @@ async function removeRows(className, field, user, otherId) {
     .equalTo(field, userPointer(otherId))
     .find(MASTER);
   await Parse.Object.destroyAll(rows, MASTER);
-  return {};
 }
 
-defineForUser('removeFriend', (user, params) =>
-  removeRows('Friends', 'theFriend', user, check.objectId(params, 'friendId')));
+// Each answer names the player it was asked about.
+defineForUser('removeFriend', async (user, params) => {
+  const friendId = check.objectId(params, 'friendId');
+  await removeRows('Friends', 'theFriend', user, friendId);
+  return { friendId };
+});
 
-defineForUser('removeIgnore', (user, params) =>
-  removeRows('Ignore', 'theIgnored', user, check.objectId(params, 'ignoreId')));
+defineForUser('removeIgnore', async (user, params) => {
+  const ignoreId = check.objectId(params, 'ignoreId');
+  await removeRows('Ignore', 'theIgnored', user, ignoreId);
+  return { ignoreId };
+});
 
 // A row made by the game names the signed-in user as its owner and another existing user.
 function guardRow(className, field, duplicateText) {

@@ -94,7 +94,7 @@ defineForUser('cancelRequests', (user, params) => {
       setMetadata(match, 1, { hidden: 'true' });
     }
     await Parse.Object.saveAll(waiting, MASTER);
-    return { cancelled: waiting.length };
+    return { game, cancelled: waiting.length };
   });
 });
 

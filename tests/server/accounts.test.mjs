@@ -144,7 +144,7 @@ test('changing the password keeps this session and ends the others', async () =>
     body: { username: user.username, password: user.password },
     headers: { 'X-Parse-Installation-Id': randomUUID() },
   })).body.sessionToken;
-  assert.deepEqual(await result('changePassword', { password: 'new-secret' }, user.token), {});
+  assert.deepEqual(await result('changePassword', { password: 'new-secret' }, user.token), { objectId: user.id });
 
   assert.equal((await get('users/me', user.token)).status, 200);
   assertRefused(await get('users/me', elsewhere), 400, 209);

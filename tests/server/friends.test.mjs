@@ -18,7 +18,7 @@ test('friends added by name or by address come back in the list with id and name
   assert.deepEqual(await result('addFriendByUsername', { username: bob.username.toUpperCase() }, ann.token),
     { id: bob.id, username: bob.username });
   assert.deepEqual(await result('addFriendByEmail', { email: cid.email }, ann.token),
-    { id: cid.id, username: cid.username });
+    { id: cid.id, username: cid.username, email: cid.email });
 
   const friends = await result('getFriends', {}, ann.token);
   assert.deepEqual(friends.sort((a, b) => a.id.localeCompare(b.id)),
@@ -51,9 +51,9 @@ test('adding a friend twice, oneself or nobody is refused with texts the game sh
 test('removing a friend takes him off the list; removing a stranger changes nothing', async () => {
   const [ann, bob] = [await signUp(), await signUp()];
   await result('addFriendByUsername', { username: bob.username }, ann.token);
-  assert.deepEqual(await result('removeFriend', { friendId: bob.id }, ann.token), {});
+  assert.deepEqual(await result('removeFriend', { friendId: bob.id }, ann.token), { friendId: bob.id });
   assert.deepEqual(await result('getFriends', {}, ann.token), []);
-  assert.deepEqual(await result('removeFriend', { friendId: bob.id }, ann.token), {});
+  assert.deepEqual(await result('removeFriend', { friendId: bob.id }, ann.token), { friendId: bob.id });
   assertRefused(await call('removeFriend', { friendId: '../x' }, ann.token), 400, 142, 'Invalid friendId.');
   assertRefused(await call('removeFriend', { friendId: bob.id }), 400, 141, 'not authenticated');
 });
@@ -89,6 +89,6 @@ test('rows the game creates itself: for its own user, once, and never readable',
   assertRefused(twice, 400, 137, 'That player is already ignored.');
   assertRefused(await request('PUT', `classes/Ignore/${ignored.body.objectId}`,
     { token: ann.token, body: { theIgnored: pointer('_User', bob.id) } }), 403, 119);
-  assert.deepEqual(await result('removeIgnore', { ignoreId: eve.id }, ann.token), {});
+  assert.deepEqual(await result('removeIgnore', { ignoreId: eve.id }, ann.token), { ignoreId: eve.id });
   assertRefused(await call('removeIgnore', { ignoreId: 7 }, ann.token), 400, 142, 'Invalid ignoreId.');
 });

@@ -169,7 +169,7 @@ test('a player who ignores another gets no invitations from him', async () => {
   assert.equal(ignore.status, 201, ignore.text);
   assertRefused(await invite(ann, bob), 400, 119, 'That player does not accept your invitations.');
   assert.equal((await invite(bob, ann)).status, 200);
-  assert.deepEqual(await result('removeIgnore', { ignoreId: ann.id }, bob.token), {});
+  assert.deepEqual(await result('removeIgnore', { ignoreId: ann.id }, bob.token), { ignoreId: ann.id });
   assert.equal((await invite(ann, bob)).status, 200);
 });
 

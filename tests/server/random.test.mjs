@@ -46,7 +46,7 @@ test('the first request waits; the next one pairs with it and moves first', asyn
   const seen = await request('GET', `classes/Match/${paired.objectId}`, { token: ann.token });
   assert.equal(seen.status, 200, seen.text);
   assert.equal(seen.body.player2.objectId, ann.id);
-  assert.deepEqual(await cancel(ann), { cancelled: 0 });
+  assert.deepEqual(await cancel(ann), { game: GAME, cancelled: 0 });
 });
 
 test('requests pair only within one game version, and never between ignoring players', async () => {
@@ -71,7 +71,7 @@ test('requests pair only within one game version, and never between ignoring pla
 test('cancelling takes the waiting request out of the queue and hides it', async () => {
   const [ann, bob] = [await signUp(), await signUp()];
   const waiting = await asked(ann);
-  assert.deepEqual(await cancel(ann), { cancelled: 1 });
+  assert.deepEqual(await cancel(ann), { game: GAME, cancelled: 1 });
   const seen = await request('GET', `classes/Match/${waiting.objectId}`, { token: ann.token });
   assert.equal(seen.body.gameStatus, 'invite_cancelled');
   assert.equal(seen.body.player1Metadata.hidden, 'true');
