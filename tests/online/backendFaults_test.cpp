@@ -1,58 +1,17 @@
 // The backend client against answers the real server does not give on demand: no server, a
 // slow one, 500s, broken bodies, a match of a newer game, an ended session; and what exactly
 // goes on the wire (URL, header order, body members).
-#include "BackendWait.h"
-#include "CannedHttpServer.h"
-#include "OnlineFixture.h"
+#include "CannedBackend.h"
 
-#include "online/messages/NetworkMessage.h"
-#include "online/outbox/MessageStore.h"
 #include "platform/net/cp_http.h"
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <sys/stat.h>
 
 namespace {
 
-const char* const kToken = "r:0123456789abcdef";
-
-class BackendFaultsTest : public OnlineFixture {
-protected:
-    // A client of the canned server, logged in from a stored session.
-    std::unique_ptr<ParseOnlineService> client(const CannedHttpServer& server, bool loggedIn = true)
-    {
-        if (loggedIn)
-            writeTextFile(folders.Save("backend/session.json"),
-                          std::string(R"({"userID":"me","username":"Ann","token":")") + kToken + "\"}");
-        return std::make_unique<ParseOnlineService>(server.url() + "/parse", server.url() + "/status", "app", "rest",
-                                                    "kelvador_hd", 2, 7, 3, folders.Save("backend"));
-    }
-
-    void SetUp() override
-    {
-        OnlineFixture::SetUp();
-        ::mkdir(folders.Save("backend").c_str(), 0700);
-    }
-};
-
-std::string matchObject(const std::string& id, const std::string& version, const std::string& game = "kelvador_hd",
-                        const std::string& latestState = "")
-{
-    const std::string state =
-        latestState.empty() ? "" : R"("latestState":{"__type":"Pointer","className":"MatchState","objectId":")" +
-                                       latestState + R"("},)";
-    return R"({"objectId":")" + id + R"(","game":")" + game + R"(","game_version":")" + version +
-           R"(","gameStatus":"in_progress","turn":1,)" + state +
-           R"("player1":{"objectId":"me"},"player2":{"objectId":"you"},"player2Metadata":{"username":"Bob"}})";
-}
-
-// The match m1 at that state, as a commit answers it.
-std::string committedAt(const std::string& state, const std::string& id = "m1")
-{
-    return "{\"result\":" + matchObject(id, "2.7.3", "kelvador_hd", state) + "}";
-}
+class BackendFaultsTest : public CannedBackendTest {};
 
 TEST_F(BackendFaultsTest, NoServerOrASlowOneIsUnreachable)
 {
@@ -279,24 +238,6 @@ TEST_F(BackendFaultsTest, ATurnTheServerRefusesForNowIsSentAgain)
 
 namespace {
 
-// A turn model message with both scores.
-std::shared_ptr<NetworkMessage> turnMessage(int32_t score0 = 12, int32_t score1 = -3)
-{
-    auto message = std::make_shared<NetworkMessage>(NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, 5,
-                                                    reinterpret_cast<const uint8_t*>("model"));
-    message->setScore(0, score0);
-    message->setScore(1, score1);
-    return message;
-}
-
-size_t outboxRows()
-{
-    MessageStore store;
-    if (!store.open("parse"))
-        return 0;
-    return store.readAll().size();
-}
-
 // This device's turn in the match m1, played on the state s1: the message's id.
 CommandId playTurn(ParseOnlineService& service)
 {
@@ -492,9 +433,9 @@ TEST_F(BackendFaultsTest, AnAnswerTheClientCannotReadKeepsTheTurnAndIsNeverShown
 // after a 502 the server may have acted on, and after an answer lost with the program.
 TEST_F(BackendFaultsTest, AnInvitationAskedAgainKeepsItsRequestId)
 {
-    const std::string invited = "{\"result\":" + matchObject("i1", "2.7.3") + "}";
-    CannedHttpServer server(
-        {{502, "<html>Bad gateway</html>"}, {200, invited}, {200, invited}, {200, invited, 4000}, {200, invited}});
+    const std::string bob = invitation("i1", "bob");
+    const std::string cy = invitation("i2", "cy");
+    CannedHttpServer server({{502, "<html>Bad gateway</html>"}, {200, bob}, {200, bob}, {200, cy, 4000}, {200, cy}});
     {
         auto service = client(server);
         const auto failed = runCommand(*service, InternetMatchMaker::INVITE, {{"username", "bob"}});

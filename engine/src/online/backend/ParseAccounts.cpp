@@ -52,25 +52,15 @@ void ParseOnlineService::sortFriends(InternetFriendList& friends)
 std::string ParseOnlineService::createAccount(const std::string& username, const std::string& password,
                                               const std::string& email)
 {
-    const HttpAnswer answer = httpPost(
-        url("users"), JsonObject().text("username", username).text("password", password).text("email", email).str());
-    if (answer.status == 0)
+    const Reply reply = ask(BackendCall::SIGN_UP, "",
+                            JsonObject().text("username", username).text("password", password).text("email", email).str());
+    if (reply.status == 0)
         return "Unable to connect to server.";
-    if (answer.status != 201)
-        return isJson(answer.body) ? answer.body : "unable to parse json";
-    std::string token, id;
-    try {
-        const ptree created = readJsonText(answer.body);
-        token = created.get<std::string>("sessionToken");
-        id = created.get<std::string>("objectId");
-    } catch (const std::exception&) {
-        return "unable to parse json";
-    }
-    if (token.empty() || id.empty())
-        return "unable to parse json";
+    if (!reply.done())
+        return failureText(reply, isJson(reply.body) ? reply.body : "unable to parse json");
     std::lock_guard<std::mutex> guard(serviceMutex);
-    sessionToken = token;
-    userId = id;
+    sessionToken = reply.answer->get<std::string>("sessionToken");
+    userId = reply.answer->get<std::string>("objectId");
     setUsername(username);
     setEmail(email);
     saveSession(true);
@@ -80,19 +70,27 @@ std::string ParseOnlineService::createAccount(const std::string& username, const
 
 bool ParseOnlineService::requestPasswordReset(const std::string& email, std::string& error)
 {
-    const HttpAnswer answer = httpPost(url("requestPasswordReset"), JsonObject().text("email", email).str());
-    if (answer.status == 200)
+    const Reply reply = ask(BackendCall::PASSWORD_RESET, "", JsonObject().text("email", email).str());
+    if (reply.done())
         return true;
-    error = expiredOr(answer, UNREACHABLE_MESSAGE);
+    error = failureText(reply, UNREACHABLE_MESSAGE);
     return false;
 }
 
-bool ParseOnlineService::changeUsername(const std::string& username)
+bool ParseOnlineService::changeAccount(BackendCall call, const char* member, const std::string& value,
+                                       std::string& error)
 {
     if (!isLoggedIn())
         return false;
-    const HttpAnswer answer = httpPost(url("functions/changeUsername"), JsonObject().text("username", username).str());
-    if (answer.status != 200)
+    const Reply reply = ask(call, "", JsonObject().text(member, value).str());
+    if (!reply.done() && reply.outcome != Reply::REFUSED)
+        error = failureText(reply, UNREACHABLE_MESSAGE);
+    return reply.done();
+}
+
+bool ParseOnlineService::changeUsername(const std::string& username, std::string& error)
+{
+    if (!changeAccount(BackendCall::CHANGE_USERNAME, "username", username, error))
         return false;
     std::lock_guard<std::mutex> guard(serviceMutex);
     setUsername(username);
@@ -100,19 +98,14 @@ bool ParseOnlineService::changeUsername(const std::string& username)
     return true;
 }
 
-bool ParseOnlineService::changePassword(const std::string& password)
+bool ParseOnlineService::changePassword(const std::string& password, std::string& error)
 {
-    if (!isLoggedIn())
-        return false;
-    return httpPost(url("functions/changePassword"), JsonObject().text("password", password).str()).status == 200;
+    return changeAccount(BackendCall::CHANGE_PASSWORD, "password", password, error);
 }
 
-bool ParseOnlineService::changeEmail(const std::string& email)
+bool ParseOnlineService::changeEmail(const std::string& email, std::string& error)
 {
-    if (!isLoggedIn())
-        return false;
-    const HttpAnswer answer = httpPost(url("functions/changeEmail"), JsonObject().text("email", email).str());
-    if (answer.status != 200)
+    if (!changeAccount(BackendCall::CHANGE_EMAIL, "email", email, error))
         return false;
     std::lock_guard<std::mutex> guard(serviceMutex);
     setEmail(email);
@@ -124,21 +117,16 @@ bool ParseOnlineService::refreshAccount()
 {
     if (!isLoggedIn())
         return false;
-    const HttpAnswer answer = httpGet(url("users/me"));
-    if (answer.status != 200)
+    const Reply reply = ask(BackendCall::OWN_RECORD, "", "");
+    if (!reply.done())
         return false;
-    try {
-        const ptree user = readJsonText(answer.body);
-        std::lock_guard<std::mutex> guard(serviceMutex);
-        setEmail(user.get<std::string>("email", ""));
-        setUsername(user.get<std::string>("username", ""));
-        whitelistDate = user.get<std::string>("whitelistFriendsUntil", "");
-        storeSession();
-        return true;
-    } catch (const std::exception&) {
-        cp_log("Parse: the account answer is not JSON\n");
-        return false;
-    }
+    const ptree& user = *reply.answer;
+    std::lock_guard<std::mutex> guard(serviceMutex);
+    setEmail(user.get<std::string>("email", ""));
+    setUsername(user.get<std::string>("username", ""));
+    whitelistDate = user.get<std::string>("whitelistFriendsUntil", "");
+    storeSession();
+    return true;
 }
 
 std::shared_ptr<InternetFriendList> ParseOnlineService::getFriends(std::string& error)
@@ -146,28 +134,21 @@ std::shared_ptr<InternetFriendList> ParseOnlineService::getFriends(std::string& 
     auto friends = std::make_shared<InternetFriendList>();
     if (!isLoggedIn())
         return friends;
-    const HttpAnswer answer = httpPost(url("functions/getFriends"), "{}");
-    if (answer.status != 200) {
-        cp_log("getFriends Error %d: %s\n", answer.status, answerExcerpt(answer.body).c_str());
-        error = expiredOr(answer, UNREACHABLE_MESSAGE);
+    const Reply reply = ask(BackendCall::FRIENDS, "", "{}");
+    if (!reply.done()) {
+        cp_log("getFriends Error %d: %s\n", reply.status, answerExcerpt(reply.body).c_str());
+        error = failureText(reply, UNREACHABLE_MESSAGE);
         return nullptr;
     }
-    try {
-        const ptree list = readJsonText(answer.body);
-        for (const auto& [unused, element] : list.get_child("result")) {
-            const boost::optional<std::string> id = element.get_optional<std::string>("id");
-            const boost::optional<std::string> name = element.get_optional<std::string>("username");
-            if (!id || !name) {
-                cp_log(!id ? "Invalid Friend: missing id\n" : "Invalid Friend: missing name\n");
-                continue;
-            }
-            setPlayerName(*id, *name);
-            friends->push_back(InternetFriend{*id, *name});
+    for (const auto& [unused, element] : reply.answer->get_child("result")) {
+        const boost::optional<std::string> id = element.get_optional<std::string>("id");
+        const boost::optional<std::string> name = element.get_optional<std::string>("username");
+        if (!id || !name) {
+            cp_log(!id ? "Invalid Friend: missing id\n" : "Invalid Friend: missing name\n");
+            continue;
         }
-    } catch (const std::exception& bad) {
-        cp_log("!EXCEPTION: %s\n", bad.what());
-        error = INVALID_RESPONSE_MESSAGE;
-        return nullptr;
+        setPlayerName(*id, *name);
+        friends->push_back(InternetFriend{*id, *name});
     }
     sortFriends(*friends);
     return friends;
@@ -178,14 +159,15 @@ bool ParseOnlineService::addFriend(const std::string& friendId, std::string& err
     const std::string user = getUserId();
     if (friendId == user)
         return false;
-    const HttpAnswer answer = httpPost(url("classes/Friends"), JsonObject()
-                                                                   .object("theUser", jsonPointer("_User", user))
-                                                                   .object("theFriend", jsonPointer("_User", friendId))
-                                                                   .object("ACL", ownAcl(user))
-                                                                   .str());
-    if (answer.status == 201)
+    const Reply reply = ask(BackendCall::ADD_FRIEND, "",
+                            JsonObject()
+                                .object("theUser", jsonPointer("_User", user))
+                                .object("theFriend", jsonPointer("_User", friendId))
+                                .object("ACL", ownAcl(user))
+                                .str());
+    if (reply.done())
         return true;
-    error = expiredOr(answer, answer.body);
+    error = failureText(reply, reply.body);
     return false;
 }
 
@@ -193,53 +175,47 @@ std::shared_ptr<InternetFriend> ParseOnlineService::addInternetFriendByUsername(
                                                                                 std::string& error)
 {
     const bool email = isEmailAddress(nameOrEmail);
-    const HttpAnswer answer =
-        httpPost(url(email ? "functions/addFriendByEmail" : "functions/addFriendByUsername"),
-                 JsonObject().text(email ? "email" : "username", nameOrEmail).str());
-    if (answer.status != 200) {
-        error = expiredOr(answer, answer.body);
-        cp_log("%s\n", answerExcerpt(answer.body).c_str());
+    const Reply reply = ask(email ? BackendCall::ADD_FRIEND_BY_EMAIL : BackendCall::ADD_FRIEND_BY_USERNAME, "",
+                            JsonObject().text(email ? "email" : "username", nameOrEmail).str());
+    if (!reply.done()) {
+        error = failureText(reply, reply.body);
+        cp_log("%s\n", answerExcerpt(reply.body).c_str());
         return nullptr;
     }
-    try {
-        const ptree result = readJsonText(answer.body).get_child("result");
-        return std::make_shared<InternetFriend>(
-            InternetFriend{result.get<std::string>("id"), result.get<std::string>("username")});
-    } catch (const std::exception& bad) {
-        cp_log("addInternetFriendByUsername Error: %s\n", bad.what());
-        error = "Invalid response";
-        return nullptr;
-    }
+    const ptree& result = reply.answer->get_child("result");
+    return std::make_shared<InternetFriend>(
+        InternetFriend{result.get<std::string>("id"), result.get<std::string>("username", "")});
 }
 
 bool ParseOnlineService::removeFriend(const std::string& friendId, std::string& error)
 {
     if (!isLoggedIn())
         return false;
-    const HttpAnswer answer = httpPost(url("functions/removeFriend"), JsonObject().text("friendId", friendId).str());
-    if (answer.status == 200)
+    const Reply reply = ask(BackendCall::REMOVE_FRIEND, "", JsonObject().text("friendId", friendId).str());
+    if (reply.done())
         return true;
-    error = expiredOr(answer, answer.body);
-    cp_log("%s\n", answerExcerpt(answer.body).c_str());
+    error = failureText(reply, reply.body);
+    cp_log("%s\n", answerExcerpt(reply.body).c_str());
     return false;
 }
 
 bool ParseOnlineService::addIgnore(const std::string& ignoredId)
 {
     const std::string user = getUserId();
-    return httpPost(url("classes/Ignore"), JsonObject()
-                                               .object("theUser", jsonPointer("_User", user))
-                                               .object("theIgnored", jsonPointer("_User", ignoredId))
-                                               .object("ACL", ownAcl(user))
-                                               .str())
-               .status == 201;
+    return ask(BackendCall::ADD_IGNORE, "",
+               JsonObject()
+                   .object("theUser", jsonPointer("_User", user))
+                   .object("theIgnored", jsonPointer("_User", ignoredId))
+                   .object("ACL", ownAcl(user))
+                   .str())
+        .done();
 }
 
 bool ParseOnlineService::removeIgnore(const std::string& ignoredId)
 {
     if (!isLoggedIn())
         return false;
-    return httpPost(url("functions/removeIgnore"), JsonObject().text("ignoreId", ignoredId).str()).status == 200;
+    return ask(BackendCall::REMOVE_IGNORE, "", JsonObject().text("ignoreId", ignoredId).str()).done();
 }
 
 bool ParseOnlineService::whitelistFriendsUntil(const std::string& date)
@@ -251,20 +227,12 @@ bool ParseOnlineService::whitelistFriendsUntil(const std::string& date)
         body.text("whitelistFriends", "true").text("whitelistFriendsUntil", date);
     else
         body.text("whitelistFriends", "false");
-    const HttpAnswer answer = httpPost(url("functions/whitelistFriendsUntil"), body.str());
-    if (answer.status != 200) {
-        cp_log("Parse: Error whitelisting friends %d: %s\n", answer.status, answerExcerpt(answer.body).c_str());
+    const Reply reply = ask(BackendCall::FRIENDS_ONLY_FILTER, "", body.str());
+    if (!reply.done()) {
+        cp_log("Parse: Error whitelisting friends %d: %s\n", reply.status, answerExcerpt(reply.body).c_str());
         return false;
     }
-    try {
-        const ptree reply = readJsonText(answer.body);
-        if (const auto result = reply.get_child_optional("result")) {
-            std::lock_guard<std::mutex> guard(serviceMutex);
-            whitelistDate = result->get<std::string>("whitelistFriendsUntil", "");
-            return true;
-        }
-    } catch (const std::exception&) {
-    }
-    cp_log("Parse: Bad whitelist response %d: %s\n", answer.status, answerExcerpt(answer.body).c_str());
-    return false;
+    std::lock_guard<std::mutex> guard(serviceMutex);
+    whitelistDate = reply.answer->get<std::string>("result.whitelistFriendsUntil", "");
+    return true;
 }

@@ -24,14 +24,6 @@ void addMetadata(JsonObject& body, const std::string& metadata)
         cp_log("Parse: player metadata is not a JSON object; left out\n");
 }
 
-// Whether a cloud function's answer is the match the request named: an answer about another
-// match, or none (a page someone answered in the server's place), did not do what was asked.
-bool answersMatch(const std::string& body, const std::string& matchId)
-{
-    ptree answer;
-    return tryReadJsonText(body, answer) && answer.get<std::string>("result.objectId", "") == matchId;
-}
-
 } // namespace
 
 void ParseOnlineService::cachePlayerNames(const ptree& object)
@@ -69,51 +61,38 @@ std::shared_ptr<InternetMatchList> ParseOnlineService::getMyMatches(std::string&
         error = SESSION_EXPIRED_MESSAGE;
         return nullptr;
     }
-    const std::string address =
-        url("classes/Match/?order=-updatedAt&where=" + percentEncode(userMatchesClause(user)) + "&" + kMatchKeys);
+    const std::string query = "?order=-updatedAt&where=" + percentEncode(userMatchesClause(user)) + "&" + kMatchKeys;
     std::shared_ptr<InternetMatchList> result;
     bool newerVersion = false;
     for (int attempt = 0; attempt < 2 && !result; ++attempt) {
-        const HttpAnswer answer = httpGet(address);
-        if (checkSession(answer.status, answer.body)) {
-            error = SESSION_EXPIRED_MESSAGE;
-            break;
-        }
-        if (answer.status != 200) {
-            cp_log("Parse: Get My Active Matches Failed: (%d) %s\n", answer.status, answerExcerpt(answer.body).c_str());
-            error = UNREACHABLE_MESSAGE;
+        const Reply reply = ask(BackendCall::MY_MATCHES, query, "");
+        if (!reply.done()) {
+            cp_log("Parse: Get My Active Matches Failed: (%d) %s\n", reply.status, answerExcerpt(reply.body).c_str());
+            error = failureText(reply, UNREACHABLE_MESSAGE);
+            // Asking again at once changes neither an ended session nor a limit.
+            if (reply.outcome == Reply::EXPIRED || reply.outcome == Reply::TOO_MANY)
+                break;
             continue;
         }
-        try {
-            const ptree list = readJsonText(answer.body);
-            auto matches = std::make_shared<InternetMatchList>();
-            for (const auto& [unused, element] : list.get_child("results")) {
-                if (element.get<std::string>("game", "") != gameId)
-                    continue;
-                try {
-                    matches->push_back(*readAnswerMatch(element, true));
-                } catch (const match_version_exception& refused) {
-                    cp_log("Parse: Match made with new version (%s) detected.\n", refused.what());
-                    newerVersion = true;
-                } catch (const std::exception& bad) {
-                    cp_log("Parse: Get My Active Matches: exception parsing match %s: %s\n",
-                           element.get<std::string>("objectId", "").c_str(), bad.what());
-                }
+        auto matches = std::make_shared<InternetMatchList>();
+        for (const auto& [unused, element] : reply.answer->get_child("results")) {
+            if (element.get<std::string>("game", "") != gameId)
+                continue;
+            try {
+                matches->push_back(*readAnswerMatch(element, true));
+            } catch (const match_version_exception& refused) {
+                cp_log("Parse: Match made with new version (%s) detected.\n", refused.what());
+                newerVersion = true;
+            } catch (const std::exception& bad) {
+                cp_log("Parse: Get My Active Matches: exception parsing match %s: %s\n",
+                       element.get<std::string>("objectId", "").c_str(), bad.what());
             }
-            result = matches;
-        } catch (const std::exception& bad) {
-            cp_log("Parse: Get My Active Matches: exception parsing match list: %s\n", bad.what());
-            error = UNREACHABLE_MESSAGE;
         }
+        result = matches;
     }
     if (newerVersion)
         pushUpdate(onlineupdate::NewVersionDetected{});
     return result;
-}
-
-ParseOnlineService::HttpAnswer ParseOnlineService::fetchMatch(const std::string& matchId)
-{
-    return httpGet(url("classes/Match/" + percentEncode(matchId) + "?" + kMatchKeys));
 }
 
 std::shared_ptr<InternetMatch> ParseOnlineService::getMatch(const std::string& matchId, std::string& error)
@@ -128,26 +107,22 @@ std::shared_ptr<InternetMatch> ParseOnlineService::getMatch(const std::string& m
         error = INVALID_RESPONSE_MESSAGE;
         return nullptr;
     }
-    const HttpAnswer answer = fetchMatch(matchId);
-    if (checkSession(answer.status, answer.body)) {
-        error = SESSION_EXPIRED_MESSAGE;
-        return nullptr;
+    const Reply reply = fetchMatch(matchId);
+    if (reply.done()) {
+        try {
+            return readAnswerMatch(*reply.answer, true);
+        } catch (const std::exception&) {
+        }
     }
-    if (answer.status != 200) {
-        cp_log("Error retrieving data for match %s: (%d) %s\n", matchId.c_str(), answer.status, answerExcerpt(answer.body).c_str());
-        error = UNREACHABLE_MESSAGE;
-        return nullptr;
-    }
-    try {
-        std::shared_ptr<InternetMatch> match = readAnswerMatch(readJsonText(answer.body), true);
-        if (match->id == matchId)
-            return match;
-    } catch (const std::exception&) {
-    }
-    cp_log("Error retrieving data for match %s: (%d) %s\n", matchId.c_str(), answer.status,
-           answerExcerpt(answer.body).c_str());
-    error = INVALID_RESPONSE_MESSAGE;
+    cp_log("Error retrieving data for match %s: (%d) %s\n", matchId.c_str(), reply.status,
+           answerExcerpt(reply.body).c_str());
+    error = reply.done() ? INVALID_RESPONSE_MESSAGE : failureText(reply, UNREACHABLE_MESSAGE);
     return nullptr;
+}
+
+ParseOnlineService::Reply ParseOnlineService::fetchMatch(const std::string& matchId)
+{
+    return ask(BackendCall::MATCH, percentEncode(matchId) + "?" + kMatchKeys, "", matchId);
 }
 
 std::shared_ptr<InternetMatch> ParseOnlineService::requestMatch(const std::string& playerMetadata, std::string& error)
@@ -157,35 +132,27 @@ std::shared_ptr<InternetMatch> ParseOnlineService::requestMatch(const std::strin
     JsonObject body;
     body.text("game", gameId).text("game_version", versionText());
     addMetadata(body, playerMetadata);
-    const HttpAnswer answer = httpPost(url("functions/requestMatch"), body.str());
-    if (answer.status != 200) {
-        error = expiredOr(answer, answer.body);
-        cp_log("requestMatch response: (%d) %s\n", answer.status, answerExcerpt(answer.body).c_str());
-        return nullptr;
-    }
-    try {
-        std::shared_ptr<InternetMatch> match = readAnswerMatch(readJsonText(answer.body).get_child("result"), true);
-        if (match->id.empty()) {
-            error = std::string(UNREACHABLE_MESSAGE) + " (Received empty match)";
-            return nullptr;
+    const Reply reply = ask(BackendCall::REQUEST_MATCH, "", body.str());
+    if (reply.done()) {
+        try {
+            return readAnswerMatch(reply.answer->get_child("result"), true);
+        } catch (const std::exception&) {
         }
-        return match;
-    } catch (const std::exception&) {
-        error = answer.body;
-        cp_log("requestMatch response: (%d) %s\n", answer.status, answerExcerpt(answer.body).c_str());
-        return nullptr;
     }
+    cp_log("requestMatch response: (%d) %s\n", reply.status, answerExcerpt(reply.body).c_str());
+    error = reply.done() ? INVALID_RESPONSE_MESSAGE : failureText(reply, reply.body);
+    return nullptr;
 }
 
 bool ParseOnlineService::cancelRandomMatchRequest(std::string& error)
 {
     if (!isLoggedIn())
         return false;
-    const HttpAnswer answer = httpPost(url("functions/cancelRequests"), JsonObject().text("game", gameId).str());
-    if (answer.status == 200)
+    const Reply reply = ask(BackendCall::CANCEL_REQUESTS, "", JsonObject().text("game", gameId).str());
+    if (reply.done())
         return true;
-    error = answer.body;
-    cp_log("cancelRandomMatchRequest response: (%d) %s\n", answer.status, answerExcerpt(answer.body).c_str());
+    error = failureText(reply, reply.body);
+    cp_log("cancelRandomMatchRequest response: (%d) %s\n", reply.status, answerExcerpt(reply.body).c_str());
     return false;
 }
 
@@ -206,32 +173,24 @@ std::shared_ptr<InternetMatch> ParseOnlineService::invite(const std::string& use
     body.text("game", gameId).text("username", username).text("game_version", versionText());
     addMetadata(body, playerMetadata);
     body.text("requestId", requestId);
-    const HttpAnswer answer = httpPost(url("functions/invite"), body.str());
-    if (answer.status != 200) {
-        if (checkSession(answer.status, answer.body)) {
-            error = SESSION_EXPIRED_MESSAGE;
-            return nullptr;
-        }
-        cp_log("Invite response: (%d) %s\n", answer.status, answerExcerpt(answer.body).c_str());
-        if (isRefusal(answer.status, answer.body)) {
-            dropPendingInvitation(username);
-            error = answer.body;
-        } else {
-            error = UNREACHABLE_MESSAGE;
-        }
-        return nullptr;
-    }
-    cp_log("Parse: invite response: (%d) %s\n", answer.status, answerExcerpt(answer.body).c_str());
-    try {
-        std::shared_ptr<InternetMatch> match = readAnswerMatch(readJsonText(answer.body).get_child("result"), true);
-        if (!match->id.empty()) {
+    const Reply reply = ask(BackendCall::INVITE, "", body.str());
+    cp_log("Parse: invite response: (%d) %s\n", reply.status, answerExcerpt(reply.body).c_str());
+    if (reply.done()) {
+        try {
+            std::shared_ptr<InternetMatch> match = readAnswerMatch(reply.answer->get_child("result"), true);
             dropPendingInvitation(username);
             return match;
+        } catch (const std::exception&) {
         }
-    } catch (const std::exception&) {
     }
-    cp_log("Invite response: (%d) %s\n", answer.status, answerExcerpt(answer.body).c_str());
-    error = INVALID_RESPONSE_MESSAGE;
+    // Only the server's refusal answers the invitation for certain; after anything else the
+    // server may hold it, and the next try asks with the same id.
+    if (reply.outcome == Reply::REFUSED) {
+        dropPendingInvitation(username);
+        error = reply.body;
+        return nullptr;
+    }
+    error = reply.done() ? INVALID_RESPONSE_MESSAGE : failureText(reply, UNREACHABLE_MESSAGE);
     return nullptr;
 }
 
@@ -243,38 +202,30 @@ std::shared_ptr<InternetMatch> ParseOnlineService::acceptInvite(const std::strin
     JsonObject body;
     body.text("game", gameId).text("match", matchId).text("game_version", versionText());
     addMetadata(body, playerMetadata);
-    const HttpAnswer answer = httpPost(url("functions/acceptInvite"), body.str());
-    if (answer.status != 200) {
-        cp_log("AcceptInvite Error %d: %s\n", answer.status, answerExcerpt(answer.body).c_str());
-        return nullptr;
-    }
-    try {
-        std::shared_ptr<InternetMatch> match = readAnswerMatch(readJsonText(answer.body).get_child("result"), false);
-        if (match->id != matchId) {
-            cp_log("AcceptInvite answered with another match: %s\n", answerExcerpt(answer.body).c_str());
-            error = INVALID_RESPONSE_MESSAGE;
-            return nullptr;
+    const Reply reply = ask(BackendCall::ACCEPT_INVITE, "", body.str());
+    if (reply.done()) {
+        try {
+            return readAnswerMatch(reply.answer->get_child("result"), false);
+        } catch (const std::exception&) {
         }
-        return match;
-    } catch (const std::exception&) {
-        error = answer.body;
-        cp_log("AcceptInvite Error %d: %s\n", answer.status, answerExcerpt(answer.body).c_str());
-        return nullptr;
     }
+    cp_log("AcceptInvite Error %d: %s\n", reply.status, answerExcerpt(reply.body).c_str());
+    error = reply.done() ? INVALID_RESPONSE_MESSAGE : failureText(reply, reply.body);
+    return nullptr;
 }
 
 bool ParseOnlineService::rejectInvite(const std::string& matchId, const std::string& reason, std::string& error)
 {
     if (!isLoggedIn())
         return false;
-    const HttpAnswer answer =
-        httpPost(url("functions/rejectInvite"), JsonObject().text("match", matchId).text("reason", reason).str());
-    if (answer.status == 200 && answersMatch(answer.body, matchId)) {
-        cp_log("reject invite result: %s\n", answerExcerpt(answer.body).c_str());
+    const Reply reply =
+        ask(BackendCall::REJECT_INVITE, "", JsonObject().text("match", matchId).text("reason", reason).str());
+    if (reply.done()) {
+        cp_log("reject invite result: %s\n", answerExcerpt(reply.body).c_str());
         return true;
     }
-    cp_log("RejectInvite Error %d: %s\n", answer.status, answerExcerpt(answer.body).c_str());
-    error = expiredOr(answer, UNREACHABLE_MESSAGE);
+    cp_log("RejectInvite Error %d: %s\n", reply.status, answerExcerpt(reply.body).c_str());
+    error = failureText(reply, UNREACHABLE_MESSAGE);
     return false;
 }
 
@@ -282,11 +233,11 @@ bool ParseOnlineService::cancelInvite(const std::string& matchId, std::string& e
 {
     if (!isLoggedIn())
         return false;
-    const HttpAnswer answer = httpPost(url("functions/cancelInvite"), JsonObject().text("match", matchId).str());
-    if (answer.status == 200 && answersMatch(answer.body, matchId))
+    const Reply reply = ask(BackendCall::CANCEL_INVITE, "", JsonObject().text("match", matchId).str());
+    if (reply.done())
         return true;
-    cp_log("CancelInvite Error %d: %s\n", answer.status, answerExcerpt(answer.body).c_str());
-    error = expiredOr(answer, answer.body);
+    cp_log("CancelInvite Error %d: %s\n", reply.status, answerExcerpt(reply.body).c_str());
+    error = failureText(reply, reply.body);
     return false;
 }
 
@@ -296,11 +247,11 @@ bool ParseOnlineService::forfeit(const std::string& matchId, std::string& error)
         error = SESSION_EXPIRED_MESSAGE;
         return false;
     }
-    const HttpAnswer answer = httpPost(url("functions/forfeit"), JsonObject().text("matchId", matchId).str());
-    if (answer.status == 200 && answersMatch(answer.body, matchId))
+    const Reply reply = ask(BackendCall::FORFEIT, "", JsonObject().text("matchId", matchId).str());
+    if (reply.done())
         return true;
-    error = expiredOr(answer, UNREACHABLE_MESSAGE);
-    cp_log("Forfeit Error %d: %s\n", answer.status, answerExcerpt(answer.body).c_str());
+    error = failureText(reply, UNREACHABLE_MESSAGE);
+    cp_log("Forfeit Error %d: %s\n", reply.status, answerExcerpt(reply.body).c_str());
     return false;
 }
 
@@ -310,28 +261,24 @@ bool ParseOnlineService::hideMatch(const std::string& matchId, std::string& erro
         error = SESSION_EXPIRED_MESSAGE;
         return false;
     }
-    const HttpAnswer answer = httpPost(url("functions/hideMatch"), JsonObject().text("matchId", matchId).str());
-    if (answer.status == 200 && answersMatch(answer.body, matchId))
+    const Reply reply = ask(BackendCall::HIDE_MATCH, "", JsonObject().text("matchId", matchId).str());
+    if (reply.done())
         return true;
-    cp_log("Parse: Error hiding match %d: %s\n", answer.status, answerExcerpt(answer.body).c_str());
-    error = expiredOr(answer, answer.body);
+    cp_log("Parse: Error hiding match %d: %s\n", reply.status, answerExcerpt(reply.body).c_str());
+    error = failureText(reply, reply.body);
     return false;
 }
 
 std::shared_ptr<ServerStatus> ParseOnlineService::getServerStatus(const std::string& extra)
 {
-    std::string address = statusPrefix + "status?version=" + versionText() + "&platform=ios";
+    std::string query = "?version=" + versionText() + "&platform=ios";
     if (!extra.empty())
-        address += "&extra=" + percentEncode(extra);
-    const HttpAnswer answer = httpGet(address);
-    if (answer.status != 200)
+        query += "&extra=" + percentEncode(extra);
+    const Reply reply = ask(BackendCall::SERVER_STATUS, query, "");
+    if (!reply.done())
         return nullptr;
-    try {
-        auto status = std::make_shared<ServerStatus>();
-        for (const auto& [key, value] : readJsonText(answer.body))
-            (*status)[key] = value.empty() ? value.data() : "";
-        return status;
-    } catch (const std::exception&) {
-        return nullptr;
-    }
+    auto status = std::make_shared<ServerStatus>();
+    for (const auto& [key, value] : *reply.answer)
+        (*status)[key] = value.empty() ? value.data() : "";
+    return status;
 }

@@ -16,6 +16,8 @@ const char* const ParseOnlineService::INVALID_RESPONSE_MESSAGE =
     "Unable to communicate with game service (invalid response). Please try again later.";
 const char* const ParseOnlineService::BAD_LOGIN_MESSAGE = "Incorrect username or password.";
 const char* const ParseOnlineService::SESSION_EXPIRED_MESSAGE = "Your session has expired. Please log in again.";
+const char* const ParseOnlineService::TOO_MANY_REQUESTS_MESSAGE =
+    "Too many requests to the game service. Please wait a few minutes and try again.";
 const char* const ParseOnlineService::TURN_REFUSED_MESSAGE = "A turn you played could not be sent to the game server.";
 
 namespace {

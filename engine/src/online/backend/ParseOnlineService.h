@@ -12,6 +12,7 @@
 // current match id), and the base's session mutex may be taken inside it.
 #pragma once
 
+#include "backendCalls.h"
 #include "online/internetmatch/InternetMatch.h"
 #include "online/internetmatch/InternetMatchMaker.h"
 #include "online/service/OnlineService.h"
@@ -38,6 +39,8 @@ public:
     static const char* const INVALID_RESPONSE_MESSAGE;
     static const char* const BAD_LOGIN_MESSAGE;
     static const char* const SESSION_EXPIRED_MESSAGE;
+    // When the server limits how often a player may ask.
+    static const char* const TOO_MANY_REQUESTS_MESSAGE;
     // Before the server's reason, when it refused a turn for good.
     static const char* const TURN_REFUSED_MESSAGE;
 
@@ -112,9 +115,9 @@ public:
     std::string createAccount(const std::string& username, const std::string& password,
                               const std::string& email) override;
     bool requestPasswordReset(const std::string& email, std::string& error) override;
-    bool changeUsername(const std::string& username) override;
-    bool changePassword(const std::string& password) override;
-    bool changeEmail(const std::string& email) override;
+    bool changeUsername(const std::string& username, std::string& error) override;
+    bool changePassword(const std::string& password, std::string& error) override;
+    bool changeEmail(const std::string& email, std::string& error) override;
     bool refreshAccount() override;
     std::shared_ptr<InternetFriendList> getFriends(std::string& error) override;
     bool addFriend(const std::string& friendId, std::string& error) override;
@@ -168,13 +171,41 @@ private:
         int status = 0;
         std::string body;
     };
+    // One request's answer as the client takes it.
+    struct Reply {
+        enum Outcome {
+            DONE,         // the server's own answer about the request, as its call expects
+            REFUSED,      // the server's refusal of the request, its error record in the body
+            EXPIRED,      // the session ended (the client is logging out)
+            TOO_MANY,     // the server limits how often one may ask
+            NO_ANSWER,    // none came, or the server failed (a time-out, a 5xx)
+            NOT_ABOUT_IT, // an answer that is not the server's about this request
+        };
+        Outcome outcome = NO_ANSWER;
+        int status = 0;
+        std::string body;
+        // The answer read, when DONE.
+        std::shared_ptr<const boost::property_tree::ptree> answer;
+        bool done() const { return outcome == DONE; }
+    };
     struct LoadResult {
         std::shared_ptr<NetworkMessage> model;
         std::shared_ptr<NetworkMessage> partial;
         int status = 0;
     };
 
-    // The transport (worker thread).
+    // The transport (worker thread). Every request of the client goes through ask: the call's
+    // entry in the list of calls gives its address and what its answer must show; the path's
+    // tail is appended (an id, a query), the body is posted (none for a GET), and the subject
+    // is what the call asks about where the body does not name it.
+    Reply ask(BackendCall call, const std::string& pathTail, const std::string& body,
+              const std::string& subject = "");
+    // The player's sentence for a failed reply: the session's end, too many requests or an
+    // answer about something else have their own; a refusal or no answer give otherwise.
+    static std::string failureText(const Reply& reply, const std::string& otherwise);
+    // An account change: done on the server's answer about it; a refusal leaves the error as it
+    // was (the screens have their own sentence for a name or an address taken).
+    bool changeAccount(BackendCall call, const char* member, const std::string& value, std::string& error);
     HttpAnswer httpPost(const std::string& url, const std::string& body);
     HttpAnswer httpGet(const std::string& url);
     HttpAnswer httpRequest(const std::string& url, const std::string* body);
@@ -190,14 +221,13 @@ private:
 
     // The session.
     std::string loginByEmail(const std::string& email, const std::string& password);
-    std::string readLoginResponse(const std::string& answer, bool wrapped);
+    // Takes the session of a log-in's answer (the user's record with its session token).
+    std::string takeLogin(const boost::property_tree::ptree& user);
     void restoreSession();
     void storeSession(); // serviceMutex held
     void upgradeToRevocableSession();
     bool checkSession(int status, const std::string& answer);
     std::string sessionToken_();
-    // SESSION_EXPIRED_MESSAGE when the answer shows the session ended, else the fallback.
-    std::string expiredOr(const HttpAnswer& answer, const std::string& fallback);
 
     // Match states and turns.
     int32_t doSendAdvanceGameStateMessage(const std::shared_ptr<NetworkMessage>& message);
@@ -210,10 +240,10 @@ private:
     // previous state; at that state, refused for good with a notice for the player after a
     // refusal, else tried again later, as when the match cannot be read now.
     int32_t settleTurn(const std::string& matchId, const std::string& previousId, const CommandId& messageId,
-                       const HttpAnswer* refusal);
+                       const Reply* refusal);
     // The match after this device's turn: the current match and the game hear of it.
     void takeCommittedMatch(const InternetMatch& match, const CommandId& messageId);
-    HttpAnswer fetchMatch(const std::string& matchId);
+    Reply fetchMatch(const std::string& matchId);
     int32_t commitPartialGameState(const std::shared_ptr<NetworkMessage>& message);
     LoadResult loadCurrentMatchState();
     bool findCachedMatchState(const std::string& matchId, const std::string& stateId, std::string& answer);

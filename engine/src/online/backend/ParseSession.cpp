@@ -84,47 +84,36 @@ std::string ParseOnlineService::doLogin(const std::string& name, const std::stri
 {
     if (isEmailAddress(name))
         return loginByEmail(name, password);
-    const HttpAnswer answer = httpPost(url("login"), JsonObject().text("username", name).text("password", password).str());
-    if (answer.status == 200)
-        return readLoginResponse(answer.body, false);
-    cp_log("Failed login. status: %d\n%s\n", answer.status, answerExcerpt(answer.body).c_str());
-    return answer.status == 0 ? UNREACHABLE_MESSAGE : answer.body;
+    const Reply reply = ask(BackendCall::LOG_IN, "", JsonObject().text("username", name).text("password", password).str());
+    if (reply.done())
+        return takeLogin(*reply.answer);
+    cp_log("Failed login. status: %d\n%s\n", reply.status, answerExcerpt(reply.body).c_str());
+    return reply.status == 0 ? UNREACHABLE_MESSAGE : failureText(reply, reply.body);
 }
 
 std::string ParseOnlineService::loginByEmail(const std::string& address, const std::string& password)
 {
     if (isLoggedIn())
         return "Unknown Error.";
-    const HttpAnswer answer =
-        httpPost(url("functions/loginByEmail"), JsonObject().text("email", address).text("password", password).str());
-    if (answer.status == 200) {
+    const Reply reply = ask(BackendCall::LOG_IN_BY_EMAIL, "",
+                            JsonObject().text("email", address).text("password", password).str());
+    if (reply.done()) {
         setEmail(address);
-        return readLoginResponse(answer.body, true);
+        return takeLogin(reply.answer->get_child("result"));
     }
-    cp_log("Parse: Error logging in by email: %d %s\n", answer.status, answerExcerpt(answer.body).c_str());
-    return answer.body;
+    cp_log("Parse: Error logging in by email: %d %s\n", reply.status, answerExcerpt(reply.body).c_str());
+    return failureText(reply, reply.body);
 }
 
-std::string ParseOnlineService::readLoginResponse(const std::string& answer, bool wrapped)
+std::string ParseOnlineService::takeLogin(const ptree& user)
 {
-    ptree tree;
-    if (!tryReadJsonText(answer, tree)) {
-        cp_log("Parse: login response is not JSON (%d bytes)\n", int(answer.size()));
-        return INVALID_RESPONSE_MESSAGE;
-    }
-    const std::string prefix = wrapped ? "result." : "";
     std::lock_guard<std::mutex> guard(serviceMutex);
-    sessionToken = tree.get<std::string>(prefix + "sessionToken", "");
-    userId = tree.get<std::string>(prefix + "objectId", "");
-    setEmail(tree.get<std::string>(prefix + "email", getEmail()));
-    setUsername(tree.get<std::string>(prefix + "username", getUsername()));
-    if (!sessionToken.empty() && !userId.empty()) {
-        storeSession();
-        return "";
-    }
-    // The answer may hold a token without an id: it stays out of the log.
-    cp_log("Parse: No sessionToken in login response (%d bytes)\n", int(answer.size()));
-    return "Empty session token.";
+    sessionToken = user.get<std::string>("sessionToken");
+    userId = user.get<std::string>("objectId");
+    setEmail(user.get<std::string>("email", getEmail()));
+    setUsername(user.get<std::string>("username", getUsername()));
+    storeSession();
+    return "";
 }
 
 std::string ParseOnlineService::doLoginWithSocial(const std::string& provider, const CommandId& commandId)
@@ -182,9 +171,9 @@ void ParseOnlineService::doLogout()
 {
     const std::string platformToken = cp_takeSocialSessionToken();
     if (isLoggedIn() && platformToken != sessionToken_()) {
-        const HttpAnswer answer = httpPost(url("logout"), "{}");
-        if (answer.status != 200)
-            cp_log("Parse: logout failed: %d %s\n", answer.status, answerExcerpt(answer.body).c_str());
+        const Reply reply = ask(BackendCall::LOG_OUT, "", "{}");
+        if (!reply.done())
+            cp_log("Parse: logout failed: %d %s\n", reply.status, answerExcerpt(reply.body).c_str());
     }
     std::lock_guard<std::mutex> guard(serviceMutex);
     sessionToken.clear();
@@ -200,20 +189,14 @@ void ParseOnlineService::upgradeToRevocableSession()
     if (startsWithRevocablePrefix(sessionToken_()))
         return;
     cp_log("ParseOnlineService: Attempting to upgrade session token\n");
-    const HttpAnswer answer = httpPost(url("upgradeToRevocableSession"), "{}");
-    if (answer.status != 201) {
-        cp_log("ParseOnlineService: Failed to upgrade session token: %s\n", answerExcerpt(answer.body).c_str());
+    const Reply reply = ask(BackendCall::UPGRADE_SESSION, "", "{}");
+    if (!reply.done()) {
+        cp_log("ParseOnlineService: Failed to upgrade session token: %s\n", answerExcerpt(reply.body).c_str());
         return;
     }
-    ptree tree;
-    const boost::optional<std::string> token =
-        tryReadJsonText(answer.body, tree) ? tree.get_optional<std::string>("sessionToken") : boost::none;
-    if (!token || token->empty()) {
-        cp_log("ParseOnlineService: Failed to upgrade session token: %s\n", "no session token in the answer");
-        return;
-    }
+    const std::string token = reply.answer->get<std::string>("sessionToken");
     std::lock_guard<std::mutex> guard(serviceMutex);
-    sessionToken = *token;
+    sessionToken = token;
     storeSession();
 }
 
@@ -240,9 +223,4 @@ bool ParseOnlineService::checkSession(int status, const std::string& answer)
         return true;
     }
     return false;
-}
-
-std::string ParseOnlineService::expiredOr(const HttpAnswer& answer, const std::string& fallback)
-{
-    return checkSession(answer.status, answer.body) ? SESSION_EXPIRED_MESSAGE : fallback;
 }

@@ -3,6 +3,7 @@
 // names the unreachable service, so every caller reads one form of failure.
 #include "ParseOnlineService.h"
 
+#include "backendJson.h"
 #include "online/messages/JsonObject.h"
 #include "platform/cp_log.h"
 #include "platform/cp_push.h"
@@ -46,6 +47,52 @@ ParseOnlineService::HttpAnswer ParseOnlineService::httpRequest(const std::string
     if (answer.body.empty())
         answer.body = JsonObject().text("error", UNREACHABLE_MESSAGE).str();
     return answer;
+}
+
+ParseOnlineService::Reply ParseOnlineService::ask(BackendCall call, const std::string& pathTail,
+                                                 const std::string& body, const std::string& subject)
+{
+    const BackendCallInfo& info = backendCall(call);
+    const std::string address = (call == BackendCall::SERVER_STATUS ? statusPrefix : baseUrl) + info.path + pathTail;
+    const HttpAnswer answer = info.post ? httpPost(address, body) : httpGet(address);
+    Reply reply;
+    reply.status = answer.status;
+    reply.body = answer.body;
+    if (answer.status == info.doneStatus) {
+        auto tree = std::make_shared<boost::property_tree::ptree>();
+        if (tryReadJsonText(answer.body, *tree) &&
+            answerIsAbout(info, *tree, info.post ? body : std::string(), subject, getUserId())) {
+            reply.outcome = Reply::DONE;
+            reply.answer = std::move(tree);
+            return reply;
+        }
+        cp_log("Parse: the %s request was answered with something else: %s\n", info.name,
+               answerExcerpt(answer.body).c_str());
+        reply.outcome = Reply::NOT_ABOUT_IT;
+    } else if (answer.status == 429) {
+        reply.outcome = Reply::TOO_MANY;
+    } else if (isPassingFailure(answer.status)) {
+        reply.outcome = Reply::NO_ANSWER;
+    } else if (call != BackendCall::LOG_OUT && checkSession(answer.status, answer.body)) {
+        reply.outcome = Reply::EXPIRED;
+    } else {
+        reply.outcome = isRefusal(answer.status, answer.body) ? Reply::REFUSED : Reply::NOT_ABOUT_IT;
+    }
+    return reply;
+}
+
+std::string ParseOnlineService::failureText(const Reply& reply, const std::string& otherwise)
+{
+    switch (reply.outcome) {
+    case Reply::EXPIRED:
+        return SESSION_EXPIRED_MESSAGE;
+    case Reply::TOO_MANY:
+        return TOO_MANY_REQUESTS_MESSAGE;
+    case Reply::NOT_ABOUT_IT:
+        return INVALID_RESPONSE_MESSAGE;
+    default:
+        return otherwise;
+    }
 }
 
 bool ParseOnlineService::exchange(const std::string& address, const std::string* body,

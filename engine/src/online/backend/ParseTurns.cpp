@@ -82,34 +82,19 @@ int32_t ParseOnlineService::doSendAdvanceGameStateMessage(const std::shared_ptr<
                                      .object("ACL", JsonObject().object("*", JsonObject().boolean("read", true)))
                                      .str();
         cp_log("Parse: Sending update for match: %s, length: %i\n", matchId.c_str(), int(body.size()));
-        const HttpAnswer answer = httpPost(url("classes/MatchState"), body);
-        if (answer.status != 201) {
-            cp_log("doSendAdvanceGameStateMessage try failed: (%d) %s\n", answer.status,
-                   answerExcerpt(answer.body).c_str());
-            if (checkSession(answer.status, answer.body))
-                return SEND_AWAIT_LOGIN;
-            if (isRefusal(answer.status, answer.body))
-                return settleTurn(matchId, previousId, message->getId(), &answer);
-            return SEND_TRY_LATER;
-        }
-        ptree created;
-        if (!tryReadJsonText(answer.body, created)) {
-            cp_log("Parse: MatchState post result contained invalid JSON: (%d) %s - \n", answer.status,
-                   answerExcerpt(answer.body).c_str());
-            return SEND_TRY_LATER;
-        }
-        stateId = created.get<std::string>("objectId", "");
-        if (stateId.empty()) {
-            cp_log("Parse: MatchState post result did not contain an objectId: %s\n", answerExcerpt(answer.body).c_str());
-            return SEND_TRY_LATER;
-        }
         // A new state has an id of its own: the id of the state the turn was played on would
         // make the commit look done to the server.
-        if (!isBackendId(stateId) || stateId == previousId) {
-            cp_log("Parse: the MatchState upload was answered with the id of no new state: %s\n",
-                   answerExcerpt(answer.body).c_str());
+        const Reply reply = ask(BackendCall::UPLOAD_STATE, "", body, previousId);
+        if (!reply.done()) {
+            cp_log("doSendAdvanceGameStateMessage try failed: (%d) %s\n", reply.status,
+                   answerExcerpt(reply.body).c_str());
+            if (reply.outcome == Reply::EXPIRED)
+                return SEND_AWAIT_LOGIN;
+            if (reply.outcome == Reply::REFUSED)
+                return settleTurn(matchId, previousId, message->getId(), &reply);
             return SEND_TRY_LATER;
         }
+        stateId = reply.answer->get<std::string>("objectId");
         uploadedState = {message->getId(), {matchId, stateId}};
     }
     cp_log("Parse: Committing update for match: %s with id: %s\n", matchId.c_str(), stateId.c_str());
@@ -133,33 +118,30 @@ int32_t ParseOnlineService::commitMatchState(const std::string& matchId, const s
     body.text("matchId", matchId).text("prevMatchStateId", previousId).text("matchStateId", newId);
     for (int i = 0; i < count; ++i)
         body.number("score" + std::to_string(i), scores[i]);
-    HttpAnswer answer;
+    Reply reply;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        answer = httpPost(url("functions/commitTurn"), body.str());
-        if (answer.status == 200)
+        reply = ask(BackendCall::COMMIT_TURN, "", body.str());
+        if (reply.done())
             break;
-        cp_log("commit failed: %d %s\n", answer.status, answerExcerpt(answer.body).c_str());
-        if (checkSession(answer.status, answer.body))
+        cp_log("commit failed: %d %s\n", reply.status, answerExcerpt(reply.body).c_str());
+        if (reply.outcome == Reply::EXPIRED)
             return SEND_AWAIT_LOGIN;
-        if (isRefusal(answer.status, answer.body))
-            return settleTurn(matchId, previousId, messageId, &answer);
+        if (reply.outcome == Reply::REFUSED)
+            return settleTurn(matchId, previousId, messageId, &reply);
+        // An answer about something else (another match, the match as it was before) says
+        // nothing of this commit: the match record tells.
+        if (reply.outcome == Reply::NOT_ABOUT_IT)
+            return settleTurn(matchId, previousId, messageId, nullptr);
     }
     // A blip at the server is no reason to lose the player's turn: the sender tries again,
     // waiting longer each time.
-    if (answer.status != 200)
+    if (!reply.done())
         return SEND_TRY_LATER;
-    // The turn is in when the answer is this match at the state this device uploaded; any other
-    // answer (another match, the match as it was before, a body that is no match) says nothing
-    // of this commit, and the match record tells.
     std::shared_ptr<InternetMatch> match;
     try {
-        match = readAnswerMatch(readJsonText(answer.body).get_child("result"), false);
+        match = readAnswerMatch(reply.answer->get_child("result"), false);
     } catch (const std::exception&) {
-        match.reset();
-    }
-    if (!match || match->id != matchId || match->latestStateId != newId) {
-        cp_log("Parse: the commit of match %s was answered with something else: %s\n", matchId.c_str(),
-               answerExcerpt(answer.body).c_str());
+        cp_log("Parse: the commit of match %s was answered with a match that cannot be read\n", matchId.c_str());
         return settleTurn(matchId, previousId, messageId, nullptr);
     }
     takeCommittedMatch(*match, messageId);
@@ -177,7 +159,7 @@ void ParseOnlineService::takeCommittedMatch(const InternetMatch& match, const Co
 }
 
 int32_t ParseOnlineService::settleTurn(const std::string& matchId, const std::string& previousId,
-                                       const CommandId& messageId, const HttpAnswer* refusal)
+                                       const CommandId& messageId, const Reply* refusal)
 {
     if (!isBackendId(matchId)) {
         cp_log("Parse: a turn for a match without a backend id cannot be sent\n");
@@ -187,18 +169,16 @@ int32_t ParseOnlineService::settleTurn(const std::string& matchId, const std::st
     // Whoever commits a turn played on the previous state is the player who was to move on it,
     // so a match past that state holds this turn (sent by an earlier try whose answer was lost
     // with the process, say).
-    const HttpAnswer answer = fetchMatch(matchId);
-    if (checkSession(answer.status, answer.body))
+    const Reply answer = fetchMatch(matchId);
+    if (answer.outcome == Reply::EXPIRED)
         return SEND_AWAIT_LOGIN;
     std::shared_ptr<InternetMatch> match;
-    if (answer.status == 200) {
+    if (answer.done()) {
         try {
-            match = readAnswerMatch(readJsonText(answer.body), true);
+            match = readAnswerMatch(*answer.answer, true);
         } catch (const std::exception&) {
             match.reset();
         }
-        if (match && match->id != matchId)
-            match.reset();
     }
     if (match && match->latestStateId != previousId) {
         cp_log("Parse: the turn for match %s is in: the match is at state %s\n", matchId.c_str(),
@@ -208,7 +188,7 @@ int32_t ParseOnlineService::settleTurn(const std::string& matchId, const std::st
     }
     // The match as it was: a commit that was not taken is tried again, one the server refused
     // (or a match the server refuses to show) is refused for good.
-    if (refusal && (match || isRefusal(answer.status, answer.body))) {
+    if (refusal && (match || answer.outcome == Reply::REFUSED)) {
         cp_log("Parse: the server refused the turn for match %s for good: (%d) %s\n", matchId.c_str(),
                refusal->status, answerExcerpt(refusal->body).c_str());
         noteSendFailure(std::string(TURN_REFUSED_MESSAGE) + " " + userErrorMessage(refusal->body));
@@ -232,13 +212,13 @@ int32_t ParseOnlineService::commitPartialGameState(const std::shared_ptr<Network
                                  .text("partialState", matchStateText(*message))
                                  .str();
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const HttpAnswer answer = httpPost(url("functions/commitPartialGameState"), body);
-        if (answer.status == 200) {
+        const Reply reply = ask(BackendCall::COMMIT_FIRE_HINT, "", body);
+        if (reply.done()) {
             cp_log("Partial game state committed successfully\n");
             return SEND_OK;
         }
-        cp_log("commitPartialGameState failed: %s\n", answerExcerpt(answer.body).c_str());
-        if (checkSession(answer.status, answer.body))
+        cp_log("commitPartialGameState failed: %s\n", answerExcerpt(reply.body).c_str());
+        if (reply.outcome == Reply::EXPIRED)
             return SEND_AWAIT_LOGIN;
     }
     return SEND_REFUSED;
@@ -271,12 +251,14 @@ ParseOnlineService::LoadResult ParseOnlineService::loadCurrentMatchState()
     std::string answer;
     const bool cached = findCachedMatchState(match.id, match.latestStateId, answer);
     if (!cached) {
-        const HttpAnswer got = httpGet(url("classes/MatchState/" + percentEncode(match.latestStateId)));
+        const Reply got =
+            ask(BackendCall::MATCH_STATE, percentEncode(match.latestStateId), "", match.latestStateId);
         cp_log("loadCurrentMatchState: %s\n", match.latestStateId.c_str());
-        checkSession(got.status, got.body);
-        if (got.status != 200) {
+        if (!got.done()) {
             cp_log("Error getting state: (%d) %s\n", got.status, answerExcerpt(got.body).c_str());
-            result.status = got.status;
+            // Only the server's own refusal can say the state is gone (404): a page someone
+            // answered with in its place counts as no answer.
+            result.status = got.outcome == Reply::NOT_ABOUT_IT ? 0 : got.status;
             return result;
         }
         answer = got.body;

@@ -21,6 +21,9 @@ struct InternetMatchCommandResult {
     using Answer = std::variant<std::monostate, InternetMatchList, InternetMatch, InternetFriendList, InternetFriend,
                                 ServerStatus, std::string>;
 
+    // The message of a failure no operation explained.
+    static constexpr const char* REQUEST_FAILED = "Request Failed";
+
     // "Success" or "Request Failed".
     InternetMatchCommandResult(const CommandId& commandId, int32_t kind, bool success, Answer answer = {});
     InternetMatchCommandResult(const CommandId& commandId, int32_t kind, bool success, std::string message,

@@ -23,7 +23,7 @@ std::string InternetMatchCommand::param(const std::string& key) const
 
 InternetMatchCommandResult::InternetMatchCommandResult(const CommandId& commandId, int32_t kind, bool success,
                                                        Answer answer)
-    : InternetMatchCommandResult(commandId, kind, success, success ? "Success" : "Request Failed", std::move(answer))
+    : InternetMatchCommandResult(commandId, kind, success, success ? "Success" : REQUEST_FAILED, std::move(answer))
 {
 }
 
@@ -69,7 +69,7 @@ void InternetMatchMaker::executeCommand(const std::shared_ptr<InternetMatchComma
     const int32_t kind = command->kind;
     if (kind == STOP)
         return;
-    std::string message = "Request Failed";
+    std::string message = InternetMatchCommandResult::REQUEST_FAILED;
     bool success = false;
     InternetMatchCommandResult::Answer answer;
     const auto p = [&](const char* key) { return command->param(key); };
@@ -104,13 +104,13 @@ void InternetMatchMaker::executeCommand(const std::shared_ptr<InternetMatchComma
         break;
     }
     case CHANGE_USERNAME:
-        success = changeUsername(p("username"));
+        success = changeUsername(p("username"), message);
         break;
     case CHANGE_PASSWORD:
-        success = changePassword(p("password"));
+        success = changePassword(p("password"), message);
         break;
     case CHANGE_EMAIL:
-        success = changeEmail(p("email"));
+        success = changeEmail(p("email"), message);
         break;
     case REFRESH_ACCOUNT:
         success = refreshAccount();

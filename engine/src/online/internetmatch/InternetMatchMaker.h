@@ -86,9 +86,11 @@ public:
     virtual std::string createAccount(const std::string& username, const std::string& password,
                                       const std::string& email) = 0;
     virtual bool requestPasswordReset(const std::string& email, std::string& error) = 0;
-    virtual bool changeUsername(const std::string& username) = 0;
-    virtual bool changePassword(const std::string& password) = 0;
-    virtual bool changeEmail(const std::string& email) = 0;
+    // The server's refusal of a change leaves "Request Failed"; no answer, or one that is not
+    // about the change, gives the sentence that says so.
+    virtual bool changeUsername(const std::string& username, std::string& error) = 0;
+    virtual bool changePassword(const std::string& password, std::string& error) = 0;
+    virtual bool changeEmail(const std::string& email, std::string& error) = 0;
     virtual bool refreshAccount() = 0;
     virtual std::shared_ptr<InternetFriendList> getFriends(std::string& error) = 0;
     virtual bool addFriend(const std::string& friendId, std::string& error) = 0;
