@@ -188,13 +188,17 @@ bool OnlineMenu::handleAccountAnswer(const InternetMatchCommandResult& result)
 {
     const CommandId& id = result.commandId;
     const std::string converted = ParseOnlineService::userErrorMessage(result.message);
+    // Only the server's refusal says a name or an address is taken; a change that met an
+    // outage says so.
+    const bool refused = result.message == InternetMatchCommandResult::REQUEST_FAILED;
     if (usernameRequest.redeem(id)) {
         if (result.success) {
             cp_log("Username changed!\n");
             closeAllViews();
             showGameList();
         } else {
-            cp_messageBox("Username", "That username can't be taken, please try another.", true);
+            cp_messageBox("Username", refused ? "That username can't be taken, please try another." : converted.c_str(),
+                          true);
         }
         return true;
     }
@@ -204,7 +208,8 @@ bool OnlineMenu::handleAccountAnswer(const InternetMatchCommandResult& result)
             cp_log("Email changed!\n");
             views.CloseTop();
         } else {
-            cp_messageBox("Email", "That email address can't be taken, please try another.", true);
+            cp_messageBox("Email",
+                          refused ? "That email address can't be taken, please try another." : converted.c_str(), true);
         }
         return true;
     }

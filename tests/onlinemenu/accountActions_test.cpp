@@ -11,6 +11,7 @@
 
 #include "common/commonServices.h"
 #include "core/formats/Preferences.h"
+#include "platform/cp_box.h"
 #include "text/layout/passwordFields.h"
 
 #include <chrono>
@@ -168,6 +169,45 @@ TEST_F(AccountActions, TheFriendsCacheIsWrittenForTheUser)
     service->setUsername("bob");
     EXPECT_EQ(menu.loadFriendsCache(path, 3600), nullptr) << "another user's cache";
     EXPECT_FALSE(menu.saveFriendsCache(folders.Save("no/such/folder/cache.cfg")));
+}
+
+// A change of name or address that the server refused is a name or an address taken; one that
+// met an outage or an answer about something else says so, and neither is taken as done.
+TEST_F(AccountActions, OnlyTheServersRefusalSaysANameOrAnAddressIsTaken)
+{
+    std::vector<std::pair<std::string, std::string>> boxes;
+    cp_setBoxPresenter([&](const char* title, const char* text, const char* const[3]) {
+        boxes.emplace_back(title, text);
+        return 1;
+    });
+    const std::string invalid = ParseOnlineService::INVALID_RESPONSE_MESSAGE;
+    const std::string tooMany = ParseOnlineService::TOO_MANY_REQUESTS_MESSAGE;
+    const struct {
+        int kind;
+        std::string message, title, shown;
+    } cases[] = {
+        {InternetMatchMaker::CHANGE_EMAIL, InternetMatchCommandResult::REQUEST_FAILED, "Email",
+         "That email address can't be taken, please try another."},
+        {InternetMatchMaker::CHANGE_EMAIL, invalid, "Email", invalid},
+        {InternetMatchMaker::CHANGE_EMAIL, tooMany, "Email", tooMany},
+        {InternetMatchMaker::CHANGE_USERNAME, InternetMatchCommandResult::REQUEST_FAILED, "Username",
+         "That username can't be taken, please try another."},
+        {InternetMatchMaker::CHANGE_USERNAME, invalid, "Username", invalid},
+        {InternetMatchMaker::CHANGE_USERNAME, tooMany, "Username", tooMany},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title + ": " + c.message);
+        boxes.clear();
+        const bool email = c.kind == InternetMatchMaker::CHANGE_EMAIL;
+        if (email)
+            menu.changeEmail("new@example.org");
+        else
+            menu.changeUsername("annie");
+        const CommandId id = email ? menu.emailTicket().id() : menu.usernameTicket().id();
+        menu.handleCommandResult(InternetMatchCommandResult(id, c.kind, false, c.message, {}));
+        EXPECT_EQ(boxes, (std::vector<std::pair<std::string, std::string>>{{c.title, c.shown}}));
+    }
+    cp_setBoxPresenter(nullptr);
 }
 
 TEST(ProfileLines, TheInviteFilterAndTheSignIn)
