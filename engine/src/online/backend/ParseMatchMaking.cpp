@@ -210,7 +210,8 @@ std::shared_ptr<InternetMatch> ParseOnlineService::acceptInvite(const std::strin
         }
     }
     cp_log("AcceptInvite Error %d: %s\n", reply.status, answerExcerpt(reply.body).c_str());
-    error = reply.done() ? INVALID_RESPONSE_MESSAGE : failureText(reply, reply.body);
+    // The server's refusal and no answer leave "Request Failed".
+    error = reply.done() ? INVALID_RESPONSE_MESSAGE : failureText(reply, error);
     return nullptr;
 }
 
