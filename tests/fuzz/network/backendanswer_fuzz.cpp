@@ -1,11 +1,14 @@
 // What the backend and pushes send the backend client: match objects, push payloads, error
-// answers and stored match states. Each input is read by every reader. Properties: the match
+// answers, stored match states, and any answer as each call of the client tests whether it is
+// about its request. Each input is read by every reader. Properties: the match
 // reader refuses only by its two errors and reads whose turn it is by the rule; the push
-// reader never throws; an error answer that is not JSON comes back unchanged; a stored state
+// reader never throws; an answer that names nothing a call asked about is about none of them;
+// an error answer that is not JSON comes back unchanged; a stored state
 // never yields more than a message can carry, and any payload stored reads back the same.
 // Answers are read as the client reads them, so a deeply nested one must be refused, not
 // overflow the stack.
 #include "online/backend/ParseOnlineService.h"
+#include "online/backend/backendCalls.h"
 #include "online/backend/backendJson.h"
 #include "online/backend/backendUrl.h"
 #include "online/backend/matchStateText.h"
@@ -16,6 +19,8 @@
 #include <boost/property_tree/ptree.hpp>
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -57,6 +62,32 @@ void readPush(const std::string& text)
     fuzzRequire(match.latestStateId.empty() || isBackendId(match.latestStateId), "a push's state id is the backend's");
 }
 
+// Every call's test of the answer, for a request of the user Zme about the match Zm1 and its
+// states Zs1 and Zs2, the player Zu2 and the name Zann.
+void testCalls(const std::string& text)
+{
+    ptree answer;
+    if (!tryReadJsonText(text, answer))
+        return;
+    const std::string request = R"({"username":"Zann","email":"zann@example.org","game":"kelvador_hd","match":"Zm1",)"
+                                R"("matchId":"Zm1","matchStateId":"Zs2","friendId":"Zu2","ignoreId":"Zu2",)"
+                                R"("whitelistFriends":"true"})";
+    std::string lower = text;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    static const char* const asked[] = {"zme", "zm1", "zs1", "zs2", "zu2", "zann", "kelvador_hd", "true"};
+    const bool namesSomethingAsked = std::any_of(std::begin(asked), std::end(asked), [&](const char* value) {
+        return lower.find(value) != std::string::npos;
+    });
+    for (const BackendCallInfo& info : backendCalls()) {
+        const bool compares = std::any_of(info.checks.begin(), info.checks.end(), [](const AnswerCheck& check) {
+            return check.kind == AnswerCheck::SAME_AS_REQUEST || check.kind == AnswerCheck::SAME_NAME_AS_REQUEST ||
+                   check.kind == AnswerCheck::SAME_AS_SUBJECT || check.kind == AnswerCheck::SAME_AS_USER;
+        });
+        const bool about = answerIsAbout(info, answer, info.post ? request : "", "Zs1", "Zme");
+        fuzzRequire(!about || !compares || namesSomethingAsked, "an answer about a request names what it asked");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -64,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string text(reinterpret_cast<const char*>(data), size);
     readMatchObject(text);
     readPush(text);
+    testCalls(text);
 
     ptree ignored;
     const bool json = tryReadJsonText(text, ignored);
