@@ -1,3 +1,4 @@
+#include "platform/cp_app.h"
 #include "platform/input/cp_input.h"
 #include "platform/input/cp_inputstate.h"
 
@@ -106,6 +107,21 @@ TEST_F(InputState, AClickShorterThanAFrameIsSeenDownForOneFrame)
     cp_inputAgeKeys();
     cp_inputGetMouseButton();
     cp_inputFeedEvent(event(CP_EVENT_TOUCHUP, 257, 1, 40, 50));
+    cp_inputAgeKeys();
+    EXPECT_FALSE(cp_inputGetMouseButton());
+}
+
+// The window's thread takes the release while the game is still in the frame whose events
+// brought the press: the frame's readers see the press all the same, and the next frame, which
+// brings the release, sees it end. A busy first frame after typing lost such clicks.
+TEST_F(InputState, APressTheFramesEventsBringIsSeenThoughTheWindowHasReleasedIt)
+{
+    cp_getAppDelegate().buttonHit = false; // the live state: already up
+    cp_inputFeedEvent(event(CP_EVENT_TOUCHDOWN, 258, 1, 40, 50));
+    cp_inputAgeKeys();
+    EXPECT_TRUE(cp_inputGetMouseButton());
+    EXPECT_TRUE(cp_inputGetMouseButton()) << "for every reader of that frame";
+    cp_inputFeedEvent(event(CP_EVENT_TOUCHUP, 258, 1, 40, 50));
     cp_inputAgeKeys();
     EXPECT_FALSE(cp_inputGetMouseButton());
 }

@@ -249,7 +249,10 @@ bool cp_inputGetMouseButton()
     if (!g_state.enabled)
         return cp_getMouseButton(1);
     g_state.pressUnread = false;
-    return cp_getMouseButton(1) || g_state.tapFrames > 0;
+    // The window's thread keeps the button's live state, which may already be up again while
+    // this frame's events still bring the press (a release that came in after they were read,
+    // on a busy frame): a touch the frame's events hold is a press all the same.
+    return cp_getMouseButton(1) || !g_state.pointers.empty() || g_state.tapFrames > 0;
 }
 
 int cp_inputGetMouseButtons()
