@@ -189,6 +189,11 @@ void LANMenu::handleOnlineServiceUpdate()
             matchMaker->announce("username");
         return;
     case OnlineServiceUpdate::PlayerJoined: {
+        // Guests join hosts; the host a guest joined names no player of the guest's.
+        if (!service->isHost()) {
+            updateLines.log("LANMenu: a joined message of the host this device joins; ignored\n");
+            return;
+        }
         const std::string id = update->get<onlineupdate::PlayerJoined>()->text;
         const JoinedPlayer joined = readJoinedPlayer(service->getPlayerMetadata(id).get());
         if (!joined.sameVersion) {
@@ -202,6 +207,12 @@ void LANMenu::handleOnlineServiceUpdate()
         return;
     }
     case OnlineServiceUpdate::GameStarted:
+        // The host starts the match itself, once its guest joined and passed the checks; a
+        // guest takes the word only from the host whose invitation it accepted.
+        if (service->isHost() || joiningUrl.empty()) {
+            updateLines.log("LANMenu: a game-started message of a peer this device did not join; ignored\n");
+            return;
+        }
         receivedGameStarted();
         return;
     case OnlineServiceUpdate::Disconnected:

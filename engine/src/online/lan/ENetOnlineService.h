@@ -11,7 +11,8 @@
 // queue a whole model each.
 //
 // Only the peers the host accepted (at most getMaxPlayers - 1 of them) are dispatched; a peer
-// beyond that is told so and disconnected, and packets of peers never accepted are dropped.
+// beyond that is told so and disconnected, and packets of peers never accepted are dropped, as is
+// whatever an accepted peer sends before its joined message.
 // Once the match has begun, its seat is taken back only by the guest that began it, which shows
 // a key it made itself. What a peer's messages make waits for the game within a bound: live aim
 // beyond it is dropped, and a peer that fills it is let go. A datagram too long for ENet is
@@ -136,6 +137,9 @@ private:
         std::chrono::steady_clock::time_point lastStateAnswer{};
         // Its joined or metadata message, and the game-started one, were announced.
         bool announced = false;
+        // It said who it is (a joined message) on this connection: a host reads nothing else of
+        // a peer before.
+        bool joined = false;
         bool started = false;
         // It flooded or was refused, and is being disconnected: nothing more of it is read.
         bool letGo = false;

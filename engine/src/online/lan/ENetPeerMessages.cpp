@@ -206,8 +206,20 @@ bool ENetOnlineService::dispatch(Peer* from, uint32_t id, const uint8_t* bytes, 
         ignoredLines.log("ENetOnlineService: malformed message dropped\n");
         return false;
     }
+    // Types the protocol does not have are ignored, as the other device may be of a later version.
+    if (!NetworkMessageFactory::isMessageType(message->getMessageType()))
+        return false;
+    // A guest's first word on every connection is its joined message (the service sends it
+    // before anything else), which the lobby checks before a match begins: whatever a peer sends
+    // before has no player behind it. One that leaves before it is let go, unannounced.
+    if (hosting && (!from || !from->joined) && message->getMessageType() != NetworkMessage::JOINED_MESSAGE) {
+        ignoredLines.log("ENetOnlineService: message of type %u of peer %u, which has not joined, dropped\n",
+                         unsigned(message->getMessageType()), id);
+        return message->getMessageType() == NetworkMessage::LEFT_MESSAGE;
+    }
     NetworkModel* model = getModel();
-    switch (message->getMessageType()) {
+    // Every type of the protocol has its case: a new one is answered here or fails the build.
+    switch (NetworkMessage::MessageType(message->getMessageType())) {
     case NetworkMessage::READY_MESSAGE: {
         messageLines.log(" NetworkMessage::READY_MESSAGE\n");
         const auto ready = readReadyFlag(*message);
@@ -245,6 +257,8 @@ bool ENetOnlineService::dispatch(Peer* from, uint32_t id, const uint8_t* bytes, 
         } catch (const pt::ptree_error&) {
             return false;
         }
+        if (from && joined)
+            from->joined = true;
         if (from && from->announced)
             return false;
         if (from)
@@ -288,9 +302,8 @@ bool ENetOnlineService::dispatch(Peer* from, uint32_t id, const uint8_t* bytes, 
         messageLines.log(" NetworkMessage::GAME_PARTIAL_STATE_MESSAGE\n");
         deliver(onlineupdate::GameModelSyncUpdate{message}, length);
         return false;
-    default:
-        return false;
     }
+    return false;
 }
 
 // The match begins with the guest that joined: from now on only that device takes its seat.

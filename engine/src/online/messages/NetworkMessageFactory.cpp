@@ -2,6 +2,8 @@
 
 #include "online/messages/NetworkMessage.h"
 
+#include <algorithm>
+
 namespace {
 
 std::shared_ptr<NetworkMessage> textMessage(uint8_t type, const std::string& text)
@@ -10,6 +12,11 @@ std::shared_ptr<NetworkMessage> textMessage(uint8_t type, const std::string& tex
 }
 
 } // namespace
+
+bool NetworkMessageFactory::isMessageType(uint8_t type)
+{
+    return std::find(MESSAGE_TYPES.begin(), MESSAGE_TYPES.end(), type) != MESSAGE_TYPES.end();
+}
 
 NetworkMessageFactory& NetworkMessageFactory::instance()
 {

@@ -2,15 +2,28 @@
 // instance, created on first use.
 #pragma once
 
+#include "online/messages/NetworkMessage.h"
+
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-class NetworkMessage;
-
 class NetworkMessageFactory {
 public:
+    // Every message type of the protocol, which is every type a peer can send; a receiver
+    // drops any other.
+    static constexpr std::array<uint8_t, 11> MESSAGE_TYPES = {
+        NetworkMessage::READY_MESSAGE,         NetworkMessage::ADVANCE_GAME_STATE_MESSAGE,
+        NetworkMessage::REQUEST_STATE_MESSAGE, NetworkMessage::JOINED_MESSAGE,
+        NetworkMessage::DISCONNECT_MESSAGE,    NetworkMessage::NON_SYNC_GAME_MESSAGE,
+        NetworkMessage::GAME_STARTED_MESSAGE,  NetworkMessage::PLAYER_METADATA_MESSAGE,
+        NetworkMessage::GAME_DATA_MESSAGE,     NetworkMessage::LEFT_MESSAGE,
+        NetworkMessage::GAME_PARTIAL_STATE_MESSAGE,
+    };
+    static bool isMessageType(uint8_t type);
+
     static NetworkMessageFactory& instance();
     virtual ~NetworkMessageFactory() = default;
 
