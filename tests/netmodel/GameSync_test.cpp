@@ -262,6 +262,23 @@ TEST_F(GameSyncTest, AFireHintForTheModelsRoundFiresTheShotItDescribes)
     EXPECT_EQ(model.snapshot().roundShots[2][1].power, 71);
 }
 
+// The other device fires only its own player's tank: a hint that names the model's round in
+// the turn of this device's player fires nothing, and the tank keeps this player's aim.
+TEST_F(GameSyncTest, AFireHintInTheTurnOfThisDevicesPlayerFiresNothing)
+{
+    Start();
+    playerRecord(0).type = PLAYER_LOCAL;
+    getTank(0)->m_angle = 300;
+    getTank(0)->m_power = 50;
+    ReceiveHint(*getTank(0), 233, 71);
+    EXPECT_EQ(getGame().GetFireState(), FIRE_NONE);
+    EXPECT_FALSE(getGame().IsShotInProgress());
+    EXPECT_EQ(getTank(0)->m_angle, 300);
+    EXPECT_EQ(getTank(0)->m_power, 50);
+    EXPECT_NE(MainLog().find("Game: fire hint for round 1 came in the turn of this device's player; dropped"),
+              std::string::npos);
+}
+
 // The device that receives a hint has waited for it as long as the network took, a step more
 // or less than the shooter's own wait. A shot whose plasma burns on ends when the plasma is out,
 // so the layers step in time with the shot on both devices, not with the wait before it.

@@ -14,6 +14,7 @@
 #include "game/effects/PlasmaLayer.h"
 #include "game/effects/gameEffects.h"
 #include "game/settings/localSettings.h"
+#include "game/tanks/Player.h"
 #include "game/tanks/Tank.h"
 #include "game/terrain/Terrain.h"
 #include "game/terrain/gameTerrain.h"
@@ -35,6 +36,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -81,6 +83,16 @@ void clearPlasmaLayers()
 bool terrainDiffersFrom(const TerrainBlock& block)
 {
     return block.length > 0 && !getTerrain().CompareSnapshot(block.data, block.length);
+}
+
+// The first shot round from `from` on, before `to`, that the player of this device had to play;
+// none when the other device's player played them all.
+std::optional<int32_t> roundOfThisDevice(int32_t from, int32_t to)
+{
+    for (int32_t round = std::max(from, 1); round < to && round <= MODEL_ROUNDS; ++round)
+        if (playerRecord(Game::TurnOfRound(round)).type != PLAYER_REMOTE)
+            return round;
+    return std::nullopt;
 }
 
 } // namespace
@@ -153,6 +165,20 @@ void Game::SyncToRound(const OnlineServiceUpdate& update)
             if (service && getGameMode() == GAME_MODE_LAN)
                 AnswerDeviceBehind(*service);
             return;
+        }
+        // The other device's model brings the rounds its player played; a shot of this device's
+        // player that this device never stored was never played. (Bytes of no model's size are
+        // read, and their error ends the match.)
+        const size_t length = message->getPayloadLength();
+        const bool modelSized = length == MODEL_PAYLOAD_SIZE || length == MODEL_PAYLOAD_SIZE_WITH_TERRAIN;
+        if (getGameMode() == GAME_MODE_LAN && modelSized) {
+            if (const std::optional<int32_t> ours = roundOfThisDevice(modelRound(), received)) {
+                NetworkSession::PeerLines().log(
+                    "Game: Net model of round %i holds a shot of this device's player in round %i, which it never "
+                    "played; dropped\n",
+                    int(received), int(*ours));
+                return;
+            }
         }
         try {
             model().FromNetworkMessage(*message);
@@ -274,12 +300,20 @@ void Game::ApplyFireHint(const NetworkMessage& message)
 
 // The hinted shot goes onto the current tank and is fired as a shot of this device would be,
 // without a hint of its own; values no tank of this match can hold fire nothing, checked here,
-// at the step, as a stored round's shot is.
+// at the step, as a stored round's shot is. The other device of a local-network match fires only
+// its own player's tank: in this device's player's turn its hint is dropped, whatever round it
+// names. (An Internet match's hint is the server's stored one, which this device's own shot may
+// have left there.)
 void Game::FireFromHint(const ShotRecord& shot)
 {
     Tank* tank = currentTankPtr();
     if (!tank || Records().fireState != FIRE_NONE || Records().shotInProgress)
         return;
+    if (getGameMode() == GAME_MODE_LAN && currentPlayerRecord().type != PLAYER_REMOTE) {
+        NetworkSession::PeerLines().log(
+            "Game: fire hint for round %i came in the turn of this device's player; dropped\n", int(modelRound()));
+        return;
+    }
     if (!shotFitsMatch(shot, currentPlayerRecord(), true)) {
         NetworkSession::PeerLines().log(
             "Game: fire hint for round %i out of range (x %.2f, y %.2f, angle %.2f, power %i, slot %i); dropped\n",
