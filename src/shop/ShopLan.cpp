@@ -124,6 +124,13 @@ void Shop::ProcessLANUpdates()
             peer->updates.push(update);
             return;
         }
+        // The offer and the picks made so far are the host's to say, once, to a guest that waits
+        // for them: a shop model from the guest, or a second one, would replace what this
+        // device's player has and is offered. (Bytes of no model's size still end the shop.)
+        if (modelSized && (peer->isHost() || state != SHOP_WAITING_FOR_MODEL)) {
+            updateLines().log("Shop: a model of the shop from the other device after %d picks; dropped\n", picks);
+            return;
+        }
         TakeLanModel(*message);
         return;
     }
