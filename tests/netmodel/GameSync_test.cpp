@@ -238,6 +238,45 @@ TEST_F(GameSyncTest, AStoredRoundsShotOutOfRangeIsRefusedAsALiveHintIs)
     }
 }
 
+// A slot within the player's count that names no weapon (a list the model left with a hole):
+// the stored shot fired from it is refused as a live hint from it is, and no weapon that is not
+// there is fired.
+TEST_F(GameSyncTest, AStoredShotFromASlotThatNamesNoWeaponIsRefusedAsALiveHintIs)
+{
+    Start();
+    constexpr int kShots = 3;
+    for (int shot = 1; shot <= kShots; ++shot)
+        ASSERT_TRUE(PlayShot(shot));
+    const Bytes played = payloadOf(model);
+    KelvadorNetworkModel edited;
+    edited.FromNetworkMessage(NetworkMessage(NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, played.size(), played.data()));
+    edited.edit([](MatchModelRecord& record) {
+        record.players[0].weapons[INVENTORY_SLOTS - 1] = -1;
+        record.roundShots[1][0].weaponSlot = INVENTORY_SLOTS - 1;
+    });
+    const std::string log = CatchUpInAFreshMatch(payloadOf(edited), kShots + 1);
+    EXPECT_NE(log.find("Game: stored shot of player 0 in round 1 out of range"), std::string::npos) << log;
+    EXPECT_EQ(log.find("fired invalid weapon"), std::string::npos) << log;
+
+    // A slot that names no weapon in a live hint of the next turn.
+    const int32_t shooter = getGame().TurnOfRound(model.snapshot().round);
+    playerRecord(shooter).inventory[0] = -1;
+    FireHint hint;
+    hint.round = uint8_t(model.snapshot().round);
+    ShotRecord shot;
+    shot.fireX = getTank(shooter)->m_x;
+    shot.fireY = getTank(shooter)->m_y;
+    shot.angle = 250;
+    shot.power = 60;
+    uint8_t* out = hint.shot.data();
+    writeShotRecord(shot, out);
+    const size_t logStart = MainLog().size();
+    getGame().SyncToRound(OnlineServiceUpdate(onlineupdate::GameModelSyncUpdate{makeFireHintMessage(hint)}));
+    getGame().TakeCommands();
+    EXPECT_NE(MainLog().find("Game: fire hint for round 4 out of range", logStart), std::string::npos);
+    EXPECT_EQ(getGame().GetFireState(), FIRE_NONE);
+}
+
 TEST_F(GameSyncTest, AModelOfRoundOneHoldsOnlyTheStartAndMovesNothing)
 {
     Start();

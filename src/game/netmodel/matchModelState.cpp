@@ -61,7 +61,8 @@ bool shotFitsMatch(const ShotRecord& shot, const Player& player, bool firePose)
     const double orientation = firePose ? shot.fireOrientation : shot.endOrientation;
     return x >= 0 && x < terrain.Width() && y > -terrain.Height() && y < terrain.Height() && orientation >= -360 &&
            orientation <= 360 && shot.angle >= 0 && shot.angle < 360 && shot.power >= 0 && shot.power <= 100 &&
-           shot.weaponSlot >= 0 && shot.weaponSlot < std::max(inventoryCount(player), 1) && shot.moveUnits >= 0 &&
+           shot.weaponSlot >= 0 && shot.weaponSlot < std::max(inventoryCount(player), 1) &&
+           (inventoryCount(player) == 0 || playerWeapon(player, shot.weaponSlot)) && shot.moveUnits >= 0 &&
            shot.moveUnits <= REPLAY_MOVE_UNITS;
 }
 

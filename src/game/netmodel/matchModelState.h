@@ -16,8 +16,8 @@ constexpr int32_t REPLAY_MOVE_UNITS = 4;
 // Whether a tank of this match can hold the fire or end pose and the aim of a shot record,
 // checked alike whether it comes from the other device's fire hint or from a stored round of
 // the model: a place on the terrain or above it, an orientation within a turn either way, an
-// angle below a full turn, a power up to 100, a slot of the player's weapons (slot 0 for none)
-// and at most the moves of a turn.
+// angle below a full turn, a power up to 100, a slot of the player's weapons that names a weapon
+// there is (slot 0 for none) and at most the moves of a turn.
 bool shotFitsMatch(const ShotRecord& shot, const Player& player, bool firePose);
 
 // The model's pose of player 0 or 1 in round r onto that player's tank, as
