@@ -30,6 +30,7 @@ protected:
 };
 
 const char* const kBudgetSpent = "the script ran 10000000 instructions without returning";
+const char* const kOutOfTime = "the script spent more than 2000 ms of processor time without returning";
 
 TEST_F(LimitsTest, ARunawayHookStopsAtTheSameInstructionEveryTime)
 {
@@ -103,9 +104,11 @@ TEST_F(LimitsTest, WorkInsideLibraryFunctionsIsBounded)
         {longText + "while true do local u = string.reverse(s) end", kBudgetSpent},
         {longList + "while true do table.insert(t, 1, 0) table.remove(t, 1) end", kBudgetSpent},
         {longList + "while true do local joined = table.concat(t, ',', 1, 1) .. table.concat(t) end", kBudgetSpent},
-        // Comparing two equal long texts is the machine's own work: the clock stops it.
-        {longText + "local copy = s:lower() while true do local same = s == copy end",
-         "the script spent more than 4000 ms of processor time on work its instructions do not count"},
+        // Comparing two equal long texts is the machine's own work: the clock stops it, also
+        // with cheap steps between the comparisons.
+        {longText + "local copy = s:lower() while true do local same = s == copy end", kOutOfTime},
+        {longText + "local copy = s:lower() while true do local same = s == copy for _ = 1, 2000 do end end",
+         kOutOfTime},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);

@@ -3,6 +3,12 @@
 // of a failing handler, and the interface goes on.
 #include "ZoomFixture.h"
 
+#include "support/formsTakingData.h"
+
+#include <lua.h>
+
+#include <map>
+
 namespace {
 
 class ScriptLimitsTest : public ZoomTest {
@@ -30,7 +36,7 @@ protected:
 };
 
 const char* const kBudgetSpent = "the script ran 10000000 instructions without returning";
-const char* const kOutOfTime = "the script spent more than 4000 ms of processor time on work its instructions do not count";
+const char* const kOutOfTime = "the script spent more than 2000 ms of processor time without returning";
 const std::string kLongText = "local s = 'x' for _ = 1, 24 do s = s .. s end ";
 const std::string kLongList = "local t = {} for i = 1, 1000000 do t[i] = i end ";
 // The bound on attribute text is met in a few hundred texts of this size. Texts of a MiB meet
@@ -59,6 +65,9 @@ TEST_F(ScriptLimitsTest, RunawayHandlersStopWithinTheirBudget)
         {kLongText + "local copy = s:lower() while true do local same = s == copy end", kOutOfTime},
         // The instructions run before do not stretch the net.
         {"for _ = 1, 6000000 do end " + kLongText + "local copy = s:lower() while true do local same = s == copy end",
+         kOutOfTime},
+        // Nor do cheap steps between the costly ones, however many each comparison is given.
+        {kLongText + "local copy = s:lower() while true do local same = s == copy for _ = 1, 2000 do end end",
          kOutOfTime},
     };
     for (const auto& c : cases)
@@ -126,6 +135,179 @@ TEST_F(ScriptLimitsTest, WhatScriptsMakeOutsideTheirStateIsBounded)
     EXPECT_LE(zoom->CustomAttributeBytes(), Zoom::CUSTOM_ATTRIBUTE_TEXT_LIMIT);
     zoom->Reset();
     EXPECT_EQ(zoom->CustomAttributeBytes(), 0u);
+}
+
+// A Bezier curve of six numbers spread over 2 MB of text, which a tween keeps whole.
+const std::string kCurve2MB = "local c = ' ' for _ = 1, 21 do c = c .. c end c = '[0,0,1,1,1,1' .. c .. ']' ";
+// The attribute text of the interface filled to within 64 KiB of its bound.
+const std::string kTextBoundAlmostFull = kText64KiB + "for _ = 1, 511 do zoom:CreateObject('OBJECT').data = s end ";
+
+TEST_F(ScriptLimitsTest, WhatTheEngineKeepsOfWhatAScriptHandsItCounts)
+{
+    // Each function a script can hand a text or a value of its own, and what the engine keeps
+    // of it beyond the call: either nothing (why), or an attack that keeps handing it more,
+    // on ever new objects where one object keeps one copy, and the bound that stops it.
+    struct Row {
+        std::string attack;
+        const char* why;
+    };
+    const char* const lookUp = "a name looked up during the call";
+    const char* const inTheState = "kept in the state, whose allocator counts it";
+    const Row textBound{kText64KiB + "local i = 0 while true do i = i + 1 zoom:CreateObject('OBJECT'):SetAttribute('a' .. i, s) end",
+                        "SetAttribute (a512): the attribute text of the interface would pass"};
+    const std::map<std::string, Row> rows = {
+        {"loadmod(string)", {"", "a path in the resource folder, whose file's sound is kept"}},
+        {"loadwave(string)", {"", "a path in the resource folder, whose file's sound is kept"}},
+        {"setglobal(string, value)", {"", inTheState}},
+        {"split(string, string)", {"", inTheState}},
+        {"Tween:Deserialize(Tween, string)",
+         {kCurve2MB + "local kept = {} while true do local t = Tween() "
+                      "t:Deserialize('TWEEN 1 1 0 0 0 1 BEZIER 0 0 1 1 1 1 0 1 ' .. c) kept[#kept + 1] = t end",
+          "not enough memory"}},
+        {"Tween:SetByTweenName(Tween, string)", {"", lookUp}},
+        {"Tween:Start(Tween, number, number, number, number, boolean, boolean, number, number, number, string)",
+         {kCurve2MB + "local kept = {} while true do local t = Tween() t:Start(0, 1, 1, 41, false, false, 0, 0, 0, c) "
+                      "kept[#kept + 1] = t end",
+          "not enough memory"}},
+        {"ZMouseArea:GetAcceptedButton(ZMouseArea, string)", {"", lookUp}},
+        {"ZMouseArea:GetPressedButton(ZMouseArea, string)", {"", lookUp}},
+        {"ZMouseArea:SetAcceptedButton(ZMouseArea, string, boolean)", {"", lookUp}},
+        {"ZObject:FindAllByAttribute(ZObject, string, string, number, number)", {"", lookUp}},
+        {"ZObject:FindAllByEventHandler(ZObject, string, number, number)", {"", lookUp}},
+        {"ZObject:FindAllById(ZObject, string, number, number)", {"", lookUp}},
+        {"ZObject:FindAllByTag(ZObject, string, number, number)", {"", lookUp}},
+        {"ZObject:FindByAttribute(ZObject, string, string, number, number)", {"", lookUp}},
+        {"ZObject:FindById(ZObject, string, number, number)", {"", lookUp}},
+        {"ZObject:FindByTag(ZObject, string, number, number)", {"", lookUp}},
+        {"ZObject:GetAttribute(ZObject, string)", {"", lookUp}},
+        {"ZObject:IsAttribute(ZObject, string)", {"", lookUp}},
+        {"ZObject:PostEvent(ZObject, string, string, number, number, value)",
+         {kText64KiB + "while true do self:PostEvent('OnNothing', 'UNICAST', 0, 1000, {{'note', 'TEXT', s}}) end",
+          "PostEvent: the texts of the waiting events and alarms would pass 8388608 bytes"}},
+        {"ZObject:RemoveEventHandler(ZObject, string)", {"", lookUp}},
+        {"ZObject:SendEvent(ZObject, string, string, number, value)",
+         {"", "the event is delivered during the call; its handlers keep what they keep through these functions"}},
+        {"ZObject:SetAttribute(ZObject, string, string)", textBound},
+        {"ZObject:SetEventHandler(ZObject, string, value, value, value, value)",
+         {kText64KiB + "local code = '--' .. s local o = zoom:CreateObject('OBJECT') "
+                       "local i = 0 while true do i = i + 1 o:SetEventHandler('OnNothing' .. i, 'lua', '', '', code) end",
+          "the attribute text of the interface would pass 33554432 bytes"}},
+        {"ZScrollBar:GetAcceptedButton(ZScrollBar, string)", {"", lookUp}},
+        {"ZScrollBar:GetPressedButton(ZScrollBar, string)", {"", lookUp}},
+        {"ZScrollBar:SetAcceptedButton(ZScrollBar, string, boolean)", {"", lookUp}},
+        {"ZScrollBar:TweenPositionTo(ZScrollBar, string, number, number)", {"", lookUp}},
+        {"ZScrollBar:TweenPositionTo(ZScrollBar, string, number, number, number)", {"", lookUp}},
+        {"ZScrollBar:TweenPositionTo(ZScrollBar, string, number, number, number, number)", {"", lookUp}},
+        {"ZScrollBar:TweenPositionTo(ZScrollBar, string, number, number, number, number, number)", {"", lookUp}},
+        {"ZScrollBar:TweenPositionTo(ZScrollBar, string, string, number, number, number, number, number)",
+         {kCurve2MB + "while true do zoom:CreateObject('SCROLLBAR'):TweenPositionTo('BEZIER', c, 1, 100, 1, 1, 1) end",
+          "not enough memory"}},
+        {"ZTextEdit:InputGlyph(ZTextEdit, string)",
+         {kTextBoundAlmostFull + "zoom:CreateObject('OBJECT').data = s:sub(1, 63400) "
+                                 "local e = zoom:CreateObject('TEXTEDIT') while true do e:InputGlyph('x') end",
+          "SetAttribute (text): the attribute text of the interface would pass"}},
+        {"ZTextEdit:InsertTextBlock(ZTextEdit, number, string)",
+         {kTextBoundAlmostFull + "local e = zoom:CreateObject('TEXTEDIT') while true do e:InsertTextBlock(0, s) end",
+          "SetAttribute (text): the attribute text of the interface would pass"}},
+        {"ZViewer:GetAcceptedButton(ZViewer, string)", {"", lookUp}},
+        {"ZViewer:GetPressedButton(ZViewer, string)", {"", lookUp}},
+        {"ZViewer:LinkHorizontalScrollBar(ZViewer, string)",
+         {kText64KiB + "local i = 0 while true do i = i + 1 zoom:CreateObject('VIEWER'):LinkHorizontalScrollBar(s .. i) end",
+          "SetAttribute (horizontalScrollBarId): the attribute text of the interface would pass"}},
+        {"ZViewer:LinkVerticalScrollBar(ZViewer, string)",
+         {kText64KiB + "local i = 0 while true do i = i + 1 zoom:CreateObject('VIEWER'):LinkVerticalScrollBar(s .. i) end",
+          "SetAttribute (verticalScrollBarId): the attribute text of the interface would pass"}},
+        {"ZViewer:SetAcceptedButton(ZViewer, string, boolean)", {"", lookUp}},
+        {"ZViewer:TweenContentTo(ZViewer, number, number, number, number, number, string, number, number, number, "
+         "string)",
+         {kCurve2MB + "while true do zoom:CreateObject('VIEWER'):TweenContentTo(1, 1, 0, 0, 100, 'BEZIER', 1, 1, 1, c) end",
+          "not enough memory"}},
+        {"Zoom:CreateObject(Zoom, string, string, value, value)",
+         {kText64KiB + "local i = 0 while true do i = i + 1 zoom:CreateObject('OBJECT', nil, nil, {note = s}) end",
+          "CreateObject: the attribute text of the interface would pass 33554432 bytes"}},
+        {"Zoom:DestroyObject(Zoom, value, number)", {"", "an object, or nil"}},
+        {"Zoom:FindAllByAttribute(Zoom, string, string, number, number)", {"", lookUp}},
+        {"Zoom:FindAllByEventHandler(Zoom, string, number, number)", {"", lookUp}},
+        {"Zoom:FindAllById(Zoom, string, number, number)", {"", lookUp}},
+        {"Zoom:FindAllByTag(Zoom, string, number, number)", {"", lookUp}},
+        {"Zoom:FindByAttribute(Zoom, string, string, number, number)", {"", lookUp}},
+        {"Zoom:FindById(Zoom, string, number, number)", {"", lookUp}},
+        {"Zoom:FindByTag(Zoom, string, number, number)", {"", lookUp}},
+        // A copy keeps the texts of the tree it copies.
+        {"Zoom:Instantiate(Zoom, value, boolean, boolean)",
+         {kText64KiB + "local tree = zoom:CreateObject('OBJECT') for i = 1, 16 do tree:SetAttribute('a' .. i, s) end "
+                       "while true do zoom:Instantiate(tree) end",
+          "Instantiate: the attribute text of the interface would pass 33554432 bytes"}},
+        {"Zoom:LookUpAllByEventHandler(Zoom, string)", {"", lookUp}},
+        {"Zoom:LookUpAllById(Zoom, string)", {"", lookUp}},
+        {"Zoom:LookUpById(Zoom, string)", {"", lookUp}},
+        {"Zoom:PostAlarm(Zoom, string, number, string, number)",
+         {kText64KiB + "while true do zoom:PostAlarm(s, 1000) end",
+          "PostAlarm: the texts of the waiting events and alarms would pass 8388608 bytes"}},
+        {"Zoom:PostEvent(Zoom, string, string, number, number, value)",
+         {kText64KiB + "while true do zoom:PostEvent('OnNothing', 'UNICAST', 0, 1000, {{'note', 'TEXT', s}}) end",
+          "PostEvent: the texts of the waiting events and alarms would pass 8388608 bytes"}},
+        {"Zoom:SendAlarm(Zoom, string, string, number)",
+         {kText64KiB + "while true do zoom:SendAlarm(s) end",
+          "SendAlarm: the texts of the waiting events and alarms would pass 8388608 bytes"}},
+        {"Zoom:SendEvent(Zoom, string, string, number, value)",
+         {"", "the event is delivered during the call; its handlers keep what they keep through these functions"}},
+        {"Zoom:SetParent(Zoom, value, value, boolean)", {"", "objects"}},
+    };
+    std::vector<std::string> functions;
+    for (const std::string& form : formsTakingData(zoom->GetLuaState()))
+        if (form.find(" = ") == std::string::npos)
+            functions.push_back(form);
+    expectOneRowEach(functions, rows);
+    for (const auto& [form, row] : rows) {
+        if (row.attack.empty())
+            continue;
+        SCOPED_TRACE(form);
+        HandlerFails(row.attack, row.why);
+        EXPECT_LE(zoom->CustomAttributeBytes(), Zoom::CUSTOM_ATTRIBUTE_TEXT_LIMIT);
+    }
+}
+
+TEST_F(ScriptLimitsTest, EveryTextPropertyCountsWhatItKeeps)
+{
+    // Each text a script sets on an object counts against a bound for as long as the object
+    // keeps it: the interface's attribute text, or the state's memory for a value it owns.
+    const std::map<std::string, std::string> makers = {
+        {"Tween", "Tween()"},
+        {"ZGradient", "zoom:CreateObject('GRADIENT')"},
+        {"ZImage", "zoom:CreateObject('IMAGE')"},
+        {"ZLayout", "zoom:CreateObject('LAYOUT')"},
+        {"ZMouseArea", "zoom:CreateObject('MOUSEAREA')"},
+        {"ZObject", "zoom:CreateObject('OBJECT')"},
+        {"ZRectangle", "zoom:CreateObject('RECTANGLE')"},
+        {"ZScrollBar", "zoom:CreateObject('SCROLLBAR')"},
+        {"ZShape", "zoom:CreateObject('SHAPE')"},
+        {"ZText", "zoom:CreateObject('TEXT')"},
+        {"ZTextEdit", "zoom:CreateObject('TEXTEDIT')"},
+        {"ZViewer", "zoom:CreateObject('VIEWER')"},
+    };
+    constexpr size_t kTexts = 4, kBytes = size_t(1) << 18;
+    int properties = 0;
+    for (const std::string& form : formsTakingData(zoom->GetLuaState())) {
+        const size_t dot = form.find('.'), assign = form.find(" = ");
+        if (assign == std::string::npos)
+            continue;
+        SCOPED_TRACE(form);
+        const std::string cls = form.substr(0, dot), property = form.substr(dot + 1, assign - dot - 1);
+        ASSERT_TRUE(makers.count(cls)) << "no row makes an object of " << cls;
+        zoom->Reset();
+        ASSERT_TRUE(LoadText(document(""))) << Log();
+        lua_gc(zoom->GetLuaState(), LUA_GCCOLLECT);
+        const size_t before = zoom->CustomAttributeBytes() + zoom->LuaMemoryInUse();
+        ASSERT_EQ(Run("local s = 'x' for _ = 1, 18 do s = s .. s end kept = {} for i = 1, " + std::to_string(kTexts) +
+                      " do local o = " + makers.at(cls) + " o." + property + " = s .. i kept[i] = o end"),
+                  ZOOM_RUN_OK)
+            << NewLog();
+        lua_gc(zoom->GetLuaState(), LUA_GCCOLLECT);
+        EXPECT_GE(zoom->CustomAttributeBytes() + zoom->LuaMemoryInUse(), before + kTexts * kBytes);
+        ++properties;
+    }
+    EXPECT_GT(properties, 100);
 }
 
 TEST_F(ScriptLimitsTest, AHandlerThatPostsItselfTwiceCannotFanOutWithoutBound)

@@ -212,6 +212,7 @@ void Tween::Clear()
 void Tween::Release()
 {
     Clear();
+    std::string().swap(m_bezierCurveString);
     m_vertexList.Free();
 }
 

@@ -45,11 +45,17 @@ public:
     size_t Align() const { return align; }
     void Destroy(void* object) const { destroy(object); }
 
-    // What an object of the class keeps outside the state (texts and lists it copies), for the
-    // objects a script owns: counted against the state's memory cap (ScriptLimits::Recount).
-    void SetHeldBytes(size_t (*measure)(const void*)) { heldBytes = measure; }
+    // What an object of the class keeps outside the state of what scripts handed it (texts and
+    // lists it copies): counted against the state's memory cap (ScriptLimits::Recount), and let
+    // go of by release when that would pass the cap.
+    void SetHeldBytes(size_t (*measure)(const void*), void (*release)(void*))
+    {
+        heldBytes = measure;
+        releaseHeld = release;
+    }
     bool CountsHeldBytes() const { return heldBytes != nullptr; }
     size_t HeldBytes(const void* object) const { return heldBytes ? heldBytes(object) : 0; }
+    void ReleaseHeld(void* object) const { releaseHeld(object); }
 
     // Scripts may keep fields of their own on the objects of the class.
     bool HasScriptFields() const { return scriptFields; }
@@ -75,6 +81,7 @@ private:
     size_t align = 1;
     void (*destroy)(void*) = nullptr;
     size_t (*heldBytes)(const void*) = nullptr;
+    void (*releaseHeld)(void*) = nullptr;
     bool scriptFields = false;
     int metatable = 0;
     std::vector<std::unique_ptr<Property>> properties;

@@ -51,13 +51,16 @@ public:
     }
 
     // The objects keep memory outside the state (a text or a list handed to them), which
-    // Measure gives: for the objects a script owns, it counts against the state's memory cap
-    // after every method and property set, so a script cannot hold more than the cap through
-    // them. Memory an object only borrows (the engine's own objects) is the engine's to bound.
-    template <size_t (T::*Measure)() const>
+    // Measure gives: it counts against the state's memory cap after every method and property
+    // set, so a script cannot hold more than the cap through them. For the objects a script
+    // owns it goes back when they are collected; for the engine's own objects (with a
+    // ScriptHandle), when they let go of it or die.
+    // Release lets go of it, when keeping it would pass the cap and the call fails.
+    template <size_t (T::*Measure)() const, void (T::*Release)()>
     Class& countsHeldBytes()
     {
-        cls.SetHeldBytes([](const void* p) { return (static_cast<const T*>(p)->*Measure)(); });
+        cls.SetHeldBytes([](const void* p) { return (static_cast<const T*>(p)->*Measure)(); },
+                         [](void* p) { (static_cast<T*>(p)->*Release)(); });
         return *this;
     }
 

@@ -1,6 +1,8 @@
 #include "LuaFunction.h"
 
 #include "LuaObject.h"
+#include "Property.h"
+#include "StateBindings.h"
 #include "guardedCall.h"
 
 #include <lauxlib.h>
@@ -69,7 +71,53 @@ FunctionSet* existingSet(lua_State* L, int table, const char* name)
     return found;
 }
 
+// The forms of the bound functions in the table on top whose set belongs to owner.
+void listForms(lua_State* L, const ClassInfo* owner, const std::string& prefix, std::vector<std::string>& forms)
+{
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+        if (lua_tocfunction(L, -1) == dispatch && lua_getupvalue(L, -1, 1)) {
+            const FunctionSet* set = *static_cast<FunctionSet**>(lua_touserdata(L, -1));
+            lua_pop(L, 1);
+            if (set && set->owner == owner && lua_type(L, -2) == LUA_TSTRING)
+                for (const auto& overload : set->overloads)
+                    forms.push_back(prefix + lua_tostring(L, -2) + overload->Parameters(L));
+        } else if (owner && lua_islightuserdata(L, -1)) {
+            const auto* property = static_cast<const Property*>(lua_touserdata(L, -1));
+            if (&property->Owner() == owner && property->Writable())
+                forms.push_back(std::string(owner->Name()) + "." + property->Name() + " = " + property->ValueName(L));
+        }
+        lua_pop(L, 1);
+    }
+}
+
 } // namespace
+
+std::vector<std::string> boundForms(lua_State* L)
+{
+    std::vector<std::string> forms;
+    lua_pushglobaltable(L);
+    listForms(L, nullptr, "", forms);
+    lua_pop(L, 1);
+    StateBindings::Of(L).ForEachClass([&](const ClassInfo& cls) {
+        pushClassTable(L, cls);
+        if (lua_getmetatable(L, -1)) {
+            lua_getfield(L, -1, "__call");
+            if (lua_tocfunction(L, -1) == dispatch && lua_getupvalue(L, -1, 1)) {
+                const FunctionSet* set = *static_cast<FunctionSet**>(lua_touserdata(L, -1));
+                for (const auto& overload : set->overloads)
+                    forms.push_back(cls.Name() + overload->Parameters(L));
+                lua_pop(L, 1);
+            }
+            lua_pop(L, 2);
+        }
+        lua_pop(L, 1);
+        pushMembers(L, cls);
+        listForms(L, &cls, std::string(cls.Name()) + ":", forms);
+        lua_pop(L, 1);
+    });
+    return forms;
+}
 
 void addOverload(lua_State* L, int table, const char* name, const char* shownName, std::unique_ptr<Callable> overload,
                  int first, const ClassInfo* owner)

@@ -177,4 +177,10 @@ void def(lua_State* L, const char* name, F f)
 // A C function that reads its own arguments (variadic helpers such as print).
 void defRaw(lua_State* L, const char* name, lua_CFunction f);
 
+// Every form of every bound function of L's state, with what it takes: global functions as
+// "name(string, number)", constructors as "Class(...)", methods as "Class:name(...)", and the
+// properties scripts may set as "Class.name = string". A class lists only what it declares
+// itself. Functions that read their own arguments (defRaw) are not among them.
+std::vector<std::string> boundForms(lua_State* L);
+
 } // namespace kvlua

@@ -227,8 +227,24 @@ void markOwned(lua_State* L, int index)
 void recountHeldBytes(lua_State* L, int index)
 {
     Box* box = toBox(L, index);
-    if (box && box->owned && box->cls->CountsHeldBytes())
-        ScriptLimits::Recount(L, box->held, box->cls->HeldBytes(box->object));
+    if (!box || !box->cls->CountsHeldBytes())
+        return;
+    const uint64_t key = uint64_t(box->generation) << 32 | box->slot;
+    if (box->owned) {
+        if (ScriptLimits::Recount(L, box->held, box->cls->HeldBytes(box->object)))
+            return;
+        box->cls->ReleaseHeld(box->object);
+        ScriptLimits::Count(L, box->held, box->cls->HeldBytes(box->object));
+    } else if (box->generation != 0) {
+        if (ScriptLimits::RecountEngineHeld(L, key, box->offset, *box->cls))
+            return;
+        if (void* object = resolve(box))
+            box->cls->ReleaseHeld(object);
+        ScriptLimits::RecountEngineHeld(L, key, box->offset, *box->cls);
+    } else {
+        return;
+    }
+    ScriptLimits::OutOfMemory(L);
 }
 
 void pushHandled(lua_State* L, const ClassInfo& cls, const void* object, const ScriptHandle& handle)

@@ -32,8 +32,9 @@ struct Box {
 
 // The box at index when it is one of ours, else null.
 Box* toBox(lua_State* L, int index);
-// Counts again what the owned object at index keeps outside the state, after a method or a
-// property may have changed it; past the cap the running script fails with the memory error.
+// Counts again what the object at index keeps outside the state, after a method or a property
+// may have changed it: an owned value, or an engine object behind a handle (what it keeps of
+// what scripts handed it); past the cap the running script fails with the memory error.
 void recountHeldBytes(lua_State* L, int index);
 // The object a box stands for, as its class; null when it has died.
 void* resolve(const Box* box);

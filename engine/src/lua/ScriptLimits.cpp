@@ -1,5 +1,7 @@
 #include "ScriptLimits.h"
 
+#include "ClassInfo.h"
+#include "ScriptHandle.h"
 #include "boundedPatterns.h"
 #include "chargedLibraries.h"
 
@@ -10,8 +12,8 @@
 #include <lua.h>
 #include <lualib.h>
 
-#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 namespace kvlua {
 
@@ -35,6 +37,7 @@ lua_State* ScriptLimits::NewState()
 {
     bytes = 0;
     depth = 0;
+    engineHeld.clear();
     lua_State* L = lua_newstate(Allocate, this);
     if (L)
         lua_atpanic(L, onPanic);
@@ -77,12 +80,11 @@ void* ScriptLimits::Allocate(void* self, void* block, size_t oldSize, size_t new
 void ScriptLimits::Enter(lua_State* L)
 {
     if (depth++ == 0) {
+        SettleEngineHeld(L, {});
         matchStepsLeft = matchStepBudget;
         instructionsLeft = instructionBudget;
         lastLookAt = cp_getRealMilliseconds();
-        processorTimeAtLook = cp_getThreadCpuMilliseconds();
-        instructionsAtLook = 0;
-        unexplainedMs = 0;
+        processorTimeAtEntry = cp_getThreadCpuMilliseconds();
         spent = Spent::NOTHING;
         lua_sethook(L, OnHook, LUA_MASKCOUNT, HOOK_INTERVAL);
     }
@@ -101,8 +103,7 @@ void ScriptLimits::Fail(lua_State* L)
     lua_sethook(L, OnHook, LUA_MASKCOUNT, 1);
     if (spent == Spent::TIME)
         luaL_error(L,
-                   "the script spent more than %d ms of processor time on work its instructions do not count, "
-                   "without returning (%I instructions run)",
+                   "the script spent more than %d ms of processor time without returning (%I instructions run)",
                    int(RUN_TIME_LIMIT_MS), lua_Integer(int64_t(instructionBudget) - instructionsLeft));
     luaL_error(L, "the script ran %d instructions without returning", instructionBudget);
     std::abort(); // luaL_error does not return
@@ -124,14 +125,7 @@ void ScriptLimits::OnHook(lua_State* L, lua_Debug*)
             if (now - limits->lastLookAt < CLOCK_LOOK_INTERVAL_MS)
                 return;
             limits->lastLookAt = now;
-            const uint32_t processorTime = cp_getThreadCpuMilliseconds();
-            const int64_t ran = int64_t(limits->instructionBudget) - limits->instructionsLeft;
-            const int64_t used = int64_t(processorTime - limits->processorTimeAtLook);
-            const int64_t explained = (ran - limits->instructionsAtLook) / INSTRUCTIONS_PER_MS;
-            limits->unexplainedMs += std::max<int64_t>(used - explained, 0);
-            limits->processorTimeAtLook = processorTime;
-            limits->instructionsAtLook = ran;
-            if (limits->unexplainedMs <= int64_t(RUN_TIME_LIMIT_MS))
+            if (cp_getThreadCpuMilliseconds() - limits->processorTimeAtEntry <= RUN_TIME_LIMIT_MS)
                 return;
             limits->spent = Spent::TIME;
         }
@@ -160,18 +154,75 @@ void ScriptLimits::Count(lua_State* L, size_t& held, size_t now)
     held = now;
 }
 
-void ScriptLimits::Recount(lua_State* L, size_t& held, size_t now)
+bool ScriptLimits::Recount(lua_State* L, size_t& held, size_t now)
 {
     const size_t before = held;
     Count(L, held, now);
     ScriptLimits* limits = Of(L);
-    if (!limits || now <= before || limits->depth == 0 || limits->bytes <= limits->memoryCap)
-        return;
+    return !limits || now <= before || limits->depth == 0 || limits->WithinCap(L);
+}
+
+bool ScriptLimits::WithinCap(lua_State* L)
+{
+    if (bytes <= memoryCap)
+        return true;
     // Objects the script has dropped give their memory back only when they are collected.
     lua_gc(L, LUA_GCCOLLECT);
-    if (limits->bytes > limits->memoryCap) {
-        lua_pushliteral(L, "not enough memory");
-        lua_error(L);
+    return bytes <= memoryCap;
+}
+
+void ScriptLimits::OutOfMemory(lua_State* L)
+{
+    lua_pushliteral(L, "not enough memory");
+    lua_error(L);
+    std::abort(); // lua_error does not return
+}
+
+namespace {
+
+// What an engine object keeps; nothing once it has died.
+size_t engineHeldBytes(uint64_t handleKey, ptrdiff_t offset, const ClassInfo& cls)
+{
+    const ScriptHandle* handle = ScriptHandle::Find(uint32_t(handleKey), uint32_t(handleKey >> 32));
+    return handle ? cls.HeldBytes(reinterpret_cast<const char*>(handle) + offset) : 0;
+}
+
+} // namespace
+
+bool ScriptLimits::RecountEngineHeld(lua_State* L, uint64_t handleKey, ptrdiff_t offset, const ClassInfo& cls)
+{
+    ScriptLimits* limits = Of(L);
+    if (!limits)
+        return true;
+    const EngineObject object{handleKey, offset};
+    const size_t now = engineHeldBytes(handleKey, offset, cls);
+    auto found = limits->engineHeld.find(object);
+    if (found == limits->engineHeld.end()) {
+        if (now == 0)
+            return true;
+        found = limits->engineHeld.emplace(object, EngineHeld{&cls, 0}).first;
+    }
+    found->second.cls = &cls;
+    const size_t before = found->second.bytes;
+    Count(L, found->second.bytes, now);
+    if (now == 0)
+        limits->engineHeld.erase(found);
+    if (now <= before || limits->depth == 0 || limits->bytes <= limits->memoryCap)
+        return true;
+    limits->SettleEngineHeld(L, object);
+    return limits->WithinCap(L);
+}
+
+void ScriptLimits::SettleEngineHeld(lua_State* L, EngineObject except)
+{
+    for (auto it = engineHeld.begin(); it != engineHeld.end();) {
+        if (it->first == except) {
+            ++it;
+            continue;
+        }
+        const size_t now = engineHeldBytes(it->first.first, it->first.second, *it->second.cls);
+        Count(L, it->second.bytes, now);
+        it = now == 0 ? engineHeld.erase(it) : std::next(it);
     }
 }
 

@@ -7,32 +7,33 @@
 // budgets count work, not time, so a script stops at the same point on every machine: the
 // library functions whose work grows with the text or table they are handed charge that work
 // to the instruction budget (chargedLibraries.h). What one instruction of the machine itself
-// can do to a long text (comparing or joining two of them) is bounded only by a clock: an
-// entry that spends more than RUN_TIME_LIMIT_MS of processor time on work its instructions do
-// not explain fails as well. Each look at the clock explains the time since the last look by
-// the instructions run meanwhile, at far more time each than any build takes, and adds only
-// what is left over: instructions run before never stretch the net, and honest scripts, even
-// in a slow sanitized build, add nothing to it.
+// can do to a long text (comparing or joining two of them) no count sees, so each entry also
+// has a hard allowance of processor time, RUN_TIME_LIMIT_MS, whatever its instructions were:
+// cheap steps mixed in between costly ones cannot stretch it. Honest content stays far below
+// it (the whole instruction budget, run flat out, takes a fraction of it in any build); where
+// it ends a hostile weapon script in a match, that device's match may part from the other's.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <utility>
 
 struct lua_State;
 struct lua_Debug;
 
 namespace kvlua {
 
+class ClassInfo;
+
 class ScriptLimits {
 public:
     // The count hook looks at the budget and the clock every HOOK_INTERVAL instructions; the
     // budget is a multiple of it, so a runaway script stops at the budget's very instruction.
     static constexpr int HOOK_INTERVAL = 100;
-    static constexpr uint32_t RUN_TIME_LIMIT_MS = 4000;
-    // The instructions that explain a millisecond of processor time.
-    static constexpr int INSTRUCTIONS_PER_MS = 250;
+    static constexpr uint32_t RUN_TIME_LIMIT_MS = 2000;
     // How often, in real time, the hook reads the processor clock (a system call).
-    static constexpr uint32_t CLOCK_LOOK_INTERVAL_MS = 50;
+    static constexpr uint32_t CLOCK_LOOK_INTERVAL_MS = 20;
 
     ScriptLimits(size_t memoryCap, int instructionBudget, int64_t matchStepBudget);
     ScriptLimits(const ScriptLimits&) = delete;
@@ -63,11 +64,18 @@ public:
 
     // Counts what an object a script owns keeps outside the state (texts and lists handed to
     // it) with the state's own bytes: held is what was counted for it so far, now what it
-    // keeps. Growth that takes the count past the cap while a script runs, when a collection
-    // does not bring it back, ends the script with the memory error.
-    static void Recount(lua_State* L, size_t& held, size_t now);
+    // keeps. False for growth that takes the count past the cap while a script runs, when a
+    // collection does not bring it back: the caller lets go of it and raises OutOfMemory.
+    static bool Recount(lua_State* L, size_t& held, size_t now);
     // The same without the check, for an object being made or collected.
     static void Count(lua_State* L, size_t& held, size_t now);
+    // The same for an object of the engine's own (the object at offset from the ScriptHandle
+    // of that key, of class cls): what it keeps of what scripts handed it counts until it lets
+    // go of it or dies, which is looked at again at each outermost entry and before growth is
+    // refused, so a script cannot hold more than the cap through the engine's objects either.
+    static bool RecountEngineHeld(lua_State* L, uint64_t handleKey, ptrdiff_t offset, const ClassInfo& cls);
+    // Ends the running script with the memory error.
+    [[noreturn]] static void OutOfMemory(lua_State* L);
 
     size_t BytesInUse() const { return bytes; }
     size_t MemoryCap() const { return memoryCap; }
@@ -75,6 +83,16 @@ public:
     int64_t MatchStepBudget() const { return matchStepBudget; }
 
 private:
+    // An engine object (or a member of one): its handle's key and its offset from the handle.
+    using EngineObject = std::pair<uint64_t, ptrdiff_t>;
+    struct EngineHeld {
+        const ClassInfo* cls;
+        size_t bytes;
+    };
+    // Measures again what the engine's objects counted so far keep, but the one given.
+    void SettleEngineHeld(lua_State* L, EngineObject except);
+    // Whether the count is within the cap, after a collection when it is not.
+    bool WithinCap(lua_State* L);
     static void* Allocate(void* self, void* block, size_t oldSize, size_t newSize);
     static void OnHook(lua_State* L, lua_Debug* where);
     [[noreturn]] void Fail(lua_State* L);
@@ -87,9 +105,8 @@ private:
     int64_t matchStepsLeft = 0;
     int64_t instructionsLeft = 0;
     uint32_t lastLookAt = 0;
-    uint32_t processorTimeAtLook = 0;
-    int64_t instructionsAtLook = 0;
-    int64_t unexplainedMs = 0;
+    uint32_t processorTimeAtEntry = 0;
+    std::map<EngineObject, EngineHeld> engineHeld;
     enum class Spent { NOTHING, INSTRUCTIONS, TIME } spent = Spent::NOTHING;
 };
 

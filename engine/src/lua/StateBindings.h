@@ -26,6 +26,12 @@ public:
     // The bindings of L's state (L may be any of its threads), made when it has none yet.
     static StateBindings& Of(lua_State* L);
 
+    template <class Visit>
+    void ForEachClass(Visit visit) const
+    {
+        for (const auto& cls : classes)
+            visit(*cls);
+    }
     ClassInfo* Find(uint32_t typeIndex) const { return typeIndex < byIndex.size() ? byIndex[typeIndex] : nullptr; }
     ClassInfo* Find(const std::type_info& type) const;
     // A new class record; throws Error when the C++ type or the Lua name is already

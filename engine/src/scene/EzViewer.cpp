@@ -51,8 +51,7 @@ void EzViewer::Reset()
 
 void EzViewer::Clear()
 {
-    for (Tween* t : {&tweenContentX, &tweenContentY, &tweenContentScaleX, &tweenContentScaleY})
-        t->Release();
+    ReleaseTweens();
     Reset();
 }
 

@@ -235,6 +235,18 @@ public:
 
     // The tweens animate contentX, contentY, contentScaleX and contentScaleY.
     Tween tweenContentX, tweenContentY, tweenContentScaleX, tweenContentScaleY;
+    // What the tweens keep of their curves.
+    size_t TweenBytes() const
+    {
+        return tweenContentX.HeldBytes() + tweenContentY.HeldBytes() + tweenContentScaleX.HeldBytes() +
+               tweenContentScaleY.HeldBytes();
+    }
+    // Stops the tweens where they are and frees their curves.
+    void ReleaseTweens()
+    {
+        for (Tween* tween : {&tweenContentX, &tweenContentY, &tweenContentScaleX, &tweenContentScaleY})
+            tween->Release();
+    }
     // Linked bars, not owned; each names this viewer in its back link while linked.
     EzScrollBar* verticalScrollBar = nullptr;
     EzScrollBar* horizontalScrollBar = nullptr;

@@ -12,7 +12,7 @@ void registerTweenScripting(lua_State* L)
     // A script can keep any number of tweens, each with a curve text of its own.
     kvlua::Class<Tween>(L, "Tween")
         .constructor<>()
-        .countsHeldBytes<&Tween::HeldBytes>()
+        .countsHeldBytes<&Tween::HeldBytes, &Tween::Release>()
         .method("Clear", &Tween::Clear)
         .method("Release", &Tween::Release)
         .method("Start",

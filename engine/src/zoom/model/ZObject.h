@@ -17,6 +17,7 @@
 
 #include <boost/property_tree/ptree_fwd.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -176,6 +177,12 @@ public:
     virtual bool SetEventHandler(const std::string& name, const std::string& language, const std::string& file,
                                  const std::string& function, const std::string& code);
     virtual bool RemoveEventHandler(const std::string& name);
+    // Counts the texts of the handler of that name, which a script set, like attribute text
+    // against the interface's bound on the text scripts keep in it, until the handler goes.
+    void CountScriptHandler(const std::string& name);
+    // The attribute and handler text counted in the object and its descendants: what a copy
+    // of the tree adds to the interface's total.
+    size_t TreeScriptTextBytes() const;
     const ZObjectEventHandler* FindEventHandler(const std::string& name) const;
     // Records are shared so that a handler that removes itself while it runs stays whole.
     using HandlerMap = std::map<std::string, std::shared_ptr<ZObjectEventHandler>>;
@@ -438,9 +445,10 @@ private:
     std::unordered_map<std::string, std::string> customAttributes;
     // The bytes of the declared attributes' texts that scripts set, by name.
     std::unordered_map<std::string, size_t> scriptTextBytes;
-    // The names and texts of customAttributes and of scriptTextBytes, counted in the root's
-    // total while bound to it.
+    // The names and texts of customAttributes and of scriptTextBytes, and the texts of the
+    // handlers scripts set, counted in the root's total while bound to it.
     size_t customAttributeBytes = 0;
+    void AddScriptTextBytes(ptrdiff_t delta);
     void ForgetCustomAttributes();
     std::string data;
     bool notifyUpdatePending = false;

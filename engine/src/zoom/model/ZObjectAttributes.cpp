@@ -442,10 +442,23 @@ void ZObject::CountScriptText(const std::string& name, size_t bytes)
     if (customAttributes.count(name))
         return;
     size_t& counted = scriptTextBytes[name];
-    customAttributeBytes = customAttributeBytes - counted + bytes;
-    if (zoom)
-        zoom->AddCustomAttributeBytes(ptrdiff_t(bytes) - ptrdiff_t(counted));
+    AddScriptTextBytes(ptrdiff_t(bytes) - ptrdiff_t(counted));
     counted = bytes;
+}
+
+void ZObject::AddScriptTextBytes(ptrdiff_t delta)
+{
+    customAttributeBytes += size_t(delta);
+    if (zoom)
+        zoom->AddCustomAttributeBytes(delta);
+}
+
+size_t ZObject::TreeScriptTextBytes() const
+{
+    size_t bytes = customAttributeBytes;
+    for (const ZObject* child : children)
+        bytes += child->TreeScriptTextBytes();
+    return bytes;
 }
 
 void ZObject::ForgetCustomAttributes()

@@ -4,6 +4,7 @@
 
 #include "Event.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -26,4 +27,7 @@ struct ZObjectEventHandler {
     std::string code;
     std::string codeLabel;
     std::string bytecode;
+    // The bytes of the texts above when a script gave them: counted with the object's
+    // attribute text (ZObject::CountScriptHandler) for as long as the object keeps the handler.
+    size_t scriptBytes = 0;
 };

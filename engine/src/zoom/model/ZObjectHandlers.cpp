@@ -164,12 +164,26 @@ bool ZObject::RemoveEventHandler(const std::string& name)
     auto it = eventHandlers.find(name);
     if (it == eventHandlers.end())
         return false;
+    AddScriptTextBytes(-ptrdiff_t(it->second->scriptBytes));
     eventHandlers.erase(it);
     if (zoom)
         zoom->UnregisterEventHandler(name, this);
     if (auto* slot = CacheSlot(name))
         *slot = nullptr;
     return true;
+}
+
+void ZObject::CountScriptHandler(const std::string& name)
+{
+    auto it = eventHandlers.find(name);
+    if (it == eventHandlers.end())
+        return;
+    ZObjectEventHandler& handler = *it->second;
+    const size_t bytes = handler.name.size() + handler.file.size() + handler.function.size() +
+                         handler.functionLabel.size() + handler.code.size() + handler.codeLabel.size() +
+                         handler.bytecode.size();
+    AddScriptTextBytes(ptrdiff_t(bytes) - ptrdiff_t(handler.scriptBytes));
+    handler.scriptBytes = bytes;
 }
 
 const ZObjectEventHandler* ZObject::FindEventHandler(const std::string& name) const

@@ -1,6 +1,7 @@
 #include "zoom/widgets/ZMouseArea.h"
 #include "zoom/widgets/widgetAttributes.h"
 #include "widgetScripting.h"
+#include "zobjectScripting.h"
 
 #include "lua/LuaClass.h"
 
@@ -34,14 +35,14 @@ void registerZMouseAreaScripting(lua_State* L)
         .method("GetPressedButton",
                 [](ZMouseArea& o, const std::string& name) { return (o.pressedButtons & pointerButtonBit(name)) != 0; })
         .property("acceptedButtons", [](ZMouseArea& o) { return o.GetAttribute("acceptedButtons"); },
-                  [](ZMouseArea& o, const std::string& text) { o.SetAttribute("acceptedButtons", text); })
+                  [](ZMouseArea& o, const std::string& text) { setScriptAttribute(o, "acceptedButtons", text); })
         .readonly("containsMouseFlag", &ZMouseArea::containsMouseFlag)
         .readonly("containsPressFlag", &ZMouseArea::containsPressFlag)
         .property("dragFlag", &ZMouseArea::dragFlag)
         .property("dragTargetParentFlag", &ZMouseArea::dragTargetParentFlag)
         .readonly("dragActiveFlag", &ZMouseArea::dragActiveFlag)
         .property("dragAxis", [](ZMouseArea& o) { return o.GetAttribute("dragAxis"); },
-                  [](ZMouseArea& o, const std::string& text) { o.SetAttribute("dragAxis", text); });
+                  [](ZMouseArea& o, const std::string& text) { setScriptAttribute(o, "dragAxis", text); });
     bindBound<&ZMouseArea::dragMinimumX>(cls, "dragMinimumXFlag", "dragMinimumX");
     bindBound<&ZMouseArea::dragMaximumX>(cls, "dragMaximumXFlag", "dragMaximumX");
     bindBound<&ZMouseArea::dragMinimumY>(cls, "dragMinimumYFlag", "dragMinimumY");

@@ -20,6 +20,7 @@ void registerZScrollBarScripting(lua_State* L)
 {
     kvlua::Class<ZScrollBar> cls(L, "ZScrollBar");
     cls.base<ZObject>()
+        .countsHeldBytes<&ZScrollBar::ScriptHeldBytes, &ZScrollBar::ReleaseScriptHeld>()
         .method("GetPosition", [](ZScrollBar& o) { return o.bar.GetPosition(); })
         .method("SetPosition", [](ZScrollBar& o, double p) { o.bar.SetPosition(p); })
         .method("Decrease", [](ZScrollBar& o) { o.bar.Decrease(); })

@@ -50,6 +50,8 @@ void registerZTextEditScripting(lua_State* L)
         .method("IsInside", [](ZTextEdit& o, double x, double y) { return o.engine.IsInside(x, y); })
         .method("InputGlyph",
                 [](ZTextEdit& o, const std::string& text) {
+                    // A glyph is at most four bytes of the text the object keeps.
+                    keepScriptText(o, "text", o.engine.block.text.size() + 4);
                     if (!o.engine.InputGlyph(firstCharacter(text)))
                         throw kvlua::Error("Invalid code point");
                 })

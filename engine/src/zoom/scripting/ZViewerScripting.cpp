@@ -2,6 +2,7 @@
 #include "zoom/widgets/widgetAttributes.h"
 #include "widgetProperties.h"
 #include "widgetScripting.h"
+#include "zobjectScripting.h"
 
 #include "core/Tween.h"
 
@@ -180,6 +181,7 @@ void registerZViewerScripting(lua_State* L)
 {
     kvlua::Class<ZViewer> cls(L, "ZViewer");
     cls.base<ZObject>()
+        .countsHeldBytes<&ZViewer::ScriptHeldBytes, &ZViewer::ReleaseScriptHeld>()
         .method("FitContentToChildren", [](ZViewer& o) { o.FitContentToChildren(); })
         .method("FitContentXToChildren", [](ZViewer& o) { o.FitContentXToChildren(); })
         .method("FitContentYToChildren", [](ZViewer& o) { o.FitContentYToChildren(); })
@@ -221,9 +223,17 @@ void registerZViewerScripting(lua_State* L)
                 [](ZViewer& o, double p) { return o.viewer.CalculateContentXFromXPosition(p); })
         .method("CalculateContentYFromYPosition",
                 [](ZViewer& o, double p) { return o.viewer.CalculateContentYFromYPosition(p); })
-        .method("LinkVerticalScrollBar", [](ZViewer& o, const std::string& id) { o.LinkVerticalScrollBar(id); })
+        .method("LinkVerticalScrollBar",
+                [](ZViewer& o, const std::string& id) {
+                    keepScriptText(o, "verticalScrollBarId", id.size());
+                    o.LinkVerticalScrollBar(id);
+                })
         .method("UnlinkVerticalScrollBar", [](ZViewer& o) { o.UnlinkVerticalScrollBar(); })
-        .method("LinkHorizontalScrollBar", [](ZViewer& o, const std::string& id) { o.LinkHorizontalScrollBar(id); })
+        .method("LinkHorizontalScrollBar",
+                [](ZViewer& o, const std::string& id) {
+                    keepScriptText(o, "horizontalScrollBarId", id.size());
+                    o.LinkHorizontalScrollBar(id);
+                })
         .method("UnlinkHorizontalScrollBar", [](ZViewer& o) { o.UnlinkHorizontalScrollBar(); })
         .method("GetAcceptedButton", [](ZViewer& o, const std::string& name) { return o.GetAcceptedButton(name); })
         .method("SetAcceptedButton",

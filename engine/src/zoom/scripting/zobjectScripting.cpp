@@ -59,6 +59,30 @@ void refuseScriptText(const ZObject& o, const std::string& name, size_t bytes)
     }
 }
 
+// The handler's texts and its compiled code stay with the object: refused before the work of
+// compiling when the texts alone would pass the bound, and not kept when all of it does.
+bool setScriptEventHandler(ZObject& o, const std::string& name, const std::string& language, const std::string& file,
+                           const std::string& function, const std::string& code)
+{
+    const Zoom* zoom = o.GetZoom();
+    const auto refuse = [&](size_t bytes) {
+        std::string refusal = zoom ? zoom->RefuseScriptAttributeText(bytes) : std::string();
+        if (!refusal.empty())
+            throw kvlua::Error("SetEventHandler (" + name + "): " + refusal);
+    };
+    refuse(name.size() + file.size() + function.size() + code.size());
+    if (!o.SetEventHandler(name, language, file, function, code))
+        return false;
+    o.CountScriptHandler(name);
+    try {
+        refuse(0);
+    } catch (...) {
+        o.RemoveEventHandler(name);
+        throw;
+    }
+    return true;
+}
+
 // Attributes that scripts read and write as their document text, in registration order.
 const char* const kAnchorProperties[] = {
     "anchorsRelativeWidth",  "anchorsRelativeHeight",         "anchorsTop",
@@ -90,9 +114,7 @@ void registerMethods(kvlua::Class<ZObject>& cls)
         .method("UpdateSelf", [](ZObject& o, optional<bool> withHandlers) { o.UpdateSelf(withHandlers.value_or(true)); })
         .method("SetEventHandler",
                 [](ZObject& o, const std::string& name, TextArgument language, TextArgument file, TextArgument function,
-                   TextArgument code) {
-                    return o.SetEventHandler(name, language.text, file.text, function.text, code.text);
-                })
+                   TextArgument code) { return setScriptEventHandler(o, name, language.text, file.text, function.text, code.text); })
         .method("RemoveEventHandler", &ZObject::RemoveEventHandler)
         .method("SendEvent",
                 [](ZObject& o, const std::string& name, optional<std::string> mode, optional<uint32_t> mask,

@@ -127,6 +127,8 @@ void registerObjects(kvlua::Class<Zoom>& cls)
                     refuseUnless(z.RefuseScriptObject(), "Instantiate");
                     if (!object.object)
                         return nullptr;
+                    // The copies keep the texts scripts gave the originals.
+                    refuseUnless(z.RefuseScriptAttributeText(object.object->TreeScriptTextBytes()), "Instantiate");
                     return z.Instantiate(object.object, fresh.value_or(false), updateNow.value_or(false));
                 })
         .method("SetParent", [](Zoom& z, ObjectArgument object, ObjectArgument newParent, optional<bool> updateNow) {

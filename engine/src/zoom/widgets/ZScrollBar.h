@@ -52,6 +52,10 @@ public:
     static const ZAttributeCatalogue& widgetCatalogue();
 
     EzScrollBar bar;
+    // What the bar keeps of what scripts hand it: the curve of a tween, which a tween past the
+    // scripts' memory does not keep.
+    size_t ScriptHeldBytes() const { return bar.tweenPosition.HeldBytes(); }
+    void ReleaseScriptHeld() { bar.tweenPosition.Release(); }
 
 private:
     // Connects the bar's callback of one event to its cached handler, or disconnects it.

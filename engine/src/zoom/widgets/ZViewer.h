@@ -96,6 +96,10 @@ public:
     static const ZAttributeCatalogue& widgetCatalogue();
 
     EzViewer viewer;
+    // What the viewer keeps of what scripts hand it: the curves of its tweens, which tweens
+    // past the scripts' memory do not keep.
+    size_t ScriptHeldBytes() const { return viewer.TweenBytes(); }
+    void ReleaseScriptHeld() { viewer.ReleaseTweens(); }
 
 private:
     // Connects the viewer's callback of one event to its cached handler (and, for a content
