@@ -64,8 +64,13 @@ public:
     bool Deserialize(double* target, const std::string& text);
 
     const DynArray16& GetVertexList() const { return m_vertexList; }
-    // The bytes the tween keeps besides itself: the curve's text and its points.
-    size_t HeldBytes() const { return m_bezierCurveString.capacity() + size_t(std::max(m_vertexList.byteSize, 0)); }
+    // The bytes the tween keeps besides itself: the curve's text and its points. A short text
+    // lives inside the string itself.
+    size_t HeldBytes() const
+    {
+        const size_t text = m_bezierCurveString.capacity();
+        return (text > std::string().capacity() ? text : 0) + size_t(std::max(m_vertexList.byteSize, 0));
+    }
 
     bool m_activeFlag = false;
     bool m_pausedFlag = false;

@@ -1,6 +1,7 @@
 // Tween lines written by scripts and layouts: a line that reads back is written again as the
-// same line, a restored tween advances without end or fault whatever its times, and a curve
-// text gives at most one point for every two characters.
+// same line, a restored tween advances without end or fault whatever its times, a curve
+// text gives at most one point for every two characters, and a released tween keeps nothing
+// of its curve.
 #include "core/Tween.h"
 
 #include "fuzz/fuzzing.h"
@@ -29,5 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         tween.Update(dt);
     tween.GetPercentComplete();
     tween.GetTimeLeft();
+    tween.Release();
+    fuzzRequire(tween.HeldBytes() == 0, "a released tween keeps nothing of its curve");
     return 0;
 }
