@@ -950,6 +950,62 @@ TEST(LanAttack, AGuestsShotOutOfRangeIsRefusedWhetherHintedOrStored)
     EXPECT_EQ(host.terminate(took), 0);
 }
 
+// A guest that, in the host's player's turn, fires a hint for that round (lan_flood_peer
+// "turnhint"): the host's tank is its own player's, and the hint fires nothing.
+TEST(LanAttack, AGuestsHintInTheHostsTurnFiresNothing)
+{
+    TempFolders folders;
+    LanDevice host(folders, "ANN", 3);
+    FloodPeer guest(folders, 0, "turnhint");
+    host.startMatch(200000, kInviteX, kInviteY);
+    ASSERT_TRUE(guest.waitFor("sent turn hint")) << host.log();
+    const std::string dropped = "Game: fire hint for round 1 came in the turn of this device's player; dropped";
+    const std::string log = host.waitForLog(dropped, 60000);
+    EXPECT_NE(log.find(dropped), std::string::npos) << log;
+    EXPECT_EQ(log.find("Game: the other device fires from"), std::string::npos) << "the hint fired the host's tank";
+    std::chrono::milliseconds took{};
+    EXPECT_EQ(host.terminate(took), 0);
+}
+
+// A guest that answers the host's shop with a shop of its own (lan_flood_peer "shopoffer"): an
+// offer of weapons there are none of, all of them the host's player's. The host's offer and
+// picks are its own: it drops the model, shows no mismatch and goes on to the match.
+TEST(LanAttack, AGuestsShopModelChangesNothingOfTheHostsShop)
+{
+    TempFolders folders;
+    LanDevice host(folders, "ANN", 3);
+    FloodPeer guest(folders, 0, "shopoffer");
+    host.startMatch(200000, kInviteX, kInviteY);
+    ASSERT_TRUE(guest.waitFor("sent shop offer")) << host.log();
+    const std::string log = host.waitForLog("Switching to scene GAME", 120000);
+    EXPECT_NE(log.find("Shop: a model of the shop from the other device after "), std::string::npos) << log;
+    EXPECT_EQ(log.find("Shop: Missing weapon"), std::string::npos);
+    EXPECT_EQ(log.find("Warning: Available weapons mismatch"), std::string::npos);
+    EXPECT_NE(log.find("Switching to scene GAME"), std::string::npos);
+    std::chrono::milliseconds took{};
+    EXPECT_EQ(host.terminate(took), 0);
+}
+
+// A peer that connects to the invited match and, without ever saying who it is, says the game
+// has started (lan_flood_peer "startedfirst"): nothing it sent is read, and no match starts.
+TEST(LanAttack, AGameStartedOfAPeerThatNeverJoinedStartsNothing)
+{
+    TempFolders folders;
+    LanDevice host(folders, "ANN", 3);
+    FloodPeer guest(folders, 0, "startedfirst");
+    host.start(200000, kInviteX, kInviteY, false);
+    ASSERT_TRUE(guest.waitFor("sent game started")) << host.log();
+    const std::string dropped = "which has not joined, dropped";
+    std::string log = host.waitForLog(dropped, 30000);
+    EXPECT_NE(log.find(dropped), std::string::npos) << log;
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    log = host.log();
+    EXPECT_EQ(log.find("LANMenu: GAME STARTING!"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Switching to scene SHOP"), std::string::npos);
+    std::chrono::milliseconds took{};
+    EXPECT_EQ(host.terminate(took), 0);
+}
+
 // The link fails, longer than either side's time-out, from the host's first shot on: the guest
 // finishes that shot from the host's fire hint and plays its own turn, which never reaches the
 // host; both lose the connection, and the guest finds the host again once the link is back.

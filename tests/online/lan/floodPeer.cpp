@@ -31,7 +31,12 @@
 // round 3 that stores its round-2 shot aimed past a turn from a slot beyond the one weapon it
 // now says it holds ("sent bad shots"); of every later model the game sends it appends what
 // the game holds of its tank ("game round N: guest angle A slot S of W": the angle, the weapon
-// slot and the weapons held, and the same of its stored shot of round N - 1). Runs until
+// slot and the weapons held, and the same of its stored shot of round N - 1). With "turnhint" it
+// plays the shop as "stuck" does and, when the match begins (the host's turn), fires a hint for
+// that round aimed at 123 degrees ("sent turn hint"). With "shopoffer" it answers the
+// game's shop model with that model offering weapons there are none of (-1) and the host's player
+// holding them ("sent shop offer"), then plays the shop as "stuck" does. With "startedfirst" it
+// says nothing when it connects but that the game has started ("sent game started"). Runs until
 // SIGTERM.
 #include "online/lan/ENetOnlineService.h"
 #include "online/lan/MulticastLocalMatchMaker.h"
@@ -183,7 +188,8 @@ int main(int argc, char** argv)
         return 2;
     const std::string mode = argc == 7 ? argv[6] : "";
     bool badModel = mode == "badmodel";
-    const bool staysBehind = mode == "stuck" || mode == "unreadable" || mode == "otherrounds" || mode == "badshots";
+    const bool staysBehind = mode == "stuck" || mode == "unreadable" || mode == "otherrounds" || mode == "badshots" ||
+                             mode == "turnhint" || mode == "shopoffer";
     const bool wedgesShop = mode == "shophint" || mode == "shopmodel";
     const bool floodsShop = mode == "aimflood" || mode == "dataflood";
     const bool relaysBadAim = mode == "badaim";
@@ -237,7 +243,11 @@ int main(int argc, char** argv)
         }
         ENetEvent event;
         while (enet_host_service(host, &event, 5) > 0) {
-            if (event.type == ENET_EVENT_TYPE_CONNECT) {
+            if (event.type == ENET_EVENT_TYPE_CONNECT && mode == "startedfirst") {
+                sendFrame(peer, NetworkMessage::GAME_STARTED_MESSAGE, "");
+                enet_host_flush(host);
+                append(file, "sent game started");
+            } else if (event.type == ENET_EVENT_TYPE_CONNECT) {
                 sendFrame(peer, NetworkMessage::JOINED_MESSAGE,
                           R"({"name":")" + name + R"(","color":5,"appVersionMajor":)" + std::to_string(major) +
                               R"(,"appVersionMinor":)" + std::to_string(minor) +
@@ -271,6 +281,19 @@ int main(int argc, char** argv)
                     enet_host_flush(host);
                     append(file, "flooded");
                 }
+                if (mode == "shopoffer" && model && answers == 1) {
+                    std::vector<uint8_t> offer(event.packet->data, event.packet->data + event.packet->dataLength);
+                    for (int i = 0; i < 20 && offer.size() >= model::PLAYERS; ++i)
+                        model::put32(offer.data() + model::PAYLOAD + 3 + 4 * i, -1);
+                    for (int p : {0, 2})
+                        if (offer.size() >= model::player(p) + model::PLAYER_SIZE) {
+                            model::put32(offer.data() + model::player(p) + model::WEAPON_COUNT_IN_PLAYER, 10);
+                            for (int w = 0; w < 10; ++w)
+                                model::put32(offer.data() + model::player(p) + model::WEAPON_COUNT_IN_PLAYER + 4 + 4 * w, -1);
+                        }
+                    sendBytes(peer, offer.data(), offer.size());
+                    append(file, "sent shop offer");
+                }
                 if (wedgesShop && model && answers == 1) {
                     if (mode == "shophint") {
                         const auto hint = makeFireHintMessage(FireHint{1, {}});
@@ -294,6 +317,13 @@ int main(int argc, char** argv)
                     firstModelAt = std::chrono::steady_clock::now();
                     firstRound = round;
                     append(file, "match began at round " + std::to_string(round));
+                    if (mode == "turnhint") {
+                        FireHint hint{uint8_t(round), {}};
+                        model::put32(hint.shot.data() + model::ANGLE_IN_SHOT, 123 * 100000);
+                        const auto message = makeFireHintMessage(hint);
+                        sendBytes(peer, message->getBytes(), message->getLength());
+                        append(file, "sent turn hint");
+                    }
                     if (mode == "unreadable") {
                         sendFrame(peer, NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, std::string(65529, '\1'));
                         append(file, "sent unreadable model");
