@@ -1,6 +1,6 @@
 // A seeded match played as an Internet match: the game's backend client is the active online
 // service, logged in from a stored session as user "u1" of a server that is never reached (every
-// request fails at once), and the test hands it the match being played.
+// request fails at once) or of a canned one, and the test hands it the match being played.
 #pragma once
 
 #include "LanMatchFixture.h"
@@ -20,13 +20,14 @@ class InternetMatchTest : public LanMatchTest {
 protected:
     std::shared_ptr<ParseOnlineService> backend;
 
-    void UseBackend(const std::string& userId = "u1")
+    // server: the address of a server that answers, in place of one that is never reached.
+    void UseBackend(const std::string& userId = "u1", const std::string& server = "http://127.0.0.1:1")
     {
         std::filesystem::create_directories(folders.Save("backend"));
         writeTextFile(folders.Save("backend/session.json"),
                       "{\"userID\": \"" + userId + "\", \"username\": \"ann\", \"token\": \"r:t1\"}\n");
-        backend = std::make_shared<ParseOnlineService>("http://127.0.0.1:1/parse", "http://127.0.0.1:1/status", "app",
-                                                       "rest", "kelvador", 1, 0, 0, folders.Save("backend"));
+        backend = std::make_shared<ParseOnlineService>(server + "/parse", server + "/status", "app", "rest",
+                                                       "kelvador", 1, 0, 0, folders.Save("backend"));
         OnlineServiceManager::instance().setService(backend);
         setGameMode(GAME_MODE_INTERNET);
     }

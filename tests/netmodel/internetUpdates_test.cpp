@@ -1,9 +1,11 @@
 // What an Internet match hears from the backend while it is played: a push of its next turn
 // makes the client fetch that state, pushes that do not fit change nothing of the match, every
-// push reaches the online menu's list, a forfeit there ends the match when it is entered, an
-// ended session sends the player back to the online menu, and a failed status check or send
-// drops a fire that waits for the server.
+// push reaches the online menu's list, a forfeit ends the match at once or when it is entered,
+// an ended session sends the player back to the online menu, a taken fire hint launches its
+// shot, and a failed status check or send drops a fire that waits for the server.
 #include "InternetMatchFixture.h"
+
+#include "../online/CannedHttpServer.h"
 
 #include "common/art/commonSpinner.h"
 #include "game/match/Match.h"
@@ -110,6 +112,22 @@ protected:
         showCommonSpinner(400, 300);
     }
     static const InternetMatch* Listed(const std::string& id) { return sharedInternetMatchList().find(id); }
+
+    // Ann (u1) is player 1 on her device and waits for u2, the record's first player, to play
+    // turn 1 of the match m1; the backend client asks the server at that address.
+    void WaitForTheOpponent(const std::string& server)
+    {
+        Start();
+        playerRecord(1).type = PLAYER_LOCAL;
+        UseBackend("u1", server);
+        InternetMatch match = Played();
+        match.localIsPlayer1 = false;
+        match.turn = 1;
+        match.latestStateId = "";
+        ASSERT_TRUE(EnterMatch(match));
+        Frame();
+        ASSERT_TRUE(getGame().IsWaitingForOpponent());
+    }
 };
 
 CommandId someId(uint8_t last)
@@ -215,6 +233,43 @@ TEST_F(InternetUpdatesTest, TheOtherPlayersForfeitReachesTheListAndEndsTheMatchW
     Frame();
     EXPECT_EQ(getGame().GetPhase(), PHASE_INTERNET_END);
     EXPECT_EQ(getGame().GetWinner(), 0);
+}
+
+// The opponent forfeits while this device waits for the turn: the record's status is all that
+// changes, and the match ends with its result, whether a push brings it or the match's own poll
+// of its record (every 15 s of match time) reads it.
+TEST_F(InternetUpdatesTest, AForfeitEndsTheMatchThatWaitsForTheOpponent)
+{
+    const std::string forfeited = R"({"objectId":"m1","game":"kelvador","game_version":"1.0.0",)"
+                                  R"("gameStatus":"finished","turn":1,"player1":{"objectId":"u2"},)"
+                                  R"("player2":{"objectId":"u1"},"winner":{"objectId":"u1"}})";
+    for (const bool polled : {true, false}) {
+        SCOPED_TRACE(polled ? "read by the poll" : "pushed");
+        CannedHttpServer server({{200, forfeited}});
+        WaitForTheOpponent(server.url());
+        if (polled) {
+            for (int frame = 0; frame < 4; ++frame) {
+                getCommonFrameTimer().elapsed = 4000;
+                getGame().Update();
+            }
+        } else {
+            Push({{"m", "m1"}, {"gs", "finished"}, {"t", "1"}, {"wn", "u1"}, {"pl", "2"}});
+        }
+        EXPECT_TRUE(WaitFor([] {
+            Frame();
+            return getGame().GetPhase() == PHASE_INTERNET_END;
+        })) << MainLog();
+        EXPECT_EQ(getGame().GetWinner(), 1) << "the local player, player 1 on this device";
+        if (polled) {
+            ASSERT_FALSE(server.requests().empty());
+            EXPECT_EQ(server.requests().front().head.rfind("GET /parse/classes/Match/m1?", 0), 0u)
+                << server.requests().front().head;
+        }
+        getGame().Terminate();
+        OnlineServiceManager::instance().stopService();
+        backend.reset();
+        OnlineServiceManager::instance().waitForStoppedServices();
+    }
 }
 
 TEST_F(InternetUpdatesTest, AFinishedRecordEndsTheMatchAtItsTurnWithItsWinner)
@@ -325,6 +380,24 @@ TEST_F(InternetUpdatesTest, AHintTheServerNeverTookDropsTheFireAndTheList)
     EXPECT_EQ(getGame().GetPhase(), PHASE_TURN);
     EXPECT_FALSE(isCommonSpinnerShown());
     EXPECT_FALSE(sharedInternetMatchList().get());
+}
+
+// The shot waits for the server to take its fire hint, and is launched once it has: an answer
+// of another send leaves it waiting.
+TEST_F(InternetUpdatesTest, AHintTheServerTookLaunchesTheShot)
+{
+    StartPlaying();
+    WaitForTheHint(someId(7));
+    Deliver(onlineupdate::MessageSendSuccess{}, someId(8));
+    Frame();
+    EXPECT_EQ(getGame().GetFireState(), FIRE_AWAITING_HINT);
+    EXPECT_FALSE(getMatch().records.shotInProgress);
+
+    Deliver(onlineupdate::MessageSendSuccess{}, someId(7));
+    Frame();
+    EXPECT_TRUE(getMatch().records.shotInProgress) << "the shot is launched";
+    EXPECT_EQ(getGame().GetFireState(), FIRE_NONE);
+    EXPECT_EQ(getMatch().records.network.fireHintAck, 2);
 }
 
 // A refused send opens the box of what it was, and only that: the fire that waited for its

@@ -283,7 +283,8 @@ private:
     void TakeSendAnswer(const CommandId& id, bool delivered);
     // What the backend tells an Internet match (GameOnlineInternet.cpp): the match maker's
     // answer of a poll of the match's record, a push (true: it names a newer state of this
-    // match, which the service now holds as the match's latest), a finished match record.
+    // match, which the service now holds as the match's latest), a finished match record
+    // (when the match starts, and from a poll or a push, as a command).
     void TakeMatchMakerResult(OnlineService& service, const InternetMatchCommandResult& result);
     bool ProcessPushMessage(const std::map<std::string, std::string>& values);
     // True when the turn and latest state name a newer state of this match, which the service
@@ -296,6 +297,7 @@ private:
     // or the session found the server closed or out of reach).
     void GiveUpWaitingFire();
     void TakeFinishedInternetMatch();
+    void EndInternetMatchAt(const command::InternetMatchFinished& result);
     // This device's aim (kind 1 angle, 2 power, 3 weapon slot) or move (5 left, 6 right) for
     // the other device: the value compared with the last relayed one, and the value sent.
     void RelayAim(int kind, double requested, double sent);

@@ -89,6 +89,7 @@ void Game::Apply(const MatchCommand& command)
                    [this](const command::StandAtModel&) { SyncFromNetModel(); },
                    [this](const command::SendAnswered& c) { TakeSendAnswer(c.id, c.delivered); },
                    [this](const command::GiveUpWaitingFire&) { GiveUpWaitingFire(); },
+                   [this](const command::InternetMatchFinished& c) { EndInternetMatchAt(c); },
                    [this](const command::LeaveOverview&) { LeaveOverview(); },
                    [this](const command::WaitForOpponent&) {
                        MatchRecords& records = Records();

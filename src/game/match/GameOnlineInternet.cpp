@@ -1,8 +1,9 @@
 // What an Internet match hears from the backend while it is played: pushes of the match's new
 // turns (and of the player's other matches, for the online menu's list), changed match
 // records, and the answers of its own polls of the match's record; and how a finished match
-// record ends the match it names. A push is outside input: its ids and turn must have the backend's form
-// before the match asks for the state they name.
+// record, read at the start, by a poll or from a push, ends the match it names. A push is
+// outside input: its ids and turn must have the backend's form before the match asks for the
+// state they name.
 #include "Game.h"
 
 #include "common/art/commonSpinner.h"
@@ -39,6 +40,20 @@ const std::string* pushValue(const std::map<std::string, std::string>& values, c
     return found == values.end() ? nullptr : &found->second;
 }
 
+// The result a finished record of the match gives this device, where the local player is always
+// player 0. The online menu seats the record's first player at index 0: this device's player is
+// player 1 in a match it did not open as that player.
+command::InternetMatchFinished finishedResult(const InternetMatch& record)
+{
+    const int32_t local = record.localIsPlayer1 ? 0 : 1;
+    int32_t winner = local;
+    if (record.winnerId.empty())
+        winner = NO_WINNER;
+    else if (record.winnerId == record.opponentId)
+        winner = 1 - local;
+    return {winner, std::clamp(record.turn, 0, LAST_ROUND)};
+}
+
 } // namespace
 
 void Game::TakeMatchMakerResult(OnlineService& service, const InternetMatchCommandResult& result)
@@ -53,6 +68,9 @@ void Game::TakeMatchMakerResult(OnlineService& service, const InternetMatchComma
     if (!result.success || !polled || !match || polled->id != match->id)
         return;
     sharedInternetMatchList().merge(*polled, false);
+    // The opponent's forfeit moves no turn: only the record's status tells the waiting player.
+    if (polled->status == MATCH_FINISHED)
+        Send(finishedResult(*polled));
     if (TakeNewerMatchState(polled->latestStateId, polled->turn)) {
         cp_log("Game: the match's record holds turn %d: its state is asked for\n", int(polled->turn));
         service.requestGameState();
@@ -94,7 +112,10 @@ bool Game::ProcessPushMessage(const std::map<std::string, std::string>& values)
     cp_setBadgeNumber(std::max(cp_getBadgeNumber() - 1, 0));
     const std::string* latest = pushValue(values, "ls");
     const std::string* turnText = pushValue(values, "t");
-    if (!latest || !turnText) {
+    const std::string* status = pushValue(values, "gs");
+    // A match forfeited before its first turn was played has no state yet.
+    const bool finished = status && matchStatusFromText(*status) == MATCH_FINISHED;
+    if ((!latest && !finished) || !turnText) {
         cp_log("This push was missing latestState content\n");
         return false;
     }
@@ -103,7 +124,14 @@ bool Game::ProcessPushMessage(const std::map<std::string, std::string>& values)
         cp_log("Received a push for match %s with an invalid turn: %s\n", match->id.c_str(), turnText->c_str());
         return false;
     }
-    return TakeNewerMatchState(*latest, turn);
+    if (finished) {
+        InternetMatch record = *match;
+        record.turn = turn;
+        const std::string* winner = pushValue(values, "wn");
+        record.winnerId = winner ? *winner : "";
+        Send(finishedResult(record));
+    }
+    return latest && TakeNewerMatchState(*latest, turn);
 }
 
 bool Game::TakeNewerMatchState(const std::string& latest, int32_t turn)
@@ -135,23 +163,22 @@ void Game::GiveUpWaitingFire()
 }
 
 // A match the backend reports finished (the last turn played, or a forfeit) is over as soon as
-// the match reaches the record's turn, with the record's winner. The local player is always
-// player 0 on this device.
+// the match reaches the record's turn, with the record's winner.
 void Game::TakeFinishedInternetMatch()
 {
     cp_assertGameThread("Game::TakeFinishedInternetMatch");
     const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService();
     const std::shared_ptr<InternetMatch> match = service ? service->getCurrentMatch() : nullptr;
-    if (!match || match->status != MATCH_FINISHED)
-        return;
+    if (match && match->status == MATCH_FINISHED)
+        EndInternetMatchAt(finishedResult(*match));
+}
+
+void Game::EndInternetMatchAt(const command::InternetMatchFinished& result)
+{
     MatchRecords& records = Records();
-    // The online menu seats the record's first player at index 0: this device's player is
-    // player 1 in a match it did not open as that player.
-    const int32_t local = match->localIsPlayer1 ? 0 : 1;
-    if (match->winnerId.empty())
-        records.winner = NO_WINNER;
-    else
-        records.winner = match->winnerId == match->opponentId ? 1 - local : local;
-    records.lastRound = std::clamp(match->turn, 0, LAST_ROUND);
-    cp_log("Game: the match is finished on the server at turn %d\n", int(match->turn));
+    if (records.phase == PHASE_GAME_OVER || records.phase == PHASE_INTERNET_END)
+        return;
+    records.winner = result.winner;
+    records.lastRound = result.lastRound;
+    cp_log("Game: the match is finished on the server at turn %d\n", int(result.lastRound));
 }

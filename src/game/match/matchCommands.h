@@ -87,6 +87,12 @@ struct SendAnswered {
 };
 // A shot that waits for the server to take its fire hint is given up.
 struct GiveUpWaitingFire {};
+// The backend's record shows the Internet match finished (the last turn played, or a forfeit):
+// the match ends with that winner (0, 1 or NO_WINNER) once it reaches the record's round.
+struct InternetMatchFinished {
+    int32_t winner;
+    int32_t lastRound;
+};
 // The round-start overview is over: the turn begins.
 struct LeaveOverview {};
 // The Internet opponent has the turn.
@@ -103,8 +109,8 @@ using MatchCommand = std::variant<command::Angle, command::TurnAngle, command::P
                                   command::FireHint, command::ReplayShot, command::RelayedAngle,
                                   command::RelayedPower, command::RelayedWeapon, command::RelayedMove,
                                   command::ModelReceived, command::StandAtModel, command::SendAnswered,
-                                  command::GiveUpWaitingFire, command::LeaveOverview, command::WaitForOpponent,
-                                  command::ReplayTurn>;
+                                  command::GiveUpWaitingFire, command::InternetMatchFinished,
+                                  command::LeaveOverview, command::WaitForOpponent, command::ReplayTurn>;
 
 namespace matchEvent {
 
