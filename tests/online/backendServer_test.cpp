@@ -10,9 +10,12 @@
 #include "online/messages/NetworkMessage.h"
 #include "online/outbox/MessageStore.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <sys/stat.h>
 
 namespace {
@@ -236,6 +239,65 @@ TEST_F(BackendServerTest, AnInvitationWhoseAnswerWasLostIsNotMadeTwice)
     // A new invitation, once the last one was answered, is a match of its own.
     EXPECT_TRUE(runCommand(*annAway, InternetMatchMaker::INVITE, {{"username", bobName}})->success);
     EXPECT_EQ(runCommand(*bob, InternetMatchMaker::GET_MY_MATCHES)->matches()->size(), 2u);
+}
+
+// A request id kept after a lost answer is spent on the match it made: once the player's list
+// shows that match, or once the match is over (refused, or accepted and given up), the next
+// invitation of the same player is a new one, never that old match.
+TEST_F(BackendServerTest, AKeptInvitationIdIsSpentOnTheMatchItMade)
+{
+    const std::string bobName = uniqueName("kb");
+    auto ann = signUp("ann", uniqueName("ka"));
+    auto bob = signUp("bob", bobName);
+    const size_t portAt = backend.url.rfind(':');
+    ASSERT_NE(portAt, std::string::npos);
+    const int port = std::atoi(backend.url.c_str() + portAt + 1);
+    const std::string path = backend.url.substr(backend.url.find('/', portAt));
+    const auto bobs = [&] { return *runCommand(*bob, InternetMatchMaker::GET_MY_MATCHES)->matches(); };
+
+    const struct {
+        const char* what;
+        std::function<void(const std::string& made)> meanwhile;
+    } cases[] = {
+        {"listed", [&](const std::string&) { ASSERT_TRUE(runCommand(*ann, InternetMatchMaker::GET_MY_MATCHES)->success); }},
+        {"refused",
+         [&](const std::string& made) {
+             ASSERT_TRUE(runCommand(*bob, InternetMatchMaker::REJECT_INVITE, {{"match", made}})->success);
+         }},
+        {"accepted, then given up",
+         [&](const std::string& made) {
+             ASSERT_TRUE(runCommand(*bob, InternetMatchMaker::ACCEPT_INVITE, {{"match", made}})->success);
+             ASSERT_TRUE(runCommand(*bob, InternetMatchMaker::FORFEIT, {{"match", made}})->success);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::set<std::string> known;
+        for (const InternetMatch& match : bobs())
+            known.insert(match.id);
+        LossyRelay relay(port, "/functions/invite", 1);
+        auto annAway = std::make_unique<ParseOnlineService>(relay.url() + path, backend.statusUrl, backend.appId,
+                                                            backend.restKey, "kelvador_hd", 2, 7, 3,
+                                                            folders.Save("backend-ann"));
+        const auto lost = runCommand(*annAway, InternetMatchMaker::INVITE, {{"username", bobName}});
+        ASSERT_TRUE(lost);
+        EXPECT_FALSE(lost->success);
+        ASSERT_EQ(relay.answersLost(), 1);
+        std::string made;
+        for (const InternetMatch& match : bobs())
+            if (!known.count(match.id))
+                made = match.id;
+        ASSERT_FALSE(made.empty()) << "the server made the invitation";
+        c.meanwhile(made);
+
+        const auto again = runCommand(*annAway, InternetMatchMaker::INVITE, {{"username", bobName}});
+        ASSERT_TRUE(again && again->success) << (again ? again->message : "no answer");
+        EXPECT_NE(again->match()->id, made);
+        EXPECT_EQ(again->match()->status, MATCH_WAITING_ON_INVITE);
+        const auto listed = bobs();
+        EXPECT_TRUE(std::any_of(listed.begin(), listed.end(),
+                                [&](const InternetMatch& match) { return match.id == again->match()->id; }));
+    }
 }
 
 TEST_F(BackendServerTest, AWholeMatchTurnByTurnWithEveryClientStartedAfresh)

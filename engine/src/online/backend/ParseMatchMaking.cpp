@@ -15,7 +15,14 @@ namespace {
 using boost::property_tree::ptree;
 
 const char* const kMatchKeys = "keys=game,gameStatus,lastCommittedAt,latestState,player1,player1Metadata,player1Score,"
-                               "player2,player2Metadata,player2Score,random,turn,winner,game_version,partialGameState";
+                               "player2,player2Metadata,player2Score,random,turn,winner,game_version,partialGameState,"
+                               "requestId";
+
+// A match that nobody plays or will play any more.
+bool isOverMatchStatus(int32_t status)
+{
+    return status == MATCH_FINISHED || status == MATCH_INVITE_REJECTED || status == MATCH_INVITE_CANCELLED;
+}
 
 // The player's metadata, when it is a JSON object; anything else is left out.
 void addMetadata(JsonObject& body, const std::string& metadata)
@@ -75,9 +82,11 @@ std::shared_ptr<InternetMatchList> ParseOnlineService::getMyMatches(std::string&
             continue;
         }
         auto matches = std::make_shared<InternetMatchList>();
+        std::vector<std::string> requestIds;
         for (const auto& [unused, element] : reply.answer->get_child("results")) {
             if (element.get<std::string>("game", "") != gameId)
                 continue;
+            requestIds.push_back(element.get<std::string>("requestId", ""));
             try {
                 matches->push_back(*readAnswerMatch(element, true));
             } catch (const match_version_exception& refused) {
@@ -88,6 +97,7 @@ std::shared_ptr<InternetMatchList> ParseOnlineService::getMyMatches(std::string&
                        element.get<std::string>("objectId", "").c_str(), bad.what());
             }
         }
+        spendPendingInvitations(requestIds);
         result = matches;
     }
     if (newerVersion)
@@ -163,35 +173,48 @@ std::shared_ptr<InternetMatch> ParseOnlineService::invite(const std::string& use
         return nullptr;
     // The request id stays with the invitation until the server has answered it for certain:
     // asking again with it, in this run or the next, gets the match the server may already
-    // have made.
-    std::string requestId = pendingInvitation(username);
-    if (requestId.empty()) {
-        requestId = commandIdText(newCommandId());
-        keepPendingInvitation(username, requestId);
-    }
-    JsonObject body;
-    body.text("game", gameId).text("username", username).text("game_version", versionText());
-    addMetadata(body, playerMetadata);
-    body.text("requestId", requestId);
-    const Reply reply = ask(BackendCall::INVITE, "", body.str());
-    cp_log("Parse: invite response: (%d) %s\n", reply.status, answerExcerpt(reply.body).c_str());
-    if (reply.done()) {
-        try {
-            std::shared_ptr<InternetMatch> match = readAnswerMatch(reply.answer->get_child("result"), true);
-            dropPendingInvitation(username);
-            return match;
-        } catch (const std::exception&) {
+    // have made. A match of a kept id that is over by now was all that id asked for: the
+    // invitation asked now is a new one, with an id of its own (asked once: whatever answers
+    // that is the answer).
+    for (bool askedAnew = false;; askedAnew = true) {
+        std::string requestId = pendingInvitation(username);
+        const bool kept = !requestId.empty();
+        if (!kept) {
+            requestId = commandIdText(newCommandId());
+            keepPendingInvitation(username, requestId);
         }
-    }
-    // Only the server's refusal answers the invitation for certain; after anything else the
-    // server may hold it, and the next try asks with the same id.
-    if (reply.outcome == Reply::REFUSED) {
-        dropPendingInvitation(username);
-        error = reply.body;
+        JsonObject body;
+        body.text("game", gameId).text("username", username).text("game_version", versionText());
+        addMetadata(body, playerMetadata);
+        body.text("requestId", requestId);
+        const Reply reply = ask(BackendCall::INVITE, "", body.str());
+        cp_log("Parse: invite response: (%d) %s\n", reply.status, answerExcerpt(reply.body).c_str());
+        std::shared_ptr<InternetMatch> match;
+        if (reply.done()) {
+            try {
+                match = readAnswerMatch(reply.answer->get_child("result"), true);
+            } catch (const std::exception&) {
+            }
+        }
+        if (match) {
+            dropPendingInvitation(username);
+            if (kept && !askedAnew && isOverMatchStatus(match->status)) {
+                cp_log("Parse: the invitation kept for %s made match %s, which is over: a new one is asked\n",
+                       username.c_str(), match->id.c_str());
+                continue;
+            }
+            return match;
+        }
+        // Only the server's refusal answers the invitation for certain; after anything else the
+        // server may hold it, and the next try asks with the same id.
+        if (reply.outcome == Reply::REFUSED) {
+            dropPendingInvitation(username);
+            error = reply.body;
+            return nullptr;
+        }
+        error = reply.done() ? INVALID_RESPONSE_MESSAGE : failureText(reply, UNREACHABLE_MESSAGE);
         return nullptr;
     }
-    error = reply.done() ? INVALID_RESPONSE_MESSAGE : failureText(reply, UNREACHABLE_MESSAGE);
-    return nullptr;
 }
 
 std::shared_ptr<InternetMatch> ParseOnlineService::acceptInvite(const std::string& matchId,

@@ -255,6 +255,9 @@ private:
     std::string pendingInvitation(const std::string& username);
     void keepPendingInvitation(const std::string& username, const std::string& requestId);
     void dropPendingInvitation(const std::string& username);
+    // The ids of matches the server listed: their invitations are known now, whatever became
+    // of them, and a new invitation of the same player is one of its own.
+    void spendPendingInvitations(const std::vector<std::string>& requestIds);
     std::string invitationsFile() const;
     std::vector<std::pair<std::string, std::string>> readPendingInvitations();
     void writePendingInvitations(const std::vector<std::pair<std::string, std::string>>& pending);

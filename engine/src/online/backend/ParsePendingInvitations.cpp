@@ -1,7 +1,8 @@
 // Invitations whose answer never came for certain, kept in "invitations.json" of the session
 // folder: the invited name and the request id each went out with, for the logged-in user only.
 // The server makes one match per request id, so an invitation asked again with its id, after a
-// lost answer, a server error or a restart, is never made twice.
+// lost answer, a server error or a restart, is never made twice. An id is spent once its match
+// is known: answered, or listed with the player's matches (whose records carry the id).
 #include "ParseOnlineService.h"
 
 #include "backendJson.h"
@@ -9,6 +10,7 @@
 #include "platform/cp_log.h"
 #include "platform/files/cp_file.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -70,6 +72,17 @@ void ParseOnlineService::keepPendingInvitation(const std::string& username, cons
         pending.erase(pending.begin());
     pending.emplace_back(username, requestId);
     writePendingInvitations(pending);
+}
+
+void ParseOnlineService::spendPendingInvitations(const std::vector<std::string>& requestIds)
+{
+    auto pending = readPendingInvitations();
+    const size_t before = pending.size();
+    std::erase_if(pending, [&](const auto& entry) {
+        return std::find(requestIds.begin(), requestIds.end(), entry.second) != requestIds.end();
+    });
+    if (pending.size() != before)
+        writePendingInvitations(pending);
 }
 
 void ParseOnlineService::dropPendingInvitation(const std::string& username)
