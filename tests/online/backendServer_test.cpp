@@ -508,6 +508,65 @@ TEST_F(BackendServerTest, ARefusedTurnIsSettledByWhatTheMatchShows)
     EXPECT_TRUE(outbox.readAll().empty());
 }
 
+// A turn kept through an ended session is its player's: another account that logs in on the
+// same device first, in this run or the next, neither sends it nor drops it, and it goes once
+// its player has logged in again.
+TEST_F(BackendServerTest, AKeptTurnWaitsForItsOwnAccount)
+{
+    const std::string annName = uniqueName("ta"), bobName = uniqueName("tb"), cyName = uniqueName("tc");
+    auto ann = signUp("ann", annName);
+    auto bob = signUp("bob", bobName);
+    signUp("cy", cyName);
+    const std::string invited = runCommand(*bob, InternetMatchMaker::INVITE, {{"username", annName}})->match()->id;
+    const auto accepted = runCommand(*ann, InternetMatchMaker::ACCEPT_INVITE, {{"match", invited}});
+    ASSERT_TRUE(accepted && accepted->success);
+
+    // Ann's session ends on the server (she logged out on another of her devices, say) before
+    // her turn goes: the turn waits in the outbox.
+    {
+        auto sameSession = client("ann");
+        sameSession->logout();
+        ASSERT_TRUE(waitUpdate(*sameSession, OnlineServiceUpdate::LoggedOut));
+    }
+    ann->setMatch(*accepted->match());
+    auto turn = modelMessage("ann's first shot", 5, 0);
+    const CommandId id = turn->getId();
+    ann->sendMessage(turn);
+    ASSERT_TRUE(waitUpdate(*ann, OnlineServiceUpdate::LoggedOut, nullptr, 30));
+    const auto outboxRows = [] {
+        MessageStore outbox;
+        return outbox.open("parse") ? outbox.readAll().size() : size_t(0);
+    };
+    ASSERT_EQ(outboxRows(), 1u);
+
+    // Cy logs in on that device, then starts it afresh: nothing is sent for Ann, nothing dropped.
+    const auto cyKeepsOut = [&](ParseOnlineService& device) {
+        std::vector<int32_t> skipped;
+        ASSERT_TRUE(waitResult(device, device.postCommand(InternetMatchMaker::GET_FRIENDS), 60, &skipped));
+        EXPECT_EQ(std::count(skipped.begin(), skipped.end(), OnlineServiceUpdate::MessageSendFailure), 0);
+        EXPECT_EQ(std::count(skipped.begin(), skipped.end(), OnlineServiceUpdate::MessageSendSuccess), 0);
+        EXPECT_EQ(outboxRows(), 1u);
+        EXPECT_EQ(runCommand(*bob, InternetMatchMaker::GET_MATCH, {{"match", invited}})->match()->turn, 1);
+    };
+    ann->login(cyName, "pw-" + cyName);
+    ASSERT_TRUE(waitUpdate(*ann, OnlineServiceUpdate::LoginComplete));
+    cyKeepsOut(*ann);
+    ann.reset();
+    auto device = client("ann");
+    ASSERT_TRUE(device->isLoggedIn());
+    EXPECT_EQ(device->getUsername(), cyName);
+    cyKeepsOut(*device);
+
+    device->logout();
+    ASSERT_TRUE(waitUpdate(*device, OnlineServiceUpdate::LoggedOut));
+    device->login(annName, "pw-" + annName);
+    ASSERT_TRUE(waitUpdate(*device, OnlineServiceUpdate::MessageSendSuccess, &id));
+    const auto after = runCommand(*bob, InternetMatchMaker::GET_MATCH, {{"match", invited}});
+    EXPECT_EQ(after->match()->turn, 2);
+    EXPECT_EQ(after->match()->opponentScore, 5);
+    EXPECT_EQ(outboxRows(), 0u);
+}
+
 TEST_F(BackendServerTest, RandomOpponents)
 {
     // A version no other test asks with: random requests pair only within one version, so a

@@ -197,8 +197,8 @@ TEST_F(OutboxTest, ScoresThatAreNoIntegersReplayAsZero)
 {
     const OutboxFile outbox("scores");
     storeBeforeStart("scores", {});
-    outbox.execute("insert into netmessage values (1.0, x'0D000161', x'00112233445566778899AABBCCDDEEFF', 'm', 's', 'abc', NULL);"
-                   "insert into netmessage values (2.0, x'0D000162', x'FF112233445566778899AABBCCDDEEFF', 'm', 's', 5, -3);");
+    outbox.execute("insert into netmessage (created, bin, uuid, matchID, latestStateID, score0, score1) values (1.0, x'0D000161', x'00112233445566778899AABBCCDDEEFF', 'm', 's', 'abc', NULL);"
+                   "insert into netmessage (created, bin, uuid, matchID, latestStateID, score0, score1) values (2.0, x'0D000162', x'FF112233445566778899AABBCCDDEEFF', 'm', 's', 5, -3);");
     TestService service("scores");
     service.startGame();
     ASSERT_TRUE(service.waitForEvents([](const auto& events) { return events.size() == 5; }));
@@ -217,9 +217,9 @@ TEST_F(OutboxTest, RowsThatCannotBeMessagesAreLeftOut)
 {
     const OutboxFile outbox("rows");
     storeBeforeStart("rows", {});
-    outbox.execute("insert into netmessage values (1.0, x'0D000161', x'0011', 'm', 's', 0, 0);"
-                   "insert into netmessage values (2.0, x'0D0005', x'00112233445566778899AABBCCDDEEFF', 'm', 's', 0, 0);"
-                   "insert into netmessage values (3.0, x'0D000163', x'FF112233445566778899AABBCCDDEEFF', 'm', 's', 0, 0);");
+    outbox.execute("insert into netmessage (created, bin, uuid, matchID, latestStateID, score0, score1) values (1.0, x'0D000161', x'0011', 'm', 's', 0, 0);"
+                   "insert into netmessage (created, bin, uuid, matchID, latestStateID, score0, score1) values (2.0, x'0D0005', x'00112233445566778899AABBCCDDEEFF', 'm', 's', 0, 0);"
+                   "insert into netmessage (created, bin, uuid, matchID, latestStateID, score0, score1) values (3.0, x'0D000163', x'FF112233445566778899AABBCCDDEEFF', 'm', 's', 0, 0);");
     TestService service("rows");
     service.startGame();
     ASSERT_TRUE(service.waitForEvents([](const auto& events) { return events.size() == 3; }));
@@ -235,10 +235,53 @@ TEST_F(OutboxTest, TheOutboxIsATableOfVersionTwo)
     EXPECT_EQ(outbox.path, folders.Temp("db/os_schema.db"));
     EXPECT_EQ(outbox.number("pragma user_version"), 2);
     EXPECT_EQ(outbox.number("select count(*) from pragma_table_info('netmessage') where name in "
-                           "('created', 'bin', 'uuid', 'matchID', 'latestStateID', 'score0', 'score1')"),
-              7);
+                           "('created', 'bin', 'uuid', 'matchID', 'latestStateID', 'score0', 'score1', 'userID')"),
+              8);
     EXPECT_TRUE(MessageStore::pathFor("../escape").empty());
     EXPECT_TRUE(MessageStore::pathFor("").empty());
+}
+
+// An outbox of the versions whose rows named no account is read as it is: its rows go under
+// whichever session is logged in, and it gains the column in which new rows name theirs.
+TEST_F(OutboxTest, AnOutboxWithoutAccountsKeepsItsRowsAndGainsTheColumn)
+{
+    const OutboxFile outbox("earlier");
+    {
+        std::filesystem::create_directories(std::filesystem::path(outbox.path).parent_path());
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(outbox.path.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "create table if not exists netmessage (created numeric, bin blob, uuid blob, "
+                               "matchID text, latestStateID text, score0, score1);"
+                               "pragma user_version = 2;"
+                               "insert into netmessage values (1.0, x'0D000161', x'00112233445566778899AABBCCDDEEFF', "
+                               "'m', 's', 4, 2);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    {
+        MessageStore store;
+        ASSERT_TRUE(store.open("earlier"));
+        EXPECT_FALSE(store.wasDamaged());
+        const auto rows = store.readAll();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].matchId, "m");
+        EXPECT_EQ(rows[0].message->getScore(0), 4);
+        EXPECT_EQ(rows[0].account, "");
+        store.store(*textMessage("b"), "m", "s", "u7");
+        const auto both = store.readAll();
+        ASSERT_EQ(both.size(), 2u);
+        EXPECT_EQ(both[1].account, "u7");
+        EXPECT_EQ(store.accountOf(both[1].message->getId()), "u7");
+    }
+    EXPECT_EQ(outbox.number("select count(*) from pragma_table_info('netmessage') where name = 'userID'"), 1);
+    EXPECT_FALSE(std::filesystem::exists(outbox.path + ".damaged"));
+    // Opened again, the brought-up-to-date file is an outbox like any other.
+    MessageStore again;
+    ASSERT_TRUE(again.open("earlier"));
+    EXPECT_FALSE(again.wasDamaged());
+    EXPECT_EQ(again.readAll().size(), 2u);
 }
 
 TEST_F(OutboxTest, AFileThatIsNoDatabaseIsMovedAsideAndANewOutboxStarts)

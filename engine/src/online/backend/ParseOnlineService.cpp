@@ -76,6 +76,12 @@ std::string ParseOnlineService::getCurrentMatchId()
     return currentMatch.id;
 }
 
+std::string ParseOnlineService::accountId()
+{
+    std::lock_guard<std::mutex> guard(serviceMutex);
+    return userId.empty() ? endedUserId : userId;
+}
+
 std::shared_ptr<const boost::property_tree::ptree> ParseOnlineService::getPlayerMetadata(const std::string&)
 {
     return nullptr;

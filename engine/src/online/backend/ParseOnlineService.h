@@ -68,6 +68,8 @@ public:
     std::string getPlayerName(const std::string& userId) override;
     std::shared_ptr<InternetMatch> getCurrentMatch() override;
     std::string getCurrentMatchId() override;
+    // The logged-in user; while nobody is, the user whose session ended last in this run.
+    std::string accountId() override;
     bool isRealtime() override { return false; }
     std::shared_ptr<const boost::property_tree::ptree> getPlayerMetadata(const std::string& userId) override;
     bool isTurnBased() override { return true; }
@@ -277,6 +279,7 @@ private:
     std::map<std::string, std::string> socialResult;
     std::string sessionToken;
     std::string userId;
+    std::string endedUserId; // the user of the last session that ended in this run
     std::string whitelistDate;
     InternetMatch currentMatch;
     // At most 16 (key, answer) pairs, oldest first; only the worker uses it.

@@ -176,6 +176,9 @@ void ParseOnlineService::doLogout()
             cp_log("Parse: logout failed: %d %s\n", reply.status, answerExcerpt(reply.body).c_str());
     }
     std::lock_guard<std::mutex> guard(serviceMutex);
+    // Turns queued after the session ended are still its player's.
+    if (!userId.empty())
+        endedUserId = userId;
     sessionToken.clear();
     userId.clear();
     setUsername("");

@@ -43,6 +43,12 @@ int32_t ParseOnlineService::doSendMessage(std::shared_ptr<NetworkMessage> messag
         cp_log("Parse not loggedin error: sendmessage aborting\n");
         return message->getMessageType() == NetworkMessage::REQUEST_STATE_MESSAGE ? SEND_REFUSED : SEND_AWAIT_LOGIN;
     }
+    // Another account's session cannot send a player's turn: the server would refuse it for
+    // good, and its player would never hear of it.
+    if (!sendingAccount().empty() && sendingAccount() != getUserId()) {
+        cp_log("Parse: a message kept for another account waits for its log-in\n");
+        return message->getMessageType() == NetworkMessage::REQUEST_STATE_MESSAGE ? SEND_REFUSED : SEND_AWAIT_LOGIN;
+    }
     switch (message->getMessageType()) {
     case NetworkMessage::ADVANCE_GAME_STATE_MESSAGE:
         return doSendAdvanceGameStateMessage(message);

@@ -19,13 +19,19 @@ namespace {
 std::mutex g_outboxLock;
 
 const char* const kCreateTable = "create table if not exists netmessage (created numeric, bin blob, uuid blob, "
-                                 "matchID text, latestStateID text, score0, score1)";
-// The table as the file keeps it: SQLite stores the statement from the table's name on.
+                                 "matchID text, latestStateID text, score0, score1, userID text)";
+// The table as the file keeps it: SQLite stores the statement from the table's name on (and
+// adds a column to its text as the last one).
 const char* const kStoredTable = "CREATE TABLE netmessage (created numeric, bin blob, uuid blob, matchID text, "
-                                 "latestStateID text, score0, score1)";
-const char* const kInsert = "insert into netmessage (created, bin, uuid, matchID, latestStateID, score0, score1) "
-                            "values (((julianday('now') - 2440587.5)*86400.0), ?, ?, ?, ?, ?, ?)";
-constexpr int kColumnCount = 7;
+                                 "latestStateID text, score0, score1, userID text)";
+// An outbox of the versions before rows named their account: opened, it gains the column, and
+// the rows it held belong to no account (see readAll).
+const char* const kStoredTableWithoutAccount = "CREATE TABLE netmessage (created numeric, bin blob, uuid blob, "
+                                               "matchID text, latestStateID text, score0, score1)";
+const char* const kAddAccount = "alter table netmessage add column userID text";
+const char* const kInsert =
+    "insert into netmessage (created, bin, uuid, matchID, latestStateID, score0, score1, userID) "
+    "values (((julianday('now') - 2440587.5)*86400.0), ?, ?, ?, ?, ?, ?, ?)";
 
 // A prepared statement, finalised on every path.
 class Statement {
@@ -226,17 +232,21 @@ bool isDamageOfAFileLookedAt(int result)
 }
 
 // Whether the file holds nothing but what this program writes, or nothing at all: a view or a
-// trigger of the file's making would run a query of its choosing at every read.
-bool holdsOnlyTheOutboxTable(sqlite3* db, int& result)
+// trigger of the file's making would run a query of its choosing at every read. withoutAccount:
+// the table is an earlier version's.
+bool holdsOnlyTheOutboxTable(sqlite3* db, int& result, bool& withoutAccount)
 {
+    withoutAccount = false;
     Statement schema(db, "select type, name, sql from sqlite_schema");
     if (!schema.prepared()) {
         result = schema.prepareResult();
         return false;
     }
     while ((result = schema.step()) == SQLITE_ROW) {
+        const std::string table = columnText(schema.get(), 2);
+        withoutAccount = table == kStoredTableWithoutAccount;
         if (columnText(schema.get(), 0) != "table" || columnText(schema.get(), 1) != "netmessage" ||
-            columnText(schema.get(), 2) != kStoredTable) {
+            (table != kStoredTable && !withoutAccount)) {
             result = SQLITE_CORRUPT;
             return false;
         }
@@ -350,7 +360,8 @@ MessageStore::OpenResult MessageStore::openFile(const std::string& path)
         unopenable = true;
         failed = true;
     }
-    if (!failed && !holdsOnlyTheOutboxTable(handle, result)) {
+    bool withoutAccount = false;
+    if (!failed && !holdsOnlyTheOutboxTable(handle, result, withoutAccount)) {
         cp_log("DB Error while opening: the file holds more than the outbox table, or another one\n");
         damaged = isDamageOfAFileLookedAt(result);
         failed = true;
@@ -367,6 +378,16 @@ MessageStore::OpenResult MessageStore::openFile(const std::string& path)
             failed = true;
         } else if ((result = create.step()) != SQLITE_DONE) {
             cp_log("DB Step Error while opening: %s\n", sqlite3_errmsg(handle));
+            damaged = isDamage(result);
+            unopenable = isUnopenable(result);
+            failed = true;
+        }
+    }
+    if (!failed && withoutAccount) {
+        result = sqlite3_exec(handle, kAddAccount, nullptr, nullptr, nullptr);
+        if (result != SQLITE_OK) {
+            cp_log("DB Error while opening: the outbox of an earlier version could not be brought up to date: %s\n",
+                   sqlite3_errmsg(handle));
             damaged = isDamage(result);
             unopenable = isUnopenable(result);
             failed = true;
@@ -414,7 +435,8 @@ bool MessageStore::isOpen()
     return db != nullptr;
 }
 
-void MessageStore::store(const NetworkMessage& message, const std::string& matchId, const std::string& latestStateId)
+void MessageStore::store(const NetworkMessage& message, const std::string& matchId, const std::string& latestStateId,
+                         const std::string& account)
 {
     std::lock_guard<std::mutex> guard(lock());
     if (!db)
@@ -430,6 +452,7 @@ void MessageStore::store(const NetworkMessage& message, const std::string& match
     insert.bindText(4, latestStateId);
     sqlite3_bind_int(insert.get(), 5, message.getScore(0));
     sqlite3_bind_int(insert.get(), 6, message.getScore(1));
+    insert.bindText(7, account);
     if (insert.step() != SQLITE_DONE)
         cp_log("DB step Error: %s\n", sqlite3_errmsg(db));
     checkpoint();
@@ -467,6 +490,20 @@ bool MessageStore::find(const CommandId& id)
     return select.step() == SQLITE_ROW;
 }
 
+std::string MessageStore::accountOf(const CommandId& id)
+{
+    std::lock_guard<std::mutex> guard(lock());
+    if (!db)
+        return "";
+    Statement select(db, "select userID from netmessage where uuid = ?");
+    if (!select.prepared()) {
+        cp_log("DB Prepare Error while finding: %s\n", sqlite3_errmsg(db));
+        return "";
+    }
+    select.bindId(1, id);
+    return select.step() == SQLITE_ROW ? columnText(select.get(), 0) : "";
+}
+
 void MessageStore::remove(const CommandId& id)
 {
     std::lock_guard<std::mutex> guard(lock());
@@ -490,7 +527,8 @@ std::vector<StoredMessage> MessageStore::readAll()
     if (!db)
         return rows;
     // Rows stored within one clock tick keep the order in which they were stored.
-    Statement select(db, "select * from netmessage order by created asc, rowid asc");
+    Statement select(db, "select created, bin, uuid, matchID, latestStateID, score0, score1, userID from netmessage "
+                         "order by created asc, rowid asc");
     if (!select.prepared()) {
         cp_log("DB Prepare error while processing: %s\n", sqlite3_errmsg(db));
         return rows;
@@ -498,12 +536,6 @@ std::vector<StoredMessage> MessageStore::readAll()
     int result;
     while ((result = select.step()) == SQLITE_ROW) {
         sqlite3_stmt* row = select.get();
-        const int columns = sqlite3_column_count(row);
-        if (columns != kColumnCount) {
-            cp_log("DB Error: invalid number of rows (%i)\n", columns);
-            if (columns < kColumnCount)
-                continue;
-        }
         CommandId id{};
         if (sqlite3_column_type(row, 2) != SQLITE_BLOB || sqlite3_column_bytes(row, 2) != int(id.size())) {
             cp_log("DB Error: a stored message without a 16-byte id was left out\n");
@@ -523,6 +555,7 @@ std::vector<StoredMessage> MessageStore::readAll()
         stored.message->setScore(1, columnScore(row, 6));
         stored.matchId = columnText(row, 3);
         stored.latestStateId = columnText(row, 4);
+        stored.account = columnText(row, 7);
         rows.push_back(std::move(stored));
     }
     if (result != SQLITE_DONE)

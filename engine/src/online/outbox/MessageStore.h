@@ -1,6 +1,7 @@
 // The outbox: every tracked match message that a back end has not yet acknowledged, kept in a
 // small SQLite database ("os_<name>.db" in the folder "db" of the temporary folder, table
-// netmessage) so that a turn made before the program ended is delivered by its next start.
+// netmessage) so that a turn made before the program ended is delivered by its next start, under
+// the session of the account that played it.
 // All outboxes of the process share one lock; every operation takes it.
 #pragma once
 
@@ -20,6 +21,10 @@ struct StoredMessage {
     std::shared_ptr<NetworkMessage> message; // with the stored id and both scores
     std::string matchId;
     std::string latestStateId;
+    // The account whose session kept the message, which alone may send it; empty for a message
+    // of no account (a local network's) and for the rows of outboxes of earlier versions, which
+    // go under whichever session is logged in.
+    std::string account;
 };
 
 class MessageStore {
@@ -49,10 +54,13 @@ public:
 
     // Nothing happens (find answers false) while the store is closed. Statement failures are
     // logged and otherwise ignored.
-    void store(const NetworkMessage& message, const std::string& matchId, const std::string& latestStateId);
+    void store(const NetworkMessage& message, const std::string& matchId, const std::string& latestStateId,
+               const std::string& account = "");
     // The match a stored message belongs to, as the worker finds it when it sends the message.
     void updateMatch(const CommandId& id, const std::string& matchId, const std::string& latestStateId);
     bool find(const CommandId& id);
+    // The account a stored message was kept for; empty when none or when it is not stored.
+    std::string accountOf(const CommandId& id);
     void remove(const CommandId& id);
     // Every row, oldest first. Rows that cannot be a message (no whole message, an id that is
     // not 16 bytes) are logged and left out.

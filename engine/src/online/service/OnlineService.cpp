@@ -80,6 +80,11 @@ bool OnlineService::hostPortSought()
     return false;
 }
 
+std::string OnlineService::accountId()
+{
+    return "";
+}
+
 int32_t OnlineService::getMaxPlayers()
 {
     return maxPlayers;

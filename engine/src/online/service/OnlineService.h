@@ -71,6 +71,9 @@ public:
     // until it is free; false once the host is made.
     virtual bool hostPortSought();
     virtual std::string getCurrentMatchId() = 0; // names the current match in the outbox
+    // The account whose session the match messages queued now are kept for: only that
+    // account's session sends them. Empty where messages belong to no account.
+    virtual std::string accountId();
     virtual bool isRealtime() = 0;                // messages reach a live peer directly
     virtual int32_t getMaxPlayers();
     // Empty for a user the back end does not know.
@@ -145,6 +148,9 @@ protected:
     // The sentence for the player that the MessageSendFailure of the message being sent
     // carries (worker only; a back end sets it before it answers SEND_REFUSED).
     void noteSendFailure(const std::string& notice) { sendFailureNotice = notice; }
+    // The account the message being sent was kept for, empty when it names none (worker only):
+    // under another account's session a back end answers SEND_AWAIT_LOGIN.
+    const std::string& sendingAccount() const { return sendingFor; }
     // Stores the session texts after a login attempt (keeps stored texts the back end left
     // empty) and sets the logged-in flag.
     void saveSession(bool success);
@@ -156,7 +162,7 @@ protected:
     std::atomic<bool> loggedIn{false};
 
 private:
-    void startBackgroundThread(const std::string& outboxName);
+    void startBackgroundThread(const std::string& outboxName, const std::string& account);
     std::shared_ptr<OnlineServiceCommand> popCommand();
     void backgroundThreadWorker();
     void execute(const std::shared_ptr<OnlineServiceCommand>& command);
@@ -167,11 +173,13 @@ private:
 
     // The outbox (queueMutex held by the enqueuer for the first two).
     void openMessageStore(const std::string& outboxName);
-    void resendStoredMessages();
-    // After a log-in: the messages the ended session left in the outbox go again (worker).
+    // The stored messages of that account, and those that name none.
+    void resendStoredMessages(const std::string& account);
+    // After a log-in: the messages an ended session of the account left in the outbox go
+    // again (worker).
     void resendAfterLogin();
     void storeQueuedMessage(const NetworkMessage& message, const std::string& currentMatchId,
-                            const std::string& currentStateId);
+                            const std::string& currentStateId, const std::string& account);
     void message_retry(const std::shared_ptr<NetworkMessage>& message);
     void keepInOutbox(const NetworkMessage& message);
     // False when the service is shutting down instead.
@@ -212,4 +220,5 @@ private:
 
     std::unique_ptr<MessageStore> database;
     std::string sendFailureNotice; // worker only
+    std::string sendingFor;        // worker only
 };

@@ -38,10 +38,14 @@ void OnlineService::openMessageStore(const std::string& outboxName)
         pushUpdate(onlineupdate::MessageSendFailure{kOutboxDamagedMessage});
 }
 
-void OnlineService::resendStoredMessages()
+void OnlineService::resendStoredMessages(const std::string& account)
 {
     for (StoredMessage& row : database->readAll()) {
         const CommandId id = row.message->getId();
+        // Another account's turn waits for that account's next log-in: sent under this
+        // session, the server would refuse it for good.
+        if (!row.account.empty() && row.account != account)
+            continue;
         // Queued already: enqueued while the last worker was ending.
         const bool queued = std::any_of(commands.begin(), commands.end(),
                                         [&](const auto& command) { return command->getId() == id; });
@@ -60,8 +64,9 @@ void OnlineService::resendStoredMessages()
 
 void OnlineService::resendAfterLogin()
 {
+    const std::string account = accountId();
     std::lock_guard<std::mutex> guard(queueMutex);
-    resendStoredMessages();
+    resendStoredMessages(account);
     recountAwaitedWork();
 }
 
@@ -73,15 +78,15 @@ void OnlineService::currentMatchColumns(std::string& matchId, std::string& lates
 }
 
 void OnlineService::storeQueuedMessage(const NetworkMessage& message, const std::string& currentMatchId,
-                                       const std::string& currentStateId)
+                                       const std::string& currentStateId, const std::string& account)
 {
     if (!isTracked(message) || database->find(message.getId()))
         return;
     // Behind a Set Match that has not run yet, the message belongs to that match.
     if (pendingMatch)
-        database->store(message, pendingMatch->id, pendingMatch->latestStateId);
+        database->store(message, pendingMatch->id, pendingMatch->latestStateId, account);
     else
-        database->store(message, currentMatchId, currentStateId);
+        database->store(message, currentMatchId, currentStateId, account);
 }
 
 void OnlineService::keepInOutbox(const NetworkMessage& message)
@@ -94,13 +99,14 @@ void OnlineService::keepInOutbox(const NetworkMessage& message)
     if (database->find(message.getId()))
         database->updateMatch(message.getId(), matchId, latestStateId);
     else
-        database->store(message, matchId, latestStateId);
+        database->store(message, matchId, latestStateId, accountId());
 }
 
 void OnlineService::message_retry(const std::shared_ptr<NetworkMessage>& message)
 {
     const CommandId& id = message->getId();
     keepInOutbox(*message);
+    sendingFor = database->accountOf(id);
     int count = 0;
     std::chrono::milliseconds longWait = kRetryIdleWait;
     for (;;) {

@@ -29,18 +29,19 @@ void OnlineService::enqueueCommand(std::shared_ptr<OnlineServiceCommand> command
     const bool message = command->getType() == OnlineServiceCommand::NETWORK_MESSAGE;
     // Asked before the queue lock: the back end's own lock never nests inside it.
     const std::string outboxName = name();
+    const std::string account = accountId();
     std::string matchId, latestStateId;
     if (message)
         currentMatchColumns(matchId, latestStateId);
     std::lock_guard<std::mutex> guard(queueMutex);
     if (!isShutdown(command))
-        startBackgroundThread(outboxName);
+        startBackgroundThread(outboxName, account);
     commands.push_back(command);
     ++enqueueCount;
     if (command->getType() == OnlineServiceCommand::SET_MATCH)
         pendingMatch = *command->get<std::shared_ptr<const InternetMatch>>();
     if (message)
-        storeQueuedMessage(static_cast<const NetworkMessage&>(*command), matchId, latestStateId);
+        storeQueuedMessage(static_cast<const NetworkMessage&>(*command), matchId, latestStateId, account);
     recountAwaitedWork();
     queueCondition.notify_all();
 }
@@ -52,7 +53,7 @@ void OnlineService::recountAwaitedWork()
     awaitedWork = now;
 }
 
-void OnlineService::startBackgroundThread(const std::string& outboxName)
+void OnlineService::startBackgroundThread(const std::string& outboxName, const std::string& account)
 {
     if (running)
         return;
@@ -78,7 +79,7 @@ void OnlineService::startBackgroundThread(const std::string& outboxName)
     // The worker waits for this lock before its first command, so the stored messages go
     // ahead of the command whose enqueue started it.
     openMessageStore(outboxName);
-    resendStoredMessages();
+    resendStoredMessages(account);
 }
 
 std::shared_ptr<OnlineServiceCommand> OnlineService::popCommand()
