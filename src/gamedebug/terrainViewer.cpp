@@ -10,6 +10,7 @@
 #include "graphics/raster/primitives.h"
 #include "graphics/raster/primitives8.h"
 #include "platform/cp_app.h"
+#include "platform/files/cp_file.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -211,7 +212,7 @@ void saveTerrainState(const Terrain& terrain, const std::string& folder)
         return;
     terrain.Mask().SaveBMP((folder + "/" + kMaskFile).c_str());
     terrain.ColorImage().SavePNG((folder + "/" + kImageFile).c_str());
-    FILE* file = std::fopen((folder + "/" + kTankFile).c_str(), "wb");
+    FILE* file = cp_fopenForWriting((folder + "/" + kTankFile).c_str(), "wb");
     if (!file)
         return;
     for (int32_t i = 0; i < totalTanks(); ++i)
@@ -237,7 +238,7 @@ void restoreTerrainState(Terrain& terrain, const std::string& folder)
         copyRows(image, terrain.ColorImage());
         updateTerrainBackground(0, 0, terrain.Width(), terrain.Height());
     }
-    FILE* file = std::fopen((folder + "/" + kTankFile).c_str(), "rb");
+    FILE* file = cp_openRegularFile((folder + "/" + kTankFile).c_str(), CP_READ_FILE_LIMIT);
     if (!file)
         return;
     // A file of fewer tanks leaves the others as they are; a torn record changes nothing.

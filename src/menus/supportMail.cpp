@@ -8,11 +8,13 @@
 #include "platform/cp_app.h"
 #include "platform/cp_box.h"
 #include "platform/cp_device.h"
+#include "platform/cp_log.h"
 #include "platform/files/cp_file.h"
 #include "platform/files/cp_path.h"
 #include "platform/net/cp_mail.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -22,6 +24,16 @@ namespace {
 constexpr size_t kPiece = 32;
 constexpr size_t kFolderLogLimit = 1048576;
 constexpr int kNumberedLogs = 21; // STEM.0.txt to STEM.20.txt
+
+// A log or crash file to attach, or null. Only a regular file is read: a pipe of the name
+// would hold the game until something wrote to it, a link to a device would never end.
+std::FILE* openLogFile(const std::string& path)
+{
+    std::FILE* file = cp_openRegularFile(path.c_str(), CP_READ_FILE_LIMIT);
+    if (!file && errno != ENOENT)
+        cp_log("Support mail: %s is left out: %s\n", path.c_str(), std::strerror(errno));
+    return file;
+}
 
 void appendBlockHeader(std::string& text, const std::string& name)
 {
@@ -66,7 +78,7 @@ int appendNumberedLogFiles(const char* stem, std::string& text)
         names.push_back(base + "." + std::to_string(n) + ".txt");
     int count = 0;
     for (const std::string& path : names) {
-        std::FILE* file = std::fopen(path.c_str(), "rb");
+        std::FILE* file = openLogFile(path);
         if (!file)
             continue;
         appendBlockHeader(text, path.substr(path.find_last_of('/') + 1));
@@ -97,7 +109,7 @@ int appendFolderLogFiles(const char* stem, std::string& text)
     std::sort(names.begin(), names.end());
     int count = 0;
     for (const std::string& name : names) {
-        std::FILE* file = std::fopen((folder + "/" + name).c_str(), "rb");
+        std::FILE* file = openLogFile(folder + "/" + name);
         if (!file)
             continue;
         appendBlockHeader(text, name);

@@ -6,8 +6,13 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -307,6 +312,40 @@ TEST_F(OutboxTest, AFileThatIsNoDatabaseIsMovedAsideAndANewOutboxStarts)
     EXPECT_EQ(readTextFile(outbox.path + ".damaged"), "this is not a database, but it might be someone's data\n");
     EXPECT_TRUE(logHas("DB Error: the outbox " + outbox.path + " is not a database or is damaged; moved it to " +
                        outbox.path + ".damaged and started a new one\n"));
+}
+
+// SQLite opens the outbox's files itself, a hot journal only for reading, which on a pipe
+// waits for a writer: a pipe in the place of any of them sets the whole outbox aside.
+TEST_F(OutboxTest, APipeInThePlaceOfAnyOutboxFileSetsTheOutboxAside)
+{
+    std::vector<std::string> suffixes = MessageStore::journalSuffixes();
+    suffixes.insert(suffixes.begin(), "");
+    for (size_t i = 0; i < suffixes.size(); ++i) {
+        const std::string& suffix = suffixes[i];
+        SCOPED_TRACE("the database" + suffix);
+        const std::string name = "piped" + std::to_string(i);
+        const OutboxFile outbox(name);
+        storeBeforeStart(name, {{textMessage("kept"), "m", "s"}});
+        const std::string pipe = outbox.path + suffix;
+        std::filesystem::remove(pipe);
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        MessageStore store;
+        auto opening = std::async(std::launch::async, [&] { return store.open(name); });
+        if (opening.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "the open waits on the pipe";
+            const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            opening.wait();
+            ::close(writer);
+            continue;
+        }
+        EXPECT_TRUE(opening.get());
+        EXPECT_TRUE(store.wasDamaged());
+        struct stat info;
+        ASSERT_EQ(::lstat((outbox.path + ".damaged" + suffix).c_str(), &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode));
+        store.store(*textMessage("new"), "m", "s");
+        EXPECT_EQ(store.readAll().size(), 1u);
+    }
 }
 
 TEST_F(OutboxTest, ADamagedDatabaseIsMovedAside)

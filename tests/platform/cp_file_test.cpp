@@ -5,8 +5,17 @@
 #include "support/TempFolders.h"
 
 #include <boost/iostreams/stream.hpp>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vector>
 #include <zlib.h>
 
@@ -208,4 +217,158 @@ TEST(SharedFileSource, CopiesShareOnePosition)
     std::string word;
     stream >> word;
     EXPECT_EQ(word, "abcdef");
+}
+
+namespace {
+
+// The things other than a regular file that can stand where the game writes one.
+struct SpecialKind {
+    const char* kind;
+    // Makes it at the path; false when the machine cannot.
+    bool (*make)(const std::string& path);
+};
+
+bool makeSocket(const std::string& path)
+{
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool made = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return made;
+}
+
+const SpecialKind kSpecialKinds[] = {
+    {"pipe", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; }},
+    {"folder", [](const std::string& p) { return ::mkdir(p.c_str(), 0700) == 0; }},
+    {"socket", makeSocket},
+    {"link to a device", [](const std::string& p) { return ::symlink("/dev/null", p.c_str()) == 0; }},
+    {"link to nowhere", [](const std::string& p) { return ::symlink("/nonexistent/kelvador", p.c_str()) == 0; }},
+};
+
+mode_t kindAt(const std::string& path)
+{
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+}
+
+// Runs the write on a thread of its own; one still waiting after ten seconds is set free by
+// a reader of the pipe, so that a hang fails the test instead of holding it.
+bool finishesWithoutWaiting(const std::string& pipe, const std::function<void()>& write)
+{
+    auto done = std::async(std::launch::async, write);
+    if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+        return true;
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    done.wait();
+    if (reader >= 0)
+        ::close(reader);
+    return false;
+}
+
+} // namespace
+
+// Every writer of the file layer, on every kind of special file in the place it writes: the
+// write goes on in a new regular file, and what stood there is kept aside with a log line.
+TEST(Files, EveryWriterSetsASpecialFileAsideAndWritesANewOne)
+{
+    const struct {
+        const char* writer;
+        const char* specialAt; // beside the target: the temporary file of an atomic write
+        std::function<bool(const std::string&)> write;
+        const char* expected;
+    } writers[] = {
+        {"open", "", [](const std::string& p) {
+             const int fd = cp_openForWriting(p.c_str(), O_TRUNC);
+             const bool ok = fd >= 0 && ::write(fd, "opened", 6) == 6;
+             return (fd < 0 || ::close(fd) == 0) && ok;
+         }, "opened"},
+        {"stream", "", [](const std::string& p) {
+             FILE* file = cp_fopenForWriting(p.c_str(), "ab");
+             return file && std::fputs("stream", file) >= 0 && std::fclose(file) == 0;
+         }, "stream"},
+        {"append", "", [](const std::string& p) { return cp_appendToFile(p.c_str(), "appended", 8, false); },
+         "appended"},
+        {"atomic", ".tmp", [](const std::string& p) { return cp_writeFileAtomic(p.c_str(), "atomic", 6); },
+         "atomic"},
+        {"gzip", "", [](const std::string& p) {
+             gzFile gz = cp_gzopen(p.c_str(), "wb");
+             return gz && cp_gzwrite("gz", 2, gz) == 2 && cp_gzclose(gz) == Z_OK;
+         }, nullptr},
+    };
+    TempFolders folders;
+    for (const auto& w : writers)
+        for (const SpecialKind& k : kSpecialKinds) {
+            SCOPED_TRACE(std::string(w.writer) + " on a " + k.kind);
+            const std::string target = folders.Save(std::string(w.writer) + "-" + k.kind);
+            const std::string special = target + w.specialAt;
+            ASSERT_TRUE(k.make(special));
+            const mode_t kind = kindAt(special);
+            bool written = false;
+            ASSERT_TRUE(finishesWithoutWaiting(special, [&] { written = w.write(target); }));
+            EXPECT_TRUE(written);
+            EXPECT_EQ(kindAt(target), S_IFREG);
+            if (w.expected) {
+                EXPECT_EQ(readTextFile(target), w.expected);
+            }
+            EXPECT_EQ(kindAt(special + ".damaged"), kind);
+            EXPECT_NE(readTextFile(folders.Save("log.txt"))
+                          .find("File Error: " + special + " is not a regular file; it is kept aside as " + special +
+                                ".damaged\n"),
+                      std::string::npos);
+        }
+}
+
+TEST(Files, APipeWithAReaderIsNeverWrittenTo)
+{
+    TempFolders folders;
+    const std::string path = folders.Save("zoomlog.txt");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(cp_appendToFile(path.c_str(), "line\n", 5, true));
+    char byte;
+    EXPECT_EQ(::read(reader, &byte, 1), 0) << "nothing reached the pipe";
+    ::close(reader);
+    EXPECT_EQ(readTextFile(path), "line\n");
+    EXPECT_EQ(kindAt(path + ".damaged"), S_IFIFO);
+}
+
+// Where a special file cannot be moved, nothing is written and the log says so; the refusing
+// open alone (the crash handler's) never moves anything.
+TEST(Files, ASpecialFileThatCannotBeSetAsideIsSkipped)
+{
+    TempFolders folders;
+    const std::string path = folders.Save("weapscriptlog.txt");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    EXPECT_EQ(cp_openRegularForWriting(path.c_str(), O_TRUNC, 0600), -1);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(kindAt(path), S_IFIFO);
+
+    writeTextFile(path + ".damaged", "earlier");
+    for (int n = 1; n < 100; ++n)
+        writeTextFile(path + ".damaged." + std::to_string(n), "earlier");
+    EXPECT_FALSE(cp_appendToFile(path.c_str(), "line\n", 5, false));
+    EXPECT_EQ(cp_openForWriting(path.c_str(), O_APPEND), -1);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(kindAt(path), S_IFIFO);
+    EXPECT_NE(readTextFile(folders.Save("log.txt"))
+                  .find("File Error: " + path + " is not a regular file and cannot be set aside; nothing is written to it\n"),
+              std::string::npos);
+}
+
+TEST(Files, AnAtomicWriteGivesAnEarlierTemporaryFileItsOwnPermissions)
+{
+    TempFolders folders;
+    const std::string path = folders.Save("session");
+    writeTextFile(path + ".tmp", "left by a run that ended early");
+    ::chmod((path + ".tmp").c_str(), 0644);
+    ASSERT_TRUE(cp_writeFileAtomic(path.c_str(), "token", 5, 0600));
+    struct stat info;
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }

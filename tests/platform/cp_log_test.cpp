@@ -45,6 +45,21 @@ TEST(Log, EachRunRotatesTheEarlierLogs)
     EXPECT_FALSE(fileExists(folders.Save("log.0.txt")));
 }
 
+// A pipe put in the log's place while the game runs would hold the next line's open for good.
+TEST(Log, APipeInTheLogsPlaceIsSetAsideAndTheLogGoesOn)
+{
+    TempFolders folders;
+    run("before");
+    const std::string log = folders.Save("log.txt");
+    ASSERT_EQ(::rename(log.c_str(), (log + ".before").c_str()), 0);
+    ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+    cp_log("after\n");
+    struct stat info;
+    ASSERT_EQ(::lstat((log + ".damaged").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_NE(readTextFile(log).find(": after\n"), std::string::npos);
+}
+
 TEST(Log, TwentyRotationsAreKept)
 {
     TempFolders folders;

@@ -6,10 +6,14 @@
 #include "support/RunProgram.h"
 #include "support/TempFolders.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fnmatch.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 // A match file that cannot be played ends the run at once, as a bad option does: a line
@@ -92,5 +96,112 @@ TEST(Startup, SigtermAndSigintEndEveryRunThroughTheNormalShutdown)
         const std::string log = readTextFile(logFile);
         EXPECT_NE(log.find("Game: terminated"), std::string::npos) << log;
         EXPECT_TRUE(fileExists(folders.Save("engine.cfg")));
+    }
+}
+
+namespace {
+
+// What a run writes, as names below the save and temporary folders ("*" stands for any part
+// of a name), and how: a file written whole goes to NAME.tmp first and is renamed over NAME;
+// a log is opened where it is.
+struct WrittenFile {
+    const char* pattern;
+    bool throughTemporaryFile;
+    // Where the pipe in its place is found after the run, when not set aside beside it: the
+    // game's own log moves up a number with the logs of the earlier runs before its first line.
+    const char* pipeMovedTo = nullptr;
+};
+
+const WrittenFile kWrittenFiles[] = {
+    {"save/log.txt", false, "save/log.1.txt"},
+    {"save/zoomlog.txt", false},
+    {"save/weapscriptlog.txt", false},
+    {"save/engine.cfg", true},
+    {"save/save.dat", true},
+    {"save/kv.cfg", true},
+    {"temp/cache/*.spritecache", true},
+    {"temp/cache/*_crc", true},
+};
+
+std::vector<std::string> filesBelow(const std::string& root)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (!it->is_directory())
+            names.push_back(fs::relative(it->path(), root).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const WrittenFile* rowOf(const std::string& name)
+{
+    for (const WrittenFile& row : kWrittenFiles)
+        if (::fnmatch(row.pattern, name.c_str(), 0) == 0)
+            return &row;
+    return nullptr;
+}
+
+mode_t kindAt(const std::string& path)
+{
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+}
+
+// A run that starts, plays two rounds of a computer-against-computer match and quits.
+int playOneMatch(const TempFolders& folders)
+{
+    return runGame("--headless --frames 1500 --seed 7 --autoplay" + localMatchOptions(folders.Root() + "/match.json"));
+}
+
+} // namespace
+
+// Every file a run writes, found by a run in empty folders, has a row; then a pipe stands in
+// the place each is opened for writing (the temporary name of a file written whole), and the
+// same run starts, plays its match and quits as before: each pipe is set aside with a log
+// line, each file written anew.
+TEST(Startup, APipeInThePlaceOfAnyFileARunWritesIsSetAside)
+{
+    std::vector<std::string> written;
+    {
+        TempFolders folders;
+        unsetenv("KELVADOR_DATA");
+        ASSERT_EQ(playOneMatch(folders), 0);
+        ASSERT_NE(readTextFile(folders.Save("log.txt")).find("Starting Game!"), std::string::npos);
+        written = filesBelow(folders.Root());
+        written.erase(std::remove(written.begin(), written.end(), "match.json"), written.end());
+    }
+    for (const std::string& name : written)
+        ASSERT_NE(rowOf(name), nullptr) << name << " is written but has no row";
+    for (const WrittenFile& row : kWrittenFiles)
+        EXPECT_TRUE(std::any_of(written.begin(), written.end(), [&](const std::string& name) { return rowOf(name) == &row; }))
+            << row.pattern << " was not written";
+
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    std::vector<std::string> pipes;
+    for (const std::string& name : written) {
+        const std::string pipe = folders.Root() + "/" + name + (rowOf(name)->throughTemporaryFile ? ".tmp" : "");
+        std::filesystem::create_directories(std::filesystem::path(pipe).parent_path());
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << pipe;
+        pipes.push_back(pipe);
+    }
+    ASSERT_EQ(playOneMatch(folders), 0) << "a run that waits on a pipe is killed at its time limit";
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    EXPECT_NE(log.find("Starting Game!"), std::string::npos);
+    for (size_t i = 0; i < written.size(); ++i) {
+        SCOPED_TRACE(written[i]);
+        const WrittenFile& row = *rowOf(written[i]);
+        EXPECT_EQ(kindAt(folders.Root() + "/" + written[i]), S_IFREG);
+        if (row.pipeMovedTo) {
+            EXPECT_EQ(kindAt(folders.Root() + "/" + row.pipeMovedTo), S_IFIFO);
+            continue;
+        }
+        EXPECT_EQ(kindAt(pipes[i] + ".damaged"), S_IFIFO);
+        EXPECT_NE(log.find("File Error: " + pipes[i] + " is not a regular file; it is kept aside as " + pipes[i] +
+                           ".damaged\n"),
+                  std::string::npos);
     }
 }

@@ -153,7 +153,7 @@ bool copyDirectory(bool recursive, const char* source, const char* destinationPa
         std::vector<char> data;
         const std::string target = dest + "/" + entry->name;
         FILE* out = nullptr;
-        if (!cp_readFile(entryPath.c_str(), data) || !(out = std::fopen(target.c_str(), "wb")) ||
+        if (!cp_readFile(entryPath.c_str(), data) || !(out = cp_fopenForWriting(target.c_str(), "wb")) ||
             std::fwrite(data.data(), 1, data.size(), out) != data.size())
             ok = false;
         if (out && std::fclose(out) != 0)

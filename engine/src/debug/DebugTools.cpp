@@ -3,6 +3,7 @@
 #include "platform/cp_app.h"
 #include "platform/cp_assert.h"
 #include "platform/display/cp_screen.h"
+#include "platform/files/cp_file.h"
 #include "text/console/CommandConsole.h"
 
 #include <imgui.h>
@@ -210,6 +211,9 @@ void DebugTools::Draw()
             tool.functor(&tool.open);
     }
     if (demoWindowOpen) {
+        // The demonstration's logging buttons open the log file through the library's own
+        // stdio, which would wait on a pipe of that name.
+        cp_setAsideSpecialFile(ImGui::GetIO().LogFilename);
         ImGui::SetNextWindowPos(ImVec2(650, 20), ImGuiCond_FirstUseEver);
         ImGui::ShowDemoWindow(&demoWindowOpen);
     }

@@ -60,7 +60,8 @@ void putNumber(int fd, unsigned long long v, int base)
 
 void onFatalSignal(int sig, siginfo_t* info, void*)
 {
-    int fd = ::open(g_pendingPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // Nothing here may wait: a pipe or a device in the report's place is passed over.
+    int fd = cp_openRegularForWriting(g_pendingPath, O_TRUNC, 0600);
     if (fd >= 0) {
         timespec now;
         clock_gettime(CLOCK_REALTIME, &now);

@@ -1,6 +1,7 @@
 #include "cp_log.h"
 
 #include "cp_time.h"
+#include "platform/files/cp_file.h"
 #include "platform/files/cp_path.h"
 
 #include <atomic>
@@ -8,9 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <mutex>
-#include <unistd.h>
 
 namespace {
 
@@ -21,33 +20,26 @@ std::atomic<bool> g_appNamed{false};
 std::atomic<bool> g_logFileOpened{false};
 std::mutex g_firstOpenMutex;
 
-void writeAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n <= 0)
-            return;
-        data += n;
-        size -= size_t(n);
-    }
-}
-
-int openLogFile()
+// Appends the entry to "log.txt", which the first line of a run starts afresh after the
+// files of the earlier runs were moved up a number.
+void appendToLogFile(const std::string& entry)
 {
     // The save folder is named after the application: no name, no file.
     if (!g_appNamed)
-        return -1;
+        return;
     const std::string path = cp_homePath("log.txt");
-    if (g_logFileOpened)
-        return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    std::lock_guard<std::mutex> lock(g_firstOpenMutex);
-    if (g_logFileOpened)
-        return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    cp_rotateFiles(cp_homePath("log"));
-    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        g_logFileOpened = true;
-    return fd;
+    if (!g_logFileOpened) {
+        std::lock_guard<std::mutex> lock(g_firstOpenMutex);
+        if (!g_logFileOpened) {
+            cp_rotateFiles(cp_homePath("log"));
+            // A file made but not written to (a full disk) is this run's log all the same:
+            // the next line must not move the logs up again.
+            if (cp_appendToFile(path.c_str(), entry.data(), entry.size(), true) || cp_isRegularFile(path.c_str()))
+                g_logFileOpened = true;
+            return;
+        }
+    }
+    cp_appendToFile(path.c_str(), entry.data(), entry.size(), false);
 }
 
 // A log line's stamp, read from the program's own clock: a run paced by game time shows its
@@ -143,17 +135,13 @@ void cp_log(const char* format, ...)
     std::fputs(line, stderr);
 
     // Finding the save folder may itself log a failure; that line goes to stderr only.
+    // So may the file's opening, which logs what it set aside.
     thread_local bool inLog = false;
     if (inLog)
         return;
     inLog = true;
-    int fd = openLogFile();
+    appendToLogFile(logStamp() + ": " + line);
     inLog = false;
-    if (fd < 0)
-        return;
-    const std::string entry = logStamp() + ": " + line;
-    writeAll(fd, entry.data(), entry.size());
-    ::close(fd);
 }
 
 void cp_consolePrintf(const char* format, ...)

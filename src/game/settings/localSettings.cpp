@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -145,8 +144,7 @@ bool saveLocalSettings(const char* path)
     }
     text += "</WEAPON_LIST>\n";
     const std::string file = filePath(path);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out || !out.write(text.data(), std::streamsize(text.size())) || !out.flush()) {
+    if (!cp_writeFileAtomic(file.c_str(), text.data(), text.size())) {
         cp_log("Unable to write the match settings to %s\n", file.c_str());
         return false;
     }

@@ -2,9 +2,11 @@
 
 #include "core/formats/Tar.h"
 #include "platform/cp_log.h"
+#include "platform/files/cp_file.h"
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -18,6 +20,13 @@ fs::path stagingOf(const fs::path& live)
 fs::path asideOf(const fs::path& live)
 {
     return fs::path(live.string() + ".old");
+}
+
+// Through the game's own reader and writer, which never wait on a pipe put in either place.
+bool copyFile(const std::string& from, const std::string& to)
+{
+    std::vector<char> bytes;
+    return cp_readFile(from.c_str(), bytes, size_t(kContentMaxBytes)) && cp_writeFileAtomic(to.c_str(), bytes.data(), bytes.size());
 }
 
 // The files of the live folder that the archive did not bring stay: an archive replaces files
@@ -40,7 +49,8 @@ bool carryOver(const fs::path& live, const fs::path& staging)
             fs::create_hard_link(it->path(), target, ec);
             if (ec) {
                 ec.clear();
-                fs::copy_file(it->path(), target, ec);
+                if (!copyFile(it->path().string(), target.string()))
+                    return false;
             }
         }
         if (ec)

@@ -92,7 +92,7 @@ void createBenchProject(const std::string& name, int pathKind, const std::string
             destination = projectFolder + "\\" + entry->name;
         }
         destination = cp_path(destination.c_str());
-        FILE* out = std::fopen(destination.c_str(), "wb");
+        FILE* out = cp_fopenForWriting(destination.c_str(), "wb");
         if (!out) {
             print("Can not open file to write: " + destination + "\n");
             continue;

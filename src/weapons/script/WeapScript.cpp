@@ -310,13 +310,7 @@ void WeapScript::WriteLog(const char* text)
 {
     if (!logFileName.empty()) {
         std::string path = cp_homePath(logFileName.c_str());
-        if (!logStarted)
-            if (FILE* file = std::fopen(path.c_str(), "wb"))
-                std::fclose(file);
-        if (FILE* file = std::fopen(path.c_str(), "ab")) {
-            std::fputs(text, file);
-            std::fclose(file);
-        }
+        cp_appendToFile(path.c_str(), text, std::strlen(text), !logStarted);
     }
     if (console)
         console->Print(text);

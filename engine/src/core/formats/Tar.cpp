@@ -253,7 +253,7 @@ bool archive::untar(const char* folder)
         }
         written += size;
 
-        FILE* file = std::fopen(path.c_str(), "wb");
+        FILE* file = cp_fopenForWriting(path.c_str(), "wb");
         if (!file) {
             cp_log("Unable to untar file: %s\n", name);
             m_failed = true;

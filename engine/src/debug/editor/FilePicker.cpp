@@ -181,12 +181,11 @@ bool FilePicker::Accept()
         return false;
     }
     if (mustExist) {
-        FILE* file = std::fopen(path.c_str(), "rb");
-        if (!file) {
+        // Looked at, not opened: a pipe of the name would hold the open until written to.
+        if (!cp_isRegularFile(path.c_str())) {
             error = kNotFound;
             return false;
         }
-        std::fclose(file);
     }
     acceptFailed = false;
     if (ImGui::GetCurrentContext())

@@ -1,6 +1,8 @@
 // The Text Editor tool's windows, their menus and their file actions.
 #include "TextEditorInstance.h"
 
+#include "platform/files/cp_file.h"
+
 #include <imgui.h>
 
 #include <cstdio>
@@ -143,7 +145,7 @@ void runFileActions(TextEditorInstance& instance, const MenuChoice& choice)
         instance.openPending = false;
     }
     if (instance.savePending) {
-        if (FILE* file = std::fopen(instance.path.c_str(), "wb")) {
+        if (FILE* file = cp_fopenForWriting(instance.path.c_str(), "wb")) {
             const std::string text = editor.GetText();
             std::fwrite(text.data(), 1, text.size(), file);
             std::fclose(file);

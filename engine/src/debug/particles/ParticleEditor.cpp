@@ -19,14 +19,11 @@ ParticleEditor g_editor;
 
 bool readFileBytes(const std::string& path, std::vector<uint8_t>* bytes)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    // Only a regular file: the picked name may be a pipe, whose opening would wait for a writer.
+    std::vector<char> read;
+    if (!cp_readFile(path.c_str(), read))
         return false;
-    uint8_t chunk[4096];
-    size_t count = 0;
-    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes->insert(bytes->end(), chunk, chunk + count);
-    std::fclose(file);
+    bytes->assign(read.begin(), read.end());
     return true;
 }
 
@@ -192,7 +189,7 @@ bool ParticleEditor::ExportTextureFile(const std::string& path)
 {
     if (!emitter.texture)
         return false;
-    FILE* file = std::fopen(path.c_str(), "wb");
+    FILE* file = cp_fopenForWriting(path.c_str(), "wb");
     if (!file)
         return false;
     const std::vector<uint8_t>& bytes = emitter.texture->fileBytes;

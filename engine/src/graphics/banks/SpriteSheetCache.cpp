@@ -213,7 +213,7 @@ bool SpriteSheet::SaveCache(const char* path) const
     const std::string target = cp_path(path);
     const std::string temp = target + ".tmp";
     cp_deleteFile(target.c_str());
-    FILE* file = std::fopen(temp.c_str(), "wb");
+    FILE* file = cp_fopenForWriting(temp.c_str(), "wb");
     if (!file)
         return false;
     std::vector<uint8_t> header(kMagic, kMagic + sizeof kMagic);

@@ -83,9 +83,11 @@ void closeConnection(sqlite3* db)
     sqlite3_close_v2(db);
 }
 
+// Anything of the name, a link to nowhere too.
 bool exists(const std::string& path)
 {
-    return ::access(path.c_str(), F_OK) == 0;
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0;
 }
 
 // The first free name beside the file for a damaged outbox; empty when none is free.
@@ -93,7 +95,10 @@ std::string setAsideName(const std::string& path)
 {
     for (int n = 0; n < 100; ++n) {
         const std::string candidate = path + ".damaged" + (n == 0 ? "" : "." + std::to_string(n));
-        if (!exists(candidate) && !exists(candidate + "-wal") && !exists(candidate + "-shm"))
+        bool free = !exists(candidate);
+        for (const std::string& suffix : MessageStore::journalSuffixes())
+            free = free && !exists(candidate + suffix);
+        if (free)
             return candidate;
     }
     return "";
@@ -103,9 +108,10 @@ std::string setAsideName(const std::string& path)
 std::string setAside(const std::string& path)
 {
     const std::string aside = setAsideName(path);
-    if (aside.empty() || std::rename(path.c_str(), aside.c_str()) != 0)
+    // The journal files go also when the database itself is gone.
+    if (aside.empty() || (exists(path) && std::rename(path.c_str(), aside.c_str()) != 0))
         return "";
-    for (const char* suffix : {"-wal", "-shm", "-journal"})
+    for (const std::string& suffix : MessageStore::journalSuffixes())
         if (exists(path + suffix))
             std::rename((path + suffix).c_str(), (aside + suffix).c_str());
     return aside;
@@ -190,6 +196,13 @@ std::string walDamage(const std::string& walPath)
 // first open the file always holds at least its first page, so an empty one was emptied.
 std::string damageBeforeOpen(const std::string& path)
 {
+    // SQLite opens its files with no thought of a pipe: a hot journal's open would wait for a
+    // writer, and a log or shared memory of another kind fails every step after the open.
+    for (const std::string& suffix : MessageStore::journalSuffixes()) {
+        struct stat info;
+        if (::lstat((path + suffix).c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+            return std::string("its file ") + path.substr(path.rfind('/') + 1) + suffix + " is not a regular file";
+    }
     const int64_t size = fileSize(path);
     if (size < 0)
         return "";
@@ -264,6 +277,12 @@ MessageStore::~MessageStore()
 std::mutex& MessageStore::lock()
 {
     return g_outboxLock;
+}
+
+const std::vector<std::string>& MessageStore::journalSuffixes()
+{
+    static const std::vector<std::string> suffixes = {"-wal", "-shm", "-journal"};
+    return suffixes;
 }
 
 std::string MessageStore::pathFor(const std::string& serviceName)

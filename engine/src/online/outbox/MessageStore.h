@@ -38,11 +38,13 @@ public:
     static std::mutex& lock();
     // The database file of a back end's outbox; empty for a name that is no plain file name.
     static std::string pathFor(const std::string& serviceName);
+    // What SQLite adds to that name for the files it keeps beside it.
+    static const std::vector<std::string>& journalSuffixes();
 
     // Opens (creating when missing) the back end's outbox. A file that is not a database, or
     // a damaged one (also damage SQLite would pass over in silence: a database file emptied,
     // a write-ahead log overwritten), or anything in its place that cannot be opened at all (a
-    // folder), is moved aside with its log (never deleted) and a fresh outbox takes its place;
+    // folder, a pipe in the place of any of its files), is moved aside with its log (never deleted) and a fresh outbox takes its place;
     // any other failure leaves the file alone and the store closed: messages are then sent but
     // not kept. Every change is copied from the write-ahead log into the database file at once,
     // so that no damage to the log can lose a kept message.

@@ -169,31 +169,129 @@ bool cp_readFile(const char* path, std::vector<char>& out, size_t limit)
     return ok;
 }
 
+namespace {
+
+// The first name beside the file that nothing has, or empty when a hundred are taken.
+std::string freeAsideName(const std::string& path)
+{
+    struct stat info;
+    for (int n = 0; n < 100; ++n) {
+        const std::string candidate = path + ".damaged" + (n == 0 ? "" : "." + std::to_string(n));
+        if (::lstat(candidate.c_str(), &info) != 0 && errno == ENOENT)
+            return candidate;
+    }
+    return "";
+}
+
+bool writeAll(int fd, const void* data, size_t size)
+{
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+int cp_openRegularForWriting(const char* path, int flags, int mode)
+{
+    // Without waiting and without following a link: a pipe with no reader fails at once
+    // (ENXIO), a link fails (ELOOP), and whatever opens is looked at before a byte goes in.
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | flags, mode);
+    struct stat info;
+    if (fd < 0) {
+        const int why = errno;
+        errno = ::lstat(path, &info) == 0 && !S_ISREG(info.st_mode) ? EINVAL : why;
+        return -1;
+    }
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+bool cp_setAsideSpecialFile(const char* path)
+{
+    struct stat info;
+    if (!path || ::lstat(path, &info) != 0 || S_ISREG(info.st_mode))
+        return true;
+    const std::string aside = freeAsideName(path);
+    if (!aside.empty() && ::rename(path, aside.c_str()) == 0) {
+        cp_log("File Error: %s is not a regular file; it is kept aside as %s\n", path, aside.c_str());
+        return true;
+    }
+    // Another thread may have moved it a moment ago.
+    if (errno == ENOENT)
+        return true;
+    cp_log("File Error: %s is not a regular file and cannot be set aside; nothing is written to it\n", path);
+    return false;
+}
+
+int cp_openForWriting(const char* path, int flags, int mode)
+{
+    if (!path) {
+        errno = EINVAL;
+        return -1;
+    }
+    // Twice at most: something put back in the name at once is not chased.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = cp_openRegularForWriting(path, flags, mode);
+        if (fd >= 0 || errno != EINVAL || !cp_setAsideSpecialFile(path))
+            return fd;
+    }
+    errno = EINVAL;
+    return -1;
+}
+
+FILE* cp_fopenForWriting(const char* path, const char* mode, int permissions)
+{
+    const bool append = mode && mode[0] == 'a';
+    const int fd = cp_openForWriting(path, append ? O_APPEND : O_TRUNC, permissions);
+    if (fd < 0)
+        return nullptr;
+    FILE* file = ::fdopen(fd, append ? "ab" : "wb");
+    if (!file) {
+        const int why = errno;
+        ::close(fd);
+        errno = why;
+    }
+    return file;
+}
+
 bool cp_writeFileAtomic(const char* path, const void* data, size_t size, int mode)
 {
     const std::string target(path);
     const std::string temp = target + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    const int fd = cp_openForWriting(temp.c_str(), O_TRUNC, mode);
     if (fd < 0)
         return false;
-    const char* p = static_cast<const char*>(data);
-    size_t left = size;
-    bool ok = true;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= size_t(n);
-    }
+    // A temporary file left by an earlier run keeps its own permissions through the open.
+    bool ok = ::fchmod(fd, mode_t(mode)) == 0 && writeAll(fd, data, size);
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok && ::rename(temp.c_str(), target.c_str()) == 0)
         return true;
     ::unlink(temp.c_str());
     return false;
+}
+
+bool cp_appendToFile(const char* path, const void* data, size_t size, bool restart)
+{
+    const int fd = cp_openForWriting(path, restart ? O_TRUNC : O_APPEND, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = writeAll(fd, data, size);
+    return (::close(fd) == 0) && written;
 }
 
 namespace {

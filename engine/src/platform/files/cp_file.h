@@ -48,9 +48,27 @@ FILE* cp_openRegularFile(const char* path, size_t limit, int64_t* size = nullptr
 // device such as /dev/zero or a huge file fails (EINVAL, EFBIG) before anything is read.
 constexpr size_t CP_READ_FILE_LIMIT = size_t(256) << 20;
 bool cp_readFile(const char* path, std::vector<char>& out, size_t limit = CP_READ_FILE_LIMIT);
+// The one way a file is opened for writing (flags beyond O_WRONLY | O_CREAT: O_TRUNC, O_APPEND).
+// It never waits and writes only into a regular file: a pipe in the file's place would hold
+// the open until something read it, and a device, a socket or a link would take the bytes
+// elsewhere. Such a special file (a folder too) is set aside as NAME.damaged (or the first
+// free NAME.damaged.N) with a log line, and the file is made anew; where it cannot be set
+// aside nothing is written and that is logged too (-1, errno EINVAL). -1 with errno on any
+// other failure.
+int cp_openForWriting(const char* path, int flags, int mode = 0644);
+// The same as a stream: "wb" empties the file, "ab" appends to it.
+FILE* cp_fopenForWriting(const char* path, const char* mode, int permissions = 0644);
+// Only the refusing open, without setting aside or logging: safe in a signal handler.
+int cp_openRegularForWriting(const char* path, int flags, int mode);
+// Sets aside whatever special file has the name, as cp_openForWriting does, for a writer
+// that does not open the file itself. True when the name is free or a regular file.
+bool cp_setAsideSpecialFile(const char* path);
+
 // Writes to a temporary name beside the target, flushes it and renames it over the target,
 // so an interrupted write never leaves a half-written file.
 bool cp_writeFileAtomic(const char* path, const void* data, size_t size, int mode = 0644);
+// Appends the bytes to the file, emptying it first when `restart`: a log of the game's own.
+bool cp_appendToFile(const char* path, const void* data, size_t size, bool restart);
 
 int8_t cp_readByte(FILE* file);
 int16_t cp_readShort(FILE* file);

@@ -5,19 +5,25 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
 
 gzFile cp_gzopen(const char* path, const char* mode)
 {
-    if (!path || !mode || !std::strchr(mode, 'r'))
-        return path && mode ? gzopen(path, mode) : nullptr;
-    // Archives are named by content: one that is a pipe or a device is refused without waiting.
-    FILE* file = cp_openRegularFile(path, SIZE_MAX);
-    if (!file)
+    if (!path || !mode)
         return nullptr;
-    const int fd = ::dup(::fileno(file));
-    std::fclose(file);
+    int fd = -1;
+    if (std::strchr(mode, 'r')) {
+        // Archives are named by content: one that is a pipe or a device is refused without waiting.
+        FILE* file = cp_openRegularFile(path, SIZE_MAX);
+        if (!file)
+            return nullptr;
+        fd = ::dup(::fileno(file));
+        std::fclose(file);
+    } else {
+        fd = cp_openForWriting(path, std::strchr(mode, 'a') ? O_APPEND : O_TRUNC);
+    }
     gzFile opened = fd < 0 ? nullptr : gzdopen(fd, mode);
     if (!opened && fd >= 0)
         ::close(fd);

@@ -547,7 +547,7 @@ bool Zoom::SaveToFile(const char* path, uint32_t flags)
 {
     std::string text;
     Serialize(text, flags);
-    FILE* file = std::fopen(cp_path(path).c_str(), "wb");
+    FILE* file = cp_fopenForWriting(cp_path(path).c_str(), "wb");
     if (!file)
         return false;
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();

@@ -9,6 +9,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 void Zoom::SetLogFile(const char* name)
 {
@@ -39,13 +40,7 @@ void Zoom::WriteLogLine(const char* text)
 {
     if (!logFileName.empty()) {
         const std::string path = cp_homePath(logFileName.c_str());
-        if (!logStarted)
-            if (FILE* file = std::fopen(path.c_str(), "wb"))
-                std::fclose(file);
-        if (FILE* file = std::fopen(path.c_str(), "ab")) {
-            std::fputs(text, file);
-            std::fclose(file);
-        }
+        cp_appendToFile(path.c_str(), text, std::strlen(text), !logStarted);
     }
     if (messageEcho)
         messageEcho(text);
