@@ -341,8 +341,7 @@ TEST_F(OutboxTest, APipeInThePlaceOfAnyOutboxFileSetsTheOutboxAside)
         EXPECT_TRUE(opening.get());
         EXPECT_TRUE(store.wasDamaged());
         struct stat info;
-        ASSERT_EQ(::lstat((outbox.path + ".damaged" + suffix).c_str(), &info), 0);
-        EXPECT_TRUE(S_ISFIFO(info.st_mode));
+        EXPECT_TRUE(::lstat((outbox.path + ".damaged" + suffix).c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
         store.store(*textMessage("new"), "m", "s");
         EXPECT_EQ(store.readAll().size(), 1u);
     }
