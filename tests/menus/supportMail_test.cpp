@@ -3,6 +3,7 @@
 // arguments (a stand-in on the PATH writes them down) or, without it, the notice.
 #include "menus/supportMail.h"
 
+#include "platform/cp_log.h"
 #include "support/TempFolders.h"
 
 #include <csignal>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -76,6 +78,28 @@ TEST_F(SupportMailTest, TheFolderVariantStopsAfterOneMebibyte)
     std::string numbered;
     appendNumberedLogFiles("log", numbered);
     EXPECT_NE(numbered.find(big), std::string::npos);
+}
+
+// A pipe among the logs (one set aside, or moved up a number by the log's rotation) would hold
+// the game until something wrote to it, a link to a device would never end: both variants
+// leave them out with a line in the log.
+TEST_F(SupportMailTest, SpecialFilesAmongTheLogsAreLeftOut)
+{
+    cp_log("this run's first line moves the logs up a number\n");
+    ASSERT_EQ(::mkfifo(folders.Save("log.7.txt").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", folders.Save("log.8.txt").c_str()), 0);
+    std::string numbered, folder;
+    EXPECT_EQ(appendNumberedLogFiles("log", numbered), 5);
+    EXPECT_EQ(appendFolderLogFiles("log", folder), 6);
+    for (const char* name : {"= log.7.txt\n", "= log.8.txt\n"}) {
+        EXPECT_EQ(numbered.find(name), std::string::npos) << name;
+        EXPECT_EQ(folder.find(name), std::string::npos) << name;
+    }
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    for (const char* name : {"log.7.txt", "log.8.txt"})
+        EXPECT_NE(log.find("Support mail: " + folders.Save(name) + " is left out: Invalid argument\n"),
+                  std::string::npos)
+            << name;
 }
 
 TEST_F(SupportMailTest, CrashesGoAlongOnlyWhenThereAreAnyAndTheSubjectCarriesTheDate)
