@@ -200,8 +200,9 @@ test('log-ins, reset mails, sign-ups, invitations and address probes are limited
   assert.equal(signUps + accountsMade, limitOf('/users').count);
 });
 
-// The game reports what the server said: the player reads why, not "cannot connect".
-test('the game shows the server\'s answer to a limited log-in', { skip: !process.env.KELVADOR_GAME }, async () => {
+// A limited log-in reads as too many requests, never as "cannot connect": the player learns to wait.
+const TOO_MANY = 'Too many requests to the game service. Please wait a few minutes and try again.';
+test('the game says a limited log-in met too many requests', { skip: !process.env.KELVADOR_GAME }, async () => {
   // The account's wrong passwords from this address come first.
   assert.equal(await untilLimited(() => post('login', { username: 'someone', password: 'wrong-1' }), 404, 30), 10);
   const script = join(scratch, 'steps.txt');
@@ -219,5 +220,5 @@ test('the game shows the server\'s answer to a limited log-in', { skip: !process
     encoding: 'utf8',
     timeout: 120000,
   });
-  assert.match(game.stdout + game.stderr, new RegExp(`Online: login failed: ${LIMITED.replace(/\./g, '\\.')}`));
+  assert.ok((game.stdout + game.stderr).includes(`Online: login failed: ${TOO_MANY}`), game.stdout + game.stderr);
 });
