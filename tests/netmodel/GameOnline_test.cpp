@@ -13,6 +13,7 @@
 #include "online/lan/ENetOnlineService.h"
 #include "online/messages/matchMessages.h"
 #include "online/service/OnlineServiceManager.h"
+#include "support/StillClock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -482,4 +483,34 @@ TEST_F(GameOnlineTest, AnOtherDeviceThatPlaysOnLateKeepsTheMatchButOneRepeatingA
         ReceiveModelOfRound(14);
     EXPECT_EQ(getGame().GetConnectionState(), 4);
     EXPECT_EQ(model.snapshot().round, 20);
+}
+
+// A match begins with the whole budget of the lines that the other device's messages make: a
+// flood at the end of one match silences nothing of the next, however soon it begins. The
+// clock stands still, so both matches fall within one second of the budget.
+TEST_F(GameOnlineTest, ANewMatchBeginsWithTheWholeBudgetOfTheOtherDevicesLines)
+{
+    const StillClock still;
+    StartWithPlayers(1);
+    for (int relay = 0; relay < 40; ++relay)
+        Relay({GAME_DATA_POWER, 101});
+    // The answer to the match's first model may come first: a frame takes it, the next the relays.
+    for (int frame = 0; frame < 10; ++frame)
+        Frame();
+    const std::string dropped = "Game: relayed power 101 out of range; dropped";
+    const std::string first = MainLog();
+    int lines = 0;
+    for (size_t at = first.find(dropped); at != std::string::npos; at = first.find(dropped, at + 1))
+        ++lines;
+    ASSERT_GT(lines, 0);
+    ASSERT_LT(lines, 40) << "the first match spent its budget";
+    getGame().Terminate();
+
+    StartWithPlayers(1);
+    const size_t start = MainLog().size();
+    Relay({GAME_DATA_POWER, 102});
+    for (int frame = 0; frame < 10; ++frame)
+        Frame();
+    EXPECT_NE(MainLog().find("Game: relayed power 102 out of range; dropped", start), std::string::npos)
+        << MainLog().substr(start);
 }

@@ -15,6 +15,7 @@
 #include "online/service/OnlineServiceManager.h"
 #include "scene/SceneManager.h"
 #include "shop/Shop.h"
+#include "support/StillClock.h"
 #include "weapons/packs/weaponlist.h"
 
 #include <algorithm>
@@ -339,4 +340,24 @@ TEST_F(LanShopTest, AGuestTakesTheHostsShopFromTheModelAndThePicksAsTheyCome)
     EXPECT_EQ(Inventory(shop().GetPlayer(0)), (std::vector<int32_t>{19, 18, 17, 5}));
     EXPECT_EQ(Inventory(shop().GetPlayer(1)), (std::vector<int32_t>{16, 15, 2}));
     EXPECT_NE(MainLog().find("Shop: pick of row 0 out of turn or range; dropped"), std::string::npos);
+}
+
+// Each shop begins with the whole budget of the lines that the other device's updates make: a
+// flood in one shop silences nothing of the next, however soon it begins. The clock stands
+// still, so both shops fall within one second of the budget.
+TEST_F(LanShopTest, EachShopBeginsWithTheWholeBudgetOfTheOtherDevicesLines)
+{
+    const StillClock still;
+    Weapons(std::vector<int32_t>(20, 1));
+    Types(PLAYER_REMOTE, PLAYER_LOCAL);
+    shop().Init();
+    for (int pick = 0; pick < 40; ++pick)
+        Receive(OnlineServiceUpdate::NonSyncGameUpdate, makeGameDataMessage({GAME_DATA_SHOP_PICK, 0}));
+    Frames(40);
+    shop().Init();
+    const size_t start = MainLog().size();
+    Receive(OnlineServiceUpdate::NonSyncGameUpdate, makeGameDataMessage({GAME_DATA_SHOP_PICK, 0}));
+    Frames(1);
+    EXPECT_NE(MainLog().find("Shop: Got LAN service update: NonSyncGameUpdate", start), std::string::npos)
+        << MainLog().substr(start);
 }
