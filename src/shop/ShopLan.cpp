@@ -49,6 +49,8 @@ void Shop::StartLan()
     const std::shared_ptr<OnlineService> peer = OnlineServiceManager::instance().getService();
     KelvadorNetworkModel::instance().clearPlayerInventories();
     updateLines().Renew();
+    // A local-network match begins with its shop.
+    peer->beginMatch();
     if (peer->isHost()) {
         cp_log("Shop: I am the host, sending model\n");
         state = SHOP_PICKING;

@@ -23,11 +23,18 @@
 
 namespace {
 
-// The peer transport relays live; the test back end records what is sent.
+// The peer transport relays live; the test back end records what is sent, and counts the
+// answers the match asks for.
 class LiveService : public TestService {
 public:
     ~LiveService() override { stopWorker(); }
     bool isRealtime() override { return true; }
+    void answerWithModel() override
+    {
+        ++answers;
+        TestService::answerWithModel();
+    }
+    int answers = 0;
 };
 
 class GameOnlineTest : public LanMatchTest {
@@ -97,6 +104,14 @@ protected:
         const Bytes payload = payloadOf(other);
         getGame().SyncToRound(OnlineServiceUpdate(onlineupdate::GameModelSyncUpdate{std::make_shared<NetworkMessage>(
             NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, payload.size(), payload.data())}));
+        getGame().TakeCommands();
+    }
+    // The other device's fire hint for the round, of a shot from nowhere, and the next step.
+    static void ReceiveHintOfRound(int round)
+    {
+        FireHint hint;
+        hint.round = uint8_t(round);
+        getGame().SyncToRound(OnlineServiceUpdate(onlineupdate::GameModelSyncUpdate{makeFireHintMessage(hint)}));
         getGame().TakeCommands();
     }
     // One frame of two steps.
@@ -180,8 +195,9 @@ TEST_F(GameOnlineTest, TheOtherDevicesAimReachesTheTankOnlyThroughAStep)
     };
     ASSERT_TRUE(framesUntilLogged("Game: Got online service update: PlayerJoined"));
     // The match's first model went out at its start, before or after the guest came: its answer
-    // (a success waits for a step, like every answer the match takes) and that of the model sent
-    // to the guest both come before the relays, so that the frames below hold only the relays.
+    // (a success waits for a step, like every answer the match takes) comes before the relays,
+    // so that the frames below hold only the relays. The model the guest is sent when it joins
+    // goes from the network thread, and no answer of it comes to the match.
     ASSERT_TRUE(waitUntil([this] {
         getCommonFrameTimer().elapsed = 0;
         getGame().Update();
@@ -192,7 +208,7 @@ TEST_F(GameOnlineTest, TheOtherDevicesAimReachesTheTankOnlyThroughAStep)
         int answers = 0;
         for (size_t at = log.find(answer); at != std::string::npos; at = log.find(answer, at + 1))
             ++answers;
-        return answers == 2;
+        return answers == 1;
     }));
     ASSERT_EQ(getGame().GetCurrentTankIndex(), 0);
     ASSERT_EQ(getGame().GetPhase(), PHASE_OVERVIEW);
@@ -466,22 +482,37 @@ TEST_F(GameOnlineTest, AModelBehindThisMatchsIsAnsweredWithThisMatchsModel)
     EXPECT_TRUE(answered());
 }
 
-// On a slow link or a loaded device, every model of the other device may come after this one has
-// played on, each a round later than the one before: that device is late, not behind, and the
-// match goes on however long that lasts. One that names the same old round again and again
-// cannot take this match's model, and after a few answers the match ends out of step.
-TEST_F(GameOnlineTest, AnOtherDeviceThatPlaysOnLateKeepsTheMatchButOneRepeatingARoundEndsIt)
+// What the other device can make this device answer in a match is bounded by the rounds the
+// match has played. A device that plays on late, each of its rounds coming after this device
+// played the next, is answered once a round and keeps the match. A round of no round of this
+// match (below its first, a hint past the next) gets nothing, however many the other device
+// names. An old round named again and again is answered until the answers of the rounds played
+// are spent, and then the match ends out of step.
+TEST_F(GameOnlineTest, WhatTheOtherDeviceIsAnsweredInAMatchIsBoundedByItsRounds)
 {
     StartWithPlayers(0);
+    service->setHost(true);
     AnswerWithTheMatchsModel();
     model.edit([](MatchModelRecord& record) { record.round = 20; });
-    for (int16_t round = 2; round <= 14; ++round) {
+    for (int16_t round = 2; round < 20; ++round)
         ReceiveModelOfRound(round);
-        ASSERT_NE(getGame().GetConnectionState(), 4) << "ended at late round " << round;
-    }
-    for (int again = 0; again < 6; ++again)
+    ASSERT_EQ(service->answers, 18);
+    ASSERT_NE(getGame().GetConnectionState(), 4);
+
+    for (int32_t round = INT16_MIN; round < 1; round += 97)
+        ReceiveModelOfRound(int16_t(round));
+    ReceiveModelOfRound(0);
+    for (int round : {0, 22, 23, 255})
+        ReceiveHintOfRound(round);
+    EXPECT_EQ(service->answers, 18) << "rounds of no round of this match are not answered";
+    ASSERT_NE(getGame().GetConnectionState(), 4);
+    ReceiveHintOfRound(21);
+    EXPECT_EQ(service->answers, 19) << "a hint of the next round is";
+
+    for (int again = 0; again < 1000 && getGame().GetConnectionState() != 4; ++again)
         ReceiveModelOfRound(14);
     EXPECT_EQ(getGame().GetConnectionState(), 4);
+    EXPECT_EQ(service->answers, 45) << "five, and two for each of the twenty rounds played";
     EXPECT_EQ(model.snapshot().round, 20);
 }
 

@@ -598,14 +598,34 @@ public:
     }
     bool waitForFlood() const { return waitFor("flooded"); }
     // The state messages the game has sent it so far, as it last reported them.
-    int answers() const
+    int answers() const { return lastNumberAfter("answers "); }
+    // The number of the last line that begins with the label; 0 when none.
+    int lastNumberAfter(const std::string& label) const
     {
         const std::string text = readTextFile(file);
-        const size_t at = text.rfind("answers ");
-        return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + 8);
+        const size_t at = text.rfind("\n" + label);
+        return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + 1 + label.size());
+    }
+    // The next report of the answers after this moment.
+    int nextAnswers() const
+    {
+        const size_t reports = reportCount();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kPairTimeoutSeconds);
+        while (reportCount() <= reports && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return answers();
     }
 
 private:
+    size_t reportCount() const
+    {
+        const std::string text = readTextFile(file);
+        size_t count = 0;
+        for (size_t at = text.find("\nanswers "); at != std::string::npos; at = text.find("\nanswers ", at + 1))
+            ++count;
+        return count;
+    }
+
     std::string file;
     BackgroundProgram program;
 };
@@ -723,6 +743,31 @@ TEST(LanAttack, StateRequestsAreAnsweredAtABoundedRate)
     std::chrono::milliseconds took{};
     EXPECT_EQ(host.terminate(took), 0) << host.log();
     EXPECT_LT(took, std::chrono::seconds(3));
+}
+
+// A guest that, in its turn, names a thousand rounds (lan_flood_peer "otherrounds"): models of
+// rounds rising from the lowest a model can name, all below the match's first, and between them
+// hints of every round in turn. A round of no round of this match gets no model; of the hints
+// that name one, each is answered, and all of them within what the match's two rounds allow
+// (five answers, and two a round). The match goes on: the model of the guest's round, sent last,
+// is taken once the host has read all the others.
+TEST(LanAttack, RoundsOfNoRoundOfTheMatchGetNoModel)
+{
+    TempFolders folders;
+    LanDevice host(folders, "ANN", 3);
+    FloodPeer guest(folders, 1000, "otherrounds");
+    host.startMatch(200000, kInviteX, kInviteY);
+    ASSERT_TRUE(guest.waitFor("sent other rounds")) << host.log();
+    const std::string taken = "Game: Net model updated to round 2";
+    const std::string log = host.waitForLog(taken);
+    ASSERT_NE(log.find(taken), std::string::npos) << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+    EXPECT_NE(log.find("is of no round of this match"), std::string::npos);
+    EXPECT_EQ(log.find(kOutOfStep), std::string::npos);
+    // Whatever answer still waited when the host took the last model has gone a second later.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_LE(guest.nextAnswers() - guest.lastNumberAfter("answers before "), 9);
+    std::chrono::milliseconds took{};
+    EXPECT_EQ(host.terminate(took), 0);
 }
 
 // A model message of a size no model has, while the host shops: the host reads it, meets the
@@ -1067,8 +1112,7 @@ TEST(LanReconnection, AWholeMatchAtTenPercentLossAgreesOnEveryShotToTheLast)
 // A guest that the host can never bring in step (lan_flood_peer): "stuck" answers every later
 // round of the host's with the first model of the match, as a guest that cannot take the host's
 // model would; "unreadable" answers the first model with bytes of no model's size, a round the
-// host cannot read; "otherrounds" names older rounds in turn, and hints of a round the match is
-// not at, each of which the host would answer with its whole model. Rather than the two sending each other models for ever, or each waiting for
+// host cannot read. Rather than the two sending each other models for ever, or each waiting for
 // the other, the host tells its player why the match cannot go on and goes back to the lobby.
 TEST(LanReconnection, AGuestThatCannotBeBroughtInStepEndsTheMatchWithAWayBack)
 {
@@ -1083,8 +1127,6 @@ TEST(LanReconnection, AGuestThatCannotBeBroughtInStepEndsTheMatchWithAWayBack)
          "Your opponent's game could not be brought up to date with this match"},
         {"unreadable", "sent unreadable model", "Game: Unable to parse network model",
          "Your opponent is using an incompatible version of Kelvador"},
-        {"otherrounds", "sent other rounds", "Game: Warning: Got Fire hint for incorrect round",
-         "Your opponent's game could not be brought up to date with this match"},
     };
     // One run of the host against the guest of the case (ASSERT ends the case, not the test).
     const auto check = [](const Case& c) {
@@ -1100,7 +1142,8 @@ TEST(LanReconnection, AGuestThatCannotBeBroughtInStepEndsTheMatchWithAWayBack)
         EXPECT_NE(log.find(c.message, end), std::string::npos) << log;
         EXPECT_NE(host.waitForLogAfter("Switching to scene LAN", end, 10000).find("Switching to scene LAN", end),
                   std::string::npos);
-        // A model for a few bytes, a bounded number of times, whatever rounds the guest named.
+        // A model for a few bytes, a bounded number of times: the shop's and the first rounds',
+        // and the answers the rounds played allow.
         EXPECT_LE(guest.answers(), 15);
         std::chrono::milliseconds took{};
         EXPECT_EQ(host.terminate(took), 0);

@@ -83,7 +83,7 @@ void Game::ApplyServiceUpdate(OnlineService& service, const OnlineServiceUpdate&
             return;
         Network().connectionState = 0;
         if (service.isHost()) {
-            service.sendModelUpdate();
+            service.answerWithModel();
             Send(command::StandAtModel{});
             Network().lanHintShown = false;
         }

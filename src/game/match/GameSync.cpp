@@ -55,11 +55,15 @@ int32_t volleyOfRound(int32_t round)
     return round <= 0 ? 0 : (round - 1) / 2;
 }
 
-// How often the other device is answered with this match's model before it sends one of its
-// own. A device that took the answer sends its later rounds; one that names old or other rounds
-// again and again after this many answers, whichever, cannot take this match's model, and each
-// answer costs a whole model for a few bytes.
-constexpr int32_t MAX_CATCH_UP_ANSWERS = 5;
+// How often in a match this device answers the other one's older rounds and hints of another
+// round: a few times at any moment, and a few more for every round the match has reached. A
+// device on a bad link or a loaded machine misses a round now and then, or sends it after this
+// device played on, and is answered once for each; one that goes on naming old rounds whatever
+// it is sent cannot take this match's model, and once its answers are spent the match ends.
+// Nothing the other device sends gives them back, so what it can make this device send in a
+// match is bounded.
+constexpr int32_t CATCH_UP_ALLOWANCE = 5;
+constexpr int32_t CATCH_UP_ANSWERS_PER_ROUND = 2;
 
 // The terrain of a stored snapshot, redrawn with the generator seeded as the match's terrain.
 bool restoreTerrainSnapshot(const TerrainBlock& block, uint32_t terrainSeed)
@@ -150,14 +154,17 @@ void Game::SyncToRound(const OnlineServiceUpdate& update)
         // The other device sends each round once, when its shot has ended; this device may have
         // played on since (a later round it computed itself), and an older round would take
         // the model, and the match with it, back.
-        const int16_t received = modelPayloadRound(message->payloadBytes(), message->getPayloadLength());
-        // On a slow link or a loaded device every round may come after this device has played
-        // the next one: that is a device playing on, not one that cannot take this match's model.
-        if (received > Network().latestPeerRound) {
-            Network().latestPeerRound = received;
-            Network().catchUpAnswers = 0;
+        const size_t length = message->getPayloadLength();
+        const int16_t received = modelPayloadRound(message->payloadBytes(), length);
+        // Bytes of no model's size are no model, whatever round they seem to name: the reader
+        // below refuses them.
+        const bool modelSized = length == MODEL_PAYLOAD_SIZE || length == MODEL_PAYLOAD_SIZE_WITH_TERRAIN;
+        if (modelSized && received < 1) {
+            NetworkSession::PeerLines().log("Game: Net model of round %i is of no round of this match; dropped\n",
+                                            int(received));
+            return;
         }
-        if (received < modelRound()) {
+        if (modelSized && received < modelRound()) {
             NetworkSession::PeerLines().log(
                 "Game: Net model of round %i is behind this match's model (round %i); dropped\n", int(received),
                 modelRound());
@@ -169,8 +176,6 @@ void Game::SyncToRound(const OnlineServiceUpdate& update)
         // The other device's model brings the rounds its player played; a shot of this device's
         // player that this device never stored was never played. (Bytes of no model's size are
         // read, and their error ends the match.)
-        const size_t length = message->getPayloadLength();
-        const bool modelSized = length == MODEL_PAYLOAD_SIZE || length == MODEL_PAYLOAD_SIZE_WITH_TERRAIN;
         if (getGameMode() == GAME_MODE_LAN && modelSized) {
             if (const std::optional<int32_t> ours = roundOfThisDevice(modelRound(), received)) {
                 NetworkSession::PeerLines().log(
@@ -190,7 +195,6 @@ void Game::SyncToRound(const OnlineServiceUpdate& update)
                 EndMatchOutOfStep(OutOfStep::IncompatibleModel);
             return;
         }
-        Network().catchUpAnswers = 0;
         modelRead = true;
         Network().lanHintShown = false;
     }
@@ -238,15 +242,15 @@ void Game::AnswerDeviceBehind(OnlineService& service)
     if (!TakeCatchUpAnswer())
         return;
     NetworkSession::PeerLines().log("Game: sending this match's model (round %i) to the device behind\n", modelRound());
-    service.sendModelUpdate();
+    service.answerWithModel();
 }
 
 // One more answer to bring the other device in step, or the end of the match when it has had
-// all it may.
+// all that the rounds played so far allow.
 bool Game::TakeCatchUpAnswer()
 {
     NetworkHandOver& network = Network();
-    if (network.catchUpAnswers >= MAX_CATCH_UP_ANSWERS) {
+    if (network.catchUpAnswers >= CATCH_UP_ALLOWANCE + CATCH_UP_ANSWERS_PER_ROUND * std::max(modelRound(), 0)) {
         EndMatchOutOfStep(OutOfStep::DeviceBehind);
         return false;
     }
@@ -278,16 +282,23 @@ void Game::ApplyFireHint(const NetworkMessage& message)
     if (hint->round != round) {
         if (getGameMode() != GAME_MODE_LAN)
             return;
+        // The other device is at most a round ahead: it cannot play two turns in a row.
+        if (hint->round < 1 || hint->round > round + 1) {
+            NetworkSession::PeerLines().log(
+                "Game: fire hint for round %i is of no round of this match (round is %i); dropped\n",
+                int(hint->round), round);
+            return;
+        }
         NetworkSession::PeerLines().log(
             "Game: Warning: Got Fire hint for incorrect round (firehint for round %i, round is %i).\n", int(hint->round),
             round);
         const std::shared_ptr<OnlineService> service = OnlineServiceManager::instance().getService();
-        if (service && service->isHost()) {
-            if (!TakeCatchUpAnswer())
-                return;
-            service->sendModelUpdate();
+        if (!service || !TakeCatchUpAnswer())
+            return;
+        if (service->isHost()) {
+            service->answerWithModel();
             Send(command::StandAtModel{});
-        } else if (service) {
+        } else {
             service->requestGameState();
         }
         return;

@@ -75,13 +75,9 @@ struct NetworkHandOver {
     bool hintApplied = false;
     // A networked shot was asked for or hinted in this step; the step's end settles its start.
     bool networkShotPending = false;
-    // How often this device has answered the other one's older rounds or fire hints of another
-    // round with its own model since it last took a model of the other's, or one of a later
-    // round than any before; whatever rounds those named, 0 once the two agree.
+    // How often in this match this device has answered the other one's older rounds or fire
+    // hints of another round (with its model, or a guest by asking for the host's).
     int32_t catchUpAnswers = 0;
-    // The latest round of a model the other device sent in this match, taken or dropped: one
-    // later than this shows the other device playing on, late but not behind.
-    int32_t latestPeerRound = INT32_MIN;
     // The match was ended for being out of step with the other device, and why; the session
     // tells the player and goes back to the lobby.
     OutOfStep endedOutOfStep = OutOfStep::No;

@@ -19,8 +19,11 @@
 // "shophint" or "shopmodel" it answers the game's shop model with what belongs to a match under
 // way (a fire hint, or that model as round 1), picks three times as the guest's side of the shop
 // ("picked 3"), then leaves the match ("left"). With "otherrounds" it plays the shop as "stuck"
-// does, then sends, ten times a second, that first model as rounds -1 and -2 and a fire hint for
-// a round the match is not at ("sent other rounds"). With "aimflood" or "dataflood" it sends no
+// does; when its first turn comes (the game's model of round 2) it appends "answers before N"
+// and sends COUNT messages, ten every 50 ms: by turns, the first model of the match without its
+// terrain naming rounds that rise from -32768, and a fire hint of a round that rises from 0 and
+// wraps, passing over round 2; then it sends the model of round 2 back as it came ("sent other
+// rounds"). With "aimflood" or "dataflood" it sends no
 // requests when it joins; it answers the game's shop model with COUNT relays of a live aim, or
 // COUNT moves, as fast as ENet takes them ("flooded"). With "badaim" it plays the shop as
 // "stuck" does and takes the match's rounds as they come; once the game's first shot has ended
@@ -196,6 +199,8 @@ int main(int argc, char** argv)
     int badAimSent = -1; // none until the guest's turn
     int picksSent = 0;
     bool badShotsSent = false;
+    int otherRoundsSent = -1; // none until the guest's turn
+    std::vector<uint8_t> roundTwo;
     auto leaveAt = std::chrono::steady_clock::time_point::max();
     const int port = std::atoi(argv[1]);
     int major = 0, minor = 0, patch = 0;
@@ -222,7 +227,6 @@ int main(int argc, char** argv)
     bool picking = false;
     std::vector<uint8_t> firstModel; // the first model of the match, as received
     int firstRound = 0;
-    auto firstModelAt = std::chrono::steady_clock::now();
     while (!stopRequested) {
         while (const auto update = maker.updates.poll()) {
             if (host || update->kind != MatchUpdate::INVITE_RECEIVED)
@@ -314,7 +318,6 @@ int main(int argc, char** argv)
                 if ((staysBehind || relaysBadAim) && round >= 1 && firstModel.empty()) {
                     picking = false;
                     firstModel.assign(event.packet->data, event.packet->data + event.packet->dataLength);
-                    firstModelAt = std::chrono::steady_clock::now();
                     firstRound = round;
                     append(file, "match began at round " + std::to_string(round));
                     if (mode == "turnhint") {
@@ -338,6 +341,10 @@ int main(int argc, char** argv)
                            event.packet->dataLength >= model::SIZE) {
                     append(file, guestTank(std::vector<uint8_t>(event.packet->data,
                                                                 event.packet->data + event.packet->dataLength)));
+                } else if (mode == "otherrounds" && round == 2 && otherRoundsSent < 0) {
+                    roundTwo.assign(event.packet->data, event.packet->data + event.packet->dataLength);
+                    otherRoundsSent = 0;
+                    append(file, "answers before " + std::to_string(answers));
                 } else if (mode == "stuck" && !firstModel.empty() && round > firstRound) {
                     sendBytes(peer, firstModel.data(), firstModel.size());
                     append(file, "sent round " + std::to_string(firstRound) + " again");
@@ -370,18 +377,28 @@ int main(int argc, char** argv)
                 append(file, "flooded");
             lastPick = std::chrono::steady_clock::now();
         }
-        if (mode == "otherrounds" && !firstModel.empty() &&
-            std::chrono::steady_clock::now() - lastPick > std::chrono::milliseconds(100)) {
-            for (const uint8_t round : {0xff, 0xfe}) {
-                std::vector<uint8_t> older = firstModel;
-                older[4] = 0xff;
-                older[5] = round;
-                sendBytes(peer, older.data(), older.size());
+        if (otherRoundsSent >= 0 && otherRoundsSent < count &&
+            std::chrono::steady_clock::now() - lastPick > std::chrono::milliseconds(50)) {
+            std::vector<uint8_t> older(firstModel.begin(), firstModel.begin() + long(model::SIZE));
+            older[1] = uint8_t((model::SIZE - model::PAYLOAD) >> 8);
+            older[2] = uint8_t(model::SIZE - model::PAYLOAD);
+            for (int i = 0; i < 10 && otherRoundsSent < count; ++i, ++otherRoundsSent) {
+                const int step = otherRoundsSent / 2;
+                if (otherRoundsSent % 2 == 0) {
+                    const int round = -32768 + step;
+                    older[4] = uint8_t(uint16_t(round) >> 8);
+                    older[5] = uint8_t(round);
+                    sendBytes(peer, older.data(), older.size());
+                } else {
+                    const auto hint = makeFireHintMessage(FireHint{uint8_t(step % 256 == 2 ? 3 : step % 256), {}});
+                    sendBytes(peer, hint->getBytes(), hint->getLength());
+                }
             }
-            const auto hint = makeFireHintMessage(FireHint{99, {}});
-            sendBytes(peer, hint->getBytes(), hint->getLength());
-            if (lastPick < firstModelAt)
+            if (otherRoundsSent == count) {
+                sendBytes(peer, roundTwo.data(), roundTwo.size());
                 append(file, "sent other rounds");
+            }
+            enet_host_flush(host);
             lastPick = std::chrono::steady_clock::now();
         }
         if (std::chrono::steady_clock::now() >= leaveAt) {

@@ -358,6 +358,12 @@ bool ENetOnlineService::runCommand(HostCommand& command)
         answer(command, std::count_if(peers.begin(), peers.end(), [](const Peer& p) { return p.seated; }));
         return true;
     case HostCommand::LOCK_SEAT: lockSeat(); return true;
+    case HostCommand::ANSWER:
+        for (Peer& connected : peers)
+            if (connected.seated && !connected.letGo)
+                connected.stateRequested = true;
+        return true;
+    case HostCommand::NEW_MATCH: answerBytes = 0; return true;
     }
     return true;
 }
@@ -499,12 +505,23 @@ void ENetOnlineService::answerStateRequests()
     NetworkModel* model = getModel();
     const auto now = std::chrono::steady_clock::now();
     for (Peer& connected : peers) {
-        if (!connected.stateRequested || now - connected.lastStateAnswer < STATE_ANSWER_INTERVAL)
+        if (!connected.stateRequested || now < connected.nextAnswer)
             continue;
         connected.stateRequested = false;
-        connected.lastStateAnswer = now;
-        if (model)
-            sendTo(connected.peer, *model->toNetworkMessage());
+        if (!model)
+            continue;
+        const std::shared_ptr<NetworkMessage> message = model->toNetworkMessage();
+        const int64_t bytes = int64_t(message->getLength());
+        if (answerBytes + bytes > MAX_ANSWER_BYTES_PER_MATCH) {
+            ignoredLines.log("ENetOnlineService: peer %u has had all the answers a match allows; not answered\n",
+                             connected.id);
+            continue;
+        }
+        answerBytes += bytes;
+        connected.nextAnswer =
+            now + std::max<std::chrono::steady_clock::duration>(
+                      STATE_ANSWER_INTERVAL, std::chrono::milliseconds(bytes * 1000 / MAX_ANSWER_BYTES_PER_SECOND));
+        sendTo(connected.peer, *message);
     }
 }
 
@@ -666,6 +683,16 @@ void ENetOnlineService::doStartGame()
         return;
     doSendMessage(NetworkMessageFactory::instance().makeGameStartedMessage());
     post(HostCommand{HostCommand::LOCK_SEAT});
+}
+
+void ENetOnlineService::answerWithModel()
+{
+    post(HostCommand{HostCommand::ANSWER});
+}
+
+void ENetOnlineService::beginMatch()
+{
+    post(HostCommand{HostCommand::NEW_MATCH});
 }
 
 std::string ENetOnlineService::hostedUrl()

@@ -6,9 +6,11 @@
 // while a frame runs: hosting and joining are asked for and answered by updates, and only the
 // worker's sends wait for the owner's word on whether the peers took the message.
 //
-// A request for the match state is answered by the network thread itself, at a bounded rate per
-// peer and never through the outbox: three bytes from a peer cannot make the device store or
-// queue a whole model each.
+// What a peer makes this device send in answer (the match state it asks for, the model the game
+// answers a round it lacks with, the model a guest that joins again is sent) is sent by the
+// network thread itself, never through the outbox: one answer waits at most, whatever was asked
+// meanwhile, and it is the model as it stands when it goes, at a bounded rate and amount per
+// match. A few bytes from a peer cannot make the device store, queue or send a whole model each.
 //
 // Only the peers the host accepted (at most getMaxPlayers - 1 of them) are dispatched; a peer
 // beyond that is told so and disconnected, and packets of peers never accepted are dropped, as is
@@ -72,8 +74,12 @@ public:
     // An accepted peer not heard from for this long (ENet pings every half second) is taken
     // for dead: a new connection from its address takes its place in a full match.
     static constexpr uint32_t SILENT_PEER_MS = 2000;
-    // A peer gets the match state at most this often, however often it asks.
+    // A peer gets an answer at most this often, however often it asks, and at most this many
+    // bytes of answers a second; the peers of a match get at most this many bytes of answers in
+    // all, far more than two devices that miss each other's rounds on a bad link ever need.
     static constexpr std::chrono::milliseconds STATE_ANSWER_INTERVAL{250};
+    static constexpr int64_t MAX_ANSWER_BYTES_PER_SECOND = 128 << 10;
+    static constexpr int64_t MAX_ANSWER_BYTES_PER_MATCH = 2 << 20;
     // The updates made of peers' messages that may wait for the game, and their bytes: a peer
     // whose messages make more floods. Live aim beyond the first few waiting is dropped.
     static constexpr int64_t MAX_HELD_UPDATES = 1024;
@@ -105,6 +111,9 @@ public:
     bool hostPortSought() override { return hostRetrying; }
     std::string getCurrentMatchId() override;
     bool isRealtime() override { return true; }
+    // Game thread. Every seated peer is answered with the model, within the bounds above.
+    void answerWithModel() override;
+    void beginMatch() override;
     std::shared_ptr<const boost::property_tree::ptree> getPlayerMetadata(const std::string& peerId) override;
     // (peer id, metadata) by ascending peer id.
     std::vector<std::pair<std::string, std::shared_ptr<const boost::property_tree::ptree>>> getAllPlayerMetadata();
@@ -131,10 +140,10 @@ private:
     struct Peer {
         ENetPeer* peer = nullptr;
         uint32_t id = 0;
-        // A request for the match state that has not been answered yet: any number of requests
-        // in between get the one answer.
+        // An answer with the model is owed: any number of requests in between get the one
+        // answer, which waits until this time.
         bool stateRequested = false;
-        std::chrono::steady_clock::time_point lastStateAnswer{};
+        std::chrono::steady_clock::time_point nextAnswer{};
         // Its joined or metadata message, and the game-started one, were announced.
         bool announced = false;
         // It said who it is (a joined message) on this connection: a host reads nothing else of
@@ -159,7 +168,8 @@ private:
     struct HostCommand {
         // HOST_AGAIN: the match offered again at its port, keeping a host that is up.
         // LOCK_SEAT: the match has begun; its guest alone takes its seat back.
-        enum Kind { HOST, HOST_AGAIN, JOIN, DISCONNECT, SEND, COUNT_PEERS, LOCK_SEAT };
+        // ANSWER: the seated peers are owed the model. NEW_MATCH: answers are counted anew.
+        enum Kind { HOST, HOST_AGAIN, JOIN, DISCONNECT, SEND, COUNT_PEERS, LOCK_SEAT, ANSWER, NEW_MATCH };
         explicit HostCommand(Kind asked = DISCONNECT) : kind(asked) {}
         Kind kind;
         uint32_t address = 0;
@@ -237,6 +247,8 @@ private:
     std::atomic<bool> hostRetrying{false};
     std::vector<Peer> peers;
     std::set<uint32_t> readyPeers;
+    // The bytes of answers the peers of this match have had, whichever connection took them.
+    int64_t answerBytes = 0;
     // Each its own, so that a flood of one kind of line leaves the others their say.
     LogBudget receiveLines;
     LogBudget ignoredLines;

@@ -169,6 +169,11 @@ CommandId OnlineService::sendModelUpdate()
     return id;
 }
 
+void OnlineService::answerWithModel()
+{
+    sendModelUpdate();
+}
+
 void OnlineService::requestGameState()
 {
     sendMessage(NetworkMessageFactory::instance().makeRequestStateMessage());

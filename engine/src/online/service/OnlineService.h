@@ -92,6 +92,13 @@ public:
     void sendMessage(std::shared_ptr<NetworkMessage> message);
     // The model message's id; all zero, with nothing sent, before a model was set.
     CommandId sendModelUpdate();
+    // This device's model, in answer to what the other device sent (a round it lacks, its
+    // joining again): sent as any model update, unless the back end bounds what its peers can
+    // make it send.
+    virtual void answerWithModel();
+    // A match begins with the peers (its shop): what they may make this device send is counted
+    // anew.
+    virtual void beginMatch() {}
     void requestGameState();
     // Starts the worker unless the command is a Shutdown. A tracked match message is kept in
     // the outbox from here on, so a turn queued behind a message that is still being retried
