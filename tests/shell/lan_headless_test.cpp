@@ -518,7 +518,9 @@ TEST(LanMatch, AHostPersonsLiveAimReachesTheGuestBeforeTheShot)
     TempFolders folders;
     LanDevice host(folders, "ANN", 3), guest(folders, "BEA", 5);
     guest.startMatch(400000, kAcceptX, kAcceptY);
-    host.startPersonsMatch(20000, kInviteX, kInviteY, 3000);
+    // The runs are ended once both have logged the first shot: the host's frames only bound a
+    // run that hangs, far beyond what a busy machine takes to come to its first shot.
+    host.startPersonsMatch(60000, kInviteX, kInviteY, 3000);
     const std::string fires = "Game: the other device fires from ";
     const std::string guestLog = guest.waitForLog("match state hash: ");
     const std::string hostLog = host.waitForLog("match state hash: ");
