@@ -1,4 +1,5 @@
 #include "WeapScriptFixture.h"
+#include "support/ProcessorAllowance.h"
 
 #include "weapons/script/objectenv.h"
 
@@ -18,6 +19,7 @@ protected:
     // suspension) and game time runs on.
     void HookFails(uint32_t serial, const char* f, const std::string& why)
     {
+        const ProcessorAllowance allowance(why);
         const size_t scriptLogBefore = ScriptLog().size();
         const size_t mainLogBefore = MainLog().size();
         Hook(serial, f);

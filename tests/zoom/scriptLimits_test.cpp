@@ -2,6 +2,7 @@
 // content: each attack on the game's time, memory, libraries or files ends in the error path
 // of a failing handler, and the interface goes on.
 #include "ZoomFixture.h"
+#include "support/ProcessorAllowance.h"
 
 #include "support/formsTakingData.h"
 
@@ -17,6 +18,7 @@ protected:
     // the path of any failing handler, and leave the state usable.
     void HandlerFails(const std::string& code, const std::string& why)
     {
+        const ProcessorAllowance allowance(why);
         SCOPED_TRACE(code);
         zoom->Reset();
         DefineRecord();

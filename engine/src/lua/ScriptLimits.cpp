@@ -12,6 +12,7 @@
 #include <lua.h>
 #include <lualib.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <iterator>
 
@@ -77,6 +78,20 @@ void* ScriptLimits::Allocate(void* self, void* block, size_t oldSize, size_t new
     return grown;
 }
 
+namespace {
+std::atomic<uint32_t> g_processorTimeAllowance{ScriptLimits::RUN_TIME_LIMIT_MS};
+} // namespace
+
+uint32_t ScriptLimits::ProcessorTimeAllowance()
+{
+    return g_processorTimeAllowance.load(std::memory_order_relaxed);
+}
+
+void ScriptLimits::SetProcessorTimeAllowance(uint32_t milliseconds)
+{
+    g_processorTimeAllowance.store(milliseconds, std::memory_order_relaxed);
+}
+
 void ScriptLimits::Enter(lua_State* L)
 {
     if (depth++ == 0) {
@@ -104,7 +119,7 @@ void ScriptLimits::Fail(lua_State* L)
     if (spent == Spent::TIME)
         luaL_error(L,
                    "the script spent more than %d ms of processor time without returning (%I instructions run)",
-                   int(RUN_TIME_LIMIT_MS), lua_Integer(int64_t(instructionBudget) - instructionsLeft));
+                   int(ProcessorTimeAllowance()), lua_Integer(int64_t(instructionBudget) - instructionsLeft));
     luaL_error(L, "the script ran %d instructions without returning", instructionBudget);
     std::abort(); // luaL_error does not return
 }
@@ -125,7 +140,7 @@ void ScriptLimits::OnHook(lua_State* L, lua_Debug*)
             if (now - limits->lastLookAt < CLOCK_LOOK_INTERVAL_MS)
                 return;
             limits->lastLookAt = now;
-            if (cp_getThreadCpuMilliseconds() - limits->processorTimeAtEntry <= RUN_TIME_LIMIT_MS)
+            if (cp_getThreadCpuMilliseconds() - limits->processorTimeAtEntry <= ProcessorTimeAllowance())
                 return;
             limits->spent = Spent::TIME;
         }

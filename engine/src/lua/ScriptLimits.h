@@ -10,8 +10,9 @@
 // can do to a long text (comparing or joining two of them) no count sees, so each entry also
 // has a hard allowance of processor time, RUN_TIME_LIMIT_MS, whatever its instructions were:
 // cheap steps mixed in between costly ones cannot stretch it. Honest content stays far below
-// it (the whole instruction budget, run flat out, takes a fraction of it in any build); where
-// it ends a hostile weapon script in a match, that device's match may part from the other's.
+// it (the whole instruction budget, run flat out, takes a fraction of it in an optimised
+// build); where it ends a hostile weapon script in a match, that device's match may part from
+// the other's.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +33,11 @@ public:
     // budget is a multiple of it, so a runaway script stops at the budget's very instruction.
     static constexpr int HOOK_INTERVAL = 100;
     static constexpr uint32_t RUN_TIME_LIMIT_MS = 2000;
+    // The allowance in force: RUN_TIME_LIMIT_MS unless set otherwise. A test of the other bounds
+    // lifts it, so that which bound ends its script does not hang on the build's pace: a
+    // sanitized build needs more than RUN_TIME_LIMIT_MS for the whole instruction budget.
+    static uint32_t ProcessorTimeAllowance();
+    static void SetProcessorTimeAllowance(uint32_t milliseconds);
     // How often, in real time, the hook reads the processor clock (a system call).
     static constexpr uint32_t CLOCK_LOOK_INTERVAL_MS = 20;
 
