@@ -32,12 +32,17 @@ protected:
     // The other device fires the tank from where it stands, at the model's round.
     void ReceiveHint(const Tank& tank, double angle, int32_t power)
     {
-        FireHint hint;
-        hint.round = uint8_t(model.snapshot().round);
         ShotRecord shot;
         shot.fireX = tank.m_x;
         shot.fireY = tank.m_y;
         shot.fireOrientation = tank.m_orientation;
+        ReceiveHint(shot, angle, power);
+    }
+    // The same from the pose `shot` gives.
+    void ReceiveHint(ShotRecord shot, double angle, int32_t power)
+    {
+        FireHint hint;
+        hint.round = uint8_t(model.snapshot().round);
         shot.angle = angle;
         shot.power = power;
         uint8_t* out = hint.shot.data();
@@ -275,6 +280,93 @@ TEST_F(GameSyncTest, AStoredShotFromASlotThatNamesNoWeaponIsRefusedAsALiveHintIs
     getGame().TakeCommands();
     EXPECT_NE(MainLog().find("Game: fire hint for round 4 out of range", logStart), std::string::npos);
     EXPECT_EQ(getGame().GetFireState(), FIRE_NONE);
+}
+
+// This device's player is player 0; the other device speaks for player 1 only. Its model, of
+// the round this device stands at or one round on, that rewrites player 0's weapons (the list
+// taken from the shop and the one it holds), its aim and its shot of round 1, leaves all of
+// them as this device has them and is taken for the rest (player 1's shot of round 2).
+TEST_F(GameSyncTest, TheOtherDevicesModelLeavesWhatIsThisDevicesPlayersAsItIs)
+{
+    struct Case {
+        const char* name;
+        int shotsHeld; // by this device when the model arrives; the other device played 2
+    } cases[] = {{"of the round this device stands at", 2}, {"one round on", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        getGame().Terminate();
+        Start();
+        ASSERT_TRUE(PlayShot(1));
+        ASSERT_TRUE(PlayShot(2));
+        const auto sent = std::make_unique<MatchModelRecord>(model.snapshot());
+        if (c.shotsHeld == 1) {
+            getGame().Terminate();
+            Start();
+            ASSERT_TRUE(PlayShot(1));
+        }
+        playerRecord(0).type = PLAYER_LOCAL;
+        const auto held = std::make_unique<MatchModelRecord>(model.snapshot());
+        const Player before = playerRecord(0);
+        const double angle = getTank(0)->m_angle;
+        const int32_t power = int32_t(getTank(0)->m_power);
+
+        KelvadorNetworkModel forged;
+        forged.edit([&](MatchModelRecord& record) {
+            record = *sent;
+            for (ModelPlayer* entry : {&record.players[0], &record.players[2]}) {
+                entry->weaponCount = 3;
+                std::fill(std::begin(entry->weapons), std::end(entry->weapons), 1);
+                entry->shot.angle = 123;
+                entry->shot.power = 7;
+            }
+            record.roundShots[1][0].angle = 321;
+            record.roundShots[1][0].weaponSlot = 2;
+            record.roundShots[2][1].score = 4242;
+        });
+        const size_t logStart = MainLog().size();
+        ReceiveModel(payloadOf(forged));
+        ASSERT_TRUE(StepUntilTurnOfRound(3)) << MainLog().substr(logStart);
+
+        const auto taken = std::make_unique<MatchModelRecord>(model.snapshot());
+        EXPECT_EQ(taken->round, 3);
+        for (int entry : {0, 2}) {
+            EXPECT_EQ(taken->players[entry].weaponCount, held->players[entry].weaponCount) << entry;
+            EXPECT_TRUE(std::equal(std::begin(taken->players[entry].weapons), std::end(taken->players[entry].weapons),
+                                   std::begin(held->players[entry].weapons)))
+                << entry;
+        }
+        EXPECT_EQ(taken->players[2].shot.angle, held->players[2].shot.angle);
+        EXPECT_EQ(taken->players[2].shot.power, held->players[2].shot.power);
+        EXPECT_EQ(taken->roundShots[1][0].angle, held->roundShots[1][0].angle);
+        EXPECT_EQ(taken->roundShots[1][0].weaponSlot, held->roundShots[1][0].weaponSlot);
+        EXPECT_EQ(taken->roundShots[2][1].score, 4242) << "player 1's shot is the other device's to say";
+        EXPECT_EQ(playerRecord(0).inventoryCount, before.inventoryCount);
+        EXPECT_TRUE(std::equal(before.inventory, before.inventory + before.inventoryCount, playerRecord(0).inventory));
+        EXPECT_EQ(getTank(0)->m_angle, angle);
+        EXPECT_EQ(int32_t(getTank(0)->m_power), power);
+    }
+}
+
+// A model of the round this device stands at whose last shot was this device's player's brings
+// nothing of the other device: it is dropped whole.
+TEST_F(GameSyncTest, AModelOfTheRoundThisDevicesPlayerLastShotIsDropped)
+{
+    Start();
+    ASSERT_TRUE(PlayShot(1));
+    playerRecord(0).type = PLAYER_LOCAL;
+    const Bytes held = payloadOf(model);
+    KelvadorNetworkModel forged;
+    forged.FromNetworkMessage(NetworkMessage(NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, held.size(), held.data()));
+    forged.edit([](MatchModelRecord& record) {
+        record.roundShots[1][1].score = 4242;
+        record.players[3].shot.fireX += 40;
+        record.players[3].shot.endX += 40;
+    });
+    ReceiveModel(payloadOf(forged));
+    EXPECT_NE(MainLog().find("Game: Net model of round 2, whose last shot was this device's player's, brings nothing "
+                             "of the other device; dropped"),
+              std::string::npos);
+    EXPECT_EQ(payloadOf(model), held);
 }
 
 TEST_F(GameSyncTest, AModelOfRoundOneHoldsOnlyTheStartAndMovesNothing)

@@ -38,15 +38,15 @@ Sample gameData(uint8_t kind, int32_t value)
     return bytesOf(makeGameDataMessage(GameData{kind, value}));
 }
 
-// The host's own model one round on, in which the host's player holds three weapons, aims its
-// tank elsewhere and is offered weapons there are none of.
-Sample forgedModel()
+// The host's own model at its round or one round on, in which the host's player holds three
+// weapons, aims its tank elsewhere and is offered weapons there are none of.
+Sample forgedModel(int16_t roundsOn)
 {
     auto forged = std::make_unique<KelvadorNetworkModel>();
     const auto own = std::make_unique<MatchModelRecord>(KelvadorNetworkModel::instance().snapshot());
     forged->edit([&](MatchModelRecord& record) {
         record = *own;
-        ++record.round;
+        record.round = int16_t(record.round + roundsOn);
         for (ModelPlayer* entry : {&record.players[0], &record.players[2]}) {
             entry->weaponCount = 3;
             std::fill(std::begin(entry->weapons), std::end(entry->weapons), 0);
@@ -87,7 +87,7 @@ struct Row {
 
 const Row kRows[] = {
     {NetworkMessage::READY_MESSAGE, [] { return Samples{frame(NetworkMessage::READY_MESSAGE, "\x01")}; }},
-    {NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, [] { return Samples{forgedModel()}; }},
+    {NetworkMessage::ADVANCE_GAME_STATE_MESSAGE, [] { return Samples{forgedModel(1), forgedModel(0)}; }},
     {NetworkMessage::REQUEST_STATE_MESSAGE, [] { return Samples{frame(NetworkMessage::REQUEST_STATE_MESSAGE, "")}; }},
     {NetworkMessage::JOINED_MESSAGE, [] { return Samples{frame(NetworkMessage::JOINED_MESSAGE, kAnotherPlayer)}; }},
     {NetworkMessage::DISCONNECT_MESSAGE, [] { return Samples{frame(NetworkMessage::DISCONNECT_MESSAGE, "\x01")}; }},
@@ -138,6 +138,19 @@ struct HostsSide {
             side.power = tank->m_power;
             side.slot = tank->m_weaponNumber;
         }
+        return side;
+    }
+    // The same as the match's model holds it: the list the host's player took from the shop and
+    // the one it holds now, its name and colour, and its aim.
+    static HostsSide inModel(const MatchModelRecord& record)
+    {
+        const ModelPlayer &taken = record.players[0], &now = record.players[2];
+        HostsSide side{std::vector<int32_t>(taken.weapons, taken.weapons + std::clamp(taken.weaponCount, 0, 10)),
+                       now.name, now.color};
+        side.weapons.insert(side.weapons.end(), now.weapons, now.weapons + std::clamp(now.weaponCount, 0, 10));
+        side.angle = now.shot.angle;
+        side.power = now.shot.power;
+        side.slot = now.shot.weaponSlot;
         return side;
     }
     bool operator==(const HostsSide&) const = default;
@@ -303,7 +316,7 @@ TEST_F(PeerAuthorityTest, InTheHostsShopAGuestChangesNothingOfTheHosts)
 }
 
 // Round 1 is the host's player's: the guest's messages leave its weapons, its tank and its
-// aim as they were, fire nothing, and the match stays at its round.
+// aim as they were, in the match and in its model, fire nothing, and the match stays at its round.
 TEST_F(PeerAuthorityTest, InTheHostsTurnAGuestChangesNothingOfTheHosts)
 {
     for (const Row& row : kRows) {
@@ -321,6 +334,7 @@ TEST_F(PeerAuthorityTest, InTheHostsTurnAGuestChangesNothingOfTheHosts)
         ASSERT_EQ(getGame().GetCurrentRound(), 1);
         const int16_t round = model.snapshot().round;
         const HostsSide hosts = HostsSide::of(playerRecord(0), getTank(0));
+        const HostsSide hostsInModel = HostsSide::inModel(model.snapshot());
         const size_t logStart = MainLog().size();
 
         Deliver(peer, row);
@@ -329,6 +343,7 @@ TEST_F(PeerAuthorityTest, InTheHostsTurnAGuestChangesNothingOfTheHosts)
             getGame().Update();
         }
         EXPECT_EQ(HostsSide::of(playerRecord(0), getTank(0)), hosts);
+        EXPECT_EQ(HostsSide::inModel(model.snapshot()), hostsInModel);
         EXPECT_EQ(getGame().GetFireState(), FIRE_NONE);
         EXPECT_FALSE(getGame().IsShotInProgress());
         EXPECT_EQ(model.snapshot().round, round);

@@ -756,8 +756,8 @@ TEST(LanAttack, StateRequestsAreAnsweredAtABoundedRate)
 // rounds rising from the lowest a model can name, all below the match's first, and between them
 // hints of every round in turn. A round of no round of this match gets no model; of the hints
 // that name one, each is answered, and all of them within what the match's two rounds allow
-// (five answers, and two a round). The match goes on: the model of the guest's round, sent last,
-// is taken once the host has read all the others.
+// (five answers, and two a round). The match goes on: the model the guest sends last, of its own
+// round, is taken once the host has read all the others.
 TEST(LanAttack, RoundsOfNoRoundOfTheMatchGetNoModel)
 {
     TempFolders folders;
@@ -765,7 +765,7 @@ TEST(LanAttack, RoundsOfNoRoundOfTheMatchGetNoModel)
     FloodPeer guest(folders, 1000, "otherrounds");
     host.startMatch(200000, kInviteX, kInviteY);
     ASSERT_TRUE(guest.waitFor("sent other rounds")) << host.log();
-    const std::string taken = "Game: Net model updated to round 2";
+    const std::string taken = "Game: Net model updated to round 3";
     const std::string log = host.waitForLog(taken);
     ASSERT_NE(log.find(taken), std::string::npos) << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
     EXPECT_NE(log.find("is of no round of this match"), std::string::npos);

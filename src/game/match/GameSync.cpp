@@ -99,6 +99,15 @@ std::optional<int32_t> roundOfThisDevice(int32_t from, int32_t to)
     return std::nullopt;
 }
 
+// The player of this device in a local-network match; none when both are the other device's.
+std::optional<int32_t> playerOfThisDevice()
+{
+    for (int32_t p = 0; p < 2; ++p)
+        if (playerRecord(p).type != PLAYER_REMOTE)
+            return p;
+    return std::nullopt;
+}
+
 } // namespace
 
 int32_t Game::TurnOfRound(int32_t round)
@@ -176,7 +185,8 @@ void Game::SyncToRound(const OnlineServiceUpdate& update)
         // The other device's model brings the rounds its player played; a shot of this device's
         // player that this device never stored was never played. (Bytes of no model's size are
         // read, and their error ends the match.)
-        if (getGameMode() == GAME_MODE_LAN && modelSized) {
+        const bool lan = getGameMode() == GAME_MODE_LAN;
+        if (lan && modelSized) {
             if (const std::optional<int32_t> ours = roundOfThisDevice(modelRound(), received)) {
                 NetworkSession::PeerLines().log(
                     "Game: Net model of round %i holds a shot of this device's player in round %i, which it never "
@@ -184,9 +194,25 @@ void Game::SyncToRound(const OnlineServiceUpdate& update)
                     int(received), int(*ours));
                 return;
             }
+            // A model of the round this device holds speaks for the round's last shot, which is
+            // its shooter's: when that was this device's player, the other device has nothing of
+            // its own in it. (The match's start, round 1, is the host's.)
+            if (received == modelRound() && playerRecord(TurnOfRound(received - 1)).type != PLAYER_REMOTE) {
+                NetworkSession::PeerLines().log(
+                    "Game: Net model of round %i, whose last shot was this device's player's, brings nothing of "
+                    "the other device; dropped\n",
+                    int(received));
+                return;
+            }
         }
         try {
-            model().FromNetworkMessage(*message);
+            // What belongs to this device's player stays as this device has it, whatever the
+            // other device's model says of it.
+            const std::optional<int32_t> ours = lan ? playerOfThisDevice() : std::nullopt;
+            if (ours)
+                model().FromOtherDevice(*message, *ours);
+            else
+                model().FromNetworkMessage(*message);
         } catch (const std::exception& error) {
             cp_log("Game: Unable to parse network model: %s\n", error.what());
             // The other device goes on from a round this one cannot read: each would wait for

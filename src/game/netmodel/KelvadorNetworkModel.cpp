@@ -2,6 +2,7 @@
 
 #include "game/netmodel/lanVersion.h"
 #include "game/netmodel/modelWire.h"
+#include "game/netmodel/playersOwnPart.h"
 
 #include "game/tanks/Player.h"
 #include "game/tanks/Tank.h"
@@ -129,6 +130,16 @@ std::shared_ptr<NetworkMessage> KelvadorNetworkModel::toNetworkMessage()
 
 void KelvadorNetworkModel::FromNetworkMessage(const NetworkMessage& incoming)
 {
+    read(incoming, std::nullopt);
+}
+
+void KelvadorNetworkModel::FromOtherDevice(const NetworkMessage& incoming, int keptPlayer)
+{
+    read(incoming, keptPlayer);
+}
+
+void KelvadorNetworkModel::read(const NetworkMessage& incoming, std::optional<int> keptPlayer)
+{
     const size_t length = incoming.getPayloadLength();
     auto parsed = std::make_unique<MatchModelRecord>();
     switch (readModelPayload(incoming.payloadBytes(), length, includeTerrainData(), currentLimits(), *parsed)) {
@@ -155,6 +166,8 @@ void KelvadorNetworkModel::FromNetworkMessage(const NetworkMessage& incoming)
     }
     std::lock_guard<std::mutex> guard(lock);
     parsed->localPlayerIndex = record.localPlayerIndex;
+    if (keptPlayer)
+        keepPlayersOwnPart(*parsed, record, *keptPlayer);
     record = *parsed;
 }
 

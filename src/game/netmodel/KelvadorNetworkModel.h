@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -34,6 +35,10 @@ public:
     // whole message was acceptable: a wrong size or a newer version throws and changes nothing.
     // A newer version first asks the player to update the game.
     void FromNetworkMessage(const NetworkMessage& message) override;
+    // The same for the model of the other device of a local-network match, which speaks for its
+    // own player only: what belongs to `keptPlayer` (0 or 1), this device's, stays as this
+    // device holds it (see keepPlayersOwnPart).
+    void FromOtherDevice(const NetworkMessage& message, int keptPlayer);
     std::string getLocalPlayerMetadata() override;
     std::string getLocalPlayerName() override;
     int32_t getMaxMessageSize() override { return int32_t(MODEL_PAYLOAD_SIZE_WITH_TERRAIN); }
@@ -78,6 +83,7 @@ public:
     MatchModelRecord snapshot() const;
 
 private:
+    void read(const NetworkMessage& message, std::optional<int> keptPlayer);
     void resetLocked();
     std::shared_ptr<NetworkMessage> makeModelMessage() const;
     void newMessageLocked();

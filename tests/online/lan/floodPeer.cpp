@@ -22,8 +22,8 @@
 // does; when its first turn comes (the game's model of round 2) it appends "answers before N"
 // and sends COUNT messages, ten every 50 ms: by turns, the first model of the match without its
 // terrain naming rounds that rise from -32768, and a fire hint of a round that rises from 0 and
-// wraps, passing over round 2; then it sends the model of round 2 back as it came ("sent other
-// rounds"). With "aimflood" or "dataflood" it sends no
+// wraps, passing over round 2; then it sends the model of round 2 back as the model of round 3,
+// its own turn's, which the game takes ("sent other rounds"). With "aimflood" or "dataflood" it sends no
 // requests when it joins; it answers the game's shop model with COUNT relays of a live aim, or
 // COUNT moves, as fast as ENet takes them ("flooded"). With "badaim" it plays the shop as
 // "stuck" does and takes the match's rounds as they come; once the game's first shot has ended
@@ -395,6 +395,8 @@ int main(int argc, char** argv)
                 }
             }
             if (otherRoundsSent == count) {
+                roundTwo[4] = 0;
+                roundTwo[5] = 3;
                 sendBytes(peer, roundTwo.data(), roundTwo.size());
                 append(file, "sent other rounds");
             }
