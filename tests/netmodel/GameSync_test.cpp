@@ -12,6 +12,7 @@
 #include "game/effects/gameEffects.h"
 #include "game/effects/plasmaSettings.h"
 #include "graphics/images/Image.h"
+#include "graphics/raster/primitives8.h"
 
 #include <algorithm>
 #include <cstring>
@@ -441,6 +442,48 @@ TEST_F(GameSyncTest, AHintedShotEndsAlikeHoweverLongTheDeviceWaitedForIt)
     }
     setupGamePlasmaLayers(0, 0);
     EXPECT_EQ(std::count(hashes.begin(), hashes.end(), hashes[0]), 5) << ::testing::PrintToString(hashes);
+}
+
+// What the turn before a shot did may differ between the two devices: the other device's moves
+// come at the network's pace, two at once on a busy device, so its tank may still be falling off
+// a ledge here when the hint comes, while it stood when it fired there; and the slide guard
+// opens a small hole under a tank stuck sliding only after it has slid a while. The shot ends
+// alike whatever the turn left.
+TEST_F(GameSyncTest, AHintedShotEndsAlikeWhateverTheTurnLeft)
+{
+    struct Case {
+        const char* name;
+        void (*turn)();
+    } cases[] = {
+        {"nothing", [] {}},
+        {"a hole the slide guard opened under the tank that does not fire",
+         [] {
+             const Tank& tank = *getTank(1);
+             Terrain& terrain = getTerrain();
+             Image& mask = terrain.Mask();
+             fillCircle8(mask.pixels, mask.pitch, terrain.Clip(), int32_t(tank.m_x), int32_t(tank.m_y), 2, 0);
+         }},
+        {"the shooter's tank thrown by its moves", [] { getTank(0)->ThrowTank(300, 2); }},
+    };
+    std::vector<std::string> hashes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        ShotRecord fired;
+        fired.fireX = getTank(0)->m_x;
+        fired.fireY = getTank(0)->m_y;
+        fired.fireOrientation = getTank(0)->m_orientation;
+        c.turn();
+        const size_t logStart = MainLog().size();
+        ReceiveHint(fired, 250, 55);
+        ASSERT_TRUE(StepUntilTurnOfRound(2));
+        const std::vector<std::string> ended = matchHashes(MainLog().substr(logStart));
+        ASSERT_EQ(ended.size(), 1u);
+        hashes.push_back(ended[0]);
+        getGame().Terminate();
+    }
+    EXPECT_EQ(std::count(hashes.begin(), hashes.end(), hashes[0]), std::ssize(cases))
+        << ::testing::PrintToString(hashes);
 }
 
 TEST_F(GameSyncTest, RewindingToRoundZeroMakesTheTerrainAnewAndReplaysRoundOne)

@@ -304,6 +304,7 @@ private:
     void SendFireHint();
     void BeginNetworkShot();
     void SettleNetworkShot();
+    void BeginShotOnRoundTerrain();
     void ApplyFireHint(const NetworkMessage& message);
     // At the step after the session read a sync message: the match takes the model's round.
     void TakeModelRound(bool modelRead);

@@ -208,12 +208,14 @@ void Game::SettleNetworkShot()
         return;
     Network().networkShotPending = false;
     ResetTanks();
+    BeginShotOnRoundTerrain();
     ResetDirtFall();
     restartGamePlasmaClocks();
     for (int32_t i = 0; i < totalTanks(); ++i) {
         Tank* tank = getTank(i);
-        tank->m_vx = 0;
-        tank->m_vy = 0;
+        // Moves that arrive late, or two at once, may leave a tank here in the air from a ledge
+        // while it stood on the other device, or the other way round.
+        tank->StandStill();
         // A player with no weapon left aims at no slot (-1), which the model carries as 0.
         tank->m_weaponNumber = std::clamp(tank->m_weaponNumber, 0, MODEL_WEAPONS - 1);
     }

@@ -296,6 +296,25 @@ void Game::EndMatchOutOfStep(OutOfStep why)
     Network().connectionState = 4;
 }
 
+// A live shot of a network match begins on the terrain its round began on, as the model holds
+// it. In the turn before, a tank's moves may have changed the ground (the slide guard opens a
+// small hole under a tank stuck sliding), and they ran on each device at its own pace: the
+// other device's moves arrive when the network brings them, and the guard acts only after a
+// tank has slid for a while, which a shot fired sooner never lets it. Both devices' shots start
+// from the model's terrain, so neither the moves' pace nor how long a device waited for the fire
+// hint reaches the shot.
+void Game::BeginShotOnRoundTerrain()
+{
+    const std::unique_ptr<MatchModelRecord> record = std::make_unique<MatchModelRecord>(model().snapshot());
+    if (record->round != GetCurrentRound() || !terrainDiffersFrom(record->currentTerrain))
+        return;
+    if (!restoreTerrainSnapshot(record->currentTerrain, record->terrainSeed))
+        return;
+    refreshTerrainTexture();
+    cp_log("Game: the ground changed in the turn of round %i; the shot begins on the round's terrain\n",
+           int(record->round));
+}
+
 // The other device fires: its shot record for the model's round goes onto the current tank,
 // and the same shot starts here. A hint that names another round fires nothing; its values are
 // checked where the next step carries it out.

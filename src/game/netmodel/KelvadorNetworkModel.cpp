@@ -290,8 +290,7 @@ void KelvadorNetworkModel::getShotState(Tank& tank, int player, int forRound, bo
     tank.m_power = source.power;
     tank.m_weaponNumber = source.weaponSlot;
     tank.m_color = edit([player](const MatchModelRecord& r) { return r.players[2 + playerSlot(player)].color; });
-    tank.m_vx = 0;
-    tank.m_vy = 0;
+    tank.StandStill();
 }
 
 void KelvadorNetworkModel::clearPlayerInventories()

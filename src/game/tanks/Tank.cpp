@@ -193,6 +193,14 @@ void Tank::ThrowTank(double angle, double power)
     m_tankActiveFlag = true;
 }
 
+void Tank::StandStill()
+{
+    m_vx = 0;
+    m_vy = 0;
+    if (m_mode == 2 || m_mode == 3)
+        m_mode = 1;
+}
+
 void Tank::StartFalling()
 {
     m_mode = 2;

@@ -67,6 +67,10 @@ struct Tank {
     bool DropTank(int32_t x);
     // Starts a thrown flight; the tank moves by one velocity unit at once.
     void ThrowTank(double angle, double power);
+    // At rest where it stands, as a shot of a network match takes it: no velocity, and in its
+    // ground mode unless it is in one without motion, so that one standing in the air falls from
+    // there the same way wherever its flight or drop had reached.
+    void StandStill();
     // 2 when the point lies on the body or the turret, else 0.
     int HitTest(double x, double y) const;
     int IsTouching(double x, double y) const { return HitTest(x, y); }
