@@ -474,3 +474,56 @@ TEST_F(ENetServiceTest, OnlyTheGuestThatBeganTheMatchTakesItsSeatBack)
     EXPECT_TRUE(awaitKind(*host, OnlineServiceUpdate::PlayerJoined));
     EXPECT_EQ(host->connectedPeers(), 1u);
 }
+
+// What a guest can make the host send in a match is bounded in bytes: a guest that asks for the
+// match's state without end is answered until the match's answers would pass their bound, then
+// not at all, and again once the next match begins.
+TEST_F(ENetServiceTest, AMatchsAnswersEndAtItsBoundAndTheNextMatchHasItsOwn)
+{
+    // A model of nearly the most a message holds: the bound is reached in a few dozen answers.
+    struct LargeModel : HeldModel {
+        std::shared_ptr<NetworkMessage> toNetworkMessage() override
+        {
+            return textMessage(std::string(60000, 'm'), NetworkMessage::ADVANCE_GAME_STATE_MESSAGE);
+        }
+        std::string getLocalPlayerMetadata() override { return R"({"name":"HOST"})"; }
+    } model;
+    const int port = freeUdpPort();
+    auto host = loggedIn("HOST");
+    host->setModel(&model);
+    ASSERT_FALSE(host->hostMatch(localUrl(port)).empty());
+    host->beginMatch();
+    RawPeer guest(port);
+    ASSERT_TRUE(serviceUntilPosted(guest, *host, OnlineServiceUpdate::Connected));
+    guest.send(frame(NetworkMessage::JOINED_MESSAGE, R"({"name":"GUEST"})"));
+    ASSERT_TRUE(serviceUntilPosted(guest, *host, OnlineServiceUpdate::PlayerJoined));
+
+    const auto answers = [&] {
+        return std::count_if(guest.received.begin(), guest.received.end(), [](const std::vector<uint8_t>& bytes) {
+            return !bytes.empty() && bytes[0] == NetworkMessage::ADVANCE_GAME_STATE_MESSAGE;
+        });
+    };
+    const auto askUntil = [&](const std::function<bool()>& done, std::chrono::seconds patience) {
+        auto asked = std::chrono::steady_clock::time_point{};
+        return guest.serviceUntil(
+            [&] {
+                if (std::chrono::steady_clock::now() - asked > std::chrono::milliseconds(50)) {
+                    guest.send(frame(NetworkMessage::REQUEST_STATE_MESSAGE, ""));
+                    asked = std::chrono::steady_clock::now();
+                }
+                return done();
+            },
+            patience);
+    };
+    const int64_t bytes = int64_t(model.toNetworkMessage()->getLength());
+    const long allowed = long(ENetOnlineService::MAX_ANSWER_BYTES_PER_MATCH / bytes);
+    ASSERT_TRUE(askUntil([&] { return logHas("has had all the answers a match allows"); }, std::chrono::seconds(120)))
+        << answers() << " answers";
+
+    // Asked on for longer than several answers would take at their rate: no answer more.
+    askUntil([] { return false; }, std::chrono::seconds(3));
+    EXPECT_EQ(answers(), allowed);
+
+    host->beginMatch();
+    EXPECT_TRUE(askUntil([&] { return answers() > allowed; }, std::chrono::seconds(60)));
+}
