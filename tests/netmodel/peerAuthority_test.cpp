@@ -145,9 +145,12 @@ struct HostsSide {
     static HostsSide inModel(const MatchModelRecord& record)
     {
         const ModelPlayer &taken = record.players[0], &now = record.players[2];
-        HostsSide side{std::vector<int32_t>(taken.weapons, taken.weapons + std::clamp(taken.weaponCount, 0, 10)),
-                       now.name, now.color};
-        side.weapons.insert(side.weapons.end(), now.weapons, now.weapons + std::clamp(now.weaponCount, 0, 10));
+        const auto listOf = [](const ModelPlayer& entry) {
+            return std::vector<int32_t>(entry.weapons, entry.weapons + std::clamp(entry.weaponCount, 0, MODEL_WEAPONS));
+        };
+        HostsSide side{listOf(taken), now.name, now.color};
+        const std::vector<int32_t> held = listOf(now);
+        side.weapons.insert(side.weapons.end(), held.begin(), held.end());
         side.angle = now.shot.angle;
         side.power = now.shot.power;
         side.slot = now.shot.weaponSlot;

@@ -58,9 +58,22 @@ protected:
     // A player's client, as a game process makes it at start: from its own stored session.
     std::unique_ptr<ParseOnlineService> client(const std::string& player, int32_t versionPatch = 3)
     {
+        return clientAt(backend.url, player, versionPatch);
+    }
+    // The same player's client, reaching the server through the relay.
+    std::unique_ptr<ParseOnlineService> clientThrough(const LossyRelay& relay, const std::string& player)
+    {
+        return clientAt(relay.url() + backend.url.substr(backend.url.find('/', backend.url.rfind(':'))), player, 3);
+    }
+    // The port the server listens at, which a relay forwards to.
+    int backendPort() const { return std::atoi(backend.url.c_str() + backend.url.rfind(':') + 1); }
+
+    std::unique_ptr<ParseOnlineService> clientAt(const std::string& url, const std::string& player,
+                                                 int32_t versionPatch)
+    {
         const std::string folder = folders.Save("backend-" + player);
         ::mkdir(folder.c_str(), 0700);
-        return std::make_unique<ParseOnlineService>(backend.url, backend.statusUrl, backend.appId, backend.restKey,
+        return std::make_unique<ParseOnlineService>(url, backend.statusUrl, backend.appId, backend.restKey,
                                                     "kelvador_hd", 2, 7, versionPatch, folder);
     }
 
@@ -216,14 +229,10 @@ TEST_F(BackendServerTest, AnInvitationWhoseAnswerWasLostIsNotMadeTwice)
     const std::string bobName = uniqueName("lb");
     auto ann = signUp("ann", uniqueName("la"));
     auto bob = signUp("bob", bobName);
-    const size_t portAt = backend.url.rfind(':');
-    ASSERT_NE(portAt, std::string::npos);
-    LossyRelay relay(std::atoi(backend.url.c_str() + portAt + 1), "/functions/invite", 1);
-    const std::string path = backend.url.substr(backend.url.find('/', portAt));
+    ASSERT_NE(backend.url.rfind(':'), std::string::npos);
+    LossyRelay relay(backendPort(), "/functions/invite", 1);
     // The same player on the same device, reaching the server through the lossy network.
-    auto annAway = std::make_unique<ParseOnlineService>(relay.url() + path, backend.statusUrl, backend.appId,
-                                                        backend.restKey, "kelvador_hd", 2, 7, 3,
-                                                        folders.Save("backend-ann"));
+    auto annAway = clientThrough(relay, "ann");
     ASSERT_TRUE(annAway->isLoggedIn());
 
     const auto lost = runCommand(*annAway, InternetMatchMaker::INVITE, {{"username", bobName}});
@@ -249,10 +258,7 @@ TEST_F(BackendServerTest, AKeptInvitationIdIsSpentOnTheMatchItMade)
     const std::string bobName = uniqueName("kb");
     auto ann = signUp("ann", uniqueName("ka"));
     auto bob = signUp("bob", bobName);
-    const size_t portAt = backend.url.rfind(':');
-    ASSERT_NE(portAt, std::string::npos);
-    const int port = std::atoi(backend.url.c_str() + portAt + 1);
-    const std::string path = backend.url.substr(backend.url.find('/', portAt));
+    ASSERT_NE(backend.url.rfind(':'), std::string::npos);
     const auto bobs = [&] { return *runCommand(*bob, InternetMatchMaker::GET_MY_MATCHES)->matches(); };
 
     const struct {
@@ -275,10 +281,8 @@ TEST_F(BackendServerTest, AKeptInvitationIdIsSpentOnTheMatchItMade)
         std::set<std::string> known;
         for (const InternetMatch& match : bobs())
             known.insert(match.id);
-        LossyRelay relay(port, "/functions/invite", 1);
-        auto annAway = std::make_unique<ParseOnlineService>(relay.url() + path, backend.statusUrl, backend.appId,
-                                                            backend.restKey, "kelvador_hd", 2, 7, 3,
-                                                            folders.Save("backend-ann"));
+        LossyRelay relay(backendPort(), "/functions/invite", 1);
+        auto annAway = clientThrough(relay, "ann");
         const auto lost = runCommand(*annAway, InternetMatchMaker::INVITE, {{"username", bobName}});
         ASSERT_TRUE(lost);
         EXPECT_FALSE(lost->success);

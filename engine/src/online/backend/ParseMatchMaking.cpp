@@ -51,6 +51,17 @@ std::shared_ptr<InternetMatch> ParseOnlineService::readAnswerMatch(const ptree& 
     return match;
 }
 
+std::shared_ptr<InternetMatch> ParseOnlineService::answeredMatch(const Reply& reply, bool inResult, bool cacheNames)
+{
+    if (!reply.done())
+        return nullptr;
+    try {
+        return readAnswerMatch(inResult ? reply.answer->get_child("result") : *reply.answer, cacheNames);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
 std::string ParseOnlineService::userMatchesClause(const std::string& user)
 {
     JsonObject asPlayer1, asPlayer2;
@@ -118,12 +129,8 @@ std::shared_ptr<InternetMatch> ParseOnlineService::getMatch(const std::string& m
         return nullptr;
     }
     const Reply reply = fetchMatch(matchId);
-    if (reply.done()) {
-        try {
-            return readAnswerMatch(*reply.answer, true);
-        } catch (const std::exception&) {
-        }
-    }
+    if (auto match = answeredMatch(reply, false, true))
+        return match;
     cp_log("Error retrieving data for match %s: (%d) %s\n", matchId.c_str(), reply.status,
            answerExcerpt(reply.body).c_str());
     error = reply.done() ? INVALID_RESPONSE_MESSAGE : failureText(reply, UNREACHABLE_MESSAGE);
@@ -143,12 +150,8 @@ std::shared_ptr<InternetMatch> ParseOnlineService::requestMatch(const std::strin
     body.text("game", gameId).text("game_version", versionText());
     addMetadata(body, playerMetadata);
     const Reply reply = ask(BackendCall::REQUEST_MATCH, "", body.str());
-    if (reply.done()) {
-        try {
-            return readAnswerMatch(reply.answer->get_child("result"), true);
-        } catch (const std::exception&) {
-        }
-    }
+    if (auto match = answeredMatch(reply, true, true))
+        return match;
     cp_log("requestMatch response: (%d) %s\n", reply.status, answerExcerpt(reply.body).c_str());
     error = reply.done() ? INVALID_RESPONSE_MESSAGE : failureText(reply, reply.body);
     return nullptr;
@@ -189,14 +192,7 @@ std::shared_ptr<InternetMatch> ParseOnlineService::invite(const std::string& use
         body.text("requestId", requestId);
         const Reply reply = ask(BackendCall::INVITE, "", body.str());
         cp_log("Parse: invite response: (%d) %s\n", reply.status, answerExcerpt(reply.body).c_str());
-        std::shared_ptr<InternetMatch> match;
-        if (reply.done()) {
-            try {
-                match = readAnswerMatch(reply.answer->get_child("result"), true);
-            } catch (const std::exception&) {
-            }
-        }
-        if (match) {
+        if (const std::shared_ptr<InternetMatch> match = answeredMatch(reply, true, true)) {
             dropPendingInvitation(username);
             if (kept && !askedAnew && isOverMatchStatus(match->status)) {
                 cp_log("Parse: the invitation kept for %s made match %s, which is over: a new one is asked\n",
@@ -226,12 +222,8 @@ std::shared_ptr<InternetMatch> ParseOnlineService::acceptInvite(const std::strin
     body.text("game", gameId).text("match", matchId).text("game_version", versionText());
     addMetadata(body, playerMetadata);
     const Reply reply = ask(BackendCall::ACCEPT_INVITE, "", body.str());
-    if (reply.done()) {
-        try {
-            return readAnswerMatch(reply.answer->get_child("result"), false);
-        } catch (const std::exception&) {
-        }
-    }
+    if (auto match = answeredMatch(reply, true, false))
+        return match;
     cp_log("AcceptInvite Error %d: %s\n", reply.status, answerExcerpt(reply.body).c_str());
     // The server's refusal and no answer leave "Request Failed".
     error = reply.done() ? INVALID_RESPONSE_MESSAGE : failureText(reply, error);

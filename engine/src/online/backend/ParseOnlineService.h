@@ -266,6 +266,9 @@ private:
 
     // Reads one match answer for the logged-in user and caches both players' names.
     std::shared_ptr<InternetMatch> readAnswerMatch(const boost::property_tree::ptree& object, bool cacheNames);
+    // The match of a done answer: the answer itself, or with `inResult` its "result" (a cloud
+    // function's answer). None when the answer is not done or holds no match this client reads.
+    std::shared_ptr<InternetMatch> answeredMatch(const Reply& reply, bool inResult, bool cacheNames);
     void cachePlayerNames(const boost::property_tree::ptree& object);
 
     const std::string statusPrefix;

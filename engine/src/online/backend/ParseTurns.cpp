@@ -143,10 +143,8 @@ int32_t ParseOnlineService::commitMatchState(const std::string& matchId, const s
     // waiting longer each time.
     if (!reply.done())
         return SEND_TRY_LATER;
-    std::shared_ptr<InternetMatch> match;
-    try {
-        match = readAnswerMatch(reply.answer->get_child("result"), false);
-    } catch (const std::exception&) {
+    const std::shared_ptr<InternetMatch> match = answeredMatch(reply, true, false);
+    if (!match) {
         cp_log("Parse: the commit of match %s was answered with a match that cannot be read\n", matchId.c_str());
         return settleTurn(matchId, previousId, messageId, nullptr);
     }
@@ -178,14 +176,7 @@ int32_t ParseOnlineService::settleTurn(const std::string& matchId, const std::st
     const Reply answer = fetchMatch(matchId);
     if (answer.outcome == Reply::EXPIRED)
         return SEND_AWAIT_LOGIN;
-    std::shared_ptr<InternetMatch> match;
-    if (answer.done()) {
-        try {
-            match = readAnswerMatch(*answer.answer, true);
-        } catch (const std::exception&) {
-            match.reset();
-        }
-    }
+    const std::shared_ptr<InternetMatch> match = answeredMatch(answer, false, true);
     if (match && match->latestStateId != previousId) {
         cp_log("Parse: the turn for match %s is in: the match is at state %s\n", matchId.c_str(),
                match->latestStateId.c_str());
