@@ -5,6 +5,7 @@
 #include "graphics/banks/safeArea.h"
 #include "platform/display/cp_screen.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -187,6 +188,41 @@ TEST_F(SpriteSheetTest, PackingSplitsTheLongerLeftoverAndTiesCutHorizontally)
     EXPECT_EQ(square.first->x2, 9);
     EXPECT_EQ(insertPackRect(square, 11, 1), nullptr);
     freePackNodeChildren(square);
+}
+
+// A removed sprite's room and index go to later sprites, with free halves joined again so a
+// larger sprite fits; past the page limit a sprite is refused, and a split sprite refused for
+// want of room leaves none of its pieces holding room.
+TEST_F(SpriteSheetTest, RemovedSpritesGiveBackTheirRoomAndPagesStayWithinTheirLimit)
+{
+    SpriteSheet sheet;
+    ASSERT_TRUE(sheet.Create(800, 480, 256));
+    sheet.SetLayoutOnly(true);
+    sheet.SetPageByteLimit(2 * 256 * 256 * 4);
+    // Nodes of 127 (a sprite of 124 and its border): four fill a page.
+    auto add = [&](int side) { return sheet.AddSprite(nullptr, 0, 0, 0, side - 1, side - 1, false); };
+    std::vector<int> quarters;
+    for (int i = 0; i < 8; ++i)
+        quarters.push_back(add(124));
+    ASSERT_EQ(std::count(quarters.begin(), quarters.end(), -1), 0);
+    EXPECT_EQ(add(124), -1) << "a third page would pass the limit";
+    EXPECT_EQ(sheet.GetPageCount(), 2);
+    EXPECT_EQ(sheet.GetPageBytes(), 2u * 256 * 256 * 4);
+
+    sheet.RemoveSprite(quarters[5]);
+    EXPECT_EQ(sheet.GetSpriteVertexCount(quarters[5]), 0);
+    EXPECT_EQ(add(124), quarters[5]) << "the room and the index are taken again";
+    for (int i = 0; i < 4; ++i)
+        sheet.RemoveSprite(quarters[size_t(i)]);
+    const int whole = add(250);
+    EXPECT_GE(whole, 0) << "the freed quarters are one page again";
+    EXPECT_EQ(sheet.GetSprite(whole)->pieces[0].page, 0);
+
+    // One free quarter: the first piece of a split sprite fits it, the next does not.
+    sheet.RemoveSprite(quarters[6]);
+    EXPECT_EQ(add(256), -1);
+    EXPECT_GE(add(124), 0) << "the refused sprite's first piece gave its room back";
+    EXPECT_EQ(sheet.GetPageCount(), 2);
 }
 
 TEST_F(SpriteSheetTest, EveryPieceCarriesABorderOfItsEdgePixels)

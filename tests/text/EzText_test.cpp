@@ -205,7 +205,7 @@ TEST_F(EzTextTest, TheFontCachePlacesEachGlyphOnce)
     EXPECT_EQ(glyphs.GetSpriteCount(), once.GetSpriteCount());
 
     EXPECT_EQ(cache.Get("/no/such/font.ttf", 20, 72, " ", nullptr), nullptr);
-    EXPECT_EQ(cache.Get(FONT_LATO_BOLD, 20, 72, " ", FONT_DEJAVU_SANS), block.GetFont());
+    EXPECT_EQ(cache.Get(FONT_LATO_BOLD, 20, 72, " ", FONT_DEJAVU_SANS).get(), block.GetFont());
 }
 
 TEST_F(EzTextTest, ACopyRebuildsInFull)

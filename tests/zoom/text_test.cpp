@@ -3,6 +3,7 @@
 #include "TextFixture.h"
 #include "widgetTable.h"
 
+#include "text/fonts/FontCache.h"
 #include "zoom/widgets/ZText.h"
 
 #include <sys/stat.h>
@@ -137,6 +138,44 @@ TEST_F(TextTest, ADownloadedDocumentNamesOnlyFontsInItsOwnFolder)
     }
     EXPECT_NE(Load("font=\"" + folders.Data("outside.ttf") + "\" text=\"x\"").block.GetFontPath().find("outside.ttf"),
               std::string::npos);
+}
+
+// A downloaded document of texts at sizes no screen needs, as the news screen loads it: of
+// either kind of text, ten and sixty at sizes past the largest and two hundred at sizes below
+// it. The fonts kept, their glyphs and the glyph pages stay within the cache's bounds, and
+// what is refused is logged.
+TEST_F(TextTest, ADownloadedDocumentOfTextsAtManySizesStaysWithinTheFontCache)
+{
+    struct Case {
+        int count;
+        int firstSize;
+        const char* logged;
+    };
+    const Case shapes[] = {
+        {10, 1291, "TEXT pointSize - larger than 200: 1300"},
+        {60, 1241, "TEXT pointSize - larger than 200: 1241"},
+        // The cache says once that it is full; each text it refused says so in the document's log.
+        {200, 1, "Error loading font file: \n(switching to fallback font)"},
+    };
+    for (const char* kind : {"TEXT", "TEXTEDIT"}) {
+        for (const Case& c : shapes) {
+            SCOPED_TRACE(testing::Message() << kind << " x " << c.count << " from " << c.firstSize);
+            zoom->Reset();
+            NewLog();
+            std::string body;
+            for (int i = 0; i < c.count; ++i)
+                body += std::string("<") + kind + " id=\"t" + std::to_string(i) + "\" pointSize=\"" +
+                        std::to_string(c.firstSize + i) + "\" text=\"KELVADOR NEWS 0123456789\"/>";
+            ASSERT_TRUE(LoadText(document(body), false)) << Log();
+            zoom->Update(0.01, 0.01);
+            const FontCache& fonts = zoom->GetFontCache();
+            EXPECT_LE(fonts.GetFontCount(), FontCache::kMaxFonts);
+            EXPECT_LE(fonts.GetGlyphAllowance().GetUsed(), FontCache::kMaxGlyphPixels);
+            EXPECT_LE(zoom->GetGlyphSheet().GetPageBytes(), FontCache::kMaxGlyphPageBytes);
+            const std::string logs = NewLog();
+            EXPECT_NE(logs.find(c.logged), std::string::npos) << logs;
+        }
+    }
 }
 
 } // namespace

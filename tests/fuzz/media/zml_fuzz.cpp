@@ -2,10 +2,12 @@
 // of "zoom\fuzz.xml", loaded without scripts. Properties: such a document runs no code (no
 // handler is installed, its default Lua file and its saved scripting state stay unread); a
 // load that fails leaves the tree as it was; and what loads is saved in a form that loads
-// back to the same save.
+// back to the same save. Its texts draw in a real font, and whatever sizes they ask for, the
+// fonts kept, their glyphs and the glyph pages stay within the font cache's bounds.
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_log.h"
+#include "text/fonts/FontCache.h"
 #include "zoom/model/Zoom.h"
 
 #include "fuzz/fuzzing.h"
@@ -63,6 +65,11 @@ void loadAndCheck(const uint8_t* data, size_t size)
     fuzzRequire(!anyHandler(g_zoom->Root()), "a document loaded without scripts installs no handler");
     fuzzRequire(!defaultFileRan(), "a document loaded without scripts runs no default Lua file");
     fuzzRequire(!g_zoom->IsDeserialized(), "a document loaded without scripts restores no scripting state");
+    const FontCache& fonts = g_zoom->GetFontCache();
+    fuzzRequire(fonts.GetFontCount() <= FontCache::kMaxFonts &&
+                    fonts.GetGlyphAllowance().GetUsed() <= FontCache::kMaxGlyphPixels &&
+                    g_zoom->GetGlyphSheet().GetPageBytes() <= FontCache::kMaxGlyphPageBytes,
+                "the document's texts stay within the font cache's bounds");
     if (!loaded) {
         fuzzRequire(saved() == empty, "a failed load leaves the tree as it was");
         return;
@@ -81,7 +88,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     std::filesystem::current_path(fuzzFolders().Data());
     std::filesystem::create_directories(fuzzFolders().Data("zoom"));
-    writeFuzzFile(fuzzFolders().Data("fallback_unicode.ttf"), "not read here");
+    std::filesystem::copy_file(FONT_DEJAVU_SANS, fuzzFolders().Data("fallback_unicode.ttf"),
+                               std::filesystem::copy_options::overwrite_existing);
     // A default Lua file that documents may name; it must never run.
     writeFuzzFile(fuzzFolders().Data("zoom/fuzz.lua"), "fuzzRan = true\n");
     cp_setAppName("Kelvador Fuzz");

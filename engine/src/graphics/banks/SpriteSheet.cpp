@@ -130,6 +130,33 @@ PackNode* insertPackRect(PackNode& root, int32_t w, int32_t h)
     return nullptr;
 }
 
+bool releasePackRect(PackNode& root, int32_t x, int32_t y)
+{
+    // The children of a node split its rectangle, so one path leads to the leaf at (x, y).
+    std::vector<PackNode*> path{&root};
+    PackNode* node = &root;
+    while (node->first) {
+        const PackNode* first = node->first;
+        node = x >= first->x1 && x <= first->x2 && y >= first->y1 && y <= first->y2 ? node->first : node->second;
+        path.push_back(node);
+    }
+    if (!node->used || node->x1 != x || node->y1 != y)
+        return false;
+    node->used = 0;
+    // A node whose two halves are both free is whole again, so a larger sprite fits it later.
+    path.pop_back();
+    while (!path.empty()) {
+        PackNode* parent = path.back();
+        path.pop_back();
+        const PackNode* a = parent->first;
+        const PackNode* b = parent->second;
+        if (a->used || b->used || a->first || b->first)
+            break;
+        freePackNodeChildren(*parent);
+    }
+    return true;
+}
+
 // ---- lifetime ----
 
 SpriteSheet::~SpriteSheet()
@@ -192,6 +219,7 @@ void SpriteSheet::Free()
     }
     pages.clear();
     sprites.clear();
+    freeSprites.clear();
     packedScaleX = packedScaleY = 0;
     mappedCache = {};
     batchTexture = -1;
@@ -340,10 +368,41 @@ SpriteSheet::Room SpriteSheet::findRoom(int32_t nodeWidth, int32_t nodeHeight)
         if (PackNode* node = insertPackRect(pages[i].root, nodeWidth, nodeHeight))
             return {int32_t(i), node};
     }
+    if (IsAtPageLimit())
+        return {-1, nullptr};
     const int32_t index = addPage();
     if (index < 0)
         return {-1, nullptr};
     return {index, insertPackRect(pages[size_t(index)].root, nodeWidth, nodeHeight)};
+}
+
+int32_t SpriteSheet::storeSprite(SpriteEntry&& entry)
+{
+    ++dirtyCount;
+    if (!freeSprites.empty()) {
+        const int32_t index = freeSprites.back();
+        freeSprites.pop_back();
+        sprites[size_t(index)] = std::move(entry);
+        return index;
+    }
+    sprites.push_back(std::move(entry));
+    return int32_t(sprites.size()) - 1;
+}
+
+void SpriteSheet::releasePieces(const std::vector<SpritePiece>& pieces)
+{
+    for (const SpritePiece& piece : pieces)
+        if (piece.page >= 0 && size_t(piece.page) < pages.size())
+            releasePackRect(pages[size_t(piece.page)].root, piece.x1 - 1, piece.y1 - 1);
+}
+
+void SpriteSheet::RemoveSprite(int32_t index)
+{
+    if (!validIndex(index) || !sprites[size_t(index)].valid)
+        return;
+    releasePieces(sprites[size_t(index)].pieces);
+    sprites[size_t(index)] = SpriteEntry();
+    freeSprites.push_back(index);
 }
 
 int32_t SpriteSheet::AddSprite(const void* src, int32_t srcPitch, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
@@ -396,9 +455,7 @@ int32_t SpriteSheet::AddSprite(const void* src, int32_t srcPitch, int32_t x1, in
                  *cp_getPixelFormat(), x1, y1, x2, y2, kSpriteKernel);
         writeBleedBorder(page.pixels.get(), pageSize, X, Y, w, h);
     }
-    sprites.push_back(std::move(entry));
-    ++dirtyCount;
-    return int32_t(sprites.size()) - 1;
+    return storeSprite(std::move(entry));
 }
 
 int32_t SpriteSheet::addSpritePieces(const void* src, int32_t srcPitch, ClipRect source, int32_t w, int32_t h,
@@ -425,8 +482,11 @@ int32_t SpriteSheet::addSpritePieces(const void* src, int32_t srcPitch, ClipRect
     for (int32_t x = 0; x < w; x += pieceW) {
         for (int32_t y = 0; y < h; y += pieceH) {
             const Room room = findRoom(pieceW + 3, pieceH + 3);
-            if (!room.node)
+            if (!room.node) {
+                // The pieces placed so far would hold their room for a sprite that is not there.
+                releasePieces(entry.pieces);
                 return -1;
+            }
             const int32_t X = room.node->x1, Y = room.node->y1;
             entry.pieces.push_back(
                 {room.page, X + 1, Y + 1, X + pieceW, Y + pieceH, uint16_t(x), uint16_t(y)});
@@ -440,9 +500,7 @@ int32_t SpriteSheet::addSpritePieces(const void* src, int32_t srcPitch, ClipRect
             }
         }
     }
-    sprites.push_back(std::move(entry));
-    ++dirtyCount;
-    return int32_t(sprites.size()) - 1;
+    return storeSprite(std::move(entry));
 }
 
 int32_t SpriteSheet::GetSpriteWidth(int32_t index) const

@@ -169,6 +169,9 @@ public:
     // The size a sprite of that source size takes on the sheet, or the size of its pieces
     // when it must be split.
     IntPoint GetPackedSize(int32_t width, int32_t height, bool scaleToDesign) const;
+    // Frees the sprite's room on its pages for the sprites added later, and its index, which a
+    // later sprite may take. Whoever drew with it must be gone.
+    void RemoveSprite(int32_t index);
     int32_t GetSpriteCount() const { return int32_t(sprites.size()); }
     int32_t GetSpriteWidth(int32_t index) const;
     int32_t GetSpriteHeight(int32_t index) const;
@@ -186,6 +189,16 @@ public:
                                     DynArray16& positions, int32_t startVertex) const;
 
     int32_t GetPageCount() const { return int32_t(pages.size()); }
+    // No page is added that would take the pages past that many bytes (at least one page is
+    // always allowed; 0: no limit): a sprite that finds no room then is refused. The limit
+    // outlives Create and Free.
+    void SetPageByteLimit(uint64_t bytes) { pageByteLimit = bytes; }
+    uint64_t GetPageBytes() const { return pages.size() * pageBytes(); }
+    // Whether the limit allows no more pages.
+    bool IsAtPageLimit() const
+    {
+        return pageByteLimit > 0 && !pages.empty() && (pages.size() + 1) * pageBytes() > pageByteLimit;
+    }
     const SpritePage& GetPage(int32_t index) const { return pages[size_t(index)]; }
     int32_t GetDirtyCount() const { return dirtyCount; }
 
@@ -256,6 +269,10 @@ private:
         PackNode* node;
     };
     int32_t addPage();
+    uint64_t pageBytes() const { return uint64_t(pageSize) * uint64_t(pageSize) * 4; }
+    // The entry at a free index, or at a new one.
+    int32_t storeSprite(SpriteEntry&& entry);
+    void releasePieces(const std::vector<SpritePiece>& pieces);
     // A node of w x h at (x, y) is about to be written on the page.
     void noteWrite(SpritePage& page, int32_t x, int32_t y, int32_t w, int32_t h) const;
     // Drops the page's pixels, keeping those of the nodes written since the cache was mapped.
@@ -277,6 +294,8 @@ private:
     std::vector<SpritePage> pages;
     int32_t pageSize = 0;
     std::vector<SpriteEntry> sprites;
+    std::vector<int32_t> freeSprites; // indices of removed sprites
+    uint64_t pageByteLimit = 0;
     int32_t designWidth = 0, designHeight = 0;
     double designAspect = 0;
     int32_t shiftX = 0, shiftY = 0;
@@ -314,6 +333,9 @@ private:
 void freePackNodeChildren(PackNode& node);
 // Places a w x h node in the tree: the used leaf, or null when there is no room.
 PackNode* insertPackRect(PackNode& root, int32_t w, int32_t h);
+// Frees the used leaf whose corner is (x, y), joining free halves again; false when there is
+// no such leaf.
+bool releasePackRect(PackNode& root, int32_t x, int32_t y);
 
 // Reads the page pixels of a ".spritecache" file into the sheet's existing pages (whose
 // layout the recorded banks gave). False on any mismatch or short read.

@@ -2,22 +2,63 @@
 
 #include "TTFont.h"
 
-FontCache::FontCache() = default;
+#include "platform/cp_log.h"
 
-FontCache::~FontCache() = default;
+FontCache::FontCache()
+    : allowance(kMaxGlyphPixels, [this](const TTFont* asking) { return freeLeastRecentlyUsed(asking); })
+{
+}
 
-TTFont* FontCache::Get(const char* path, int pixelSize, int dpi, const char* characters, const char* fallbackPath)
+FontCache::~FontCache()
+{
+    // A font a text still holds outlives the cache, and its allowance with it.
+    for (auto& [key, entry] : entries)
+        entry.font->SetGlyphAllowance(nullptr);
+}
+
+std::shared_ptr<TTFont> FontCache::Get(const char* path, int pixelSize, int dpi, const char* characters,
+                                       const char* fallbackPath)
 {
     if (!path)
         return nullptr;
     const std::string key = std::string(path) + "+" + std::to_string(pixelSize) + "+" + std::to_string(dpi);
     const auto it = entries.find(key);
-    if (it != entries.end())
-        return it->second.font.get();
-    auto font = std::make_unique<TTFont>();
+    if (it != entries.end()) {
+        it->second.lastUse = ++useClock;
+        return it->second.font;
+    }
+    if (entries.size() >= kMaxFonts && !freeLeastRecentlyUsed(nullptr)) {
+        if (!reportedFull)
+            cp_log("FontCache: the %zu fonts kept are all in use; %s at %d pixels is not loaded\n", entries.size(),
+                   path, pixelSize);
+        reportedFull = true;
+        return nullptr;
+    }
+    auto font = std::make_shared<TTFont>();
+    font->SetGlyphAllowance(&allowance);
     if (!font->Load(path, pixelSize, dpi, characters, fallbackPath))
         return nullptr;
-    return (entries[key].font = std::move(font)).get();
+    Entry& entry = entries[key];
+    entry.font = font;
+    entry.lastUse = ++useClock;
+    return font;
+}
+
+bool FontCache::freeLeastRecentlyUsed(const TTFont* asking)
+{
+    auto oldest = entries.end();
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        const Entry& entry = it->second;
+        if (entry.font.use_count() == 1 && entry.font.get() != asking &&
+            (oldest == entries.end() || entry.lastUse < oldest->second.lastUse))
+            oldest = it;
+    }
+    if (oldest == entries.end())
+        return false;
+    oldest->second.font->ReleaseSprites();
+    entries.erase(oldest);
+    reportedFull = false;
+    return true;
 }
 
 void FontCache::AttachNewFonts(SpriteSheet* sheet)

@@ -1,5 +1,7 @@
 #include "TTFont.h"
 
+#include "GlyphAllowance.h"
+
 #include "core/utf8Text.h"
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"
@@ -165,6 +167,7 @@ void TTFont::Clear()
     sheet = nullptr;
     refused.clear();
     unrenderable.clear();
+    reportedAllowance = reportedSheet = false;
     ascent = maxCharacterWidth = maxCharacterHeight = extraSpacing = 0;
     topAligned = false;
 }
@@ -175,6 +178,9 @@ void TTFont::Free()
     releaseFace(fallbackFace, fallbackPath);
     faceMemory.reset();
     images.clear();
+    if (allowance)
+        allowance->Give(glyphPixels);
+    glyphPixels = 0;
     Clear();
 }
 
@@ -306,11 +312,26 @@ bool TTFont::renderGlyph(FT_FaceRec_* from, unsigned glyphIndex, bool fallback, 
                glyphIndex, fallback ? fallbackPath.c_str() : path.c_str(), width, height, em, limit);
         return false;
     }
+    // The bitmap may pass the outline's box by a pixel on each side.
+    const uint64_t pixels = uint64_t(std::max(width, 0.0) + 2) * uint64_t(std::max(height, 0.0) + 2);
+    if (allowance && !allowance->Take(pixels, this)) {
+        unrenderable.insert(key);
+        if (!reportedAllowance)
+            cp_log("TrueType: the glyphs of the interface's fonts would pass %llu pixels; %s at a size of %d draws "
+                   "no more of them\n",
+                   static_cast<unsigned long long>(allowance->GetLimit()), path.c_str(), em);
+        reportedAllowance = true;
+        return false;
+    }
     if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) {
+        if (allowance)
+            allowance->Give(pixels);
         unrenderable.insert(key);
         cp_log("error loading charIndex %li\n", long(glyphIndex));
         return false;
     }
+    if (allowance)
+        glyphPixels += pixels;
     glyph.loaded = true;
     glyph.fromFallback = fallback;
     glyph.width = wholePixels(slot->metrics.width);
@@ -335,10 +356,37 @@ void TTFont::placeOnSheet(Image* image, bool upload)
     // A glyph already placed on this sheet keeps its sprite; attaching again only uploads it.
     const bool placed = image->sheet == sheet && image->spriteIndex >= 0;
     image->SetPalette(&whitePalette());
-    if (!placed && !image->AddToSpriteSheet(sheet, false))
+    if (!placed && !addToSheet(image))
         refused.insert(image);
     else if (upload)
         sheet->UpdateSprite(image->spriteIndex);
+}
+
+bool TTFont::addToSheet(Image* image)
+{
+    while (!image->AddToSpriteSheet(sheet, false)) {
+        if (!sheet->IsAtPageLimit())
+            return false;
+        if (allowance && allowance->FreeOne(this))
+            continue;
+        if (!reportedSheet)
+            cp_log("TrueType: the glyph sheet is full; a glyph of %s at a size of %d is not drawn\n", path.c_str(),
+                   face ? int(face->size->metrics.y_ppem) : 0);
+        reportedSheet = true;
+        return false;
+    }
+    return true;
+}
+
+void TTFont::ReleaseSprites()
+{
+    for (const std::unique_ptr<Image>& image : images) {
+        if (image->sheet && image->spriteIndex >= 0)
+            image->sheet->RemoveSprite(image->spriteIndex);
+        image->sheet = nullptr;
+        image->spriteIndex = -1;
+    }
+    refused.clear();
 }
 
 const TTFont::Glyph& TTFont::GetGlyph(uint32_t codePoint, bool upload)

@@ -22,6 +22,7 @@
 #include <vector>
 
 struct FT_FaceRec_;
+class GlyphAllowance;
 
 class TTFont : public AFont {
 public:
@@ -69,6 +70,11 @@ public:
     void AttachSpriteSheet(SpriteSheet* sheet, bool upload);
     // Only records the sheet: glyphs go onto it as they are first drawn.
     void SetSpriteSheet(SpriteSheet* target);
+    // The glyphs rendered from now on count against the allowance (none: no bound), and are
+    // given back when the font is freed. A glyph past it is not drawn.
+    void SetGlyphAllowance(GlyphAllowance* shared) { allowance = shared; }
+    // Takes every glyph off the sheet it was placed on, freeing its room there.
+    void ReleaseSprites();
     // y given to Draw is the top of the line instead of its baseline.
     void SetTopAligned(bool on) { topAligned = on; }
     void SetExtraSpacing(double pixels) { extraSpacing = pixels; }
@@ -120,6 +126,8 @@ private:
     void releaseFace(FT_FaceRec_*& handle, const std::string& facePath);
     bool renderGlyph(FT_FaceRec_* from, unsigned glyphIndex, bool fallback, Glyph& glyph);
     void placeOnSheet(Image* image, bool upload);
+    // Adds the image to the sheet; a full sheet first gets the room of fonts no text uses.
+    bool addToSheet(Image* image);
     // The entry of a character for measuring or drawing, rendered (and uploaded) when needed.
     const Glyph& lookUp(uint32_t codePoint);
     double unscaleX(double v) const;
@@ -145,6 +153,10 @@ private:
     // Glyphs that failed to load or were too large to render, by face (0 main, 1 fallback)
     // and index: each is reported once, not loaded again at every lookup of its character.
     std::set<std::pair<int, unsigned>> unrenderable;
+    GlyphAllowance* allowance = nullptr;
+    uint64_t glyphPixels = 0; // taken from the allowance
+    // A font past its bounds says so once, not once per glyph.
+    bool reportedAllowance = false, reportedSheet = false;
     double ascent = 0;
     double maxCharacterWidth = 0;
     double maxCharacterHeight = 0;

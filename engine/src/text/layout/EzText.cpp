@@ -43,6 +43,13 @@ std::string inFolder(const char* name, const char* directory)
     return isAbsolutePath(name) ? std::string(name) : std::string(directory) + "\\" + name;
 }
 
+std::string sizeText(double points)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", points);
+    return text;
+}
+
 void report(std::string* errors, const char* what, const std::string& font, const char* then)
 {
     if (errors)
@@ -226,7 +233,7 @@ void EzText::setDefaults()
     maximumLineCount = INT_MAX;
     overrideColor.Parse("#FFFFFFFF");
     overrideText.clear();
-    pointSize = 25;
+    pointSize = kDefaultPointSize;
     style = normal;
     styleColor.Parse("#000000FF");
     styleMode = screen;
@@ -282,7 +289,8 @@ bool EzText::loadFontFile(const char* fallbackFontPath)
     scale = designSheet->GetScale();
     if (!(scale > 0))
         scale = 1; // a sheet without a transform yet draws at design size
-    pixelSize = std::clamp(scale * pointSize, 1.0, kMaxTextPixelSize);
+    const double points = pointSize <= kMaxPointSize ? pointSize : kDefaultPointSize;
+    pixelSize = std::clamp(scale * points, 1.0, kMaxTextPixelSize);
     inverseScale = 1 / scale;
     if (!fileOpens(fontPath))
         return false;
@@ -320,6 +328,9 @@ void EzText::LoadFont(const char* defaultFontName, const char* fontDirectory, co
     }
     if (!found)
         fontPath = byDefault ? inFolder(defaultFontName, fontDirectory) : std::string(fallbackFontPath);
+    if (!(pointSize <= kMaxPointSize))
+        report(errors, ("TEXT pointSize - larger than " + sizeText(kMaxPointSize) + ": ").c_str(),
+               sizeText(pointSize), ("(switching to the default size, " + sizeText(kDefaultPointSize) + ")\n").c_str());
     if (!loadFontFile(fallbackFontPath)) {
         report(errors, "Error loading font file: ", font, "(switching to fallback font)\n");
         fontPath = fallbackFontPath;

@@ -19,6 +19,7 @@
 #include "core/containers/DynArray.h"
 #include "core/math/Matrix4.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,11 @@ public:
     enum StyleMode : int { screen = 0, world = 1 };
     // The character every display text ends with.
     static constexpr char kEndOfText = 3;
+    // The size of a block whose document gives none, and of one that asks for more than
+    // kMaxPointSize (with a message): five times the largest a shipped screen uses, while a
+    // size's glyphs grow with its square.
+    static constexpr double kDefaultPointSize = 25;
+    static constexpr double kMaxPointSize = 200;
 
     // ---- placement, written by the owner before each geometry build ----
     double x = 0, y = 0;          // origin of the box in the owner's object space
@@ -134,7 +140,7 @@ public:
     void Reset();
 
     // ---- what the layout produced ----
-    TTFont* GetFont() const { return ttFont; }
+    TTFont* GetFont() const { return ttFont.get(); }
     const std::string& GetFontPath() const { return fontPath; }
     double GetPixelSize() const { return pixelSize; }
     double GetScale() const { return scale; }
@@ -204,7 +210,7 @@ private:
     const Translator* translator = nullptr;
 
     // font state
-    TTFont* ttFont = nullptr; // owned by the font cache
+    std::shared_ptr<TTFont> ttFont; // shared with the font cache, which frees it only unused
     double scale = 0, inverseScale = 0;
     double pixelSize = 0;
     std::string fontPath;

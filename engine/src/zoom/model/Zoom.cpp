@@ -114,6 +114,7 @@ void Zoom::Init(SpriteSheet* newView, Image* newLineBrush, const char* newFallba
     fontCache = std::make_unique<FontCache>();
     glyphSheet->Destroy();
     CreateRootSpriteSheet(*glyphSheet);
+    glyphSheet->SetPageByteLimit(FontCache::kMaxGlyphPageBytes);
     CP_ASSERT(newFallbackFontPath != nullptr);
     fallbackFontPath = newFallbackFontPath;
     translator = newTranslator;

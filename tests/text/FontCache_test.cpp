@@ -1,0 +1,118 @@
+#include "EzTextFixture.h"
+
+#include "graphics/images/Image.h"
+
+#include <deque>
+#include <vector>
+
+namespace {
+
+// The characters of a bulletin's line: each a glyph of its own.
+const char* const kLine = "KELVADOR NEWS 0123456789 abcdefghijklmnopqrstuvwxyz";
+
+} // namespace
+
+class FontCacheTest : public EzTextTest {
+protected:
+    // A block of the cache and sheet at a size, updated as the text widget updates it.
+    EzText& addBlock(std::deque<EzText>& blocks, FontCache& fonts, SpriteSheet& sheet, double points,
+                     const char* line = kLine)
+    {
+        EzText& added = blocks.emplace_back();
+        EXPECT_TRUE(added.Init(&design, &vector, &fonts, &sheet, nullptr, true, 0, 0, 4000, 400));
+        added.font = FONT_LATO_BOLD;
+        added.text = line;
+        added.pointSize = points;
+        updateBlock(added);
+        return added;
+    }
+    void updateBlock(EzText& text)
+    {
+        const bool changed = text.Refresh("", fontFolder.c_str(), FONT_DEJAVU_SANS, &errors);
+        text.UpdateGeometry(changed, Matrix4());
+    }
+    std::string log() { return readTextFile(folders.Save("log.txt")); }
+};
+
+// The shapes of hostile bulletins: a few texts at huge sizes, many of them, and many texts
+// at distinct sizes below the largest. Whatever they ask, the cache keeps at most its fonts,
+// their glyphs at most its pixels and the sheet at most its pages, and says what it refused.
+TEST_F(FontCacheTest, TextsAtManySizesStayWithinTheFontsGlyphsAndPages)
+{
+    struct Case {
+        const char* shape;
+        int count;
+        double firstSize;
+        const char* logged; // in the errors of the blocks, or the log
+    };
+    const Case cases[] = {
+        {"ten sizes past the largest", 10, 1291, "TEXT pointSize - larger than 200: 1300\n"},
+        {"sixty sizes past the largest", 60, 1241, "TEXT pointSize - larger than 200: 1241\n"},
+        {"two hundred small sizes", 200, 1, "FontCache: the 64 fonts kept are all in use"},
+        {"a hundred large sizes", 100, 101, "TrueType: the glyphs of the interface's fonts would pass 8388608 pixels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        writeTextFile(folders.Save("log.txt"), "");
+        errors.clear();
+        std::string allErrors;
+        FontCache fonts;
+        SpriteSheet sheet;
+        ASSERT_TRUE(sheet.Create(800, 480, 1024));
+        sheet.SetPageByteLimit(FontCache::kMaxGlyphPageBytes);
+        std::deque<EzText> blocks;
+        for (int i = 0; i < c.count; ++i) {
+            EzText& text = addBlock(blocks, fonts, sheet, c.firstSize + i);
+            allErrors += errors;
+            if (c.firstSize + i > EzText::kMaxPointSize) {
+                EXPECT_EQ(text.GetPixelSize(), EzText::kDefaultPointSize * text.GetScale())
+                    << "a refused size shows the default";
+                EXPECT_GT(text.GetFinalMesh().TriangleCount(), 0);
+            }
+        }
+        EXPECT_LE(fonts.GetFontCount(), FontCache::kMaxFonts);
+        EXPECT_LE(fonts.GetGlyphAllowance().GetUsed(), FontCache::kMaxGlyphPixels);
+        EXPECT_LE(sheet.GetPageBytes(), FontCache::kMaxGlyphPageBytes);
+        EXPECT_NE((allErrors + log()).find(c.logged), std::string::npos) << allErrors << log();
+    }
+}
+
+// A text that changes its size as a script may, through more sizes than the cache keeps: the
+// fonts no text holds go, the least recently used first, and give their room on a small sheet
+// to the new sizes; a font a text holds stays, however long ago it was asked for.
+TEST_F(FontCacheTest, FontsNoTextHoldsMakeRoomLeastRecentlyUsedFirst)
+{
+    FontCache fonts;
+    SpriteSheet sheet;
+    ASSERT_TRUE(sheet.Create(800, 480, 256));
+    sheet.SetPageByteLimit(4 * 256 * 256 * 4);
+    std::deque<EzText> blocks;
+    EzText& held = addBlock(blocks, fonts, sheet, 12);
+    const std::weak_ptr<TTFont> heldFont = fonts.Get(FONT_LATO_BOLD, 12, 72, " ", FONT_DEJAVU_SANS);
+    const int heldTriangles = held.GetFinalMesh().TriangleCount();
+    ASSERT_GT(heldTriangles, 0);
+
+    // Two glyphs of up to 200 pixels: a page of the sheet holds one size's, and the sheet a few.
+    EzText& moving = addBlock(blocks, fonts, sheet, 20, "Kv");
+    const int movingTriangles = moving.GetFinalMesh().TriangleCount();
+    ASSERT_GT(movingTriangles, 0);
+    const std::weak_ptr<TTFont> firstFont = fonts.Get(FONT_LATO_BOLD, 20, 72, " ", FONT_DEJAVU_SANS);
+    std::weak_ptr<TTFont> recentFont;
+    for (int size = 21; size <= 200; ++size) {
+        moving.pointSize = size;
+        updateBlock(moving);
+        ASSERT_NE(moving.GetFont(), nullptr) << size;
+        EXPECT_EQ(moving.GetFinalMesh().TriangleCount(), movingTriangles) << "every glyph found room at " << size;
+        EXPECT_LE(fonts.GetFontCount(), FontCache::kMaxFonts) << size;
+        if (size == 199)
+            recentFont = fonts.Get(FONT_LATO_BOLD, 199, 72, " ", FONT_DEJAVU_SANS);
+    }
+    EXPECT_TRUE(firstFont.expired());
+    EXPECT_FALSE(recentFont.expired());
+    EXPECT_FALSE(heldFont.expired());
+    EXPECT_EQ(held.GetFont(), heldFont.lock().get());
+    updateBlock(held);
+    held.UpdateGeometry(true, Matrix4());
+    EXPECT_EQ(held.GetFinalMesh().TriangleCount(), heldTriangles) << "the held font still draws";
+    EXPECT_LE(sheet.GetPageCount(), 4);
+}
