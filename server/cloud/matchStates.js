@@ -18,9 +18,11 @@ const { MAX_LOOSE_STATES } = require('../storeBounds');
 // Far more than the bound leaves at any time: one pass takes them all.
 const BATCH = 100;
 
+// Only states the server marked as not committed: a state stored before it marked them may
+// be a committed one.
 const looseStates = match => new Parse.Query('MatchState')
   .equalTo('match', match)
-  .notEqualTo('committed', true)
+  .equalTo('committed', false)
   .limit(BATCH);
 
 async function keepNewestLooseStates(match) {
