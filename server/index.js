@@ -6,11 +6,14 @@
 //
 // CONFIG.json (written by scripts/backend, mode 0600) holds the keys, the database's socket
 // folder and the run folder. The chosen port is written to RUN_DIR/server.port once the server
-// answers requests, so a caller waits for that file rather than for a fixed delay.
+// answers requests, so a caller waits for that file rather than for a fixed delay. The server
+// logs to RUN_DIR/server.log; what it writes before its log is open, and what the runtime
+// itself writes, goes to standard output.
 
 const fs = require('fs');
 const path = require('path');
 const http = require('http');
+const util = require('util');
 const express = require('express');
 const { ParseServer } = require('parse-server');
 const { schemaDefinitions } = require('./schema');
@@ -50,8 +53,21 @@ function listen(app, port) {
   });
 }
 
+// Our own code and parse-server's write through the console too: the same log takes it.
+function logConsole(log) {
+  const levels = { log: 'info', info: 'info', warn: 'warn', error: 'error' };
+  for (const [name, level] of Object.entries(levels)) {
+    console[name] = (...args) => log.log(level, util.format(...args));
+  }
+}
+
 async function main() {
   const config = readConfig(process.argv[2]);
+  const log = new ServerLog({
+    secrets: [config.appId, config.restKey, config.masterKey],
+    file: path.join(config.runDir, 'server.log'),
+  });
+  logConsole(log);
   // The starter detaches this process and finds it by this file.
   fs.writeFileSync(path.join(config.runDir, 'server.pid'), `${process.pid}\n`);
   const app = express();
@@ -88,7 +104,7 @@ async function main() {
     // the change (see cloud/accounts.js).
     revokeSessionOnPasswordReset: false,
     emailAdapter: new FileMailAdapter(path.join(config.runDir, 'mail')),
-    loggerAdapter: new ServerLog({ secrets: [config.appId, config.restKey, config.masterKey] }),
+    loggerAdapter: log,
     logLevel: process.env.KELVADOR_BACKEND_LOG_LEVEL || 'warn',
     // The cloud functions' own rule, held on sign-up, a user's own record and the reset page.
     passwordPolicy: {

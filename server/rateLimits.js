@@ -21,7 +21,9 @@
 //    counts only failures against accounts that exist, so made-up names refuse nobody else;
 //  - reset mails count per address asked for, and against a ceiling per address that counts
 //    only requests for addresses of an account (the others send no mail);
-//  - invitations and address probes count per user, sign-ups per address.
+//  - invitations, address probes, requests for a random opponent and uploads of match states
+//    count per user, sign-ups per address. Each request for an opponent may leave a match, and
+//    each upload a state of up to 64 kB, for good.
 // A request refused by a limit counts no further.
 
 const { WindowCounter } = require('./windowCounter');
@@ -61,6 +63,8 @@ const LIMITS = [
   perAddress('/users', 100, 60),
   perUser('/functions/invite', 10, 10),
   perUser('/functions/addFriendByEmail', 10, 10),
+  perUser('/functions/requestMatch', 20, 10),
+  perUser('/classes/MatchState', 60, 10),
 ];
 
 // The account page checks passwords outside the REST interface: it keeps its own count, as

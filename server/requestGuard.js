@@ -1,7 +1,8 @@
 'use strict';
 // The gate in front of the REST interface. Every request from a player passes here before the
 // server proper sees it:
-//  - a body is JSON of at most MAX_BODY bytes (the largest the game sends is one turn's state);
+//  - a body is a JSON object of at most MAX_BODY bytes (the largest the game sends is one
+//    turn's state);
 //  - no text anywhere holds a NUL character, which PostgreSQL cannot store or compare, and no
 //    JSON nests deeper than MAX_DEPTH, since the server's own decoders recurse once per level;
 //  - while the service is closed only log-out passes (the status service lives elsewhere);
@@ -12,7 +13,9 @@
 //    the rest; any other request that shows a master key (a header, a body's key, a basic
 //    authorisation, a maintenance key) is refused whatever its route;
 //  - the limits on log-ins, sign-ups, reset mails, invitations and address probes are counted
-//    (rateLimits.js).
+//    (rateLimits.js);
+//  - a session is never upgraded: this server gives out revocable sessions only, so a token to
+//    upgrade is one it never gave, and the server's own upgrade would only add sessions.
 
 const crypto = require('crypto');
 const express = require('express');
@@ -140,6 +143,17 @@ function effectiveMethod(req) {
   return typeof override === 'string' ? override.toUpperCase() : req.method;
 }
 
+// A token without the revocable sessions' prefix is answered as any session the server does
+// not know, which the game takes for an ended session.
+function refuseUpgrade(req, res) {
+  const token = req.get('X-Parse-Session-Token') || '';
+  if (token.startsWith('r:')) {
+    refuse(res, 400, 119, 'This session needs no upgrade.');
+  } else {
+    refuse(res, 400, 209, 'Invalid session token');
+  }
+}
+
 // masterKey: the server's own; limits: the rate limits to hold (none: the test run's shared
 // server); known: the server's answers they count on (identities.js).
 function requestGuard({ masterKey, limits, known } = {}) {
@@ -174,7 +188,10 @@ function requestGuard({ masterKey, limits, known } = {}) {
     }
   });
   router.use((req, res, next) => {
-    const found = hostile(req.body) || hostileQuery(req.query);
+    // Every body the server reads is a record: its readers take anything else for one and fail.
+    const notRecord = req.body !== undefined &&
+      (req.body === null || typeof req.body !== 'object' || Array.isArray(req.body));
+    const found = (notRecord && 'The request is not a JSON object.') || hostile(req.body) || hostileQuery(req.query);
     if (found) {
       refuse(res, 400, 107, found);
       return;
@@ -194,7 +211,8 @@ function requestGuard({ masterKey, limits, known } = {}) {
   if (limits) {
     router.use(rateLimiter(limits, known));
   }
+  router.post('/upgradeToRevocableSession', refuseUpgrade);
   return router;
 }
 
-module.exports = { requestGuard, MAX_BODY };
+module.exports = { requestGuard, MAX_BODY, OPEN_ROUTES };

@@ -71,13 +71,18 @@ const schemaDefinitions = [
   },
   {
     // A player uploads the state of his turn, then commits it with commitTurn; the trigger
-    // checks the match and makes the state readable by the two players only.
+    // checks the match and makes the state readable by the two players only. The server
+    // writes the turn a state was uploaded for and whether a commit took it, so that the
+    // states no turn took can be removed (cloud/matchStates.js).
     className: 'MatchState',
     fields: {
       match: pointer('Match'),
       createdBy: pointer('_User'),
       state: { type: 'String' },
+      turn: { type: 'Number' },
+      committed: { type: 'Boolean' },
     },
+    indexes: { match_committed_1: { match: 1, committed: 1 } },
     classLevelPermissions: permissions({ get: SIGNED_IN, create: SIGNED_IN }),
   },
   userRelation('Friends', 'theFriend'),

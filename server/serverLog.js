@@ -1,8 +1,15 @@
 'use strict';
-// The server's log: one line per event on standard output (the starter sends it to
-// RUN_DIR/server.log). Whatever a request carried is hostile and may be huge, and the server
-// logs requests whole at its verbose level: every text is cut short, and no key or session
-// token reaches the log at any level.
+// The server's log: one line per event, in RUN_DIR/server.log. Whatever a request carried is
+// hostile and may be huge, and the server logs requests whole at its verbose level: every
+// text is cut short, and no key or session token reaches the log at any level. A stranger's
+// requests must not fill the disk either: the file is begun afresh past a size, keeping a few
+// earlier ones (rotatingFile.js), and only so many lines a minute are written, of one kind
+// (their level and first words) and in all; the rest are counted, and the counts are written
+// a minute after the first line left out.
+
+const { RotatingFile } = require('./rotatingFile');
+const { WindowCounter } = require('./windowCounter');
+const { MAX_LOG_BYTES, OLD_LOGS, LINES_PER_KIND, LINES_PER_MINUTE } = require('./storeBounds');
 
 const MAX_TEXT = 160;
 const MAX_LINE = 2000;
@@ -11,12 +18,69 @@ const REDACTED = '[redacted]';
 const SECRET_MEMBER = /session-?token|master-?key|rest-?api-?key|javascript-?key|client-?key|application-?id|^_?app(lication)?id$|password|authorization|^x-parse-/i;
 // Session tokens as the server makes them, wherever they stand in a text.
 const SESSION_TOKEN = /\br:[0-9a-f]{16,}\b/gi;
+const KIND_WORDS = 5;
+// Kinds whose left-out lines are counted one by one; the others are counted together.
+const MAX_COUNTED_KINDS = 100;
+const MINUTE = 60 * 1000;
+
+const kindOf = (level, text) => `${level}: ${text.split(' ').slice(0, KIND_WORDS).join(' ')}`;
 
 class ServerLog {
-  // secrets: the texts that must never be written (the keys the server was started with).
-  constructor({ secrets = [], write = line => process.stdout.write(line) } = {}) {
+  // secrets: the texts that must never be written (the keys the server was started with);
+  // file: where to write (standard output without it); the others are for tests.
+  constructor({ secrets = [], file, maxBytes = MAX_LOG_BYTES, keep = OLD_LOGS, perKind = LINES_PER_KIND,
+    perMinute = LINES_PER_MINUTE, now, write } = {}) {
     this.secrets = secrets.filter(s => typeof s === 'string' && s.length >= 8);
-    this.write = write;
+    if (write) {
+      this.write = write;
+    } else if (file) {
+      const out = new RotatingFile(file, { maxBytes, keep });
+      this.write = line => out.write(line);
+    } else {
+      this.write = line => process.stdout.write(line);
+    }
+    const clock = now ? { now } : {};
+    this.perKind = new WindowCounter(perKind, 1, clock);
+    this.all = new WindowCounter(perMinute, 1, clock);
+    this.leftOut = new Map();
+    this.otherLeftOut = 0;
+    this.timer = null;
+  }
+
+  // A disk that refuses a line costs the line, never the request that logged it.
+  put(line) {
+    try {
+      this.write(`${line.replace(/[\r\n]+/g, ' ')}\n`);
+    } catch {
+      // nowhere left to say so
+    }
+  }
+
+  leaveOut(kind) {
+    if (this.leftOut.has(kind) || this.leftOut.size < MAX_COUNTED_KINDS) {
+      this.leftOut.set(kind, (this.leftOut.get(kind) || 0) + 1);
+    } else {
+      this.otherLeftOut += 1;
+    }
+    if (!this.timer) {
+      this.timer = setInterval(() => this.reportLeftOut(), MINUTE);
+      this.timer.unref();
+    }
+  }
+
+  // Writes what was left out since the last report, a line a kind.
+  reportLeftOut() {
+    const time = new Date().toISOString();
+    for (const [kind, count] of this.leftOut) {
+      this.put(this.cut(`${time} ${kind}... (${count} more lines like this were left out)`, MAX_LINE));
+    }
+    if (this.otherLeftOut) {
+      this.put(`${time} warn: ${this.otherLeftOut} more lines of other kinds were left out`);
+    }
+    this.leftOut.clear();
+    this.otherLeftOut = 0;
+    clearInterval(this.timer);
+    this.timer = null;
   }
 
   // Secrets go before anything is cut: half a key is still a key.
@@ -67,8 +131,14 @@ class ServerLog {
     if (extra.length) {
       text += ` ${JSON.stringify(this.tidy(extra.length === 1 ? extra[0] : extra))}`;
     }
-    const line = this.cut(`${new Date().toISOString()} ${level}: ${text}`, MAX_LINE);
-    this.write(`${line.replace(/[\r\n]+/g, ' ')}\n`);
+    const kind = kindOf(level, text);
+    if (this.perKind.full(kind) || this.all.full('')) {
+      this.leaveOut(kind);
+      return;
+    }
+    this.perKind.add(kind);
+    this.all.add('');
+    this.put(this.cut(`${new Date().toISOString()} ${level}: ${text}`, MAX_LINE));
   }
 
   // The log is a file for the operator; the server's log-query endpoint finds nothing here.

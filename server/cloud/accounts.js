@@ -9,6 +9,7 @@
 const check = require('./checks');
 const { defineForUser, defineOpen } = require('./define');
 const { MASTER, findUserBy } = require('./users');
+const { MAX_SESSIONS } = require('../storeBounds');
 
 const BAD_LOGIN = 'invalid login parameters';
 const MAX_DATE = 40;
@@ -103,6 +104,20 @@ Parse.Cloud.beforeSave(Parse.User, request => {
       : request.user && request.user.getSessionToken();
     request.context.revokeSessionsBut = keep || '';
   }
+});
+
+// Every log-in makes a session (by name and by e-mail address alike); past the bound the
+// oldest ones end. The device that held one is told its session ended, as for any ended
+// session, and its kept turns wait for its next log-in.
+Parse.Cloud.afterLogin(async request => {
+  const old = await new Parse.Query(Parse.Session)
+    .equalTo('user', request.object)
+    .descending('createdAt')
+    .addDescending('objectId')
+    .skip(MAX_SESSIONS)
+    .limit(100)
+    .find(MASTER);
+  await Parse.Object.destroyAll(old, MASTER);
 });
 
 Parse.Cloud.afterSave(Parse.User, async request => {

@@ -7,6 +7,7 @@
 
 const check = require('./checks');
 const { defineForUser } = require('./define');
+const { serialized } = require('./serial');
 const users = require('./users');
 
 const { MASTER, userPointer } = users;
@@ -118,6 +119,18 @@ function guardRow(className, field, duplicateText) {
     }
     row.setACL(ownRowAcl(user.id));
   });
+  // Requests sent side by side all pass the check above before any is stored: of the rows
+  // about the same two players the first stays.
+  Parse.Cloud.afterSave(className, request => serialized(async () => {
+    const rows = await new Parse.Query(className)
+      .equalTo('theUser', request.object.get('theUser'))
+      .equalTo(field, request.object.get(field))
+      .ascending('createdAt')
+      .addAscending('objectId')
+      .limit(100)
+      .find(MASTER);
+    await Parse.Object.destroyAll(rows.slice(1), MASTER);
+  }));
 }
 
 guardRow('Friends', 'theFriend', 'You are already friends.');

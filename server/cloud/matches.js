@@ -11,6 +11,7 @@ const { serialized } = require('./serial');
 const { notifyPlayer } = require('./notify');
 const users = require('./users');
 const { compareVersions } = require('../serviceStatus');
+const { removeLooseStates } = require('./matchStates');
 const {
   STATUS, OPEN_INVITATION, PLAYING, matchAnswer, playerId, otherSlot, matchForPlayer, playersAcl,
   setMetadata,
@@ -223,6 +224,8 @@ defineForUser('forfeit', (user, params) => {
     }
     match.set({ gameStatus: STATUS.finished, winner: userPointer(playerId(match, otherSlot(slot))) });
     await match.save(null, MASTER);
+    // No turn of an ended match is committed any more.
+    await removeLooseStates(match);
     notifyPlayer(match, otherSlot(slot), `${user.get('username')} forfeited. You win!`);
     return matchAnswer(match);
   });

@@ -10,6 +10,7 @@ const { defineForUser } = require('./define');
 const { serialized } = require('./serial');
 const { notifyPlayer } = require('./notify');
 const { MASTER, userPointer } = require('./users');
+const { keepNewestLooseStates, removeLooseStates } = require('./matchStates');
 const {
   STATUS, PLAYING, LAST_SHOT, matchAnswer, playerId, otherSlot, slotToMove, matchForPlayer,
   playersAcl,
@@ -49,6 +50,15 @@ Parse.Cloud.beforeSave('MatchState', async request => {
   const { match, slot } = await matchForPlayer(user, pointer.id);
   mustMove(match, slot);
   state.setACL(playersAcl(playerId(match, 1), playerId(match, 2)));
+  // Whatever the upload said of these, only the server writes them.
+  state.set({ turn: match.get('turn'), committed: false });
+});
+
+Parse.Cloud.afterSave('MatchState', request => {
+  if (request.master) {
+    return undefined;
+  }
+  return serialized(() => keepNewestLooseStates(request.object.get('match')));
 });
 
 defineForUser('commitTurn', (user, params) => {
@@ -80,6 +90,9 @@ defineForUser('commitTurn', (user, params) => {
       throw check.forbidden('That state belongs to another turn.');
     }
 
+    // Marked before the match names it: a state a commit took is never taken for a loose one.
+    state.set('committed', true);
+    await state.save(null, MASTER);
     const turn = match.get('turn') + 1;
     match.set({
       latestState: state, turn, player1Score: score1, player2Score: score2,
@@ -95,6 +108,7 @@ defineForUser('commitTurn', (user, params) => {
       }
     }
     await match.save(null, MASTER);
+    await removeLooseStates(match, turn - 1);
     notifyPlayer(match, otherSlot(slot), turn > LAST_SHOT ? 'Your match is over.' : "It's your turn!");
     return matchAnswer(match);
   });

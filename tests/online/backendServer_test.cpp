@@ -512,6 +512,65 @@ TEST_F(BackendServerTest, ARefusedTurnIsSettledByWhatTheMatchShows)
     EXPECT_TRUE(outbox.readAll().empty());
 }
 
+// Turns whose answers were lost: uploads the server stored but whose answers never came, more
+// of them than it keeps of the states no turn took, leave the state the device commits; and a
+// device that ends while its commit goes unanswered commits its turn exactly once when it
+// starts again. Each side reads the other's model as it was sent.
+TEST_F(BackendServerTest, ATurnWhoseAnswersWereLostIsCommittedOnceAcrossARestart)
+{
+    const std::string annName = uniqueName("la"), bobName = uniqueName("lb");
+    InternetMatch match;
+    {
+        auto ann = signUp("ann", annName);
+        auto bob = signUp("bob", bobName);
+        const std::string id = runCommand(*bob, InternetMatchMaker::INVITE, {{"username", annName}})->match()->id;
+        const auto accepted = runCommand(*ann, InternetMatchMaker::ACCEPT_INVITE, {{"match", id}});
+        ASSERT_TRUE(accepted && accepted->success);
+        match = *accepted->match();
+    }
+    const auto modelSeenBy = [&](const std::string& player) {
+        auto reader = client(player);
+        const auto got = runCommand(*reader, InternetMatchMaker::GET_MATCH, {{"match", match.id}});
+        reader->setMatch(*got->match());
+        reader->startGame();
+        const auto synced = waitUpdate(*reader, OnlineServiceUpdate::GameModelSyncUpdate);
+        return std::make_pair(got->match()->turn, synced ? payloadText(*synced->message()) : std::string());
+    };
+
+    {
+        LossyRelay relay(backendPort(), "/classes/MatchState", 6);
+        auto ann = clientThrough(relay, "ann");
+        ann->setMatch(match);
+        auto turn = modelMessage("ann's first shot", 5, 0);
+        const CommandId id = turn->getId();
+        ann->sendMessage(turn);
+        ASSERT_TRUE(waitUpdate(*ann, OnlineServiceUpdate::MessageSendSuccess, &id));
+        EXPECT_EQ(relay.answersLost(), 6);
+    }
+    EXPECT_EQ(modelSeenBy("bob"), std::make_pair(2, std::string("ann's first shot")));
+
+    CommandId bobsTurn;
+    {
+        LossyRelay relay(backendPort(), "/functions/commitTurn", 1000);
+        auto bob = clientThrough(relay, "bob");
+        match = *runCommand(*bob, InternetMatchMaker::GET_MATCH, {{"match", match.id}})->match();
+        bob->setMatch(match);
+        auto turn = modelMessage("bob's first shot", 5, 7);
+        bobsTurn = turn->getId();
+        bob->sendMessage(turn);
+        for (int i = 0; i < 3000 && relay.answersLost() < 3; ++i)
+            cp_sleep(10);
+        ASSERT_GE(relay.answersLost(), 3) << "the commit reached the server";
+    }
+    auto bob = client("bob");
+    bob->postCommand(InternetMatchMaker::GET_FRIENDS);
+    ASSERT_TRUE(waitUpdate(*bob, OnlineServiceUpdate::MessageSendSuccess, &bobsTurn));
+    EXPECT_EQ(modelSeenBy("ann"), std::make_pair(3, std::string("bob's first shot")));
+    MessageStore outbox;
+    ASSERT_TRUE(outbox.open("parse"));
+    EXPECT_TRUE(outbox.readAll().empty());
+}
+
 // A turn kept through an ended session is its player's: another account that logs in on the
 // same device first, in this run or the next, neither sends it nor drops it, and it goes once
 // its player has logged in again.

@@ -2,30 +2,16 @@
 // mails, sign-ups and invitations (the shared test server runs without them, since the whole
 // test run makes its accounts from this one machine), and logging at its most talkative level.
 
-import { test, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { randomUUID } from 'node:crypto';
-import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
+import { startOwnServer } from './ownServer.mjs';
 
-const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
-const scratch = mkdtempSync(join(tmpdir(), 'kv-dedicated-'));
-const dir = join(scratch, 'run');
-const backendScript = join(root, 'scripts', 'backend');
-
-after(() => {
-  spawnSync(backendScript, ['stop', dir], { stdio: 'inherit' });
-  rmSync(scratch, { recursive: true, force: true });
-});
-
-const serverEnv = { ...process.env, KELVADOR_BACKEND_LOG_LEVEL: 'verbose' };
-delete serverEnv.KELVADOR_BACKEND_RATE_LIMITS;
-execFileSync(backendScript, ['start', dir], { env: serverEnv, stdio: ['ignore', 'ignore', 'inherit'] });
-process.env.KELVADOR_BACKEND_DIR = dir;
+const { dir, scratch } = startOwnServer('kv-dedicated-', { KELVADOR_BACKEND_LOG_LEVEL: 'verbose' });
 const { env, GAME, VERSION, request, post, call, signUp: signUpOnce, uniqueName } = await import('./backend.mjs');
 
 const LIMITED = 'Too many attempts. Please wait a few minutes and try again.';

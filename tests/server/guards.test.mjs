@@ -3,9 +3,14 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { readdirSync, readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { GAME, VERSION, env, request, result, signUp, uniqueName } from './backend.mjs';
+
+const { OPEN_ROUTES } = createRequire(import.meta.url)('../../server/requestGuard.js');
+const cloudDir = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'server', 'cloud');
 
 test('the server\'s own classes take no rows, columns or reads from players', async () => {
   const [ann, bob] = [await signUp(), await signUp()];
@@ -158,4 +163,54 @@ test('of the server\'s pages only those a reset mail leads to are there: the e-m
   const noToken = await fetch(`${apps}/${appId}/request_password_reset`, { redirect: 'manual' });
   assert.equal(noToken.status, 302);
   assert.match(noToken.headers.get('location'), /invalid_link\.html$/);
+});
+
+// Every cloud function the server defines, read from its cloud code.
+const cloudFunctions = () => readdirSync(cloudDir).flatMap(file =>
+  [...readFileSync(join(cloudDir, file), 'utf8').matchAll(/define(?:ForUser|Open)\('([A-Za-z]+)'/g)].map(m => m[1]));
+
+// Per route the game may reach: the paths it is asked at.
+const ROUTE_PATHS = {
+  '^\\/users$': () => ['users'],
+  '^\\/users\\/me$': () => ['users/me'],
+  '^\\/users\\/[A-Za-z0-9]{1,32}$': user => [`users/${user.id}`, 'users/noSuchUser'],
+  '^\\/login$': () => ['login'],
+  '^\\/logout$': () => ['logout'],
+  '^\\/requestPasswordReset$': () => ['requestPasswordReset'],
+  '^\\/upgradeToRevocableSession$': () => ['upgradeToRevocableSession'],
+  '^\\/functions\\/[A-Za-z]{1,64}$': () => [...cloudFunctions(), 'noSuchFunction'].map(name => `functions/${name}`),
+  '^\\/classes\\/Match\\/?$': () => ['classes/Match', 'classes/Match/'],
+  '^\\/classes\\/Match\\/[A-Za-z0-9]{1,32}$': () => ['classes/Match/noSuchMatch'],
+  '^\\/classes\\/MatchState$': () => ['classes/MatchState'],
+  '^\\/classes\\/MatchState\\/[A-Za-z0-9]{1,32}$': () => ['classes/MatchState/noSuchState'],
+  '^\\/classes\\/Friends$': () => ['classes/Friends'],
+  '^\\/classes\\/Ignore$': () => ['classes/Ignore'],
+  '^\\/health$': () => ['health'],
+};
+
+test('every route the game may reach has a row in the table of bad input', () => {
+  assert.deepEqual(OPEN_ROUTES.map(route => route.pattern.source).sort(), Object.keys(ROUTE_PATHS).sort());
+});
+
+test('every route answers bad input, a bad session token included, with a 4xx, never a fault of the server', async () => {
+  const wrongTypes = {
+    username: 5, password: [], email: {}, game: 1, game_version: [], match: 5, matchId: [], friendId: {},
+    ignoreId: 1, state: 7, createdBy: 'x', theUser: 3, theFriend: [], theIgnored: 'x', playerMetadata: 'x',
+    prevMatchStateId: 9, matchStateId: {}, score0: 'x', score1: [], partialState: 1, requestId: 5, reason: {},
+    whitelistFriends: 'maybe', whitelistFriendsUntil: [],
+  };
+  const bodies = [undefined, '[]', '"text"', '{ not json', '{}', JSON.stringify(wrongTypes)];
+  for (const route of OPEN_ROUTES) {
+    // A session of its own: a log-out ends it.
+    const user = await signUp();
+    const tokens = [undefined, 'abcdef0123456789', `r:${'0'.repeat(32)}`, user.token];
+    for (const path of ROUTE_PATHS[route.pattern.source](user)) {
+      for (const token of tokens) {
+        for (const body of route.method === 'GET' ? [undefined] : bodies) {
+          const answer = await request(route.method, path, { token, body });
+          assert.ok(answer.status < 500, `${route.method} ${path} (${token && token.slice(0, 3)}) ${body}: ${answer.status} ${answer.text}`);
+        }
+      }
+    }
+  }
 });

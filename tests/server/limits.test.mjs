@@ -82,6 +82,16 @@ const ROWS = {
     real: { token: SESSION },
     kept: 0,
   },
+  '/functions/requestMatch': {
+    madeUp: i => ({ token: `r:${madeUpName(i)}`, status: 400 }),
+    real: { token: SESSION },
+    kept: 0,
+  },
+  '/classes/MatchState': {
+    madeUp: i => ({ token: `r:${madeUpName(i)}`, status: 400 }),
+    real: { token: SESSION },
+    kept: 0,
+  },
 };
 
 test('every limit has a row in the table of made-up floods', () => {
