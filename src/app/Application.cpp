@@ -61,6 +61,7 @@
 #include "platform/display/cp_screen.h"
 #include "platform/files/cp_file.h"
 #include "platform/files/cp_path.h"
+#include "platform/files/cp_settingsFile.h"
 #include "platform/net/EventForwarder.h"
 #include "platform/net/EventListener.h"
 #include "platform/net/cp_serviceKeys.h"
@@ -445,7 +446,7 @@ void initApplication()
 {
     endStartupStep("program and display");
     cp_setAppName("Kelvador HD");
-    openCommonPreferences("engine.cfg", 32);
+    openCommonPreferences(cp_settingsFileName(CP_SETTINGS_ENGINE), 32);
     applyCommonEngineSettings();
     registerServiceKeys(readServiceKeys());
     cp_setGameActive(1);
@@ -468,7 +469,7 @@ void startGame()
     setCommonPauseMenu("^4Paused", "INTRO2", "^1Quit to Main", "^1Resume");
     setCommonGuiTransformer("gui.tm", "mb");
     setCommonTranslator("languages.tr", "en");
-    setCommonSaveData("save.dat", 0);
+    setCommonSaveData(cp_settingsFileName(CP_SETTINGS_SAVE_DATA), 0);
     setCommonSpinner(1, "spinner0001", 12, 4);
     setCommonParticles(true);
     readCommonExportScreenshotsList("exportscreenshots.csv");

@@ -335,7 +335,8 @@ TEST_F(PreferencesTest, CreatedStoreKeepsAnUnreadableFileAside)
     writeTextFile(path, broken);
     auto store = Preferences::Create(path.c_str(), 0, 0);
     EXPECT_EQ(readTextFile(path + ".bak"), broken);
-    EXPECT_NE(Log().find("Preferences Error: " + path + " could not be read and is kept as " + path + ".bak\n"),
+    EXPECT_NE(Log().find("Settings: " + path + " could not be read; it is kept as " + path +
+                         ".bak and the defaults are used\n"),
               std::string::npos);
     store->SetInt("wins", 1, true);
     EXPECT_EQ(readTextFile(path + ".bak"), broken);

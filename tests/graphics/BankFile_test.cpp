@@ -8,6 +8,7 @@
 #include "graphics/banks/safeArea.h"
 #include "core/formats/descramble.h"
 #include "platform/display/cp_screen.h"
+#include "support/MemoryFolder.h"
 #include "support/TempFolders.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -786,6 +788,51 @@ TEST_F(SpriteCacheTest, BadCacheFilesAreRebuiltNeverTrusted)
         EXPECT_NE(log.find(c.message), std::string::npos) << log;
         EXPECT_EQ(pageWords(sheet), pageWords(reference));
     }
+}
+
+// With the temporary folder on a full memory file system, a cache written there before, whose
+// empty parts are holes, is read whole, never ended by a signal at a hole; and a cache that
+// cannot be written there is left out with a line in the log, the sheet keeping its pages.
+TEST_F(SpriteCacheTest, AFullMemoryFileSystemNeitherEndsAStartNorKeepsAHalfWrittenCache)
+{
+    BankFile bank;
+    SpriteSheet reference;
+    buildReference(bank, reference);
+    const std::vector<uint32_t> pages = pageWords(reference);
+    const std::string cache = reference.GetCachePath();
+    const std::string folder = folders.Temp("cache");
+    const int result = runOnMemoryFolder(folder, size_t(1) << 20, 60, [&] {
+        BankFile again;
+        if (!again.Load(bankPath.c_str(), true, &kDisplay))
+            return 1;
+        SpriteSheet writer;
+        buildSheet(writer, again);
+        struct stat info;
+        if (::stat(cache.c_str(), &info) != 0 || uint64_t(info.st_blocks) * 512 >= uint64_t(info.st_size))
+            return 2; // a cache of this memory file system, with holes
+        if (!fillFolder(folder))
+            return 3;
+        SpriteSheet reader;
+        if (!again.Load(bankPath.c_str(), true, &kDisplay) || !buildSheet(reader, again) || pageWords(reader) != pages)
+            return 4;
+
+        if (::unlink(cache.c_str()) != 0 || !fillFolder(folder))
+            return 5;
+        testing::internal::CaptureStderr();
+        SpriteSheet unsaved;
+        const bool saved = again.Load(bankPath.c_str(), true, &kDisplay) && buildSheet(unsaved, again);
+        const std::string log = testing::internal::GetCapturedStderr();
+        if (saved || log.find("WARNING: the sprite cache " + cache +
+                              " cannot be written (No space left on device); its pages stay in memory") ==
+                         std::string::npos)
+            return 6;
+        if (fileExists(cache) || fileExists(cache + ".tmp"))
+            return 7;
+        return pageWords(unsaved) == pages ? 0 : 8;
+    });
+    if (result == kNoMemoryFolder)
+        GTEST_SKIP() << "no private mount namespace for a memory file system on this machine";
+    EXPECT_EQ(result, 0) << "-1: a signal; 4: the cache read; 6-8: the cache that cannot be written";
 }
 
 TEST_F(SpriteCacheTest, AShippedCopyWinsAndIsNeverWrittenOver)

@@ -3,6 +3,7 @@
 // keeps within its time limit.
 #include "gameRuns.h"
 
+#include "support/MemoryFolder.h"
 #include "support/RunProgram.h"
 #include "support/TempFolders.h"
 
@@ -76,6 +77,33 @@ TEST(Startup, AStartAfterAnUpdateMakesTheSpriteCachesAgain)
         EXPECT_EQ(log.find("Start-up: not yet available"), std::string::npos) << log;
         EXPECT_EQ(log.find("Unable to open directory"), std::string::npos) << log;
     }
+}
+
+// The temporary folder on a memory file system that is full: a start that finds the sprite
+// caches of the start before reads them, whose empty parts are holes that such a file system
+// cannot fill, and a start that finds none writes none, says so and runs from memory.
+TEST(Startup, AStartWithItsTemporaryFolderOnAFullMemoryFileSystemRuns)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string cache = folders.Temp("cache");
+    const int result = runOnMemoryFolder(folders.Temp(), size_t(96) << 20, 4 * kRunTimeoutSeconds, [&] {
+        if (runGame("--headless --frames 1") != 0 || !fillFolder(folders.Temp()))
+            return 1;
+        // The shop draws pages of the sheets, holes and all, that the first start never drew.
+        if (runGame("--headless --scene SHOP --frames 100") != 0)
+            return 2;
+        std::filesystem::remove_all(cache);
+        if (!fillFolder(folders.Temp()) || runGame("--headless --frames 30") != 0)
+            return 3;
+        const std::string log = readTextFile(folders.Save("log.txt"));
+        const bool said = log.find("cannot be written (No space left on device); its pages stay in memory") !=
+                          std::string::npos;
+        return said ? 0 : 4;
+    });
+    if (result == kNoMemoryFolder)
+        GTEST_SKIP() << "no private mount namespace for a memory file system on this machine";
+    EXPECT_EQ(result, 0) << "1: the first start; 2: the start that finds the caches; 3, 4: the start that writes none";
 }
 
 // SIGTERM and SIGINT end a run that would otherwise go on for ever (no --frames), headless

@@ -217,18 +217,6 @@ void initTranslator()
     printCommonConsole("hit [F11] to toggle through available languages\n");
 }
 
-void initSaveData()
-{
-    g_saveData.SetFilename(cp_homePath(g_common.config.saveDataFile.c_str()).c_str());
-    g_saveData.SetScrambleSeed(g_common.config.saveDataSeed);
-    g_saveData.SetResetOnError(0);
-    g_saveData.SetFormat(Preferences::FORMAT_INFO);
-    // Written back at once; a file that cannot be read is kept aside rather than overwritten.
-    if (!g_saveData.Load())
-        g_saveData.SetAsideUnreadableFile();
-    g_saveData.Save();
-}
-
 // Keys under "common." that are missing are written with the current levels.
 void writeMissingCommonKeys()
 {
@@ -269,7 +257,7 @@ const CommonStep kSteps[] = {
     {"initZoom", nullptr, initZoom},
     // The levels are read at the end of the interface root's step.
     {"levels", nullptr, readLevels},
-    {"initSaveData", &CommonConfig::saveDataConfigured, initSaveData},
+    {"initSaveData", &CommonConfig::saveDataConfigured, openCommonSaveData},
     {"initSpinner", nullptr, initCommonSpinner},
     {"initParticles", &CommonConfig::particlesConfigured, initParticles},
     {"initExportScreenshots", nullptr, initExportScreenshots},
@@ -278,6 +266,18 @@ const CommonStep kSteps[] = {
 };
 
 } // namespace
+
+void openCommonSaveData()
+{
+    g_saveData.SetFilename(cp_homePath(g_common.config.saveDataFile.c_str()).c_str());
+    g_saveData.SetScrambleSeed(g_common.config.saveDataSeed);
+    g_saveData.SetResetOnError(0);
+    g_saveData.SetFormat(Preferences::FORMAT_INFO);
+    // Written back at once; a file that cannot be read is kept aside rather than overwritten.
+    if (!g_saveData.Load())
+        g_saveData.SetAsideUnreadableFile();
+    g_saveData.Save();
+}
 
 CommonState& commonState()
 {

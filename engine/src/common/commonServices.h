@@ -38,6 +38,9 @@ void reformatCommonGraphics();
 // The engine settings store ("engine.cfg" in the save folder): loads it (a broken or missing
 // file is reset to the engine defaults) and records the colour depth of later video modes.
 bool openCommonPreferences(const char* name, int colorDepth);
+// The save data store (the file setCommonSaveData names, in the save folder): loads it, a file
+// that cannot be read kept aside as NAME.bak, and writes it back at once. A step of initCommon.
+void openCommonSaveData();
 // Applies the stored sound, music, fullscreen, vertical-sync and resolution settings.
 void applyCommonEngineSettings();
 

@@ -5,6 +5,7 @@
 #include "platform/files/cp_file.h"
 #include "platform/cp_log.h"
 #include "platform/files/cp_path.h"
+#include "platform/files/cp_settingsFile.h"
 #include "weapons/packs/weaponlist.h"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ const char* const kKeys[MATCH_SETTING_COUNT] = {"terrainType",       "explosionS
 
 std::string filePath(const char* path)
 {
-    return path ? cp_path(path) : cp_homePath("local.cfg");
+    return path ? cp_path(path) : cp_homePath(cp_settingsFileName(CP_SETTINGS_LOCAL));
 }
 
 // Weapon names are the user's text inside a quoted attribute: the five characters that could
@@ -100,17 +101,19 @@ void setMatchSetting(int index, int32_t value)
 void loadLocalSettings(const char* path)
 {
     cp_assertGameThread("loadLocalSettings");
-    // A settings file that is a pipe is passed over without waiting for a writer.
+    // A settings file that is a pipe is set aside without waiting for a writer.
     std::vector<char> bytes;
-    if (!cp_readFile(filePath(path).c_str(), bytes))
+    if (!cp_readSettingsFile(filePath(path).c_str(), bytes, CP_READ_FILE_LIMIT))
         return;
     const std::string text(bytes.begin(), bytes.end());
     const char* end = text.data() + text.size();
 
     XmlTag tag;
     const char* p = readXmlTag(text.c_str(), &tag, end);
-    if (std::strcmp(tag.name, "SETTINGS") != 0)
+    if (std::strcmp(tag.name, "SETTINGS") != 0) {
         cp_log("Settings: %s holds no settings; the match settings keep their defaults\n", filePath(path).c_str());
+        cp_setAsideSettingsFile(filePath(path).c_str(), "holds no settings");
+    }
     for (int i = 0; i < MATCH_SETTING_COUNT; ++i) {
         const char* value = tag.count ? tag.Attribute(kKeys[i]) : nullptr;
         setMatchSetting(i, value ? std::atoi(value) : 0);

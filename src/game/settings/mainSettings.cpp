@@ -4,17 +4,18 @@
 #include "platform/files/cp_file.h"
 #include "platform/cp_log.h"
 #include "platform/files/cp_path.h"
+#include "platform/files/cp_settingsFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
 namespace {
 
-constexpr const char* kFileName = "kv.cfg";
+const char* const kFileName = cp_settingsFileName(CP_SETTINGS_MAIN);
 constexpr size_t kMaxText = 254;
 
 MainSettings g_settings;
@@ -185,17 +186,21 @@ void loadConfigFile(const std::string& path)
     setConfigDefaults();
     g_settings.autoPlay = autoPlay;
     std::vector<char> data;
-    if (!cp_readFile(path.c_str(), data)) {
-        // Only a missing file is replaced: one that exists but cannot be read is kept.
-        if (errno == ENOENT)
-            saveConfigFile(path);
-        else
-            cp_log("Settings: unable to read %s, using the defaults\n", path.c_str());
+    if (!cp_readSettingsFile(path.c_str(), data, CP_READ_FILE_LIMIT)) {
+        // Missing, or set aside: the defaults are written at once.
+        saveConfigFile(path);
         return;
     }
     XmlTag tag;
     readXmlTag(data.data(), &tag, data.data() + data.size());
+    // A file of something else is kept for its owner to look at; its settings read as missing
+    // ones do, and are written in its place.
+    const bool broken = std::strcmp(tag.name, "KV_CONFIG") != 0;
+    if (broken)
+        cp_setAsideSettingsFile(path.c_str(), "holds no settings");
     readSettings(tag, g_settings);
+    if (broken)
+        saveConfigFile(path);
 }
 
 void loadConfig()

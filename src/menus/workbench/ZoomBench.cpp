@@ -13,6 +13,7 @@
 #include "graphics/vector/VGrafx.h"
 #include "platform/audio/cp_sound.h"
 #include "platform/files/cp_path.h"
+#include "platform/files/cp_settingsFile.h"
 #include "platform/input/cp_input.h"
 #include "scene/SceneManager.h"
 #include "text/fonts/BitFont.h"
@@ -30,7 +31,6 @@ namespace {
 
 constexpr const char* kLogFile = "zoombench_console_log.txt";
 constexpr const char* kFallbackFont = "fallback_unicode.ttf";
-constexpr const char* kConfigFile = "zoombench_console.cfg";
 constexpr int kDefaultPathKind = CP_PATH_DATA;
 constexpr const char* kWorkFolder = "..\\..\\engine\\docs\\zoombench\\work";
 constexpr const char* kReloadFile = "index.xml";
@@ -124,8 +124,8 @@ void ZoomBench::Init()
     zoom.SetLogFile(kLogFile);
     zoom.SetMessageEcho(printCommonConsole);
     SpriteSheet* view = g_sheet ? g_sheet : &getCommonNativeSheet();
-    zoom.Init(view, getCommonVectorGraphics().GetLineBrush(), kFallbackFont, kConfigFile, kDefaultPathKind,
-              kWorkFolder, &getCommonTranslator(), getCommonLineBrushScale(), true);
+    zoom.Init(view, getCommonVectorGraphics().GetLineBrush(), kFallbackFont, cp_settingsFileName(CP_SETTINGS_WORKBENCH),
+              kDefaultPathKind, kWorkFolder, &getCommonTranslator(), getCommonLineBrushScale(), true);
     zoom.SetVisualDebugFlags(0);
     zoom.SetConsole(&console);
     zoom.SetConsoleCommands(1);

@@ -15,6 +15,7 @@
 #include "platform/cp_log.h"
 #include "platform/files/cp_file.h"
 #include "platform/files/cp_path.h"
+#include "platform/files/cp_settingsFile.h"
 #include "text/console/CommandConsole.h"
 
 #include <lauxlib.h>
@@ -97,7 +98,7 @@ void WeapScript::Init()
         console->SetRootDir(consolePathKind, consoleDirectory.c_str());
     }
 
-    settingsFileName = "weapscript.cfg";
+    settingsFileName = cp_settingsFileName(CP_SETTINGS_WEAPSCRIPT);
     settings = std::make_unique<Preferences>();
     settings->SetFormat(Preferences::FORMAT_XML);
     settings->SetResetOnError(0);

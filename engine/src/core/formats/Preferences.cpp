@@ -5,6 +5,7 @@
 #include "core/formats/treeNesting.h"
 #include "platform/display/cp_display.h"
 #include "platform/files/cp_file.h"
+#include "platform/files/cp_settingsFile.h"
 #include "platform/cp_log.h"
 #include "platform/display/cp_screen.h"
 #include "platform/audio/cp_sound.h"
@@ -234,21 +235,13 @@ bool Preferences::Load()
 
 bool Preferences::ReadFile()
 {
-    // A settings file that is a pipe or a device is refused without waiting, and set aside
-    // like any other file that cannot be read.
-    int64_t size = 0;
-    FILE* file = cp_openRegularFile(filePath.c_str(), CP_READ_FILE_LIMIT, &size);
-    if (!file) {
+    // A settings file that is a pipe or a device is refused without waiting, and set aside.
+    std::vector<char> bytes;
+    if (!cp_readSettingsFile(filePath.c_str(), bytes, CP_READ_FILE_LIMIT)) {
         cp_log("Preferences Error: Failed to open %s\n", filePath.c_str());
         return false;
     }
-    std::string text(size_t(size > 0 ? size : 0), '\0');
-    const size_t got = std::fread(text.data(), 1, text.size(), file);
-    std::fclose(file);
-    if (got < text.size()) {
-        cp_log("Preferences Error: Failed to read %s\n", filePath.c_str());
-        return false;
-    }
+    std::string text(bytes.begin(), bytes.end());
     if (scrambleSeed != 0)
         xorStreamSeeded(reinterpret_cast<uint8_t*>(text.data()), text.size(), uint32_t(scrambleSeed));
 
@@ -288,10 +281,7 @@ void Preferences::ResetLoad()
 void Preferences::SetAsideUnreadableFile()
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
-    // A missing file simply fails to rename.
-    const std::string backup = filePath + ".bak";
-    if (std::rename(filePath.c_str(), backup.c_str()) == 0)
-        cp_log("Preferences Error: %s could not be read and is kept as %s\n", filePath.c_str(), backup.c_str());
+    cp_setAsideSettingsFile(filePath.c_str(), "could not be read");
 }
 
 int32_t Preferences::ReadInt(const char* key, int32_t missing)

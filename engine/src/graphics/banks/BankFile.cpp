@@ -18,6 +18,7 @@
 #include "platform/display/cp_screen.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <cstdlib>
@@ -699,7 +700,9 @@ void writeCacheLine(const std::string& path, const std::string& line)
 {
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-    cp_writeFileAtomic(path.c_str(), line.data(), line.size());
+    // Unwritten, the next start finds no fingerprint and builds the sheet again.
+    if (!cp_writeFileAtomic(path.c_str(), line.data(), line.size()))
+        cp_log("WARNING: the bank cache %s cannot be written (%s)\n", path.c_str(), std::strerror(errno));
 }
 
 } // namespace

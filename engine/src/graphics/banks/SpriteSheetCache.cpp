@@ -13,6 +13,7 @@
 #include "platform/display/cp_screen.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -214,8 +215,11 @@ bool SpriteSheet::SaveCache(const char* path) const
     const std::string temp = target + ".tmp";
     cp_deleteFile(target.c_str());
     FILE* file = cp_fopenForWriting(temp.c_str(), "wb");
-    if (!file)
+    if (!file) {
+        cp_log("WARNING: the sprite cache %s cannot be written (%s); its pages stay in memory\n", target.c_str(),
+               std::strerror(errno));
         return false;
+    }
     std::vector<uint8_t> header(kMagic, kMagic + sizeof kMagic);
     header.insert(header.end(), kVersion, kVersion + sizeof kVersion);
     header.insert(header.end(), appVersion.c_str(), appVersion.c_str() + appVersion.size() + 1);
@@ -234,11 +238,20 @@ bool SpriteSheet::SaveCache(const char* path) const
     // Zeros left unwritten at the end still count in the file's size, which the reader checks.
     ok = ok && std::fflush(file) == 0 &&
          ::ftruncate(fileno(file), off_t(header.size() + pages.size() * pageBytes)) == 0;
-    if (std::fclose(file) != 0 || !ok) {
-        cp_deleteFile(temp.c_str());
-        return false;
+    // A full disk: what the file got is thrown away, so no start finds a cache cut short.
+    int why = errno;
+    if (std::fclose(file) != 0 && ok) {
+        why = errno;
+        ok = false;
     }
-    return std::rename(temp.c_str(), target.c_str()) == 0;
+    if (ok && std::rename(temp.c_str(), target.c_str()) == 0)
+        return true;
+    if (ok)
+        why = errno;
+    cp_deleteFile(temp.c_str());
+    cp_log("WARNING: the sprite cache %s cannot be written (%s); its pages stay in memory\n", target.c_str(),
+           std::strerror(why));
+    return false;
 }
 
 namespace {

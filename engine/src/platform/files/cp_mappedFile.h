@@ -14,7 +14,8 @@ constexpr size_t kLargePageBytes = size_t(2) << 20;
 
 // Maps `bytes` of the open file from `offset` (a multiple of kMappedFileAlignment) as the
 // process's private copy: it may be written, and writes never reach the file. The range must lie
-// inside the file. Null, with a log line, when it cannot be mapped.
+// inside the file; its holes are fresh zeroed memory, so touching one never asks a full file
+// system for a page. Null, with a log line, when it cannot be mapped.
 uint32_t* cp_mapFilePrivate(FILE* file, uint64_t offset, size_t bytes);
 // `bytes` of fresh memory that reads as zeros, with no pass to clear it: only the parts written
 // take memory. Null, with a log line, when the system has none to give.

@@ -56,9 +56,10 @@ void Zoom::ReadConfig()
         return;
     const std::string path = cp_homePath(configFileName.c_str());
     config->SetFilename(path.c_str());
-    // A missing file leaves the store empty; one that does not parse leaves the defaults.
-    if (cp_pathExists(path.c_str()))
-        config->Load();
+    // A missing file leaves the store empty; one that does not parse leaves the defaults, and is
+    // kept aside so that the next setting written does not replace it.
+    if (cp_pathExists(path.c_str()) && !config->Load())
+        config->SetAsideUnreadableFile();
 }
 
 std::string Zoom::GetConfigValue(const char* key, const char* defaultValue)
