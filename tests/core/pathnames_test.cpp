@@ -141,6 +141,18 @@ TEST(ContainedPaths, NamesThatLeaveTheirRootAreRefused)
     for (const Case& c : cases)
         EXPECT_EQ(isContainedPath(c.name), c.contained) << c.name;
     EXPECT_EQ(joinContainedPath("/root", "zoom\\title.xml", "test"), "/root/zoom/title.xml");
+
+    // The spellings of one name meet.
+    const struct {
+        const char* path;
+        const char* normal;
+    } spellings[] = {{"zz.svg", "zz.svg"},           {"./zz.svg", "zz.svg"},        {"././/zz.svg", "zz.svg"},
+                     {"a\\.\\b//zz.svg", "a\\b\\zz.svg"}, {"a/../zz.svg", "zz.svg"},     {"a/b/../../zz.svg", "zz.svg"},
+                     {"../x/../zz.svg", "..\\zz.svg"},   {"../../zz.svg", "..\\..\\zz.svg"}, {"/a/../../zz.svg", "\\zz.svg"},
+                     {"//a///zz.svg", "\\a\\zz.svg"},   {"a/", "a"},                   {".", ""},
+                     {"", ""}};
+    for (const auto& c : spellings)
+        EXPECT_EQ(normalizePath(c.path), c.normal) << c.path;
     EXPECT_EQ(joinContainedPath("/root", "../x", "test"), "");
     EXPECT_NE(readTextFile(folders.Save("log.txt")).find("\"../x\" leaves its folder"), std::string::npos);
 }

@@ -1,6 +1,7 @@
 // The image object: its attribute forms, how a source finds its picture (bank URLs, files,
 // their scaled and localised variants), the meshes of each fill mode, and its Lua class.
 #include "ZoomFixture.h"
+#include "pictureFiles.h"
 #include "widgetTable.h"
 
 #include "BankWriter.h"
@@ -9,12 +10,14 @@
 #include "graphics/banks/ImageList.h"
 #include "platform/cp_app.h"
 #include "platform/display/cp_screen.h"
-#include "zoom/widgets/ZImage.h"
+#include "zoom/model/PictureAllowance.h"
 #include "zoom/model/zmlText.h"
+#include "zoom/widgets/ZImage.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -82,6 +85,15 @@ protected:
         EXPECT_NE(image, nullptr);
         zoom->Update(0.004, 0.004);
         return *image;
+    }
+    // The objects of the ids that show a picture, joined by " ".
+    std::string Shown(const std::vector<std::string>& ids)
+    {
+        std::string shown;
+        for (const std::string& id : ids)
+            if (dynamic_cast<ZImage&>(Object(id)).renderer.GetImage())
+                shown += (shown.empty() ? "" : " ") + id;
+        return shown;
     }
     // A loaded picture of the size in an object of the size.
     ZImage& Fill(const std::string& fillMode, int pictureWidth, int pictureHeight, double width, double height,
@@ -454,6 +466,191 @@ TEST_F(ImageTest, EmptyingACacheBankLetsItsImagesFindTheirPicturesAgain)
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->renderer.GetImage(), x.renderer.GetImage());
     EXPECT_EQ(copy->GetAttribute("source"), "a.png");
+}
+
+TEST_F(ImageTest, APictureIsReadOnceHoweverItsFileIsNamed)
+{
+    view.ComputeTransform(800, 480);
+    WritePicture("zoom/pic.png", 4, 4);
+    writeTextFile(folders.Data("zoom/mark.svg"), "<svg width=\"10\" height=\"6\"><rect width=\"10\" height=\"6\"/></svg>");
+    std::filesystem::create_directories(folders.Data("zoom/sub"));
+    std::filesystem::create_symlink("../pic.png", folders.Data("zoom/sub/link.png"));
+    std::filesystem::create_hard_link(folders.Data("zoom/mark.svg"), folders.Data("zoom/sub/same.svg"));
+    // What a downloaded document may write: a name inside its folder, in many spellings.
+    const struct {
+        const char* file;
+        std::vector<std::string> spellings;
+    } files[] = {
+        {"pic.png", {"pic.png", "./pic.png", "././pic.png", ".//pic.png", "sub/link.png", "sub\\.\\link.png",
+                     "sub//link.png"}},
+        {"mark.svg", {"mark.svg", "./mark.svg", ".\\mark.svg", "sub/same.svg", "sub/./same.svg", "./sub//same.svg"}},
+    };
+    std::string body;
+    std::vector<std::string> ids;
+    for (const auto& file : files) {
+        for (const std::string& spelling : file.spellings) {
+            ids.push_back(std::string(file.file) + "_" + std::to_string(ids.size()));
+            body += "<IMAGE id=\"" + ids.back() + "\" source=\"" + spelling + "\"/>";
+        }
+        // The reproducer's form: one name behind a growing run of "./".
+        std::string dots;
+        for (int i = 0; i < 200; ++i, dots += "./") {
+            ids.push_back(std::string(file.file) + "_" + std::to_string(ids.size()));
+            body += "<IMAGE id=\"" + ids.back() + "\" source=\"" + dots + file.file + "\"/>";
+        }
+    }
+    zoom->Reset();
+    ASSERT_TRUE(LoadText(document(body), false)) << Log();
+    zoom->Update(0.004, 0.004);
+    ASSERT_EQ(zoom->ImageCacheBanks()[0]->GetCount(), 2) << "one image per file";
+    for (const std::string& id : ids) {
+        const Image* shown = dynamic_cast<ZImage&>(Object(id)).renderer.GetImage();
+        EXPECT_EQ(shown, zoom->ImageCacheBanks()[0]->GetByIndex(id.find("png") != std::string::npos ? 0 : 1)) << id;
+    }
+
+    // The game's own documents may climb and name a file by its whole path: the same files.
+    const std::string climbs[] = {"sub/../pic.png", "sub/../sub/link.png", "../zoom/pic.png", folders.Data("zoom/pic.png"),
+                                  folders.Data("zoom") + "//sub/../pic.png"};
+    body.clear();
+    for (size_t i = 0; i < std::size(climbs); ++i)
+        body += "<IMAGE id=\"c" + std::to_string(i) + "\" source=\"" + climbs[i] + "\"/>";
+    ASSERT_TRUE(LoadText(document(body), true, "zoom/own.xml")) << Log();
+    zoom->Update(0.004, 0.004);
+    EXPECT_EQ(zoom->ImageCacheBanks()[0]->GetCount(), 2) << Log();
+    for (size_t i = 0; i < std::size(climbs); ++i)
+        EXPECT_EQ(dynamic_cast<ZImage&>(Object("c" + std::to_string(i))).renderer.GetImage(),
+                  zoom->ImageCacheBanks()[0]->GetByIndex(0))
+            << climbs[i];
+
+    // A file written anew under its name is another picture.
+    WritePicture("zoom/pic.png", 6, 6);
+    ASSERT_TRUE(LoadText(document("<IMAGE id=\"new\" source=\"./pic.png\"/>"), false, "zoom/new.xml")) << Log();
+    ASSERT_NE(dynamic_cast<ZImage&>(Object("new")).renderer.GetImage(), nullptr);
+    EXPECT_EQ(dynamic_cast<ZImage&>(Object("new")).renderer.GetImage()->width, 6);
+}
+
+TEST_F(ImageTest, TheWorkOfADocumentsPicturesIsBoundedAsAWholeWhateverTheirKind)
+{
+    view.ComputeTransform(800, 480);
+    // Pictures of a million pixels, an eighth of the allowance and their file's part each, of
+    // every kind the loaders read; an SVG picture in a file named as another kind counts as
+    // what it is.
+    constexpr int kSide = 1024;
+    const auto le = [](uint32_t n, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i)
+            out += char((n >> (8 * i)) & 0xFF);
+        return out;
+    };
+    const std::string squares = "<svg width=\"1024\" height=\"1024\"><rect width=\"1024\" height=\"1024\"/></svg>";
+    const struct {
+        const char* extension;
+        std::function<void(const std::string&)> write;
+    } kinds[] = {
+        {"png", [&](const std::string& name) { WritePicture(name, kSide, kSide); }},
+        {"bmp",
+         [&](const std::string& name) {
+             Image picture;
+             ASSERT_TRUE(picture.Create(kSide, kSide, &kRgba));
+             ASSERT_TRUE(picture.SaveBMP(folders.Data(name).c_str()));
+         }},
+        {"tga",
+         [&](const std::string& name) {
+             writeTextFile(folders.Data(name), std::string("\0\0\x02", 3) + std::string(9, '\0') + le(kSide, 2) +
+                                                   le(kSide, 2) + "\x18" + '\0' + std::string(size_t(kSide) * kSide * 3, '\x40'));
+         }},
+        {"svg", [&](const std::string& name) { writeTextFile(folders.Data(name), squares); }},
+        {"png", [&](const std::string& name) { writeTextFile(folders.Data(name), squares); }},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.extension);
+        // Nine of the kind, of which no more than seven fit. Four stand in the document, five
+        // in a document nested in it, which shares its allowance.
+        std::string outer, nested;
+        std::vector<std::string> ids;
+        for (int i = 0; i < 9; ++i) {
+            const std::string name = "p" + std::to_string(i) + "." + kind.extension;
+            kind.write("zoom/" + name);
+            ids.push_back("p" + std::to_string(i));
+            (i < 4 ? outer : nested) += "<IMAGE id=\"" + ids.back() + "\" source=\"" + name + "\"/>";
+        }
+        zoom->Reset();
+        NewLog();
+        ASSERT_TRUE(LoadText(document(outer + "<ZML version=\"1\">" + nested + "</ZML>"), false)) << Log();
+        zoom->Update(0.004, 0.004);
+        const std::string shown = Shown(ids);
+        std::string fitting;
+        int fit = 0;
+        for (; fit < 9 && shown.size() > fitting.size(); ++fit)
+            fitting += (fit ? " p" : "p") + std::to_string(fit);
+        EXPECT_EQ(shown, fitting) << "the first pictures show";
+        EXPECT_GE(fit, 5) << "five pictures of a million pixels fit any document";
+        EXPECT_LE(fit, 7) << "the nested document's pictures count in its outer one's allowance";
+        const std::string log = NewLog();
+        for (int i = fit; i < 9; ++i)
+            EXPECT_NE(log.find("p" + std::to_string(i) + "." + kind.extension +
+                               "\" would take its document's pictures past 268435456 steps of work; it is not loaded"),
+                      std::string::npos)
+                << i << log;
+        EXPECT_EQ(zoom->ImageCacheBanks()[0]->GetCount(), fit) << "a refused picture is not read";
+        // Emptied caches are filled again as the document first filled them.
+        zoom->OnResize();
+        EXPECT_EQ(Shown(ids), shown);
+
+        // Another document has an allowance of its own; what the caches hold costs it nothing.
+        std::string next;
+        for (int i = 0; i < 9; ++i)
+            next += "<IMAGE id=\"q" + std::to_string(i) + "\" source=\"p" + std::to_string(8 - i) + "." +
+                    kind.extension + "\"/>";
+        ASSERT_TRUE(LoadText(document(next), false, "zoom/next.xml")) << Log();
+        zoom->Update(0.004, 0.004);
+        EXPECT_EQ(Shown({"q0", "q1", "q2", "q3", "q4", "q5", "q6", "q7", "q8"}), "q0 q1 q2 q3 q4 q5 q6 q7 q8");
+    }
+
+    // SVG pictures also spend the steps of their drawing: of three near the drawing allowance
+    // of one picture, two fit.
+    const std::string costly = costlySvg(kMaxSvgDrawSteps * 3 / 4);
+    std::string body;
+    for (int i = 0; i < 3; ++i) {
+        writeTextFile(folders.Data("zoom/c" + std::to_string(i) + ".svg"), costly + std::string(size_t(i), ' '));
+        body += "<IMAGE id=\"c" + std::to_string(i) + "\" source=\"c" + std::to_string(i) + ".svg\"/>";
+    }
+    zoom->Reset();
+    ASSERT_TRUE(LoadText(document(body), false)) << Log();
+    zoom->Update(0.004, 0.004);
+    EXPECT_EQ(Shown({"c0", "c1", "c2"}), "c0 c1");
+}
+
+TEST_F(ImageTest, AFileThatCannotBeReadIsTriedOnceHoweverOftenItIsNamed)
+{
+    view.ComputeTransform(800, 480);
+    // Past the drawing allowance of one picture: reckoning that takes about the allowance.
+    writeTextFile(folders.Data("zoom/costly.svg"), costlySvg(kMaxSvgDrawSteps + 1));
+    writeTextFile(folders.Data("zoom/broken.png"), std::string(4096, 'x'));
+    WritePicture("zoom/pic.png", 4, 4);
+    std::string body;
+    std::string dots;
+    for (int i = 0; i < 40; ++i, dots += "./")
+        body += "<IMAGE id=\"s" + std::to_string(i) + "\" source=\"" + dots + "costly.svg\"/><IMAGE id=\"b" +
+                std::to_string(i) + "\" source=\"" + dots + "broken.png\"/>";
+    body += "<IMAGE id=\"last\" source=\"pic.png\"/>";
+    zoom->Reset();
+    NewLog();
+    testing::internal::CaptureStderr();
+    const bool loaded = LoadText(document(body), false);
+    zoom->Update(0.004, 0.004);
+    const std::string log = testing::internal::GetCapturedStderr() + NewLog();
+    ASSERT_TRUE(loaded) << log;
+    EXPECT_EQ(Shown({"s0", "b0", "last"}), "last") << "the rest of the document still shows";
+    const auto count = [&](const std::string& text) {
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("costly.svg: drawing it at scale 1 would take more than"), 1u) << log;
+    EXPECT_EQ(count("Unable to load"), 1u) << log;
+    EXPECT_EQ(count("would take its document's pictures past"), 0u) << log;
 }
 
 } // namespace

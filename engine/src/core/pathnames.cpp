@@ -319,6 +319,37 @@ bool isContainedPath(const char* name)
     return true;
 }
 
+std::string normalizePath(const char* path)
+{
+    if (isEmpty(path))
+        return "";
+    const bool rooted = path[0] == '/' || path[0] == '\\';
+    std::vector<std::string> kept;
+    size_t climbs = 0; // the leading ".." components of a relative name
+    for (const char* p = path; *p;) {
+        const char* start = p;
+        while (*p && *p != '/' && *p != '\\')
+            ++p;
+        const std::string component(start, p);
+        if (*p)
+            ++p;
+        if (component.empty() || component == ".")
+            continue;
+        if (component != "..") {
+            kept.push_back(component);
+        } else if (kept.size() > climbs) {
+            kept.pop_back();
+        } else if (!rooted) {
+            kept.push_back(component);
+            ++climbs;
+        }
+    }
+    std::string normal = rooted ? "\\" : "";
+    for (size_t i = 0; i < kept.size(); ++i)
+        normal += (i ? "\\" : "") + kept[i];
+    return normal;
+}
+
 std::string joinContainedPath(const std::string& root, const char* name, const char* what)
 {
     if (!isContainedPath(name)) {

@@ -30,6 +30,11 @@ bool wildcardMatch(const char* text, const char* pattern, bool caseSensitive);
 // A name from content or the network must stay inside the folder it is joined to: no
 // absolute path, no drive, no ".." component. Refused names are logged with `what`.
 bool isContainedPath(const char* name);
+// The name with its "." components and empty ones (doubled separators) left out and each
+// component followed by ".." taken out with it, separators written as '\': the spellings of
+// one name meet. The leading ".." components of a relative name stay; above the root of an
+// absolute one there is nothing, so they go.
+std::string normalizePath(const char* path);
 // root + "/" + name with separators converted, or empty (and a log line) when the name
 // would leave the root.
 std::string joinContainedPath(const std::string& root, const char* name, const char* what);

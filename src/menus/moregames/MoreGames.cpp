@@ -17,7 +17,9 @@
 #include "platform/input/cp_input.h"
 #include "platform/net/cp_web.h"
 #include "scene/SceneManager.h"
+#include "zoom/model/PictureAllowance.h"
 #include "zoom/model/ZObject.h"
+#include "zoom/model/ZmlProject.h"
 #include "zoom/model/commonZoom.h"
 
 #include <cstdio>
@@ -109,6 +111,10 @@ bool MoreGames::BuildGameList(const std::string& path)
         for (ZObject* child : std::vector<ZObject*>(container->GetChildren()))
             if (child != prototype)
                 zoom.DestroyObject(child, kCopyDestroyDelay);
+        // The pictures of a catalogue are one document's: they share one allowance afresh,
+        // whatever the catalogues shown before spent.
+        if (const ZmlProject* layout = prototype->GetProject())
+            layout->Pictures()->Renew();
         const double rowHeight = std::atof(prototype->GetAttribute("height").c_str());
         double h = 0;
         for (const CatalogGame& game : games) {

@@ -1,13 +1,19 @@
 // Interface documents as the bulletin screen reads its downloads: an input is the plain text
-// of "zoom\fuzz.xml", loaded without scripts. Properties: such a document runs no code (no
-// handler is installed, its default Lua file and its saved scripting state stay unread); a
-// load that fails leaves the tree as it was; and what loads is saved in a form that loads
-// back to the same save. Its texts draw in a real font, and whatever sizes they ask for, the
-// fonts kept, their glyphs and the glyph pages stay within the font cache's bounds.
-#include "graphics/images/Image.h"
+// of "zoom\fuzz.xml", loaded without scripts, beside pictures it may name ("zz.svg",
+// "p.png", "big.png"). Properties: such a document runs no code (no handler is installed, its
+// default Lua file and its saved scripting state stay unread); a load that fails leaves the
+// tree as it was; what loads is saved in a form that loads back to the same save; and the
+// whole document, whatever it repeats, keeps pictures of no more work than one document's
+// allowance: no more pictures than the files it may try, no more pixels than it may make.
+// Its texts draw in a real font, and whatever sizes they ask for, the fonts kept, their
+// glyphs and the glyph pages stay within the font cache's bounds.
+#include "graphics/banks/ImageList.h"
 #include "graphics/banks/SpriteSheet.h"
+#include "graphics/images/Image.h"
+#include "graphics/images/pictureWork.h"
 #include "platform/cp_log.h"
 #include "text/fonts/FontCache.h"
+#include "zoom/model/PictureAllowance.h"
 #include "zoom/model/Zoom.h"
 
 #include "fuzz/fuzzing.h"
@@ -22,6 +28,8 @@ namespace {
 
 // The save form of the console: every object and attribute, no serial numbers, no state.
 constexpr uint32_t SAVE_FLAGS = 1023;
+
+const PixelFormat kRgba = PixelFormat::Make(32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
 
 SpriteSheet g_view;
 Image g_brush;
@@ -46,6 +54,22 @@ bool defaultFileRan()
     const bool ran = !lua_isnil(L, -1);
     lua_pop(L, 2);
     return ran;
+}
+
+// The pictures the caches hold for the one document loaded, and their pixels.
+void checkPictureWork()
+{
+    uint64_t pictures = 0, pixels = 0;
+    for (const auto& bank : g_zoom->ImageCacheBanks())
+        for (int32_t i = 0; bank && i < bank->GetCount(); ++i) {
+            const Image* image = bank->GetByIndex(i);
+            ++pictures;
+            pixels += uint64_t(image->width) * uint64_t(image->height);
+        }
+    fuzzRequire(pictures <= PictureAllowance::kSteps / kPictureFileSteps,
+                "a document keeps no more pictures than its allowance lets it try");
+    fuzzRequire(pixels <= PictureAllowance::kSteps / kPicturePixelSteps,
+                "a document keeps no more pixels than its allowance lets it make");
 }
 
 std::string saved()
@@ -75,11 +99,13 @@ void loadAndCheck(const uint8_t* data, size_t size)
         return;
     }
 
+    checkPictureWork();
     const std::string first = saved();
     writeFuzzFile(fuzzFolders().Data("zoom/saved.xml"), first);
     g_zoom->Reset();
     fuzzRequire(g_zoom->Load("zoom\\saved.xml", false, false), "what was saved loads");
     fuzzRequire(saved() == first, "what was saved loads back to the same save");
+    checkPictureWork();
 }
 
 } // namespace
@@ -92,8 +118,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
                                std::filesystem::copy_options::overwrite_existing);
     // A default Lua file that documents may name; it must never run.
     writeFuzzFile(fuzzFolders().Data("zoom/fuzz.lua"), "fuzzRan = true\n");
+    // Pictures for documents to name: a drawing of some cost, a small and a large raster.
+    std::string squares;
+    for (int i = 0; i < 8; ++i)
+        squares += "<rect width=\"256\" height=\"256\" fill=\"#804020\" fill-opacity=\"0.5\"/>";
+    writeFuzzFile(fuzzFolders().Data("zoom/zz.svg"), "<svg width=\"256\" height=\"256\">" + squares + "</svg>");
+    Image picture;
+    picture.Create(1024, 1024, &kRgba);
+    picture.SavePNG(fuzzFolders().Data("zoom/big.png").c_str());
+    picture.Create(4, 4, &kRgba);
+    picture.SavePNG(fuzzFolders().Data("zoom/p.png").c_str());
     cp_setAppName("Kelvador Fuzz");
     g_view.Create(800, 480, 1024);
+    g_view.ComputeTransform(800, 480);
     g_brush.CreateDefault(4, 4);
     g_zoom = std::make_unique<Zoom>();
     g_zoom->Init(&g_view, &g_brush, "fallback_unicode.ttf", "", 6, "zoom", nullptr, 1, true);

@@ -2,9 +2,12 @@
 
 #include "graphics/banks/BankFile.h"
 #include "graphics/images/Image.h"
+#include "graphics/images/pictureSize.h"
+#include "graphics/images/pictureWork.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "core/pathnames.h"
 #include "platform/cp_log.h"
+#include "platform/files/cp_path.h"
 
 #include <cstring>
 
@@ -19,6 +22,7 @@ void ImageList::Clear()
 {
     nodes.clear();
     palettes.clear();
+    unreadable.clear();
     cursor = -1;
 }
 
@@ -30,6 +34,7 @@ void ImageList::Reset()
         palette.release();
     nodes.clear();
     palettes.clear();
+    unreadable.clear();
     cursor = -1;
 }
 
@@ -40,6 +45,10 @@ Image* ImageList::Load(const char* path, const PixelFormat* format, BankFile* ba
     if (bank)
         if (Image* image = bank->GetImage(getFileStem(path).c_str()))
             return image;
+    if (Image* known = GetByIndex(FindFile(path)))
+        return known;
+    if (!mayTry(path, 1.0, false, nullptr))
+        return nullptr;
     Image* image = LoadPNG(path, format);
     if (!image)
         image = LoadBMP(path, format);
@@ -47,27 +56,36 @@ Image* ImageList::Load(const char* path, const PixelFormat* format, BankFile* ba
         image = LoadTGA(path, format);
     if (!image)
         image = LoadSVG(path, 1.0);
-    if (!image)
+    if (!image) {
+        noteUnreadable(path, 1.0, false, nullptr);
         cp_consolePrintf("Unable to load %s at %s:%i\n", path, "engine/src/imagelist", 106);
+    }
     return image;
 }
 
-Image* ImageList::LoadFormatted(const char* path, const PixelFormat& format, BankFile* bank)
+Image* ImageList::LoadFormatted(const char* path, const PixelFormat& format, BankFile* bank, PictureWork* work)
 {
     if (!path)
         return nullptr;
     if (bank)
         if (Image* image = bank->GetImage(getFileStem(path).c_str()))
             return image;
+    if (Image* known = GetByIndex(FindFile(path)))
+        return known;
+    if (!mayTry(path, 1.0, false, work))
+        return nullptr;
     Image* image = LoadPNGFormatted(path, format);
     if (!image)
         image = LoadBMPFormatted(path, format);
     if (!image)
         image = LoadTGAFormatted(path, format);
     if (!image)
-        image = LoadSVGFormatted(path, format, 1.0);
-    if (!image)
-        cp_consolePrintf("Unable to load %s at %s:%i\n", path, "engine/src/imagelist", 146);
+        image = load(Kind::SVG, path, &format, true, 1.0, nullptr, work);
+    if (!image) {
+        noteUnreadable(path, 1.0, false, work);
+        if (!(work && work->overLimit))
+            cp_consolePrintf("Unable to load %s at %s:%i\n", path, "engine/src/imagelist", 146);
+    }
     return image;
 }
 
@@ -78,7 +96,7 @@ Image* ImageList::LoadKeepingIndexed(const char* path, const PixelFormat& format
     if (bank)
         if (Image* image = bank->GetImage(getFileStem(path).c_str()))
             return image;
-    const int32_t existing = Find(path);
+    const int32_t existing = FindFile(path);
     if (existing >= 0)
         return GetByIndex(existing);
     // The depth is known only once the file is read; the loaders below read it again into
@@ -90,11 +108,11 @@ Image* ImageList::LoadKeepingIndexed(const char* path, const PixelFormat& format
 }
 
 Image* ImageList::load(Kind kind, const char* path, const PixelFormat* format, bool formatted, double scale,
-                       uint8_t* paletteOut)
+                       uint8_t* paletteOut, PictureWork* work)
 {
     if (!path)
         return nullptr;
-    const int32_t existing = Find(path);
+    const int32_t existing = FindFile(path);
     if (existing >= 0)
         return nodes[size_t(existing)].image.get();
     auto image = std::make_unique<Image>();
@@ -111,7 +129,7 @@ Image* ImageList::load(Kind kind, const char* path, const PixelFormat* format, b
         ok = formatted ? image->LoadTGAFormatted(path, *format) : image->LoadTGA(path);
         break;
     case Kind::SVG:
-        ok = formatted ? image->LoadSVGFormatted(path, *format, scale) : image->LoadSVG(path, scale);
+        ok = formatted ? image->LoadSVGFormatted(path, *format, scale, work) : image->LoadSVG(path, scale, work);
         break;
     }
     if (!ok)
@@ -126,6 +144,7 @@ Image* ImageList::load(Kind kind, const char* path, const PixelFormat* format, b
     }
     Node node;
     node.name = std::string(path).substr(0, 255);
+    node.identified = cp_fileIdentity(cp_path(path).c_str(), &node.file);
     node.image = std::move(image);
     node.formatted = formatted ? 1 : 0;
     nodes.push_back(std::move(node));
@@ -173,9 +192,60 @@ Image* ImageList::LoadTGAFormatted(const char* path, const PixelFormat& format)
     return load(Kind::TGA, path, &format, true, 1.0, nullptr);
 }
 
-Image* ImageList::LoadSVGFormatted(const char* path, const PixelFormat& format, double scale)
+Image* ImageList::LoadSVGFormatted(const char* path, const PixelFormat& format, double scale, PictureWork* work)
 {
-    return load(Kind::SVG, path, &format, true, scale, nullptr);
+    if (!path)
+        return nullptr;
+    if (Image* known = GetByIndex(FindFile(path)))
+        return known;
+    if (!mayTry(path, scale, true, work))
+        return nullptr;
+    Image* image = load(Kind::SVG, path, &format, true, scale, nullptr, work);
+    if (!image)
+        noteUnreadable(path, scale, true, work);
+    return image;
+}
+
+bool ImageList::mayTry(const char* path, double scale, bool svgOnly, PictureWork* work)
+{
+    CP_FILE_IDENTITY file;
+    const bool identified = cp_fileIdentity(cp_path(path).c_str(), &file);
+    if (identified)
+        for (const Unreadable& known : unreadable)
+            if (known.file == file && known.scale == scale && known.svgOnly == svgOnly)
+                return false;
+    if (!work)
+        return true;
+    if (!work->Take(pictureFileSteps(identified ? file.size : 0)))
+        return false;
+    // The loaders read a raster picture only when this finds its size, so its pixels are
+    // known before it is decoded; an SVG picture's are once it is parsed.
+    int64_t width = 0, height = 0;
+    return svgOnly || !readPictureSize(path, width, height) || work->Take(picturePixelSteps(width, height));
+}
+
+void ImageList::noteUnreadable(const char* path, double scale, bool svgOnly, const PictureWork* work)
+{
+    if ((work && work->overLimit) || unreadable.size() >= kUnreadableLimit)
+        return;
+    Unreadable entry;
+    entry.scale = scale;
+    entry.svgOnly = svgOnly;
+    if (cp_fileIdentity(cp_path(path).c_str(), &entry.file))
+        unreadable.push_back(entry);
+}
+
+int32_t ImageList::FindFile(const char* path)
+{
+    CP_FILE_IDENTITY file;
+    if (!path || !cp_fileIdentity(cp_path(path).c_str(), &file))
+        return Find(path);
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].identified && nodes[i].file == file) {
+            cursor = int32_t(i);
+            return int32_t(i);
+        }
+    return -1;
 }
 
 int32_t ImageList::Find(const char* name)

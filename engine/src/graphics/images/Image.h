@@ -18,6 +18,7 @@
 #include <cstdint>
 
 struct MaskSpanTable;
+struct PictureWork;
 class SpriteSheet;
 class Image;
 
@@ -120,13 +121,15 @@ public:
     bool LoadPNG(const char* path);
     bool LoadBMP(const char* path, uint8_t* paletteOut = nullptr);
     bool LoadTGA(const char* path);
-    // Rasterised at the scale: the document's size times the scale, rounded up.
-    bool LoadSVG(const char* path, double scale);
+    // Rasterised at the scale: the document's size times the scale, rounded up. With a work
+    // record, the pixels and the drawing are spent from it (pictureWork.h), and a picture past
+    // its limit is refused before it is drawn.
+    bool LoadSVG(const char* path, double scale, PictureWork* work = nullptr);
     bool LoadPNGFormatted(const char* path, const PixelFormat& target);
     // 8-bit files convert through their own palette; 32-bit results are made fully opaque.
     bool LoadBMPFormatted(const char* path, const PixelFormat& target);
     bool LoadTGAFormatted(const char* path, const PixelFormat& target);
-    bool LoadSVGFormatted(const char* path, const PixelFormat& target, double scale);
+    bool LoadSVGFormatted(const char* path, const PixelFormat& target, double scale, PictureWork* work = nullptr);
     // Loads the file it came from again, converted to the format.
     bool ReformatFromImageFile(const PixelFormat& target);
     bool SavePNG(const char* path, const Palette* withPalette = nullptr) const;

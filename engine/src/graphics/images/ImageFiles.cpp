@@ -4,6 +4,7 @@
 #include "graphics/svg/SvgDocument.h"
 #include "graphics/svg/SvgRasterizer.h"
 #include "graphics/images/imageCodecs.h"
+#include "graphics/images/pictureWork.h"
 #include "graphics/images/pixelFilters.h"
 #include "core/pathnames.h"
 #include "platform/files/cp_file.h"
@@ -11,6 +12,7 @@
 #include "platform/files/cp_path.h"
 #include "platform/files/cp_png.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -116,7 +118,7 @@ bool Image::LoadTGA(const char* path)
     return true;
 }
 
-bool Image::LoadSVG(const char* path, double scale)
+bool Image::LoadSVG(const char* path, double scale, PictureWork* work)
 {
     if (borrowed || !path)
         return false;
@@ -135,11 +137,28 @@ bool Image::LoadSVG(const char* path, double scale)
                double(document.height), scale);
         return false;
     }
-    if (svgDrawCost(document, 0, 0, float(scale), int(w), int(h), kMaxSvgDrawSteps) > kMaxSvgDrawSteps) {
+    // The pixels are spent before the drawing is reckoned, so the reckoning stops at what is
+    // left of either allowance.
+    if (work && !work->Take(picturePixelSteps(int64_t(w), int64_t(h))))
+        return false;
+    const uint64_t limit = work ? std::min(kMaxSvgDrawSteps, work->Left()) : kMaxSvgDrawSteps;
+    const uint64_t cost = svgDrawCost(document, 0, 0, float(scale), int(w), int(h), limit);
+    if (cost > limit) {
+        // The reckoning took about what it was allowed. Past what is left to the caller the
+        // caller says why; past the picture's own allowance the picture is at fault.
+        const bool callersLimit = limit < kMaxSvgDrawSteps;
+        if (work) {
+            work->Take(std::min(cost, work->Left()));
+            work->overLimit = callersLimit;
+        }
+        if (callersLimit)
+            return false;
         cp_log("SVG image %s: drawing it at scale %g would take more than %llu steps; it is not drawn\n", path, scale,
                static_cast<unsigned long long>(kMaxSvgDrawSteps));
         return false;
     }
+    if (work)
+        work->Take(cost);
     static const PixelFormat kRgba = PixelFormat::Make(32, 0xff, 0xff00, 0xff0000, 0xff000000);
     if (!Create(int32_t(w), int32_t(h), &kRgba))
         return false;
@@ -174,9 +193,9 @@ bool Image::LoadTGAFormatted(const char* path, const PixelFormat& target)
     return LoadTGA(path) && Reformat(target);
 }
 
-bool Image::LoadSVGFormatted(const char* path, const PixelFormat& target, double scale)
+bool Image::LoadSVGFormatted(const char* path, const PixelFormat& target, double scale, PictureWork* work)
 {
-    return LoadSVG(path, scale) && Reformat(target);
+    return LoadSVG(path, scale, work) && Reformat(target);
 }
 
 bool Image::ReformatFromImageFile(const PixelFormat& target)

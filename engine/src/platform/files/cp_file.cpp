@@ -92,6 +92,18 @@ bool cp_isRegularFile(const char* path)
     return path && ::stat(path, &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool cp_fileIdentity(const char* path, CP_FILE_IDENTITY* identity)
+{
+    struct stat info;
+    if (!path || !identity || ::stat(path, &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    identity->device = uint64_t(info.st_dev);
+    identity->inode = uint64_t(info.st_ino);
+    identity->size = int64_t(info.st_size);
+    identity->modifiedNanoseconds = int64_t(info.st_mtim.tv_sec) * 1000000000 + int64_t(info.st_mtim.tv_nsec);
+    return true;
+}
+
 bool cp_pathExists(const char* path)
 {
     struct stat info;

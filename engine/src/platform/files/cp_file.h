@@ -26,6 +26,17 @@ bool cp_isDirEntry(const CP_DIRENT* entry);
 bool cp_isDirectory(const char* path);
 // Whether the name is a regular file, found without opening it.
 bool cp_isRegularFile(const char* path);
+// What a name resolves to: the regular file's device and inode, so that every spelling of it
+// and every link to it meet, and its size and modification time, so that a file written anew
+// under the old name is another.
+struct CP_FILE_IDENTITY {
+    uint64_t device = 0, inode = 0;
+    int64_t size = 0, modifiedNanoseconds = 0;
+    bool operator==(const CP_FILE_IDENTITY&) const = default;
+};
+// The identity of the regular file the name resolves to (links followed), found without
+// opening it; false for anything else and for no file.
+bool cp_fileIdentity(const char* path, CP_FILE_IDENTITY* identity);
 // Whether anything of the name is there (a file, a folder, a pipe...), found without opening
 // it: opening a pipe would wait for a writer.
 bool cp_pathExists(const char* path);

@@ -1,6 +1,11 @@
 #include "ZmlProject.h"
 
+#include "PictureAllowance.h"
 #include "zmlText.h"
+
+ZmlProject::ZmlProject() : pictures(std::make_shared<PictureAllowance>()) {}
+
+ZmlProject::~ZmlProject() = default;
 
 void ZmlProject::Set(const std::string& newOriginalFilename, const std::string& newDirectory,
                      const std::string& newText, double newVersion, const std::string& newDefaultTTFont,

@@ -1,10 +1,16 @@
 // The record of one loaded interface document, which each of its objects points to.
 #pragma once
 
+#include <memory>
 #include <string>
+
+class PictureAllowance;
 
 class ZmlProject {
 public:
+    ZmlProject();
+    ~ZmlProject();
+
     void Set(const std::string& originalFilename, const std::string& directory, const std::string& text,
              double version, const std::string& defaultTTFont, const std::string& defaultLuaFile);
 
@@ -23,6 +29,11 @@ public:
     void SetOwnFilesOnly(bool on) { ownFilesOnly = on; }
     bool OwnFilesOnly() const { return ownFilesOnly; }
 
+    // The allowance the pictures of the document share (PictureAllowance.h); a document
+    // nested in another shares the outer one's, as the objects copied from its objects do.
+    const std::shared_ptr<PictureAllowance>& Pictures() const { return pictures; }
+    void SharePictures(const ZmlProject& outer) { pictures = outer.pictures; }
+
 private:
     std::string originalFilename;
     std::string directory;
@@ -31,4 +42,5 @@ private:
     std::string defaultTTFont;
     std::string defaultLuaFile;
     bool ownFilesOnly = false;
+    std::shared_ptr<PictureAllowance> pictures;
 };

@@ -187,6 +187,9 @@ public:
     bool IsDeserialized() const { return deserialized; }
 
     // --- objects ---
+    // The kinds of element a document may hold, by the type names documents and scripts make
+    // objects of, in the reader's order.
+    static std::vector<std::string> ElementKinds();
     // attributes: name to text, or null for the type's defaults.
     ZObject* CreateObject(const std::string& typeName, const std::string& id, ZObject* parent,
                           const std::map<std::string, std::string>* attributes);
@@ -208,6 +211,9 @@ public:
     ImageList& ImageTable() { return *imageTable; }
     SpriteSheet& RootSpriteSheet() { return *spriteSheet; }
     bool AreSpritesRebuilt() const { return spritesRebuilt; }
+    // Counts the times the caches were emptied in part or whole: what the documents' pictures
+    // spent (PictureAllowance.h) counts only in the generation that holds it.
+    uint64_t ImageCacheGeneration() const { return imageCacheGeneration; }
     // Packs bank `index` into its sheet: only what is new, or (rebuild) everything afresh.
     void EncodeImageCacheListToSprite(bool rebuild, size_t index);
     void RebuildSpriteSheet(bool rebuild);
@@ -380,7 +386,8 @@ private:
     int Call(int mode, const char* envName, const char* argsName, bool* result, bool restoreGlobals);
     void PrintSuspension();
     int RunLoaded(int mode, int status, const char* label, const char* envName, bool* result);
-    bool AddZmlToSceneGraph(const char* path, const boost::property_tree::ptree& element, bool outermost,
+    // `outer` is the document this one is nested in, null for the file's own.
+    bool AddZmlToSceneGraph(const char* path, const boost::property_tree::ptree& element, const ZmlProject* outer,
                             bool loadScripts, std::vector<std::unique_ptr<ZmlProject>>& refused);
     void ReadQueue(const std::string& name, const boost::property_tree::ptree& section);
     void UndoLoad(size_t firstProject, std::vector<std::unique_ptr<ZmlProject>>& refused);
@@ -431,6 +438,7 @@ private:
     std::vector<std::unique_ptr<ImageList>> imageCacheBanks;
     std::vector<std::unique_ptr<SpriteSheet>> imageCacheSheets;
     bool spritesRebuilt = false;
+    uint64_t imageCacheGeneration = 0;
     std::unique_ptr<ImageList> imageTable;
     std::unique_ptr<SpriteSheet> spriteSheet;
     std::vector<std::string> imageBankNames;

@@ -195,7 +195,7 @@ bool Zoom::Load(const char* path, bool scrambled, bool loadScripts)
     savedMouseState = SavedMouseState();
     const size_t firstProject = projects.size();
     std::vector<std::unique_ptr<ZmlProject>> refused;
-    if (!AddZmlToSceneGraph(path, *zoomElement, true, loadScripts, refused)) {
+    if (!AddZmlToSceneGraph(path, *zoomElement, nullptr, loadScripts, refused)) {
         Print("Error: Failed to load ZOOM ZML\n");
         cp_contentFault(path, "Interface: the document %s is refused (see zoomlog.txt)\n", path);
         UndoLoad(firstProject, refused);
@@ -263,9 +263,10 @@ void Zoom::ReplayMouseState()
     }
 }
 
-bool Zoom::AddZmlToSceneGraph(const char* path, const pt::ptree& element, bool outermost, bool loadScripts,
+bool Zoom::AddZmlToSceneGraph(const char* path, const pt::ptree& element, const ZmlProject* outer, bool loadScripts,
                               std::vector<std::unique_ptr<ZmlProject>>& refused)
 {
+    const bool outermost = !outer;
     const auto versionText = element.get_optional<std::string>("<xmlattr>.version");
     double version = 0;
     if (!versionText || !parseNumber(*versionText, &version)) {
@@ -286,6 +287,9 @@ bool Zoom::AddZmlToSceneGraph(const char* path, const pt::ptree& element, bool o
     project->Set(attribute(element, "originalFilename", path), directory, trimText(element.data()), 1,
                  defaultTTFont, defaultLuaFile);
     project->SetOwnFilesOnly(!loadScripts);
+    // However many documents a file nests, its pictures share one allowance.
+    if (outer)
+        project->SharePictures(*outer);
 
     std::string scripting;
     for (const auto& [name, child] : element) {
@@ -314,7 +318,7 @@ bool Zoom::AddZmlToSceneGraph(const char* path, const pt::ptree& element, bool o
             }
             keyboardFocus = focus;
         } else if (name == "ZML") {
-            if (!AddZmlToSceneGraph(path, child, false, loadScripts, refused)) {
+            if (!AddZmlToSceneGraph(path, child, project.get(), loadScripts, refused)) {
                 Print("Error: Invalid ZML tag\n");
                 refused.push_back(std::move(project));
                 return false;

@@ -26,6 +26,7 @@ void Zoom::ReleaseImageCaches()
             sheet->Destroy();
     imageCacheBanks.clear();
     imageCacheSheets.clear();
+    ++imageCacheGeneration;
     if (imageTable)
         imageTable->Clear();
     if (spriteSheet)
@@ -110,6 +111,7 @@ void Zoom::OptimizeImageCacheBankMemory(int bank)
         !imageCacheBanks[size_t(bank)] || !imageCacheSheets[size_t(bank)])
         return;
     imageCacheBanks[size_t(bank)]->Clear();
+    ++imageCacheGeneration;
     CreateRootSpriteSheet(*imageCacheSheets[size_t(bank)]);
     std::vector<ZObject*> users;
     root.FindAllByAttribute(users, "imageCacheBank", std::to_string(bank), 0, 0);

@@ -124,6 +124,14 @@ bool isInSubtree(const ZObject& candidate, const ZObject& top)
 
 } // namespace
 
+std::vector<std::string> Zoom::ElementKinds()
+{
+    std::vector<std::string> kinds;
+    for (const ZClass& entry : kClasses)
+        kinds.push_back(entry.name);
+    return kinds;
+}
+
 ZObject* Zoom::AddZmlElements(ZmlProject* project, ZObject* parent, const std::string& elementName,
                               const std::string& data, const pt::ptree& element, int depth, bool loadScripts)
 {

@@ -93,6 +93,7 @@ bool ZImage::Init(Zoom* newZoom, ZmlProject* newProject, ZObject* newParent, con
     if (!ZObject::Init(newZoom, newProject, newParent, newData, attributes, newDepth))
         return false;
     renderer.ownFilesOnly = newProject && newProject->OwnFilesOnly();
+    renderer.pictureAllowance = newProject ? newProject->Pictures() : nullptr;
     if (bound)
         renderer.ApplySource(Directory());
     OverrideImplicitSize();

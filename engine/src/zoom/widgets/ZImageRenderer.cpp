@@ -1,5 +1,6 @@
 #include "ZImageRenderer.h"
 
+#include "zoom/model/PictureAllowance.h"
 #include "zoom/model/Zoom.h"
 
 #include "core/Translator.h"
@@ -29,6 +30,7 @@ void ZImageRenderer::Reset()
     borderHorizontalTileMode = borderVerticalTileMode = 0;
     borderLeft = borderTop = borderRight = borderBottom = Slice();
     graphicsRestored = retranslated = spritesRefreshed = resized = false;
+    pictureAllowance.reset();
     root = nullptr;
     image = nullptr;
     resolvedPath.clear();
@@ -191,8 +193,10 @@ void ZImageRenderer::ResolveFile(const std::string& directory)
         root->Print("Error: the picture \"%s\" leaves the document's folder and is not loaded\n", source.c_str());
         return;
     }
+    // Spelled one way, so the caches meet every spelling of a name by name too.
     if (strcasecmp(name.c_str(), source.c_str()) == 0)
-        name = isAbsolutePath(source.c_str()) ? source : directory + "\\" + source;
+        name = isAbsolutePath(source.c_str()) ? normalizePath(source.c_str())
+                                              : directory + "\\" + normalizePath(source.c_str());
     double inverse = 1;
     resolvedPath = getScaledFilename(name.c_str(), &resolutionScale, &inverse, root->GetView()->GetScale());
     displayScale = inverse;
@@ -203,7 +207,8 @@ void ZImageRenderer::ResolveFile(const std::string& directory)
     implicitHeight = displayScale * image->height;
 }
 
-// Files are cached by path per bank: two objects naming one file in a bank share its image.
+// Files are cached by the file per bank: two objects naming one file in a bank, however they
+// spell it, share its image. A file not cached yet spends the document's allowance.
 Image* ZImageRenderer::LoadCacheBankImage(const std::string& path, int32_t bank, double scale)
 {
     if (bank < 0 || bank >= kCacheBankLimit)
@@ -223,11 +228,20 @@ Image* ZImageRenderer::LoadCacheBankImage(const std::string& path, int32_t bank,
     }
     const PixelFormat& format = *cp_getPixelFormat();
     const bool svg = strcasecmp(getFileExtension(path.c_str()).c_str(), ".svg") == 0;
-    const bool known = lists[index]->Find(path.c_str()) >= 0;
+    const bool known = lists[index]->FindFile(path.c_str()) >= 0;
     if (!known && !AffordsPicture(path, svg))
         return nullptr;
-    return svg ? lists[index]->LoadSVGFormatted(path.c_str(), format, scale)
-               : lists[index]->LoadFormatted(path.c_str(), format, nullptr);
+    const uint64_t generation = root->ImageCacheGeneration();
+    PictureWork work = pictureAllowance && !known ? pictureAllowance->Work(generation) : PictureWork();
+    Image* loaded = svg ? lists[index]->LoadSVGFormatted(path.c_str(), format, scale, &work)
+                        : lists[index]->LoadFormatted(path.c_str(), format, nullptr, &work);
+    if (pictureAllowance && !known)
+        pictureAllowance->Spend(generation, work);
+    if (work.overLimit)
+        root->Print("Error: the picture \"%s\" would take its document's pictures past %llu steps of work; it is "
+                    "not loaded\n",
+                    path.c_str(), static_cast<unsigned long long>(PictureAllowance::kSteps));
+    return loaded;
 }
 
 uint64_t ZImageRenderer::PicturePixelsInUse() const

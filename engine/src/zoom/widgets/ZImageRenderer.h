@@ -10,12 +10,14 @@
 #include "core/Color.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class Image;
 class ImageList;
 class Matrix4;
+class PictureAllowance;
 class Zoom;
 
 class ZImageRenderer {
@@ -106,6 +108,9 @@ public:
     bool graphicsRestored = false, retranslated = false, spritesRefreshed = false, resized = false;
     // The object belongs to a downloaded document: its file names must stay inside its folder.
     bool ownFilesOnly = false;
+    // The allowance of the document the object came from, which the pictures it loads spend;
+    // none bounds only the pictures of every document together.
+    std::shared_ptr<PictureAllowance> pictureAllowance;
 
 private:
     // What the last build was made from.

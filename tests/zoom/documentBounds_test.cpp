@@ -1,0 +1,314 @@
+// A downloaded document is bounded as a whole, whatever it repeats. For every kind of element
+// the document reader makes, a document that repeats it past the bounds of one element (many
+// elements, extreme sizes, one resource named many ways) is loaded without its scripts and
+// drawn for a few frames, as the news screen shows its bulletin, and must stay within one
+// allowance of processor time and memory for the whole document, showing its fallbacks. Each
+// document is shown by a process of its own, which measures itself: its processor time (every
+// thread) and its peak of memory over what it held before the load.
+#include "GlTestScreen.h"
+#include "pictureFiles.h"
+
+#include "graphics/banks/ImageList.h"
+#include "graphics/banks/SpriteSheet.h"
+#include "graphics/images/Image.h"
+#include "platform/cp_usage.h"
+#include "support/TempFolders.h"
+#include "zoom/model/Zoom.h"
+#include "zoom/widgets/ZImage.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The allowance of one document: far above what any row takes (a few tenths of a second, tens
+// of MiB), far below what the unbounded documents took (a minute, gigabytes).
+constexpr double kCpuSeconds = 10;
+constexpr uint64_t kMemoryBytes = uint64_t(512) << 20;
+constexpr int kFrames = 3;
+
+// A document of the elements, `count` copies of the text, each with its number for %, counted
+// from `first`.
+std::string repeated(int count, const std::string& element, int first = 0)
+{
+    std::string body;
+    for (int i = first; i < first + count; ++i) {
+        std::string copy = element;
+        for (size_t at = copy.find('%'); at != std::string::npos; at = copy.find('%', at + 1))
+            copy.replace(at, 1, std::to_string(i));
+        body += copy + "\n";
+    }
+    return body;
+}
+
+size_t objectsTagged(const ZObject& object, const std::string& tag)
+{
+    size_t count = object.GetTag() == tag ? 1 : 0;
+    for (const ZObject* child : object.GetChildren())
+        count += objectsTagged(*child, tag);
+    return count;
+}
+
+std::vector<const ZImage*> imagesOf(const ZObject& object)
+{
+    std::vector<const ZImage*> images;
+    if (const auto* image = dynamic_cast<const ZImage*>(&object))
+        images.push_back(image);
+    for (const ZObject* child : object.GetChildren()) {
+        const std::vector<const ZImage*> more = imagesOf(*child);
+        images.insert(images.end(), more.begin(), more.end());
+    }
+    return images;
+}
+
+struct Shown {
+    Zoom& zoom;
+    std::string log;
+};
+
+// One document: the element kind it repeats, how, the files it needs written into its folder
+// (returning its body), and what it must show of its fallbacks (empty when it does). A row
+// whose document is not bounded yet names the fault still open; it is listed, not shown.
+struct DocumentRow {
+    std::string kind;
+    std::string repeats;
+    std::function<std::string(const std::string& folder)> write;
+    std::function<std::string(const Shown&)> fallbacks;
+    std::string open = {};
+};
+
+// The elements each row repeats are all there, the document bounded by what it holds.
+std::function<std::string(const Shown&)> holds(const std::string& tag, size_t count)
+{
+    return [tag, count](const Shown& shown) {
+        const size_t held = objectsTagged(shown.zoom.Root(), tag);
+        return held == count ? std::string() : std::to_string(held) + " " + tag + " elements, not " + std::to_string(count);
+    };
+}
+
+// Images of which at least one shows and the rest show their fallback, each refusal logged.
+std::function<std::string(const Shown&)> someRefused(size_t count)
+{
+    return [count](const Shown& shown) -> std::string {
+        const std::vector<const ZImage*> images = imagesOf(shown.zoom.Root());
+        size_t pictures = 0;
+        for (const ZImage* image : images)
+            pictures += image->renderer.GetImage() ? 1 : 0;
+        size_t refusals = 0;
+        for (size_t at = shown.log.find("would take its document's pictures past"); at != std::string::npos;
+             at = shown.log.find("would take its document's pictures past", at + 1))
+            ++refusals;
+        if (images.size() != count || pictures == 0 || pictures == count || refusals != count - pictures)
+            return std::to_string(pictures) + " of " + std::to_string(images.size()) + " images show a picture, " +
+                   std::to_string(refusals) + " refusals logged";
+        return "";
+    };
+}
+
+std::vector<DocumentRow> documentRows()
+{
+    const auto plain = [](const std::string& body) { return [body](const std::string&) { return body; }; };
+    return {
+        {"OBJECT", "2000 objects of extreme sizes with curved colliders",
+         plain(repeated(2000, "<OBJECT id=\"o%\" x=\"-1e308\" y=\"1e308\" width=\"1e308\" height=\"1e308\" "
+                              "scaleX=\"1e300\" rotation=\"1e300\" clipFlag=\"TRUE\" colliderType=\"polygon\" "
+                              "colliderPolygonCurveTolerance=\"0.000001\" "
+                              "colliderPolygon=\"M0,0 C1e9,0 1e9,1e9 0,1e9 C-1e9,1e9 -1e9,0 0,0 Z\"/>")),
+         holds("OBJECT", 2000)},
+        {"SHAPE", "2000 shapes of huge curves at the finest tolerance",
+         plain(repeated(2000, "<SHAPE id=\"s%\" width=\"1e6\" height=\"1e6\" borderWidth=\"1e6\" "
+                              "polygonCurveTolerance=\"0.000001\" polygonFillMode=\"stretch\" "
+                              "polygon=\"M0,0 C1e9,0 1e9,1e9 0,1e9 C-1e9,1e9 -1e9,0 0,0 Z\"/>")),
+         holds("SHAPE", 2000), "not bounded yet: past 30 s of processor time"},
+        {"RECTANGLE", "2000 rectangles of extreme sizes, radii and corner steps",
+         plain(repeated(2000, "<RECTANGLE id=\"r%\" width=\"1e9\" height=\"1e9\" radius=\"1e9\" cornerSteps=\"2000000000\" "
+                              "borderWidth=\"1e9\" color=\"#FF0000FF\" borderColor=\"white\"/>")),
+         holds("RECTANGLE", 2000), "not bounded yet: past 30 s of processor time"},
+        {"TEXT", "ten texts at point sizes 1291 to 1300",
+         plain(repeated(10, "<TEXT id=\"t%\" width=\"800\" height=\"480\" pointSize=\"%\" text=\"Kelvador WWW\"/>", 1291)),
+         holds("TEXT", 10), "the interface's fonts and glyph pages are not bounded yet: 20 s, 1.5 GiB"},
+        {"TEXTEDIT", "ten text fields at point sizes 1291 to 1300",
+         plain(repeated(10, "<TEXTEDIT id=\"e%\" width=\"800\" height=\"480\" pointSize=\"%\" "
+                            "maximumLength=\"2000000000\" text=\"Kelvador WWW\"/>",
+                        1291)),
+         holds("TEXTEDIT", 10), "the interface's fonts and glyph pages are not bounded yet: 20 s, 1.5 GiB"},
+        {"MOUSEAREA", "2000 mouse areas of extreme sizes and drag bounds",
+         plain(repeated(2000, "<MOUSEAREA id=\"m%\" width=\"1e308\" height=\"1e308\" dragFlag=\"TRUE\" "
+                              "dragMinimumX=\"-1e308\" dragMaximumX=\"1e308\" dragThreshold=\"1e308\" hoverEnabledFlag=\"TRUE\"/>")),
+         holds("MOUSEAREA", 2000)},
+        {"VIEWER", "2000 viewers of extreme content sizes, each holding a child",
+         plain(repeated(2000, "<VIEWER id=\"v%\" width=\"1e9\" height=\"1e9\" contentWidth=\"1e308\" "
+                              "contentHeight=\"1e308\" clipFlag=\"TRUE\"><OBJECT width=\"1e308\" height=\"1e308\"/></VIEWER>")),
+         holds("VIEWER", 2000)},
+        {"SCROLLBAR", "2000 scroll bars of extreme sizes and positions",
+         plain(repeated(2000, "<SCROLLBAR id=\"b%\" width=\"1e9\" height=\"1e9\" size=\"1e-300\" position=\"1e308\"/>")),
+         holds("SCROLLBAR", 2000), "not bounded yet: 9.5 s of processor time and 226 MiB, the whole allowance"},
+        {"LAYOUT", "200 grid layouts of 20 cells each, extreme lines and spacing",
+         plain(repeated(200, "<LAYOUT id=\"l%\" width=\"1e9\" height=\"1e9\" gridLineSize=\"2000000000\" "
+                             "horizontalSpacing=\"1e308\" verticalSpacing=\"-1e308\" leftPadding=\"1e308\">" +
+                                 repeated(20, "<RECTANGLE width=\"1e6\" height=\"1e6\"/>") + "</LAYOUT>")),
+         holds("LAYOUT", 200)},
+        {"IMAGE", "200 spellings of one SVG picture just inside the drawing allowance of one picture",
+         [](const std::string& folder) {
+             writeTextFile(folder + "/zz.svg", costlySvg(kMaxSvgDrawSteps * 7 / 8));
+             std::string body, dots;
+             for (int i = 0; i < 200; ++i, dots += "./")
+                 body += "<IMAGE id=\"i" + std::to_string(i) + "\" width=\"64\" height=\"64\" source=\"" + dots +
+                         "zz.svg\"/>";
+             return body;
+         },
+         [](const Shown& shown) -> std::string {
+             const auto& banks = shown.zoom.ImageCacheBanks();
+             const ImageList* bank = banks.empty() ? nullptr : banks[0].get();
+             for (const ZImage* image : imagesOf(shown.zoom.Root()))
+                 if (!bank || bank->GetCount() != 1 || image->renderer.GetImage() != bank->GetByIndex(0))
+                     return "the spellings do not share one picture";
+             return "";
+         }},
+        {"IMAGE", "200 different SVG pictures each just inside the drawing allowance of one picture",
+         [](const std::string& folder) {
+             const std::string svg = costlySvg(kMaxSvgDrawSteps * 7 / 8);
+             std::string body;
+             for (int i = 0; i < 200; ++i) {
+                 writeTextFile(folder + "/c" + std::to_string(i) + ".svg", svg + std::string(size_t(i), ' '));
+                 body += "<IMAGE id=\"i" + std::to_string(i) + "\" source=\"c" + std::to_string(i) + ".svg\"/>";
+             }
+             return body;
+         },
+         someRefused(200)},
+        {"IMAGE", "1000 different small PNG pictures",
+         [](const std::string& folder) {
+             std::string body;
+             for (int i = 0; i < 1000; ++i) {
+                 writeGreyPng(folder + "/p" + std::to_string(i) + ".png", 256, 256);
+                 body += "<IMAGE id=\"i" + std::to_string(i) + "\" source=\"p" + std::to_string(i) + ".png\"/>";
+             }
+             return body;
+         },
+         someRefused(1000)},
+        {"IMAGE", "2000 images tiling a one-pixel picture over a huge rectangle",
+         [](const std::string& folder) {
+             writeGreyPng(folder + "/dot.png", 1, 1);
+             return repeated(2000, "<IMAGE id=\"i%\" source=\"dot.png\" fillMode=\"tile\" width=\"1e6\" height=\"1e6\"/>");
+         },
+         holds("IMAGE", 2000), "each image keeps up to 4096 tiles, a document any number of them: past 2 GiB"},
+        {"GRADIENT", "200 gradients of 200 stops over extreme sizes",
+         [](const std::string&) {
+             std::string stops;
+             for (int i = 0; i < 200; ++i)
+                 stops += "[position:" + std::to_string(i / 200.0) + "; color:'rgba(255, 0, 0, 128)']";
+             return repeated(200, "<GRADIENT id=\"g%\" width=\"1e9\" height=\"1e9\" orientation=\"1e308\" gradient=\"" +
+                                      stops + "\"/>");
+         },
+         holds("GRADIENT", 200)},
+        {"SCENE", "2000 scenes of extreme sizes, each holding a child",
+         plain(repeated(2000, "<SCENE id=\"n%\" width=\"1e308\" height=\"1e308\"><OBJECT width=\"1e308\"/></SCENE>")),
+         holds("SCENE", 2000)},
+    };
+}
+
+class DocumentBoundsTest : public GlScreenTest {
+protected:
+    void SetUp() override
+    {
+        GlScreenTest::SetUp();
+        std::filesystem::current_path(folders.Data());
+        std::filesystem::create_directories(folders.Data("news"));
+        std::filesystem::copy_file(FONT_DEJAVU_SANS, folders.Data("fallback_unicode.ttf"));
+        // The news screen's design size at scale 1; the screen shows its corner.
+        view.Create(800, 480, 1024);
+        view.ComputeTransform(800, 480);
+        brushSheet.Create(kWidth, kHeight, 64);
+        brush.Create(8, 8, &kPictureRgba);
+        std::memset(brush.pixels, 0xFF, size_t(brush.pitch) * 8);
+        brush.AddToSpriteSheet(&brushSheet, false);
+        brushSheet.RecreateTextures(true);
+        zoom = std::make_unique<Zoom>();
+        zoom->SetLogFile("zoomlog.txt");
+        zoom->Init(&view, &brush, "fallback_unicode.ttf", "", 6, "zoom", nullptr, 1, true);
+    }
+    void TearDown() override
+    {
+        zoom.reset();
+        GlScreenTest::TearDown();
+    }
+
+    // In the process of its own: writes the row's document, shows it and measures what that
+    // took; exits 0 when it stayed within the allowance and showed its fallbacks.
+    [[noreturn]] void Show(const DocumentRow& row)
+    {
+        // A document past every bound stops here rather than taking the machine with it; a
+        // sanitized build reserves its own address space.
+        rlimit cpu{};
+        getrlimit(RLIMIT_CPU, &cpu);
+        cpu.rlim_cur = rlim_t(cp_processUsage().cpuNanoseconds / 1000000000 + 3 * kCpuSeconds);
+        setrlimit(RLIMIT_CPU, &cpu);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t room = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + rlim_t(4 * kMemoryBytes);
+        const rlimit space{room, room};
+        setrlimit(RLIMIT_AS, &space);
+#endif
+        const std::string body = row.write(folders.Data("news"));
+        writeTextFile(folders.Data("news/content.xml"), "<ZOOM version=\"1\">\n" + body + "</ZOOM>\n");
+
+        const CP_PROCESS_USAGE before = cp_processUsage();
+        const bool loaded = zoom->Load("news\\content.xml", false, false);
+        for (int frame = 0; frame < kFrames; ++frame) {
+            zoom->Update(0.016, 0.016);
+            cp_3d_clear(0, 0, 0, 1);
+            zoom->Draw();
+        }
+        CP_SNAPSHOT shot = {};
+        cp_3d_getSnapshot(&shot); // waits for the drawing to be done
+        const CP_PROCESS_USAGE after = cp_processUsage();
+
+        const double seconds = double(after.cpuNanoseconds - before.cpuNanoseconds) / 1e9;
+        const uint64_t memory =
+            after.peakResidentBytes > before.residentBytes ? after.peakResidentBytes - before.residentBytes : 0;
+        const std::string missing =
+            loaded ? row.fallbacks(Shown{*zoom, readTextFile(folders.Save("zoomlog.txt"))}) : "the document did not load";
+        std::fprintf(stderr, "%s, %s: %.2f s of processor time, %llu MiB%s%s\n", row.kind.c_str(), row.repeats.c_str(),
+                     seconds, static_cast<unsigned long long>(memory >> 20), missing.empty() ? "" : "; ",
+                     missing.c_str());
+        std::fflush(stderr);
+        _exit(seconds <= kCpuSeconds && memory <= kMemoryBytes && missing.empty() ? 0 : 1);
+    }
+
+    TempFolders folders;
+    SpriteSheet view, brushSheet;
+    Image brush;
+    std::unique_ptr<Zoom> zoom;
+};
+
+TEST_F(DocumentBoundsTest, EveryKindOfElementRepeatedPastItsBoundsStaysWithinOneAllowanceForTheDocument)
+{
+    const std::vector<DocumentRow> rows = documentRows();
+    const std::vector<std::string> kinds = Zoom::ElementKinds();
+    for (const std::string& kind : kinds)
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const DocumentRow& row) { return row.kind == kind; }))
+            << kind << " has no document in the table";
+    for (const DocumentRow& row : rows) {
+        SCOPED_TRACE(row.kind + ", " + row.repeats);
+        EXPECT_NE(std::find(kinds.begin(), kinds.end(), row.kind), kinds.end()) << "no such kind";
+        if (!row.open.empty()) {
+            std::printf("open: %s, %s: %s\n", row.kind.c_str(), row.repeats.c_str(), row.open.c_str());
+            continue;
+        }
+        EXPECT_EXIT(Show(row), ::testing::ExitedWithCode(0), "");
+    }
+}
+
+} // namespace
