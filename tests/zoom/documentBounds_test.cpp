@@ -133,12 +133,12 @@ std::vector<DocumentRow> documentRows()
          holds("RECTANGLE", 2000), "not bounded yet: past 30 s of processor time"},
         {"TEXT", "ten texts at point sizes 1291 to 1300",
          plain(repeated(10, "<TEXT id=\"t%\" width=\"800\" height=\"480\" pointSize=\"%\" text=\"Kelvador WWW\"/>", 1291)),
-         holds("TEXT", 10), "the interface's fonts and glyph pages are not bounded yet: 20 s, 1.5 GiB"},
+         holds("TEXT", 10)},
         {"TEXTEDIT", "ten text fields at point sizes 1291 to 1300",
          plain(repeated(10, "<TEXTEDIT id=\"e%\" width=\"800\" height=\"480\" pointSize=\"%\" "
                             "maximumLength=\"2000000000\" text=\"Kelvador WWW\"/>",
                         1291)),
-         holds("TEXTEDIT", 10), "the interface's fonts and glyph pages are not bounded yet: 20 s, 1.5 GiB"},
+         holds("TEXTEDIT", 10)},
         {"MOUSEAREA", "2000 mouse areas of extreme sizes and drag bounds",
          plain(repeated(2000, "<MOUSEAREA id=\"m%\" width=\"1e308\" height=\"1e308\" dragFlag=\"TRUE\" "
                               "dragMinimumX=\"-1e308\" dragMaximumX=\"1e308\" dragThreshold=\"1e308\" hoverEnabledFlag=\"TRUE\"/>")),
