@@ -116,3 +116,23 @@ TEST_F(FontCacheTest, FontsNoTextHoldsMakeRoomLeastRecentlyUsedFirst)
     EXPECT_EQ(held.GetFinalMesh().TriangleCount(), heldTriangles) << "the held font still draws";
     EXPECT_LE(sheet.GetPageCount(), 4);
 }
+
+// A document may name one font file in many ways: "./", doubled separators, a link. Each of
+// them is the one font, read once.
+TEST_F(FontCacheTest, EverySpellingOfAFontFileAndEveryLinkToItIsOneFont)
+{
+    const std::filesystem::path folder = folders.Data("fonts");
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(FONT_LATO_BOLD, folder / "face.ttf");
+    std::filesystem::create_symlink(folder / "face.ttf", folder / "link.ttf");
+    const std::string root = folder.string();
+    const std::string spellings[] = {root + "/face.ttf", root + "/./face.ttf", root + "//face.ttf",
+                                     root + "/././/face.ttf", root + "/../fonts/face.ttf", root + "/link.ttf"};
+    FontCache fonts;
+    const std::shared_ptr<TTFont> first = fonts.Get(spellings[0].c_str(), 20, 72, " ", FONT_DEJAVU_SANS);
+    ASSERT_NE(first, nullptr);
+    for (const std::string& spelling : spellings)
+        EXPECT_EQ(fonts.Get(spelling.c_str(), 20, 72, " ", FONT_DEJAVU_SANS), first) << spelling;
+    EXPECT_EQ(fonts.GetFontCount(), 1u);
+    EXPECT_NE(fonts.Get(spellings[1].c_str(), 21, 72, " ", FONT_DEJAVU_SANS), first) << "another size is another font";
+}

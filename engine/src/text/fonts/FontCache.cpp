@@ -2,7 +2,10 @@
 
 #include "TTFont.h"
 
+#include "core/pathnames.h"
 #include "platform/cp_log.h"
+
+#include <algorithm>
 
 FontCache::FontCache()
     : allowance(kMaxGlyphPixels, [this](const TTFont* asking) { return freeLeastRecentlyUsed(asking); })
@@ -21,8 +24,17 @@ std::shared_ptr<TTFont> FontCache::Get(const char* path, int pixelSize, int dpi,
 {
     if (!path)
         return nullptr;
-    const std::string key = std::string(path) + "+" + std::to_string(pixelSize) + "+" + std::to_string(dpi);
-    const auto it = entries.find(key);
+    // A document names its font as it likes: every spelling of the name, and every link to the
+    // file, is one font.
+    const std::string key = normalizePath(path) + "+" + std::to_string(pixelSize) + "+" + std::to_string(dpi);
+    CP_FILE_IDENTITY file;
+    const bool identified = cp_fileIdentity(path, &file);
+    auto it = entries.find(key);
+    if (it == entries.end() && identified)
+        it = std::find_if(entries.begin(), entries.end(), [&](const auto& kept) {
+            const Entry& entry = kept.second;
+            return entry.identified && entry.file == file && entry.pixelSize == pixelSize && entry.dpi == dpi;
+        });
     if (it != entries.end()) {
         it->second.lastUse = ++useClock;
         return it->second.font;
@@ -40,6 +52,10 @@ std::shared_ptr<TTFont> FontCache::Get(const char* path, int pixelSize, int dpi,
         return nullptr;
     Entry& entry = entries[key];
     entry.font = font;
+    entry.identified = identified;
+    entry.file = file;
+    entry.pixelSize = pixelSize;
+    entry.dpi = dpi;
     entry.lastUse = ++useClock;
     return font;
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "GlyphAllowance.h"
+#include "platform/files/cp_file.h"
 
 #include <cstdint>
 #include <map>
@@ -54,6 +55,10 @@ private:
         bool attached = false;
         bool uploaded = false;
         uint64_t lastUse = 0;
+        // The file the font was read from, when it could be told, and its size.
+        bool identified = false;
+        CP_FILE_IDENTITY file;
+        int pixelSize = 0, dpi = 0;
     };
     // Frees the least recently used font that only the cache holds, other than `asking`;
     // false when there is none.
