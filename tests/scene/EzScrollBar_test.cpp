@@ -182,3 +182,25 @@ TEST_F(EzScrollBarTest, ABarWithNothingToScrollIsInactive)
     EXPECT_EQ(bar.position, 0);
     EXPECT_TRUE(std::isfinite(bar.Thumb().y));
 }
+
+// A bar's shapes are bounded whatever its corner steps ask: past 32 steps per corner a corner
+// looks no rounder, and each step is more to build and draw for every bar a document holds.
+TEST_F(EzScrollBarTest, CornerStepsAreBoundedForEveryShape)
+{
+    constexpr int kMostSteps = 32;
+    const struct {
+        int asked, built;
+    } cases[] = {{0, 0}, {10, 10}, {kMostSteps, kMostSteps}, {kMostSteps + 1, kMostSteps}, {360, kMostSteps},
+                 {2000000000, kMostSteps}, {-5, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        bar.Init(true, 0, 0, 1e9, 1e9);
+        bar.backgroundCornerSteps = bar.barCornerSteps = bar.scrollArrowsButtonCornerSteps = c.asked;
+        bar.RefreshPointer(nullptr, false, true);
+        for (const ArraySet4* shape :
+             {&bar.backgroundShape, &bar.barShape, &bar.decreaseButtonShape, &bar.increaseButtonShape}) {
+            EXPECT_EQ(shape->segments.count, 4 * c.built + 4);
+            EXPECT_LE(shape->triangles.count, 4 * c.built + 10);
+        }
+    }
+}

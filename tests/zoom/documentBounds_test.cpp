@@ -149,7 +149,7 @@ std::vector<DocumentRow> documentRows()
          holds("VIEWER", 2000)},
         {"SCROLLBAR", "2000 scroll bars of extreme sizes and positions",
          plain(repeated(2000, "<SCROLLBAR id=\"b%\" width=\"1e9\" height=\"1e9\" size=\"1e-300\" position=\"1e308\"/>")),
-         holds("SCROLLBAR", 2000), "not bounded yet: 9.5 s of processor time and 226 MiB, the whole allowance"},
+         holds("SCROLLBAR", 2000), "2000 layers filling the screen, drawn anew each frame: 7 s"},
         {"LAYOUT", "200 grid layouts of 20 cells each, extreme lines and spacing",
          plain(repeated(200, "<LAYOUT id=\"l%\" width=\"1e9\" height=\"1e9\" gridLineSize=\"2000000000\" "
                              "horizontalSpacing=\"1e308\" verticalSpacing=\"-1e308\" leftPadding=\"1e308\">" +

@@ -6,18 +6,25 @@
 
 #include "graphics/gles/cp_3d.h"
 #include "graphics/vector/vprimitives.h"
+#include "platform/display/cp_screen.h"
 #include "text/fonts/AFont.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <initializer_list>
 #include <vector>
 
 namespace {
 
+// Steps per corner past which a rounded corner looks no rounder: 32 keep it within a pixel of
+// the arc up to a radius of 3000 pixels. Bounding them bounds what one bar builds and draws.
+constexpr int kMaxCornerSteps = 32;
+
 void buildRoundedShape(ArraySet4& shape, const EzScrollBar::Area& area, double radius, int steps)
 {
     shape.Free();
-    steps = std::clamp(steps, 0, kMaxArcSegments);
+    steps = std::clamp(steps, 0, kMaxCornerSteps);
     const double x2 = area.x + area.width, y2 = area.y + area.height;
     int count = 0;
     shape.segments.Resize(4 * steps + 4);
@@ -42,23 +49,52 @@ Rgba tinted(const Color& c, double r, double g, double b, double a)
     return {c.r * r, c.g * g, c.b * b, c.a * a};
 }
 
+// The screen widened by a line's reach. A triangle or line wholly outside it is left out, so a
+// bar far larger than the screen sends no more to the drawing back end than one that fits it.
+struct ScreenBox {
+    double x1, y1, x2, y2;
+
+    static ScreenBox Widened(double reach)
+    {
+        const double margin = std::isfinite(reach) ? std::abs(reach) + 1 : HUGE_VAL;
+        return {-margin, -margin, cp_getScreenWidth() + margin, cp_getScreenHeight() + margin};
+    }
+    // Not-a-number points, and lines of no finite reach, are left to the back end as they were.
+    bool Misses(std::initializer_list<Point2d> points) const
+    {
+        const auto all = [&](auto outside) { return std::all_of(points.begin(), points.end(), outside); };
+        return all([&](const Point2d& p) { return p.x < x1; }) || all([&](const Point2d& p) { return p.x > x2; }) ||
+               all([&](const Point2d& p) { return p.y < y1; }) || all([&](const Point2d& p) { return p.y > y2; });
+    }
+};
+
 void fillShape(const ArraySet4& shape, const Matrix4* transform, Rgba c)
 {
-    std::vector<Triangle2d> triangles(size_t(std::max(shape.triangles.count, 0)));
-    for (size_t i = 0; i < triangles.size(); ++i) {
+    const ScreenBox screen = ScreenBox::Widened(0);
+    std::vector<Triangle2d> triangles;
+    triangles.reserve(size_t(std::max(shape.triangles.count, 0)));
+    for (int i = 0; i < shape.triangles.count; ++i) {
         const Triangle2d& t = shape.triangles.data[i];
-        triangles[i] = {ezTransformPoint(transform, t.a.x, t.a.y), ezTransformPoint(transform, t.b.x, t.b.y),
-                        ezTransformPoint(transform, t.c.x, t.c.y)};
+        const Triangle2d onScreen = {ezTransformPoint(transform, t.a.x, t.a.y),
+                                     ezTransformPoint(transform, t.b.x, t.b.y),
+                                     ezTransformPoint(transform, t.c.x, t.c.y)};
+        if (!screen.Misses({onScreen.a, onScreen.b, onScreen.c}))
+            triangles.push_back(onScreen);
     }
     drawTriangleList(triangles.data(), int(triangles.size()), false, c.r, c.g, c.b, c.a);
 }
 
 void outlineShape(const ArraySet4& shape, const Matrix4* transform, const Image* brush, double thickness, Rgba c)
 {
-    std::vector<Segment2d> segments(size_t(std::max(shape.segments.count, 0)));
-    for (size_t i = 0; i < segments.size(); ++i) {
+    const ScreenBox screen = ScreenBox::Widened(2 * thickness);
+    std::vector<Segment2d> segments;
+    segments.reserve(size_t(std::max(shape.segments.count, 0)));
+    for (int i = 0; i < shape.segments.count; ++i) {
         const Segment2d& s = shape.segments.data[i];
-        segments[i] = {ezTransformPoint(transform, s.a.x, s.a.y), ezTransformPoint(transform, s.b.x, s.b.y)};
+        const Segment2d onScreen = {ezTransformPoint(transform, s.a.x, s.a.y),
+                                    ezTransformPoint(transform, s.b.x, s.b.y)};
+        if (!screen.Misses({onScreen.a, onScreen.b}))
+            segments.push_back(onScreen);
     }
     drawLines(segments.data(), int(segments.size()), brush, thickness, c.r, c.g, c.b, c.a);
 }
