@@ -93,6 +93,20 @@ std::function<std::string(const Shown&)> holds(const std::string& tag, size_t co
     };
 }
 
+// The elements are all there, and the document said once that they reached its geometry
+// allowance: the first past it and every further one show their fallback.
+std::function<std::string(const Shown&)> pastGeometry(const std::string& tag, size_t count)
+{
+    return [tag, count](const Shown& shown) -> std::string {
+        const std::string held = holds(tag, count)(shown);
+        const std::string line = "would take its document's geometry past";
+        const size_t first = shown.log.find(line);
+        if (!held.empty() || first == std::string::npos || shown.log.find(line, first + 1) != std::string::npos)
+            return held + (held.empty() ? "" : "; ") + "the geometry allowance is not said exactly once";
+        return "";
+    };
+}
+
 // Images of which at least one shows and the rest show their fallback, each refusal logged.
 std::function<std::string(const Shown&)> someRefused(size_t count)
 {
@@ -126,11 +140,11 @@ std::vector<DocumentRow> documentRows()
          plain(repeated(2000, "<SHAPE id=\"s%\" width=\"1e6\" height=\"1e6\" borderWidth=\"1e6\" "
                               "polygonCurveTolerance=\"0.000001\" polygonFillMode=\"stretch\" "
                               "polygon=\"M0,0 C1e9,0 1e9,1e9 0,1e9 C-1e9,1e9 -1e9,0 0,0 Z\"/>")),
-         holds("SHAPE", 2000), "not bounded yet: past 30 s of processor time"},
+         pastGeometry("SHAPE", 2000)},
         {"RECTANGLE", "2000 rectangles of extreme sizes, radii and corner steps",
          plain(repeated(2000, "<RECTANGLE id=\"r%\" width=\"1e9\" height=\"1e9\" radius=\"1e9\" cornerSteps=\"2000000000\" "
                               "borderWidth=\"1e9\" color=\"#FF0000FF\" borderColor=\"white\"/>")),
-         holds("RECTANGLE", 2000), "not bounded yet: past 30 s of processor time"},
+         pastGeometry("RECTANGLE", 2000)},
         {"TEXT", "ten texts at point sizes 1291 to 1300",
          plain(repeated(10, "<TEXT id=\"t%\" width=\"800\" height=\"480\" pointSize=\"%\" text=\"Kelvador WWW\"/>", 1291)),
          holds("TEXT", 10)},
@@ -198,7 +212,7 @@ std::vector<DocumentRow> documentRows()
              writeGreyPng(folder + "/dot.png", 1, 1);
              return repeated(2000, "<IMAGE id=\"i%\" source=\"dot.png\" fillMode=\"tile\" width=\"1e6\" height=\"1e6\"/>");
          },
-         holds("IMAGE", 2000), "each image keeps up to 4096 tiles, a document any number of them: past 2 GiB"},
+         pastGeometry("IMAGE", 2000)},
         {"GRADIENT", "200 gradients of 200 stops over extreme sizes",
          [](const std::string&) {
              std::string stops;

@@ -2,14 +2,13 @@
 // their scaled and localised variants), the meshes of each fill mode, and its Lua class.
 #include "ZoomFixture.h"
 #include "pictureFiles.h"
+#include "rgbaDisplay.h"
 #include "widgetTable.h"
 
 #include "BankWriter.h"
 #include "core/Translator.h"
 #include "graphics/banks/BankFile.h"
 #include "graphics/banks/ImageList.h"
-#include "platform/cp_app.h"
-#include "platform/display/cp_screen.h"
 #include "zoom/model/PictureAllowance.h"
 #include "zoom/model/zmlText.h"
 #include "zoom/widgets/ZImage.h"
@@ -20,8 +19,6 @@
 #include <functional>
 
 namespace {
-
-const PixelFormat kRgba = PixelFormat::Make(32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
 
 struct Box {
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
@@ -49,25 +46,10 @@ double areaOf(const ImageMesh& mesh)
     return area;
 }
 
-// The display layout pictures are converted to, without a window or a drawing context.
-const CP_DISPLAY_BACKEND kRgbaDisplay = {
-    [](int, int, int) { return true; },
-    [] {},
-    [] { return kRgba; },
-};
-
 class ImageTest : public ZoomTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        previousDisplay = cp_getDisplayBackend();
-        cp_setDisplayBackend(&kRgbaDisplay);
-        cp_switchGraphicsMode(CP_GRAPHICS_OPENGL);
-        cp_switchGraphicsMode(CP_GRAPHICS_NONE);
-    }
-    static void TearDownTestSuite() { cp_setDisplayBackend(previousDisplay); }
-
-    static inline const CP_DISPLAY_BACKEND* previousDisplay = nullptr;
+    static void SetUpTestSuite() { RgbaDisplaySuite::Use(); }
+    static void TearDownTestSuite() { RgbaDisplaySuite::Restore(); }
 
     void WritePicture(const std::string& name, int width, int height)
     {

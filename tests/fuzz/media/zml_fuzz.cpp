@@ -4,23 +4,33 @@
 // default Lua file and its saved scripting state stay unread); a load that fails leaves the
 // tree as it was; what loads is saved in a form that loads back to the same save; and the
 // whole document, whatever it repeats, keeps pictures of no more work than one document's
-// allowance: no more pictures than the files it may try, no more pixels than it may make.
+// allowance: no more pictures than the files it may try, no more pixels than it may make;
+// and, once updated, geometry (outlines, fills, picture meshes) within its geometry allowance,
+// each element's part counted once.
 // Its texts draw in a real font, and whatever sizes they ask for, the fonts kept, their
 // glyphs and the glyph pages stay within the font cache's bounds.
 #include "graphics/banks/ImageList.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/images/Image.h"
 #include "graphics/images/pictureWork.h"
+#include "platform/cp_app.h"
 #include "platform/cp_log.h"
+#include "platform/display/cp_screen.h"
 #include "text/fonts/FontCache.h"
+#include "zoom/model/GeometryAllowance.h"
 #include "zoom/model/PictureAllowance.h"
+#include "zoom/model/ZmlProject.h"
 #include "zoom/model/Zoom.h"
+#include "zoom/widgets/ZImage.h"
+#include "zoom/widgets/ZRectangle.h"
+#include "zoom/widgets/ZShape.h"
 
 #include "fuzz/fuzzing.h"
 
 #include <lua.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -30,6 +40,13 @@ namespace {
 constexpr uint32_t SAVE_FLAGS = 1023;
 
 const PixelFormat kRgba = PixelFormat::Make(32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
+
+// Pictures are converted to the layout without a window or a drawing context.
+const CP_DISPLAY_BACKEND kRgbaDisplay = {
+    [](int, int, int) { return true; },
+    [] {},
+    [] { return kRgba; },
+};
 
 SpriteSheet g_view;
 Image g_brush;
@@ -72,6 +89,45 @@ void checkPictureWork()
                 "a document keeps no more pixels than its allowance lets it make");
 }
 
+// What the elements keep: the segments and triangles themselves, and the units their claims
+// hold, summed for each document's allowance.
+struct KeptGeometry {
+    uint64_t pieces = 0;
+    std::map<const GeometryAllowance*, uint64_t> claimed;
+};
+
+void addGeometry(const ZObject& object, KeptGeometry& kept)
+{
+    const GeometryClaim* claim = nullptr;
+    if (const auto* shape = dynamic_cast<const ZShape*>(&object)) {
+        const ZShapeGeometry& g = shape->shape;
+        kept.pieces += uint64_t(g.loaded.segments.count) + uint64_t(g.fitted.segments.count) +
+                       uint64_t(g.fitted.triangles.count);
+        claim = &g.claim;
+    } else if (const auto* rectangle = dynamic_cast<const ZRectangle*>(&object)) {
+        const ArraySet4& g = rectangle->geometry.shape;
+        kept.pieces += uint64_t(g.segments.count) + uint64_t(g.triangles.count);
+        claim = &rectangle->geometry.claim;
+    } else if (const auto* image = dynamic_cast<const ZImage*>(&object)) {
+        kept.pieces += uint64_t(image->renderer.DrawingMesh().Count()) + image->renderer.ScreenPositions().size();
+        claim = &image->renderer.geometryClaim;
+    }
+    if (claim && object.GetProject())
+        kept.claimed[object.GetProject()->Geometry().get()] += claim->Held();
+    for (const ZObject* child : object.GetChildren())
+        addGeometry(*child, kept);
+}
+
+void checkGeometry()
+{
+    KeptGeometry kept;
+    addGeometry(g_zoom->Root(), kept);
+    fuzzRequire(kept.pieces <= GeometryAllowance::kUnits, "a document keeps no more geometry than its allowance");
+    for (const auto& [allowance, held] : kept.claimed)
+        fuzzRequire(allowance->Held() == held && held <= GeometryAllowance::kUnits,
+                    "a document's allowance holds what its elements keep, once");
+}
+
 std::string saved()
 {
     std::string text;
@@ -106,6 +162,9 @@ void loadAndCheck(const uint8_t* data, size_t size)
     fuzzRequire(g_zoom->Load("zoom\\saved.xml", false, false), "what was saved loads");
     fuzzRequire(saved() == first, "what was saved loads back to the same save");
     checkPictureWork();
+    // Image meshes are built at the first update.
+    g_zoom->Update(0.016, 0.016);
+    checkGeometry();
 }
 
 } // namespace
@@ -129,6 +188,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     picture.Create(4, 4, &kRgba);
     picture.SavePNG(fuzzFolders().Data("zoom/p.png").c_str());
     cp_setAppName("Kelvador Fuzz");
+    cp_setDisplayBackend(&kRgbaDisplay);
+    cp_switchGraphicsMode(CP_GRAPHICS_OPENGL);
+    cp_switchGraphicsMode(CP_GRAPHICS_NONE);
     g_view.Create(800, 480, 1024);
     g_view.ComputeTransform(800, 480);
     g_brush.CreateDefault(4, 4);

@@ -99,8 +99,9 @@ int flattenSVGPath(std::vector<Segment2d>& out, const SvgPath& path, double tole
 }
 
 bool parseSVGSegments(DynArray32& segments, const char* text, size_t length, double* outWidth, double* outHeight,
-                      double tolerance)
+                      double tolerance, int maxSegments, bool* cut)
 {
+    maxSegments = std::clamp(maxSegments, 0, kMaxOutlineSegments);
     if (!text)
         return false;
     SvgDocument document;
@@ -111,16 +112,19 @@ bool parseSVGSegments(DynArray32& segments, const char* text, size_t length, dou
     if (outHeight)
         *outHeight = std::ceil(double(document.height));
     std::vector<Segment2d> all;
-    int64_t halvings = kMaxOutlineHalvings;
+    int64_t halvings = kMaxOutlineHalvings / kMaxOutlineSegments * maxSegments;
     for (const SvgShape& shape : document.shapes)
         for (const SvgPath& path : shape.paths)
-            if (int(all.size()) < kMaxOutlineSegments)
-                flattenSVGPath(all, path, tolerance, kMaxOutlineSegments - int(all.size()) + 1, &halvings);
-    if (int(all.size()) >= kMaxOutlineSegments)
-        cp_log("SVG outline: the drawing is cut at %i segments\n", kMaxOutlineSegments);
+            if (int(all.size()) < maxSegments)
+                flattenSVGPath(all, path, tolerance, maxSegments - int(all.size()) + 1, &halvings);
+    const bool wasCut = int(all.size()) >= maxSegments || halvings <= 0;
+    if (cut)
+        *cut = wasCut;
+    else if (int(all.size()) >= maxSegments)
+        cp_log("SVG outline: the drawing is cut at %i segments\n", maxSegments);
     else if (halvings <= 0)
         cp_log("SVG outline: the drawing is cut after weighing %lli pieces of its curves\n",
-               static_cast<long long>(kMaxOutlineHalvings));
+               static_cast<long long>(kMaxOutlineHalvings / kMaxOutlineSegments * maxSegments));
     segments.Resize(int32_t(all.size()));
     if (!all.empty())
         std::memcpy(segments.data, all.data(), all.size() * sizeof(Segment2d));
@@ -128,16 +132,16 @@ bool parseSVGSegments(DynArray32& segments, const char* text, size_t length, dou
 }
 
 bool loadSVGSegments(DynArray32& segments, const char* path, double* outWidth, double* outHeight,
-                     double tolerance)
+                     double tolerance, int maxSegments, bool* cut)
 {
     std::vector<char> bytes;
     // Outlines are small; the name may come from content, so a huge file or a device is refused.
     if (!path || !cp_readFile(cp_path(path).c_str(), bytes, size_t(16) << 20))
         return false;
-    return parseSVGSegments(segments, bytes.data(), bytes.size(), outWidth, outHeight, tolerance);
+    return parseSVGSegments(segments, bytes.data(), bytes.size(), outWidth, outHeight, tolerance, maxSegments, cut);
 }
 
-bool loadSVGPathText(DynArray32& segments, const char* pathData, double tolerance)
+bool loadSVGPathText(DynArray32& segments, const char* pathData, double tolerance, int maxSegments, bool* cut)
 {
     if (!pathData)
         return false;
@@ -148,5 +152,5 @@ bool loadSVGPathText(DynArray32& segments, const char* pathData, double toleranc
     writer.AddPath(pathData);
     std::string document;
     writer.WriteDocument(document, -1, -1);
-    return parseSVGSegments(segments, document.data(), document.size(), nullptr, nullptr, tolerance);
+    return parseSVGSegments(segments, document.data(), document.size(), nullptr, nullptr, tolerance, maxSegments, cut);
 }

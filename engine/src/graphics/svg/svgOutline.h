@@ -19,14 +19,17 @@ constexpr int64_t kMaxOutlineHalvings = int64_t(2) * kMaxOutlineSegments;
 
 // The file variant: false, the segments untouched, when the file cannot be read or parsed.
 bool loadSVGSegments(DynArray32& segments, const char* path, double* outWidth, double* outHeight,
-                     double tolerance);
+                     double tolerance, int maxSegments = kMaxOutlineSegments, bool* cut = nullptr);
 // The document's segments, all paths one after another; the size outputs (may be null) get
-// the document's width and height rounded up.
+// the document's width and height rounded up. A caller may bound the segments lower than
+// kMaxOutlineSegments (the pieces weighed with them, two a segment); with `cut` it learns
+// whether the drawing stopped at a bound and reports it itself, without it a log line says so.
 bool parseSVGSegments(DynArray32& segments, const char* text, size_t length, double* outWidth, double* outHeight,
-                      double tolerance);
+                      double tolerance, int maxSegments = kMaxOutlineSegments, bool* cut = nullptr);
 // Path data such as "M 0 0 L 10 0 Z": the segments are emptied first; false for no data or
 // data the reader refuses.
-bool loadSVGPathText(DynArray32& segments, const char* pathData, double tolerance);
+bool loadSVGPathText(DynArray32& segments, const char* pathData, double tolerance,
+                     int maxSegments = kMaxOutlineSegments, bool* cut = nullptr);
 
 // One path's cubics cut into segments appended to `out`: each cubic is halved (in single
 // precision) until its middle lies within the tolerance of the chord, at most 12 times; a piece

@@ -112,12 +112,13 @@ int VGrafx::SetLineThickness(double thickness)
 }
 
 bool VGrafx::LoadSVGShape(ArraySet4* shape, const char* name, const char* baseDirectory,
-                          const Translator* translator, double* outWidth, double* outHeight, double tolerance)
+                          const Translator* translator, double* outWidth, double* outHeight, double tolerance,
+                          int maxSegments, bool* cut)
 {
     if (!shape || !name)
         return false;
     if (!isSvgFileName(name)) {
-        if (!loadSVGPathText(shape->segments, name, tolerance)) {
+        if (!loadSVGPathText(shape->segments, name, tolerance, maxSegments, cut)) {
             shape->Free();
             return false;
         }
@@ -134,7 +135,7 @@ bool VGrafx::LoadSVGShape(ArraySet4* shape, const char* name, const char* baseDi
     else
         path = localised;
     double width = 0, height = 0;
-    const bool loaded = loadSVGSegments(shape->segments, path.c_str(), &width, &height, tolerance);
+    const bool loaded = loadSVGSegments(shape->segments, path.c_str(), &width, &height, tolerance, maxSegments, cut);
     if (!loaded) {
         width = height = 0;
         shape->Free();

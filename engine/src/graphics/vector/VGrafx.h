@@ -13,6 +13,7 @@
 #include "core/containers/ArraySet4.h"
 #include "core/containers/DynArray.h"
 #include "core/math/Matrix4.h"
+#include "graphics/svg/svgOutline.h"
 
 class Image;
 class SpriteSheet;
@@ -51,8 +52,10 @@ public:
     // else joined to baseDirectory unless absolute; the size outputs get the document's size.
     // Any other name is path data (size outputs 0). On failure the shape is freed; a failed
     // file also sets both outputs to 0. Null translator, directory and outputs are allowed.
+    // maxSegments and cut bound the outline as parseSVGSegments does.
     bool LoadSVGShape(ArraySet4* shape, const char* name, const char* baseDirectory, const Translator* translator,
-                      double* outWidth, double* outHeight, double tolerance);
+                      double* outWidth, double* outHeight, double tolerance, int maxSegments = kMaxOutlineSegments,
+                      bool* cut = nullptr);
     bool ParseSVGFile(ArraySet4* shape, const char* path, double* outWidth, double* outHeight, double tolerance);
 
     // ---- triangulation and outlines (1 on success, 0 on failure; a failure leaves the shape

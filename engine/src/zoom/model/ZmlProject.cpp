@@ -1,9 +1,13 @@
 #include "ZmlProject.h"
 
+#include "GeometryAllowance.h"
 #include "PictureAllowance.h"
 #include "zmlText.h"
 
-ZmlProject::ZmlProject() : pictures(std::make_shared<PictureAllowance>()) {}
+ZmlProject::ZmlProject()
+    : pictures(std::make_shared<PictureAllowance>()), geometry(std::make_shared<GeometryAllowance>())
+{
+}
 
 ZmlProject::~ZmlProject() = default;
 
@@ -17,6 +21,12 @@ void ZmlProject::Set(const std::string& newOriginalFilename, const std::string& 
     version = newVersion;
     defaultTTFont = newDefaultTTFont;
     defaultLuaFile = newDefaultLuaFile;
+}
+
+void ZmlProject::ShareAllowances(const ZmlProject& outer)
+{
+    pictures = outer.pictures;
+    geometry = outer.geometry;
 }
 
 std::string ZmlProject::AttributeText() const

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+class GeometryAllowance;
 class PictureAllowance;
 
 class ZmlProject {
@@ -29,10 +30,12 @@ public:
     void SetOwnFilesOnly(bool on) { ownFilesOnly = on; }
     bool OwnFilesOnly() const { return ownFilesOnly; }
 
-    // The allowance the pictures of the document share (PictureAllowance.h); a document
-    // nested in another shares the outer one's, as the objects copied from its objects do.
+    // The allowances the pictures (PictureAllowance.h) and the geometry (GeometryAllowance.h)
+    // of the document share; a document nested in another shares the outer one's, as the
+    // objects copied from its objects do.
     const std::shared_ptr<PictureAllowance>& Pictures() const { return pictures; }
-    void SharePictures(const ZmlProject& outer) { pictures = outer.pictures; }
+    const std::shared_ptr<GeometryAllowance>& Geometry() const { return geometry; }
+    void ShareAllowances(const ZmlProject& outer);
 
 private:
     std::string originalFilename;
@@ -43,4 +46,5 @@ private:
     std::string defaultLuaFile;
     bool ownFilesOnly = false;
     std::shared_ptr<PictureAllowance> pictures;
+    std::shared_ptr<GeometryAllowance> geometry;
 };

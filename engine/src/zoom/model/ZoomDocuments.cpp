@@ -287,9 +287,10 @@ bool Zoom::AddZmlToSceneGraph(const char* path, const pt::ptree& element, const 
     project->Set(attribute(element, "originalFilename", path), directory, trimText(element.data()), 1,
                  defaultTTFont, defaultLuaFile);
     project->SetOwnFilesOnly(!loadScripts);
-    // However many documents a file nests, its pictures share one allowance.
+    // However many documents a file nests, its pictures share one allowance, and its geometry
+    // another.
     if (outer)
-        project->SharePictures(*outer);
+        project->ShareAllowances(*outer);
 
     std::string scripting;
     for (const auto& [name, child] : element) {

@@ -1,5 +1,6 @@
 #include "ZImage.h"
 
+#include "geometryRefusal.h"
 #include "zoom/model/ZmlProject.h"
 #include "widgetAttributes.h"
 #include "zoom/model/zmlText.h"
@@ -94,6 +95,7 @@ bool ZImage::Init(Zoom* newZoom, ZmlProject* newProject, ZObject* newParent, con
         return false;
     renderer.ownFilesOnly = newProject && newProject->OwnFilesOnly();
     renderer.pictureAllowance = newProject ? newProject->Pictures() : nullptr;
+    renderer.geometryClaim.Bind(newProject ? newProject->Geometry() : nullptr);
     if (bound)
         renderer.ApplySource(Directory());
     OverrideImplicitSize();
@@ -178,6 +180,8 @@ void ZImage::UpdateSelf(bool runHandlers)
     renderer.targetWidth = renderWidth;
     renderer.targetHeight = renderHeight;
     renderer.Build(force, objectToScreen);
+    if (renderer.TakeRefusal())
+        reportGeometryRefusal(*this, renderer.geometryClaim, "the outline of a missing picture");
     if (runHandlers)
         RunLateUpdateHandler();
 }

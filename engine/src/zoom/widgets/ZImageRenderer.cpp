@@ -31,6 +31,8 @@ void ZImageRenderer::Reset()
     borderLeft = borderTop = borderRight = borderBottom = Slice();
     graphicsRestored = retranslated = spritesRefreshed = resized = false;
     pictureAllowance.reset();
+    geometryClaim.Bind(nullptr);
+    geometryRefused = refusal = false;
     root = nullptr;
     image = nullptr;
     resolvedPath.clear();
@@ -94,6 +96,8 @@ void ZImageRenderer::Copy(const ZImageRenderer& other)
     if (&other == this)
         return;
     *this = other;
+    if (!geometryClaim.Hold(GeometryUnits()))
+        FreeMeshes();
     lastSource.clear();
     lastCacheBank = 0;
     last = Memory();

@@ -7,6 +7,8 @@
 
 #include "ImageMesh.h"
 
+#include "zoom/model/GeometryAllowance.h"
+
 #include "core/Color.h"
 
 #include <cstdint>
@@ -79,8 +81,10 @@ public:
     // Brings the drawing mesh and its screen positions up to date; true when the drawing mesh
     // was rebuilt.
     bool Build(bool force, const Matrix4& objectToScreen);
+    // True once after the document's geometry allowance refused the drawing mesh.
+    bool TakeRefusal();
     // The picture in the colour (times `color` when given), or an outline with its diagonals
-    // when there is no picture.
+    // when there is no picture or its mesh was refused.
     void Draw(const Matrix4& objectToScreen, double r, double g, double b, double a) const;
 
     Image* GetImage() const { return image; }
@@ -111,6 +115,9 @@ public:
     // The allowance of the document the object came from, which the pictures it loads spend;
     // none bounds only the pictures of every document together.
     std::shared_ptr<PictureAllowance> pictureAllowance;
+    // The document's geometry the meshes keep (a tiled picture's every tile): a drawing mesh
+    // past it is not made and the object shows the outline of a missing picture.
+    GeometryClaim geometryClaim;
 
 private:
     // What the last build was made from.
@@ -135,6 +142,11 @@ private:
     void FillTiles(double sx, double sy);
     void FreeMeshes();
     void FreeCells();
+    // The meshes' triangles, the drawing mesh's twice (its screen positions too).
+    uint64_t GeometryUnits() const;
+    // Whether `triangles` more for the drawing mesh fit the document's allowance; marks the
+    // refusal when not.
+    bool AffordsDrawing(uint64_t triangles);
     void Remember();
     double PictureWidth() const;
     double PictureHeight() const;
@@ -153,6 +165,8 @@ private:
     Cell destinationCells[9];
     ImageMesh drawingMesh;
     std::vector<Triangle2d> screenPositions;
+    bool geometryRefused = false;
+    bool refusal = false;
 
     std::string lastSource;
     int32_t lastCacheBank = 0;

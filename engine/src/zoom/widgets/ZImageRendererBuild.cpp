@@ -125,9 +125,15 @@ bool ZImageRenderer::Build(bool force, const Matrix4& objectToScreen)
     const bool sameTarget = targetX == last.target[0] && targetY == last.target[1] && targetWidth == last.target[2] &&
                             targetHeight == last.target[3];
     bool rebuilt = false;
-    if (!(fillMode == last.fillMode && orientedStayed && borderSame && sameTarget && !drawingMesh.Empty())) {
+    if (!(fillMode == last.fillMode && orientedStayed && borderSame && sameTarget &&
+          (!drawingMesh.Empty() || geometryRefused))) {
         BuildDrawingMesh();
         rebuilt = true;
+    }
+    if (!geometryClaim.Hold(GeometryUnits())) {
+        drawingMesh.Clear();
+        geometryRefused = refusal = true;
+        geometryClaim.Hold(GeometryUnits());
     }
 
     screenPositions.resize(drawingMesh.positions.size());
@@ -242,9 +248,33 @@ void ZImageRenderer::BuildSourceCells()
     }
 }
 
+uint64_t ZImageRenderer::GeometryUnits() const
+{
+    uint64_t units = uint64_t(baseMesh.Count()) + uint64_t(orientedMesh.Count()) + 2 * uint64_t(drawingMesh.Count());
+    for (int i = 0; i < 9; ++i)
+        units += uint64_t(sourceCells[i].mesh.Count()) + uint64_t(destinationCells[i].mesh.Count());
+    return units;
+}
+
+bool ZImageRenderer::AffordsDrawing(uint64_t triangles)
+{
+    if (GeometryUnits() + 2 * triangles <= geometryClaim.Room())
+        return true;
+    geometryRefused = refusal = true;
+    return false;
+}
+
+bool ZImageRenderer::TakeRefusal()
+{
+    const bool refused = refusal;
+    refusal = false;
+    return refused;
+}
+
 void ZImageRenderer::BuildDrawingMesh()
 {
     drawingMesh.Clear();
+    geometryRefused = false;
     if (orientedMesh.Empty())
         return;
     const double w = targetWidth, h = targetHeight;
@@ -303,6 +333,10 @@ void ZImageRenderer::FillTiles(double sx, double sy)
         tileHeight = h;
     if (!(w > 0 && h > 0 && tileWidth > 0 && tileHeight > 0))
         return;
+    const double across = std::max(std::ceil(w / tileWidth), 1.0), down = std::max(std::ceil(h / tileHeight), 1.0);
+    const double copiesMade = std::min(across * down, double(kMaxCopies));
+    if (!AffordsDrawing(uint64_t(copiesMade) * uint64_t(orientedMesh.Count())))
+        return;
     ImageMesh tiles;
     int64_t copies = 0;
     for (double y = 0; copies < kMaxCopies && (y == 0 || y < h); y += tileHeight)
@@ -341,6 +375,10 @@ void ZImageRenderer::FillBorder()
             const double oy = row == 2 ? sh - dh : 0;
             if (across.count > 0 && down.count > 0 && across.scale > 0 && down.scale > 0 && ox < sw && oy < sh &&
                 across.count * down.count <= kMaxCopies) {
+                if (!AffordsDrawing(uint64_t(across.count * down.count) * uint64_t(from.mesh.Count()))) {
+                    drawingMesh.Clear();
+                    return;
+                }
                 ImageMesh copies;
                 for (int64_t r = 0; r < down.count; ++r)
                     for (int64_t c = 0; c < across.count; ++c)
@@ -366,7 +404,7 @@ void ZImageRenderer::Draw(const Matrix4& objectToScreen, double r, double g, dou
     const int blend = cp_3d_getBlendMode();
     cp_3d_setTextureFilter(texFilterStyle);
     cp_3d_setBlendMode(blitStyle);
-    if (image) {
+    if (image && !geometryRefused) {
         const size_t count = std::min(screenPositions.size(), drawingMesh.textures.size());
         for (size_t start = 0; start < count;) {
             size_t end = start + 1;

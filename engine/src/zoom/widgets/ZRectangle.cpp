@@ -1,6 +1,8 @@
 #include "ZRectangle.h"
 
+#include "geometryRefusal.h"
 #include "zoom/model/Zoom.h"
+#include "zoom/model/ZmlProject.h"
 #include "widgetAttributes.h"
 #include "widgetCollider.h"
 #include "zoom/model/zmlText.h"
@@ -59,8 +61,10 @@ bool ZRectangle::Init(Zoom* newZoom, ZmlProject* newProject, ZObject* newParent,
     applyDefaultAttributes(*this, widgetCatalogue());
     const bool ok = ZObject::Init(newZoom, newProject, newParent, newData, attributes, newDepth);
     if (ok) {
+        geometry.Bind(newProject ? newProject->Geometry() : nullptr);
         RefreshCollider(geometry.Update());
         appliedColliderFlag = setColliderPolygonFlag;
+        ReportRefusal();
     }
     return ok;
 }
@@ -119,6 +123,7 @@ void ZRectangle::UpdateSelf(bool runHandlers)
     geometry.width = renderWidth;
     geometry.height = renderHeight;
     RefreshCollider(geometry.Update());
+    ReportRefusal();
     if (runHandlers)
         RunLateUpdateHandler();
     appliedColliderFlag = setColliderPolygonFlag;
@@ -132,6 +137,12 @@ void ZRectangle::RefreshCollider(bool force)
         setColliderFromOutline(*this, geometry.shape);
     else
         restoreColliderFromAttribute(*this);
+}
+
+void ZRectangle::ReportRefusal()
+{
+    if (geometry.TakeRefusal())
+        reportGeometryRefusal(*this, geometry.claim, "nothing");
 }
 
 void ZRectangle::DrawSelf()

@@ -33,6 +33,7 @@ private:
     enum Attribute { BORDER_COLOR, BORDER_WIDTH, COLOR, RADIUS, CORNER_STEPS, SET_COLLIDER_POLYGON_FLAG };
 
     void RefreshCollider(bool force);
+    void ReportRefusal();
 
     bool appliedColliderFlag = false;
 };

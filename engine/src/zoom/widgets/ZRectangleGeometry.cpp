@@ -21,6 +21,8 @@ void ZRectangleGeometry::Reset()
     shape.pieceCount = 0;
     lastX = lastY = lastWidth = lastHeight = lastRadius = 0;
     lastCornerSteps = 0;
+    claim.Release();
+    refusal = false;
 }
 
 bool ZRectangleGeometry::Setup(SpriteSheet* newView, VGrafx* newContext, double newX, double newY, double newWidth,
@@ -54,6 +56,13 @@ void ZRectangleGeometry::Build()
     // finer than any screen shows, and keeps the outline one the triangulation takes quickly.
     const int steps = std::clamp(cornerSteps, 0, kMaxCornerSteps);
     const int capacity = 4 * steps + 4;
+    // The hull of the outline's ends has at most twice its segments' points, and as many
+    // triangles.
+    claim.Release();
+    if (claim.Room() < (1 + GeometryAllowance::kBorderUnits + 2) * uint64_t(capacity)) {
+        Refuse();
+        return;
+    }
     shape.segments.Resize(capacity);
     int count = 0;
     // The builder limits the radius to half of (width + 1) and of (height + 1).
@@ -63,12 +72,45 @@ void ZRectangleGeometry::Build()
     shape.triangles.count = 0;
     if (context && count > 0)
         context->TriangulateHull(&shape);
+    claim.Hold(Units());
+    Remember();
+}
+
+void ZRectangleGeometry::Refuse()
+{
+    shape.segments.count = shape.triangles.count = 0;
+    refusal = true;
+    Remember();
+}
+
+void ZRectangleGeometry::Remember()
+{
     lastX = x;
     lastY = y;
     lastWidth = width;
     lastHeight = height;
     lastRadius = radius;
     lastCornerSteps = cornerSteps;
+}
+
+uint64_t ZRectangleGeometry::Units() const
+{
+    return (1 + GeometryAllowance::kBorderUnits) * uint64_t(std::max(shape.segments.count, 0)) +
+           uint64_t(std::max(shape.triangles.count, 0));
+}
+
+void ZRectangleGeometry::Bind(std::shared_ptr<GeometryAllowance> allowance)
+{
+    claim.Bind(std::move(allowance));
+    if (!claim.Hold(Units()))
+        Refuse();
+}
+
+bool ZRectangleGeometry::TakeRefusal()
+{
+    const bool refused = refusal;
+    refusal = false;
+    return refused;
 }
 
 void ZRectangleGeometry::Draw(Image* lineBrush, const Matrix4& objectToScreen, double r, double g, double b, double a,
@@ -96,6 +138,9 @@ void ZRectangleGeometry::Copy(const ZRectangleGeometry& other)
     view = other.view;
     context = other.context;
     shape.Assign(other.shape);
+    claim = other.claim;
+    if (!claim.Hold(Units()))
+        shape.segments.count = shape.triangles.count = 0;
     lastX = lastY = lastWidth = lastHeight = lastRadius = 0;
     lastCornerSteps = 0;
 }

@@ -4,6 +4,8 @@
 // each draw.
 #pragma once
 
+#include "zoom/model/GeometryAllowance.h"
+
 #include "core/containers/ArraySet4.h"
 #include "core/Color.h"
 
@@ -34,7 +36,15 @@ public:
     // Every field and both point lists; the last-built values become 0.
     void Copy(const ZRectangleGeometry& other);
     // Releases the point lists' storage.
-    void Free() { shape.Free(); }
+    void Free()
+    {
+        shape.Free();
+        claim.Release();
+    }
+    // Takes what the rectangle keeps from the document's allowance (none: no bound).
+    void Bind(std::shared_ptr<GeometryAllowance> allowance);
+    // True once after the document's allowance refused the outline.
+    bool TakeRefusal();
 
     double x = 0, y = 0, width = 0, height = 0;
     bool borderColorFlag = false;
@@ -48,10 +58,17 @@ public:
     VGrafx* context = nullptr;
     // The outline as segments and the fill as triangles, in object coordinates.
     ArraySet4 shape;
+    // The document's geometry the rectangle keeps: past it, it keeps and draws nothing.
+    GeometryClaim claim;
 
 private:
     void Build();
+    // Each outline segment is kept and drawn as a border; each fill triangle is kept.
+    uint64_t Units() const;
+    void Refuse();
+    void Remember();
 
     double lastX = 0, lastY = 0, lastWidth = 0, lastHeight = 0, lastRadius = 0;
     int32_t lastCornerSteps = 0;
+    bool refusal = false;
 };

@@ -1,5 +1,6 @@
 #include "ZShape.h"
 
+#include "geometryRefusal.h"
 #include "zoom/model/Zoom.h"
 #include "zoom/model/ZmlProject.h"
 #include "widgetAttributes.h"
@@ -83,9 +84,11 @@ bool ZShape::Init(Zoom* newZoom, ZmlProject* newProject, ZObject* newParent, con
     applyDefaultAttributes(*this, widgetCatalogue());
     const bool ok = ZObject::Init(newZoom, newProject, newParent, newData, attributes, newDepth);
     if (ok) {
+        shape.claim.Bind(newProject ? newProject->Geometry() : nullptr);
         const bool loaded = shape.ReloadPath(Folder());
         RefreshCollider(shape.Fit(loaded));
         appliedColliderFlag = setColliderPolygonFlag;
+        ReportRefusal();
     }
     return ok;
 }
@@ -174,6 +177,7 @@ void ZShape::UpdateSelf(bool runHandlers)
     shape.width = renderWidth;
     shape.height = renderHeight;
     RefreshCollider(shape.Fit(loaded));
+    ReportRefusal();
     if (runHandlers)
         RunLateUpdateHandler();
     appliedColliderFlag = setColliderPolygonFlag;
@@ -191,7 +195,14 @@ void ZShape::DrawSelf()
 {
     if (Zoom* zoom = GetZoom())
         shape.Draw(zoom->GetLineBrush(), objectToScreen, r, g, b, a, zoom->GetLineWidth());
+    ReportRefusal();
     ZObject::DrawSelf();
+}
+
+void ZShape::ReportRefusal()
+{
+    if (shape.TakeRefusal())
+        reportGeometryRefusal(*this, shape.claim, "its outline without a fill, or nothing");
 }
 
 void ZShape::Copy(const ZShape& other)

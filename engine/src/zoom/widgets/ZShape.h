@@ -48,6 +48,7 @@ private:
     };
 
     void RefreshCollider(bool force);
+    void ReportRefusal();
     // The folder relative ".svg" names are read from: the document's.
     std::string Folder() const;
 

@@ -7,6 +7,7 @@
 #include "graphics/vector/VGrafx.h"
 #include "graphics/vector/vprimitives.h"
 
+#include <algorithm>
 #include <strings.h>
 
 void ZShapeGeometry::Reset()
@@ -29,6 +30,8 @@ void ZShapeGeometry::Reset()
         shape->pieceCount = 0;
     }
     reloadPending = false;
+    claim.Release();
+    refusal = false;
     loadedOnce = fittedOnce = trianglesPending = false;
     lastPath.clear();
     lastTolerance = 0;
@@ -70,16 +73,31 @@ bool isRefusedFileName(const std::string& path)
 
 } // namespace
 
+uint64_t ZShapeGeometry::Units() const
+{
+    return (2 + GeometryAllowance::kBorderUnits) * uint64_t(std::max(loaded.segments.count, 0)) +
+           uint64_t(std::max(fitted.triangles.count, 0));
+}
+
 void ZShapeGeometry::Load(const std::string& folder)
 {
+    claim.Release();
     naturalWidth = naturalHeight = 0;
+    // The outline stops where the document's allowance does, and a cut one is not kept.
+    const uint64_t room = claim.Room() / (2 + GeometryAllowance::kBorderUnits);
+    const int most = int(std::min<uint64_t>(room, kMaxOutlineSegments));
+    bool cut = false;
     if (path.empty() || !context || isRefusedFileName(path)) {
         loaded.Free();
     } else if (!context->LoadSVGShape(&loaded, path.c_str(), folder.c_str(), translator, &naturalWidth,
-                                      &naturalHeight, curveTolerance)) {
+                                      &naturalHeight, curveTolerance, most,
+                                      most < kMaxOutlineSegments ? &cut : nullptr) ||
+               cut) {
         loaded.Free();
         naturalWidth = naturalHeight = 0;
+        refusal = refusal || cut;
     }
+    claim.Hold(Units());
     reloadPending = false;
     loadedOnce = true;
     lastPath = path;
@@ -166,6 +184,7 @@ bool ZShapeGeometry::Fit(bool force)
     // box is first laid out), and one that is never filled needs no triangles at all: the
     // triangulation, the costly part, waits for the fill that needs it.
     fitted.triangles.count = 0;
+    claim.Hold(Units());
     trianglesPending = true;
     lastFit = CurrentFit();
     fittedOnce = true;
@@ -177,8 +196,23 @@ void ZShapeGeometry::Triangulate()
     if (!trianglesPending)
         return;
     trianglesPending = false;
-    if (context && fitted.segments.count > 0)
-        context->TriangulatePolygon(&fitted);
+    if (!context || fitted.segments.count <= 0)
+        return;
+    // The triangulation writes at most two triangles a segment.
+    const uint64_t outline = claim.Held();
+    if (claim.Room() - outline < 2 * uint64_t(fitted.segments.count)) {
+        refusal = true;
+        return;
+    }
+    context->TriangulatePolygon(&fitted);
+    claim.Hold(Units());
+}
+
+bool ZShapeGeometry::TakeRefusal()
+{
+    const bool refused = refusal;
+    refusal = false;
+    return refused;
 }
 
 void ZShapeGeometry::Draw(Image* lineBrush, const Matrix4& objectToScreen, double r, double g, double b, double a,
@@ -219,6 +253,12 @@ void ZShapeGeometry::Copy(const ZShapeGeometry& other)
     translator = other.translator;
     loaded.Assign(other.loaded);
     fitted.Assign(other.fitted);
+    claim = other.claim;
+    if (!claim.Hold(Units())) {
+        loaded.Free();
+        fitted.Free();
+        refusal = true;
+    }
     reloadPending = other.reloadPending;
     trianglesPending = other.trianglesPending;
     loadedOnce = fittedOnce = false;

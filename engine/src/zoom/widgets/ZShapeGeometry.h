@@ -5,6 +5,8 @@
 // when a fill is drawn after a fit.
 #pragma once
 
+#include "zoom/model/GeometryAllowance.h"
+
 #include "core/containers/ArraySet4.h"
 #include "core/Color.h"
 
@@ -43,6 +45,8 @@ public:
     bool Fit(bool force);
     // Triangulates the fitted shape when the last fit left it without triangles.
     void Triangulate();
+    // True once after the document's allowance refused the outline or its fill.
+    bool TakeRefusal();
     void Draw(Image* lineBrush, const Matrix4& objectToScreen, double r, double g, double b, double a,
               double baseThickness);
     // Every field and both shapes; the remembered inputs are emptied so the copy loads and
@@ -67,6 +71,9 @@ public:
     ArraySet4 loaded;
     ArraySet4 fitted;
     bool reloadPending = false;
+    // The document's geometry the shape keeps: an outline past it is not kept (nothing is
+    // drawn), a fill past it is not made (the border alone is drawn).
+    GeometryClaim claim;
 
 private:
     struct FitInputs {
@@ -78,6 +85,9 @@ private:
     };
     FitInputs CurrentFit() const;
     void Load(const std::string& folder);
+    // Each outline segment is kept twice (loaded and fitted) and drawn as a border; each fill
+    // triangle is kept once.
+    uint64_t Units() const;
 
     bool loadedOnce = false;
     std::string lastPath;
@@ -85,4 +95,5 @@ private:
     bool fittedOnce = false;
     FitInputs lastFit;
     bool trianglesPending = false;
+    bool refusal = false;
 };

@@ -4,6 +4,8 @@
 #include "graphics/vector/VGrafx.h"
 #include "graphics/gles/cp_3d.h"
 
+#include <algorithm>
+
 void drawVectorShape(VGrafx& context, const SpriteSheet& view, const ArraySet4& shape, const VectorShapeStyle& style,
                      Image* lineBrush, const Matrix4& objectToScreen, double r, double g, double b, double a,
                      double baseThickness)
@@ -18,14 +20,15 @@ void drawVectorShape(VGrafx& context, const SpriteSheet& view, const ArraySet4& 
                            fill.b * b, fill.a * a);
     if (style.border) {
         Image* brush = context.GetLineBrush();
-        const double thickness = context.GetLineThickness();
+        const double contextThickness = context.GetLineThickness();
         const Color& line = style.borderColor;
         context.SetLineBrush(lineBrush);
-        context.SetLineThickness(baseThickness * (style.borderWidth > 0 ? style.borderWidth : 1) * view.GetScale());
+        const double thickness = baseThickness * (style.borderWidth > 0 ? style.borderWidth : 1) * view.GetScale();
+        context.SetLineThickness(std::min(thickness, kMaxBorderPixels));
         context.DrawOutline(&shape, &objectToScreen, VGrafx::SKIP_SHEET_TRANSFORM, line.r * r, line.g * g,
                             line.b * b, line.a * a);
         context.SetLineBrush(brush);
-        context.SetLineThickness(thickness);
+        context.SetLineThickness(contextThickness);
     }
     cp_3d_setTextureFilter(filter);
     cp_3d_setBlendMode(blend);

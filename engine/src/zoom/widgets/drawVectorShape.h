@@ -18,9 +18,14 @@ struct VectorShapeStyle {
     double borderWidth = 0;
 };
 
+// A border is drawn at most this many pixels thick: each of its segments is a brushed line of
+// that thickness, and a document's border width would otherwise make every one of them cover
+// the screen.
+constexpr double kMaxBorderPixels = 32;
+
 // With texture filter 0 and blend mode 1 for its duration; the border is baseThickness times
-// the border width (times 1 for a width of 0 or less) times the view's scale thick. The
-// context's brush and thickness are restored.
+// the border width (times 1 for a width of 0 or less) times the view's scale thick, at most
+// kMaxBorderPixels. The context's brush and thickness are restored.
 void drawVectorShape(VGrafx& context, const SpriteSheet& view, const ArraySet4& shape, const VectorShapeStyle& style,
                      Image* lineBrush, const Matrix4& objectToScreen, double r, double g, double b, double a,
                      double baseThickness);

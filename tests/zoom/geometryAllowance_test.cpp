@@ -1,0 +1,123 @@
+// The geometry of a document's elements is bounded as a whole: for every kind of element that
+// keeps geometry, copies of one costly element in a document and a document nested in it take
+// their shared allowance in turn, those past it keep nothing and show their fallback, the
+// document says so once, and another document has an allowance of its own.
+#include "ZoomFixture.h"
+#include "pictureFiles.h"
+#include "rgbaDisplay.h"
+
+#include "zoom/model/GeometryAllowance.h"
+#include "zoom/model/ZmlProject.h"
+#include "zoom/widgets/ZImage.h"
+#include "zoom/widgets/ZRectangle.h"
+#include "zoom/widgets/ZShape.h"
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace {
+
+// A closed path of `count` points round a circle: an outline that triangulates.
+std::string circlePath(int count)
+{
+    std::string path;
+    for (int i = 0; i < count; ++i) {
+        const double turn = 2 * M_PI * i / count;
+        path += (i ? " L" : "M") + std::to_string(100 + 100 * std::cos(turn)) + "," +
+                std::to_string(100 - 100 * std::sin(turn));
+    }
+    return path + " Z";
+}
+
+struct GeometryKind {
+    std::string tag;
+    // One element, whose id is %, costing a few thousand units.
+    std::string element;
+    // The units the element keeps of its document's allowance.
+    std::function<uint64_t(ZObject&)> kept;
+    // Whether the element draws its fallback: its geometry was refused.
+    std::function<bool(ZObject&)> fallback;
+};
+
+std::vector<GeometryKind> geometryKinds()
+{
+    return {
+        {"SHAPE", "<SHAPE id=\"%\" width=\"200\" height=\"200\" polygonFillMode=\"stretch\" color=\"red\" polygon=\"" +
+                      circlePath(400) + "\"/>",
+         [](ZObject& o) { return static_cast<ZShape&>(o).shape.claim.Held(); },
+         [](ZObject& o) { return static_cast<ZShape&>(o).shape.fitted.segments.count == 0; }},
+        {"RECTANGLE", "<RECTANGLE id=\"%\" width=\"300\" height=\"200\" radius=\"40\" cornerSteps=\"90\"/>",
+         [](ZObject& o) { return static_cast<ZRectangle&>(o).geometry.claim.Held(); },
+         [](ZObject& o) { return static_cast<ZRectangle&>(o).geometry.shape.segments.count == 0; }},
+        {"IMAGE", "<IMAGE id=\"%\" source=\"dot.png\" fillMode=\"tile\" width=\"40\" height=\"40\"/>",
+         [](ZObject& o) { return static_cast<ZImage&>(o).renderer.geometryClaim.Held(); },
+         [](ZObject& o) { return static_cast<ZImage&>(o).renderer.DrawingMesh().Empty(); }},
+    };
+}
+
+std::string repeat(const std::string& element, const std::string& prefix, int from, int to)
+{
+    std::string body;
+    for (int i = from; i < to; ++i) {
+        std::string copy = element;
+        copy.replace(copy.find('%'), 1, prefix + std::to_string(i));
+        body += copy;
+    }
+    return body;
+}
+
+class GeometryAllowanceTest : public ZoomTest {
+protected:
+    static void SetUpTestSuite() { RgbaDisplaySuite::Use(); }
+    static void TearDownTestSuite() { RgbaDisplaySuite::Restore(); }
+};
+
+TEST_F(GeometryAllowanceTest, ADocumentAndTheDocumentsNestedInItShareOneAllowanceOfGeometry)
+{
+    std::filesystem::create_directories(folders.Data("zoom"));
+    ASSERT_TRUE(writeGreyPng(folders.Data("zoom/dot.png"), 1, 1));
+    constexpr int kCopies = 60;
+    for (const GeometryKind& kind : geometryKinds()) {
+        SCOPED_TRACE(kind.tag);
+        zoom->Reset();
+        NewLog();
+        // Half the copies stand in the document, half in a document nested in it.
+        ASSERT_TRUE(LoadText(document(repeat(kind.element, "a", 0, kCopies / 2) + "<ZML version=\"1\">" +
+                                      repeat(kind.element, "a", kCopies / 2, kCopies) + "</ZML>"),
+                             false))
+            << Log();
+        for (int frame = 0; frame < 2; ++frame)
+            zoom->Update(0.016, 0.016);
+
+        uint64_t held = 0;
+        int keeping = 0;
+        for (int i = 0; i < kCopies; ++i) {
+            ZObject& element = Object("a" + std::to_string(i));
+            held += kind.kept(element);
+            if (!kind.fallback(element) && keeping == i)
+                ++keeping;
+        }
+        EXPECT_GE(keeping, 2) << "the first elements keep their geometry";
+        EXPECT_LT(keeping, kCopies / 2) << "the nested document's elements count in the outer one's allowance";
+        EXPECT_LE(held, GeometryAllowance::kUnits);
+        EXPECT_EQ(held, Object("a0").GetProject()->Geometry()->Held()) << "what each keeps is counted once";
+        for (int i = keeping; i < kCopies; ++i)
+            EXPECT_TRUE(kind.fallback(Object("a" + std::to_string(i)))) << i << " past the allowance";
+        const std::string log = NewLog();
+        const std::string line = "the " + kind.tag + " \"a" + std::to_string(keeping) +
+                                 "\" would take its document's geometry past 65536 units";
+        EXPECT_NE(log.find(line), std::string::npos) << log;
+        EXPECT_EQ(log.find("would take its document's geometry", log.find(line) + line.size()), std::string::npos)
+            << "said once for the document: " << log;
+
+        // Another document has an allowance of its own.
+        ASSERT_TRUE(LoadText(document(repeat(kind.element, "b", 0, 2)), false, "zoom/next.xml")) << Log();
+        zoom->Update(0.016, 0.016);
+        EXPECT_FALSE(kind.fallback(Object("b0")));
+        EXPECT_FALSE(kind.fallback(Object("b1")));
+    }
+}
+
+} // namespace
