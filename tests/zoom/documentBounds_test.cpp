@@ -93,18 +93,28 @@ std::function<std::string(const Shown&)> holds(const std::string& tag, size_t co
     };
 }
 
-// The elements are all there, and the document said once that they reached its geometry
-// allowance: the first past it and every further one show their fallback.
-std::function<std::string(const Shown&)> pastGeometry(const std::string& tag, size_t count)
+// The elements are all there, and the document said once that they reached one of its
+// allowances (its `line`): the first past it and every further one show their fallback.
+std::function<std::string(const Shown&)> pastAllowance(const std::string& tag, size_t count, const std::string& line)
 {
-    return [tag, count](const Shown& shown) -> std::string {
+    return [tag, count, line](const Shown& shown) -> std::string {
         const std::string held = holds(tag, count)(shown);
-        const std::string line = "would take its document's geometry past";
         const size_t first = shown.log.find(line);
         if (!held.empty() || first == std::string::npos || shown.log.find(line, first + 1) != std::string::npos)
-            return held + (held.empty() ? "" : "; ") + "the geometry allowance is not said exactly once";
+            return held + (held.empty() ? "" : "; ") + "\"" + line + "\" is not said exactly once";
         return "";
     };
+}
+
+std::function<std::string(const Shown&)> pastGeometry(const std::string& tag, size_t count)
+{
+    return pastAllowance(tag, count, "would take its document's geometry past");
+}
+
+// Past what the document paints in a frame, its further elements are left out of the frame.
+std::function<std::string(const Shown&)> pastCover(const std::string& tag, size_t count)
+{
+    return pastAllowance(tag, count, "would take what its document paints in a frame past");
 }
 
 // Images of which at least one shows and the rest show their fallback, each refusal logged.
@@ -163,7 +173,7 @@ std::vector<DocumentRow> documentRows()
          holds("VIEWER", 2000)},
         {"SCROLLBAR", "2000 scroll bars of extreme sizes and positions",
          plain(repeated(2000, "<SCROLLBAR id=\"b%\" width=\"1e9\" height=\"1e9\" size=\"1e-300\" position=\"1e308\"/>")),
-         holds("SCROLLBAR", 2000), "2000 layers filling the screen, drawn anew each frame: 7 s"},
+         pastCover("SCROLLBAR", 2000)},
         {"LAYOUT", "200 grid layouts of 20 cells each, extreme lines and spacing",
          plain(repeated(200, "<LAYOUT id=\"l%\" width=\"1e9\" height=\"1e9\" gridLineSize=\"2000000000\" "
                              "horizontalSpacing=\"1e308\" verticalSpacing=\"-1e308\" leftPadding=\"1e308\">" +
@@ -221,7 +231,7 @@ std::vector<DocumentRow> documentRows()
              return repeated(200, "<GRADIENT id=\"g%\" width=\"1e9\" height=\"1e9\" orientation=\"1e308\" gradient=\"" +
                                       stops + "\"/>");
          },
-         holds("GRADIENT", 200)},
+         pastCover("GRADIENT", 200)},
         {"SCENE", "2000 scenes of extreme sizes, each holding a child",
          plain(repeated(2000, "<SCENE id=\"n%\" width=\"1e308\" height=\"1e308\"><OBJECT width=\"1e308\"/></SCENE>")),
          holds("SCENE", 2000)},

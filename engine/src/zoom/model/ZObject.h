@@ -191,6 +191,9 @@ public:
     virtual void DoSelf(bool runHandlers, double deltaTime);
     virtual void FixedDoSelf(bool runHandlers, double deltaTime);
     virtual void DrawSelf() {}
+    // Whether DrawSelf paints within the object's box (a widget's own drawing), and so takes
+    // its part of the document's cover of the frame (FillAllowance.h).
+    virtual bool PaintsItself() const { return false; }
     // The overlays the flag word (VDEBUG_*) chooses, over the frame; changes nothing.
     virtual void DrawVisualDebug(AFont* font, const Image* brush, uint32_t flags, double lineWidth) const;
     // The object's collider by its type, on the screen in the colour given; with fill, its
@@ -415,6 +418,9 @@ private:
     void SetDepth(int value) { depth = value; }
     void RefreshHandlerCache();
     std::shared_ptr<ZObjectEventHandler>* CacheSlot(const std::string& name);
+    // Takes what the object paints of its document's cover of the frame; false, with a line
+    // in the log the first time, when the document has painted its allowance already.
+    bool TakeFrameCover();
     // Runs a cached per-frame handler, with the keyword argument deltaTime when asked.
     void RunCachedHandler(const std::shared_ptr<ZObjectEventHandler>& cached, bool withDeltaTime, double deltaTime);
     void SendStart();

@@ -5,11 +5,14 @@
 // deletes them.
 #include "ZObject.h"
 
+#include "FillAllowance.h"
+#include "ZmlProject.h"
 #include "Zoom.h"
 
 #include "core/math/trigTables.h"
 #include "core/math/rects.h"
 #include "graphics/gles/cp_3d.h"
+#include "platform/display/cp_screen.h"
 
 #include <cmath>
 #include <limits>
@@ -58,7 +61,43 @@ bool isBelowZero(double value)
     return value < 0; // a NaN counts as not below 0
 }
 
+// The length of [a, b] (either order) within [0, limit]; a bound that is no number counts as
+// the screen's edge.
+double lengthOnScreen(double a, double b, double limit)
+{
+    a = std::fmin(std::fmax(a, 0.0), limit);
+    b = std::fmin(std::fmax(b, 0.0), limit);
+    return std::fabs(b - a);
+}
+
 } // namespace
+
+bool ZObject::TakeFrameCover()
+{
+    if (!PaintsItself() || !project || !zoom)
+        return true;
+    const double width = cp_getScreenWidth(), height = cp_getScreenHeight();
+    // What it paints lies within its box, and within the clip box it is drawn in.
+    ZBox box = worldBounds;
+    if (clipActive) {
+        box.left = std::fmax(box.left, clipRect.left);
+        box.top = std::fmax(box.top, clipRect.top);
+        box.right = std::fmin(box.right, clipRect.right);
+        box.bottom = std::fmin(box.bottom, clipRect.bottom);
+        if (!(box.left < box.right) || !(box.top < box.bottom))
+            return true;
+    }
+    const double area = lengthOnScreen(zoom->ToScreenX(box.left), zoom->ToScreenX(box.right), width) *
+                        lengthOnScreen(zoom->ToScreenY(box.top), zoom->ToScreenY(box.bottom), height);
+    FillAllowance& fill = *project->Fill();
+    if (area <= 0 || fill.Take(zoom->DrawPass(), area, width * height))
+        return true;
+    if (fill.FirstRefusal())
+        zoom->Print("Error: the %s \"%s\" would take what its document paints in a frame past %g times the "
+                    "screen; it and the document's further elements past it are left out of the frame\n",
+                    tag.c_str(), id.c_str(), FillAllowance::kScreens);
+    return false;
+}
 
 void ZObject::DrawVisualDebugTree(AFont* font, const Image* brush, uint32_t flags, double lineWidth) const
 {
@@ -89,7 +128,8 @@ void ZObject::Draw()
                                                    worldBounds.left, worldBounds.top, worldBounds.right,
                                                    worldBounds.bottom));
     if (!clippedAway) {
-        DrawSelf();
+        if (TakeFrameCover())
+            DrawSelf();
         RunCachedHandler(onDrawHandler, false, 0);
     }
     for (; i < children.size(); ++i)

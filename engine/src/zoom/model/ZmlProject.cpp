@@ -1,11 +1,13 @@
 #include "ZmlProject.h"
 
+#include "FillAllowance.h"
 #include "GeometryAllowance.h"
 #include "PictureAllowance.h"
 #include "zmlText.h"
 
 ZmlProject::ZmlProject()
-    : pictures(std::make_shared<PictureAllowance>()), geometry(std::make_shared<GeometryAllowance>())
+    : pictures(std::make_shared<PictureAllowance>()), geometry(std::make_shared<GeometryAllowance>()),
+      fill(std::make_shared<FillAllowance>())
 {
 }
 
@@ -27,6 +29,7 @@ void ZmlProject::ShareAllowances(const ZmlProject& outer)
 {
     pictures = outer.pictures;
     geometry = outer.geometry;
+    fill = outer.fill;
 }
 
 std::string ZmlProject::AttributeText() const

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+class FillAllowance;
 class GeometryAllowance;
 class PictureAllowance;
 
@@ -30,11 +31,12 @@ public:
     void SetOwnFilesOnly(bool on) { ownFilesOnly = on; }
     bool OwnFilesOnly() const { return ownFilesOnly; }
 
-    // The allowances the pictures (PictureAllowance.h) and the geometry (GeometryAllowance.h)
-    // of the document share; a document nested in another shares the outer one's, as the
-    // objects copied from its objects do.
+    // The allowances the pictures (PictureAllowance.h), the geometry (GeometryAllowance.h) and
+    // the cover of a frame (FillAllowance.h) of the document share; a document nested in
+    // another shares the outer one's, as the objects copied from its objects do.
     const std::shared_ptr<PictureAllowance>& Pictures() const { return pictures; }
     const std::shared_ptr<GeometryAllowance>& Geometry() const { return geometry; }
+    const std::shared_ptr<FillAllowance>& Fill() const { return fill; }
     void ShareAllowances(const ZmlProject& outer);
 
 private:
@@ -47,4 +49,5 @@ private:
     bool ownFilesOnly = false;
     std::shared_ptr<PictureAllowance> pictures;
     std::shared_ptr<GeometryAllowance> geometry;
+    std::shared_ptr<FillAllowance> fill;
 };

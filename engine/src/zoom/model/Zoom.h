@@ -214,6 +214,8 @@ public:
     // Counts the times the caches were emptied in part or whole: what the documents' pictures
     // spent (PictureAllowance.h) counts only in the generation that holds it.
     uint64_t ImageCacheGeneration() const { return imageCacheGeneration; }
+    // Counts the frames the interface drew, so that what a frame allows begins anew with each.
+    uint64_t DrawPass() const { return drawPass; }
     // Packs bank `index` into its sheet: only what is new, or (rebuild) everything afresh.
     void EncodeImageCacheListToSprite(bool rebuild, size_t index);
     void RebuildSpriteSheet(bool rebuild);
@@ -439,6 +441,7 @@ private:
     std::vector<std::unique_ptr<SpriteSheet>> imageCacheSheets;
     bool spritesRebuilt = false;
     uint64_t imageCacheGeneration = 0;
+    uint64_t drawPass = 0;
     std::unique_ptr<ImageList> imageTable;
     std::unique_ptr<SpriteSheet> spriteSheet;
     std::vector<std::string> imageBankNames;

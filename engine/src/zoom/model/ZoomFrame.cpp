@@ -77,6 +77,7 @@ void Zoom::Draw()
     cp_assertGameThread("Zoom::Draw");
     BusyScope scope(*this);
     RefreshSpritesIfRebuilt();
+    ++drawPass;
     for (size_t i = 0; i < root.GetChildren().size(); ++i)
         root.GetChildren()[i]->Draw();
 }

@@ -19,6 +19,7 @@ public:
     bool GetAttributeValue(const std::string& name, std::string& text) const override;
     const ZAttributeCatalogue* ClassCatalogue() const override;
     void DrawSelf() override;
+    bool PaintsItself() const override { return true; }
     void UpdateSelf(bool runHandlers) override;
     virtual void Copy(const ZRectangle& other);
     using ZObject::Copy;

@@ -42,6 +42,7 @@ public:
     bool RemoveEventHandler(const std::string& name) override;
     void DoSelf(bool runHandlers, double deltaTime) override;
     void DrawSelf() override;
+    bool PaintsItself() const override { return true; }
     void DrawVisualDebug(AFont* font, const Image* brush, uint32_t flags, double lineWidth) const override;
     void UpdateSelf(bool runHandlers) override;
     bool HandleInputEventSelf(const CP_EVENT& event) override;

@@ -28,6 +28,7 @@ public:
     bool RemoveEventHandler(const std::string& name) override;
     void DoSelf(bool runHandlers, double deltaTime) override;
     void DrawSelf() override;
+    bool PaintsItself() const override { return true; }
     void UpdateSelf(bool runHandlers) override;
     void RestoreGraphicsSelf() override;
     void ResizeSelf() override;
