@@ -70,12 +70,12 @@ void HttpTransfer::Finish()
 
 void HttpTransfer::Fail(const std::string& reason)
 {
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        if (status != CP_HTTP_RUNNING)
-            return;
-        status = CP_HTTP_FAILED;
-        ended.notify_all();
-    }
+    std::lock_guard<std::mutex> guard(lock);
+    if (status != CP_HTTP_RUNNING)
+        return;
+    // Said before the failure is seen: the caller that sees it may go on to end the program,
+    // its log folder with it, and the line must not come after.
     cp_log("connection didFailWithError: %s\n", reason.c_str());
+    status = CP_HTTP_FAILED;
+    ended.notify_all();
 }
