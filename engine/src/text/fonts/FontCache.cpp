@@ -27,10 +27,10 @@ std::shared_ptr<TTFont> FontCache::Get(const char* path, int pixelSize, int dpi,
     // A document names its font as it likes: every spelling of the name, and every link to the
     // file, is one font.
     const std::string key = normalizePath(path) + "+" + std::to_string(pixelSize) + "+" + std::to_string(dpi);
-    CP_FILE_IDENTITY file;
-    const bool identified = cp_fileIdentity(path, &file);
     auto it = entries.find(key);
-    if (it == entries.end() && identified)
+    CP_FILE_IDENTITY file;
+    const bool identified = it == entries.end() && cp_fileIdentity(path, &file);
+    if (identified)
         it = std::find_if(entries.begin(), entries.end(), [&](const auto& kept) {
             const Entry& entry = kept.second;
             return entry.identified && entry.file == file && entry.pixelSize == pixelSize && entry.dpi == dpi;
