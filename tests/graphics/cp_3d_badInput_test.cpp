@@ -142,6 +142,24 @@ TEST_F(HostileDrawingTest, ExtremeClipRectanglesNeverLetDrawingEscape)
     cp_3d_enableClipping(false);
     EXPECT_EQ(readPixel(0, 0), kWhite);
     EXPECT_EQ(readPixel(kWidth - 1, kHeight - 1), kWhite);
+
+    // Edges reckoned in floating point from a document's boxes: far past any integer, infinite
+    // or no number at all, they are pulled in, never cast out of range.
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    struct Box {
+        double x1, y1, x2, y2;
+        bool whole; // the screen passes whole
+    };
+    for (const Box& box : {Box{-1e300, -1e300, 1e300, 1e300, true}, Box{-inf, -inf, inf, inf, true},
+                           Box{-2e17, -2e17, -1e17, -1e17, false}, Box{nan, nan, nan, nan, false}}) {
+        SCOPED_TRACE(testing::Message() << box.x1 << " " << box.y1 << " " << box.x2 << " " << box.y2);
+        cp_3d_clear(0, 0, 0, 1);
+        cp_3d_enableClipping(true);
+        cp_3d_setClipRectF(box.x1, box.y1, box.x2, box.y2);
+        cp_3d_fillRect(0, 0, kWidth, kHeight, 1, 1, 1, 1);
+        cp_3d_enableClipping(false);
+        EXPECT_EQ(readPixel(kWidth - 1, kHeight - 1), box.whole ? kWhite : kClearedBlack);
+    }
 }
 
 TEST_F(HostileDrawingTest, NotANumberAndInfiniteSizesDrawNothingHarmful)

@@ -27,7 +27,7 @@ void ezClipToArea(const Matrix4* transform, double x, double y, double width, do
         x2 = std::max(x2, c.x);
         y2 = std::max(y2, c.y);
     }
-    cp_3d_setClipRect(int(x1), int(y1), int(x2), int(y2));
+    cp_3d_setClipRectF(x1, y1, x2, y2);
     cp_3d_enableClipping(true);
 }
 

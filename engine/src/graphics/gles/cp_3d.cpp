@@ -303,6 +303,12 @@ void cp_3d_setClipRect(int x1, int y1, int x2, int y2)
         gl().SetClipRect(x1, y1, x2, y2);
 }
 
+void cp_3d_setClipRectF(double x1, double y1, double x2, double y2)
+{
+    if (inGL())
+        gl().SetClipRect(std::trunc(x1), std::trunc(y1), std::trunc(x2), std::trunc(y2));
+}
+
 bool cp_3d_beginRenderToTexture(int texture)
 {
     cp_waitIfSuspended();

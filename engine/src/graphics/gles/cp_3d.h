@@ -74,6 +74,10 @@ void cp_3d_fillCircle(int x, int y, double radius, double segments, double r, do
 // Clipping and render to texture.
 void cp_3d_enableClipping(bool on);
 void cp_3d_setClipRect(int x1, int y1, int x2, int y2);
+// The same for edges reckoned in floating point, which content can put anywhere: each is cut to
+// a whole pixel as a cast to int would, without the cast's overflow, and one that is no number
+// counts as 0.
+void cp_3d_setClipRectF(double x1, double y1, double x2, double y2);
 bool cp_3d_beginRenderToTexture(int texture);
 // For a picture cleared and drawn anew in every frame, read only within that frame: while the
 // screen leaves the frame unseen, its draws are built as ever but not rasterised.

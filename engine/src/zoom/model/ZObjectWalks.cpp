@@ -52,8 +52,8 @@ void setClipRegion(const Zoom* zoom, bool empty, const ZBox& box)
     if (empty || !zoom)
         cp_3d_setClipRect(0, 0, 0, 0);
     else
-        cp_3d_setClipRect(int(zoom->ToScreenX(box.left)), int(zoom->ToScreenY(box.top)),
-                          int(zoom->ToScreenX(box.right)), int(zoom->ToScreenY(box.bottom)));
+        cp_3d_setClipRectF(zoom->ToScreenX(box.left), zoom->ToScreenY(box.top), zoom->ToScreenX(box.right),
+                           zoom->ToScreenY(box.bottom));
 }
 
 bool isBelowZero(double value)
