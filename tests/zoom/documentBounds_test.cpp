@@ -28,9 +28,20 @@
 
 namespace {
 
+// A sanitized build (gcc says so by a macro, clang by a feature) runs several times slower and
+// reserves its own address space.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // The allowance of one document: far above what any row takes (a few tenths of a second, tens
-// of MiB), far below what the unbounded documents took (a minute, gigabytes).
-constexpr double kCpuSeconds = 10;
+// of MiB), far below what the unbounded documents took (a minute, gigabytes). A sanitized build
+// takes the time of its slowest code.
+constexpr double kCpuSeconds = kSanitized ? 80 : 10;
 constexpr uint64_t kMemoryBytes = uint64_t(512) << 20;
 constexpr int kFrames = 3;
 
@@ -274,17 +285,17 @@ protected:
         getrlimit(RLIMIT_CPU, &cpu);
         cpu.rlim_cur = rlim_t(cp_processUsage().cpuNanoseconds / 1000000000 + 3 * kCpuSeconds);
         setrlimit(RLIMIT_CPU, &cpu);
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-        long pages = 0;
-        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(statm, "%ld", &pages) != 1)
-                pages = 0;
-            std::fclose(statm);
+        if (!kSanitized) {
+            long pages = 0;
+            if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(statm, "%ld", &pages) != 1)
+                    pages = 0;
+                std::fclose(statm);
+            }
+            const rlim_t room = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + rlim_t(4 * kMemoryBytes);
+            const rlimit space{room, room};
+            setrlimit(RLIMIT_AS, &space);
         }
-        const rlim_t room = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + rlim_t(4 * kMemoryBytes);
-        const rlimit space{room, room};
-        setrlimit(RLIMIT_AS, &space);
-#endif
         const std::string body = row.write(folders.Data("news"));
         writeTextFile(folders.Data("news/content.xml"), "<ZOOM version=\"1\">\n" + body + "</ZOOM>\n");
 
