@@ -6,7 +6,8 @@
 //
 // CONFIG.json (written by scripts/backend, mode 0600) holds the keys, the database's socket
 // folder and the run folder. The chosen port is written to RUN_DIR/server.port once the server
-// answers requests, so a caller waits for that file rather than for a fixed delay. The server
+// answers requests, so a caller waits for that file rather than for a fixed delay; started
+// again after its process ended (supervise.js), it takes the same port again. The server
 // logs to RUN_DIR/server.log; what it writes before its log is open, and what the runtime
 // itself writes, goes to standard output.
 
@@ -45,6 +46,14 @@ function readConfig(file) {
   return config;
 }
 
+function previousPort(portFile) {
+  try {
+    return Number(fs.readFileSync(portFile, 'utf8')) || 0;
+  } catch {
+    return 0;
+  }
+}
+
 function listen(app, port) {
   return new Promise((resolve, reject) => {
     const server = http.createServer(app);
@@ -68,12 +77,17 @@ async function main() {
     file: path.join(config.runDir, 'server.log'),
   });
   logConsole(log);
-  // The starter detaches this process and finds it by this file.
+  if (process.env.KELVADOR_BACKEND_RESTARTED) {
+    console.warn(`The backend starts again: its last process ended (${process.env.KELVADOR_BACKEND_RESTARTED}).`);
+  }
+  // The starter and the operator find it by this file.
   fs.writeFileSync(path.join(config.runDir, 'server.pid'), `${process.pid}\n`);
   const app = express();
   app.disable('x-powered-by');
   // The port is known only once we listen, and parse-server needs its own address up front.
-  const httpServer = await listen(app, config.port || 0);
+  // A server started again after its process ended answers where the players found it.
+  const portFile = path.join(config.runDir, 'server.port');
+  const httpServer = await listen(app, config.port || previousPort(portFile));
   const port = httpServer.address().port;
   const serverURL = `http://127.0.0.1:${port}/parse`;
 
@@ -128,7 +142,6 @@ async function main() {
   }), parse.app);
   await checkSchema(config.appId);
 
-  const portFile = path.join(config.runDir, 'server.port');
   fs.writeFileSync(portFile + '.tmp', `${port}\n`);
   fs.renameSync(portFile + '.tmp', portFile);
   console.log(`Kelvador backend listening on ${serverURL}`);

@@ -6,6 +6,8 @@
 //  - no text anywhere holds a NUL character, which PostgreSQL cannot store or compare, and no
 //    JSON nests deeper than MAX_DEPTH, since the server's own decoders recurse once per level;
 //  - while the service is closed only log-out passes (the status service lives elsewhere);
+//  - a player's request carries values of the forms its route takes (requestShapes.js): no
+//    value the server would fail to decode, no query the database would refuse;
 //  - a request reaches only the routes the game itself uses, so the server's own classes and
 //    endpoints (sessions, installations, roles, batches, schemas, pushes...) stay out of a
 //    player's reach whatever their permissions allow, and signs in no other way than the game
@@ -21,6 +23,7 @@ const crypto = require('crypto');
 const express = require('express');
 const { isClosed, closedText } = require('./serviceStatus');
 const { rateLimiter, routedPath } = require('./rateLimits');
+const { requestShapeProblem } = require('./requestShapes');
 
 const MAX_BODY = '256kb';
 const MAX_DEPTH = 32;
@@ -204,6 +207,11 @@ function requestGuard({ masterKey, limits, known } = {}) {
     if (!operator && (claimsMaster(req) || otherSignIn ||
         !OPEN_ROUTES.some(r => r.method === method && r.pattern.test(req.path)))) {
       refuse(res, 403, 119, 'The game service does not offer this request.');
+      return;
+    }
+    const shape = operator ? null : requestShapeProblem(req, method);
+    if (shape) {
+      refuse(res, 400, shape.code, shape.error);
       return;
     }
     next();
