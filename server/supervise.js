@@ -7,6 +7,9 @@
 //   node server/supervise.js CONFIG.json
 //
 // SIGTERM or SIGINT stop the server and then this process. Writes RUN_DIR/supervisor.pid.
+// What the servers write to their standard output and error (what they write before their log
+// is open, and the runtime's own last words) is passed on to this process's standard output,
+// RUN_DIR/server.out, up to MAX_OUTPUT bytes over all restarts: the rest is left out.
 
 const fs = require('fs');
 const path = require('path');
@@ -21,8 +24,23 @@ const QUICK_RESTART_MS = 200;
 const SLOW_RESTART_MS = 2000;
 const SETTLED_MS = 10000;
 
+const MAX_OUTPUT = 1024 * 1024;
+
 let child = null;
 let stopping = false;
+let written = 0;
+
+function passOn(chunk) {
+  if (written >= MAX_OUTPUT) {
+    return;
+  }
+  const room = MAX_OUTPUT - written;
+  process.stdout.write(chunk.length > room ? chunk.subarray(0, room) : chunk);
+  written += Math.min(chunk.length, room);
+  if (written >= MAX_OUTPUT) {
+    process.stdout.write('\n[server.out is full: what the server writes here is left out from now on]\n');
+  }
+}
 
 function start(reason) {
   const env = Object.assign({}, process.env);
@@ -30,8 +48,11 @@ function start(reason) {
     env.KELVADOR_BACKEND_RESTARTED = reason;
   }
   const startedAt = Date.now();
-  child = spawn(process.execPath, [path.join(__dirname, 'index.js'), config], { env, stdio: 'inherit' });
-  child.on('exit', (code, signal) => {
+  child = spawn(process.execPath, [path.join(__dirname, 'index.js'), config], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  child.stdout.on('data', passOn);
+  child.stderr.on('data', passOn);
+  // Once its output is all passed on, so that a server that could not start leaves its reasons.
+  child.on('close', (code, signal) => {
     child = null;
     if (stopping) {
       process.exit(0);
