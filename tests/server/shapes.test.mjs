@@ -41,7 +41,7 @@ function wrongShapes(field) {
     Remove: { __op: 'Remove', objects: [1] },
     Delete: { __op: 'Delete' },
     array: [1, 'a', { b: 2 }],
-    object: { a: { b: 1 } },
+    object: { '*': { read: 'yes' } },
     null: null,
     // Past the longest text a field holds (a turn's state), within the largest body.
     'string of 70 kB': 'x'.repeat(70 * 1024),
