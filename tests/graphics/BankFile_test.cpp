@@ -573,6 +573,96 @@ TEST_F(BankTest, SpriteEncodeBankPlacesTheLargestFirst)
     EXPECT_EQ(bank.GetImage("c")->spriteWidth, 30);
 }
 
+// One colour in every pixel, opaque.
+std::unique_ptr<Image> solidImage(int w, int h, uint8_t red)
+{
+    auto image = std::make_unique<Image>();
+    image->Create(w, h, &kDisplay);
+    for (int i = 0; i < image->dataSize; i += 4) {
+        image->pixels[i] = red;
+        image->pixels[i + 1] = 10;
+        image->pixels[i + 2] = 20;
+        image->pixels[i + 3] = 255;
+    }
+    return image;
+}
+
+std::unique_ptr<Image> opaqueMask(int w, int h)
+{
+    auto mask = std::make_unique<Image>();
+    const PixelFormat alpha = PixelFormat::Make(8, 0, 0, 0, 255);
+    mask->Create(w, h, &alpha);
+    std::memset(mask->pixels, 255, size_t(mask->dataSize));
+    return mask;
+}
+
+// A new screen size loads the bank of another scale of the same pictures into the same bank
+// (the larger icons from 1920 pixels up) and packs a new sheet from it. Screens, weapons and
+// the interface keep pictures of a bank by pointer: each kept pointer stays a live record. A
+// name both banks hold shows the new picture in it, and one the new bank lacks is empty and
+// draws nothing until a bank that has it is loaded again; freeing the bank keeps them too.
+TEST_F(BankTest, PicturesKeptAcrossALoadOfAnotherScaleStayLiveRecords)
+{
+    const std::string small = folders.Data("small.bbk"), large = folders.Data("large.bbk");
+    BankWriter smallBank, largeBank;
+    ASSERT_TRUE(smallBank.AddImage("roller", *solidImage(4, 4, 100), nullptr));
+    ASSERT_TRUE(smallBank.AddImage("shell", *solidImage(3, 3, 110), nullptr));
+    ASSERT_TRUE(smallBank.AddImage("mask_shell", *opaqueMask(3, 3), nullptr));
+    ASSERT_TRUE(smallBank.AddImage("gone", *solidImage(2, 2, 120), nullptr));
+    ASSERT_TRUE(smallBank.Write(small, false));
+    ASSERT_TRUE(largeBank.AddImage("shell", *solidImage(6, 6, 210), nullptr));
+    ASSERT_TRUE(largeBank.AddImage("mask_shell", *opaqueMask(6, 6), nullptr));
+    ASSERT_TRUE(largeBank.AddImage("new", *solidImage(5, 5, 230), nullptr));
+    ASSERT_TRUE(largeBank.AddImage("roller", *solidImage(8, 8, 200), nullptr));
+    ASSERT_TRUE(largeBank.Write(large, false));
+
+    BankFile bank;
+    SpriteSheet sheet;
+    const auto loadAndPack = [&](const std::string& path) {
+        ASSERT_TRUE(bank.Load(path.c_str(), true, &kDisplay));
+        ASSERT_TRUE(sheet.Create(320, 480, 64));
+        ASSERT_TRUE(SpriteEncodeBank(&bank, &sheet, false));
+    };
+    loadAndPack(small);
+    std::vector<Image*> kept(bank.GetImages());
+    ASSERT_EQ(kept.size(), 4u);
+    loadAndPack(large);
+
+    const struct {
+        const char* name;
+        int width; // 0: not in the new bank
+        int red;
+    } cases[] = {{"roller", 8, 200}, {"shell", 6, 210}, {"mask_shell", 6, -1}, {"gone", 0, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto at =
+            std::find_if(kept.begin(), kept.end(), [&](const Image* i) { return std::strcmp(i->name, c.name) == 0; });
+        ASSERT_NE(at, kept.end());
+        Image* image = *at;
+        EXPECT_EQ(image->width, c.width);
+        EXPECT_EQ(bank.GetImage(c.name), c.width ? image : nullptr);
+        if (c.red < 0) {
+            EXPECT_EQ(image->sheet, nullptr);
+            EXPECT_FALSE(image->Draw(100, 100, 0, 1, 1, 1, 1, 1, 1));
+            continue;
+        }
+        cp_3d_clear(0, 0, 0, 1);
+        ASSERT_TRUE(image->Draw(100, 100, 0, 1, 1, 1, 1, 1, 1));
+        EXPECT_TRUE(nearRgba(readPixel(100, 100), {c.red, 10, 20, 255}, 1));
+    }
+    // The mask of the new bank masks the shell kept before.
+    Image* shell = bank.GetImage("shell");
+    EXPECT_EQ(shell->alphaImage, bank.GetImage("mask_shell"));
+
+    // Back at the first size the picture that was gone fills its old record again.
+    loadAndPack(small);
+    EXPECT_EQ(bank.GetImages(), kept);
+    EXPECT_EQ(bank.GetImage("gone")->width, 2);
+    bank.Free();
+    for (const Image* image : kept)
+        EXPECT_EQ(image->pixels, nullptr) << image->name;
+}
+
 // Builds the sheet "art" from the bank the way start-up does.
 bool buildSheet(SpriteSheet& sheet, BankFile& bank)
 {

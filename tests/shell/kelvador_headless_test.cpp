@@ -522,6 +522,35 @@ TEST(Headless, AShopAtANewScreenSizeIsDrawnAsAShopStartedAtThatSize)
     }
 }
 
+// Growing the screen past 1920 pixels brings the larger weapon icons and the larger common
+// art: the shop's rows, then the match's panel (after quick pick, at the new size's place of
+// its button), keep drawing the icons they showed, now the larger ones, through a shrink and a
+// growth in the match, as a start at that size draws them; and the changes log no error.
+TEST(Headless, WeaponIconsFollowTheScreenAcrossTheLargerIconsFromShopToPanel)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string match = personAgainstComputer(folders), events = folders.Temp("grow.events");
+    const std::string quickPick = "20 TOUCHDOWN 256 1 960 990 0 0\n23 TOUCHUP 256 1 960 990 0 0\n";
+    const std::string run = " --headless --scene SHOP --seed 7 --match " + match + " --events " + events +
+                            " --frames 480 --draw-from 470 --screenshot ";
+    const std::string fresh = folders.Temp("fresh.png"), grown = folders.Temp("grown.png");
+    writeTextFile(events, quickPick);
+    ASSERT_EQ(runGame("--size 1920x1080" + run + fresh), 0);
+    writeTextFile(events, "10 SYSTEM VIDEO_MODE_CHANGED 0 1920 1080 0 0\n" + quickPick +
+                              "400 SYSTEM VIDEO_MODE_CHANGED 0 1280 720 0 0\n"
+                              "420 SYSTEM VIDEO_MODE_CHANGED 0 1920 1080 0 0\n");
+    ASSERT_EQ(runGame("--size 1280x720" + run + grown), 0);
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    ASSERT_NE(log.find("Game: player 0 has 10 weapons"), std::string::npos) << log;
+    EXPECT_NE(log.find("Screen art: made again for a 1280 x 720 screen"), std::string::npos) << log;
+    for (const char* error : {"attempting to reformat", "not a live texture"})
+        EXPECT_EQ(log.find(error), std::string::npos) << error;
+    const Picture drawn = loadPicture(grown), baseline = loadPicture(fresh);
+    ASSERT_EQ(drawn.width, 1920);
+    EXPECT_EQ(debug_tool_runs::countChanged(drawn, baseline, 0, 0, 1919, 1079).inside, 0);
+}
+
 // Quick pick as the person's first touch: both players pick automatically, twenty picks in a
 // few seconds of game time with no other touch, and the game starts with them.
 TEST(Headless, QuickPickAsThePersonsFirstTouchPicksForBothAndStartsTheGame)

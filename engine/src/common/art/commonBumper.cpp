@@ -136,12 +136,10 @@ void freeCommonBumper()
 void reformatCommonBumper()
 {
     cp_assertGameThread("reformatCommonBumper");
-    if (g_bumper.texture < 0) {
-        cp_log("redrawing bumper\n");
-        cp_log("attempting to reformat Bumper but texture handle is %d\n", g_bumper.texture);
+    // Start-up frees the bumper once a scene runs: every later rebuild of the graphics (a
+    // resize, a return from the background) finds none, and there is nothing to make.
+    if (!g_bumper.picture.pixels)
         return;
-    }
-    cp_log("reformating bumper\n");
     // The old handle died with the graphics.
     g_bumper.texture = makeTexture(g_bumper.picture);
 }

@@ -15,7 +15,8 @@ bool drawCommonBumper(int progress);
 int getCommonBumperProgress();
 // The texture and the picture; a later draw shows the bar alone.
 void freeCommonBumper();
-// After the graphics were rebuilt (every texture is gone): the texture again from the picture.
+// After the graphics were rebuilt (every texture is gone): the texture again from the picture;
+// nothing, silently, once the bumper is freed.
 void reformatCommonBumper();
 
 // Draws "PLEASE STAND BY..." in the vector font across a quarter of the screen's width at its

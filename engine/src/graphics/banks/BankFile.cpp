@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <cstdlib>
 #include <cstring>
 
@@ -130,6 +131,16 @@ void BankFile::Reset()
 
 void BankFile::Free()
 {
+    // Each record is emptied where it lies, as a new one, keeping only its name: screens and
+    // weapons hold its address.
+    for (auto& image : images) {
+        char name[sizeof image->name];
+        std::memcpy(name, image->name, sizeof name);
+        image->~Image();
+        ::new (image.get()) Image();
+        std::memcpy(image->name, name, sizeof name);
+        keptRecords.emplace(std::string(name), std::move(image));
+    }
     images.clear();
     nameIndex.clear();
     imageArray.clear();
@@ -142,6 +153,19 @@ void BankFile::Free()
     dataFilePath.clear();
     cachedCRC = 0;
     crc = 0;
+}
+
+std::unique_ptr<Image> BankFile::recordFor(const char* name)
+{
+    // Records keep the name as it fits their field.
+    char stored[sizeof(ImageFields::name)];
+    std::snprintf(stored, sizeof stored, "%s", name);
+    const auto kept = keptRecords.find(stored);
+    if (kept == keptRecords.end())
+        return std::make_unique<Image>();
+    std::unique_ptr<Image> record = std::move(kept->second);
+    keptRecords.erase(kept);
+    return record;
 }
 
 bool BankFile::Load(const char* path, bool asFormatted, const PixelFormat* target)
@@ -223,7 +247,8 @@ bool BankFile::LoadImageInfo(const char* path)
     at = readXmlTag(at, &tag, end); // the image list
     at = readXmlTag(at, &tag, end);
     while (std::strcmp(tag.name, "IMAGE") == 0) {
-        auto image = std::make_unique<Image>();
+        const char* name = tag.Attribute("name");
+        std::unique_ptr<Image> image = recordFor(name ? name : "");
         image->borrowed = 1;
         image->width = int32_t(std::clamp<int64_t>(attributeNumber(tag, "width"), -1, kMaxSide + 1));
         image->height = int32_t(std::clamp<int64_t>(attributeNumber(tag, "height"), -1, kMaxSide + 1));
@@ -237,7 +262,6 @@ bool BankFile::LoadImageInfo(const char* path)
         PixelFormat::Set(image->format, int32_t(attributeNumber(tag, "bpp")),
                          uint32_t(attributeNumber(tag, "redMask")), uint32_t(attributeNumber(tag, "greenMask")),
                          uint32_t(attributeNumber(tag, "blueMask")), uint32_t(attributeNumber(tag, "alphaMask")));
-        const char* name = tag.Attribute("name");
         std::snprintf(image->name, sizeof image->name, "%s", name ? name : "");
         if (isMaskName(image->name)) {
             image->isMask = 1;

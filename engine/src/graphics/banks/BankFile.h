@@ -40,6 +40,11 @@ public:
 
     // Forgets the contents without freeing them.
     void Reset();
+    // Frees the pictures. The image records live as long as the bank: Free (and so a load of
+    // another file, as a new screen size loads another scale of the same pictures) empties
+    // them, and a later load of a name fills its old record again; a name the new file lacks
+    // keeps an empty record on no sheet. A pointer kept to a bank's image never meets freed
+    // memory.
     void Free();
 
     // Loads header and data; formatted loads need a target. Writes the fingerprint cache.
@@ -88,6 +93,8 @@ public:
 
 private:
     void makeOwnAlphaChildren();
+    // An empty record for the named image: a kept one of that name, else a new one.
+    std::unique_ptr<Image> recordFor(const char* name);
     Palette* paletteAt(int32_t number) const;
     bool checkGeometry(const char* headerPath) const;
     // Without own-alpha masks, a picture stored with its alpha in the target format gets no
@@ -103,6 +110,8 @@ private:
     bool formatDeferred = false;
     PixelFormat deferredTarget{};
     std::vector<std::unique_ptr<Image>> images;
+    // Emptied records of earlier loads: a load takes back those of its names.
+    std::multimap<std::string, std::unique_ptr<Image>> keptRecords;
     std::map<std::string, int32_t> nameIndex;
     std::vector<Image*> imageArray;
     // One record per palette of the header: its colours, and its entries once converted.
