@@ -3,10 +3,14 @@
 // be many windows, with the largest metadata and states the server takes, and keeps no more
 // than its quota, while the matches and turns its opponent plays stay whole.
 
-import { test } from 'node:test';
+import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { randomUUID } from 'node:crypto';
-import { GAME, VERSION, request, post, call, result, signUp, pointer, metadata } from './backend.mjs';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { env, GAME, VERSION, request, post, call, result, signUp, pointer, metadata, uniqueName } from './backend.mjs';
 import { accountBytes, accountRows } from './accountBytes.mjs';
 
 // The quota as the server states it, and the bounds that make it up.
@@ -18,6 +22,7 @@ const LOOSE_STATES = 4;
 const METADATA_BYTES = 4096;
 
 const STATE = 'QUFB'.repeat(16384);
+const MAX_SESSIONS = 50;
 
 // The largest metadata the server takes: one more entry and it is refused.
 function metadataOf(entries) {
@@ -142,4 +147,42 @@ test('one account flooding every route for many windows keeps at most its quota'
   const accepted = await result('acceptInvite', { game: GAME, match: invited.objectId, game_version: VERSION, playerMetadata: metadata() }, bob.token);
   const turn = await playTurn(bob, accepted, 1);
   assert.equal(turn.turn, 2);
+});
+
+// A run of the game on a save folder of its own; answers what it logged.
+function runGame(save, args) {
+  const game = spawnSync(process.env.KELVADOR_GAME, args, {
+    env: {
+      ...process.env,
+      KELVADOR_SAVE_DIR: save,
+      KELVADOR_BACKEND_URL: env.KELVADOR_BACKEND_URL,
+      KELVADOR_BACKEND_STATUS_URL: env.KELVADOR_BACKEND_STATUS_URL,
+      KELVADOR_BACKEND_APP_ID: env.KELVADOR_BACKEND_APP_ID,
+      KELVADOR_BACKEND_REST_KEY: env.KELVADOR_BACKEND_REST_KEY,
+      KELVADOR_BACKEND_ACCOUNT_URL: env.KELVADOR_BACKEND_ACCOUNT_URL,
+    },
+    encoding: 'utf8',
+    timeout: 120000,
+  });
+  return game.stdout + game.stderr;
+}
+
+// The player logs in on as many other devices as the server keeps sessions: the device that
+// holds the oldest one learns at its next start that its session ended, in the online menu as
+// in the match and the shop.
+test('a device whose session the bound on sessions ended is told so in the online menu', { skip: !process.env.KELVADOR_GAME }, async () => {
+  const save = mkdtempSync(join(tmpdir(), 'kv-quota-'));
+  after(() => rmSync(save, { recursive: true, force: true }));
+  const name = uniqueName('se');
+  writeFileSync(join(save, 'steps.txt'), `signup ${name} secret-a ${name}@example.org\n`);
+  assert.ok(runGame(save, ['--headless', '--frames', '100000', '--frame-ms', '16', '--online', join(save, 'steps.txt')])
+    .includes('Online: signup ok'));
+  for (let i = 0; i < MAX_SESSIONS; i++) {
+    const answer = await request('POST', 'login', { body: { username: name, password: 'secret-a' },
+      headers: { 'X-Parse-Installation-Id': randomUUID() } });
+    assert.equal(answer.status, 200, answer.text);
+  }
+  const log = runGame(save, ['--headless', '--size', '800x480', '--scene', 'ONLINEMENU', '--frames', '400']);
+  assert.ok(log.includes('Box "Session Expired": Your session has expired. Please log in again.'), log);
+  assert.ok(!log.includes('Box "Connection Failed"'), log);
 });
