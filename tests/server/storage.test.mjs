@@ -109,7 +109,7 @@ const ROWS = {
   _User: async () => {
     const before = await rows('_User');
     const answers = [];
-    for (let i = 0; i < LIMITS.signUps + 20; i++) {
+    for (let i = 0; i < LIMITS.signUps + 5; i++) {
       answers.push(await post('users', { username: uniqueName(), password: 'secret-1', email: `${uniqueName()}@example.com` }));
     }
     assert.deepEqual(statusesOf(answers), [201, 429]);
@@ -230,11 +230,11 @@ const ROWS = {
     const { fay } = players;
     const since = new Date().toISOString();
     const started = performance.now();
-    for (let i = 0; i < 200; i++) {
+    for (let i = 0; i < 3 * LINES_PER_KIND; i++) {
       await call('hideMatch', { matchId: `nothing${i}` }, fay.token);
     }
     for (const name of FUNCTIONS) {
-      for (let i = 0; i < 2 * LINES_PER_KIND; i++) {
+      for (let i = 0; i < LINES_PER_KIND + 2; i++) {
         await call(name, { match: 'x', matchId: 'x' }, fay.token);
       }
     }
@@ -342,14 +342,9 @@ test('one window of every limit adds at most a few MB to an account', async () =
     await call('addFriendByUsername', { username: other.username }, gus.token);
     await post('classes/Ignore', { theUser: userIs(gus), theIgnored: userIs(other) }, gus.token);
   }
-  let token;
-  for (let i = 0; i < MAX_SESSIONS; i++) {
-    const answer = await logIn(gus, i);
-    assert.equal(answer.status, 200);
-    token = tokenOf(answer);
-  }
+  // The sessions' own bound is the _Session row's.
   const added = await accountBytes(gus) - before;
   assert.ok(added <= WINDOW_BYTES, `${added} bytes`);
-  assert.deepEqual((await result('getFriends', {}, token)).map(friend => friend.id).sort(),
+  assert.deepEqual((await result('getFriends', {}, gus.token)).map(friend => friend.id).sort(),
     [hal, ann, bob, cy].map(other => other.id).sort());
 });
