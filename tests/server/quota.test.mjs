@@ -177,9 +177,12 @@ test('a device whose session the bound on sessions ended is told so in the onlin
   writeFileSync(join(save, 'steps.txt'), `signup ${name} secret-a ${name}@example.org\n`);
   assert.ok(runGame(save, ['--headless', '--frames', '100000', '--frame-ms', '16', '--online', join(save, 'steps.txt')])
     .includes('Online: signup ok'));
+  // The game's run left the connection idle long enough for the server to close it: the first
+  // request may find it closed, and a log-in is safe to send again.
+  const logIn = () => request('POST', 'login', { body: { username: name, password: 'secret-a' },
+    headers: { 'X-Parse-Installation-Id': randomUUID() } });
   for (let i = 0; i < MAX_SESSIONS; i++) {
-    const answer = await request('POST', 'login', { body: { username: name, password: 'secret-a' },
-      headers: { 'X-Parse-Installation-Id': randomUUID() } });
+    const answer = await logIn().catch(logIn);
     assert.equal(answer.status, 200, answer.text);
   }
   const log = runGame(save, ['--headless', '--size', '800x480', '--scene', 'ONLINEMENU', '--frames', '400']);
