@@ -21,6 +21,8 @@
 //    counts only failures against accounts that exist, so made-up names refuse nobody else;
 //  - reset mails count per address asked for, and against a ceiling per address that counts
 //    only requests for addresses of an account (the others send no mail);
+//  - friends added by name or by row, and ignored players, count per user: each adds a row to
+//    a list of its own, and a name tried is a probe for an account;
 //  - invitations, address probes, requests for a random opponent and uploads of match states
 //    count per user, sign-ups per address. Each request for an opponent may leave a match, and
 //    each upload a state of up to 64 kB, for good.
@@ -63,6 +65,9 @@ const LIMITS = [
   perAddress('/users', 100, 60),
   perUser('/functions/invite', 10, 10),
   perUser('/functions/addFriendByEmail', 10, 10),
+  perUser('/functions/addFriendByUsername', 10, 10),
+  perUser('/classes/Friends', 20, 10),
+  perUser('/classes/Ignore', 20, 10),
   perUser('/functions/requestMatch', 20, 10),
   perUser('/classes/MatchState', 60, 10),
 ];

@@ -24,6 +24,7 @@ const express = require('express');
 const { isClosed, closedText } = require('./serviceStatus');
 const { rateLimiter, routedPath } = require('./rateLimits');
 const { requestShapeProblem } = require('./requestShapes');
+const { badInstallationId } = require('./installationId');
 
 const MAX_BODY = '256kb';
 const MAX_DEPTH = 32;
@@ -194,7 +195,8 @@ function requestGuard({ masterKey, limits, known } = {}) {
     // Every body the server reads is a record: its readers take anything else for one and fail.
     const notRecord = req.body !== undefined &&
       (req.body === null || typeof req.body !== 'object' || Array.isArray(req.body));
-    const found = (notRecord && 'The request is not a JSON object.') || hostile(req.body) || hostileQuery(req.query);
+    const found = (notRecord && 'The request is not a JSON object.') || hostile(req.body) || hostileQuery(req.query) ||
+      badInstallationId(req);
     if (found) {
       refuse(res, 400, 107, found);
       return;

@@ -10,6 +10,7 @@ const check = require('./checks');
 const { defineForUser, defineOpen } = require('./define');
 const { MASTER, findUserBy } = require('./users');
 const { MAX_SESSIONS } = require('../storeBounds');
+const { destroyPresent } = require('./removal');
 
 const BAD_LOGIN = 'invalid login parameters';
 const MAX_DATE = 40;
@@ -117,7 +118,9 @@ Parse.Cloud.afterLogin(async request => {
     .skip(MAX_SESSIONS)
     .limit(100)
     .find(MASTER);
-  await Parse.Object.destroyAll(old, MASTER);
+  // Log-ins side by side find the same oldest sessions: what another one removed is done, and
+  // a trim that failed waits for the next log-in rather than failing this one.
+  await destroyPresent(old, 'sessions past the bound');
 });
 
 Parse.Cloud.afterSave(Parse.User, async request => {
@@ -129,5 +132,5 @@ Parse.Cloud.afterSave(Parse.User, async request => {
     .equalTo('user', request.object)
     .notEqualTo('sessionToken', keep)
     .find(MASTER);
-  await Parse.Object.destroyAll(sessions, MASTER);
+  await destroyPresent(sessions, 'sessions of a changed password');
 });

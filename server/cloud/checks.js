@@ -9,6 +9,7 @@
 /* global Parse */
 
 const { GAME_IDS, currentStatus, compareVersions } = require('../serviceStatus');
+const { MAX_METADATA_BYTES } = require('../quota');
 
 const ID_PATTERN = /^[A-Za-z0-9]{1,32}$/;
 // The game's own e-mail test: what it sends to the e-mail endpoints matches this.
@@ -149,6 +150,10 @@ function metadata(params, name = 'playerMetadata') {
     if (!SERVER_KEYS.includes(key)) {
       kept[key] = entry;
     }
+  }
+  // Each match keeps it for good: held near what the game writes.
+  if (Buffer.byteLength(JSON.stringify(kept)) > MAX_METADATA_BYTES) {
+    throw invalid(`Invalid ${name}.`);
   }
   return kept;
 }

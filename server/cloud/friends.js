@@ -9,9 +9,21 @@ const check = require('./checks');
 const { defineForUser } = require('./define');
 const { serialized } = require('./serial');
 const users = require('./users');
+const quota = require('../quota');
 
 const { MASTER, userPointer } = users;
 const MAX_FRIENDS = 1000;
+// How many rows one player's list may hold, and the text when it is full.
+const LISTS = {
+  Friends: { most: quota.MAX_FRIENDS, full: 'Your friend list is full.' },
+  Ignore: { most: quota.MAX_IGNORED, full: 'Your list of ignored players is full.' },
+};
+
+async function mustHaveRoom(className, user) {
+  if (await new Parse.Query(className).equalTo('theUser', user).count(MASTER) >= LISTS[className].most) {
+    throw check.forbidden(LISTS[className].full);
+  }
+}
 
 function ownRowAcl(userId) {
   const acl = new Parse.ACL();
@@ -46,6 +58,7 @@ async function addFriend(user, friend) {
   if (await users.isFriend(user.id, friend.id)) {
     throw check.failure(Parse.Error.DUPLICATE_VALUE, 'You are already friends.');
   }
+  await mustHaveRoom('Friends', user);
   const row = new Parse.Object('Friends');
   row.set({ theUser: user, theFriend: friend });
   row.setACL(ownRowAcl(user.id));
@@ -117,11 +130,17 @@ function guardRow(className, field, duplicateText) {
     if (await new Parse.Query(className).equalTo('theUser', user).equalTo(field, other).first(MASTER)) {
       throw check.failure(Parse.Error.DUPLICATE_VALUE, duplicateText);
     }
+    await mustHaveRoom(className, user);
     row.setACL(ownRowAcl(user.id));
   });
-  // Requests sent side by side all pass the check above before any is stored: of the rows
-  // about the same two players the first stays.
+  // Requests sent side by side all pass the checks above before any is stored: of the rows
+  // about the same two players the first stays, and a row past the list's room goes.
   Parse.Cloud.afterSave(className, request => serialized(async () => {
+    const owner = request.object.get('theUser');
+    if (await new Parse.Query(className).equalTo('theUser', owner).count(MASTER) > LISTS[className].most) {
+      await request.object.destroy(MASTER);
+      return;
+    }
     const rows = await new Parse.Query(className)
       .equalTo('theUser', request.object.get('theUser'))
       .equalTo(field, request.object.get(field))

@@ -12,6 +12,7 @@ const { notifyPlayer } = require('./notify');
 const users = require('./users');
 const { compareVersions } = require('../serviceStatus');
 const { removeLooseStates } = require('./matchStates');
+const { removeMatch, matchEnded, withdrawOldInvitations, mayStartPlaying } = require('./matchCleanup');
 const {
   STATUS, OPEN_INVITATION, PLAYING, matchAnswer, playerId, otherSlot, matchForPlayer, playersAcl,
   setMetadata,
@@ -20,6 +21,8 @@ const {
 const { MASTER, userPointer } = users;
 
 const ownMetadata = (user, metadata) => Object.assign({}, metadata, { username: user.get('username') });
+
+const PLAYING_TOO_MANY = 'You are playing too many matches. Finish or forfeit one first.';
 
 function newMatch(fields) {
   const match = new Parse.Object('Match');
@@ -35,6 +38,9 @@ defineForUser('requestMatch', (user, params) => {
   const version = check.gameVersion(params);
   const metadata = check.metadata(params);
   return serialized(async () => {
+    if (!(await mayStartPlaying(user.id))) {
+      throw check.forbidden(PLAYING_TOO_MANY);
+    }
     const waiting = () => new Parse.Query('Match')
       .equalTo('game', game)
       .equalTo('gameStatus', STATUS.waitingOnRandom);
@@ -54,7 +60,7 @@ defineForUser('requestMatch', (user, params) => {
       .find(MASTER);
     for (const match of others) {
       const waiterId = playerId(match, 1);
-      if (await users.eitherIgnores(user.id, waiterId)) {
+      if (await users.eitherIgnores(user.id, waiterId) || !(await mayStartPlaying(waiterId))) {
         continue;
       }
       // The player who is here now moves first.
@@ -90,11 +96,10 @@ defineForUser('cancelRequests', (user, params) => {
       .equalTo('gameStatus', STATUS.waitingOnRandom)
       .equalTo('player1', user)
       .find(MASTER);
+    // Nobody else ever saw them.
     for (const match of waiting) {
-      match.set('gameStatus', STATUS.inviteCancelled);
-      setMetadata(match, 1, { hidden: 'true' });
+      await removeMatch(match);
     }
-    await Parse.Object.saveAll(waiting, MASTER);
     return { game, cancelled: waiting.length };
   });
 });
@@ -144,6 +149,7 @@ defineForUser('invite', async (user, params) => {
     }
     fresh.setACL(playersAcl(invited.id, user.id));
     await fresh.save(null, MASTER);
+    await withdrawOldInvitations(user);
     return { match: fresh, made: true };
   });
   if (made && !filtered) {
@@ -158,8 +164,9 @@ async function answerInvitation(user, matchId, change) {
     if (!OPEN_INVITATION.includes(match.get('gameStatus'))) {
       throw check.invalid('This invitation is no longer open.');
     }
-    change(match, slot);
+    await change(match, slot);
     await match.save(null, MASTER);
+    await matchEnded(match);
     return match;
   });
 }
@@ -175,7 +182,7 @@ defineForUser('acceptInvite', async (user, params) => {
   const matchId = check.objectId(params, 'match');
   const version = check.gameVersion(params);
   const metadata = check.metadata(params);
-  const match = await answerInvitation(user, matchId, (m, slot) => {
+  const match = await answerInvitation(user, matchId, async (m, slot) => {
     onlyInvited(slot);
     if (m.get('game') !== game) {
       throw check.invalid('This invitation is for another game.');
@@ -183,6 +190,9 @@ defineForUser('acceptInvite', async (user, params) => {
     // Both players must be able to read what the other writes.
     if (compareVersions(version, m.get('game_version')) < 0) {
       throw check.invalid('Old version.');
+    }
+    if (!(await mayStartPlaying(playerId(m, 1), playerId(m, 2)))) {
+      throw check.forbidden(PLAYING_TOO_MANY);
     }
     m.set({ player1Metadata: ownMetadata(user, metadata), gameStatus: STATUS.initializing, turn: 1 });
   });
@@ -226,6 +236,7 @@ defineForUser('forfeit', (user, params) => {
     await match.save(null, MASTER);
     // No turn of an ended match is committed any more.
     await removeLooseStates(match);
+    await matchEnded(match);
     notifyPlayer(match, otherSlot(slot), `${user.get('username')} forfeited. You win!`);
     return matchAnswer(match);
   });

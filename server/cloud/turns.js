@@ -11,6 +11,7 @@ const { serialized } = require('./serial');
 const { notifyPlayer } = require('./notify');
 const { MASTER, userPointer } = require('./users');
 const { keepNewestLooseStates, removeLooseStates } = require('./matchStates');
+const { turnCommitted, matchEnded } = require('./matchCleanup');
 const {
   STATUS, PLAYING, LAST_SHOT, matchAnswer, playerId, otherSlot, slotToMove, matchForPlayer,
   playersAcl,
@@ -109,6 +110,8 @@ defineForUser('commitTurn', (user, params) => {
     }
     await match.save(null, MASTER);
     await removeLooseStates(match, turn - 1);
+    await turnCommitted(match, previousId);
+    await matchEnded(match);
     notifyPlayer(match, otherSlot(slot), turn > LAST_SHOT ? 'Your match is over.' : "It's your turn!");
     return matchAnswer(match);
   });

@@ -116,6 +116,8 @@ public:
     void showGameList();
     void onLoginComplete();
     void onLoggedOut();
+    // The box that says the server ended the session, once until the next log-in.
+    void showSessionExpired();
 
     bool serverAvailable = true;
     bool matchListReceived = false;
@@ -161,6 +163,7 @@ private:
 
     KVViewStack views;
     std::shared_ptr<ParseOnlineService> service;
+    bool sessionExpiryShown = false;
     Ticket statusCheck;
     std::shared_ptr<OnlineServiceCommand> heldCommand;
     Ticket* heldCommandTicket = nullptr;

@@ -143,8 +143,17 @@ void OnlineMenu::onLoggedOut()
     showLoggedOut();
 }
 
+void OnlineMenu::showSessionExpired()
+{
+    if (sessionExpiryShown)
+        return;
+    sessionExpiryShown = true;
+    cp_messageBox("Session Expired", ParseOnlineService::SESSION_EXPIRED_MESSAGE, true);
+}
+
 void OnlineMenu::onLoginComplete()
 {
+    sessionExpiryShown = false;
     getCommonEngineStore().SetBool(kPushDisabledKey, false, true);
     hideCommonSpinner();
     if (getUsername().size() <= kLongestChosenName) {

@@ -81,6 +81,8 @@ void OnlineMenu::handleOnlineServiceUpdate()
         break;
     case OnlineServiceUpdate::LoggedOut:
         saveFriendsCache(friendsCachePath());
+        if (service && !service->endedSessionText().empty())
+            showSessionExpired();
         onLoggedOut();
         break;
     case OnlineServiceUpdate::PushMessageReceived:

@@ -97,6 +97,11 @@ void OnlineMenu::handleMatchListResult(const InternetMatchCommandResult& result)
         cp_log("OnlineMenu: the match list could not be renewed: %s\n", result.message.c_str());
         return;
     }
+    if (!result.success && result.message == ParseOnlineService::SESSION_EXPIRED_MESSAGE) {
+        showSessionExpired();
+        refreshTop();
+        return;
+    }
     if (!result.success) {
         cp_messageBox("Connection Failed", result.message.c_str(), true);
         refreshTop();

@@ -82,6 +82,21 @@ const ROWS = {
     real: { token: SESSION },
     kept: 0,
   },
+  '/functions/addFriendByUsername': {
+    madeUp: i => ({ token: `r:${madeUpName(i)}`, status: 400 }),
+    real: { token: SESSION },
+    kept: 0,
+  },
+  '/classes/Friends': {
+    madeUp: i => ({ token: `r:${madeUpName(i)}`, status: 400 }),
+    real: { token: SESSION },
+    kept: 0,
+  },
+  '/classes/Ignore': {
+    madeUp: i => ({ token: `r:${madeUpName(i)}`, status: 400 }),
+    real: { token: SESSION },
+    kept: 0,
+  },
   '/functions/requestMatch': {
     madeUp: i => ({ token: `r:${madeUpName(i)}`, status: 400 }),
     real: { token: SESSION },

@@ -68,13 +68,12 @@ test('requests pair only within one game version, and never between ignoring pla
   }
 });
 
-test('cancelling takes the waiting request out of the queue and hides it', async () => {
+test('cancelling takes the waiting request out of the queue and removes it', async () => {
   const [ann, bob] = [await signUp(), await signUp()];
   const waiting = await asked(ann);
   assert.deepEqual(await cancel(ann), { game: GAME, cancelled: 1 });
   const seen = await request('GET', `classes/Match/${waiting.objectId}`, { token: ann.token });
-  assert.equal(seen.body.gameStatus, 'invite_cancelled');
-  assert.equal(seen.body.player1Metadata.hidden, 'true');
+  assert.equal(seen.status, 404, seen.text);
   const fresh = await asked(bob);
   assert.notEqual(fresh.objectId, waiting.objectId);
   assert.equal(fresh.gameStatus, 'waiting_on_random');

@@ -1,7 +1,9 @@
 // What one player, or a stranger with a few accounts of his own, can leave on the server's
 // disk: every store a client can add to (the server's classes, its sessions, its log and its
-// mailbox folder), flooded through every route that adds to it, stays within its bound while
-// an honest player's request still passes. A server of this file's own, with its limits on.
+// mailbox folder, the database's folder and log, the server's standard output), flooded through
+// every route that adds to it, stays within its bound while an honest player's request still
+// passes. A server of this file's own, with its limits on, and with small bounds for the log
+// and the mailbox folder so that a flood of seconds reaches them.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -9,18 +11,34 @@ import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { randomUUID } from 'node:crypto';
 import { join } from 'node:path';
+import { performance } from 'node:perf_hooks';
 import { startOwnServer } from './ownServer.mjs';
 
-const { dir } = startOwnServer('kv-storage-');
+// The bounds this file holds the server to, written here so that a bound raised in the server
+// fails the table.
+const LOG_BYTES = 8192;
+const OLD_LOGS = 3;
+const LINES_PER_KIND = 10;
+const MAX_MAILS = 5;
+const MAX_SESSIONS = 50;
+const LOOSE_STATES = 4;
+const LIMITS = { signUps: 100, invitations: 10, randomRequests: 20, uploads: 60, resetMails: 3, friendsByName: 10,
+  friendsByEmail: 10, friendRows: 20, ignoreRows: 20 };
+// What one window of every limit may add to one account's rows.
+const WINDOW_BYTES = 5 * 1024 * 1024;
+
+const { dir } = startOwnServer('kv-storage-', {
+  KELVADOR_BACKEND_LOG_BYTES: String(LOG_BYTES),
+  KELVADOR_BACKEND_LOG_LINES_PER_KIND: String(LINES_PER_KIND),
+  KELVADOR_BACKEND_MAX_MAILS: String(MAX_MAILS),
+});
 const {
-  GAME, VERSION, request, post, call, signUp, acceptedMatch, pointer, uniqueName,
+  GAME, VERSION, request, post, call, result, signUp, acceptedMatch, pointer, uniqueName,
 } = await import('./backend.mjs');
+const { accountBytes } = await import('./accountBytes.mjs');
 
 const require = createRequire(import.meta.url);
 const { schemaDefinitions } = require('../../server/schema.js');
-const bounds = require('../../server/storeBounds.js');
-const { rateLimits } = require('../../server/rateLimits.js');
-const limitOf = path => rateLimits.find(limit => limit.path === path);
 
 // Rows of a class that match `where`, as the operator counts them (a count without a condition
 // is the database's estimate).
@@ -45,6 +63,11 @@ const upload = (user, matchId) => request('POST', 'classes/MatchState', {
 });
 const statusesOf = answers => [...new Set(answers.map(answer => answer.status))].sort();
 
+// Cloud functions that refuse a body without what they need, and log it.
+const FUNCTIONS = ['acceptInvite', 'rejectInvite', 'cancelInvite', 'forfeit', 'commitTurn', 'commitPartialGameState',
+  'removeFriend', 'removeIgnore', 'changeUsername', 'changeEmail', 'changePassword', 'whitelistFriendsUntil',
+  'cancelRequests'];
+
 const logFiles = () => readdirSync(dir).filter(name => /^server\.log(\.\d+)?$/.test(name));
 const logText = () => readFileSync(join(dir, 'server.log'), 'utf8');
 const mailbox = join(dir, 'mail');
@@ -52,9 +75,19 @@ const mails = () => (existsSync(mailbox) ? readdirSync(mailbox) : []);
 
 // The accounts the rows play with, made before the row of sign-ups spends this address's.
 const players = {};
-for (const name of ['ann', 'bob', 'cy', 'dee', 'eve', 'fay']) {
+for (const name of ['ann', 'bob', 'cy', 'dee', 'eve', 'fay', 'gus', 'hal']) {
   players[name] = await signUp();
 }
+
+// What the database and the server keep on disk beside the run's log and mailbox folders.
+const pgDir = readFileSync(join(dir, 'pg.dir'), 'utf8').trim();
+const folderBytes = folder => readdirSync(folder, { recursive: true, withFileTypes: true })
+  .filter(entry => entry.isFile())
+  .reduce((sum, entry) => sum + statSync(join(entry.parentPath ?? entry.path, entry.name)).size, 0);
+const databaseAtStart = folderBytes(join(pgDir, 'data'));
+const DATABASE_GROWTH = 96 * 1024 * 1024;
+const DATABASE_LOG_BYTES = 1024 * 1024;
+const SERVER_OUT_BYTES = 64 * 1024;
 
 // Per store: the routes through which a client adds to it flooded, the bound checked, and an
 // honest player's request after it. The stores of the server's own classes that no route
@@ -76,11 +109,11 @@ const ROWS = {
   _User: async () => {
     const before = await rows('_User');
     const answers = [];
-    for (let i = 0; i < limitOf('/users').count + 20; i++) {
+    for (let i = 0; i < LIMITS.signUps + 5; i++) {
       answers.push(await post('users', { username: uniqueName(), password: 'secret-1', email: `${uniqueName()}@example.com` }));
     }
     assert.deepEqual(statusesOf(answers), [201, 429]);
-    assert.ok(await rows('_User') - before <= limitOf('/users').count);
+    assert.ok(await rows('_User') - before <= LIMITS.signUps);
     // A player changes his own record, and adds no row.
     const { fay } = players;
     for (let i = 0; i < 20; i++) {
@@ -94,15 +127,15 @@ const ROWS = {
   // random opponent at a time.
   Match: async () => {
     const { ann, bob } = players;
-    for (let i = 0; i < limitOf('/functions/invite').count + 5; i++) {
+    for (let i = 0; i < LIMITS.invitations + 5; i++) {
       await call('invite', { game: GAME, username: bob.username, game_version: VERSION }, ann.token);
     }
-    for (let i = 0; i < limitOf('/functions/requestMatch').count + 5; i++) {
+    for (let i = 0; i < LIMITS.randomRequests + 5; i++) {
       await call('requestMatch', { game: GAME, game_version: VERSION }, ann.token);
       await call('cancelRequests', { game: GAME }, ann.token);
     }
-    assert.ok(await rows('Match', { player2: userIs(ann) }) <= limitOf('/functions/invite').count);
-    assert.ok(await rows('Match', { player1: userIs(ann), random: true }) <= limitOf('/functions/requestMatch').count);
+    assert.ok(await rows('Match', { player2: userIs(ann) }) <= LIMITS.invitations);
+    assert.ok(await rows('Match', { player1: userIs(ann), random: true }) <= LIMITS.randomRequests);
     assert.equal((await call('invite', { game: GAME, username: ann.username, game_version: VERSION }, bob.token)).status, 200);
   },
 
@@ -112,12 +145,12 @@ const ROWS = {
     const { cy, dee } = players;
     const match = await acceptedMatch(cy, dee);
     const answers = [];
-    for (let i = 0; i < limitOf('/classes/MatchState').count + 5; i++) {
+    for (let i = 0; i < LIMITS.uploads + 5; i++) {
       answers.push(await upload(dee, match.objectId));
     }
     assert.deepEqual(statusesOf(answers), [201, 429]);
     const loose = { match: pointer('Match', match.objectId), committed: { $ne: true } };
-    assert.ok(await rows('MatchState', loose) <= bounds.MAX_LOOSE_STATES);
+    assert.ok(await rows('MatchState', loose) <= LOOSE_STATES);
     const kept = answers.filter(answer => answer.status === 201).at(-1).body.objectId;
     const commit = await call('commitTurn',
       { matchId: match.objectId, prevMatchStateId: '', matchStateId: kept, score0: 1, score1: 0 }, dee.token);
@@ -126,7 +159,15 @@ const ROWS = {
     assert.equal(await rows('MatchState', loose), 0);
     assert.equal(await rows('MatchState', { match: pointer('Match', match.objectId) }), 1);
     assert.equal((await request('GET', `classes/MatchState/${kept}`, { token: cy.token })).status, 200);
-    assert.equal((await upload(cy, match.objectId)).status, 201);
+    // A forfeit ends the match: no turn commits what its player to move uploaded, and the
+    // match keeps its final state alone.
+    for (let i = 0; i <= LOOSE_STATES; i++) {
+      assert.equal((await upload(cy, match.objectId)).status, 201);
+    }
+    assert.equal(await rows('MatchState', loose), LOOSE_STATES);
+    assert.equal((await call('forfeit', { matchId: match.objectId }, dee.token)).status, 200);
+    assert.equal(await rows('MatchState', loose), 0);
+    assert.equal(await rows('MatchState', { match: pointer('Match', match.objectId) }), 1);
   },
 
   // One row per player and other player, through whichever route and however many requests
@@ -134,7 +175,7 @@ const ROWS = {
   Friends: async () => {
     const { cy, dee, eve } = players;
     const adds = [];
-    for (let i = 0; i < 10; i++) {
+    for (let i = 0; i < LIMITS.friendsByName - 1; i++) {
       adds.push(post('classes/Friends', { theUser: userIs(cy), theFriend: userIs(dee) }, cy.token));
       adds.push(call('addFriendByUsername', { username: dee.username }, cy.token));
       adds.push(call('addFriendByEmail', { email: dee.email }, cy.token));
@@ -147,7 +188,7 @@ const ROWS = {
 
   Ignore: async () => {
     const { dee, eve, fay } = players;
-    await Promise.all(Array.from({ length: 30 }, () =>
+    await Promise.all(Array.from({ length: LIMITS.ignoreRows - 1 }, () =>
       post('classes/Ignore', { theUser: userIs(dee), theIgnored: userIs(eve) }, dee.token)));
     assert.equal(await rows('Ignore', { theUser: userIs(dee) }), 1);
     assert.equal((await post('classes/Ignore', { theUser: userIs(dee), theIgnored: userIs(fay) }, dee.token)).status, 201);
@@ -159,39 +200,60 @@ const ROWS = {
 
   // Every log-in, by name or by address, makes a session; an upgrade makes none. Past the
   // bound the oldest end, and their device hears that its session ended.
+  // Every log-in, by name or by address, makes a session; an upgrade makes none. Past the
+  // bound the oldest end, and their device hears that its session ended. Log-ins side by side
+  // each trim the same oldest sessions: none of them fails for it, nor counts as a failure.
   _Session: async () => {
     const { eve } = players;
-    const tokens = [];
-    for (let i = 0; i < bounds.MAX_SESSIONS + 10; i++) {
-      const answer = await logIn(eve, i);
-      assert.equal(answer.status, 200, answer.text);
-      tokens.push(tokenOf(answer));
+    for (let i = 0; i < MAX_SESSIONS + 10; i += 12) {
+      const answers = await Promise.all(Array.from({ length: 12 }, (_, j) => logIn(eve, i + j)));
+      for (const answer of answers) {
+        assert.equal(answer.status, 200, answer.text);
+      }
     }
+    const newest = tokenOf(await logIn(eve, 0));
     for (let i = 0; i < 20; i++) {
-      const upgrade = await request('POST', 'upgradeToRevocableSession', { token: tokens.at(-1), body: {} });
+      const upgrade = await request('POST', 'upgradeToRevocableSession', { token: newest, body: {} });
       assert.equal(upgrade.status, 400, upgrade.text);
     }
-    assert.equal(await rows('_Session', { user: userIs(eve) }), bounds.MAX_SESSIONS);
-    assert.equal((await request('GET', 'users/me', { token: tokens.at(-1) })).status, 200);
+    assert.equal(await rows('_Session', { user: userIs(eve) }), MAX_SESSIONS);
+    assert.equal((await request('GET', 'users/me', { token: newest })).status, 200);
     const oldest = await request('GET', 'users/me', { token: eve.token });
     assert.equal(oldest.status, 400, oldest.text);
     assert.equal(oldest.body.code, 209);
   },
 
-  // Refused requests of one kind are written up to their count a minute, the rest counted; a
-  // refused call writes two lines, of two kinds.
+  // Refused requests of every kind, a kind the level and first words of a line: each kind is
+  // written up to its count in each minute's window that the flood overlaps, the rest counted,
+  // and the files are begun afresh past their size, the oldest removed.
   log: async () => {
     const { fay } = players;
-    const before = logText().split('\n').length;
-    for (let i = 0; i < 1000; i++) {
-      await call('addFriendByUsername', { username: `nobody-${i}` }, fay.token);
+    const since = new Date().toISOString();
+    const started = performance.now();
+    for (let i = 0; i < 3 * LINES_PER_KIND; i++) {
+      await call('hideMatch', { matchId: `nothing${i}` }, fay.token);
     }
-    const written = logText().split('\n').slice(before - 1);
-    assert.ok(written.length <= 2 * bounds.LINES_PER_KIND + 10, written.join('\n'));
+    for (const name of FUNCTIONS) {
+      for (let i = 0; i < LINES_PER_KIND + 2; i++) {
+        await call(name, { match: 'x', matchId: 'x' }, fay.token);
+      }
+    }
+    const windows = Math.floor((performance.now() - started) / 60000) + 2;
+    const perKind = new Map();
+    for (const line of logFiles().flatMap(file => readFileSync(join(dir, file), 'utf8').split('\n'))) {
+      if (line.slice(0, 24) >= since && !line.endsWith('were left out)')) {
+        const kind = line.split(' ').slice(1, 7).join(' ');
+        perKind.set(kind, (perKind.get(kind) || 0) + 1);
+      }
+    }
+    assert.ok(Math.max(...perKind.values()) >= LINES_PER_KIND, 'the flood reaches the count of a kind');
+    for (const [kind, count] of perKind) {
+      assert.ok(count <= LINES_PER_KIND * windows, `${count} lines of ${kind}`);
+    }
     const files = logFiles();
-    assert.ok(files.length <= bounds.OLD_LOGS + 1, files.join(' '));
+    assert.equal(files.length, OLD_LOGS + 1, files.join(' '));
     for (const file of files) {
-      assert.ok(statSync(join(dir, file)).size <= bounds.MAX_LOG_BYTES + 4096, file);
+      assert.ok(statSync(join(dir, file)).size <= LOG_BYTES, file);
     }
     // A line of another kind is still written.
     const marker = uniqueName('mark');
@@ -199,33 +261,90 @@ const ROWS = {
     assert.ok(logText().includes(marker));
   },
 
-  // Reset mails count per address asked for and, for mails to accounts, per address asking.
+  // Reset mails count per address asked for and, for mails to accounts, per address asking;
+  // the folder keeps the newest.
   mail: async () => {
     const { ann, bob, cy } = players;
     for (const who of [ann, bob]) {
-      for (let i = 0; i < limitOf('/requestPasswordReset').count + 10; i++) {
+      for (let i = 0; i < LIMITS.resetMails + 10; i++) {
         await post('requestPasswordReset', { email: who.email });
       }
     }
     const honest = await post('requestPasswordReset', { email: cy.email });
     assert.equal(honest.status, 200, honest.text);
-    for (let tries = 0; tries < 100 && !mails().some(name => readFileSync(join(mailbox, name), 'utf8').startsWith(`To: ${cy.email}\n`)); tries++) {
+    const honestMail = () => mails().some(name => readFileSync(join(mailbox, name), 'utf8').startsWith(`To: ${cy.email}\n`));
+    for (let tries = 0; tries < 100 && !honestMail(); tries++) {
       await new Promise(resolve => setTimeout(resolve, 100));
     }
-    assert.equal(mails().length, 2 * limitOf('/requestPasswordReset').count + 1);
-    assert.ok(mails().length <= bounds.MAX_MAILS);
+    assert.ok(honestMail());
+    assert.ok(2 * LIMITS.resetMails + 1 > MAX_MAILS);
+    assert.equal(mails().length, MAX_MAILS);
+  },
+
+  // After every flood: the database's folder grew by what the bounded rows take, its log and
+  // what the server wrote outside its own log stay small.
+  database: async () => {
+    const grown = folderBytes(join(pgDir, 'data')) - databaseAtStart;
+    assert.ok(grown <= DATABASE_GROWTH, `${grown} bytes`);
+    assert.ok(statSync(join(pgDir, 'postgres.log')).size <= DATABASE_LOG_BYTES);
+  },
+  'server.out': async () => {
+    assert.ok(statSync(join(dir, 'server.out')).size <= SERVER_OUT_BYTES);
   },
 };
+// What checks the others' leavings goes after them.
+const LAST = ['_User', 'database', 'server.out'];
 
 test('every store a client can add to has a row in the table of floods', () => {
-  const stores = [...schemaDefinitions.map(definition => definition.className), '_Session', 'log', 'mail'];
+  const stores = [...schemaDefinitions.map(definition => definition.className), '_Session', 'log', 'mail',
+    'database', 'server.out'];
   assert.deepEqual(Object.keys(ROWS).sort(), stores.sort());
 });
 
 // Sign-ups go last: they spend the address's sign-ups for the hour.
 test('a flood through every route that adds to a store keeps it within its bound, and honest requests pass', async t => {
-  const order = Object.keys(ROWS).sort((a, b) => (a === '_User') - (b === '_User'));
+  const order = Object.keys(ROWS).sort((a, b) => LAST.indexOf(a) - LAST.indexOf(b));
   for (const store of order) {
     await t.test(store, ROWS[store]);
   }
+});
+
+// One window of every limit, spent by one account and the opponent it invites: what it adds
+// to the account's rows stays within a few MB.
+test('one window of every limit adds at most a few MB to an account', async () => {
+  const { gus, hal, ann, bob, cy } = players;
+  const before = await accountBytes(gus);
+  const large = { color: '5', availableWeapons: Array.from({ length: 60 }, (_, i) => String(i).padStart(64, '9')) };
+  const matches = [];
+  for (let i = 0; i < LIMITS.invitations; i++) {
+    const invited = await result('invite', { game: GAME, username: gus.username, game_version: VERSION, playerMetadata: large }, hal.token);
+    matches.push(await result('acceptInvite', { game: GAME, match: invited.objectId, game_version: VERSION, playerMetadata: large }, gus.token));
+  }
+  for (let i = 0; i < LIMITS.invitations; i++) {
+    await call('invite', { game: GAME, username: hal.username, game_version: VERSION, playerMetadata: large }, gus.token);
+  }
+  for (let i = 0; i < LIMITS.randomRequests; i++) {
+    await call('requestMatch', { game: GAME, game_version: VERSION, playerMetadata: large }, gus.token);
+  }
+  // The uploads of the window spread over the matches, each one's last committed.
+  for (let i = 0; i < LIMITS.uploads; i++) {
+    const match = matches[i % matches.length];
+    const uploaded = await upload(gus, match.objectId);
+    assert.equal(uploaded.status, 201, uploaded.text);
+    if (i >= LIMITS.uploads - matches.length) {
+      await result('commitTurn', { matchId: match.objectId, prevMatchStateId: '', matchStateId: uploaded.body.objectId,
+        score0: 1, score1: 0 }, gus.token);
+    } else {
+      await call('commitPartialGameState', { matchId: match.objectId, matchStateId: '', partialState: 'QUFB'.repeat(16384) }, gus.token);
+    }
+  }
+  for (const other of [hal, ann, bob, cy]) {
+    await call('addFriendByUsername', { username: other.username }, gus.token);
+    await post('classes/Ignore', { theUser: userIs(gus), theIgnored: userIs(other) }, gus.token);
+  }
+  // The sessions' own bound is the _Session row's.
+  const added = await accountBytes(gus) - before;
+  assert.ok(added <= WINDOW_BYTES, `${added} bytes`);
+  assert.deepEqual((await result('getFriends', {}, gus.token)).map(friend => friend.id).sort(),
+    [hal, ann, bob, cy].map(other => other.id).sort());
 });

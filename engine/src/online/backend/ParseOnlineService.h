@@ -39,6 +39,8 @@ public:
     static const char* const INVALID_RESPONSE_MESSAGE;
     static const char* const BAD_LOGIN_MESSAGE;
     static const char* const SESSION_EXPIRED_MESSAGE;
+    // SESSION_EXPIRED_MESSAGE while the server's end of the last session logged the player out.
+    std::string endedSessionText() override;
     // When the server limits how often a player may ask.
     static const char* const TOO_MANY_REQUESTS_MESSAGE;
     // Before the server's reason, when it refused a turn for good.
@@ -283,6 +285,8 @@ private:
     std::string sessionToken;
     std::string userId;
     std::string endedUserId; // the user of the last session that ended in this run
+    // The server ended the last session (not the player), and no log-in followed.
+    std::atomic<bool> sessionEnded{false};
     std::string whitelistDate;
     InternetMatch currentMatch;
     // At most 16 (key, answer) pairs, oldest first; only the worker uses it.

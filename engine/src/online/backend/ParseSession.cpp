@@ -108,6 +108,7 @@ std::string ParseOnlineService::loginByEmail(const std::string& address, const s
 std::string ParseOnlineService::takeLogin(const ptree& user)
 {
     std::lock_guard<std::mutex> guard(serviceMutex);
+    sessionEnded = false;
     sessionToken = user.get<std::string>("sessionToken");
     userId = user.get<std::string>("objectId");
     setEmail(user.get<std::string>("email", getEmail()));
@@ -148,6 +149,7 @@ std::string ParseOnlineService::doLoginWithSocial(const std::string& provider, c
     std::lock_guard<std::mutex> guard(serviceMutex);
     userId = result["userId"];
     sessionToken = result["sessionToken"];
+    sessionEnded = false;
     if (!userId.empty() && !sessionToken.empty())
         storeSession();
     pushUpdate(onlineupdate::LoginComplete{}, commandId);
@@ -187,6 +189,11 @@ void ParseOnlineService::doLogout()
     saveSession(false);
 }
 
+std::string ParseOnlineService::endedSessionText()
+{
+    return sessionEnded && !isLoggedIn() ? SESSION_EXPIRED_MESSAGE : "";
+}
+
 void ParseOnlineService::upgradeToRevocableSession()
 {
     if (startsWithRevocablePrefix(sessionToken_()))
@@ -217,11 +224,13 @@ bool ParseOnlineService::checkSession(int status, const std::string& answer)
     const std::string message = tree.get<std::string>("message", tree.get<std::string>("error", ""));
     if (code == 141 && message == "not authenticated") {
         cp_log("ParseOnlineService: Not authenticated\n");
+        sessionEnded = true;
         logout();
         return true;
     }
     if (code == 209) {
         cp_log("ParseOnlineService: Session token expired\n");
+        sessionEnded = true;
         logout();
         return true;
     }

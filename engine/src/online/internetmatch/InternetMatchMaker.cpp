@@ -169,6 +169,11 @@ void InternetMatchMaker::executeCommand(const std::shared_ptr<InternetMatchComma
         cp_log("InternetMatchMaker: unknown command kind %d\n", int(kind));
         break;
     }
+    if (!success && message == InternetMatchCommandResult::REQUEST_FAILED) {
+        const std::string ended = endedSessionText();
+        if (!ended.empty())
+            message = ended;
+    }
     const CommandId& id = command->getId();
     if (success)
         postResult(InternetMatchCommandResult(id, kind, true, std::move(answer)));

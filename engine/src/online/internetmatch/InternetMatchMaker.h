@@ -68,6 +68,10 @@ public:
     InternetMatchMaker& operator=(const InternetMatchMaker&) = delete;
     virtual ~InternetMatchMaker();
 
+    // A failure's text when the session that the command needed has ended (empty when none
+    // did): the command then never reached the server.
+    virtual std::string endedSessionText() { return ""; }
+
     // The operations, on the executing worker. error holds "Request Failed" on entry; a failing
     // operation may put a more precise text there. A shared result is null on failure.
     virtual std::shared_ptr<InternetMatchList> getMyMatches(std::string& error) = 0;

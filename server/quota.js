@@ -1,0 +1,33 @@
+'use strict';
+// What one account can keep on this server over any time, whatever the rate limits let
+// through: every store it adds to is held to a count or a size, and the counts below add up to
+// ACCOUNT_QUOTA_BYTES. A row shared by two players (a match and its states) is charged in
+// full to each of them. The figures leave an honest player room: the game writes a few hundred
+// bytes of metadata, sends a 36-character installation id, and lists a player's newest
+// hundred matches.
+
+const KB = 1024;
+const MB = 1024 * KB;
+
+module.exports = {
+  // One player's metadata of a match, as JSON text: his colour and the weapons on offer.
+  MAX_METADATA_BYTES: 4 * KB,
+  // The device's id a session keeps: letters, digits and dashes.
+  MAX_INSTALLATION_ID: 64,
+  // Invitations a player sent that nobody answered yet; past it the oldest is withdrawn.
+  MAX_OPEN_INVITATIONS: 10,
+  // Matches a player is in that are being played; past it no further one starts.
+  MAX_PLAYING: 20,
+  // Ended matches kept while they are among the newest of either of their players: finished
+  // ones (with their final state only), and invitations declined or withdrawn.
+  MAX_FINISHED: 30,
+  MAX_UNANSWERED: 10,
+  // Rows of one player's friend list and ignore list.
+  MAX_FRIENDS: 200,
+  MAX_IGNORED: 200,
+  // A match in play keeps its latest committed state and the one before it, the states its
+  // player to move uploaded for the turn (4 at most, storeBounds.js) and a fire hint: 7 states of
+  // 64 kB and the row, about 460 kB. 20 of them, 30 finished ones of about 75 kB, the rest in
+  // rows of a few kB: under 12 MB.
+  ACCOUNT_QUOTA_BYTES: 16 * MB,
+};
