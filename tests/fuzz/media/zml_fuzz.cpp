@@ -3,10 +3,10 @@
 // "p.png", "big.png"). Properties: such a document runs no code (no handler is installed, its
 // default Lua file and its saved scripting state stay unread); a load that fails leaves the
 // tree as it was; what loads is saved in a form that loads back to the same save; and the
-// whole document, whatever it repeats, keeps pictures of no more work than one document's
-// allowance: no more pictures than the files it may try, no more pixels than it may make;
-// and, once updated, geometry (outlines, fills, picture meshes) within its geometry allowance,
-// each element's part counted once.
+// whole document, whatever it repeats, holds no more elements than its bound and keeps
+// pictures of no more work than one document's allowance: no more pictures than the files it
+// may try, no more pixels than it may make; and, once updated, geometry (outlines, fills,
+// picture meshes) within its geometry allowance, each element's part counted once.
 // Its texts draw in a real font, and whatever sizes they ask for, the fonts kept, their
 // glyphs and the glyph pages stay within the font cache's bounds.
 #include "graphics/banks/ImageList.h"
@@ -154,6 +154,8 @@ void loadAndCheck(const uint8_t* data, size_t size)
         return;
     }
 
+    fuzzRequire(g_zoom->ObjectCount() <= DocumentBudget::kElements + 1,
+                "a document holds no more elements than its bound");
     checkPictureWork();
     const std::string first = saved();
     writeFuzzFile(fuzzFolders().Data("zoom/saved.xml"), first);
