@@ -74,9 +74,9 @@ TEST_F(EzTextTest, FontResolutionAndItsMessages)
     EXPECT_EQ(errors, notLoaded);
     EXPECT_EQ(block.GetFontPath(), FONT_DEJAVU_SANS);
 
-    // Nothing loads at all: the block stays without a font and says so twice.
+    // Nothing loads at all: the block stays without a font and says so, naming each file.
     block.LoadFont("", folders.Data("fonts").c_str(), broken.c_str(), &errors);
-    EXPECT_EQ(errors, notLoaded + notLoaded);
+    EXPECT_EQ(errors, notLoaded + "Error loading font file: " + broken + "\n(nothing of the text is drawn)\n");
     EXPECT_EQ(block.GetFont(), nullptr);
     block.text = "text";
     block.BuildDisplayText();

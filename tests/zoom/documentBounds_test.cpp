@@ -12,9 +12,14 @@
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/images/Image.h"
 #include "platform/cp_usage.h"
+#include "platform/display/cp_screen.h"
 #include "support/TempFolders.h"
+#include "text/fonts/FontCache.h"
+#include "zoom/model/DocumentBudget.h"
 #include "zoom/model/Zoom.h"
 #include "zoom/widgets/ZImage.h"
+#include "zoom/widgets/ZText.h"
+#include "zoom/widgets/ZTextEdit.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -93,7 +98,13 @@ struct DocumentRow {
     std::function<std::string(const std::string& folder)> write;
     std::function<std::string(const Shown&)> fallbacks;
     std::string open = {};
+    int frames = kFrames;
+    // The screen it is shown on; the design is the news screen's, scaled to fit.
+    int screenWidth = 800, screenHeight = 480;
 };
+
+// A row of every kind in turn stands for each of them.
+const std::string kEveryKind = "every kind";
 
 // The elements each row repeats are all there, the document bounded by what it holds.
 std::function<std::string(const Shown&)> holds(const std::string& tag, size_t count)
@@ -128,7 +139,8 @@ std::function<std::string(const Shown&)> pastCover(const std::string& tag, size_
     return pastAllowance(tag, count, "would take what its document paints in a frame past");
 }
 
-// Images of which at least one shows and the rest show their fallback, each refusal logged.
+// Images of which at least one shows and the rest show their fallback, the document saying
+// once that its pictures reached its allowance.
 std::function<std::string(const Shown&)> someRefused(size_t count)
 {
     return [count](const Shown& shown) -> std::string {
@@ -136,13 +148,173 @@ std::function<std::string(const Shown&)> someRefused(size_t count)
         size_t pictures = 0;
         for (const ZImage* image : images)
             pictures += image->renderer.GetImage() ? 1 : 0;
-        size_t refusals = 0;
-        for (size_t at = shown.log.find("would take its document's pictures past"); at != std::string::npos;
-             at = shown.log.find("would take its document's pictures past", at + 1))
-            ++refusals;
-        if (images.size() != count || pictures == 0 || pictures == count || refusals != count - pictures)
-            return std::to_string(pictures) + " of " + std::to_string(images.size()) + " images show a picture, " +
-                   std::to_string(refusals) + " refusals logged";
+        const std::string said = pastAllowance("IMAGE", count, "would take its document's pictures past")(shown);
+        if (images.size() != count || pictures == 0 || pictures == count || !said.empty())
+            return std::to_string(pictures) + " of " + std::to_string(images.size()) + " images show a picture" +
+                   (said.empty() ? "" : "; ") + said;
+        return "";
+    };
+}
+
+size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// The document's lines stay within its log's bound: at most two minutes' worth in a run of a
+// few seconds, and the lines of loading; those past it counted and said so once.
+std::string logWithinBound(const Shown& shown, bool past)
+{
+    const size_t lines = occurrences(shown.log, "\n");
+    const size_t bound = 2 * DocumentBudget::kLogLinesPerMinute + 20;
+    const size_t said = occurrences(shown.log, "lines a minute; its further lines are counted, not written");
+    if (lines > bound || said != (past ? 1 : 0))
+        return std::to_string(lines) + " lines logged (at most " + std::to_string(bound) + "), the bound said " +
+               std::to_string(said) + " times";
+    return "";
+}
+
+// Texts whose sizes are past the largest, infinite or not a number draw at the default size,
+// and say so once each however many frames they are drawn.
+template <class Kind>
+std::function<std::string(const Shown&)> atDefaultSize(const std::string& tag, size_t count, size_t notNumbers,
+                                                        const EzText& (*blockOf)(const Kind&))
+{
+    return [=](const Shown& shown) -> std::string {
+        std::string faults = holds(tag, count)(shown);
+        std::vector<const ZObject*> objects = {&shown.zoom.Root()};
+        for (size_t i = 0; i < objects.size(); ++i) {
+            for (const ZObject* child : objects[i]->GetChildren())
+                objects.push_back(child);
+            if (const auto* text = dynamic_cast<const Kind*>(objects[i]))
+                if (blockOf(*text).GetPixelSize() != EzText::kDefaultPointSize)
+                    faults += " " + text->GetId() + " is drawn at " + std::to_string(blockOf(*text).GetPixelSize()) +
+                              " pixels;";
+        }
+        const size_t said = occurrences(shown.log, "TEXT pointSize - not a number");
+        if (said != notNumbers)
+            faults += " a size that is not a number said " + std::to_string(said) + " times;";
+        return faults + logWithinBound(shown, false);
+    };
+}
+
+const EzText& textBlock(const ZText& text) { return text.block; }
+const EzText& editBlock(const ZTextEdit& edit) { return edit.engine.block; }
+
+// Every font the texts ask for, and every glyph, within the font cache's bounds.
+std::function<std::string(const Shown&)> withinFontCache(const std::string& tag, size_t count)
+{
+    return [=](const Shown& shown) -> std::string {
+        const FontCache& fonts = shown.zoom.GetFontCache();
+        std::string faults = holds(tag, count)(shown);
+        if (fonts.GetFontCount() > FontCache::kMaxFonts)
+            faults += " " + std::to_string(fonts.GetFontCount()) + " fonts kept;";
+        if (fonts.GetGlyphAllowance().GetUsed() > FontCache::kMaxGlyphPixels)
+            faults += " " + std::to_string(fonts.GetGlyphAllowance().GetUsed()) + " pixels of glyphs kept;";
+        return faults;
+    };
+}
+
+// One more spelling of the picture "zz.svg" for each index, of every kind the reader joins:
+// runs of "//", of "./" and of ".\\", links to the file and to its folder.
+std::string spelling(const std::string& folder, int index)
+{
+    const std::string at = std::to_string(index);
+    const size_t run = size_t(index / 5 + 1);
+    std::string dots;
+    switch (index % 5) {
+    case 0:
+        return "." + std::string(2 * run, '/') + "zz.svg";
+    case 1:
+        for (size_t i = 0; i < run; ++i)
+            dots += "./";
+        return dots + "zz.svg";
+    case 2:
+        for (size_t i = 0; i < run; ++i)
+            dots += ".\\";
+        return dots + "zz.svg";
+    case 3:
+        std::filesystem::create_symlink("zz.svg", folder + "/link" + at + ".svg");
+        return "link" + at + ".svg";
+    default:
+        std::filesystem::create_directory_symlink(".", folder + "/here" + at);
+        return "here" + at + "/zz.svg";
+    }
+}
+
+std::function<std::string(const Shown&)> sharesOnePicture()
+{
+    return [](const Shown& shown) -> std::string {
+        const auto& banks = shown.zoom.ImageCacheBanks();
+        const ImageList* bank = banks.empty() ? nullptr : banks[0].get();
+        for (const ZImage* image : imagesOf(shown.zoom.Root()))
+            if (!bank || bank->GetCount() != 1 || image->renderer.GetImage() != bank->GetByIndex(0))
+                return "the spellings do not share one picture";
+        return "";
+    };
+}
+
+// A document of `count` elements taking every kind in turn.
+std::string everyKindInTurn(size_t count)
+{
+    const std::vector<std::string> kinds = Zoom::ElementKinds();
+    std::string body;
+    for (size_t i = 0; i < count; ++i)
+        body += "<" + kinds[i % kinds.size()] + " id=\"k" + std::to_string(i) + "\" width=\"8\" height=\"8\"/>\n";
+    return body;
+}
+
+// The elements up to the bound are read, of every kind in turn, the rest not, said once.
+std::function<std::string(const Shown&)> elementsWithinBound()
+{
+    return [](const Shown& shown) -> std::string {
+        const std::vector<std::string> kinds = Zoom::ElementKinds();
+        std::string faults;
+        for (size_t k = 0; k < kinds.size(); ++k) {
+            const size_t expected = DocumentBudget::kElements / kinds.size() +
+                                    (k < DocumentBudget::kElements % kinds.size() ? 1 : 0);
+            const size_t held = objectsTagged(shown.zoom.Root(), kinds[k]);
+            if (held != expected)
+                faults += " " + std::to_string(held) + " " + kinds[k] + " elements, not " + std::to_string(expected) + ";";
+        }
+        if (occurrences(shown.log, "elements; the") != 1)
+            faults += " the element bound is not said exactly once;";
+        return faults;
+    };
+}
+
+// A catalogue of games whose vignettes and icons are each a file of its own, copies of the
+// game's own pictures, as the more-games screen shows it: every picture shows.
+std::string catalogue(const std::string& folder, int games)
+{
+    const char* const shipped[] = {"kelvador", "lantern", "orbit", "tidepool"};
+    std::string body;
+    for (int i = 0; i < games; ++i) {
+        const std::string at = std::to_string(i), from = std::string(DATA_SOURCES) + "/../data/moregames/";
+        const std::string name = shipped[i % 4];
+        std::filesystem::copy_file(from + name + "_vignette.svg", folder + "/v" + at + ".svg");
+        std::filesystem::copy_file(from + name + "_icon.svg", folder + "/i" + at + ".svg");
+        const std::string y = std::to_string(i * 132);
+        body += "<IMAGE id=\"v" + at + "\" x=\"10\" y=\"" + y +
+                "\" width=\"184\" height=\"104\" fillMode=\"preserveAspectFit\" source=\"v" + at +
+                ".svg\"/><IMAGE id=\"i" + at + "\" x=\"206\" y=\"" + y + "\" width=\"40\" height=\"40\" source=\"i" + at +
+                ".svg\"/>\n";
+    }
+    return body;
+}
+
+std::function<std::string(const Shown&)> everyPictureShows(size_t count)
+{
+    return [count](const Shown& shown) -> std::string {
+        size_t pictures = 0;
+        const std::vector<const ZImage*> images = imagesOf(shown.zoom.Root());
+        for (const ZImage* image : images)
+            pictures += image->renderer.GetImage() ? 1 : 0;
+        if (images.size() != count || pictures != count || shown.log.find("pictures past") != std::string::npos)
+            return std::to_string(pictures) + " of " + std::to_string(count) + " pictures show";
         return "";
     };
 }
@@ -199,14 +371,7 @@ std::vector<DocumentRow> documentRows()
                          "zz.svg\"/>";
              return body;
          },
-         [](const Shown& shown) -> std::string {
-             const auto& banks = shown.zoom.ImageCacheBanks();
-             const ImageList* bank = banks.empty() ? nullptr : banks[0].get();
-             for (const ZImage* image : imagesOf(shown.zoom.Root()))
-                 if (!bank || bank->GetCount() != 1 || image->renderer.GetImage() != bank->GetByIndex(0))
-                     return "the spellings do not share one picture";
-             return "";
-         }},
+         sharesOnePicture()},
         {"IMAGE", "200 different SVG pictures each just inside the drawing allowance of one picture",
          [](const std::string& folder) {
              const std::string svg = costlySvg(kMaxSvgDrawSteps * 7 / 8);
@@ -246,6 +411,44 @@ std::vector<DocumentRow> documentRows()
         {"SCENE", "2000 scenes of extreme sizes, each holding a child",
          plain(repeated(2000, "<SCENE id=\"n%\" width=\"1e308\" height=\"1e308\"><OBJECT width=\"1e308\"/></SCENE>")),
          holds("SCENE", 2000)},
+        {kEveryKind, "every kind in turn, 24 elements past the element bound",
+         plain(everyKindInTurn(DocumentBudget::kElements + 24)), elementsWithinBound()},
+        {"TEXT", "twelve texts at sizes past the largest, infinite and not a number, 600 frames",
+         plain(repeated(4, "<TEXT id=\"a%\" pointSize=\"1300\" text=\"Kelvador\"/><TEXT id=\"b%\" pointSize=\"inf\" "
+                           "text=\"Kelvador\"/><TEXT id=\"c%\" pointSize=\"NaN\" letterSpacing=\"nan\" "
+                           "lineHeight=\"NaN\" text=\"Kelvador\"/>")),
+         atDefaultSize<ZText>("TEXT", 12, 4, textBlock), "", 600},
+        {"TEXTEDIT", "twelve text fields at sizes past the largest, infinite and not a number, 600 frames",
+         plain(repeated(4, "<TEXTEDIT id=\"a%\" pointSize=\"1e308\" text=\"Kelvador\"/><TEXTEDIT id=\"b%\" "
+                           "pointSize=\"INF\" text=\"Kelvador\"/><TEXTEDIT id=\"c%\" pointSize=\"NaN\" "
+                           "letterSpacing=\"NaN\" text=\"Kelvador\"/>")),
+         atDefaultSize<ZTextEdit>("TEXTEDIT", 12, 4, editBlock), "", 600},
+        {"TEXT", "100 texts at sizes 101 to 200 of 60 letters each, past the fonts and glyphs kept",
+         plain(repeated(100, "<TEXT id=\"t%\" width=\"800\" height=\"480\" pointSize=\"%\" wordWrapFlag=\"TRUE\" "
+                             "text=\"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz01234567\"/>",
+                        101)),
+         withinFontCache("TEXT", 100)},
+        {"TEXTEDIT", "100 text fields at sizes 101 to 200 of 60 letters each, past the fonts and glyphs kept",
+         plain(repeated(100, "<TEXTEDIT id=\"e%\" width=\"800\" height=\"480\" pointSize=\"%\" "
+                             "text=\"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz01234567\"/>",
+                        101)),
+         withinFontCache("TEXTEDIT", 100)},
+        {"TEXT", "2000 texts naming fonts that are not there, each logging it",
+         plain(repeated(2000, "<TEXT id=\"t%\" font=\"missing%.ttf\" text=\"K\"/>")),
+         [](const Shown& shown) { return holds("TEXT", 2000)(shown) + logWithinBound(shown, true); }},
+        {"IMAGE", "200 spellings of one SVG picture by runs of \"//\", \"./\" and \".\\\", links to it and its folder",
+         [](const std::string& folder) {
+             writeTextFile(folder + "/zz.svg", costlySvg(kMaxSvgDrawSteps * 7 / 8));
+             std::string body;
+             for (int i = 0; i < 200; ++i)
+                 body += "<IMAGE id=\"i" + std::to_string(i) + "\" width=\"64\" height=\"64\" source=\"" +
+                         spelling(folder, i) + "\"/>";
+             return body;
+         },
+         sharesOnePicture()},
+        {"IMAGE", "a catalogue of 30 games, each picture a file of its own, at 3840 x 2160",
+         [](const std::string& folder) { return catalogue(folder, 30); }, everyPictureShows(60), "", 1, 3840,
+         2160},
     };
 }
 
@@ -257,9 +460,21 @@ protected:
         std::filesystem::current_path(folders.Data());
         std::filesystem::create_directories(folders.Data("news"));
         std::filesystem::copy_file(FONT_DEJAVU_SANS, folders.Data("fallback_unicode.ttf"));
-        // The news screen's design size at scale 1; the screen shows its corner.
+    }
+    void TearDown() override
+    {
+        zoom.reset();
+        GlScreenTest::TearDown();
+    }
+
+    // The news screen's design size scaled to the screen; the test screen shows its corner.
+    void Open(int screenWidth, int screenHeight)
+    {
+        if (screenWidth != 800 || screenHeight != 480) {
+            ASSERT_TRUE(cp_setVideoMode(screenWidth, screenHeight, 32, 0));
+        }
         view.Create(800, 480, 1024);
-        view.ComputeTransform(800, 480);
+        view.ComputeTransform(screenWidth, screenHeight);
         brushSheet.Create(kWidth, kHeight, 64);
         brush.Create(8, 8, &kPictureRgba);
         std::memset(brush.pixels, 0xFF, size_t(brush.pitch) * 8);
@@ -268,11 +483,6 @@ protected:
         zoom = std::make_unique<Zoom>();
         zoom->SetLogFile("zoomlog.txt");
         zoom->Init(&view, &brush, "fallback_unicode.ttf", "", 6, "zoom", nullptr, 1, true);
-    }
-    void TearDown() override
-    {
-        zoom.reset();
-        GlScreenTest::TearDown();
     }
 
     // In the process of its own: writes the row's document, shows it and measures what that
@@ -296,12 +506,13 @@ protected:
             const rlimit space{room, room};
             setrlimit(RLIMIT_AS, &space);
         }
+        Open(row.screenWidth, row.screenHeight);
         const std::string body = row.write(folders.Data("news"));
         writeTextFile(folders.Data("news/content.xml"), "<ZOOM version=\"1\">\n" + body + "</ZOOM>\n");
 
         const CP_PROCESS_USAGE before = cp_processUsage();
         const bool loaded = zoom->Load("news\\content.xml", false, false);
-        for (int frame = 0; frame < kFrames; ++frame) {
+        for (int frame = 0; frame < row.frames; ++frame) {
             zoom->Update(0.016, 0.016);
             cp_3d_clear(0, 0, 0, 1);
             zoom->Draw();
@@ -337,7 +548,8 @@ TEST_F(DocumentBoundsTest, EveryKindOfElementRepeatedPastItsBoundsStaysWithinOne
             << kind << " has no document in the table";
     for (const DocumentRow& row : rows) {
         SCOPED_TRACE(row.kind + ", " + row.repeats);
-        EXPECT_NE(std::find(kinds.begin(), kinds.end(), row.kind), kinds.end()) << "no such kind";
+        EXPECT_TRUE(row.kind == kEveryKind || std::find(kinds.begin(), kinds.end(), row.kind) != kinds.end())
+            << "no such kind";
         if (!row.open.empty()) {
             std::printf("open: %s, %s: %s\n", row.kind.c_str(), row.repeats.c_str(), row.open.c_str());
             continue;

@@ -7,7 +7,7 @@
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/images/Image.h"
 #include "support/TempFolders.h"
-#include "zoom/model/FillAllowance.h"
+#include "zoom/model/DocumentBudget.h"
 #include "zoom/model/Zoom.h"
 
 #include <filesystem>
@@ -78,7 +78,7 @@ protected:
 
 TEST_F(FillAllowanceTest, LayersPastADocumentsCoverOfAFrameAreLeftOutOfEachFrame)
 {
-    const int allowed = int(FillAllowance::kScreens);
+    const int allowed = int(DocumentBudget::kPaintScreens);
     Load("many.xml", Layers(allowed + 40, "m"));
     for (int frame = 0; frame < 3; ++frame)
         EXPECT_TRUE(nearRgba(Frame(), layerColour(allowed - 1), 1)) << "the last layer within the allowance, frame " << frame;
@@ -87,7 +87,7 @@ TEST_F(FillAllowanceTest, LayersPastADocumentsCoverOfAFrameAreLeftOutOfEachFrame
 
 TEST_F(FillAllowanceTest, EachFrameAndEachDocumentHasTheWholeAllowance)
 {
-    const int allowed = int(FillAllowance::kScreens);
+    const int allowed = int(DocumentBudget::kPaintScreens);
     Load("first.xml", Layers(allowed, "a"));
     for (int frame = 0; frame < 3; ++frame)
         EXPECT_TRUE(nearRgba(Frame(), layerColour(allowed - 1), 1)) << "every layer of a full allowance, frame " << frame;

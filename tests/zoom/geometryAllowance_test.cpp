@@ -6,7 +6,7 @@
 #include "pictureFiles.h"
 #include "rgbaDisplay.h"
 
-#include "zoom/model/GeometryAllowance.h"
+#include "zoom/model/DocumentBudget.h"
 #include "zoom/model/ZmlProject.h"
 #include "zoom/widgets/ZImage.h"
 #include "zoom/widgets/ZRectangle.h"
@@ -101,8 +101,8 @@ TEST_F(GeometryAllowanceTest, ADocumentAndTheDocumentsNestedInItShareOneAllowanc
         }
         EXPECT_GE(keeping, 2) << "the first elements keep their geometry";
         EXPECT_LT(keeping, kCopies / 2) << "the nested document's elements count in the outer one's allowance";
-        EXPECT_LE(held, GeometryAllowance::kUnits);
-        EXPECT_EQ(held, Object("a0").GetProject()->Geometry()->Held()) << "what each keeps is counted once";
+        EXPECT_LE(held, DocumentBudget::kGeometryUnits);
+        EXPECT_EQ(held, Object("a0").GetProject()->Budget()->Held(DocumentBudget::GEOMETRY)) << "what each keeps is counted once";
         for (int i = keeping; i < kCopies; ++i)
             EXPECT_TRUE(kind.fallback(Object("a" + std::to_string(i)))) << i << " past the allowance";
         const std::string log = NewLog();

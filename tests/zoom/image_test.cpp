@@ -9,7 +9,7 @@
 #include "core/Translator.h"
 #include "graphics/banks/BankFile.h"
 #include "graphics/banks/ImageList.h"
-#include "zoom/model/PictureAllowance.h"
+#include "zoom/model/DocumentBudget.h"
 #include "zoom/model/zmlText.h"
 #include "zoom/widgets/ZImage.h"
 
@@ -569,11 +569,13 @@ TEST_F(ImageTest, TheWorkOfADocumentsPicturesIsBoundedAsAWholeWhateverTheirKind)
         EXPECT_GE(fit, 5) << "five pictures of a million pixels fit any document";
         EXPECT_LE(fit, 7) << "the nested document's pictures count in its outer one's allowance";
         const std::string log = NewLog();
-        for (int i = fit; i < 9; ++i)
-            EXPECT_NE(log.find("p" + std::to_string(i) + "." + kind.extension +
-                               "\" would take its document's pictures past 268435456 steps of work; it is not loaded"),
-                      std::string::npos)
-                << i << log;
+        // The document says once that its pictures reached the allowance, at the first refused.
+        const std::string refusal = "p" + std::to_string(fit) + "." + kind.extension +
+                                    "\" would take its document's pictures past 268435456 steps of work; it and the "
+                                    "document's further pictures past it are not loaded";
+        const size_t said = log.find("would take its document's pictures past");
+        EXPECT_NE(log.find(refusal), std::string::npos) << log;
+        EXPECT_EQ(log.find("would take its document's pictures past", said + 1), std::string::npos) << log;
         EXPECT_EQ(zoom->ImageCacheBanks()[0]->GetCount(), fit) << "a refused picture is not read";
         // Emptied caches are filled again as the document first filled them.
         zoom->OnResize();

@@ -154,8 +154,9 @@ TEST_F(TextTest, ADownloadedDocumentOfTextsAtManySizesStaysWithinTheFontCache)
     const Case shapes[] = {
         {10, 1291, "TEXT pointSize - larger than 200: 1300"},
         {60, 1241, "TEXT pointSize - larger than 200: 1241"},
-        // The cache says once that it is full; each text it refused says so in the document's log.
-        {200, 1, "Error loading font file: \n(switching to fallback font)"},
+        // The cache says once that it is full; each text it refused says so in the document's
+        // log, naming the font it tried.
+        {200, 1, "Error loading font file: fallback_unicode.ttf\n(switching to fallback font)"},
     };
     for (const char* kind : {"TEXT", "TEXTEDIT"}) {
         for (const Case& c : shapes) {

@@ -17,7 +17,7 @@
 #include "platform/input/cp_input.h"
 #include "platform/net/cp_web.h"
 #include "scene/SceneManager.h"
-#include "zoom/model/PictureAllowance.h"
+#include "zoom/model/DocumentBudget.h"
 #include "zoom/model/ZObject.h"
 #include "zoom/model/ZmlProject.h"
 #include "zoom/model/commonZoom.h"
@@ -114,7 +114,7 @@ bool MoreGames::BuildGameList(const std::string& path)
         // The pictures of a catalogue are one document's: they share one allowance afresh,
         // whatever the catalogues shown before spent.
         if (const ZmlProject* layout = prototype->GetProject())
-            layout->Pictures()->Renew();
+            layout->Budget()->Renew(DocumentBudget::PICTURES);
         const double rowHeight = std::atof(prototype->GetAttribute("height").c_str());
         double h = 0;
         for (const CatalogGame& game : games) {

@@ -3,10 +3,10 @@
 // "p.png", "big.png"). Properties: such a document runs no code (no handler is installed, its
 // default Lua file and its saved scripting state stay unread); a load that fails leaves the
 // tree as it was; what loads is saved in a form that loads back to the same save; and the
-// whole document, whatever it repeats, keeps pictures of no more work than one document's
-// allowance: no more pictures than the files it may try, no more pixels than it may make;
-// and, once updated, geometry (outlines, fills, picture meshes) within its geometry allowance,
-// each element's part counted once.
+// whole document, whatever it repeats, holds no more elements than its bound and keeps
+// pictures of no more work than one document's allowance: no more pictures than the files it
+// may try, no more pixels than it may make; and, once updated, geometry (outlines, fills,
+// picture meshes) within its geometry allowance, each element's part counted once.
 // Its texts draw in a real font, and whatever sizes they ask for, the fonts kept, their
 // glyphs and the glyph pages stay within the font cache's bounds.
 #include "graphics/banks/ImageList.h"
@@ -17,8 +17,7 @@
 #include "platform/cp_log.h"
 #include "platform/display/cp_screen.h"
 #include "text/fonts/FontCache.h"
-#include "zoom/model/GeometryAllowance.h"
-#include "zoom/model/PictureAllowance.h"
+#include "zoom/model/DocumentBudget.h"
 #include "zoom/model/ZmlProject.h"
 #include "zoom/model/Zoom.h"
 #include "zoom/widgets/ZImage.h"
@@ -83,9 +82,9 @@ void checkPictureWork()
             ++pictures;
             pixels += uint64_t(image->width) * uint64_t(image->height);
         }
-    fuzzRequire(pictures <= PictureAllowance::kSteps / kPictureFileSteps,
+    fuzzRequire(pictures <= DocumentBudget::Limit(DocumentBudget::PICTURES) / kPictureFileSteps,
                 "a document keeps no more pictures than its allowance lets it try");
-    fuzzRequire(pixels <= PictureAllowance::kSteps / kPicturePixelSteps,
+    fuzzRequire(pixels <= DocumentBudget::Limit(DocumentBudget::PICTURES) / kPicturePixelSteps,
                 "a document keeps no more pixels than its allowance lets it make");
 }
 
@@ -93,12 +92,12 @@ void checkPictureWork()
 // hold, summed for each document's allowance.
 struct KeptGeometry {
     uint64_t pieces = 0;
-    std::map<const GeometryAllowance*, uint64_t> claimed;
+    std::map<const DocumentBudget*, uint64_t> claimed;
 };
 
 void addGeometry(const ZObject& object, KeptGeometry& kept)
 {
-    const GeometryClaim* claim = nullptr;
+    const BudgetClaim* claim = nullptr;
     if (const auto* shape = dynamic_cast<const ZShape*>(&object)) {
         const ZShapeGeometry& g = shape->shape;
         kept.pieces += uint64_t(g.loaded.segments.count) + uint64_t(g.fitted.segments.count) +
@@ -113,7 +112,7 @@ void addGeometry(const ZObject& object, KeptGeometry& kept)
         claim = &image->renderer.geometryClaim;
     }
     if (claim && object.GetProject())
-        kept.claimed[object.GetProject()->Geometry().get()] += claim->Held();
+        kept.claimed[object.GetProject()->Budget().get()] += claim->Held();
     for (const ZObject* child : object.GetChildren())
         addGeometry(*child, kept);
 }
@@ -122,9 +121,9 @@ void checkGeometry()
 {
     KeptGeometry kept;
     addGeometry(g_zoom->Root(), kept);
-    fuzzRequire(kept.pieces <= GeometryAllowance::kUnits, "a document keeps no more geometry than its allowance");
+    fuzzRequire(kept.pieces <= DocumentBudget::kGeometryUnits, "a document keeps no more geometry than its allowance");
     for (const auto& [allowance, held] : kept.claimed)
-        fuzzRequire(allowance->Held() == held && held <= GeometryAllowance::kUnits,
+        fuzzRequire(allowance->Held(DocumentBudget::GEOMETRY) == held && held <= DocumentBudget::kGeometryUnits,
                     "a document's allowance holds what its elements keep, once");
 }
 
@@ -155,6 +154,8 @@ void loadAndCheck(const uint8_t* data, size_t size)
         return;
     }
 
+    fuzzRequire(g_zoom->ObjectCount() <= DocumentBudget::kElements + 1,
+                "a document holds no more elements than its bound");
     checkPictureWork();
     const std::string first = saved();
     writeFuzzFile(fuzzFolders().Data("zoom/saved.xml"), first);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -48,6 +49,14 @@ std::string sizeText(double points)
     char text[32];
     std::snprintf(text, sizeof text, "%g", points);
     return text;
+}
+
+// A number that is not one (a size of "NaN") equals nothing, itself included: such a value
+// is the same as it was when it was not a number before either, so that it is not taken anew
+// every frame.
+bool differs(double a, double b)
+{
+    return a != b && !(std::isnan(a) && std::isnan(b));
 }
 
 void report(std::string* errors, const char* what, const std::string& font, const char* then)
@@ -202,6 +211,7 @@ void EzText::Reset()
     tintedColors.count = 0;
     screenPositions.count = 0;
     graphicsRestored = retranslated = visualDebugChanged = resized = false;
+    sizeReported = false;
     previousState = Snapshot();
 }
 
@@ -328,15 +338,21 @@ void EzText::LoadFont(const char* defaultFontName, const char* fontDirectory, co
     }
     if (!found)
         fontPath = byDefault ? inFolder(defaultFontName, fontDirectory) : std::string(fallbackFontPath);
-    if (!(pointSize <= kMaxPointSize))
-        report(errors, ("TEXT pointSize - larger than " + sizeText(kMaxPointSize) + ": ").c_str(),
+    const bool sizeSaid = sizeReported && !differs(pointSize, reportedSize);
+    sizeReported = !(pointSize <= kMaxPointSize);
+    reportedSize = pointSize;
+    if (sizeReported && !sizeSaid)
+        report(errors,
+               std::isnan(pointSize) ? "TEXT pointSize - not a number: "
+                                     : ("TEXT pointSize - larger than " + sizeText(kMaxPointSize) + ": ").c_str(),
                sizeText(pointSize), ("(switching to the default size, " + sizeText(kDefaultPointSize) + ")\n").c_str());
     if (!loadFontFile(fallbackFontPath)) {
-        report(errors, "Error loading font file: ", font, "(switching to fallback font)\n");
+        // A text without a font of its own names the default it tried.
+        report(errors, "Error loading font file: ", found ? font : fontPath, "(switching to fallback font)\n");
         fontPath = fallbackFontPath;
         if (!loadFontFile(fallbackFontPath)) {
             // Without any font the block stays empty: it measures 0 and draws nothing.
-            report(errors, "Error loading font file: ", font, "(switching to fallback font)\n");
+            report(errors, "Error loading font file: ", fallbackFontPath, "(nothing of the text is drawn)\n");
             cp_log("EzText: no font could be loaded for \"%s\", not even %s\n", font.c_str(), fallbackFontPath);
             return;
         }
@@ -357,8 +373,8 @@ bool EzText::shapingChanged(bool fontToo) const
     if (!p.shapingSaved)
         return true;
     if (fontToo)
-        return font != p.font || pointSize != p.pointSize;
-    return letterSpacing != p.letterSpacing || lineHeight != p.lineHeight || lineHeightMode != p.lineHeightMode ||
+        return font != p.font || differs(pointSize, p.pointSize);
+    return differs(letterSpacing, p.letterSpacing) || differs(lineHeight, p.lineHeight) || lineHeightMode != p.lineHeightMode ||
            maximumLineCount != p.maximumLineCount;
 }
 
@@ -441,16 +457,16 @@ bool EzText::HasChanged() const
     const Snapshot& p = previousState;
     if (!p.shapingSaved || !p.geometrySaved)
         return true;
-    return x != p.x || y != p.y || width != p.width || height != p.height || textOffsetX != p.textOffsetX ||
-           textOffsetY != p.textOffsetY || tint != p.tint || cropFlag != p.cropFlag ||
+    return differs(x, p.x) || differs(y, p.y) || differs(width, p.width) || differs(height, p.height) || differs(textOffsetX, p.textOffsetX) ||
+           differs(textOffsetY, p.textOffsetY) || tint != p.tint || cropFlag != p.cropFlag ||
            color != p.color || colorFormattingFlag != p.colorFormattingFlag ||
            displayText != p.displayText || elideFlag != p.elideFlag || fitMode != p.fitMode || font != p.font ||
-           horizontalAlignment != p.horizontalAlignment || letterSpacing != p.letterSpacing ||
-           lineHeight != p.lineHeight || lineHeightMode != p.lineHeightMode ||
+           horizontalAlignment != p.horizontalAlignment || differs(letterSpacing, p.letterSpacing) ||
+           differs(lineHeight, p.lineHeight) || lineHeightMode != p.lineHeightMode ||
            maximumLineCount != p.maximumLineCount || overrideColor != p.overrideColor ||
-           overrideText != p.overrideText || pointSize != p.pointSize || style != p.style ||
-           styleColor != p.styleColor || styleMode != p.styleMode || styleSize != p.styleSize ||
-           styleXOffset != p.styleXOffset || styleYOffset != p.styleYOffset || text != p.text ||
+           overrideText != p.overrideText || differs(pointSize, p.pointSize) || style != p.style ||
+           styleColor != p.styleColor || styleMode != p.styleMode || differs(styleSize, p.styleSize) ||
+           differs(styleXOffset, p.styleXOffset) || differs(styleYOffset, p.styleYOffset) || text != p.text ||
            translateTextFlag != p.translateTextFlag || verticalAlignment != p.verticalAlignment ||
            wordWrapFlag != p.wordWrapFlag;
 }

@@ -214,6 +214,10 @@ private:
     double scale = 0, inverseScale = 0;
     double pixelSize = 0;
     std::string fontPath;
+    // The size past the largest last said to be drawn at the default: a block says it once,
+    // however often its font is loaded again at that size.
+    bool sizeReported = false;
+    double reportedSize = 0;
 
     // layout results
     std::vector<std::string> lines;

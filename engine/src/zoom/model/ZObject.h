@@ -5,6 +5,7 @@
 // Game thread only.
 #pragma once
 
+#include "DocumentBudget.h"
 #include "Event.h"
 #include "ZAttributeCatalogue.h"
 #include "ZObjectEventHandler.h"
@@ -100,6 +101,10 @@ public:
     // attributes (the "<xmlattr>" node of its element, may be null) and its data.
     virtual bool Init(Zoom* zoom, ZmlProject* project, ZObject* parent, const std::string& data,
                       const boost::property_tree::ptree* attributes, int depth);
+
+    // Takes the object's place among the elements of the document's budget as it is read, held
+    // as long as the object lives; false when the document holds all it may.
+    bool ClaimElement(const ZmlProject* document);
 
     Zoom* GetZoom() const { return zoom; }
     ZmlProject* GetProject() const { return project; }
@@ -444,6 +449,7 @@ private:
 
     Zoom* zoom = nullptr;
     ZmlProject* project = nullptr;
+    BudgetClaim element{DocumentBudget::ELEMENTS};
     ZObject* parent = nullptr;
     std::vector<ZObject*> children;
     int depth = 0;

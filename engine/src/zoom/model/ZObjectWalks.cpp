@@ -5,7 +5,7 @@
 // deletes them.
 #include "ZObject.h"
 
-#include "FillAllowance.h"
+#include "DocumentBudget.h"
 #include "ZmlProject.h"
 #include "Zoom.h"
 
@@ -89,13 +89,14 @@ bool ZObject::TakeFrameCover()
     }
     const double area = lengthOnScreen(zoom->ToScreenX(box.left), zoom->ToScreenX(box.right), width) *
                         lengthOnScreen(zoom->ToScreenY(box.top), zoom->ToScreenY(box.bottom), height);
-    FillAllowance& fill = *project->Fill();
-    if (area <= 0 || fill.Take(zoom->DrawPass(), area, width * height))
+    DocumentBudget& budget = *project->Budget();
+    budget.Follow(DocumentBudget::PAINT, zoom->DrawPass());
+    if (area <= 0 || budget.Take(DocumentBudget::PAINT, uint64_t(std::ceil(area))))
         return true;
-    if (fill.FirstRefusal())
-        zoom->Print("Error: the %s \"%s\" would take what its document paints in a frame past %g times the "
+    if (budget.FirstRefusal(DocumentBudget::PAINT))
+        zoom->PrintRefusal("Error: the %s \"%s\" would take what its document paints in a frame past %g times the "
                     "screen; it and the document's further elements past it are left out of the frame\n",
-                    tag.c_str(), id.c_str(), FillAllowance::kScreens);
+                    tag.c_str(), id.c_str(), DocumentBudget::kPaintScreens);
     return false;
 }
 
@@ -128,6 +129,7 @@ void ZObject::Draw()
                                                    worldBounds.left, worldBounds.top, worldBounds.right,
                                                    worldBounds.bottom));
     if (!clippedAway) {
+        const Zoom::LogScope scope(zoom, project);
         if (TakeFrameCover())
             DrawSelf();
         RunCachedHandler(onDrawHandler, false, 0);
@@ -149,7 +151,10 @@ void ZObject::Update(bool recomputeChildrenRect, bool includeAncestors)
     if (!startedFlag)
         SendStart();
     RunCachedHandler(onUpdateHandler, false, 0);
-    UpdateSelf(false);
+    {
+        const Zoom::LogScope scope(zoom, project);
+        UpdateSelf(false);
+    }
     for (size_t i = 0; i < children.size(); ++i)
         children[i]->Update(recomputeChildrenRect, false);
     if (recomputeChildrenRect) {
@@ -163,28 +168,40 @@ void ZObject::Update(bool recomputeChildrenRect, bool includeAncestors)
 
 void ZObject::RestoreGraphics()
 {
-    RestoreGraphicsSelf();
+    {
+        const Zoom::LogScope scope(zoom, project);
+        RestoreGraphicsSelf();
+    }
     for (size_t i = 0; i < children.size(); ++i)
         children[i]->RestoreGraphics();
 }
 
 void ZObject::Retranslate()
 {
-    RetranslateSelf();
+    {
+        const Zoom::LogScope scope(zoom, project);
+        RetranslateSelf();
+    }
     for (size_t i = 0; i < children.size(); ++i)
         children[i]->Retranslate();
 }
 
 void ZObject::RefreshSprites(bool spritesRebuilt)
 {
-    RefreshSpritesSelf(spritesRebuilt);
+    {
+        const Zoom::LogScope scope(zoom, project);
+        RefreshSpritesSelf(spritesRebuilt);
+    }
     for (size_t i = 0; i < children.size(); ++i)
         children[i]->RefreshSprites(spritesRebuilt);
 }
 
 void ZObject::Resize()
 {
-    ResizeSelf();
+    {
+        const Zoom::LogScope scope(zoom, project);
+        ResizeSelf();
+    }
     for (size_t i = 0; i < children.size(); ++i)
         children[i]->Resize();
 }
@@ -224,11 +241,12 @@ void ZObject::NotifyUpdateSelf()
 
 void ZObject::RunPendingUpdate()
 {
-    Update(true, true);
+    Update(true, false);
 }
 
 void ZObject::RunPendingUpdateSelf()
 {
+    const Zoom::LogScope scope(zoom, project);
     UpdateSelf(true);
 }
 

@@ -1,13 +1,10 @@
 #include "ZmlProject.h"
 
-#include "FillAllowance.h"
-#include "GeometryAllowance.h"
-#include "PictureAllowance.h"
+#include "DocumentBudget.h"
 #include "zmlText.h"
 
 ZmlProject::ZmlProject()
-    : pictures(std::make_shared<PictureAllowance>()), geometry(std::make_shared<GeometryAllowance>()),
-      fill(std::make_shared<FillAllowance>())
+    : budget(std::make_shared<DocumentBudget>())
 {
 }
 
@@ -25,11 +22,9 @@ void ZmlProject::Set(const std::string& newOriginalFilename, const std::string& 
     defaultLuaFile = newDefaultLuaFile;
 }
 
-void ZmlProject::ShareAllowances(const ZmlProject& outer)
+void ZmlProject::ShareBudget(const ZmlProject& outer)
 {
-    pictures = outer.pictures;
-    geometry = outer.geometry;
-    fill = outer.fill;
+    budget = outer.budget;
 }
 
 std::string ZmlProject::AttributeText() const

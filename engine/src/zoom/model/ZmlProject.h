@@ -4,9 +4,7 @@
 #include <memory>
 #include <string>
 
-class FillAllowance;
-class GeometryAllowance;
-class PictureAllowance;
+class DocumentBudget;
 
 class ZmlProject {
 public:
@@ -31,13 +29,10 @@ public:
     void SetOwnFilesOnly(bool on) { ownFilesOnly = on; }
     bool OwnFilesOnly() const { return ownFilesOnly; }
 
-    // The allowances the pictures (PictureAllowance.h), the geometry (GeometryAllowance.h) and
-    // the cover of a frame (FillAllowance.h) of the document share; a document nested in
-    // another shares the outer one's, as the objects copied from its objects do.
-    const std::shared_ptr<PictureAllowance>& Pictures() const { return pictures; }
-    const std::shared_ptr<GeometryAllowance>& Geometry() const { return geometry; }
-    const std::shared_ptr<FillAllowance>& Fill() const { return fill; }
-    void ShareAllowances(const ZmlProject& outer);
+    // What the document may make the game keep, draw and write (DocumentBudget.h); a document
+    // nested in another shares the outer one's, as the objects copied from its objects do.
+    const std::shared_ptr<DocumentBudget>& Budget() const { return budget; }
+    void ShareBudget(const ZmlProject& outer);
 
 private:
     std::string originalFilename;
@@ -47,7 +42,5 @@ private:
     std::string defaultTTFont;
     std::string defaultLuaFile;
     bool ownFilesOnly = false;
-    std::shared_ptr<PictureAllowance> pictures;
-    std::shared_ptr<GeometryAllowance> geometry;
-    std::shared_ptr<FillAllowance> fill;
+    std::shared_ptr<DocumentBudget> budget;
 };

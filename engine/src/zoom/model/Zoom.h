@@ -30,6 +30,7 @@ class AFont;
 class BankFile;
 class CommandConsole;
 class FontCache;
+class DocumentBudget;
 class Image;
 class ImageList;
 class Preferences;
@@ -212,7 +213,7 @@ public:
     SpriteSheet& RootSpriteSheet() { return *spriteSheet; }
     bool AreSpritesRebuilt() const { return spritesRebuilt; }
     // Counts the times the caches were emptied in part or whole: what the documents' pictures
-    // spent (PictureAllowance.h) counts only in the generation that holds it.
+    // spent (DocumentBudget::PICTURES) counts only in the generation that holds it.
     uint64_t ImageCacheGeneration() const { return imageCacheGeneration; }
     // Counts the frames the interface drew, so that what a frame allows begins anew with each.
     uint64_t DrawPass() const { return drawPass; }
@@ -289,9 +290,28 @@ public:
     // --- log and configuration ---
     void SetLogFile(const char* name);
     void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // A line a document's budget says once when one of its accounts refuses: never left out.
+    void PrintRefusal(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void WriteLogLine(const char* text);
     // What a script prints (print, printf, stackdump): within the log's allowance for scripts.
     void PrintScriptOutput(const std::string& text);
+    // While one lives, the lines logged are the document's and count against its budget
+    // (DocumentBudget::LOG_LINES): the walks hold one for each element they visit.
+    class LogScope {
+    public:
+        LogScope(Zoom* zoom, const ZmlProject* document);
+        ~LogScope()
+        {
+            if (zoom)
+                zoom->loggingFor = previous;
+        }
+        LogScope(const LogScope&) = delete;
+        LogScope& operator=(const LogScope&) = delete;
+
+    private:
+        Zoom* zoom;
+        DocumentBudget* previous = nullptr;
+    };
     // Where every message also goes (the debug console, when there is one).
     void SetMessageEcho(std::function<void(const char*)> echo) { messageEcho = std::move(echo); }
     std::string GetConfigValue(const char* key, const char* defaultValue);
@@ -413,8 +433,17 @@ private:
     void PrintIdTable();
 
     // log and configuration
+    // Counts a line against the document's log; false when it is left out.
+    bool ChargeLogLine(DocumentBudget& budget);
+    // Formats into the message buffer and logs it, counted against the document at work or not.
+    void PrintFormatted(bool charged, const char* format, va_list args);
+    void WriteLogText(const char* text);
     char messageBuffer[1024] = {};
     bool logStarted = false;
+    // While a document is read, each element it holds takes its place in the document's budget.
+    bool readingDocument = false;
+    // The document whose element is at work, which the lines logged are charged to.
+    DocumentBudget* loggingFor = nullptr;
     kvlua::ScriptOutputAllowance scriptOutput;
     std::string logFileName;
     std::function<void(const char*)> messageEcho;

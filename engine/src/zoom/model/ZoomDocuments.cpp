@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <sstream>
 #include <strings.h>
+#include <utility>
 #include <vector>
 
 namespace pt = boost::property_tree;
@@ -195,7 +196,10 @@ bool Zoom::Load(const char* path, bool scrambled, bool loadScripts)
     savedMouseState = SavedMouseState();
     const size_t firstProject = projects.size();
     std::vector<std::unique_ptr<ZmlProject>> refused;
-    if (!AddZmlToSceneGraph(path, *zoomElement, nullptr, loadScripts, refused)) {
+    const bool wasReading = std::exchange(readingDocument, true);
+    const bool read = AddZmlToSceneGraph(path, *zoomElement, nullptr, loadScripts, refused);
+    readingDocument = wasReading;
+    if (!read) {
         Print("Error: Failed to load ZOOM ZML\n");
         cp_contentFault(path, "Interface: the document %s is refused (see zoomlog.txt)\n", path);
         UndoLoad(firstProject, refused);
@@ -287,10 +291,9 @@ bool Zoom::AddZmlToSceneGraph(const char* path, const pt::ptree& element, const 
     project->Set(attribute(element, "originalFilename", path), directory, trimText(element.data()), 1,
                  defaultTTFont, defaultLuaFile);
     project->SetOwnFilesOnly(!loadScripts);
-    // However many documents a file nests, its pictures share one allowance, and its geometry
-    // another.
+    // However many documents a file nests, they share one budget.
     if (outer)
-        project->ShareAllowances(*outer);
+        project->ShareBudget(*outer);
 
     std::string scripting;
     for (const auto& [name, child] : element) {

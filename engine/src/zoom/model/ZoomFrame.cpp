@@ -58,10 +58,21 @@ void Zoom::RunDeferredPass(std::unordered_set<ZObject*>& set, Walk walk)
 
 void Zoom::RunNotifyUpdates()
 {
-    RunDeferredPass(notifyUpdateSet, [](ZObject& object) {
-        if (object.IsNotifyUpdatePending())
-            object.RunPendingUpdate();
+    // The ancestors of the objects updated take in their corners once the pass is done, each
+    // once: taken in after each object, a document of many elements would cost the square of
+    // their number. An ancestor's bounds come from every corner below it, in any order.
+    std::vector<ZObject*> ancestors;
+    RunDeferredPass(notifyUpdateSet, [&ancestors](ZObject& object) {
+        if (!object.IsNotifyUpdatePending())
+            return;
+        object.RunPendingUpdate();
+        for (ZObject* ancestor = object.GetParent(); ancestor; ancestor = ancestor->GetParent())
+            ancestors.push_back(ancestor);
     });
+    std::sort(ancestors.begin(), ancestors.end());
+    ancestors.erase(std::unique(ancestors.begin(), ancestors.end()), ancestors.end());
+    for (ZObject* ancestor : ancestors)
+        ancestor->UpdateChildrenRect();
 }
 
 void Zoom::RunNotifyUpdateSelfs()

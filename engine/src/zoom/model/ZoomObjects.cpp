@@ -13,6 +13,7 @@
 #include "zoom/widgets/ZText.h"
 #include "zoom/widgets/ZTextEdit.h"
 #include "zoom/widgets/ZViewer.h"
+#include "DocumentBudget.h"
 #include "ZmlProject.h"
 #include "zmlText.h"
 
@@ -142,8 +143,19 @@ ZObject* Zoom::AddZmlElements(ZmlProject* project, ZObject* parent, const std::s
         return nullptr;
     }
     ZObject* object = type->make();
+    // What scripts make is bounded by their own limits (SCRIPT_OBJECT_LIMIT).
+    if (readingDocument && !object->ClaimElement(project)) {
+        if (project->Budget()->FirstRefusal(DocumentBudget::ELEMENTS))
+            PrintRefusal("Error: the document holds %llu elements; the %s and every element after it are not read\n",
+                         static_cast<unsigned long long>(DocumentBudget::kElements), type->name);
+        delete object;
+        return nullptr;
+    }
     parent->AddChild(object);
-    object->Init(this, project, parent, data, element.get_child_optional("<xmlattr>").get_ptr(), depth);
+    {
+        const LogScope scope(this, project);
+        object->Init(this, project, parent, data, element.get_child_optional("<xmlattr>").get_ptr(), depth);
+    }
     for (const auto& [name, child] : element) {
         if (name == "<xmlattr>" || name == "ScriptsDebug")
             continue;

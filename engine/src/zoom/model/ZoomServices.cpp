@@ -1,15 +1,20 @@
 // The root's message log and its small configuration store.
 #include "Zoom.h"
 
+#include "DocumentBudget.h"
+#include "ZmlProject.h"
+
 #include "core/formats/Preferences.h"
 #include "core/pathnames.h"
 #include "platform/cp_log.h"
 #include "platform/files/cp_file.h"
 #include "platform/files/cp_path.h"
+#include "platform/cp_time.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 void Zoom::SetLogFile(const char* name)
 {
@@ -20,23 +25,79 @@ void Zoom::SetLogFile(const char* name)
 
 void Zoom::PrintScriptOutput(const std::string& text)
 {
+    // Scripts have an allowance of their own, and downloaded documents run none.
+    DocumentBudget* const document = std::exchange(loggingFor, nullptr);
     std::string note;
     if (scriptOutput.Take(text.size(), note))
         Print("%s", text.c_str());
     else if (!note.empty())
         WriteLogLine(note.c_str());
+    loggingFor = document;
+}
+
+Zoom::LogScope::LogScope(Zoom* root, const ZmlProject* document) : zoom(root)
+{
+    if (!zoom)
+        return;
+    previous = zoom->loggingFor;
+    if (document)
+        zoom->loggingFor = document->Budget().get();
+}
+
+bool Zoom::ChargeLogLine(DocumentBudget& budget)
+{
+    const uint64_t leftOut = budget.Follow(DocumentBudget::LOG_LINES, cp_getRealMilliseconds() / 60000);
+    if (leftOut) {
+        char line[160];
+        std::snprintf(line, sizeof line, "(%llu more lines of a document were left out of the log)\n",
+                      static_cast<unsigned long long>(leftOut));
+        WriteLogText(line);
+    }
+    if (budget.Take(DocumentBudget::LOG_LINES, 1))
+        return true;
+    if (budget.FirstRefusal(DocumentBudget::LOG_LINES)) {
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "Error: a document logs more than %llu lines a minute; its further lines are counted, not "
+                      "written\n",
+                      static_cast<unsigned long long>(DocumentBudget::kLogLinesPerMinute));
+        WriteLogText(line);
+    }
+    return false;
 }
 
 void Zoom::Print(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    cp_formatLine(messageBuffer, sizeof messageBuffer, format, args);
+    PrintFormatted(true, format, args);
     va_end(args);
-    WriteLogLine(messageBuffer);
+}
+
+void Zoom::PrintRefusal(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    PrintFormatted(false, format, args);
+    va_end(args);
+}
+
+void Zoom::PrintFormatted(bool charged, const char* format, va_list args)
+{
+    cp_formatLine(messageBuffer, sizeof messageBuffer, format, args);
+    if (charged)
+        WriteLogLine(messageBuffer);
+    else
+        WriteLogText(messageBuffer);
 }
 
 void Zoom::WriteLogLine(const char* text)
+{
+    if (!loggingFor || ChargeLogLine(*loggingFor))
+        WriteLogText(text);
+}
+
+void Zoom::WriteLogText(const char* text)
 {
     if (!logFileName.empty()) {
         const std::string path = cp_homePath(logFileName.c_str());

@@ -94,8 +94,8 @@ bool ZImage::Init(Zoom* newZoom, ZmlProject* newProject, ZObject* newParent, con
     if (!ZObject::Init(newZoom, newProject, newParent, newData, attributes, newDepth))
         return false;
     renderer.ownFilesOnly = newProject && newProject->OwnFilesOnly();
-    renderer.pictureAllowance = newProject ? newProject->Pictures() : nullptr;
-    renderer.geometryClaim.Bind(newProject ? newProject->Geometry() : nullptr);
+    renderer.pictureBudget = newProject ? newProject->Budget() : nullptr;
+    renderer.geometryClaim.Bind(newProject ? newProject->Budget() : nullptr);
     if (bound)
         renderer.ApplySource(Directory());
     OverrideImplicitSize();

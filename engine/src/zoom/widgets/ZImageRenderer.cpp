@@ -1,6 +1,7 @@
 #include "ZImageRenderer.h"
 
-#include "zoom/model/PictureAllowance.h"
+#include "zoom/model/DocumentBudget.h"
+#include "graphics/images/pictureWork.h"
 #include "zoom/model/Zoom.h"
 
 #include "core/Translator.h"
@@ -30,7 +31,7 @@ void ZImageRenderer::Reset()
     borderHorizontalTileMode = borderVerticalTileMode = 0;
     borderLeft = borderTop = borderRight = borderBottom = Slice();
     graphicsRestored = retranslated = spritesRefreshed = resized = false;
-    pictureAllowance.reset();
+    pictureBudget.reset();
     geometryClaim.Bind(nullptr);
     geometryRefused = refusal = false;
     root = nullptr;
@@ -235,16 +236,20 @@ Image* ZImageRenderer::LoadCacheBankImage(const std::string& path, int32_t bank,
     const bool known = lists[index]->FindFile(path.c_str()) >= 0;
     if (!known && !AffordsPicture(path, svg))
         return nullptr;
-    const uint64_t generation = root->ImageCacheGeneration();
-    PictureWork work = pictureAllowance && !known ? pictureAllowance->Work(generation) : PictureWork();
+    PictureWork work;
+    if (pictureBudget && !known) {
+        pictureBudget->Follow(DocumentBudget::PICTURES, root->ImageCacheGeneration());
+        work.limit = pictureBudget->Left(DocumentBudget::PICTURES);
+    }
     Image* loaded = svg ? lists[index]->LoadSVGFormatted(path.c_str(), format, scale, &work)
                         : lists[index]->LoadFormatted(path.c_str(), format, nullptr, &work);
-    if (pictureAllowance && !known)
-        pictureAllowance->Spend(generation, work);
-    if (work.overLimit)
-        root->Print("Error: the picture \"%s\" would take its document's pictures past %llu steps of work; it is "
-                    "not loaded\n",
-                    path.c_str(), static_cast<unsigned long long>(PictureAllowance::kSteps));
+    if (pictureBudget && !known)
+        pictureBudget->Spend(DocumentBudget::PICTURES, work.taken);
+    if (work.overLimit && pictureBudget && pictureBudget->FirstRefusal(DocumentBudget::PICTURES))
+        root->PrintRefusal("Error: the picture \"%s\" would take its document's pictures past %llu steps of work; "
+                           "it and the document's further pictures past it are not loaded\n",
+                           path.c_str(),
+                           static_cast<unsigned long long>(DocumentBudget::Limit(DocumentBudget::PICTURES)));
     return loaded;
 }
 

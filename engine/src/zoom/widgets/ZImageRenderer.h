@@ -7,7 +7,7 @@
 
 #include "ImageMesh.h"
 
-#include "zoom/model/GeometryAllowance.h"
+#include "zoom/model/DocumentBudget.h"
 
 #include "core/Color.h"
 
@@ -19,7 +19,6 @@
 class Image;
 class ImageList;
 class Matrix4;
-class PictureAllowance;
 class Zoom;
 
 class ZImageRenderer {
@@ -112,12 +111,12 @@ public:
     bool graphicsRestored = false, retranslated = false, spritesRefreshed = false, resized = false;
     // The object belongs to a downloaded document: its file names must stay inside its folder.
     bool ownFilesOnly = false;
-    // The allowance of the document the object came from, which the pictures it loads spend;
+    // The budget of the document the object came from, which the pictures it loads spend;
     // none bounds only the pictures of every document together.
-    std::shared_ptr<PictureAllowance> pictureAllowance;
+    std::shared_ptr<DocumentBudget> pictureBudget;
     // The document's geometry the meshes keep (a tiled picture's every tile): a drawing mesh
     // past it is not made and the object shows the outline of a missing picture.
-    GeometryClaim geometryClaim;
+    BudgetClaim geometryClaim{DocumentBudget::GEOMETRY};
 
 private:
     // What the last build was made from.

@@ -61,7 +61,7 @@ bool ZRectangle::Init(Zoom* newZoom, ZmlProject* newProject, ZObject* newParent,
     applyDefaultAttributes(*this, widgetCatalogue());
     const bool ok = ZObject::Init(newZoom, newProject, newParent, newData, attributes, newDepth);
     if (ok) {
-        geometry.Bind(newProject ? newProject->Geometry() : nullptr);
+        geometry.Bind(newProject ? newProject->Budget() : nullptr);
         RefreshCollider(geometry.Update());
         appliedColliderFlag = setColliderPolygonFlag;
         ReportRefusal();

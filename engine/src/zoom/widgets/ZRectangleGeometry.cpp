@@ -59,7 +59,7 @@ void ZRectangleGeometry::Build()
     // The hull of the outline's ends has at most twice its segments' points, and as many
     // triangles.
     claim.Release();
-    if (claim.Room() < (1 + GeometryAllowance::kBorderUnits + 2) * uint64_t(capacity)) {
+    if (claim.Room() < (1 + DocumentBudget::kBorderUnits + 2) * uint64_t(capacity)) {
         Refuse();
         return;
     }
@@ -95,11 +95,11 @@ void ZRectangleGeometry::Remember()
 
 uint64_t ZRectangleGeometry::Units() const
 {
-    return (1 + GeometryAllowance::kBorderUnits) * uint64_t(std::max(shape.segments.count, 0)) +
+    return (1 + DocumentBudget::kBorderUnits) * uint64_t(std::max(shape.segments.count, 0)) +
            uint64_t(std::max(shape.triangles.count, 0));
 }
 
-void ZRectangleGeometry::Bind(std::shared_ptr<GeometryAllowance> allowance)
+void ZRectangleGeometry::Bind(std::shared_ptr<DocumentBudget> allowance)
 {
     claim.Bind(std::move(allowance));
     if (!claim.Hold(Units()))

@@ -4,7 +4,7 @@
 // each draw.
 #pragma once
 
-#include "zoom/model/GeometryAllowance.h"
+#include "zoom/model/DocumentBudget.h"
 
 #include "core/containers/ArraySet4.h"
 #include "core/Color.h"
@@ -42,7 +42,7 @@ public:
         claim.Release();
     }
     // Takes what the rectangle keeps from the document's allowance (none: no bound).
-    void Bind(std::shared_ptr<GeometryAllowance> allowance);
+    void Bind(std::shared_ptr<DocumentBudget> allowance);
     // True once after the document's allowance refused the outline.
     bool TakeRefusal();
 
@@ -59,7 +59,7 @@ public:
     // The outline as segments and the fill as triangles, in object coordinates.
     ArraySet4 shape;
     // The document's geometry the rectangle keeps: past it, it keeps and draws nothing.
-    GeometryClaim claim;
+    BudgetClaim claim{DocumentBudget::GEOMETRY};
 
 private:
     void Build();

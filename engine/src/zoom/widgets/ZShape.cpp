@@ -84,7 +84,7 @@ bool ZShape::Init(Zoom* newZoom, ZmlProject* newProject, ZObject* newParent, con
     applyDefaultAttributes(*this, widgetCatalogue());
     const bool ok = ZObject::Init(newZoom, newProject, newParent, newData, attributes, newDepth);
     if (ok) {
-        shape.claim.Bind(newProject ? newProject->Geometry() : nullptr);
+        shape.claim.Bind(newProject ? newProject->Budget() : nullptr);
         const bool loaded = shape.ReloadPath(Folder());
         RefreshCollider(shape.Fit(loaded));
         appliedColliderFlag = setColliderPolygonFlag;

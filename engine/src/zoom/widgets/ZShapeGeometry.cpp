@@ -75,7 +75,7 @@ bool isRefusedFileName(const std::string& path)
 
 uint64_t ZShapeGeometry::Units() const
 {
-    return (2 + GeometryAllowance::kBorderUnits) * uint64_t(std::max(loaded.segments.count, 0)) +
+    return (2 + DocumentBudget::kBorderUnits) * uint64_t(std::max(loaded.segments.count, 0)) +
            uint64_t(std::max(fitted.triangles.count, 0));
 }
 
@@ -84,7 +84,7 @@ void ZShapeGeometry::Load(const std::string& folder)
     claim.Release();
     naturalWidth = naturalHeight = 0;
     // The outline stops where the document's allowance does, and a cut one is not kept.
-    const uint64_t room = claim.Room() / (2 + GeometryAllowance::kBorderUnits);
+    const uint64_t room = claim.Room() / (2 + DocumentBudget::kBorderUnits);
     const int most = int(std::min<uint64_t>(room, kMaxOutlineSegments));
     bool cut = false;
     if (path.empty() || !context || isRefusedFileName(path)) {

@@ -5,7 +5,7 @@
 // when a fill is drawn after a fit.
 #pragma once
 
-#include "zoom/model/GeometryAllowance.h"
+#include "zoom/model/DocumentBudget.h"
 
 #include "core/containers/ArraySet4.h"
 #include "core/Color.h"
@@ -73,7 +73,7 @@ public:
     bool reloadPending = false;
     // The document's geometry the shape keeps: an outline past it is not kept (nothing is
     // drawn), a fill past it is not made (the border alone is drawn).
-    GeometryClaim claim;
+    BudgetClaim claim{DocumentBudget::GEOMETRY};
 
 private:
     struct FitInputs {

@@ -1,0 +1,114 @@
+#include "DocumentBudget.h"
+
+#include "graphics/images/pictureWork.h"
+#include "platform/display/cp_screen.h"
+
+#include <algorithm>
+
+namespace {
+
+double screenPixels()
+{
+    return double(std::max(cp_getScreenWidth(), 0)) * double(std::max(cp_getScreenHeight(), 0));
+}
+
+} // namespace
+
+uint64_t DocumentBudget::Limit(Account account)
+{
+    switch (account) {
+    case ELEMENTS:
+        return kElements;
+    case PICTURES:
+        return std::max(kPictureSteps, uint64_t(kPictureScreens * screenPixels()) * kPicturePixelSteps);
+    case GEOMETRY:
+        return kGeometryUnits;
+    case PAINT:
+        return uint64_t(kPaintScreens * screenPixels());
+    case LOG_LINES:
+        return kLogLinesPerMinute;
+    case ACCOUNT_COUNT:
+        break;
+    }
+    return 0;
+}
+
+uint64_t DocumentBudget::Follow(Account account, uint64_t window)
+{
+    Entry& entry = accounts[account];
+    if (window == entry.window)
+        return 0;
+    const uint64_t refused = entry.refused;
+    entry.window = window;
+    entry.held = 0;
+    entry.refused = 0;
+    return refused;
+}
+
+uint64_t DocumentBudget::Left(Account account) const
+{
+    const uint64_t limit = Limit(account);
+    const uint64_t held = accounts[account].held;
+    return held < limit ? limit - held : 0;
+}
+
+bool DocumentBudget::Take(Account account, uint64_t amount)
+{
+    Entry& entry = accounts[account];
+    if (amount > Left(account)) {
+        entry.refused += amount;
+        return false;
+    }
+    entry.held += amount;
+    return true;
+}
+
+void DocumentBudget::Spend(Account account, uint64_t amount)
+{
+    accounts[account].held += std::min(amount, Left(account));
+}
+
+void DocumentBudget::Give(Account account, uint64_t amount)
+{
+    uint64_t& held = accounts[account].held;
+    held -= std::min(amount, held);
+}
+
+bool DocumentBudget::FirstRefusal(Account account)
+{
+    const bool first = !accounts[account].said;
+    accounts[account].said = true;
+    return first;
+}
+
+BudgetClaim& BudgetClaim::operator=(const BudgetClaim& other)
+{
+    if (this != &other) {
+        Release();
+        account = other.account;
+        budget = other.budget;
+    }
+    return *this;
+}
+
+void BudgetClaim::Bind(std::shared_ptr<DocumentBudget> document)
+{
+    Release();
+    budget = std::move(document);
+}
+
+bool BudgetClaim::Hold(uint64_t amount)
+{
+    Release();
+    if (budget && !budget->Take(account, amount))
+        return false;
+    held = amount;
+    return true;
+}
+
+void BudgetClaim::Release()
+{
+    if (budget)
+        budget->Give(account, held);
+    held = 0;
+}

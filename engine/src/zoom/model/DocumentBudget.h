@@ -1,0 +1,106 @@
+// Everything one interface document may make the game keep, draw and write, counted in one
+// place. A document is a download: each of its elements is bounded on its own, but it can
+// repeat elements, name one resource many ways and log without end, so its whole cost is
+// bounded by accounts of the document rather than of its elements. Every account has the same
+// shape: what is held against a limit, within a window (a generation of the picture caches, a
+// frame, a minute) that begins it afresh, and a refusal said once. Past an account the element
+// or resource shows its fallback.
+//
+// A document nested in another shares the outer one's budget, as do the copies of its
+// elements. Game thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class DocumentBudget {
+public:
+    enum Account : int {
+        // Elements held, of every kind: one each, taken when it is read or copied.
+        ELEMENTS,
+        // Steps of work making its pictures (pictureWork.h), while the picture caches keep them.
+        PICTURES,
+        // Units of geometry its elements keep: outline segments, fill and mesh triangles.
+        GEOMETRY,
+        // Screen pixels it paints in one frame.
+        PAINT,
+        // Lines it writes to the interface's log in one minute.
+        LOG_LINES,
+        ACCOUNT_COUNT
+    };
+
+    // Far above any shipped document (a few hundred elements) and the catalogues the game
+    // fills from its prototypes; a few seconds of reading at most.
+    static constexpr uint64_t kElements = 4608;
+    // About a second of one core: two SVG pictures at the drawing allowance of one, or 8
+    // million pixels of any kind. A larger screen draws the same pictures with more pixels,
+    // so the allowance grows to kPictureScreens screens of pixels.
+    static constexpr uint64_t kPictureSteps = uint64_t(1) << 28;
+    static constexpr double kPictureScreens = 6;
+    // A shipped layout keeps a few hundred units; an outline at the finest steps of one
+    // element (1,024 segments, its copy and its triangles) takes a few thousand.
+    static constexpr uint64_t kGeometryUnits = uint64_t(1) << 16;
+    // A border is drawn as six triangles a segment of its outline, each frame.
+    static constexpr uint64_t kBorderUnits = 6;
+    // A shipped screen paints its area a few times over (a backdrop, panels, their texts).
+    static constexpr double kPaintScreens = 32;
+    // A shipped document logs a few lines when it loads.
+    static constexpr uint64_t kLogLinesPerMinute = 100;
+
+    // What the account allows at the present screen size.
+    static uint64_t Limit(Account account);
+
+    // Begins the account afresh when `window` is not the one it counts in; returns what was
+    // refused in the window it ends (0 when it goes on).
+    uint64_t Follow(Account account, uint64_t window);
+    uint64_t Held(Account account) const { return accounts[account].held; }
+    uint64_t Left(Account account) const;
+    // Takes all of `amount` or, past the limit, nothing: then the amount is counted as refused.
+    bool Take(Account account, uint64_t amount);
+    // Counts work already done, up to the limit.
+    void Spend(Account account, uint64_t amount);
+    void Give(Account account, uint64_t amount);
+    // Holds nothing: what was counted so far is no longer.
+    void Renew(Account account) { accounts[account].held = 0; }
+    // True only the first time: a document says once that it reached an account, not once for
+    // each of its elements past it.
+    bool FirstRefusal(Account account);
+
+private:
+    struct Entry {
+        uint64_t held = 0;
+        uint64_t window = 0;
+        uint64_t refused = 0;
+        bool said = false;
+    };
+    std::array<Entry, ACCOUNT_COUNT> accounts{};
+};
+
+// What one element keeps of one account of its document's budget, given back when it takes
+// anew or goes. A copy belongs to the same document and holds nothing until it takes its own.
+class BudgetClaim {
+public:
+    explicit BudgetClaim(DocumentBudget::Account account) : account(account) {}
+    BudgetClaim(const BudgetClaim& other) : account(other.account), budget(other.budget) {}
+    BudgetClaim& operator=(const BudgetClaim& other);
+    ~BudgetClaim() { Release(); }
+
+    // The document's budget; none leaves the element bounded by its own limits only.
+    void Bind(std::shared_ptr<DocumentBudget> document);
+    // Gives back what it held, then takes `amount`; false, holding nothing, when the document
+    // has not that much left.
+    bool Hold(uint64_t amount);
+    // The most a Hold may take now.
+    uint64_t Room() const { return budget ? held + budget->Left(account) : UINT64_MAX; }
+    void Release();
+    uint64_t Held() const { return held; }
+    // True the first time the document is refused on this account.
+    bool FirstRefusal() const { return budget && budget->FirstRefusal(account); }
+    const DocumentBudget* Budget() const { return budget.get(); }
+
+private:
+    DocumentBudget::Account account;
+    std::shared_ptr<DocumentBudget> budget;
+    uint64_t held = 0;
+};
