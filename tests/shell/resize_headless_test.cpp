@@ -106,13 +106,13 @@ TEST(Resize, EveryScreenDrawsAfterResizesAsAStartAtTheFinalSize)
     const std::vector<Row> rows = {
         {"INTRO2", "the intro", "", [](Steps&) {}},
         {"TITLE", "the title", "", [](Steps&) {}},
-        {"SHEET", "the console and its lines", "--debug", [](Steps& s) { s.Command(10, "help"); }},
+        {"SHEET", "its second page and the console's lines", "--debug",
+         [](Steps& s) { s.Key(10, "'.'").Command(14, "help"); }},
         {"MENU_OLD", "the hot-seat page and its name field", "", [](Steps& s) { s.Tap(10, 400, 150); }},
         {"OPTIONS", "the scripted options", "", [](Steps&) {}, 90, {kStart, kLarger, kFinal}, false,
          "the labels stand one pixel off after a resize"},
         {"OPTIONS_OLD", "Weapon Selection", "", [](Steps& s) { s.Tap(10, 635, 165); }},
         {"ABOUT", "its second page", "", [](Steps& s) { s.Tap(10, 750, 55); }},
-        {"SHEET", "its second page", "--debug", [](Steps& s) { s.Key(10, "'.'"); }},
         {"MOREGAMES", "MORE GAMES", "", [](Steps&) {}},
         {"BULLETIN", "NEWS", "", [](Steps&) {}},
         {"ZOOMBENCH", "the workbench and its lines in the console", "--debug", [](Steps&) {}},
@@ -128,6 +128,12 @@ TEST(Resize, EveryScreenDrawsAfterResizesAsAStartAtTheFinalSize)
     };
     const char* const serviceKeys[][2] = {
         {"KELVADOR_BACKEND_URL", nowhere.c_str()}, {"KELVADOR_BACKEND_APP_ID", "resize"}, {"KELVADOR_BACKEND_CLIENT_KEY", "resize"}};
+
+    // Each run rasterises one frame: a single drawing thread of the driver does that for less
+    // processor time than a pool of them.
+    const char* threads = getenv("LP_NUM_THREADS");
+    const std::string keptThreads = threads ? threads : "";
+    setenv("LP_NUM_THREADS", "1", 1);
 
     std::set<std::string> covered;
     std::string log;
@@ -192,4 +198,8 @@ TEST(Resize, EveryScreenDrawsAfterResizesAsAStartAtTheFinalSize)
         EXPECT_TRUE(covered.count(scene)) << "the scene " << scene << " has no row";
     for (const auto& key : serviceKeys)
         unsetenv(key[0]);
+    if (threads)
+        setenv("LP_NUM_THREADS", keptThreads.c_str(), 1);
+    else
+        unsetenv("LP_NUM_THREADS");
 }
