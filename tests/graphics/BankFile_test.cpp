@@ -630,12 +630,13 @@ TEST_F(BankTest, PicturesKeptAcrossALoadOfAnotherScaleStayLiveRecords)
 
     const struct {
         const char* name;
-        int width;   // 0: not in the new bank
+        int width; // 0: not in the new bank
         int red;
     } cases[] = {{"roller", 8, 200}, {"shell", 6, 210}, {"mask_shell", 6, -1}, {"gone", 0, -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto at = std::find_if(kept.begin(), kept.end(), [&](const Image* i) { return std::strcmp(i->name, c.name) == 0; });
+        const auto at =
+            std::find_if(kept.begin(), kept.end(), [&](const Image* i) { return std::strcmp(i->name, c.name) == 0; });
         ASSERT_NE(at, kept.end());
         Image* image = *at;
         EXPECT_EQ(image->width, c.width);

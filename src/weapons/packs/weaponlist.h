@@ -21,7 +21,9 @@ struct WEAPLIST_STRUCT {
     int32_t id = 0;
     char name[50] = {};
     char description[256] = {};
-    Image* icon = nullptr; // in the weapon image list, not owned
+    // A record of the icon bank, which lives as long as the bank and takes the icon of the
+    // screen's size class, or of the weapon image list; not owned.
+    Image* icon = nullptr;
     int32_t cost = 0;
     char triggerName[76] = {};
     char luaFunctionName[64] = {};

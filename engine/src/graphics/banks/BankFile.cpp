@@ -131,6 +131,8 @@ void BankFile::Reset()
 
 void BankFile::Free()
 {
+    // Each record is emptied where it lies, as a new one, keeping only its name: screens and
+    // weapons hold its address.
     for (auto& image : images) {
         char name[sizeof image->name];
         std::memcpy(name, image->name, sizeof name);
