@@ -121,8 +121,7 @@ TEST(Resize, EveryScreenDrawsAfterResizesAsAStartAtTheFinalSize)
         {"GAME", "the match and its panel", matchOptions, [](Steps& s) { s.Tap(10, 400, 427); }},
         {"GAME", "a shell in the air", matchOptions, [](Steps& s) { s.Tap(10, 400, 427).Key(40, "SPACE"); }, 80,
          {kStart, kLarger, kFinal}, false, "the camera that follows the shell stands elsewhere after a resize"},
-        {"GAME", "the match paused", matchOptions, [](Steps& s) { s.Tap(10, 400, 427).Key(30, "ESCAPE"); }, 90,
-         {kStart, kLarger, kFinal}, false, "the match behind the pause menu is drawn lighter after a resize"},
+        {"GAME", "the match paused", matchOptions, [](Steps& s) { s.Tap(10, 400, 427).Key(30, "ESCAPE"); }},
         {"ONLINEMENU", "the online menu, logged out", "", [](Steps&) {}, 90, {kStart, kLarger, kFinal}, true},
         {"LAN", "the LAN lobby", "", [](Steps&) {}},
     };
