@@ -214,7 +214,7 @@ void resizeGraphics()
     SceneManager& scenes = getSceneManager();
     scenes.Resize();
     scenes.RedrawGraphics();
-    resetCommonTiming();
+    skipCommonTimingStall();
 }
 
 void resetCurrentScene()
@@ -339,6 +339,16 @@ void switchToFirstScene()
         return;
     }
     cp_log("Start-up: no scene is registered\n");
+}
+
+// Every screen a run can show, named once in the log: whoever checks the screens one by one
+// (a resize of each, say) takes the list from here, so that a new scene cannot be missed.
+void logScenes()
+{
+    std::string names;
+    for (int i = 0; i < getSceneCount(); ++i)
+        names += std::string(" ") + getScene(i)->GetName();
+    cp_log("Start-up: scenes:%s\n", names.c_str());
 }
 
 // The sprite caches in the temporary folder, made from another build's art.
@@ -545,6 +555,7 @@ void startGame()
     getOnlineMenu();
     getLANMenu();
     installMenuScenes();
+    logScenes();
     resetPlayers();
     installGameScripting();
     installWeaponObjects();

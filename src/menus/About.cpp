@@ -74,16 +74,7 @@ void About::Init()
     bands = Bands{};
     aboutPage = 0;
 
-    TTFont& font = getGameFonts().font11;
-    readme.Free();
-    readme.Init(&getCommonNativeSheet(), &font, 200, '1', true, 25, 100, 775, 314);
-    readme.SetFrameColor(255, 255, 255, 255);
-    readme.SetBackgroundColor(127, 127, 127, 127);
-    readme.SetVisible(true);
-    readme.ClearLines();
-    readme.LoadFile(cp_path("readme.txt").c_str());
-    readme.SetRowHeight(int(1.25 * font.MaxCharacterHeight(false)));
-    readme.ScrollToStart();
+    SetUpReadme();
 
     startSound = cp_loadWave(resolveDataPath("sfx\\titlestart.wav").c_str());
     cp_playWave(startSound, -101);
@@ -98,12 +89,24 @@ void About::Terminate()
     hideCommonSpinner();
 }
 
+void About::SetUpReadme()
+{
+    TTFont& font = getGameFonts().font11;
+    readme.Free();
+    readme.Init(&getCommonNativeSheet(), &font, 200, '1', true, 25, 100, 775, 314);
+    readme.SetFrameColor(255, 255, 255, 255);
+    readme.SetBackgroundColor(127, 127, 127, 127);
+    readme.SetVisible(true);
+    readme.ClearLines();
+    readme.LoadFile(cp_path("readme.txt").c_str());
+    readme.SetRowHeight(int(1.25 * font.MaxCharacterHeight(false)));
+    readme.ScrollToStart();
+}
+
 void About::Resize()
 {
-    const Bands kept = bands;
-    Terminate();
-    Init();
-    bands = kept;
+    CreateButtons();
+    SetUpReadme();
 }
 
 void About::StepBands(double dt)

@@ -31,7 +31,9 @@ public:
     void Update() override;
     void Draw() override;
     void ReformatGraphics() override {}
-    // Starts the screen again on its first page, the bands where they were.
+    // What follows the screen is made again as a start at its size makes it (the buttons' places,
+    // the readme's lines wrapped in the letters made for it, from its start); the page and the
+    // bands stay.
     void Resize() override;
 
     // One fixed step of the bands.
@@ -45,6 +47,7 @@ private:
     enum ButtonIndex { BACK, FOLLOW, MAKER_LOGO, NEXT_PAGE, PREVIOUS_PAGE, TERMS, PRIVACY, TECH_SUPPORT, BUTTONS };
 
     void CreateButtons();
+    void SetUpReadme();
     void DrawBands() const;
     void DrawTexts();
     void DrawAuthorPage();

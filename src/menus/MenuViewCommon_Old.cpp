@@ -121,20 +121,8 @@ void MenuViewCommon_Old::CreateWidgets()
                                 kModeHitRight, place.bottom);
         modeButtons[i].SetPressedParams(place.haloX, 0, 0, place.haloScale, 0.75, 1, 1, 1, 1);
     }
-    const int b = safeAreaBottom() - 62;
-    continueButton.InitRect(nullptr, halo, sheet, 400, b, 250, b - 40, 550, b + 20);
-    continueButton.SetPressedParams(0, 0, 0, 2.5, 0.75, 1, 1, 1, 1);
-    PlaceBackButton();
-
-    TTFont& font = getGameFonts().font20;
-    const int h = int(font.MaxCharacterHeight(false));
-    nameField.Init(sheet, &font, kPlayerNameLength, '1', 415, 150 - h / 2 - 15, 720, 150 + h / 2 + 10);
-    nameField.SetMargins(10, 10);
-    nameField.SetBoxColor(200, 200, 200, 255);
-    nameField.SetFillColor(20, 20, 30, 255);
-    nameField.SetPlaceholder("enter name", 0.25);
-    nameField.RejectCharacters(kRefusedInNames);
-    nameField.SetFocus(false);
+    PlaceButtons();
+    SetUpNameField();
 
     setUpList(colourList, 60, 275, 740, 365, 8);
     colourList.SetRowCallback([this](int row, int x, int y) { DrawColorRow(row, x, y); });
@@ -143,6 +131,29 @@ void MenuViewCommon_Old::CreateWidgets()
         difficultyList.SetRowText(row, kDifficultyRows[row]);
     difficultyList.SetRowCallback([this](int row, int x, int y) { DrawDifficultyRow(row, x, y); });
     SetUpFontColors();
+}
+
+void MenuViewCommon_Old::PlaceButtons()
+{
+    const int b = safeAreaBottom() - 62;
+    continueButton.InitRect(nullptr, viewArt("halo"), &getCommonNativeSheet(), 400, b, 250, b - 40, 550, b + 20);
+    continueButton.SetPressedParams(0, 0, 0, 2.5, 0.75, 1, 1, 1, 1);
+    PlaceBackButton();
+}
+
+void MenuViewCommon_Old::SetUpNameField()
+{
+    // The field's height and its caret follow the letters of the font made for this screen.
+    TTFont& font = getGameFonts().font20;
+    const int h = int(font.MaxCharacterHeight(false));
+    nameField.Init(&getCommonNativeSheet(), &font, kPlayerNameLength, '1', 415, 150 - h / 2 - 15, 720,
+                   150 + h / 2 + 10);
+    nameField.SetMargins(10, 10);
+    nameField.SetBoxColor(200, 200, 200, 255);
+    nameField.SetFillColor(20, 20, 30, 255);
+    nameField.SetPlaceholder("enter name", 0.25);
+    nameField.RejectCharacters(kRefusedInNames);
+    nameField.SetFocus(false);
 }
 
 void MenuViewCommon_Old::PlaceBackButton()
@@ -175,7 +186,15 @@ void MenuViewCommon_Old::SetUpFontColors()
 void MenuViewCommon_Old::Resize()
 {
     SetUpFontColors();
-    PlaceBackButton();
+    PlaceButtons();
+    // The field is made again as a start at this size makes it, with what was typed in it.
+    const std::string text = nameField.GetText();
+    const int caret = nameField.GetCaret();
+    const bool focused = nameField.HasFocus();
+    SetUpNameField();
+    nameField.SetText(text.c_str());
+    nameField.SetCaret(caret);
+    nameField.SetFocus(focused);
 }
 
 void MenuViewCommon_Old::SaveTwoPlayerMode(int mode)

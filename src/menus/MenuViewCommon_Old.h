@@ -51,6 +51,9 @@ private:
     bool OnDifficultyPage() const { return menuPage == ONE_PLAYER_PAGE && menuPlayerIndex == 1; }
     void CreateWidgets();
     void SetUpFontColors();
+    // What the screen's shape places, as a start at this size places it.
+    void PlaceButtons();
+    void SetUpNameField();
     void PlaceBackButton();
     void UpdateModePage();
     void UpdateNamePage(double dt);

@@ -35,6 +35,11 @@ constexpr FieldPlace kPlaces[CreateAccountView::FIELDS] = {
 
 } // namespace
 
+void CreateAccountView::Resize()
+{
+    initBackButton(backButton);
+}
+
 void CreateAccountView::Init(OnlineAccountController* owner)
 {
     controller = owner;

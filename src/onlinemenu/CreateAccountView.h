@@ -15,6 +15,7 @@ public:
     void Init(OnlineAccountController* controller) override;
     void Terminate() override {}
     void Draw() override;
+    void Resize() override;
     void Update(double dt) override;
     // Back from a message, or the account exists.
     void Refresh() override;

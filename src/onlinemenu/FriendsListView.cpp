@@ -32,6 +32,11 @@ constexpr const char* kHelpRows[] = {"<empty list>",
 
 } // namespace
 
+void FriendsListView::Resize()
+{
+    initBackButton(backButton);
+}
+
 void FriendsListView::Init(OnlineAccountController* owner)
 {
     controller = owner;

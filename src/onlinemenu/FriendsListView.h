@@ -22,6 +22,7 @@ public:
     void Init(OnlineAccountController* controller) override;
     void Terminate() override;
     void Draw() override;
+    void Resize() override;
     void Update(double dt) override;
     // Takes the scene's list again.
     void Refresh() override;

@@ -38,6 +38,11 @@ constexpr ButtonPlace kMatchPlaces[MATCH_BUTTONS] = {
 
 } // namespace
 
+void GameListView::Resize()
+{
+    initBackButton(backButton);
+}
+
 void GameListView::Init(OnlineMenu* owner)
 {
     menu = owner;

@@ -25,6 +25,7 @@ public:
     void Init(OnlineMenu* menu) override;
     void Terminate() override;
     void Draw() override;
+    void Resize() override;
     void Update(double dt) override;
     // Rebuilds the rows from the shared match list, keeping the selected match where it can.
     void Refresh() override;

@@ -35,6 +35,11 @@ int swatchY(int i)
 
 } // namespace
 
+void NewGameView::Resize()
+{
+    initBackButton(backButton);
+}
+
 void NewGameView::Init(OnlineMenu* owner)
 {
     menu = owner;

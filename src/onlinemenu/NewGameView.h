@@ -22,6 +22,7 @@ public:
     void Init(OnlineMenu* menu) override;
     void Terminate() override;
     void Draw() override;
+    void Resize() override;
     void Update(double dt) override;
     void Refresh() override;
 

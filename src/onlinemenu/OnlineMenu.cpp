@@ -165,8 +165,7 @@ void OnlineMenu::Draw()
 
 void OnlineMenu::Resize()
 {
-    Terminate();
-    Init();
+    views.Resize();
 }
 
 void OnlineMenu::pushView(std::unique_ptr<OnlineMenuView> view)

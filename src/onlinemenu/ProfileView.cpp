@@ -37,6 +37,11 @@ std::string ProfileView::signInLine(const std::string& provider)
     return "";
 }
 
+void ProfileView::Resize()
+{
+    initBackButton(backButton);
+}
+
 void ProfileView::Init(OnlineAccountController* owner)
 {
     controller = owner;

@@ -16,6 +16,7 @@ public:
     void Init(OnlineAccountController* controller) override;
     void Terminate() override {}
     void Draw() override;
+    void Resize() override;
     void Update(double dt) override;
     // The e-mail address may have changed.
     void Refresh() override;

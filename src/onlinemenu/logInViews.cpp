@@ -25,6 +25,11 @@ constexpr const char* kForgotText = "^fForgot Password?";
 
 } // namespace
 
+void LoggedOutView::Resize()
+{
+    initBackButton(buttons[BUTTON_BACK]);
+}
+
 void LoggedOutView::Init(OnlineAccountController* owner)
 {
     controller = owner;
@@ -123,6 +128,12 @@ void LogInView::Init(OnlineAccountController* owner)
 bool LogInView::forgotPasswordShown() const
 {
     return controller->getSocialProvider().empty();
+}
+
+void LogInView::Resize()
+{
+    // The form stays up while a field is being typed in.
+    placeForm(infoOffset < 0);
 }
 
 void LogInView::placeForm(bool up)

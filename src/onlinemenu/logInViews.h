@@ -18,6 +18,7 @@ public:
     void Init(OnlineAccountController* controller) override;
     void Terminate() override {}
     void Draw() override;
+    void Resize() override;
     void Update(double dt) override;
 
     // For the tests.
@@ -38,6 +39,7 @@ public:
     void Init(OnlineAccountController* controller) override;
     void Terminate() override {}
     void Draw() override;
+    void Resize() override;
     void Update(double dt) override;
 
     // For the tests.

@@ -27,7 +27,7 @@ public:
     void Draw() override;
     void Update(double dt) override;
     // Lays the screen out again for a new screen size.
-    void Resize();
+    void Resize() override;
 
     // A pick of the row: the list scrolls to it, its name fades and its icon flies into the
     // picker's panel, each phase in its own time.

@@ -271,6 +271,11 @@ void resetCommonTiming()
     g_timer.stepAccumulator = 0;
 }
 
+void skipCommonTimingStall()
+{
+    g_timer.lastTick = g_clock();
+}
+
 int takeCommonFixedSteps(double step)
 {
     g_timer.stepAccumulator += g_timer.elapsed / 1000.0;

@@ -29,6 +29,10 @@ void initCommonTiming();
 bool doCommonTiming();
 // Also empties the step accumulator.
 void resetCommonTiming();
+// After a long piece of work inside a frame (the art made again for a new screen size): the
+// time it took never reaches the next frame, and nothing of the frame in progress is lost, so
+// the screens go on as if the work had taken no time.
+void skipCommonTimingStall();
 // Adds the frame's milliseconds to the step accumulator and takes from it every whole step
 // that it exceeds: the number of fixed steps of `step` seconds the caller runs now.
 int takeCommonFixedSteps(double step);

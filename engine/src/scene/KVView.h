@@ -15,6 +15,9 @@ public:
     virtual void Update(double dt) = 0;
     // The view is on top again, or its owner's data changed.
     virtual void Refresh() {}
+    // The screen changed size: what the view placed by the screen's shape is placed again, as
+    // a start at this size places it; everything else of the view stays as it was.
+    virtual void Resize() {}
     // Dialogs and boxes answer false, so the view under them stays visible.
     virtual bool IsOpaque() const { return true; }
 };

@@ -99,6 +99,12 @@ void KVViewStack::Draw() const
         views[i]->Draw();
 }
 
+void KVViewStack::Resize()
+{
+    for (const std::unique_ptr<KVView>& view : views)
+        view->Resize();
+}
+
 void KVViewStack::RefreshTop()
 {
     if (KVView* top = Top())

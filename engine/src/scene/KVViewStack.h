@@ -33,6 +33,8 @@ public:
     void Update(double dt);
     void Draw() const;
     void RefreshTop();
+    // Every view, bottom first.
+    void Resize();
 
     KVView* Top() const { return views.empty() ? nullptr : views.back().get(); }
     KVView* Bottom() const { return views.empty() ? nullptr : views.front().get(); }

@@ -201,8 +201,11 @@ void GameViewCommon::Relayout()
     TakePowerImages();
     BuildPauseButtons();
     if (wasPaused) {
+        // The pause stays as far faded in as it was: only its buttons are placed again.
+        const ViewAnimator fade = pauseFade;
         paused = false;
         SetPaused(true);
+        pauseFade = fade;
     }
     BuildReplayBar();
     if (replayBarFull != barFull)

@@ -126,11 +126,6 @@ void Bulletin::Terminate()
     leaveScriptedScreen(kBulletinSceneId);
 }
 
-void Bulletin::Resize()
-{
-    Reset();
-}
-
 void Bulletin::Update()
 {
     takeCommonFixedSteps(kMenuStep);

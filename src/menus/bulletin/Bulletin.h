@@ -27,7 +27,6 @@ public:
     void Update() override;
     void Draw() override;
     void ReformatGraphics() override {}
-    void Resize() override;
     void OnRetranslate() override;
     int HandleEvent(const CP_EVENT& event) override;
     void OnAlarm(const char* name) override;

@@ -92,7 +92,7 @@ void Intro2::Init()
     presentsX = 0;
     presentsY = kPresentsStartY;
     // Made here, not at start-up, so a run that never shows the intro never holds them; a
-    // resize ends the intro (freeing them) and starts it again at the new size.
+    // resize gives them the new size.
     if (getIntroRenderTarget(INTRO_TARGET_A).GetWidth() <= 0 || getIntroRenderTarget(INTRO_TARGET_B).GetWidth() <= 0)
         createIntroRenderTargets();
     BuildMeshes();
@@ -370,8 +370,12 @@ void Intro2::ReformatGraphics()
 
 void Intro2::Resize()
 {
-    Terminate();
-    Init();
+    // The render targets already have the new size; the meshes and bars that cover the screen
+    // are placed again, and the intro goes on where it was.
+    BuildMeshes();
+    const bool barsOn = copperBarsOn;
+    SetUpCopperBars();
+    copperBarsOn = barsOn;
 }
 
 int Intro2::HandleEvent(const CP_EVENT& event)

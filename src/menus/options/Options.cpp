@@ -45,6 +45,17 @@ int brightnessStep()
     return int(std::floor(getCommonBrightness() * 10 + 0.5));
 }
 
+// The display mode of the full-screen size kept in the settings; -1 when there is none.
+int storedFullscreenMode()
+{
+    Preferences& engine = getCommonEngineStore();
+    int mode = -1;
+    if (!findCommonDisplayMode(&mode, engine.GetInt("engine.res.fullscreen.width"),
+                               engine.GetInt("engine.res.fullscreen.height"), 32))
+        mode = -1;
+    return mode;
+}
+
 } // namespace
 
 Options& getOptions()
@@ -151,12 +162,7 @@ void Options::SnapshotShownValues()
 
 void Options::Init()
 {
-    Preferences& engine = getCommonEngineStore();
-    int mode = -1;
-    if (!findCommonDisplayMode(&mode, engine.GetInt("engine.res.fullscreen.width"),
-                               engine.GetInt("engine.res.fullscreen.height"), 32))
-        mode = -1;
-    currentFullscreenMode = pendingFullscreenMode = mode;
+    currentFullscreenMode = pendingFullscreenMode = storedFullscreenMode();
     pendingGuiMode = getCommonGuiTransformer().GetCurrentMode();
     pendingRenderer = cp_3d_getRenderer();
     SnapshotShownValues();
@@ -165,6 +171,17 @@ void Options::Init()
     cp_flushInput();
     Reset();
     resetCommonTiming();
+}
+
+void Options::Resize()
+{
+    // A full screen given a new size keeps it as its size: the row shows it as a start at that
+    // size would, unless the player is choosing another.
+    const bool choosing = pendingFullscreenMode != currentFullscreenMode;
+    currentFullscreenMode = storedFullscreenMode();
+    if (!choosing)
+        pendingFullscreenMode = shown.fullscreenMode = currentFullscreenMode;
+    SendFullscreenSizeState();
 }
 
 void Options::Reset()

@@ -39,7 +39,7 @@ public:
     void Update() override;
     void Draw() override;
     void ReformatGraphics() override {}
-    void Resize() override {}
+    void Resize() override;
     void OnRetranslate() override;
     int HandleEvent(const CP_EVENT& event) override;
     void OnAlarm(const char* name) override;

@@ -300,8 +300,7 @@ void Title::ReformatGraphics()
 
 void Title::Resize()
 {
-    band.Free();
-    band.SetUp();
+    band.Resize();
 }
 
 void Title::OnRetranslate()

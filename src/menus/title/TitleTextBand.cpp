@@ -77,6 +77,20 @@ void TitleTextBand::SetUp()
     fadeClock = 0;
     fadeStarted = false;
     scrollClock = scrollSpeed = slide = 0;
+    stepped.clear();
+    steppedBeyond = 0;
+}
+
+void TitleTextBand::Resize()
+{
+    const std::vector<double> steps = std::move(stepped);
+    const double beyond = steppedBeyond;
+    Free();
+    SetUp();
+    for (double dt : steps)
+        Step(dt);
+    if (beyond > 0)
+        Step(beyond);
 }
 
 void TitleTextBand::LoadScrollerFont()
@@ -115,6 +129,10 @@ void TitleTextBand::Free()
 void TitleTextBand::Step(double dt)
 {
     cp_assertGameThread("TitleTextBand::Step");
+    if (stepped.size() < kKeptSteps)
+        stepped.push_back(dt);
+    else
+        steppedBeyond += dt;
     rippleAccumulator += dt;
     while (rippleAccumulator >= kRippleStep) {
         rippleAccumulator -= kRippleStep;

@@ -15,6 +15,7 @@
 #include "text/views/TextTicker.h"
 
 #include <string>
+#include <vector>
 
 class TitleTextBand {
 public:
@@ -23,8 +24,15 @@ public:
     static constexpr double kScrollDelay = 11.25;
     static constexpr double kScrollAcceleration = 100, kScrollSpeed = 250; // design units per s (per s)
 
+    // What the band keeps of its steps to take them again at another size; past that their
+    // times are taken as one.
+    static constexpr size_t kKeptSteps = 4096;
+
     // Lays the band out for the current screen and loads its font and texts.
     void SetUp();
+    // Lays the band out for a new screen size and takes its steps so far again, so that it
+    // shows what a band of that size would show at this moment.
+    void Resize();
     void Free();
     void Step(double dt);
     // Draws the texts into the band's render target (at the start of every draw).
@@ -67,4 +75,6 @@ private:
     bool fadeStarted = false;
     TextTicker marquee;
     double scrollSpeed = 0, scrollClock = 0, slide = 0;
+    std::vector<double> stepped;
+    double steppedBeyond = 0;
 };

@@ -75,6 +75,7 @@ void CommandConsole::Reset()
     lineHandlers.clear();
     history.clear();
     historyIndex = 0;
+    transcript.clear();
     fading = false;
     fadeAlpha = fadeTime = fullAlpha = alpha = 0;
     prompt.clear();
@@ -259,6 +260,8 @@ void CommandConsole::runLine(const char* line)
 {
     if (!*line)
         return;
+    keepShown(line);
+    keepShown("\n");
     history.emplace_back(line);
     if (history.size() > kHistoryLimit)
         history.erase(history.begin());
@@ -326,11 +329,32 @@ void CommandConsole::Printf(const char* format, ...)
 
 void CommandConsole::Print(const char* text)
 {
+    keepShown(text);
     buffer.PrintAtCursor(text);
     scrollToShow(buffer.GetCursorColumn(), buffer.GetCursorRow());
     fadeAlpha = alpha = fullAlpha;
     window.SetAlpha(fullAlpha);
     dirty = true;
+}
+
+void CommandConsole::keepShown(const char* text)
+{
+    transcript += text ? text : "";
+    if (transcript.size() <= kTranscriptLimit)
+        return;
+    // The oldest whole lines go.
+    const size_t cut = transcript.find('\n', transcript.size() - kTranscriptLimit);
+    transcript.erase(0, cut == std::string::npos ? transcript.size() - kTranscriptLimit : cut + 1);
+}
+
+void CommandConsole::Restore(const std::string& shown, const std::vector<std::string>& entered)
+{
+    buffer.ClearAll();
+    buffer.SetCursor(0, 0);
+    transcript.clear();
+    Print(shown.c_str());
+    history = entered;
+    historyIndex = history.size();
 }
 
 void CommandConsole::PrintReady()

@@ -37,6 +37,8 @@ public:
 
     static constexpr int kLineBufferSize = 1024;
     static constexpr size_t kHistoryLimit = 1024;
+    // What the console keeps of its text to show again in a grid of another size.
+    static constexpr size_t kTranscriptLimit = 64 * 1024;
 
     CommandConsole();
     ~CommandConsole();
@@ -122,6 +124,12 @@ public:
     const CharConsole& GetBuffer() const { return buffer; }
     const CharConsole& GetWindow() const { return window; }
     const std::vector<std::string>& GetHistory() const { return history; }
+    // The text the console showed since it was set up (printed, and the lines entered), its
+    // oldest part dropped past kTranscriptLimit.
+    const std::string& GetTranscript() const { return transcript; }
+    // A console set up again (for a new screen size) shows the text and takes the entered
+    // lines of the one before, its lines wrapped to its own width.
+    void Restore(const std::string& shown, const std::vector<std::string>& entered);
     int GetScrollRow() const { return scrollRow; }
     int GetScrollColumn() const { return scrollColumn; }
 
@@ -145,6 +153,7 @@ public:
 private:
     void setPositionRect(int x, int y);
     void runLine(const char* line);
+    void keepShown(const char* text);
     void afterEvent();
     void scrollToShow(int col, int row);
     void placeWindowCursor();
@@ -191,6 +200,7 @@ private:
     std::vector<Handler> lineHandlers;
     std::vector<std::string> history;
     size_t historyIndex = 0;
+    std::string transcript;
     bool fading = false;
     double fadeAlpha = 0;
     double fadeTime = 0;

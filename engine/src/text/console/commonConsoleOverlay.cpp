@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,6 +28,10 @@ constexpr double kBackground[4] = {0, 0, 0, 0.6};
 void rebuild(bool assumeClosed)
 {
     const bool open = !assumeClosed && g_console.IsOpen();
+    // A console made again (for a new screen size) goes on showing what it showed, as if it
+    // had been at that size from the start.
+    const std::string shown = g_console.GetTranscript();
+    const std::vector<std::string> entered = g_console.GetHistory();
     g_console.FreeOverlay();
     SpriteSheet& sheet = getCommonNativeSheet();
     BitFont& font = getCommonConsoleFont();
@@ -46,6 +51,10 @@ void rebuild(bool assumeClosed)
     g_console.SetSystemCommands(true);
     g_console.SetFileCommands(true);
     g_console.SetRemoteInput(isCommonConsoleRemoteInput());
+    if (!shown.empty()) {
+        g_console.Restore(shown, entered);
+        return;
+    }
     // No TrueType fallback: the common services name no font file for it.
     g_console.Print("------------------------------\n");
     g_console.Print("Hit TAB key to hide/show console\n");

@@ -106,7 +106,8 @@ bool ZText::Init(Zoom* newZoom, ZmlProject* newProject, ZObject* newParent, cons
     block.ownFontsOnly = newProject && newProject->OwnFilesOnly();
     if (!ZObject::Init(newZoom, newProject, newParent, newData, attributes, newDepth))
         return false;
-    const TextFontInputs fonts = textFontInputs(*this);
+    fontInputs = textFontInputs(*this);
+    const TextFontInputs& fonts = fontInputs;
     std::string messages;
     block.SetFont(ready, fonts.defaultFont.c_str(), fonts.folder.c_str(), fonts.fallback.c_str(), &messages);
     printTextMessages(*this, messages);
@@ -154,7 +155,7 @@ void ZText::UpdateSelf(bool runHandlers)
 {
     if (runHandlers)
         RunStartAndUpdateHandlers();
-    const TextFontInputs fonts = textFontInputs(*this);
+    const TextFontInputs& fonts = fontInputs;
     std::string messages;
     const bool changed = block.Refresh(fonts.defaultFont.c_str(), fonts.folder.c_str(), fonts.fallback.c_str(),
                                        &messages);
@@ -197,7 +198,7 @@ void ZText::RestoreGraphicsSelf()
 void ZText::RetranslateSelf()
 {
     ZObject::RetranslateSelf();
-    const TextFontInputs fonts = textFontInputs(*this);
+    const TextFontInputs& fonts = fontInputs;
     std::string messages;
     block.OnRetranslate(fonts.defaultFont.c_str(), fonts.folder.c_str(), fonts.fallback.c_str(), &messages);
     printTextMessages(*this, messages);
@@ -206,7 +207,7 @@ void ZText::RetranslateSelf()
 void ZText::ResizeSelf()
 {
     ZObject::ResizeSelf();
-    const TextFontInputs fonts = textFontInputs(*this);
+    const TextFontInputs& fonts = fontInputs;
     std::string messages;
     block.OnResize(fonts.defaultFont.c_str(), fonts.folder.c_str(), fonts.fallback.c_str(), &messages);
     printTextMessages(*this, messages);
@@ -221,6 +222,7 @@ void ZText::SetVisualDebugSelf()
 void ZText::Copy(const ZText& other)
 {
     block = other.block;
+    fontInputs = other.fontInputs;
     matchWidthToTextVisualWidthFlag = other.matchWidthToTextVisualWidthFlag;
     matchHeightToTextVisualHeightFlag = other.matchHeightToTextVisualHeightFlag;
     ZObject::Copy(other);

@@ -8,6 +8,15 @@
 
 #include "text/layout/EzText.h"
 
+// The font inputs of an object's text block: its document's default font and folder, and the
+// root's fallback font.
+struct TextFontInputs {
+    std::string defaultFont;
+    std::string folder;
+    std::string fallback;
+};
+TextFontInputs textFontInputs(const ZObject& object);
+
 class ZText : public ZObject {
 public:
     ZText();
@@ -37,18 +46,13 @@ public:
     bool matchHeightToTextVisualHeightFlag = false;
 
 private:
+    // Those of the document the text was read from, kept when it moves under another's object:
+    // its letters are those of its own document whenever they are made again.
+    TextFontInputs fontInputs;
     // The catalogue rows that are the text object's own; rows 0 to 32 are the shared text-block
     // attributes.
     enum Attribute { MATCH_WIDTH = 33, MATCH_HEIGHT = 34 };
 };
 
-// The font inputs of an object's text block: its document's default font and folder, and the
-// root's fallback font.
-struct TextFontInputs {
-    std::string defaultFont;
-    std::string folder;
-    std::string fallback;
-};
-TextFontInputs textFontInputs(const ZObject& object);
 // The text block's messages, through the root's log.
 void printTextMessages(const ZObject& object, const std::string& messages);

@@ -144,7 +144,8 @@ bool ZTextEdit::Init(Zoom* newZoom, ZmlProject* newProject, ZObject* newParent, 
     engine.block.ownFontsOnly = newProject && newProject->OwnFilesOnly();
     if (!ZObject::Init(newZoom, newProject, newParent, newData, attributes, newDepth))
         return false;
-    const TextFontInputs fonts = textFontInputs(*this);
+    fontInputs = textFontInputs(*this);
+    const TextFontInputs& fonts = fontInputs;
     std::string messages;
     engine.SetFont(ready, fonts.defaultFont.c_str(), fonts.folder.c_str(), fonts.fallback.c_str(), &messages);
     printTextMessages(*this, messages);
@@ -313,6 +314,7 @@ bool ZTextEdit::RemoveEventHandler(const std::string& name)
 void ZTextEdit::Copy(const ZTextEdit& other)
 {
     engine.Copy(other.engine);
+    fontInputs = other.fontInputs;
     ZObject::Copy(other);
     handlers.RefillExact(*this);
     for (int i = 0; i < EzTextEdit::EVENT_COUNT; ++i)
@@ -339,7 +341,7 @@ void ZTextEdit::UpdateSelf(bool runHandlers)
 {
     if (runHandlers)
         RunStartAndUpdateHandlers();
-    const TextFontInputs fonts = textFontInputs(*this);
+    const TextFontInputs& fonts = fontInputs;
     std::string messages;
     const bool changed =
         engine.Layout(fonts.defaultFont.c_str(), fonts.folder.c_str(), fonts.fallback.c_str(), &messages);
@@ -375,7 +377,7 @@ void ZTextEdit::RestoreGraphicsSelf()
 void ZTextEdit::ResizeSelf()
 {
     ZObject::ResizeSelf();
-    const TextFontInputs fonts = textFontInputs(*this);
+    const TextFontInputs& fonts = fontInputs;
     std::string messages;
     engine.block.OnResize(fonts.defaultFont.c_str(), fonts.folder.c_str(), fonts.fallback.c_str(), &messages);
     printTextMessages(*this, messages);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "WidgetHandlerCache.h"
+#include "ZText.h"
 #include "zoom/model/ZObject.h"
 
 #include "text/layout/EzTextEdit.h"
@@ -46,6 +47,8 @@ public:
     EzTextEdit engine;
 
 private:
+    // Those of the document the field was read from (see ZText).
+    TextFontInputs fontInputs;
     // The catalogue rows that are the edit's own; the rows before them are the shared text-block
     // attributes.
     enum Attribute {
