@@ -7,7 +7,7 @@ import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { randomUUID } from 'node:crypto';
 import {
-  env, request, post, get, call, result, assertRefused, uniqueName, signUp,
+  env, fetchAnswered, request, post, get, call, result, assertRefused, uniqueName, signUp,
 } from './backend.mjs';
 
 test('sign-up answers a revocable session that the user record accepts', async () => {
@@ -213,11 +213,11 @@ test('a password reset mail leads to a page that sets a new password and ends th
   const link = mail.match(/http:\/\/127\.0\.0\.1:\d+\/parse\/apps\/\S+/)[0];
 
   // The link leads to the form; the form posts the new password with the mail's token.
-  const form = await fetch(link);
+  const form = await fetchAnswered(link);
   assert.equal(form.status, 200);
   assert.match(await form.text(), /new_password/);
   const token = new URL(link).searchParams.get('token');
-  const set = await fetch(new URL(link).href.split('?')[0], {
+  const set = await fetchAnswered(new URL(link).href.split('?')[0], {
     method: 'POST',
     headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
     body: new URLSearchParams({ new_password: 'from-the-mail', token, username: user.username }),
@@ -229,12 +229,12 @@ test('a password reset mail leads to a page that sets a new password and ends th
   assertRefused(await get('users/me', user.token), 400, 209);
   assert.equal((await post('login', { username: user.username, password: 'from-the-mail' })).status, 200);
   // The same link does not work twice.
-  const again = await fetch(link, { redirect: 'manual' });
+  const again = await fetchAnswered(link, { redirect: 'manual' });
   assert.match(again.headers.get('location') || '', /invalid_link/);
 });
 
 test('the account page deletes an account only with its password, and the friendships with it', async () => {
-  const page = (body) => fetch(env.KELVADOR_BACKEND_ACCOUNT_URL, body === undefined ? {} : {
+  const page = (body) => fetchAnswered(env.KELVADOR_BACKEND_ACCOUNT_URL, body === undefined ? {} : {
     method: 'POST',
     headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
     body: new URLSearchParams(body).toString(),
@@ -259,7 +259,7 @@ test('the account page deletes an account only with its password, and the friend
   // Posts that are no form are refused as empty ones.
   for (const [type, body] of [[undefined, undefined], ['application/json', '{"user":"x","password":"y"}'],
     ['text/plain', 'user=x&password=y']]) {
-    const answer = await fetch(env.KELVADOR_BACKEND_ACCOUNT_URL,
+    const answer = await fetchAnswered(env.KELVADOR_BACKEND_ACCOUNT_URL,
       { method: 'POST', headers: type ? { 'Content-Type': type } : {}, body });
     assert.equal(answer.status, 400, `${type}: ${await answer.text()}`);
   }
