@@ -118,11 +118,15 @@ test('changing the user name checks it and refuses a taken one', async () => {
   const name = uniqueName('n');
   assert.deepEqual(await result('changeUsername', { username: name }, user.token), { username: name });
   assert.equal((await get('users/me', user.token)).body.username, name);
-  assert.equal((await post('login', { username: name, password: user.password })).status, 200);
+  // A log-in ends the session this installation held before (the server may answer from its
+  // cache for a moment longer): what follows uses the new one.
+  const login = await post('login', { username: name, password: user.password });
+  assert.equal(login.status, 200);
+  const token = login.body.sessionToken;
 
-  assertRefused(await call('changeUsername', { username: other.username.toUpperCase() }, user.token), 400, 202);
+  assertRefused(await call('changeUsername', { username: other.username.toUpperCase() }, token), 400, 202);
   for (const username of ['', 'seventeen-chars-x', 'a@b.cd', 'back\\slash', 7]) {
-    assertRefused(await call('changeUsername', { username }, user.token), 400, 142);
+    assertRefused(await call('changeUsername', { username }, token), 400, 142);
   }
 });
 
@@ -132,9 +136,11 @@ test('changing the e-mail address checks it and refuses a taken one', async () =
   const email = `${uniqueName()}@example.org`;
   assert.deepEqual(await result('changeEmail', { email }, user.token), { email });
   assert.equal((await get('users/me', user.token)).body.email, email);
-  assert.equal((await call('loginByEmail', { email, password: user.password })).status, 200);
-  assertRefused(await call('changeEmail', { email: other.email }, user.token), 400, 203);
-  assertRefused(await call('changeEmail', { email: 'nobody' }, user.token), 400, 142);
+  const login = await call('loginByEmail', { email, password: user.password });
+  assert.equal(login.status, 200);
+  const token = login.body.result.sessionToken;
+  assertRefused(await call('changeEmail', { email: other.email }, token), 400, 203);
+  assertRefused(await call('changeEmail', { email: 'nobody' }, token), 400, 142);
 });
 
 test('changing the password keeps this session and ends the others', async () => {
@@ -149,9 +155,10 @@ test('changing the password keeps this session and ends the others', async () =>
   assert.equal((await get('users/me', user.token)).status, 200);
   assertRefused(await get('users/me', elsewhere), 400, 209);
   assertRefused(await post('login', { username: user.username, password: user.password }), 404, 101);
-  assert.equal((await post('login', { username: user.username, password: 'new-secret' })).status, 200);
+  const login = await post('login', { username: user.username, password: 'new-secret' });
+  assert.equal(login.status, 200);
   for (const password of ['', '12345', 'x'.repeat(129), null]) {
-    assertRefused(await call('changePassword', { password }, user.token), 400, 142);
+    assertRefused(await call('changePassword', { password }, login.body.sessionToken), 400, 142);
   }
 });
 
