@@ -60,6 +60,8 @@ export async function fetchAnswered(url, options = {}) {
       if (attempt >= ATTEMPTS || !unanswered(error)) {
         throw error;
       }
+      console.error(`backend: no answer to ${options.method || 'GET'} ${url} (${error.cause?.code || error.name}); ` +
+        `sending it again`);
       await new Promise(done => setTimeout(done, 50 * attempt * attempt));
     }
   }
