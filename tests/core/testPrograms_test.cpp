@@ -16,6 +16,8 @@ namespace {
 
 // A shell that starts a long sleep beside itself, writes the sleep's pid and waits.
 const std::string kStartsAChild = "sleep 60 & echo $! > \"$0\"; wait";
+// The same shell computing in place of waiting, until its processor time runs out.
+const std::string kStartsAChildAndComputes = "sleep 60 & echo $! > \"$0\"; while :; do :; done";
 
 pid_t childOf(const std::string& pidFile)
 {
@@ -57,9 +59,9 @@ TEST(TestPrograms, AProgramStoppedByTheTestTakesWhatItStartedWithIt)
 {
     TempFolders folders;
     {
-        SCOPED_TRACE("killed for running too long");
+        SCOPED_TRACE("stopped for computing too long");
         const std::string file = folders.Temp("timed.pid");
-        EXPECT_EQ(runProgram("/bin/sh", {"-c", kStartsAChild, file}, 1), -1);
+        EXPECT_EQ(runProgram("/bin/sh", {"-c", kStartsAChildAndComputes, file}, 1), -1);
         const pid_t child = childOf(file);
         ASSERT_GT(child, 0);
         expectEndsSoon(child);

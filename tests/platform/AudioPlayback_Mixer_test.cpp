@@ -5,8 +5,10 @@
 #include "support/TempFolders.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -111,10 +113,17 @@ TEST(MixerOnAnAudioDevice, AWaveAndAnOggEffectReachTheDevice)
     unsetenv("SDL_AUDIODRIVER");
 
     // Each effect is played once the device has written a stretch of silence, and looked for
-    // in what the device wrote after that point.
-    const auto framesWritten = [&] { return readBytes(file).size() / 8; };
+    // in what the device wrote after that point. The device writes at the pace of real time,
+    // so the test waits for the frames it needs: by the file's size, which costs nothing
+    // however long the file grows, with the wall clock only guarding a device that stopped.
+    const auto framesWritten = [&] {
+        std::error_code error;
+        const uintmax_t size = std::filesystem::file_size(file, error);
+        return error ? size_t(0) : size_t(size / 8);
+    };
     const auto waitFor = [&](size_t frames) {
-        for (int i = 0; i < 500 && framesWritten() < frames; ++i)
+        const auto hung = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (framesWritten() < frames && std::chrono::steady_clock::now() < hung)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     };
     for (const char* name : {"tone1k_stereo16.wav", "tone1k_stereo.ogg"}) {
@@ -124,13 +133,25 @@ TEST(MixerOnAnAudioDevice, AWaveAndAnOggEffectReachTheDevice)
         waitFor(framesWritten() + 2048);
         const size_t start = framesWritten();
         ASSERT_TRUE(rig.player.playWave(handle));
-        waitFor(start + 4096 + 2048 + 4410);
-        const std::vector<uint8_t> raw = readBytes(file);
-        std::vector<float> out(raw.size() / 4);
-        std::memcpy(out.data(), raw.data(), out.size() * 4);
-        ASSERT_GE(out.size() / 2, start + 4096 + 2048 + 4410);
-        // The device may have taken up to two buffers before the play reached the mixer.
-        EXPECT_NEAR(toneAmplitude(out, 0, 1000, start + 4096, 4410), 0.5, 0.03);
+        // The device may have taken a few buffers before the play reached the mixer, more when
+        // the machine kept this thread waiting: the effect is looked for from where the first
+        // sound after the play begins.
+        std::vector<float> out;
+        const auto readDevice = [&](size_t frames) {
+            waitFor(frames);
+            const std::vector<uint8_t> raw = readBytes(file);
+            out.resize(raw.size() / 4);
+            std::memcpy(out.data(), raw.data(), out.size() * 4);
+        };
+        readDevice(start + 4096 + 2048 + 4410);
+        size_t onset = start;
+        while (onset < out.size() / 2 && std::fabs(out[2 * onset]) < 0.01f)
+            ++onset;
+        ASSERT_LT(onset, out.size() / 2) << "no sound after the play";
+        if (out.size() / 2 < onset + 1024 + 4410)
+            readDevice(onset + 1024 + 4410);
+        ASSERT_GE(out.size() / 2, onset + 1024 + 4410);
+        EXPECT_NEAR(toneAmplitude(out, 0, 1000, onset + 1024, 4410), 0.5, 0.03);
         rig.player.stopAllWaves();
     }
     rig.output.Close();

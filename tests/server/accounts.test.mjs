@@ -7,7 +7,7 @@ import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { randomUUID } from 'node:crypto';
 import {
-  env, request, post, get, call, result, assertRefused, uniqueName, signUp,
+  env, fetchAnswered, request, post, get, call, result, assertRefused, uniqueName, signUp,
 } from './backend.mjs';
 
 test('sign-up answers a revocable session that the user record accepts', async () => {
@@ -118,11 +118,15 @@ test('changing the user name checks it and refuses a taken one', async () => {
   const name = uniqueName('n');
   assert.deepEqual(await result('changeUsername', { username: name }, user.token), { username: name });
   assert.equal((await get('users/me', user.token)).body.username, name);
-  assert.equal((await post('login', { username: name, password: user.password })).status, 200);
+  // A log-in ends the session this installation held before (the server may answer from its
+  // cache for a moment longer): what follows uses the new one.
+  const login = await post('login', { username: name, password: user.password });
+  assert.equal(login.status, 200);
+  const token = login.body.sessionToken;
 
-  assertRefused(await call('changeUsername', { username: other.username.toUpperCase() }, user.token), 400, 202);
+  assertRefused(await call('changeUsername', { username: other.username.toUpperCase() }, token), 400, 202);
   for (const username of ['', 'seventeen-chars-x', 'a@b.cd', 'back\\slash', 7]) {
-    assertRefused(await call('changeUsername', { username }, user.token), 400, 142);
+    assertRefused(await call('changeUsername', { username }, token), 400, 142);
   }
 });
 
@@ -132,9 +136,11 @@ test('changing the e-mail address checks it and refuses a taken one', async () =
   const email = `${uniqueName()}@example.org`;
   assert.deepEqual(await result('changeEmail', { email }, user.token), { email });
   assert.equal((await get('users/me', user.token)).body.email, email);
-  assert.equal((await call('loginByEmail', { email, password: user.password })).status, 200);
-  assertRefused(await call('changeEmail', { email: other.email }, user.token), 400, 203);
-  assertRefused(await call('changeEmail', { email: 'nobody' }, user.token), 400, 142);
+  const login = await call('loginByEmail', { email, password: user.password });
+  assert.equal(login.status, 200);
+  const token = login.body.result.sessionToken;
+  assertRefused(await call('changeEmail', { email: other.email }, token), 400, 203);
+  assertRefused(await call('changeEmail', { email: 'nobody' }, token), 400, 142);
 });
 
 test('changing the password keeps this session and ends the others', async () => {
@@ -149,9 +155,10 @@ test('changing the password keeps this session and ends the others', async () =>
   assert.equal((await get('users/me', user.token)).status, 200);
   assertRefused(await get('users/me', elsewhere), 400, 209);
   assertRefused(await post('login', { username: user.username, password: user.password }), 404, 101);
-  assert.equal((await post('login', { username: user.username, password: 'new-secret' })).status, 200);
+  const login = await post('login', { username: user.username, password: 'new-secret' });
+  assert.equal(login.status, 200);
   for (const password of ['', '12345', 'x'.repeat(129), null]) {
-    assertRefused(await call('changePassword', { password }, user.token), 400, 142);
+    assertRefused(await call('changePassword', { password }, login.body.sessionToken), 400, 142);
   }
 });
 
@@ -213,11 +220,11 @@ test('a password reset mail leads to a page that sets a new password and ends th
   const link = mail.match(/http:\/\/127\.0\.0\.1:\d+\/parse\/apps\/\S+/)[0];
 
   // The link leads to the form; the form posts the new password with the mail's token.
-  const form = await fetch(link);
+  const form = await fetchAnswered(link);
   assert.equal(form.status, 200);
   assert.match(await form.text(), /new_password/);
   const token = new URL(link).searchParams.get('token');
-  const set = await fetch(new URL(link).href.split('?')[0], {
+  const set = await fetchAnswered(new URL(link).href.split('?')[0], {
     method: 'POST',
     headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
     body: new URLSearchParams({ new_password: 'from-the-mail', token, username: user.username }),
@@ -229,12 +236,12 @@ test('a password reset mail leads to a page that sets a new password and ends th
   assertRefused(await get('users/me', user.token), 400, 209);
   assert.equal((await post('login', { username: user.username, password: 'from-the-mail' })).status, 200);
   // The same link does not work twice.
-  const again = await fetch(link, { redirect: 'manual' });
+  const again = await fetchAnswered(link, { redirect: 'manual' });
   assert.match(again.headers.get('location') || '', /invalid_link/);
 });
 
 test('the account page deletes an account only with its password, and the friendships with it', async () => {
-  const page = (body) => fetch(env.KELVADOR_BACKEND_ACCOUNT_URL, body === undefined ? {} : {
+  const page = (body) => fetchAnswered(env.KELVADOR_BACKEND_ACCOUNT_URL, body === undefined ? {} : {
     method: 'POST',
     headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
     body: new URLSearchParams(body).toString(),
@@ -259,7 +266,7 @@ test('the account page deletes an account only with its password, and the friend
   // Posts that are no form are refused as empty ones.
   for (const [type, body] of [[undefined, undefined], ['application/json', '{"user":"x","password":"y"}'],
     ['text/plain', 'user=x&password=y']]) {
-    const answer = await fetch(env.KELVADOR_BACKEND_ACCOUNT_URL,
+    const answer = await fetchAnswered(env.KELVADOR_BACKEND_ACCOUNT_URL,
       { method: 'POST', headers: type ? { 'Content-Type': type } : {}, body });
     assert.equal(answer.status, 400, `${type}: ${await answer.text()}`);
   }

@@ -30,6 +30,43 @@ function loadEnv() {
 export const env = loadEnv();
 const installationId = randomUUID();
 
+// How long one attempt may wait for an answer, and how many attempts a request makes.
+const ATTEMPT_MS = 60_000;
+const ATTEMPTS = 5;
+
+// Whether a failed fetch never reached the server or got no answer in time: a connection
+// refused, reset or closed by the server (an idle kept-alive one it had just let go), or an
+// attempt that ran out of time. A busy machine makes these; any answer at all is the server's.
+function unanswered(error) {
+  if (error.name === 'TimeoutError') {
+    return true;
+  }
+  const code = error.cause?.code;
+  return ['ECONNREFUSED', 'ECONNRESET', 'EPIPE', 'UND_ERR_SOCKET', 'UND_ERR_CONNECT_TIMEOUT',
+    'UND_ERR_HEADERS_TIMEOUT', 'UND_ERR_BODY_TIMEOUT'].includes(code);
+}
+
+// fetch as the game's client sends: a request that got no answer is sent again after a pause
+// that grows with each attempt, and what the server answers is returned as it is (its status,
+// headers and text).
+export async function fetchAnswered(url, options = {}) {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      const answer = await fetch(url, { ...options, signal: AbortSignal.timeout(ATTEMPT_MS) });
+      // The body is read within the attempt, so that a body cut off counts as no answer.
+      const text = await answer.text();
+      return { status: answer.status, headers: answer.headers, text: async () => text };
+    } catch (error) {
+      if (attempt >= ATTEMPTS || !unanswered(error)) {
+        throw error;
+      }
+      console.error(`backend: no answer to ${options.method || 'GET'} ${url} (${error.cause?.code || error.name}); ` +
+        `sending it again`);
+      await new Promise(done => setTimeout(done, 50 * attempt * attempt));
+    }
+  }
+}
+
 export async function request(method, path, { body, token, master = false, headers = {}, base } = {}) {
   const all = {
     'X-Parse-Application-Id': env.KELVADOR_BACKEND_APP_ID,
@@ -47,7 +84,7 @@ export async function request(method, path, { body, token, master = false, heade
     }
   }
   const url = `${base || env.KELVADOR_BACKEND_URL}/${path}`;
-  const answer = await fetch(url, {
+  const answer = await fetchAnswered(url, {
     method,
     headers: all,
     body: body === undefined ? undefined : (typeof body === 'string' ? body : JSON.stringify(body)),

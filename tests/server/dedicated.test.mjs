@@ -12,7 +12,8 @@ import { join } from 'node:path';
 import { startOwnServer } from './ownServer.mjs';
 
 const { dir, scratch } = startOwnServer('kv-dedicated-', { KELVADOR_BACKEND_LOG_LEVEL: 'verbose' });
-const { env, GAME, VERSION, request, post, call, signUp: signUpOnce, uniqueName } = await import('./backend.mjs');
+const { env, GAME, VERSION, fetchAnswered, request, post, call, signUp: signUpOnce, uniqueName } =
+  await import('./backend.mjs');
 
 const LIMITED = 'Too many attempts. Please wait a few minutes and try again.';
 const { rateLimits } = createRequire(import.meta.url)('../../server/rateLimits.js');
@@ -76,7 +77,7 @@ test('one player\'s failed log-ins never lock out another player behind the same
     assert.equal((await byEmail(ann, ann.password, i)).status, 200);
   }
   // The account page counts the same way.
-  const page = (who, i) => fetch(withQuery(env.KELVADOR_BACKEND_ACCOUNT_URL, i), {
+  const page = (who, i) => fetchAnswered(withQuery(env.KELVADOR_BACKEND_ACCOUNT_URL, i), {
     method: 'POST',
     headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
     body: new URLSearchParams({ user: who.username, password: 'wrong-1' }).toString(),
@@ -169,7 +170,7 @@ test('log-ins, reset mails, sign-ups, invitations and address probes are limited
   const probe = i => postAt('functions/addFriendByEmail', i, { email: `${uniqueName()}@example.com` }, ann.token);
   assert.equal(await untilLimited(probe, 404, 30), 10);
   // The account page checks passwords too.
-  const page = i => fetch(withQuery(env.KELVADOR_BACKEND_ACCOUNT_URL, i), {
+  const page = i => fetchAnswered(withQuery(env.KELVADOR_BACKEND_ACCOUNT_URL, i), {
     method: 'POST',
     headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
     body: new URLSearchParams({ user: bob.username, password: 'wrong-1' }).toString(),

@@ -7,7 +7,7 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { GAME, VERSION, env, request, result, signUp, uniqueName } from './backend.mjs';
+import { GAME, VERSION, env, fetchAnswered, request, result, signUp, uniqueName } from './backend.mjs';
 
 const { OPEN_ROUTES } = createRequire(import.meta.url)('../../server/requestGuard.js');
 const cloudDir = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'server', 'cloud');
@@ -152,15 +152,15 @@ test('of the server\'s pages only those a reset mail leads to are there: the e-m
     ['GET', `${apps}/link_send_fail.html`],
   ];
   for (const [method, url, body] of gone) {
-    const answer = await fetch(url, { method, body, headers: body ? form : {}, redirect: 'manual' });
+    const answer = await fetchAnswered(url, { method, body, headers: body ? form : {}, redirect: 'manual' });
     assert.equal(answer.status, 404, `${method} ${url}`);
   }
   // The reset pages stay (a whole reset is in accounts.test.mjs).
   for (const url of [`${apps}/choose_password?id=${appId}`, `${apps}/invalid_link.html`,
     `${apps}/password_reset_success.html`]) {
-    assert.equal((await fetch(url, { redirect: 'manual' })).status, 200, url);
+    assert.equal((await fetchAnswered(url, { redirect: 'manual' })).status, 200, url);
   }
-  const noToken = await fetch(`${apps}/${appId}/request_password_reset`, { redirect: 'manual' });
+  const noToken = await fetchAnswered(`${apps}/${appId}/request_password_reset`, { redirect: 'manual' });
   assert.equal(noToken.status, 302);
   assert.match(noToken.headers.get('location'), /invalid_link\.html$/);
 });

@@ -4,7 +4,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  GAME, VERSION, env, request, post, call, result, assertRefused, signUp, setStatus, uniqueName,
+  GAME, VERSION, env, fetchAnswered, request, post, call, result, assertRefused, signUp, setStatus, uniqueName,
 } from './backend.mjs';
 
 const status = (game = GAME, query = `version=${VERSION}&platform=ios&extra=login`) =>
@@ -52,7 +52,7 @@ test('while the service is closed the server takes nothing but log-outs', async 
       assertRefused(answer, 503, 100, shown);
     }
     assert.equal((await status()).body.open, open);
-    const page = await fetch(env.KELVADOR_BACKEND_ACCOUNT_URL, {
+    const page = await fetchAnswered(env.KELVADOR_BACKEND_ACCOUNT_URL, {
       method: 'POST',
       headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
       body: new URLSearchParams({ user: ann.username, password: ann.password }).toString(),

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-// A run that hangs is killed and fails its test. The limit is far above a run's usual time,
-// since a whole seeded match takes tens of seconds on a busy machine.
+// A run that hangs is killed and fails its test: the processor time a run may use, far above
+// what a whole seeded match takes (see runProgram for the wall clock).
 constexpr int kRunTimeoutSeconds = 120;
 
 // The game with the options, split at blanks; its exit status (-1 when it was killed).

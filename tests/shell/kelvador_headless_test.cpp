@@ -3,6 +3,7 @@
 #include "gameRuns.h"
 
 #include "platform/files/cp_png.h"
+#include "support/ProcessorLimit.h"
 #include "support/RunProgram.h"
 #include "support/TempFolders.h"
 #include "support/matchHashes.h"
@@ -71,11 +72,14 @@ BrightCount countChanged(const std::string& shot, const std::string& baseline, i
 
 } // namespace
 
+// A program is stopped when it computes past its processor time, and one that only waits
+// once the wall clock has given it that many times as long.
 TEST(RunProgram, GivesTheExitStatusAndKillsWhatRunsTooLong)
 {
     EXPECT_EQ(runProgram("/bin/sh", {"-c", "exit 7"}, 10), 7);
     EXPECT_EQ(runProgram("/bin/sh", {"-c", "kill -TERM $$"}, 10), -1);
-    EXPECT_EQ(runProgram("/bin/sleep", {"30"}, 1), -1);
+    EXPECT_EQ(runProgram("/bin/sh", {"-c", "while :; do :; done"}, 1), -1);
+    EXPECT_EQ(runProgram("/bin/sleep", {std::to_string(3 * kHangGuardFactor)}, 1), -1);
     EXPECT_EQ(runProgram("/nonexistent/program", {}, 1), -1);
 }
 
@@ -1126,14 +1130,37 @@ void expectScriptedInputDrivesTheWindow(bool virtualX)
 
 namespace {
 
+// A shell function for such a script, `waitfor PIECE`: waits until the game's log (written
+// anew by the game started as $game) holds a line with the piece; fails once the game has ended
+// without it. The log is read line by line as it grows, each line once: looking again costs
+// only what was added.
+std::string waitForLogFunction(const std::string& log)
+{
+    return "waitfor() {\n"
+           "  until [ -e '" + log + "' ]; do kill -0 $game 2>/dev/null || return 1; sleep 0.2; done\n"
+           "  exec 3<'" + log + "'\n"
+           "  rest=\n"
+           "  while :; do\n"
+           "    if IFS= read -r line <&3; then\n"
+           "      case \"$rest$line\" in *\"$1\"*) exec 3<&-; return 0 ;; esac\n"
+           "      rest=\n"
+           "    else\n"
+           "      rest=\"$rest$line\"\n"
+           "      kill -0 $game 2>/dev/null || { exec 3<&-; return 1; }\n"
+           "      sleep 0.2\n"
+           "    fi\n"
+           "  done\n"
+           "}\n";
+}
+
 // A shell script that starts the game in a window and drives the window with xdotool, run on a
 // virtual X server of 1280 x 720; the script's exit status.
-int runOnVirtualX(const std::string& script, int timeoutSeconds = kRunTimeoutSeconds)
+int runOnVirtualX(const std::string& script, int cpuSeconds = kRunTimeoutSeconds)
 {
     const std::string driver = getenv("SDL_VIDEODRIVER") ? getenv("SDL_VIDEODRIVER") : "";
     setenv("SDL_VIDEODRIVER", "x11", 1);
     const int status = runProgram("/usr/bin/xvfb-run", {"-a", "-s", "-screen 0 1280x720x24", "/bin/sh", script},
-                                  timeoutSeconds);
+                                  cpuSeconds);
     setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
     return status;
 }
@@ -1190,10 +1217,10 @@ TEST(Windowed, TheWheelOfAVirtualXServerMovesTheWorkbenchsObject)
     writeTextFile(script, std::string(KELVADOR_EXE) +
                               " --debug --size 1280x720 --frames 400 --scene ZOOMBENCH --events " + events +
                               " --screenshot " + shot + " &\ngame=$!\n"
-                              "window=$(xdotool search --sync --name Kelvador | head -n 1)\n"
+                              "window=$(xdotool search --sync --name Kelvador | head -n 1)\n" +
+                              waitForLogFunction(folders.Save("log.txt")) +
                               // The frames count from the workbench's start, after the loading.
-                              "until grep -q 'Switching to scene ZOOMBENCH' '" + folders.Save("log.txt") +
-                              "' 2>/dev/null; do sleep 0.2; done\n"
+                              "waitfor 'Switching to scene ZOOMBENCH'\n"
                               "sleep 1\n"
                               "xdotool mousemove --window \"$window\" 467 333\n"
                               "sleep 0.5\n"
@@ -1222,10 +1249,8 @@ std::string startInWindow(const std::string& log, const std::string& options)
 {
     return "rm -f '" + log + "'\n" + KELVADOR_EXE + " --size 1280x720 " + options +
            " &\ngame=$!\n"
-           "window=$(xdotool search --sync --name Kelvador | head -n 1)\n"
-           "waitfor() { n=0; until grep -q \"$1\" '" + log +
-           "' 2>/dev/null; do n=$((n+1)); [ $n -gt 600 ] && return 1; sleep 0.2; done; }\n"
-           "waitfor 'Start-up: first frame'\nsleep 1\n";
+           "window=$(xdotool search --sync --name Kelvador | head -n 1)\n" +
+           waitForLogFunction(log) + "waitfor 'Start-up: first frame'\nsleep 1\n";
 }
 
 // A click at a point of the 1280 x 720 window, then a pause for the screen to follow it.
@@ -1294,8 +1319,8 @@ TEST(Windowed, AWindowTheUserSizesIsDrawnAsAStartAtThatSize)
     const std::string log = folders.Save("log.txt");
     writeTextFile(script, "rm -f '" + log + "'\n" + KELVADOR_EXE +
                               " --size 1280x720 --frames 500 --scene TITLE --screenshot " + shot + " &\ngame=$!\n"
-                              "window=$(xdotool search --sync --name Kelvador | head -n 1)\n"
-                              "until grep -q 'Start-up: first frame' '" + log + "' 2>/dev/null; do sleep 0.2; done\n"
+                              "window=$(xdotool search --sync --name Kelvador | head -n 1)\n" +
+                              waitForLogFunction(log) + "waitfor 'Start-up: first frame'\n"
                               "xdotool windowsize \"$window\" 960 640\n"
                               "wait $game\n");
     ASSERT_EQ(runOnVirtualX(script, 2 * kRunTimeoutSeconds), 0);

@@ -9,6 +9,7 @@
 #include "../online/lan/ownNetwork.h"
 
 #include "support/BackgroundProgram.h"
+#include "support/GrowingFile.h"
 #include "support/TempFolders.h"
 #include "support/matchHashes.h"
 
@@ -253,7 +254,7 @@ public:
     }
     std::string tempFile(const std::string& name) const { return dir + "/temp/" + name; }
     void kill() { game->Kill(); }
-    std::string log() const { return readTextFile(dir + "/save/log.txt"); }
+    std::string log() const { return logFile.Text(); }
     bool logHas(const std::string& text) const { return log().find(text) != std::string::npos; }
     std::string screenshot() const { return dir + "/last.png"; }
 
@@ -268,6 +269,8 @@ private:
     }
 
     std::string dir;
+    // Read as it grows: the tests look at the log many times while the game writes it.
+    mutable GrowingFile logFile{dir + "/save/log.txt"};
     std::string program = KELVADOR_EXE;
     std::string version;
     bool windowed = false;
@@ -590,7 +593,7 @@ namespace {
 class FloodPeer {
 public:
     FloodPeer(const TempFolders& folders, int requests, const char* mode = "")
-        : file(folders.Root() + "/flood.txt"),
+        : file(folders.Root() + "/flood.txt"), report(file),
           program(FLOOD_PEER, {"31217", "2.7.3", "BEA", file, std::to_string(requests), mode})
     {
     }
@@ -604,7 +607,7 @@ public:
     // The number of the last line that begins with the label; 0 when none.
     int lastNumberAfter(const std::string& label) const
     {
-        const std::string text = readTextFile(file);
+        const std::string& text = report.Text();
         const size_t at = text.rfind("\n" + label);
         return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + 1 + label.size());
     }
@@ -621,7 +624,7 @@ public:
 private:
     size_t reportCount() const
     {
-        const std::string text = readTextFile(file);
+        const std::string& text = report.Text();
         size_t count = 0;
         for (size_t at = text.find("\nanswers "); at != std::string::npos; at = text.find("\nanswers ", at + 1))
             ++count;
@@ -629,6 +632,8 @@ private:
     }
 
     std::string file;
+    // The peer's report, read as it grows.
+    mutable GrowingFile report;
     BackgroundProgram program;
 };
 

@@ -3,6 +3,7 @@
 // keeps within its time limit.
 #include "gameRuns.h"
 
+#include "support/GrowingFile.h"
 #include "support/MemoryFolder.h"
 #include "support/RunProgram.h"
 #include "support/TempFolders.h"
@@ -119,7 +120,8 @@ TEST(Startup, SigtermAndSigintEndEveryRunThroughTheNormalShutdown)
         SCOPED_TRACE(c.options.front() + " signal " + std::to_string(c.signal));
         TempFolders folders;
         const std::string logFile = folders.Save("log.txt");
-        auto started = [&] { return readTextFile(logFile).find("Switching to scene") != std::string::npos; };
+        GrowingFile growing(logFile);
+        auto started = [&] { return growing.Holds("Switching to scene"); };
         EXPECT_EQ(runProgram(KELVADOR_EXE, c.options, kRunTimeoutSeconds, started, c.signal), 0);
         const std::string log = readTextFile(logFile);
         EXPECT_NE(log.find("Game: terminated"), std::string::npos) << log;

@@ -1,13 +1,13 @@
 #include "BackgroundProgram.h"
 
+#include "GrowingFile.h"
+
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <cstdio>
-#include <fstream>
 #include <poll.h>
 #include <spawn.h>
-#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -125,13 +125,9 @@ void BackgroundProgram::Signal(int signal)
 
 std::string waitForText(const std::string& path, const std::string& piece, int timeoutMs)
 {
+    GrowingFile file(path);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        if (text.str().find(piece) != std::string::npos || std::chrono::steady_clock::now() >= deadline)
-            return text.str();
+    while (!file.Holds(piece) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    return file.Text();
 }

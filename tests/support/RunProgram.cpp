@@ -1,22 +1,23 @@
 #include "RunProgram.h"
 
+#include "ProcessorLimit.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 extern char** environ;
 
-int runProgram(const std::string& program, const std::vector<std::string>& arguments, int timeoutSeconds)
+int runProgram(const std::string& program, const std::vector<std::string>& arguments, int cpuSeconds)
 {
-    return runProgram(program, arguments, timeoutSeconds, nullptr, 0);
+    return runProgram(program, arguments, cpuSeconds, nullptr, 0);
 }
 
-int runProgram(const std::string& program, const std::vector<std::string>& arguments, int timeoutSeconds,
+int runProgram(const std::string& program, const std::vector<std::string>& arguments, int cpuSeconds,
                const std::function<bool()>& ready, int signal)
 {
     std::vector<char*> argv;
@@ -24,27 +25,40 @@ int runProgram(const std::string& program, const std::vector<std::string>& argum
     for (const std::string& a : arguments)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    const rlimit limit = processorLimit(cpuSeconds);
 
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
-    // A group of its own, so that a program killed for running too long takes what it started
-    // with it (xvfb-run's X server and the game in it).
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &files, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&files);
-    if (spawned != 0) {
+    // Between fork and exec only calls that are safe in the child of a threaded process. A
+    // group of its own, so that a program stopped for its limit takes what it started with it
+    // (xvfb-run's X server and the game in it); the limit is set before the program runs, so
+    // everything it starts inherits it.
+    int started[2];
+    if (pipe2(started, O_CLOEXEC) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        setrlimit(RLIMIT_CPU, &limit);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execve(program.c_str(), argv.data(), environ);
+        const char failed = 1;
+        const ssize_t written = write(started[1], &failed, 1);
+        (void)written;
+        _exit(127);
+    }
+    close(started[1]);
+    char failed = 0;
+    const bool execFailed = pid > 0 && read(started[0], &failed, 1) == 1;
+    close(started[0]);
+    if (pid < 0 || execFailed) {
+        if (pid > 0)
+            waitpid(pid, nullptr, 0);
         std::fprintf(stderr, "runProgram: cannot start %s\n", program.c_str());
         return -1;
     }
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    const auto hung = std::chrono::steady_clock::now() + std::chrono::seconds(cpuSeconds * kHangGuardFactor);
     int status = 0;
     bool signalled = false;
     while (waitpid(pid, &status, WNOHANG) == 0) {
@@ -52,17 +66,22 @@ int runProgram(const std::string& program, const std::vector<std::string>& argum
             kill(pid, signal);
             signalled = true;
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (std::chrono::steady_clock::now() >= hung) {
             kill(-pid, SIGKILL);
             waitpid(pid, &status, 0);
-            std::fprintf(stderr, "runProgram: %s ran longer than %d s and was killed\n", program.c_str(),
-                         timeoutSeconds);
+            std::fprintf(stderr, "runProgram: %s waited %d s on the wall clock, hung, and was killed\n",
+                         program.c_str(), cpuSeconds * kHangGuardFactor);
             return -1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (WIFSIGNALED(status)) {
-        std::fprintf(stderr, "runProgram: %s was stopped by signal %d\n", program.c_str(), WTERMSIG(status));
+        kill(-pid, SIGKILL);
+        if (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL)
+            std::fprintf(stderr, "runProgram: %s used more than its %d s of processor time, or was killed\n",
+                         program.c_str(), cpuSeconds);
+        else
+            std::fprintf(stderr, "runProgram: %s was stopped by signal %d\n", program.c_str(), WTERMSIG(status));
         return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -1,4 +1,7 @@
+#include "ProcessorLimit.h"
+
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
@@ -8,6 +11,11 @@ int main(int argc, char** argv)
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
     ::testing::InitGoogleTest(&argc, argv);
+    // --cpu-seconds N: the processor time this run and each program it starts may use (the
+    // test's limit; ctest's own limit on the wall clock only guards against a hang).
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--cpu-seconds") == 0)
+            limitProcessorTime(std::atoi(argv[i + 1]));
     // Death tests fork; the threadsafe style re-executes the binary so threads are safe.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // A death test's child re-runs its fixture and never reaches its destructors: its temporary
