@@ -247,6 +247,8 @@ void LANMenu::receivedDisconnected(const std::string& what)
     joiningUrl.clear();
     service->leaveMatch();
     loginWithStoredName();
+    if (shownInvitation)
+        dropUnreachableInvitation(shownInvitation->match->matchId);
     cp_messageBox("LAN Game", "Failed to accept invite...", true);
     if (views.Count() >= 2)
         popView();
@@ -460,8 +462,16 @@ void LANMenu::acceptInvite(const std::shared_ptr<LocalMatch>& match)
         return;
     }
     loginWithStoredName();
+    dropUnreachableInvitation(match->matchId);
     cp_messageBox("LAN Game", "Failed to accept invite...", true);
     popView();
+}
+
+// An invitation whose match this device could not join is refused, so that its box does not
+// come back while its sender repeats it, and the sender's player hears of it.
+void LANMenu::dropUnreachableInvitation(const std::string& matchId)
+{
+    matchMaker->rejectInvite(matchId, "unreachable");
 }
 
 void LANMenu::rejectInvite(const std::shared_ptr<LocalMatch>& match)

@@ -395,7 +395,8 @@ TEST(LanLobby, AHostWhosePortsAreAllTakenIsToldAndHostsOnceOneIsFree)
 
 // An invitation to a match whose host nothing answers for (lan_discovery_peer advertises an
 // address where no game listens): the invited player accepts, is told that the match could not be
-// reached once the connection attempt has failed, and is back on the player list.
+// reached once the connection attempt has failed, and is back on the player list; the invitation
+// is refused, so its box does not come back while the inviter repeats it.
 TEST(LanLobby, AnAcceptedInvitationThatCannotBeReachedIsToldAndClosed)
 {
     TempFolders folders;
@@ -409,6 +410,7 @@ TEST(LanLobby, AnAcceptedInvitationThatCannotBeReachedIsToldAndClosed)
     EXPECT_NE(log.find("LANMenu: no connection to enet://127.0.0.1:"), std::string::npos) << log;
     EXPECT_NE(log.find(told), std::string::npos);
     EXPECT_EQ(log.find("GAME STARTING"), std::string::npos);
+    EXPECT_NE(waitForText(peerFile, "5 unreachable", 30000).find("5 unreachable"), std::string::npos);
     guest.stop();
 }
 
