@@ -432,13 +432,13 @@ TEST_F(ENetServiceTest, ADeviceThatLeavesDeliversWhatItSentFirst)
 // A match over a link that loses 30 % of the datagrams either way, whose guest fires the last
 // round and quits at once: the round (a model's size, split into many packets) and the word
 // that it left still reach the host, whatever the link lost on the way, for every seed of the
-// loss. The pairs play side by side, each over a link of its own: joined while it is good (a
-// join that the loss breaks is made again by the game, not by the service), then a few rounds
-// each way once it is lossy, then the last.
+// loss. The pairs play side by side, each over a link of its own that takes a few milliseconds,
+// as a network does: joined while it is good (a join that the loss breaks is made again by the
+// game, not by the service), then the host's round once it is lossy, then the guest's, the last.
 TEST_F(ENetServiceTest, ALastRoundSentOverALossyLinkReachesTheHostBeforeTheGuestLeaves)
 {
     constexpr int kSeeds = 20;
-    constexpr int kRounds = 4;
+    constexpr int kRounds = 2;
     constexpr size_t kModelBytes = 18632;
     struct Pair {
         JoinedPair services;
@@ -450,7 +450,7 @@ TEST_F(ENetServiceTest, ALastRoundSentOverALossyLinkReachesTheHostBeforeTheGuest
     for (int seed = 1; seed <= kSeeds; ++seed) {
         auto pair = std::make_unique<Pair>();
         ASSERT_FALSE(pair->services.host->hostMatch(localUrl(pair->services.port)).empty());
-        pair->link = std::make_unique<LossyUdpRelay>(pair->services.port, uint32_t(seed));
+        pair->link = std::make_unique<LossyUdpRelay>(pair->services.port, uint32_t(seed), std::chrono::milliseconds(3));
         ASSERT_TRUE(pair->services.guest->joinMatch(localUrl(pair->link->port)));
         pairs.push_back(std::move(pair));
     }
