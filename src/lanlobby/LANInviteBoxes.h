@@ -1,5 +1,6 @@
 // The two boxes the lobby shows over its player list: the invitation this device sent, while
-// it waits for the answer, and one box per invitation received. Neither covers the screen.
+// it waits for the answer, and an invitation received (one at a time). Neither covers the
+// screen.
 #pragma once
 
 #include "scene/KVView.h"

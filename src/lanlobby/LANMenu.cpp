@@ -87,6 +87,7 @@ void LANMenu::Init()
     views.Push(std::move(list));
     boxUpdateHandler = nullptr;
     handlerView = nullptr;
+    shownInvitation = nullptr;
     joiningUrl.clear();
     requestUserRefresh();
     cp_setAppActiveCallback(onAppActiveChanged);
@@ -100,6 +101,7 @@ void LANMenu::Terminate()
     views.DeleteAll();
     boxUpdateHandler = nullptr;
     handlerView = nullptr;
+    shownInvitation = nullptr;
     cp_setAppActiveCallback(defaultActivityCallback);
     if (matchMaker) {
         matchMaker->withdraw("");
@@ -122,6 +124,8 @@ void LANMenu::Update()
     handleOnlineServiceUpdate();
     applyUserRefresh();
     handleMatchUpdate();
+    if (matchMaker)
+        showInvitations();
     if (!refreshDue && ++refreshCounter > kRefreshEvery) {
         requestUserRefresh();
         refreshCounter = 0;
@@ -243,6 +247,8 @@ void LANMenu::receivedDisconnected(const std::string& what)
     joiningUrl.clear();
     service->leaveMatch();
     loginWithStoredName();
+    if (shownInvitation)
+        dropUnreachableInvitation(shownInvitation->match->matchId);
     cp_messageBox("LAN Game", "Failed to accept invite...", true);
     if (views.Count() >= 2)
         popView();
@@ -385,43 +391,51 @@ void LANMenu::handleMatchUpdate()
         return;
     const LocalMatch& match = *update->match;
     updateLines.log("LANMenu: Got MatchUpdate for %s: %s\n", match.matchId.c_str(), matchUpdateKindName(update->kind));
-    switch (update->kind) {
-    case MatchUpdate::DELETE:
-        for (KVView* view : views.Views())
-            if (auto* box = dynamic_cast<LANInviteReceivedBox*>(view); box && box->match &&
-                                                                      box->match->matchId == match.matchId) {
-                closeView(box);
-                break;
-            }
-        break;
-    case MatchUpdate::INVITE_REJECTED:
+    if (update->kind == MatchUpdate::INVITE_REJECTED) {
         cp_log("Invite rejected %s", match.reason.c_str());
         cp_messageBox("Invite Rejected", "Your invite was rejected", false);
         cancelInvite();
         if (!username.empty() && matchMaker)
             matchMaker->start();
-        break;
-    case MatchUpdate::INVITE_RECEIVED:
-        if (match.game == kLanGame || match.game.empty()) {
-            auto box = std::make_unique<LANInviteReceivedBox>();
-            box->match = update->match;
-            box->boxNumber = views.Count();
-            box->acceptAction = [this, invited = update->match] { acceptInvite(invited); };
-            box->rejectAction = [this, invited = update->match] { rejectInvite(invited); };
-            LANInviteReceivedBox* raw = box.get();
-            boxUpdateHandler = [raw](const std::shared_ptr<MatchUpdate>& next) { raw->onMatchUpdate(next); };
-            handlerView = raw;
-            pushView(std::move(box));
-        } else {
-            // Another game's invitation: refused, so its sender stops repeating it.
-            matchMaker->rejectInvite(match.matchId, "other_game");
-        }
-        break;
-    default:
-        break;
     }
     if (boxUpdateHandler)
         boxUpdateHandler(update);
+}
+
+// The invitations received wait in the match maker's list, which bounds them; the lobby shows
+// the oldest in a box of its own, one at a time, whatever arrives: the box goes once its
+// invitation is forgotten or withdrawn (unless this device is joining its match), and the next
+// one waiting takes its place.
+void LANMenu::showInvitations()
+{
+    if (shownInvitation && !views.Contains(shownInvitation))
+        shownInvitation = nullptr;
+    if (shownInvitation && joiningUrl.empty() && !matchMaker->holdsInvitation(shownInvitation->match->matchId)) {
+        inviteLines.log("LANMenu: the invitation to %s is gone; its box closes\n",
+                        shownInvitation->match->matchId.c_str());
+        closeView(shownInvitation);
+        shownInvitation = nullptr;
+    }
+    if (shownInvitation || !joiningUrl.empty())
+        return;
+    const std::shared_ptr<LocalMatch> next = matchMaker->nextInvitation();
+    if (!next)
+        return;
+    if (next->game != kLanGame && !next->game.empty()) {
+        // Another game's invitation: refused, so its sender stops repeating it.
+        matchMaker->rejectInvite(next->matchId, "other_game");
+        return;
+    }
+    auto box = std::make_unique<LANInviteReceivedBox>();
+    box->match = next;
+    box->boxNumber = views.Count();
+    box->acceptAction = [this, next] { acceptInvite(next); };
+    box->rejectAction = [this, next] { rejectInvite(next); };
+    LANInviteReceivedBox* raw = box.get();
+    boxUpdateHandler = [raw](const std::shared_ptr<MatchUpdate>& update) { raw->onMatchUpdate(update); };
+    handlerView = raw;
+    shownInvitation = raw;
+    pushView(std::move(box));
 }
 
 void LANMenu::acceptInvite(const std::shared_ptr<LocalMatch>& match)
@@ -448,8 +462,16 @@ void LANMenu::acceptInvite(const std::shared_ptr<LocalMatch>& match)
         return;
     }
     loginWithStoredName();
+    dropUnreachableInvitation(match->matchId);
     cp_messageBox("LAN Game", "Failed to accept invite...", true);
     popView();
+}
+
+// An invitation whose match this device could not join is refused, so that its box does not
+// come back while its sender repeats it, and the sender's player hears of it.
+void LANMenu::dropUnreachableInvitation(const std::string& matchId)
+{
+    matchMaker->rejectInvite(matchId, "unreachable");
 }
 
 void LANMenu::rejectInvite(const std::shared_ptr<LocalMatch>& match)

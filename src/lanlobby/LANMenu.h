@@ -1,7 +1,7 @@
 // The scene "LAN": the lobby of a match with a player on the same local network. While it runs
 // it holds the peer transport (the active online service) and a multicast match maker, shows
 // the nearby players and the local name and colour, sends an invitation to the chosen player,
-// shows the invitations received, and once one side accepted prepares the match model and the
+// shows the invitations received (one box at a time), and once one side accepted prepares the match model and the
 // two players and switches to the shop. The inviting device hosts on the transport; the other
 // joins it. Game thread only (the activity callback runs while the game thread is parked).
 #pragma once
@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+class LANInviteReceivedBox;
 class LocalMatch;
 class OnlineService;
 struct InternetFriend;
@@ -52,6 +53,8 @@ private:
     void handleOnlineServiceUpdate();
     void applyUserRefresh();
     void handleMatchUpdate();
+    void showInvitations();
+    void dropUnreachableInvitation(const std::string& matchId);
     void receivedPlayerJoined();
     void refusePeerOfAnotherVersion(const std::string& version);
     void receivedDisconnected(const std::string& what);
@@ -76,9 +79,13 @@ private:
     bool restartRequested = false;
     std::function<void(const std::shared_ptr<MatchUpdate>&)> boxUpdateHandler;
     KVView* handlerView = nullptr;
+    // The box of the invitation received that is shown, if any.
+    LANInviteReceivedBox* shownInvitation = nullptr;
     // The lines that the service's and the discovery's updates make, one for each: a stranger
     // who keeps sending writes a few lines a second.
     LogBudget updateLines{20};
+    // The lines of the invitation boxes that come and go.
+    LogBudget inviteLines;
 };
 
 LANMenu& getLANMenu();

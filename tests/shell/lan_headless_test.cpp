@@ -25,6 +25,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -397,7 +398,8 @@ TEST(LanLobby, AHostWhosePortsAreAllTakenIsToldAndHostsOnceOneIsFree)
 
 // An invitation to a match whose host nothing answers for (lan_discovery_peer advertises an
 // address where no game listens): the invited player accepts, is told that the match could not be
-// reached once the connection attempt has failed, and is back on the player list.
+// reached once the connection attempt has failed, and is back on the player list; the invitation
+// is refused, so its box does not come back while the inviter repeats it.
 TEST(LanLobby, AnAcceptedInvitationThatCannotBeReachedIsToldAndClosed)
 {
     TempFolders folders;
@@ -411,6 +413,7 @@ TEST(LanLobby, AnAcceptedInvitationThatCannotBeReachedIsToldAndClosed)
     EXPECT_NE(log.find("LANMenu: no connection to enet://127.0.0.1:"), std::string::npos) << log;
     EXPECT_NE(log.find(told), std::string::npos);
     EXPECT_EQ(log.find("GAME STARTING"), std::string::npos);
+    EXPECT_NE(waitForText(peerFile, "5 unreachable", 30000).find("5 unreachable"), std::string::npos);
     guest.stop();
 }
 
@@ -716,6 +719,48 @@ struct MatchBehindLink {
 };
 
 } // namespace
+
+// A device that invites this one a thousand times a second of game time, each time to another
+// match, from a hundred addresses in turn, for a minute of game time: the lobby shows one
+// invitation box at a time, over its player list, and its frames keep pace: its processor time,
+// memory and log stay within a lobby's, whatever arrives.
+TEST(LanAttack, InvitationsFromAHundredAddressesLeaveTheLobbyLightAndOnPace)
+{
+    // A minute of game time, and the few seconds before the flood begins.
+    constexpr int kFrames = 4500;
+    constexpr double kCpuSeconds = 30;
+    constexpr long kMemoryKiB = 600 << 10;
+    constexpr long kLogLines = 40 * kFrames * 16 / 1000 + 500;
+    TempFolders folders;
+    LanDevice guest(folders, "BEA", 5);
+    const std::string peerFile = folders.Root() + "/flood.txt";
+    BackgroundProgram flood(DISCOVERY_PEER,
+                            {"31217", "2.7.3", "FLOOD", peerFile, "flood", std::to_string(1000 * kPace)});
+    rusage before{}, after{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    guest.start(kFrames, -1, -1);
+    ASSERT_EQ(guest.wait(), 0) << guest.log().substr(0, 4000);
+    getrusage(RUSAGE_CHILDREN, &after);
+    const double seconds =
+        double(after.ru_utime.tv_sec - before.ru_utime.tv_sec + after.ru_stime.tv_sec - before.ru_stime.tv_sec) +
+        double(after.ru_utime.tv_usec - before.ru_utime.tv_usec + after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1e6;
+    const std::string told = readTextFile(peerFile);
+    ASSERT_NE(told.find("flooding"), std::string::npos) << told;
+    const std::string log = guest.log();
+    EXPECT_NE(log.find("invited to enet://127.0.0."), std::string::npos) << log.substr(0, 4000);
+    EXPECT_LT(seconds, kCpuSeconds) << "processor time of the game's " << kFrames << " frames";
+    EXPECT_LT(after.ru_maxrss, kMemoryKiB) << "the largest run so far, in KiB";
+    // A few dozen lines a second of game time, however many invitations came.
+    EXPECT_LT(std::count(log.begin(), log.end(), '\n'), kLogLines) << log.substr(log.size() > 6000 ? log.size() - 6000 : 0);
+    // One box dims the list once: the list beside the box still shows; a pile of boxes would
+    // have dimmed it to black.
+    const Picture picture = loadPicture(guest.screenshot());
+    ASSERT_EQ(picture.width, 800);
+    EXPECT_GT(countPixels(picture, 200, 270, 600, 290, [](const uint8_t* p, int, int) { return isBoxPanel(p); }), 2000)
+        << "an invitation is shown";
+    const auto lit = [](const uint8_t* p, int, int) { return p[0] > 30 || p[1] > 30 || p[2] > 30; };
+    EXPECT_GT(countPixels(picture, 0, 0, 170, 479, lit), 5000) << "the list beside the box";
+}
 
 // The game's network thread serves the peer until the game has let go of its services: a quit
 // in the middle of a flood frees nothing the peer's requests still reach, and ends at once.

@@ -6,6 +6,7 @@
 #include "../OnlineFixture.h"
 #include "../TestService.h"
 #include "freePort.h"
+#include "lossyUdpRelay.h"
 #include "rawPeer.h"
 
 #include <arpa/inet.h>
@@ -13,9 +14,11 @@
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -424,6 +427,86 @@ TEST_F(ENetServiceTest, ADeviceThatLeavesDeliversWhatItSentFirst)
     }
     EXPECT_TRUE(left);
     EXPECT_EQ(received, kSent);
+}
+
+// A match over a link that loses 30 % of the datagrams either way, whose guest fires the last
+// round and quits at once: the round (a model's size, split into many packets) and the word
+// that it left still reach the host, whatever the link lost on the way, for every seed of the
+// loss. The pairs play side by side, each over a link of its own that takes a few milliseconds,
+// as a network does: joined while it is good (a join that the loss breaks is made again by the
+// game, not by the service), then the host's round once it is lossy, then the guest's, the last.
+TEST_F(ENetServiceTest, ALastRoundSentOverALossyLinkReachesTheHostBeforeTheGuestLeaves)
+{
+    constexpr int kSeeds = 20;
+    constexpr int kRounds = 2;
+    constexpr size_t kModelBytes = 18632;
+    struct Pair {
+        JoinedPair services;
+        std::unique_ptr<LossyUdpRelay> link;
+        bool joined = false, left = false;
+        int hostRounds = 0, guestRounds = 0;
+    };
+    std::vector<std::unique_ptr<Pair>> pairs;
+    for (int seed = 1; seed <= kSeeds; ++seed) {
+        auto pair = std::make_unique<Pair>();
+        ASSERT_FALSE(pair->services.host->hostMatch(localUrl(pair->services.port)).empty());
+        pair->link = std::make_unique<LossyUdpRelay>(pair->services.port, uint32_t(seed), std::chrono::milliseconds(3));
+        ASSERT_TRUE(pair->services.guest->joinMatch(localUrl(pair->link->port)));
+        pairs.push_back(std::move(pair));
+    }
+    // This thread is the game thread of every game here.
+    const auto poll = [&] {
+        for (auto& pair : pairs) {
+            while (const auto update = pair->services.host ? pair->services.host->updates.poll() : nullptr) {
+                pair->joined |= update->getKind() == OnlineServiceUpdate::PlayerJoined;
+                pair->hostRounds += update->getKind() == OnlineServiceUpdate::NonSyncGameUpdate;
+                pair->left |= update->getKind() == OnlineServiceUpdate::PlayerLeft;
+            }
+            while (const auto update = pair->services.guest ? pair->services.guest->updates.poll() : nullptr)
+                pair->guestRounds += update->getKind() == OnlineServiceUpdate::NonSyncGameUpdate;
+        }
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    const auto until = [&](const std::function<bool(const Pair&)>& holds) {
+        while (std::chrono::steady_clock::now() < deadline &&
+               !std::all_of(pairs.begin(), pairs.end(), [&](const auto& pair) { return holds(*pair); })) {
+            poll();
+            // A host whose guest has gone ends too, so that the others have the machine.
+            for (auto& pair : pairs)
+                if (pair->left)
+                    pair->services.host.reset();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return std::all_of(pairs.begin(), pairs.end(), [&](const auto& pair) { return holds(*pair); });
+    };
+    ASSERT_TRUE(until([](const Pair& pair) { return pair.joined; }));
+    for (auto& pair : pairs)
+        pair->link->lossPercent = 30;
+    for (int round = 1; round < kRounds; ++round) {
+        for (auto& pair : pairs)
+            (round % 2 ? *pair->services.host : *pair->services.guest)
+                .sendMessage(textMessage(std::string(kModelBytes, 'r')));
+        ASSERT_TRUE(until([&](const Pair& pair) { return pair.hostRounds + pair.guestRounds == round; }))
+            << "round " << round;
+    }
+    // Each guest sends its last round and the left message and goes, as a game that quits at the
+    // end of its match does; the services end on threads of their own, as the games end side by
+    // side.
+    std::vector<std::thread> leaving;
+    for (auto& pair : pairs) {
+        ENetOnlineService& guest = *pair->services.guest;
+        guest.sendMessage(textMessage(std::string(kModelBytes, 'r')));
+        guest.sendMessage(NetworkMessageFactory::instance().makeLeftMessage());
+        guest.leaveMatch();
+        leaving.emplace_back([&pair] { pair->services.guest.reset(); });
+    }
+    until([](const Pair& pair) { return pair.left; });
+    for (std::thread& thread : leaving)
+        thread.join();
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        EXPECT_EQ(pairs[i]->hostRounds, kRounds / 2) << "seed " << i + 1;
+        EXPECT_TRUE(pairs[i]->left) << "seed " << i + 1;
+    }
 }
 
 // A match under way keeps its seat for the guest that began it: while that guest is away, a

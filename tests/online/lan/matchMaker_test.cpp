@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -230,24 +232,91 @@ TEST_F(MatchMakerTest, TablesStayBoundedUnderAFlood)
 }
 
 // A sender that advertises and withdraws a match without end: the lobby takes one update a frame,
-// so the news of other devices' matches stops growing the channel once a few wait, and flows
-// again once the lobby has taken them; an invitation still gets through.
+// so the news of other devices' matches stops growing the channel once a few wait, and flows again
+// once the lobby has taken them; an invitation still gets through, in the place of the oldest
+// news.
 TEST_F(MatchMakerTest, AdvertisingAndWithdrawingWithoutEndGrowsNoQueue)
 {
     for (int i = 0; i < 5000; ++i) {
         maker.handleDatagram(advert("enet://10.0.3.1:1", "m" + std::to_string(i), ""), "10.0.3.1");
         maker.handleDatagram(R"({"type":2,"connect":"enet://10.0.3.1:1","reason":0})", "10.0.3.1");
     }
-    EXPECT_EQ(maker.waitingUpdates(), LocalMatchMaker::MAX_WAITING_MATCH_NEWS);
+    EXPECT_EQ(maker.waitingUpdates(), LocalMatchMaker::MAX_WAITING_UPDATES);
     maker.handleDatagram(invitation(LocalMatchMaker::localUserId(), "i1", "m1"), "10.0.3.2");
     {
         const auto taken = drain(maker);
-        ASSERT_EQ(taken.size(), size_t(LocalMatchMaker::MAX_WAITING_MATCH_NEWS) + 1);
+        ASSERT_EQ(taken.size(), size_t(LocalMatchMaker::MAX_WAITING_UPDATES));
         EXPECT_EQ(taken.back()->kind, MatchUpdate::INVITE_RECEIVED);
     }
     EXPECT_EQ(maker.waitingUpdates(), 0);
     maker.handleDatagram(advert("enet://10.0.3.1:1", "again", ""), "10.0.3.1");
     EXPECT_EQ(drain(maker).size(), 1u);
+}
+
+// Every kind of update, made without end by a hundred senders (news of their matches, their
+// invitations, and answers to this device's invitation): the updates waiting for the lobby stay
+// within one bound, the kind still reaches it, and the invitations kept stay within theirs.
+TEST_F(MatchMakerTest, EveryKindOfUpdateFromAHundredSendersWaitsWithinOneBound)
+{
+    using Flood = std::function<void(MulticastLocalMatchMaker&, int)>; // what one datagram does
+    const std::string me = LocalMatchMaker::localUserId();
+    const auto sender = [](int i) { return "239.250.0.1 -> 10.0.4." + std::to_string(i % 100); };
+    const auto answers = [&](bool accepted) -> Flood {
+        return [accepted, sender](MulticastLocalMatchMaker& target, int i) {
+            if (i == 0) {
+                LocalMatch hosted;
+                hosted.connect = "enet://10.0.0.1:32218";
+                target.hostMatch(hosted.toJSON());
+            }
+            target.invite("u" + std::to_string(i), "");
+            const std::string id = target.pendingInvite();
+            target.handleDatagram(accepted ? LocalMatchMaker::makeInviteAcceptedDatagram(id)
+                                           : LocalMatchMaker::makeInviteRejectedDatagram(id, "user_rejected"),
+                                  sender(i));
+        };
+    };
+    const std::vector<std::pair<int32_t, Flood>> rows = {
+        {MatchUpdate::NEW,
+         [&](MulticastLocalMatchMaker& target, int i) {
+             target.handleDatagram(advert("enet://10.0.5." + std::to_string(i % 100) + ":1", "n" + std::to_string(i), ""),
+                                   sender(i));
+         }},
+        {MatchUpdate::UPDATE,
+         [&](MulticastLocalMatchMaker& target, int i) {
+             target.handleDatagram(advert("enet://10.0.6." + std::to_string(i % 10) + ":1", "u" + std::to_string(i % 10),
+                                          "\"P" + std::to_string(i) + "\""),
+                                   sender(i));
+         }},
+        {MatchUpdate::DELETE,
+         [&](MulticastLocalMatchMaker& target, int i) {
+             const std::string connect = "enet://10.0.7." + std::to_string(i % 100) + ":1";
+             target.handleDatagram(advert(connect, "d" + std::to_string(i), ""), sender(i));
+             target.handleDatagram(R"({"type":2,"connect":")" + connect + R"(","reason":0})", sender(i));
+         }},
+        {MatchUpdate::INVITE_RECEIVED,
+         [&](MulticastLocalMatchMaker& target, int i) {
+             target.handleDatagram(invitation(me, "fi" + std::to_string(i), "fm" + std::to_string(i)), sender(i));
+         }},
+        {MatchUpdate::INVITE_ACCEPTED, answers(true)},
+        {MatchUpdate::INVITE_REJECTED, answers(false)},
+    };
+    std::set<int32_t> covered;
+    for (const auto& [kind, flood] : rows) {
+        SCOPED_TRACE(std::to_string(kind));
+        covered.insert(kind);
+        MulticastLocalMatchMaker target(&service, 2, 7, 3, MulticastLocalMatchMaker::DEFAULT_GROUP, freeUdpPort(), kBuffer);
+        for (int i = 0; i < 2000; ++i)
+            flood(target, i);
+        EXPECT_LE(target.waitingUpdates(), LocalMatchMaker::MAX_WAITING_UPDATES);
+        const auto taken = kinds(drain(target));
+        EXPECT_NE(std::find(taken.begin(), taken.end(), kind), taken.end());
+        size_t held = 0;
+        for (int i = 0; i < 2000; ++i)
+            held += target.holdsInvitation("fm" + std::to_string(i));
+        EXPECT_LE(held, MulticastLocalMatchMaker::MAX_RECEIVED_INVITES);
+    }
+    for (int32_t kind = 0; kind < MatchUpdate::KIND_COUNT; ++kind)
+        EXPECT_TRUE(covered.count(kind)) << "no row floods updates of kind " << kind;
 }
 
 // One sender that invents users and invitations without end holds its share of the tables and
@@ -278,15 +347,17 @@ TEST_F(MatchMakerTest, AFloodFromOneSenderNeverCrowdsOutAnother)
     EXPECT_TRUE(real);
     EXPECT_EQ(fakes, LocalMatchMaker::MAX_USERS_PER_SENDER);
     size_t fakeInvites = 0;
-    bool realInvite = false;
-    for (const auto& update : drain(maker)) {
-        if (update->kind != MatchUpdate::INVITE_RECEIVED)
-            continue;
-        fakeInvites += update->match->matchId != "rm";
-        realInvite |= update->match->matchId == "rm";
-    }
-    EXPECT_TRUE(realInvite);
-    EXPECT_EQ(fakeInvites, MulticastLocalMatchMaker::MAX_INVITES_PER_SENDER) << "one box each";
+    for (int i = 0; i < 200; ++i)
+        fakeInvites += maker.holdsInvitation("fm" + std::to_string(i));
+    EXPECT_TRUE(maker.holdsInvitation("rm"));
+    EXPECT_EQ(fakeInvites, MulticastLocalMatchMaker::MAX_INVITES_PER_SENDER);
+    // Shown one at a time, oldest first: the first of the flooder's, then the others in turn.
+    ASSERT_TRUE(maker.nextInvitation());
+    EXPECT_EQ(maker.nextInvitation()->matchId, "fm0");
+    maker.start();
+    maker.rejectInvite("fm0", "user_rejected");
+    EXPECT_EQ(maker.nextInvitation()->matchId, "fm1");
+    drain(maker);
     // A few lines a second, however slowly the datagrams were read (a sanitized build takes
     // half a minute for them).
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
@@ -300,7 +371,10 @@ TEST_F(MatchMakerTest, AFloodFromOneSenderNeverCrowdsOutAnother)
     maker.handleDatagram(invitation(me, "li", "lm"), "239.250.0.1 -> 10.0.0.8");
     ASSERT_EQ(maker.getUsers()->size(), 1u);
     EXPECT_EQ(maker.getUsers()->front().username, "LATE");
-    EXPECT_EQ(kinds(drain(maker)), std::vector<int32_t>{MatchUpdate::INVITE_RECEIVED});
+    // (The match table began anew when the maker started: the invitation's match is news again.)
+    EXPECT_EQ(kinds(drain(maker)), (std::vector<int32_t>{MatchUpdate::NEW, MatchUpdate::INVITE_RECEIVED}));
+    ASSERT_TRUE(maker.nextInvitation());
+    EXPECT_EQ(maker.nextInvitation()->matchId, "lm");
 }
 
 // Two processes on the real multicast group: hellos, an advertisement, an invitation repeated

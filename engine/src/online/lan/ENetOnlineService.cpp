@@ -434,26 +434,44 @@ void ENetOnlineService::destroyHost()
 // (a link that is down) is told at once, and its own time-out tells it if that is lost too.
 void ENetOnlineService::deliverAndLetPeersGo()
 {
-    size_t open = 0;
+    std::set<ENetPeer*> open;
     for (const Peer& connected : peers)
         if (connected.peer->state == ENET_PEER_STATE_CONNECTED) {
+            enet_peer_timeout(connected.peer, 0, uint32_t(LEAVE_TIMEOUT.count()), uint32_t(LEAVE_TIMEOUT.count()));
             enet_peer_disconnect_later(connected.peer, 1);
-            ++open;
+            open.insert(connected.peer);
         }
+    // Nothing of the match's channel waits to go out or to be acknowledged (ENet's own pings and
+    // its disconnection go on a channel of their own). What waits is sent again soon.
+    const auto tookEverything = [](ENetPeer* peer) {
+        bool all = true;
+        for (ENetList* list : {&peer->sentReliableCommands, &peer->outgoingCommands})
+            for (ENetListIterator it = enet_list_begin(list); it != enet_list_end(list); it = enet_list_next(it)) {
+                auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
+                command->roundTripTimeout = std::min(command->roundTripTimeout, LEAVE_RESEND_MS);
+                all &= command->command.header.channelID != 0;
+            }
+        return all;
+    };
+    size_t timedOut = 0;
     const auto deadline = std::chrono::steady_clock::now() + LEAVE_TIMEOUT;
-    while (open > 0 && std::chrono::steady_clock::now() < deadline) {
+    while (!open.empty() && std::chrono::steady_clock::now() < deadline) {
         dropOversizedDatagrams();
         ENetEvent event{};
         const int result = enet_host_service(enetHost, &event, 8);
         if (result < 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(8));
-        else if (event.type == ENET_EVENT_TYPE_DISCONNECT && findPeer(event.peer))
-            --open;
+        else if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+            // A peer that says it goes (after this device's left message) has had everything;
+            // one whose connection ENet gave up on (no data) has not.
+            timedOut += open.erase(event.peer) > 0 && event.data == 0;
         else if (event.type == ENET_EVENT_TYPE_RECEIVE)
             enet_packet_destroy(event.packet);
+        std::erase_if(open, tookEverything);
     }
-    if (open > 0)
-        cp_log("ENetOnlineService: %u peer(s) did not take everything before this device left\n", unsigned(open));
+    if (!open.empty() || timedOut > 0)
+        cp_log("ENetOnlineService: %u peer(s) did not take everything before this device left\n",
+               unsigned(open.size() + timedOut));
     for (const Peer& connected : peers)
         if (connected.peer->state != ENET_PEER_STATE_DISCONNECTED)
             enet_peer_disconnect_now(connected.peer, 1);

@@ -284,23 +284,34 @@ void LocalMatchMaker::postMatchUpdate(int32_t kind)
         postMatchUpdate(kind, *currentMatch);
 }
 
+bool LocalMatchMaker::isNews(int32_t kind)
+{
+    return kind == MatchUpdate::NEW || kind == MatchUpdate::UPDATE || kind == MatchUpdate::DELETE;
+}
+
 void LocalMatchMaker::postMatchUpdate(int32_t kind, const LocalMatch& match)
 {
-    const bool news = kind == MatchUpdate::NEW || kind == MatchUpdate::UPDATE || kind == MatchUpdate::DELETE;
-    if (news && *waiting >= MAX_WAITING_MATCH_NEWS) {
-        ignoredLines.log("MM: %lld updates wait; news of match %s dropped\n", (long long)*waiting,
-                         match.connect.c_str());
-        return;
-    }
     const std::shared_ptr<std::atomic<int64_t>> counter = waiting;
-    *counter += 1;
     std::shared_ptr<MatchUpdate> update(new MatchUpdate, [counter](MatchUpdate* ended) {
         *counter -= 1;
         delete ended;
     });
+    *counter += 1;
     update->kind = kind;
     update->match = std::make_shared<LocalMatch>(match);
     update->match->reason = match.reason; // a refusal's copy carries its reason
+    std::lock_guard<std::mutex> guard(postLock);
+    if (!isNews(kind) && updates.fold(update, [kind](const MatchUpdate& older) { return older.kind == kind; }))
+        return;
+    // The new update counts itself already.
+    if (*waiting > MAX_WAITING_UPDATES) {
+        const bool room = !isNews(kind) && updates.dropFirst([](const MatchUpdate& older) { return isNews(older.kind); });
+        if (!room) {
+            ignoredLines.log("MM: %lld updates wait; update %d of match %s dropped\n", (long long)*waiting - 1,
+                             int(kind), match.connect.c_str());
+            return;
+        }
+    }
     updates.push(update);
 }
 

@@ -6,7 +6,7 @@
 //
 // Locks: the match lock before the run lock (hostMatch starts the transport); the run lock
 // before the table locks; the user lock and the match lock are never held together; the
-// channel's lock is taken last. Only the game thread calls the public operations.
+// post lock, then the channel's lock, are taken last. Only the game thread calls the public operations.
 #pragma once
 
 #include "online/channel/NoWaitConsumerChannel.h"
@@ -28,6 +28,7 @@ struct InternetFriend;
 // The lobby's notice of a change to a match; the match is a copy of its own.
 struct MatchUpdate {
     enum Kind : int32_t { NEW = 0, UPDATE = 1, DELETE = 2, INVITE_RECEIVED = 3, INVITE_ACCEPTED = 4, INVITE_REJECTED = 5 };
+    static constexpr int32_t KIND_COUNT = 6;
     int32_t kind = NEW;
     std::shared_ptr<LocalMatch> match;
 };
@@ -41,11 +42,12 @@ public:
     static constexpr size_t MAX_USERS = 64;
     static constexpr size_t MAX_USERS_PER_SENDER = 4;
     static constexpr size_t MAX_MATCHES = 32;
-    // The lobby takes one update a frame, and lists matches and users from the tables, not from
-    // the updates: news of other devices' matches (new, changed, withdrawn) beyond this many
-    // waiting is dropped, so that advertising and withdrawing without end grows nothing.
-    // Invitations and their answers are always posted; the tables bound them already.
-    static constexpr int64_t MAX_WAITING_MATCH_NEWS = 64;
+    // The lobby takes one update a frame, and lists matches, users and invitations from the
+    // tables, not from the updates: at most this many wait in all. An invitation received, or
+    // an answer to this device's invitation, folds into the one of its kind that waits (the
+    // newest in the older one's place); news of other devices' matches (new, changed, withdrawn)
+    // beyond the bound is dropped, and the others push out the oldest news.
+    static constexpr int64_t MAX_WAITING_UPDATES = 64;
 
     explicit LocalMatchMaker(OnlineService* service);
     LocalMatchMaker(const LocalMatchMaker&) = delete;
@@ -68,6 +70,12 @@ public:
     bool withdraw(const std::string& what);
     // The users heard within userTimeoutMs, by id.
     std::shared_ptr<std::list<InternetFriend>> getUsers();
+
+    // The oldest invitation received that is still repeated and was not refused, or none; and
+    // whether the invitation to that match is still there (not forgotten, withdrawn or made room
+    // for). Game thread.
+    virtual std::shared_ptr<LocalMatch> nextInvitation() = 0;
+    virtual bool holdsInvitation(const std::string& matchId) = 0;
 
     // Transport operations.
     virtual void invite(const std::string& userId, const std::string& details) = 0;
@@ -143,9 +151,13 @@ private:
     };
 
     void clearTables();
+    // NEW, UPDATE or DELETE.
+    static bool isNews(int32_t kind);
     // Room for one more user from the sender (userTableLock held); whether someone had to go.
     bool makeRoomForUser(const std::string& sender, uint32_t now);
 
+    // Held while an update is posted, so that the count of those waiting and the channel agree.
+    std::mutex postLock;
     std::mutex runLock;
     std::mutex matchTableLock;
     std::map<std::string, LocalMatch> matches;

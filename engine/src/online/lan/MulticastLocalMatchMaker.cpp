@@ -236,9 +236,12 @@ void MulticastLocalMatchMaker::handleDatagram(const std::string& received, const
         case 1:
             onMatchAdvertised(LocalMatch(tree));
             break;
-        case 2:
-            onMatchWithdrawn(boundedText(tree, "connect", nullptr));
+        case 2: {
+            const std::string connect = boundedText(tree, "connect", nullptr);
+            onMatchWithdrawn(connect);
+            forgetInvitationsTo(connect);
             break;
+        }
         case 3: {
             const std::string name = boundedText(tree, "username", "");
             const std::string id = boundedText(tree, "id", nullptr);
@@ -257,7 +260,7 @@ void MulticastLocalMatchMaker::handleDatagram(const std::string& received, const
             const std::string inviteId = boundedText(tree, "inviteId", nullptr);
             const std::string version = boundedText(tree, "version", "0");
             // Invitations for other users are heard too: a stranger can send them without end.
-            ignoredLines.log("MM: Got INVITE %s for %s (v%s)\n", inviteId.c_str(), userId.c_str(), version.c_str());
+            inviteLines.log("MM: Got INVITE %s for %s (v%s)\n", inviteId.c_str(), userId.c_str(), version.c_str());
             if (userId == localUserId() && version == versionText())
                 onInviteReceived(userId, inviteId, tree.get_child("match"), senderAddress);
             break;
@@ -311,12 +314,13 @@ void MulticastLocalMatchMaker::onInviteReceived(const std::string& userId, const
         if (known == receivedInvites.end()) {
             LocalMatch match(matchTree);
             if (!makeRoomForInvite(sender, now)) {
-                ignoredLines.log("MM: invitations: %s has %d already, %s ignored\n", sender.c_str(),
-                                 int(MAX_INVITES_PER_SENDER), inviteId.c_str());
+                inviteLines.log("MM: invitations: %s has %d already, %s ignored\n", sender.c_str(),
+                                int(MAX_INVITES_PER_SENDER), inviteId.c_str());
                 return;
             }
-            receivedInvites.emplace(matchId, ReceivedInvite{inviteId, sender, now});
-            cp_log("    -> I am %s, invited to %s\n", userId.c_str(), match.connect.c_str());
+            receivedInvites.emplace(matchId,
+                                    ReceivedInvite{inviteId, sender, now, ++arrivals, std::make_shared<LocalMatch>(match)});
+            inviteLines.log("    -> I am %s, invited to %s\n", userId.c_str(), match.connect.c_str());
             onMatchAdvertised(match);
             postMatchUpdate(MatchUpdate::INVITE_RECEIVED, match);
             return;
@@ -327,7 +331,7 @@ void MulticastLocalMatchMaker::onInviteReceived(const std::string& userId, const
         refusal = makeInviteRejectedDatagram(inviteId, rejectReasons[inviteId]);
     }
     // The inviter repeats its invitation until it hears the refusal; a stranger, without end.
-    ignoredLines.log("rejected again - %s\n", refusal.c_str());
+    inviteLines.log("rejected again - %s\n", refusal.c_str());
     trySend(refusal);
 }
 
@@ -338,9 +342,8 @@ bool MulticastLocalMatchMaker::makeRoomForInvite(const std::string& sender, uint
         rejectReasons.erase(it->second.inviteId);
         return receivedInvites.erase(it);
     };
-    // The age in the clock's 32 bits holds across its wrap.
     for (auto it = receivedInvites.begin(); it != receivedInvites.end();)
-        it = now - it->second.lastSeen >= userTimeoutMs ? forget(it) : std::next(it);
+        it = forgotten(it->second, now) ? forget(it) : std::next(it);
     std::map<std::string, size_t> perSender;
     for (const auto& [id, invite] : receivedInvites)
         ++perSender[invite.sender];
@@ -362,9 +365,41 @@ bool MulticastLocalMatchMaker::makeRoomForInvite(const std::string& sender, uint
         if (it->second.sender == from &&
             (oldest == receivedInvites.end() || now - it->second.lastSeen > now - oldest->second.lastSeen))
             oldest = it;
-    ignoredLines.log("MM: invitations: %s (%s) makes room\n", oldest->second.inviteId.c_str(), from.c_str());
+    inviteLines.log("MM: invitations: %s (%s) makes room\n", oldest->second.inviteId.c_str(), from.c_str());
     forget(oldest);
     return true;
+}
+
+bool MulticastLocalMatchMaker::forgotten(const ReceivedInvite& invite, uint32_t now) const
+{
+    // The age in the clock's 32 bits holds across its wrap.
+    return now - invite.lastSeen >= userTimeoutMs;
+}
+
+void MulticastLocalMatchMaker::forgetInvitationsTo(const std::string& connect)
+{
+    std::lock_guard<std::mutex> guard(inviteLock);
+    std::erase_if(receivedInvites, [&](const auto& entry) { return entry.second.match->connect == connect; });
+}
+
+std::shared_ptr<LocalMatch> MulticastLocalMatchMaker::nextInvitation()
+{
+    const uint32_t now = cp_getMilliseconds();
+    std::lock_guard<std::mutex> guard(inviteLock);
+    const ReceivedInvite* oldest = nullptr;
+    for (const auto& [matchId, invite] : receivedInvites)
+        if (!forgotten(invite, now) && !rejectedInvites.count(invite.inviteId) &&
+            (!oldest || invite.arrival < oldest->arrival))
+            oldest = &invite;
+    return oldest ? oldest->match : nullptr;
+}
+
+bool MulticastLocalMatchMaker::holdsInvitation(const std::string& matchId)
+{
+    const uint32_t now = cp_getMilliseconds();
+    std::lock_guard<std::mutex> guard(inviteLock);
+    const auto found = receivedInvites.find(matchId);
+    return found != receivedInvites.end() && !forgotten(found->second, now);
 }
 
 void MulticastLocalMatchMaker::send(const std::string& datagram)
@@ -449,7 +484,7 @@ void MulticastLocalMatchMaker::rejectInvite(const std::string& matchId, const st
         rejectReasons[inviteId] = reason;
         datagram = makeInviteRejectedDatagram(inviteId, reason);
     }
-    cp_log("rejected - %s\n", datagram.c_str());
+    inviteLines.log("rejected - %s\n", datagram.c_str());
     trySend(datagram);
 }
 

@@ -26,10 +26,11 @@ public:
     static constexpr int32_t DEFAULT_PORT = 31217;
     static constexpr size_t DEFAULT_RECEIVE_BUFFER = 2048;
     static constexpr int MULTICAST_TTL = 31;
-    // Invitations that one device keeps track of. An invitation not repeated within
-    // userTimeoutMs is forgotten; a sender holds at most MAX_INVITES_PER_SENDER (its next ones
-    // are ignored until older ones are forgotten), and a full table makes room from the sender
-    // holding the most.
+    // Invitations that one device keeps track of, which the lobby shows one at a time, oldest
+    // first. An invitation not repeated within userTimeoutMs is forgotten, as is one whose match
+    // is withdrawn; a sender holds at most MAX_INVITES_PER_SENDER (its next ones are ignored
+    // until older ones are forgotten), and a full table makes room from the sender holding the
+    // most. Lines about received invitations are written from one budget.
     static constexpr size_t MAX_RECEIVED_INVITES = 64;
     static constexpr size_t MAX_INVITES_PER_SENDER = 4;
 
@@ -38,6 +39,8 @@ public:
                              const std::string& groupAddress, int32_t port, size_t receiveBufferSize);
     ~MulticastLocalMatchMaker() override;
 
+    std::shared_ptr<LocalMatch> nextInvitation() override;
+    bool holdsInvitation(const std::string& matchId) override;
     void invite(const std::string& userId, const std::string& details) override;
     void withdrawMatch() override;
     void rejectInvite(const std::string& matchId, const std::string& reason) override;
@@ -104,7 +107,15 @@ private:
         std::string inviteId;
         std::string sender;
         uint32_t lastSeen = 0;
+        uint64_t arrival = 0;
+        std::shared_ptr<LocalMatch> match;
     };
+    // Whether the invitation has gone quiet (inviteLock held).
+    bool forgotten(const ReceivedInvite& invite, uint32_t now) const;
+    // Forgets the invitations to the match at that URL.
+    void forgetInvitationsTo(const std::string& connect);
+    uint64_t arrivals = 0;
+    LogBudget inviteLines;
     std::map<std::string, ReceivedInvite> receivedInvites; // by match id
     std::set<std::string> rejectedInvites;
     std::map<std::string, std::string> rejectReasons;
