@@ -5,7 +5,6 @@
 
 #include "support/TempFolders.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <set>
@@ -63,9 +62,6 @@ struct Row {
     int frames = 90;
     std::vector<Size> sizes = {kStart, kLarger, kFinal};
     bool online = false; // an online service is configured
-    // A fault of this row whose mend is still to come: the row must not crash, and its pixels
-    // are reported, not compared. A row that comes out right fails until the mark is taken off.
-    const char* pending = nullptr;
 };
 
 // The frames at which the window takes its second and third size: after the row's steps.
@@ -109,8 +105,7 @@ TEST(Resize, EveryScreenDrawsAfterResizesAsAStartAtTheFinalSize)
         {"SHEET", "its second page and the console's lines", "--debug",
          [](Steps& s) { s.Key(10, "'.'").Command(14, "help"); }},
         {"MENU_OLD", "the hot-seat page and its name field", "", [](Steps& s) { s.Tap(10, 400, 150); }},
-        {"OPTIONS", "the scripted options", "", [](Steps&) {}, 90, {kStart, kLarger, kFinal}, false,
-         "the labels stand one pixel off after a resize"},
+        {"OPTIONS", "the scripted options", "", [](Steps&) {}},
         {"OPTIONS_OLD", "Weapon Selection", "", [](Steps& s) { s.Tap(10, 635, 165); }},
         {"ABOUT", "its second page", "", [](Steps& s) { s.Tap(10, 750, 55); }},
         {"MOREGAMES", "MORE GAMES", "", [](Steps&) {}},
@@ -119,8 +114,7 @@ TEST(Resize, EveryScreenDrawsAfterResizesAsAStartAtTheFinalSize)
         {"SHOP", "the shop and its weapon icons", "", [](Steps&) {}},
         {"SHOP", "the shop grown to 3840 x 2160", "", [](Steps&) {}, 90, {{1280, 720}, {3840, 2160}, kFinal}},
         {"GAME", "the match and its panel", matchOptions, [](Steps& s) { s.Tap(10, 400, 427); }},
-        {"GAME", "a shell in the air", matchOptions, [](Steps& s) { s.Tap(10, 400, 427).Key(40, "SPACE"); }, 80,
-         {kStart, kLarger, kFinal}, false, "the camera that follows the shell stands elsewhere after a resize"},
+        {"GAME", "a shell in the air", matchOptions, [](Steps& s) { s.Tap(10, 400, 427).Key(40, "SPACE"); }, 80},
         {"GAME", "the match paused", matchOptions, [](Steps& s) { s.Tap(10, 400, 427).Key(30, "ESCAPE"); }},
         {"ONLINEMENU", "the online menu, logged out", "", [](Steps&) {}, 90, {kStart, kLarger, kFinal}, true},
         {"LAN", "the LAN lobby", "", [](Steps&) {}},
@@ -180,14 +174,7 @@ TEST(Resize, EveryScreenDrawsAfterResizesAsAStartAtTheFinalSize)
         EXPECT_EQ(shot.width, last.width) << what;
         const debug_tool_runs::Changed changed =
             debug_tool_runs::countChanged(shot, baseline, 0, 0, last.width - 1, last.height - 1);
-        if (!row.pending)
-            EXPECT_EQ(changed.inside, 0) << what << ": pixels unlike a start at " << last.Name();
-        else if (changed.inside == 0)
-            ADD_FAILURE() << what << " draws as a start at " << last.Name() << ": take off its mark (" << row.pending
-                          << ")";
-        else
-            std::printf("Still to mend: %s, %d pixels unlike a start at %s (%s)\n", what.c_str(), changed.inside,
-                        last.Name().c_str(), row.pending);
+        EXPECT_EQ(changed.inside, 0) << what << ": pixels unlike a start at " << last.Name();
     }
 
     // Every scene the game registers has a row.

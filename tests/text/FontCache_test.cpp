@@ -136,3 +136,20 @@ TEST_F(FontCacheTest, EverySpellingOfAFontFileAndEveryLinkToItIsOneFont)
     EXPECT_EQ(fonts.GetFontCount(), 1u);
     EXPECT_NE(fonts.Get(spellings[1].c_str(), 21, 72, " ", FONT_DEJAVU_SANS), first) << "another size is another font";
 }
+
+// Texts of one font stand on one baseline whatever letters the texts before them brought: a
+// text of short letters laid out first, then tall ones, then the short one again.
+TEST_F(FontCacheTest, ATextStandsOnTheSameBaselineBeforeAndAfterTallerLettersAreCached)
+{
+    FontCache fonts;
+    SpriteSheet sheet;
+    ASSERT_TRUE(sheet.Create(800, 480, 256));
+    std::deque<EzText> blocks;
+    const EzText& before = addBlock(blocks, fonts, sheet, 14, "ace");
+    addBlock(blocks, fonts, sheet, 14, "|([{}])");
+    const EzText& after = addBlock(blocks, fonts, sheet, 14, "ace");
+    ASSERT_GT(before.GetFinalMesh().TriangleCount(), 0);
+    ASSERT_EQ(before.GetFinalMesh().TriangleCount(), after.GetFinalMesh().TriangleCount());
+    EXPECT_EQ(before.GetFinalMesh().positions.data[0].a.y, after.GetFinalMesh().positions.data[0].a.y);
+    EXPECT_EQ(before.naturalHeight, after.naturalHeight);
+}

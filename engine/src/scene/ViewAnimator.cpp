@@ -83,6 +83,22 @@ void ViewAnimator::Finish()
             values[i] = channels[i].target;
 }
 
+void ViewAnimator::Rebase(int channel, double start, double target)
+{
+    if (!valid(channel))
+        return;
+    Channel& c = channels[channel];
+    c.start = start;
+    c.target = target;
+    c.delta = target - start;
+    if (!c.enabled)
+        values[channel] = start;
+    else if (running && elapsed < duration)
+        values[channel] = eased(c.easing, c.start, c.delta, elapsed / duration);
+    else
+        values[channel] = target;
+}
+
 double ViewAnimator::GetValue(int channel) const
 {
     return valid(channel) ? values[channel] : 0;

@@ -32,9 +32,14 @@ public:
     // Every enabled channel lands on its target and the animator stops.
     void Finish();
 
+    // Moves the channel's ends; its easing and the share played stay, and its value follows.
+    void Rebase(int channel, double start, double target);
+
     bool IsRunning() const { return running; }
     double GetProgress() const { return elapsed / duration; }
     double GetValue(int channel) const;
+    double GetStart(int channel) const { return valid(channel) ? channels[channel].start : 0; }
+    double GetTarget(int channel) const { return valid(channel) ? channels[channel].target : 0; }
     double GetX() const;
     double GetY() const;
 

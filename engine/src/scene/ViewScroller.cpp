@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -409,6 +410,62 @@ double ViewScroller::LimitY(double position, double atZoom) const
         return bottomAlign ? contentHeight - rectHeight / 2 / atZoom : contentHeight / 2;
     const double h = rectHeight / 2 / atZoom;
     return std::max(h, std::min(position, contentHeight - h));
+}
+
+int ViewScroller::edgeOf(double position, double atZoom, bool vertical) const
+{
+    const double size = vertical ? contentHeight : contentWidth, view = vertical ? rectHeight : rectWidth;
+    if (atZoom * size <= view)
+        return 0;
+    const double h = view / 2 / atZoom;
+    constexpr double kNear = 1e-9;
+    if (std::fabs(position - h) < kNear)
+        return -1;
+    return std::fabs(position - (size - h)) < kNear ? 1 : 0;
+}
+
+double ViewScroller::onEdge(double position, double atZoom, bool vertical, int edge) const
+{
+    if (edge == 0)
+        return position;
+    const double far = edge * std::numeric_limits<double>::max();
+    return vertical ? LimitY(far, atZoom) : LimitX(far, atZoom);
+}
+
+ViewScroller::Edges ViewScroller::EdgesNow() const
+{
+    Edges edges;
+    edges.zoom = zoom;
+    for (int axis = 0; axis < 2; ++axis) {
+        const bool vertical = axis == 1;
+        edges.now[axis] = edgeOf(vertical ? scrollY : scrollX, zoom, vertical);
+        if (animating) {
+            edges.from[axis] = edgeOf(animator.GetStart(axis), animator.GetStart(3), vertical);
+            edges.to[axis] = edgeOf(animator.GetTarget(axis), animator.GetTarget(3), vertical);
+        }
+    }
+    return edges;
+}
+
+void ViewScroller::Carry(const Edges& edges, const std::function<double(double)>& newZoom)
+{
+    zoom = newZoom(edges.zoom);
+    scrollX = onEdge(scrollX, zoom, false, edges.now[0]);
+    scrollY = onEdge(scrollY, zoom, true, edges.now[1]);
+    if (animating) {
+        const double fromZoom = newZoom(animator.GetStart(3)), toZoom = newZoom(animator.GetTarget(3));
+        animator.Rebase(3, fromZoom, toZoom);
+        for (int axis = 0; axis < 2; ++axis) {
+            const bool vertical = axis == 1;
+            const double from = onEdge(animator.GetStart(axis), fromZoom, vertical, edges.from[axis]);
+            const double to = onEdge(animator.GetTarget(axis), toZoom, vertical, edges.to[axis]);
+            animator.Rebase(axis, from, vertical ? LimitY(to, toZoom) : LimitX(to, toZoom));
+        }
+        scrollX = animator.GetX();
+        scrollY = animator.GetY();
+        zoom = animator.GetValue(3);
+    }
+    limitAxes();
 }
 
 void ViewScroller::limitAxes()

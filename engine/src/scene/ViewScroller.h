@@ -16,6 +16,7 @@
 #include "graphics/raster/ClipRect.h"
 
 #include <cstdint>
+#include <functional>
 
 class SpriteSheet;
 
@@ -54,6 +55,19 @@ public:
     void AnimateToUnlimited(int64_t easing, double duration, double x, double y, double targetZoom);
     double LimitX(double position, double atZoom) const;
     double LimitY(double position, double atZoom) const;
+
+    // Which edge of the limits each place of the camera stands on (where it is, and where a
+    // flight began and goes), taken before a new view rectangle changes what its zooms mean.
+    struct Edges {
+        int now[2] = {}, from[2] = {}, to[2] = {};
+        double zoom = 0; // the zoom then, before a new rectangle raises it to its fit
+    };
+    Edges EdgesNow() const;
+    // Puts the camera on the new rectangle: newZoom maps every zoom it stands at or flies
+    // through, a place on an edge of the limits goes to that edge at its new zoom, and a
+    // flight's target is limited again. A flight keeps its easing and the share it has
+    // played, so it runs on as one begun on this rectangle from the same places runs.
+    void Carry(const Edges& edges, const std::function<double(double)>& newZoom);
 
     bool IsMoving() const { return animating || dragging; }
     // The share of the running animation already played, 1 when none runs.
@@ -107,6 +121,9 @@ private:
     void measureFling();
     void handlePinch();
     void limitAxes();
+    // -1 or 1 for a place on the low or high edge of an axis's limits, else 0.
+    int edgeOf(double position, double atZoom, bool vertical) const;
+    double onEdge(double position, double atZoom, bool vertical, int edge) const;
     double sheetScale() const;
     double screenX(double design) const;
     double screenY(double design) const;

@@ -28,10 +28,8 @@ int g_zoomMode = 0;
 bool g_screenLock = false;
 double g_pixelZoom = -1;
 double g_overviewZoom = 1;
-// The last flight to the overview: its content point, its length and the camera's count of
-// animations when it began, which tells whether it still runs.
-double g_flightX = 0, g_flightY = 0, g_flightSeconds = 0;
-int64_t g_flight = -1;
+// Whether the camera stands on a screen already: a layout then carries it to the new one.
+bool g_laidOut = false;
 Matrix4 g_transform;
 
 double fitWidthZoom()
@@ -144,6 +142,7 @@ void setupGameCamera()
     g_camera.Init(width, height, 0, 0, kDefaultWidth - 1, kDefaultHeight - 1, &getCommonNativeSheet());
     g_camera.ZoomToPixels();
     applyInput(true);
+    g_laidOut = false;
     layoutGameCamera();
     setTerrainView(&g_camera);
 }
@@ -159,10 +158,8 @@ void layoutGameCamera()
     const int x2 = int(sheet.ToDesignX(right));
     const int y2 =
         int(sheet.ToDesignY(screenHeight) - sheet.UnscaleY(screenHeight - bottom) - int(panelDesignHeight()) + 1);
-    // A camera resting on the overview shows the whole overview of the new screen too.
-    const bool atOverview = !g_camera.IsMoving() && g_camera.GetZoom() == g_overviewZoom;
-    const bool inFlight = g_flight == g_camera.AnimationsStarted() && g_camera.GetAnimationProgress() < 1;
-    const double lastOverview = g_overviewZoom;
+    const ViewScroller::Edges edges = g_camera.EdgesNow();
+    const double lastOverview = g_overviewZoom, lastZoom = cameraZoom();
     const double wholeFit = g_camera.SetRect(x1, y1, x2, y2);
     g_pixelZoom = -1;
     const double f = fitWidthZoom();
@@ -182,26 +179,24 @@ void layoutGameCamera()
     }
     g_camera.SetMinZoom(g_overviewZoom);
     g_camera.SetMaxScreenScale(kMaxZoom);
-    if (inFlight && g_overviewZoom != lastOverview) {
-        // The flight goes on for the time it had left, to the new screen's overview.
-        const double left = g_flightSeconds * (1 - g_camera.GetAnimationProgress());
-        g_camera.SetZoom(g_overviewZoom);
-        flyToOverview(left, g_flightX, g_flightY);
-    } else if (atOverview) {
-        g_camera.SetZoom(g_overviewZoom);
-        g_camera.SetPosition(g_camera.LimitX(g_camera.GetScrollX(), g_overviewZoom),
-                             g_camera.LimitY(g_camera.GetScrollY(), g_overviewZoom));
+    if (g_laidOut) {
+        // The camera's zooms are the overview's and the play zoom of the screen it was laid out
+        // on; each becomes the new screen's own, any other keeps its share of the overview, so
+        // a flight under way ends where one on a start at this size ends.
+        const double zoomNow = cameraZoom(), overview = g_overviewZoom;
+        g_camera.Carry(edges, [&](double zoom) {
+            if (zoom == lastOverview)
+                return overview;
+            return zoom == lastZoom ? zoomNow : zoom * overview / lastOverview;
+        });
     }
+    g_laidOut = true;
     gameCameraTransform();
 }
 
 void flyToOverview(double seconds, double x, double y)
 {
     g_camera.AnimateTo(ViewAnimator::kSineInOut, seconds, x, y, g_overviewZoom);
-    g_flight = g_camera.AnimationsStarted();
-    g_flightX = x;
-    g_flightY = y;
-    g_flightSeconds = seconds;
 }
 
 void updateGameCamera(double dt)

@@ -19,7 +19,8 @@ int getTerrainZoomMode();
 // drawn through the camera.
 void setupGameCamera();
 // Fits the view rectangle between the safe area's sides, the top of the screen and the top of
-// the panel; called again whenever the screen or its safe area changes.
+// the panel; called again whenever the screen or its safe area changes. The camera, resting or
+// in flight, is carried over: the old screen's overview and play zooms become the new one's.
 void layoutGameCamera();
 // The zoom of modes 0 and 1, cached until the next layout.
 double computePixelZoom();
@@ -29,9 +30,8 @@ double cameraZoom();
 double panelDesignHeight();
 // The smallest zoom the layout allows: the whole width (or the whole terrain) in view.
 double overviewZoom();
-// Flies the camera over the duration to the content point at the overview zoom. A layout that
-// changes the overview zoom during the flight turns the flight, for the time it had left, to
-// the point at the new overview zoom, where a start on that screen would have flown.
+// Flies the camera over the duration to the content point at the overview zoom. A layout during
+// the flight (as during any other) carries it to the new screen's zooms and limits.
 void flyToOverview(double seconds, double x, double y);
 void updateGameCamera(double dt);
 // The camera's rows across the full screen width, in screen pixels.

@@ -50,6 +50,7 @@ std::shared_ptr<TTFont> FontCache::Get(const char* path, int pixelSize, int dpi,
     font->SetGlyphAllowance(&allowance);
     if (!font->Load(path, pixelSize, dpi, characters, fallbackPath))
         return nullptr;
+    font->MeasureCommonCharacters();
     Entry& entry = entries[key];
     entry.font = font;
     entry.identified = identified;

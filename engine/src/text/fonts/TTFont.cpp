@@ -458,6 +458,28 @@ void TTFont::CacheCharacters(const char* text)
     cache[0] = Glyph();
 }
 
+void TTFont::MeasureCommonCharacters()
+{
+    double top = 0, below = 0;
+    forEachCodePoint(kDefaultCharacters, [&](uint32_t c) {
+        if (c > 255 || !face)
+            return;
+        FT_Face from = face;
+        unsigned index = FT_Get_Char_Index(face, c);
+        if (index == 0 && fallbackFace) {
+            from = fallbackFace;
+            index = FT_Get_Char_Index(fallbackFace, c);
+        }
+        if (index == 0 || FT_Load_Glyph(from, index, FT_LOAD_DEFAULT) != 0)
+            return;
+        const double bearingY = wholePixels(from->glyph->metrics.horiBearingY);
+        top = std::max(top, bearingY);
+        below = std::max(below, wholePixels(from->glyph->metrics.height) - bearingY);
+    });
+    ascent = std::max(ascent, top);
+    maxCharacterHeight = std::max(maxCharacterHeight, top + below);
+}
+
 void TTFont::CacheString(const char* text, bool upload)
 {
     forEachCodePoint(text, [&](uint32_t c) {

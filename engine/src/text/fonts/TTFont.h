@@ -63,6 +63,11 @@ public:
     bool LoadFace(const char* path, const char* fallbackPath);
     // Renders a character set and computes the font's ascent and maxima from it.
     void CacheCharacters(const char* text);
+    // Takes the ascent and line height of the default set's ASCII and Latin part as well,
+    // from the outlines alone (nothing is rendered or cached). Grown only by the glyphs cached
+    // so far, they would move as later texts bring taller letters, and a text laid out before
+    // one laid out after would stand on another baseline.
+    void MeasureCommonCharacters();
     // Renders the characters of the text not cached yet; with upload they go onto the sheet.
     void CacheString(const char* text, bool upload);
     // Puts every cached glyph image on the sheet, uploading each sprite when asked; glyphs
