@@ -1196,7 +1196,8 @@ TEST(LanReconnection, AGuestThatCannotBeBroughtInStepEndsTheMatchWithAWayBack)
         const size_t end = log.find(kOutOfStep);
         ASSERT_NE(end, std::string::npos) << log;
         EXPECT_NE(log.find(c.cause), std::string::npos);
-        EXPECT_NE(log.find(c.message, end), std::string::npos) << log;
+        // The player is told in the line after the one waited for, which may not be written yet.
+        EXPECT_NE(host.waitForLogAfter(c.message, end, 10000).find(c.message, end), std::string::npos) << log;
         EXPECT_NE(host.waitForLogAfter("Switching to scene LAN", end, 10000).find("Switching to scene LAN", end),
                   std::string::npos);
         // A model for a few bytes, a bounded number of times: the shop's and the first rounds',
