@@ -28,6 +28,17 @@ function loadEnv() {
 }
 
 export const env = loadEnv();
+
+// The environment a run of the game takes to reach this backend, with a save folder of its own.
+export const gameEnvironment = save => ({
+  ...process.env,
+  KELVADOR_SAVE_DIR: save,
+  KELVADOR_BACKEND_URL: env.KELVADOR_BACKEND_URL,
+  KELVADOR_BACKEND_STATUS_URL: env.KELVADOR_BACKEND_STATUS_URL,
+  KELVADOR_BACKEND_APP_ID: env.KELVADOR_BACKEND_APP_ID,
+  KELVADOR_BACKEND_REST_KEY: env.KELVADOR_BACKEND_REST_KEY,
+  KELVADOR_BACKEND_ACCOUNT_URL: env.KELVADOR_BACKEND_ACCOUNT_URL,
+});
 const installationId = randomUUID();
 
 // How long one attempt may wait for an answer, and how many attempts a request makes.

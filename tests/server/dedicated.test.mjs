@@ -12,7 +12,7 @@ import { join } from 'node:path';
 import { startOwnServer } from './ownServer.mjs';
 
 const { dir, scratch } = startOwnServer('kv-dedicated-', { KELVADOR_BACKEND_LOG_LEVEL: 'verbose' });
-const { env, GAME, VERSION, fetchAnswered, request, post, call, signUp: signUpOnce, uniqueName } =
+const { env, GAME, VERSION, gameEnvironment, fetchAnswered, request, post, call, signUp: signUpOnce, uniqueName } =
   await import('./backend.mjs');
 
 const LIMITED = 'Too many attempts. Please wait a few minutes and try again.';
@@ -195,15 +195,7 @@ test('the game says a limited log-in met too many requests', { skip: !process.en
   const script = join(scratch, 'steps.txt');
   writeFileSync(script, 'login someone wrong-1\n');
   const game = spawnSync(process.env.KELVADOR_GAME, ['--headless', '--frames', '100000', '--online', script], {
-    env: {
-      ...process.env,
-      KELVADOR_SAVE_DIR: join(scratch, 'save'),
-      KELVADOR_BACKEND_URL: env.KELVADOR_BACKEND_URL,
-      KELVADOR_BACKEND_STATUS_URL: env.KELVADOR_BACKEND_STATUS_URL,
-      KELVADOR_BACKEND_APP_ID: env.KELVADOR_BACKEND_APP_ID,
-      KELVADOR_BACKEND_REST_KEY: env.KELVADOR_BACKEND_REST_KEY,
-      KELVADOR_BACKEND_ACCOUNT_URL: env.KELVADOR_BACKEND_ACCOUNT_URL,
-    },
+    env: gameEnvironment(join(scratch, 'save')),
     encoding: 'utf8',
     timeout: 120000,
   });

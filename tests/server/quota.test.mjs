@@ -10,7 +10,7 @@ import { randomUUID } from 'node:crypto';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { env, GAME, VERSION, request, post, call, result, signUp, pointer, metadata, uniqueName } from './backend.mjs';
+import { env, GAME, VERSION, gameEnvironment, request, post, call, result, signUp, pointer, metadata, uniqueName } from './backend.mjs';
 import { accountBytes, accountRows } from './accountBytes.mjs';
 
 // The quota as the server states it, and the bounds that make it up.
@@ -152,15 +152,7 @@ test('one account flooding every route for many windows keeps at most its quota'
 // A run of the game on a save folder of its own; answers what it logged.
 function runGame(save, args) {
   const game = spawnSync(process.env.KELVADOR_GAME, args, {
-    env: {
-      ...process.env,
-      KELVADOR_SAVE_DIR: save,
-      KELVADOR_BACKEND_URL: env.KELVADOR_BACKEND_URL,
-      KELVADOR_BACKEND_STATUS_URL: env.KELVADOR_BACKEND_STATUS_URL,
-      KELVADOR_BACKEND_APP_ID: env.KELVADOR_BACKEND_APP_ID,
-      KELVADOR_BACKEND_REST_KEY: env.KELVADOR_BACKEND_REST_KEY,
-      KELVADOR_BACKEND_ACCOUNT_URL: env.KELVADOR_BACKEND_ACCOUNT_URL,
-    },
+    env: gameEnvironment(save),
     encoding: 'utf8',
     timeout: 120000,
   });
