@@ -18,6 +18,8 @@ struct AppEntryPoints {
     bool (*doFrame)() = nullptr;
     // Asks the game to quit through its orderly shutdown at the end of the next frame.
     void (*requestQuit)() = nullptr;
+    // Whether the game has asked to quit, whoever asked: the frame it draws now is its last.
+    bool (*quitRequested)() = nullptr;
 };
 
 class AppShell {

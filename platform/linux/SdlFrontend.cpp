@@ -292,7 +292,7 @@ int runWindowed(const AppEntryPoints& app, const ShellOptions& options)
     WindowInput input(view, keyboard, shell);
     ShellFrames frames(app, options);
     shell.beforePass = [&](uint64_t frame) { frames.BeforePass(frame); };
-    frames.onLastFrame = [&view] { view.KeepPresentedFrames(); };
+    view.KeepPresentedFramesWhile([&frames] { return frames.LastFrameDrawing(); });
     frames.readLastFrame = [&view](std::vector<uint8_t>& rgba) {
         rgba = view.PresentedFrame();
         return !rgba.empty();

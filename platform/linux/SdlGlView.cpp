@@ -58,7 +58,7 @@ bool SdlGlView::present()
 {
     if (!window)
         return false;
-    if (keepFrames && !cp_glReadFramebuffer(backingWidth(), backingHeight(), presentedFrame))
+    if (keepFrames && keepFrames() && !cp_glReadFramebuffer(backingWidth(), backingHeight(), presentedFrame))
         presentedFrame.clear();
     SDL_GL_SwapWindow(window);
     return true;

@@ -4,6 +4,8 @@
 #include "platform/display/cp_glview.h"
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 struct SDL_Window;
@@ -29,8 +31,9 @@ public:
     int backingHeight() const override;
 
     // A swap leaves the back buffer undefined, so a picture of the screen is read before it:
-    // once asked, every frame presented after is kept (RGBA rows, top row first). Game thread.
-    void KeepPresentedFrames() { keepFrames = true; }
+    // each frame presented while the test answers true is kept (RGBA rows, top row first).
+    // Game thread.
+    void KeepPresentedFramesWhile(std::function<bool()> test) { keepFrames = std::move(test); }
     const std::vector<uint8_t>& PresentedFrame() const { return presentedFrame; }
 
 private:
@@ -38,6 +41,6 @@ private:
     void* context = nullptr;
     // The drawable's size as the game last knew or asked for it; UI thread only.
     int knownWidth = 0, knownHeight = 0;
-    bool keepFrames = false;
+    std::function<bool()> keepFrames;
     std::vector<uint8_t> presentedFrame;
 };

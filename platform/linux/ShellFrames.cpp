@@ -100,8 +100,6 @@ void ShellFrames::BeforePass(uint64_t frame)
     if (!quitRequested && options.frames >= 0 && frame + 1 >= uint64_t(options.frames)) {
         // The last frame: quitting through the game's own path ends the thread after it.
         quitRequested = true;
-        if (onLastFrame)
-            onLastFrame();
         if (app.requestQuit)
             app.requestQuit();
     }
@@ -138,6 +136,11 @@ void ShellFrames::mirrorTouch(const CP_EVENT& event)
     cp_AppDelegate& d = cp_getAppDelegate();
     d.touchCount = heldTouches.size();
     d.buttonHit = !heldTouches.empty();
+}
+
+bool ShellFrames::LastFrameDrawing() const
+{
+    return !options.screenshotFile.empty() && (quitRequested || (app.quitRequested && app.quitRequested()));
 }
 
 void ShellFrames::OnGameThreadEnded()

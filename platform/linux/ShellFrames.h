@@ -32,11 +32,14 @@ public:
     int ExitStatus() const;
 
     // How the front end reads its last frame back for the screenshot (RGBA rows, top row
-    // first). Without these the current framebuffer is read when the game thread ends, which
+    // first). Without it the current framebuffer is read when the game thread ends, which
     // holds the last frame only where presenting keeps it (the offscreen surface of a run
-    // with no display). onLastFrame runs on the pass that asks the game to quit.
-    std::function<void()> onLastFrame;
+    // with no display).
     std::function<bool(std::vector<uint8_t>& rgba)> readLastFrame;
+    // Game thread, while a frame is presented: whether it may be the one the screenshot shows.
+    // True once the game is to quit, at the frame limit or by itself (a test match that quits
+    // at its end, the window's close button).
+    bool LastFrameDrawing() const;
 
 private:
     // A scripted touch also moves the touch positions and the button the platform polls, as

@@ -29,5 +29,6 @@ int main(int argc, char** argv)
     app.startGame = startGame;
     app.doFrame = doFrame;
     app.requestQuit = requestQuit;
+    app.quitRequested = isQuitRequested;
     return options.headless ? runHeadless(app, options) : runWindowed(app, options);
 }

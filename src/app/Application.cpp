@@ -452,6 +452,11 @@ void requestQuit()
     getSceneManager().RequestQuit();
 }
 
+bool isQuitRequested()
+{
+    return getSceneManager().IsQuitRequested();
+}
+
 void initApplication()
 {
     endStartupStep("program and display");

@@ -36,3 +36,6 @@ void setOnlineScript(const char* path);
 // Quit at the end of the next frame through terminateGame: the scene manager's request (the
 // title's escape key, the window's close button).
 void requestQuit();
+// Whether the game has asked to quit, by itself or through requestQuit: the frame it draws
+// now is its last.
+bool isQuitRequested();
