@@ -1408,6 +1408,10 @@ TEST(Windowed, ASeededTestMatchPlaysTheSameInAWindowAsHeadless)
 // the turn passed to a side named a person once showed the fire button lit; a window's frames
 // hold more game time of a fast match, and end shots in nearly every frame, so it showed the
 // button lit nearly all along.
+// A window's frame holds as much game time as the wall clock gave it, so a window run of so
+// many frames would play more shots the busier the machine. The window's match quits at its
+// end instead: its last frame is the one in which the twentieth shot ended and the turn passed
+// to the named person, whatever the machine's speed, and the work is that of twenty shots.
 TEST(Windowed, ATestMatchKeepsItsPanelCoveredInAWindowAsHeadless)
 {
     TempFolders folders;
@@ -1431,14 +1435,19 @@ TEST(Windowed, ATestMatchKeepsItsPanelCoveredInAWindowAsHeadless)
     }
     if (!fileExists("/usr/bin/xvfb-run"))
         GTEST_SKIP() << "xvfb-run is not installed: no virtual X server to open a window on";
-    writeTextFile(match, R"({"mode": 3, "terrainType": 2, "speed": 50,
+    writeTextFile(match, R"({"mode": 3, "terrainType": 2, "speed": 50, "quitAtEnd": "true",
                              "player1": {"name": "ANN", "weapons": "Heavy Shell,Dirt Clod,Bouncer"},
                              "player2": {"weapons": "Seeker,Shovel"}})");
     const std::string shot = folders.Temp("window.png");
-    ASSERT_EQ(runInWindow(true, "--size 1280x720 --scene GAME --seed 7 --frames 200 --match " + match +
+    // At most 250 frames a second, each of at least 0.2 s of this match's time: the match's end
+    // comes within a few hundred frames; the frame limit only stops a match that never ends.
+    ASSERT_EQ(runInWindow(true, "--size 1280x720 --scene GAME --seed 7 --frames 3000 --match " + match +
                                     " --screenshot " + shot),
               0);
-    EXPECT_LT(fireLit(shot), 300) << "in a window";
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    ASSERT_NE(log.find("Test match: the match is over and the run quits"), std::string::npos) << log;
+    EXPECT_EQ(matchHashes(log).size(), 20u);
+    EXPECT_LT(fireLit(shot), 300) << "in a window, the frame of the match's last shot";
 }
 
 // A fog's cloud and the flames of a fire weapon heat the plasma layers, and a layer still at
