@@ -73,6 +73,7 @@ void About::Init()
     CreateButtons();
     bands = Bands{};
     aboutPage = 0;
+    readmePlace = 0;
 
     SetUpReadme();
 
@@ -107,6 +108,7 @@ void About::Resize()
 {
     CreateButtons();
     SetUpReadme();
+    readme.ScrollToPlace(readmePlace);
 }
 
 void About::StepBands(double dt)
@@ -165,7 +167,11 @@ void About::Update()
     }
     for (int steps = takeCommonFixedSteps(kMenuStep); steps > 0; --steps) {
         StepBands(kMenuStep);
-        if (aboutPage == 1)
+        if (aboutPage == 1) {
+            const int shown = readme.GetBottomLine();
             readme.Update(0, kMenuStep);
+            if (readme.GetBottomLine() != shown)
+                readmePlace = readme.GetTopPlace();
+        }
     }
 }

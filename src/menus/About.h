@@ -32,8 +32,8 @@ public:
     void Draw() override;
     void ReformatGraphics() override {}
     // What follows the screen is made again as a start at its size makes it (the buttons' places,
-    // the readme's lines wrapped in the letters made for it, from its start); the page and the
-    // bands stay.
+    // the readme's lines wrapped in the letters made for it); the page, the bands and the place
+    // of the readme the player scrolled to stay.
     void Resize() override;
 
     // One fixed step of the bands.
@@ -56,6 +56,9 @@ private:
     ScrollTextView readme;
     Image* rainbow = nullptr;
     int aboutPage = 0;
+    // Where in the readme's text the player last scrolled the first line to: a resize keeps it
+    // even when a size in between could not start a page there.
+    int64_t readmePlace = 0;
     Bands bands;
     int startSound = -1;
 };

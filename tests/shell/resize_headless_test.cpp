@@ -32,10 +32,20 @@ public:
     explicit Steps(const Size& size) : size(size) {}
     Steps& Tap(int frame, double designX, double designY)
     {
-        const double scale = std::min(size.width / 800.0, size.height / 480.0);
-        const int x = int((size.width - 800 * scale) / 2 + designX * scale);
-        const int y = int((size.height - 480 * scale) / 2 + designY * scale);
-        script.Line(tapEvents(frame, x, y));
+        script.Line(tapEvents(frame, screenX(designX), screenY(designY)));
+        return *this;
+    }
+    // A finger put down at one point, moved to another over four frames and lifted there.
+    Steps& Drag(int frame, double fromX, double fromY, double toX, double toY)
+    {
+        auto touch = [&](int at, const char* kind, double x, double y) {
+            script.Line(std::to_string(at) + " " + kind + " 256 1 " + std::to_string(screenX(x)) + " " +
+                        std::to_string(screenY(y)) + " 0 0");
+        };
+        touch(frame, "TOUCHDOWN", fromX, fromY);
+        touch(frame + 2, "TOUCHMOVE", (fromX + toX) / 2, (fromY + toY) / 2);
+        touch(frame + 4, "TOUCHMOVE", toX, toY);
+        touch(frame + 6, "TOUCHUP", toX, toY);
         return *this;
     }
     Steps& Key(int frame, const char* key)
@@ -51,6 +61,10 @@ public:
     Script script;
 
 private:
+    double scale() const { return std::min(size.width / 800.0, size.height / 480.0); }
+    int screenX(double designX) const { return int((size.width - 800 * scale()) / 2 + designX * scale()); }
+    int screenY(double designY) const { return int((size.height - 480 * scale()) / 2 + designY * scale()); }
+
     Size size;
 };
 
@@ -108,6 +122,11 @@ TEST(Resize, EveryScreenDrawsAfterResizesAsAStartAtTheFinalSize)
         {"OPTIONS", "the scripted options", "", [](Steps&) {}},
         {"OPTIONS_OLD", "Weapon Selection", "", [](Steps& s) { s.Tap(10, 635, 165); }},
         {"ABOUT", "its second page", "", [](Steps& s) { s.Tap(10, 750, 55); }},
+        // The readme's thumb dragged to its end: the sizes wrap the text into other lines, and the
+        // larger one cannot start a page where the end of the first one starts. The last tap, on the
+        // text, leaves the pointer over nothing that lights up.
+        {"ABOUT", "its readme scrolled to its end", "",
+         [](Steps& s) { s.Tap(10, 750, 55).Drag(14, 758, 159, 758, 270).Tap(24, 400, 200); }},
         {"MOREGAMES", "MORE GAMES", "", [](Steps&) {}},
         {"BULLETIN", "NEWS", "", [](Steps&) {}},
         {"ZOOMBENCH", "the workbench and its lines in the console", "--debug", [](Steps&) {}},

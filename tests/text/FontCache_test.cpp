@@ -137,19 +137,34 @@ TEST_F(FontCacheTest, EverySpellingOfAFontFileAndEveryLinkToItIsOneFont)
     EXPECT_NE(fonts.Get(spellings[1].c_str(), 21, 72, " ", FONT_DEJAVU_SANS), first) << "another size is another font";
 }
 
-// Texts of one font stand on one baseline whatever letters the texts before them brought: a
-// text of short letters laid out first, then tall ones, then the short one again.
+// Texts of one font stand on one baseline and take one line height whatever letters the texts
+// before them brought: a text of short letters laid out first, then taller ones, then the short
+// one again. The taller letters are the Latin set's own, Latin capitals with marks above them
+// that the set leaves out, and letters only the fallback face has, reaching above and below.
 TEST_F(FontCacheTest, ATextStandsOnTheSameBaselineBeforeAndAfterTallerLettersAreCached)
 {
-    FontCache fonts;
-    SpriteSheet sheet;
-    ASSERT_TRUE(sheet.Create(800, 480, 256));
-    std::deque<EzText> blocks;
-    const EzText& before = addBlock(blocks, fonts, sheet, 14, "ace");
-    addBlock(blocks, fonts, sheet, 14, "|([{}])");
-    const EzText& after = addBlock(blocks, fonts, sheet, 14, "ace");
-    ASSERT_GT(before.GetFinalMesh().TriangleCount(), 0);
-    ASSERT_EQ(before.GetFinalMesh().TriangleCount(), after.GetFinalMesh().TriangleCount());
-    EXPECT_EQ(before.GetFinalMesh().positions.data[0].a.y, after.GetFinalMesh().positions.data[0].a.y);
-    EXPECT_EQ(before.naturalHeight, after.naturalHeight);
+    const struct {
+        const char* what;
+        const char* letters;
+    } rows[] = {
+        {"brackets of the Latin set", "|([{}])"},
+        {"capitals with marks above", "\u00C5\u01FA\u1EA4"},
+        {"letters of the fallback face", "\u0623\u1402\u2503"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        FontCache fonts;
+        SpriteSheet sheet;
+        ASSERT_TRUE(sheet.Create(800, 480, 256));
+        std::deque<EzText> blocks;
+        const EzText& before = addBlock(blocks, fonts, sheet, 14, "ace");
+        const EzText& taller = addBlock(blocks, fonts, sheet, 14, row.letters);
+        const EzText& after = addBlock(blocks, fonts, sheet, 14, "ace");
+        ASSERT_GT(taller.GetFinalMesh().TriangleCount(), 0) << "the letters draw";
+        ASSERT_GT(before.GetFinalMesh().TriangleCount(), 0);
+        ASSERT_EQ(before.GetFinalMesh().TriangleCount(), after.GetFinalMesh().TriangleCount());
+        EXPECT_EQ(before.GetFinalMesh().positions.data[0].a.y, after.GetFinalMesh().positions.data[0].a.y);
+        EXPECT_EQ(before.naturalHeight, after.naturalHeight);
+        EXPECT_EQ(taller.naturalHeight, before.naturalHeight);
+    }
 }

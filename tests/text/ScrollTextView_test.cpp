@@ -182,6 +182,62 @@ TEST_F(ScrollTextViewTest, TheScrollBarShowsTheStartAndScrollsByLines)
     EXPECT_EQ(view.GetBottomLine(), count - page);
 }
 
+// A place in the text taken from a narrow panel shows the same words first in a wider one, which
+// wraps the text into fewer lines: the line that holds the place, or the last full page when the
+// place lies on it. Taken back to the narrow panel, the place shows the line it was taken from.
+TEST_F(ScrollTextViewTest, APlaceInTheTextShowsTheSameWordsFirstAtAnotherWidth)
+{
+    std::string text;
+    for (int paragraph = 0; paragraph < 8; ++paragraph) {
+        for (int word = 0; word < 14; ++word)
+            text += "p" + std::to_string(paragraph) + "w" + std::to_string(word) + " ";
+        text += "\n\n";
+    }
+    const std::string path = writeFile("words.txt", text);
+    auto load = [&](int right) {
+        view.Init(&sheet, &font, 200, '1', true, 10, 40, right, 300);
+        ASSERT_TRUE(view.LoadFile(path.c_str()));
+        view.ScrollToStart();
+    };
+    auto topLine = [&] {
+        const int fromStart = view.GetCount() - view.GetLinesPerPage() - view.GetBottomLine();
+        return view.GetLine(view.GetCount() - 1 - fromStart);
+    };
+    load(200);
+    const int narrowCount = view.GetCount(), page = view.GetLinesPerPage();
+    load(310);
+    ASSERT_LT(view.GetCount(), narrowCount) << "the wider panel wraps into fewer lines";
+    const int widerLast = view.GetCount() - page;
+
+    for (int scrolled = 0; scrolled <= narrowCount - page; ++scrolled) {
+        SCOPED_TRACE(scrolled);
+        load(200);
+        const ScrollTextView::Rect down = view.GetDownButton();
+        for (int i = 0; i < scrolled; ++i)
+            press((down.x1 + down.x2) / 2, (down.y1 + down.y2) / 2, (down.x1 + down.x2) / 2, (down.y1 + down.y2) / 2);
+        const int bottom = view.GetBottomLine();
+        const std::string narrowTop = topLine();
+        const int64_t place = view.GetTopPlace();
+        ASSERT_EQ(narrowTop.substr(2), text.substr(size_t(place), narrowTop.size() - 2)) << "the place is the line's start";
+        const std::string firstWord = narrowTop.substr(2, narrowTop.find(' ') - 2);
+
+        load(310);
+        view.ScrollToPlace(place);
+        if (view.GetBottomLine() > 0) {
+            EXPECT_NE(topLine().find(firstWord), std::string::npos) << topLine() << " holds " << firstWord;
+        } else {
+            EXPECT_LE(view.GetTopPlace(), place) << "the last full page shows the place";
+            EXPECT_GE(place, text.find(topLine().substr(2)));
+        }
+        EXPECT_GE(view.GetBottomLine(), 0);
+        EXPECT_LE(view.GetBottomLine(), widerLast);
+
+        load(200);
+        view.ScrollToPlace(place);
+        EXPECT_EQ(view.GetBottomLine(), bottom);
+    }
+}
+
 TEST_F(ScrollTextViewTest, ARowHeightOfZeroOrNoScrollBarNeverHangs)
 {
     view.Init(&sheet, &font, 10, 'f', false, 80, 176, 304, 308);

@@ -408,8 +408,9 @@ const TTFont::Glyph& TTFont::GetGlyph(uint32_t codePoint, bool upload)
     } else if (!renderGlyph(face, index, false, entry)) {
         return entry;
     }
-    ascent = std::max(ascent, entry.bearingY);
-    maxCharacterHeight = std::max(maxCharacterHeight, entry.height);
+    // The ascent and line height stay as the font's load measured them: a taller letter met
+    // later stands above the line instead of moving the baseline of every text laid out after
+    // it, which would make a text's place depend on the texts laid out before it.
     if (upload)
         placeOnSheet(entry.image, true);
     return entry;

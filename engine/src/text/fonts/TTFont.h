@@ -61,12 +61,12 @@ public:
     bool LoadPixelSize(const char* path, int pixelWidth, int pixelHeight, const char* text,
                        const char* fallbackPath);
     bool LoadFace(const char* path, const char* fallbackPath);
-    // Renders a character set and computes the font's ascent and maxima from it.
+    // Renders a character set and computes the font's ascent and maxima from it. They do not
+    // change afterwards: a glyph cached later that reaches higher or lower draws past the line.
     void CacheCharacters(const char* text);
     // Takes the ascent and line height of the default set's ASCII and Latin part as well,
-    // from the outlines alone (nothing is rendered or cached). Grown only by the glyphs cached
-    // so far, they would move as later texts bring taller letters, and a text laid out before
-    // one laid out after would stand on another baseline.
+    // from the outlines alone (nothing is rendered or cached), for a font loaded with a few
+    // characters only.
     void MeasureCommonCharacters();
     // Renders the characters of the text not cached yet; with upload they go onto the sheet.
     void CacheString(const char* text, bool upload);

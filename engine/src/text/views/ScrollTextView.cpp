@@ -50,7 +50,7 @@ void ScrollTextView::Free()
 
 void ScrollTextView::Reset()
 {
-    lines.clear();
+    ClearLines();
     sheet = nullptr;
     font = nullptr;
     capacity = 0;
@@ -150,6 +150,12 @@ void ScrollTextView::placeThumbAt(int top)
 
 void ScrollTextView::AddLine(const char* text, int length)
 {
+    addLine(text, length, addedBytes);
+    addedBytes += std::max(0, length);
+}
+
+void ScrollTextView::addLine(const char* text, int length, int64_t place)
+{
     std::string line = "^";
     line += currentCode;
     for (int i = 0; text && i < length && text[i] && int(line.size()) < kLineBytes; ++i)
@@ -158,7 +164,7 @@ void ScrollTextView::AddLine(const char* text, int length)
         return;
     if (GetCount() >= capacity)
         lines.pop_back();
-    lines.push_front(line);
+    lines.push_front({line, place});
     // The next line goes on in the colour this one ended in, its code written as the whole
     // character the font reads.
     if (font) {
@@ -180,9 +186,10 @@ void ScrollTextView::addWrapped(const char* text, int length)
         const int used = font->FitLine(text + at, length - at, width);
         if (used <= 0)
             break;
-        AddLine(font->GetFitLine(), used);
+        addLine(font->GetFitLine(), used, addedBytes + at);
         at += used;
     }
+    addedBytes += std::max(0, length);
     font->SetColorCodes(colorCodes);
 }
 
@@ -220,16 +227,39 @@ bool ScrollTextView::LoadFile(const char* path)
     const int64_t feeds = 1 + std::count(text.begin(), text.end() - 1, '\n');
     if (capacity < GetCount() + 2 * feeds) {
         const int64_t grown = GetCount() + 10 * feeds;
-        lines.clear();
+        ClearLines();
         capacity = int(std::min<int64_t>(grown, INT_MAX));
     }
     addWrapped(text.data(), int(bytes));
     return true;
 }
 
+int ScrollTextView::startBottomLine() const
+{
+    return std::max(0, linesPerPage > 0 ? GetCount() - linesPerPage : GetCount() - 1);
+}
+
 void ScrollTextView::ScrollToStart()
 {
-    bottomLine = std::max(0, linesPerPage > 0 ? GetCount() - linesPerPage : GetCount() - 1);
+    bottomLine = startBottomLine();
+    placeThumb();
+}
+
+int64_t ScrollTextView::GetTopPlace() const
+{
+    const int fromStart = std::max(0, startBottomLine() - bottomLine);
+    const int top = GetCount() - 1 - fromStart;
+    return top >= 0 ? lines[size_t(top)].place : 0;
+}
+
+void ScrollTextView::ScrollToPlace(int64_t place)
+{
+    // The newest line that begins at or before the place holds it.
+    int fromStart = 0;
+    for (int index = GetCount() - 1; index >= 0 && lines[size_t(index)].place <= place; --index)
+        fromStart = GetCount() - 1 - index;
+    const int start = startBottomLine();
+    bottomLine = std::clamp(start - fromStart, 0, start);
     placeThumb();
 }
 
@@ -359,7 +389,7 @@ void ScrollTextView::drawLines()
     for (index = std::max(0, index); y > top && index < count; ++index) {
         font->SelectColorCode(font->ColorCodeOf(currentCode.c_str()));
         font->SetJustification(0);
-        font->Draw(x, y, lines[size_t(index)].c_str());
+        font->Draw(x, y, lines[size_t(index)].text.c_str());
         y -= step;
     }
     font->ResetDrawState();

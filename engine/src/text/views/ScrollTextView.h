@@ -44,7 +44,11 @@ public:
     void SetRowHeight(int height);
     void SetVisible(bool on) { visible = on; }
     // Drops every line; the bottom line keeps its value.
-    void ClearLines() { lines.clear(); }
+    void ClearLines()
+    {
+        lines.clear();
+        addedBytes = 0;
+    }
     // Adds one line of at most `length` bytes of the text, in the current colour.
     void AddLine(const char* text, int length);
     // Formats (printf rules) and adds the result wrapped to the panel's width.
@@ -54,6 +58,12 @@ public:
     bool LoadFile(const char* path);
     // Shows the oldest lines.
     void ScrollToStart();
+    // Where the first line shown begins in the text added since the lines were last dropped, in
+    // bytes. The same text wrapped to another width has other lines but the same places.
+    int64_t GetTopPlace() const;
+    // Shows first the line that holds that place of the text, or the line nearest to it that a
+    // full page can start with.
+    void ScrollToPlace(int64_t place);
     // The scroll bar's input, once per frame.
     void Update(int pointerIndex, double seconds);
     void Draw();
@@ -61,7 +71,7 @@ public:
     int GetCount() const { return int(lines.size()); }
     int GetCapacity() const { return capacity; }
     // Line 0 is the newest.
-    const std::string& GetLine(int index) const { return lines[size_t(index)]; }
+    const std::string& GetLine(int index) const { return lines[size_t(index)].text; }
     int GetBottomLine() const { return bottomLine; }
     int GetLinesPerPage() const { return linesPerPage; }
     int GetRowHeight() const { return rowHeight; }
@@ -81,6 +91,9 @@ private:
     void placeThumbAt(int top);
     // Wraps the text to the width of the text rectangle with colour codes on and adds each line.
     void addWrapped(const char* text, int length);
+    void addLine(const char* text, int length, int64_t place);
+    // The bottom line that shows the oldest lines first.
+    int startBottomLine() const;
     // The press state of a button after this frame's pointer, scrolling by `step` lines when a
     // press is released over it.
     int updateButton(int state, bool inside, bool down, int step);
@@ -93,7 +106,12 @@ private:
     void drawArrow(const Rect& button, bool upward) const;
     void fill(int x1, int y1, int x2, int y2, const Rgba& c) const;
 
-    std::deque<std::string> lines; // front: the newest
+    struct Line {
+        std::string text;
+        int64_t place; // where it begins in the text added
+    };
+    std::deque<Line> lines; // front: the newest
+    int64_t addedBytes = 0;
     SpriteSheet* sheet = nullptr;
     AFont* font = nullptr;
     int capacity = 0;
