@@ -2,6 +2,7 @@
 
 #include "art/GameFonts.h"
 
+#include "common/commonInput.h"
 #include "graphics/gles/cp_3d.h"
 #include "platform/cp_app.h"
 #include "platform/cp_log.h"
@@ -96,8 +97,14 @@ int runGameBox(const char* title, const char* text, const char* const buttons[3]
 
         CP_EVENT event;
         int answer = 0;
-        while (!answer && cp_getEvent(&event)) {
-            if (event.type == CP_EVENT_KEYDOWN && event.code == CP_KEY_RETURN)
+        bool resized = false;
+        while (!answer && !resized && cp_getEvent(&event)) {
+            if (event.type == CP_EVENT_SYSTEM && event.code == CP_SYSTEM_VIDEO_MODE_CHANGED) {
+                // The window took another size while the box waits: the screen art is made for
+                // it as at any other time, and the box is measured and laid out on it again.
+                handleCommonEvent(event);
+                resized = true;
+            } else if (event.type == CP_EVENT_KEYDOWN && event.code == CP_KEY_RETURN)
                 answer = first;
             else if (event.type == CP_EVENT_KEYDOWN && event.code == CP_KEY_ESCAPE)
                 answer = last;
@@ -114,6 +121,8 @@ int runGameBox(const char* title, const char* text, const char* const buttons[3]
         }
         if (stop && stop())
             break;
+        if (resized)
+            continue;
 
         if (cp_3d_isReady()) {
             cp_3d_clear(0, 0, 0, 1);
