@@ -62,6 +62,7 @@ struct Row {
     int frames = 90;
     std::vector<Size> sizes = {kStart, kLarger, kFinal};
     bool online = false; // an online service is configured
+    bool box = false;    // the game draws its own box, which waits unanswered to the end
 };
 
 // The frames at which the window takes its second and third size: after the row's steps.
@@ -117,6 +118,9 @@ TEST(Resize, EveryScreenDrawsAfterResizesAsAStartAtTheFinalSize)
         {"GAME", "a shell in the air", matchOptions, [](Steps& s) { s.Tap(10, 400, 427).Key(40, "SPACE"); }, 80},
         {"GAME", "the match paused", matchOptions, [](Steps& s) { s.Tap(10, 400, 427).Key(30, "ESCAPE"); }},
         {"ONLINEMENU", "the online menu, logged out", "", [](Steps&) {}, 90, {kStart, kLarger, kFinal}, true},
+        // LOG IN, then its button with the fields empty: the box that asks for them.
+        {"ONLINEMENU", "the log-in box", "", [](Steps& s) { s.Tap(10, 400, 175).Tap(30, 650, 418); }, 90,
+         {kStart, kLarger, kFinal}, true, true},
         {"LAN", "the LAN lobby", "", [](Steps&) {}},
     };
     const char* const serviceKeys[][2] = {
@@ -142,6 +146,10 @@ TEST(Resize, EveryScreenDrawsAfterResizesAsAStartAtTheFinalSize)
             else
                 unsetenv(key[0]);
         }
+        if (row.box)
+            setenv("KELVADOR_BOX_FRAMES", "1000", 1);
+        else
+            unsetenv("KELVADOR_BOX_FRAMES");
         Steps resized(first);
         row.steps(resized);
         resized.script.Line(std::to_string(kFirstResize) + " SYSTEM VIDEO_MODE_CHANGED 0 " +
@@ -184,6 +192,7 @@ TEST(Resize, EveryScreenDrawsAfterResizesAsAStartAtTheFinalSize)
         EXPECT_TRUE(covered.count(scene)) << "the scene " << scene << " has no row";
     for (const auto& key : serviceKeys)
         unsetenv(key[0]);
+    unsetenv("KELVADOR_BOX_FRAMES");
     if (threads)
         setenv("LP_NUM_THREADS", keptThreads.c_str(), 1);
     else
