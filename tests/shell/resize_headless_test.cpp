@@ -47,6 +47,8 @@ TEST(Resize, EveryScreenDrawsAfterResizesAsAStartAtTheFinalSize)
         {"KELVADOR_BACKEND_URL", "http://127.0.0.1:9/parse"},
         {"KELVADOR_BACKEND_APP_ID", "resize"},
         {"KELVADOR_BACKEND_CLIENT_KEY", "resize"}};
+    std::vector<std::pair<const char*, std::string>> withBox = nowhere;
+    withBox.push_back({"KELVADOR_BOX_FRAMES", "1000"});
     const std::vector<Row> rows = {
         {"INTRO2", "the intro", "", [](Steps&) {}},
         {"TITLE", "the title", "", [](Steps&) {}},
@@ -65,6 +67,10 @@ TEST(Resize, EveryScreenDrawsAfterResizesAsAStartAtTheFinalSize)
         {"GAME", "a shell in the air", matchOptions, [](Steps& s) { s.Tap(10, 400, 427).Key(40, "SPACE"); }, 80},
         {"GAME", "the match paused", matchOptions, [](Steps& s) { s.Tap(10, 400, 427).Key(30, "ESCAPE"); }},
         {"ONLINEMENU", "the online menu, logged out", "", [](Steps&) {}, 90, {kStart, kLarger, kFinal}, nowhere},
+        // LOG IN, then its button with the fields empty: the box that asks for them, which the game
+        // draws and which waits unanswered to the end.
+        {"ONLINEMENU", "the log-in box", "", [](Steps& s) { s.Tap(10, 400, 175).Tap(30, 650, 418); }, 90,
+         {kStart, kLarger, kFinal}, withBox},
         {"LAN", "the LAN lobby", "", [](Steps&) {}},
     };
 
