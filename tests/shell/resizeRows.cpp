@@ -96,6 +96,8 @@ std::string checkRow(const Row& row, const std::string& name, const TempFolders&
     const std::string logFile = saveFolder + "/log.txt";
     EXPECT_EQ(runGame(runOptions(row, freshEvents, freshShot, last)), 0) << what;
     const std::string log = readTextFile(logFile);
+    if (row.betweenRuns)
+        row.betweenRuns();
     EXPECT_EQ(runGame(runOptions(row, resizedEvents, resizedShot, first)), 0) << what;
     const std::string resizedLog = readTextFile(logFile);
     for (const auto& entry : row.environment)

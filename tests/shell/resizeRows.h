@@ -5,6 +5,7 @@
 
 #include "debugToolRuns.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +52,8 @@ struct Row {
     std::vector<std::pair<const char*, std::string>> environment = {};
     // The frame at which the window takes its second size; the third follows 12 frames later.
     int firstResize = 50;
+    // Called between the row's two runs: puts back what the first changed outside the game.
+    std::function<void()> betweenRuns = {};
 };
 
 // Runs the row twice with the save folder given, the second run started at the first size and
