@@ -3,6 +3,7 @@
 #include "KeyboardField.h"
 
 #include "platform/cp_app.h"
+#include "platform/cp_box.h"
 #include "platform/cp_crash.h"
 #include "platform/input/cp_event.h"
 #include "platform/display/cp_glview.h"
@@ -49,6 +50,7 @@ void AppShell::Launch()
     d.g_notifyFuncPtr = nullptr;
     d.g_pushReceived = nullptr;
     cp_setGLView(view);
+    cp_setBoxFramePass([this] { runBoxFrame(); });
 
     launchMutex.lock();
     launchLocked = true;
@@ -75,8 +77,10 @@ void AppShell::RequestQuit()
 
 void AppShell::JoinGameThread()
 {
-    if (gameThread.joinable())
-        gameThread.join();
+    if (!gameThread.joinable())
+        return;
+    gameThread.join();
+    cp_setBoxFramePass(nullptr);
 }
 
 int AppShell::platformInit()
@@ -138,6 +142,15 @@ void AppShell::runFrame()
 {
     if (app.doFrame && app.doFrame())
         ++frames;
+}
+
+void AppShell::runBoxFrame()
+{
+    // The box holds the game's frame up; its own frames take the frames' scripted input and
+    // count towards the run's frame limit, so a box never outlasts a limited run.
+    if (beforePass)
+        beforePass(frames);
+    ++frames;
 }
 
 void AppShell::threadMain()

@@ -53,6 +53,8 @@ private:
     int platformInit();
     void runPass();
     void runFrame();
+    // A frame in which the game's own box shows, waiting for its answer.
+    void runBoxFrame();
 
     AppEntryPoints app;
     CP_GLVIEW* view;

@@ -9,10 +9,12 @@
 #include "platform/cp_app.h"
 #include "platform/cp_log.h"
 #include "platform/cp_ui.h"
+#include "platform/display/cp_glview.h"
 
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 int runHeadless(const AppEntryPoints& app, const ShellOptions& options)
 {
@@ -28,6 +30,10 @@ int runHeadless(const AppEntryPoints& app, const ShellOptions& options)
     shell.beforePass = [&](uint64_t frame) {
         view.SetShowsFrame(frame >= uint64_t(options.drawFrom));
         frames.BeforePass(frame);
+    };
+    view.KeepFirstFramePresentedOnce([&frames] { return frames.LastFrameDrawing(); });
+    frames.readLastFrame = [&view](std::vector<uint8_t>& rgba) {
+        return view.TakeKeptFrame(rgba) || cp_glReadFramebuffer(view.backingWidth(), view.backingHeight(), rgba);
     };
     shell.onGameThreadEnded = [&] {
         frames.OnGameThreadEnded();

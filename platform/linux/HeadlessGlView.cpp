@@ -93,5 +93,19 @@ bool HeadlessGlView::present()
     if (!context)
         return false;
     glFlush();
+    if (!keptOne && keepTest && keepTest()) {
+        keptOne = true;
+        if (!cp_glReadFramebuffer(width, height, kept))
+            kept.clear();
+    }
+    return true;
+}
+
+bool HeadlessGlView::TakeKeptFrame(std::vector<uint8_t>& rgba)
+{
+    if (kept.empty())
+        return false;
+    rgba.swap(kept);
+    kept.clear();
     return true;
 }

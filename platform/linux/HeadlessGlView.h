@@ -4,6 +4,11 @@
 
 #include "platform/display/cp_glview.h"
 
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
 class HeadlessGlView : public CP_GLVIEW {
 public:
     HeadlessGlView(int width, int height) : width(width), height(height) {}
@@ -20,6 +25,11 @@ public:
     bool showsFrame() const override { return showing; }
     // Set on the game thread before each frame.
     void SetShowsFrame(bool shows) { showing = shows; }
+    // The run's last frame is the first picture presented once the test answers true (a box the
+    // game draws presents its own frames, and what the game draws once it is answered comes after
+    // the last); TakeKeptFrame hands it over, false when none was presented. Game thread.
+    void KeepFirstFramePresentedOnce(std::function<bool()> test) { keepTest = std::move(test); }
+    bool TakeKeptFrame(std::vector<uint8_t>& rgba);
 
 private:
     int width, height;
@@ -28,4 +38,7 @@ private:
     unsigned framebuffer = 0;
     unsigned renderbuffer = 0;
     bool showing = true;
+    std::function<bool()> keepTest;
+    bool keptOne = false;
+    std::vector<uint8_t> kept;
 };

@@ -37,13 +37,21 @@ constexpr FieldPlace kPlaces[CreateAccountView::FIELDS] = {
 
 void CreateAccountView::Resize()
 {
+    placeButtons();
+}
+
+// The buttons stand above the bottom of the screen's visible part and of its safe area, which
+// follow the screen's shape.
+void CreateAccountView::placeButtons()
+{
     initBackButton(backButton);
+    initOnlineButton(createButton, "createaccount", 550, safeAreaBottom() - 62, 23, 0);
 }
 
 void CreateAccountView::Init(OnlineAccountController* owner)
 {
     controller = owner;
-    initBackButton(backButton);
+    placeButtons();
     const char* refused[FIELDS] = {kRefusedInEmail, kRefusedInUsername, nullptr, nullptr};
     for (int i = 0; i < FIELDS; ++i) {
         const FieldPlace& place = kPlaces[i];
@@ -52,7 +60,6 @@ void CreateAccountView::Init(OnlineAccountController* owner)
     }
     fields[FIELD_PASSWORD].SetPassword(true);
     fields[FIELD_VERIFY].SetPassword(true);
-    initOnlineButton(createButton, "createaccount", 550, safeAreaBottom() - 62, 23, 0);
     moved = delayed = false;
 }
 

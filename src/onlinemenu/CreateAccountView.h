@@ -26,6 +26,7 @@ public:
 
 private:
     void placeForm(bool up);
+    void placeButtons();
 
     OnlineAccountController* controller = nullptr;
     ViewButton backButton;

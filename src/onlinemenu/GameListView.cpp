@@ -41,6 +41,27 @@ constexpr ButtonPlace kMatchPlaces[MATCH_BUTTONS] = {
 void GameListView::Resize()
 {
     initBackButton(backButton);
+    placeRefresh();
+}
+
+// The refresh control ends its label at the list's right edge, over the list's top. The label
+// is measured in the letters made for the screen's size, which are not all as wide in design
+// units, so a new size places the control again.
+void GameListView::placeRefresh()
+{
+    Image* sync = viewArt("sync");
+    AFont& small = getGameFonts().font11;
+    const double labelWidth = small.StringWidth("Refresh");
+    const double iconWidth = designWidthOf(sync), iconHeight = designHeightOf(sync);
+    const int iconX = int(418 - labelWidth - 15);
+    const int iconY = int(111 - iconHeight / 2);
+    refreshBox[0] = iconX - iconWidth / 2;
+    refreshBox[1] = iconY - iconHeight / 2;
+    refreshBox[2] = 419;
+    refreshBox[3] = 111;
+    refreshButton.SetPlace(iconX, iconY, int(refreshBox[0]), int(refreshBox[1] - 22), int(refreshBox[2]),
+                           int(refreshBox[3]));
+    refreshButton.SetPressedParams(int((refreshBox[0] + refreshBox[2]) / 2 - iconX), 0, 0, 0.75, 0.25, 1, 1, 1, 1);
 }
 
 void GameListView::Init(OnlineMenu* owner)
@@ -61,25 +82,13 @@ void GameListView::Init(OnlineMenu* owner)
         matchButtons[i].SetEnabled(0);
     }
 
-    // The refresh control ends its label at the list's right edge, over the list's top.
-    Image* sync = viewArt("sync");
-    AFont& small = getGameFonts().font11;
-    const double labelWidth = small.StringWidth("Refresh");
-    const double iconWidth = designWidthOf(sync), iconHeight = designHeightOf(sync);
-    const int iconX = int(418 - labelWidth - 15);
-    const int iconY = int(111 - iconHeight / 2);
-    refreshBox[0] = iconX - iconWidth / 2;
-    refreshBox[1] = iconY - iconHeight / 2;
-    refreshBox[2] = 419;
-    refreshBox[3] = 111;
-    refreshButton.InitRect(sync, viewArt("halo"), &getCommonNativeSheet(), iconX, iconY, int(refreshBox[0]),
-                           int(refreshBox[1] - 22), int(refreshBox[2]), int(refreshBox[3]));
-    refreshButton.SetPressedParams(int((refreshBox[0] + refreshBox[2]) / 2 - iconX), 0, 0, 0.75, 0.25, 1, 1, 1, 1);
+    refreshButton.InitRect(viewArt("sync"), viewArt("halo"), &getCommonNativeSheet(), 0, 0, 0, 0, 0, 0);
+    placeRefresh();
     refreshCooldown = 0;
 
     list.Init(kGameListLeft, kGameListTop, kGameListRight, kGameListBottom, 1, 0, &getCommonNativeSheet(),
               kGameRowHeight);
-    list.SetFont(&small);
+    list.SetFont(&getGameFonts().font11);
     list.SetBackground({0, 0, 0, 255}, {0, 0, 0, 255});
     list.SetEdgeFades({0, 0, 0, 255}, 70);
     list.SetHighlightBand({255, 255, 0, 50}, {255, 255, 0, 10}, kGameRowHeight);

@@ -49,6 +49,7 @@ private:
     void setServerButtonsLocked(bool locked);
     void showInviteFilter(bool on);
     void startRefresh();
+    void placeRefresh();
     void updateAnimations(double dt);
     bool takeToolbarClick();
     void takeMatchClick(const InternetMatch& match);

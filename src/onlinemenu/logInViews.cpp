@@ -112,14 +112,9 @@ void LogInView::Init(OnlineAccountController* owner)
     initOnlineField(fields[1], 20, 230, 240, 570, 285, nullptr, "enter password");
     fields[1].SetPassword(true);
 
-    AFont& small = getGameFonts().font11;
-    setUpViewFont(small, 0);
-    const double width = small.StringWidth(kForgotText);
-    const double height = lineHeight(small);
-    forgotButton.InitRect(nullptr, viewArt("halo"), &getCommonNativeSheet(), int(230 + width / 2),
-                          int(310 + height / 2), 210, 310, int(250 + width), int(360 + height));
+    forgotButton.InitRect(nullptr, viewArt("halo"), &getCommonNativeSheet(), 0, 0, 0, 0, 0, 0);
     forgotButton.SetPressedParams(0, 0, 0, 1.25, 0.4, 1, 1, 1, 1);
-    initOnlineButton(logInButton, "login", 650, safeAreaBottom() - 62, 23, 0);
+    placeButtons();
     moved = hiding = false;
     hideFrames = 0;
     infoOffset = 0;
@@ -134,6 +129,20 @@ void LogInView::Resize()
 {
     // The form stays up while a field is being typed in.
     placeForm(infoOffset < 0);
+    placeButtons();
+}
+
+// The log-in button stands above the safe area's bottom, and the forgotten password's on its
+// text, measured in the letters made for the screen's size, which are not all as wide in design
+// units: a new size places both again.
+void LogInView::placeButtons()
+{
+    initOnlineButton(logInButton, "login", 650, safeAreaBottom() - 62, 23, 0);
+    AFont& small = getGameFonts().font11;
+    setUpViewFont(small, 0);
+    const double width = small.StringWidth(kForgotText);
+    const double height = lineHeight(small);
+    forgotButton.SetPlace(int(230 + width / 2), int(310 + height / 2), 210, 310, int(250 + width), int(360 + height));
 }
 
 void LogInView::placeForm(bool up)

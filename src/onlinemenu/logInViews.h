@@ -49,6 +49,7 @@ public:
 
 private:
     void placeForm(bool up);
+    void placeButtons();
     bool forgotPasswordShown() const;
 
     OnlineAccountController* controller = nullptr;

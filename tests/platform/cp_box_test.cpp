@@ -1,4 +1,5 @@
 #include "platform/cp_box.h"
+#include "platform/cp_app.h"
 #include "platform/cp_device.h"
 
 #include "support/TempFolders.h"
@@ -70,6 +71,59 @@ TEST(Boxes, ABoxTheDesktopCannotShowGoesToTheGamesOwn)
     cp_setBoxFallback(nullptr);
     EXPECT_EQ(cp_questionBox("Quit?", "Really quit?", nullptr, "Yes", "No"), 2);
     cp_setBoxPresenter(nullptr);
+}
+
+// A run with no display may have the game draw its box (KELVADOR_BOX_FRAMES): on the game thread
+// the game's box shows, each of its frames runs the shell's frame, and once the frames given ran
+// out unanswered the scripted answer takes over. A box asked elsewhere, or without the setting,
+// is answered at once.
+TEST(Boxes, ARunWithNoDisplayDrawsTheGamesBoxForTheFramesGiven)
+{
+    struct Case {
+        const char* frames;  // KELVADOR_BOX_FRAMES, null for none
+        bool gameThread;     // asked on the game thread
+        int pressedAt;       // the box's frame at which a button is pressed, 0 for never
+        int drawnFrames;     // frames the game's box showed
+        int answer;
+    } cases[] = {
+        {"1000", true, 5, 5, 2},
+        {"3", true, 0, 3, 3},
+        {"3", true, 4, 3, 3},
+        {nullptr, true, 1, 0, 3},
+        {"nonsense", true, 1, 0, 3},
+        {"1000", false, 1, 0, 3},
+    };
+    setenv("KELVADOR_BOX_ANSWER", "3", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.frames ? c.frames : "unset") + (c.gameThread ? ", game thread" : ", other thread"));
+        if (c.frames)
+            setenv("KELVADOR_BOX_FRAMES", c.frames, 1);
+        else
+            unsetenv("KELVADOR_BOX_FRAMES");
+        int passes = 0, drawn = 0;
+        cp_setBoxFramePass([&] { ++passes; });
+        cp_setBoxFallback([&](const char*, const char*, const char* const[3]) {
+            while (cp_boxFrame())
+                if (++drawn == c.pressedAt)
+                    return 2;
+            ++drawn;
+            return 0;
+        });
+        int answer = 0;
+        cp_markGameThread();
+        if (c.gameThread)
+            answer = cp_questionBox("Quit?", "Really quit?", "Yes", "Wait", "No");
+        else
+            std::thread([&] { answer = cp_questionBox("Quit?", "Really quit?", "Yes", "Wait", "No"); }).join();
+        cp_releaseGameThread();
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(drawn, c.drawnFrames);
+        EXPECT_EQ(passes, c.drawnFrames) << "each frame of the box is a frame of the shell";
+    }
+    cp_setBoxFallback(nullptr);
+    cp_setBoxFramePass(nullptr);
+    unsetenv("KELVADOR_BOX_FRAMES");
+    unsetenv("KELVADOR_BOX_ANSWER");
 }
 
 TEST(Device, LanguageIsTheFirstTwoLetterCode)

@@ -1366,6 +1366,43 @@ TEST(Headless, AScreenSizeChangeNeverReachesTheMatch)
     EXPECT_EQ(matchHashes(log), plain);
 }
 
+// The game's own box across a resize: a run with no display draws it (KELVADOR_BOX_FRAMES), the
+// screen changes size under it, and a tap on its button where a box shown at the new size has it
+// answers it (where the box stood before, the tap would miss). The online menu goes on from the
+// answer, and its screen is then as a start at that size with the same answer shows it.
+TEST(Headless, TheGamesBoxIsAnsweredWhereItStandsAfterAResize)
+{
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const char* const settings[][2] = {{"KELVADOR_BACKEND_URL", "http://127.0.0.1:9/parse"},
+                                       {"KELVADOR_BACKEND_APP_ID", "box"},
+                                       {"KELVADOR_BACKEND_CLIENT_KEY", "box"},
+                                       {"KELVADOR_BOX_FRAMES", "1000"}};
+    for (const auto& setting : settings)
+        setenv(setting[0], setting[1], 1);
+    // LOG IN, then its button with the fields empty (a 640 x 360 screen shows the 800 x 480 design
+    // screen at three quarters); then the box's Continue on an 800 x 480 screen.
+    const std::string answer = tapEvents(60, 400, 292);
+    const std::string resized = folders.Temp("resized.events"), fresh = folders.Temp("fresh.events");
+    writeTextFile(resized, tapEvents(10, 300, 131) + tapEvents(30, 487, 313) +
+                               "50 SYSTEM VIDEO_MODE_CHANGED 0 800 480 0 0\n" + answer);
+    writeTextFile(fresh, tapEvents(10, 400, 175) + tapEvents(30, 650, 418) + answer);
+    const std::string options = "--headless --seed 3 --scene ONLINEMENU --frames 80 ";
+    const std::string freshShot = folders.Temp("fresh.png"), resizedShot = folders.Temp("resized.png");
+    ASSERT_EQ(runGame(options + "--size 800x480 --events " + fresh + " --screenshot " + freshShot), 0);
+    EXPECT_NE(readTextFile(folders.Save("log.txt")).find("Box \"Login\" answered Continue"), std::string::npos);
+    ASSERT_EQ(runGame(options + "--size 640x360 --events " + resized + " --screenshot " + resizedShot), 0);
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    for (const auto& setting : settings)
+        unsetenv(setting[0]);
+    EXPECT_NE(log.find("Screen art: made again for a 800 x 480 screen"), std::string::npos) << log;
+    EXPECT_NE(log.find("Box \"Login\" answered Continue"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    const Picture picture = loadPicture(resizedShot), baseline = loadPicture(freshShot);
+    ASSERT_EQ(picture.width, 800);
+    EXPECT_EQ(debug_tool_runs::countChanged(picture, baseline, 0, 0, 799, 479).inside, 0);
+}
+
 // A window draws at its own pace, and every frame may take effects' random numbers; a seeded
 // match the computer plays on both sides still plays the same shots as a headless run, to the
 // last bit of every shot's state, at either screen size and with or without a sound device:

@@ -184,6 +184,8 @@ inline std::string menuRun(Device& device, const std::string& events, int frames
 constexpr int kMatchPlayX = 507, kMatchAcceptX = 611, kMatchDetailsY = 145;
 constexpr int kMatchQuickPickX = 400, kMatchQuickPickY = 440;
 constexpr int kSpaceKey = 32;
+// The game list's toolbar.
+constexpr int kToolY = 410, kFriendsToolX = 515, kAccountToolX = 620, kLogoutToolX = 728;
 
 // One turn: the game list, the match's button, QUICK PICK in case the shop comes, then in the
 // match the space key now and then, which leaves the overview and fires once the turn is this

@@ -1,8 +1,10 @@
 #include "cp_box.h"
 
+#include "cp_app.h"
 #include "cp_log.h"
 #include "cp_ui.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <deque>
@@ -14,6 +16,9 @@ namespace {
 
 CP_BOX_PRESENTER g_presenter;
 CP_BOX_PRESENTER g_fallback;
+std::function<void()> g_framePass;
+// Frames left to a game-drawn box of a run with no display; 0 when no such box shows.
+int g_drawnFramesLeft = 0;
 std::atomic<bool> g_messageBoxActive{false};
 // Title and text of boxes that did not wait and that the desktop could not show.
 std::mutex g_unshownLock;
@@ -28,17 +33,22 @@ int firstButton(const char* const buttons[3])
     return 1;
 }
 
+bool isButton(int answer, const char* const buttons[3])
+{
+    return answer >= 1 && answer <= 3 && buttons[answer - 1];
+}
+
 int fallBack(const char* title, const char* text, const char* const buttons[3])
 {
     const int answer = g_fallback ? g_fallback(title, text, buttons) : 0;
-    return answer >= 1 && answer <= 3 && buttons[answer - 1] ? answer : firstButton(buttons);
+    return isButton(answer, buttons) ? answer : firstButton(buttons);
 }
 
 int scriptedAnswer(const char* const buttons[3])
 {
     const char* env = std::getenv("KELVADOR_BOX_ANSWER");
-    int answer = env ? std::atoi(env) : 0;
-    if (answer >= 1 && answer <= 3 && buttons[answer - 1])
+    const int answer = env ? std::atoi(env) : 0;
+    if (isButton(answer, buttons))
         return answer;
     return firstButton(buttons);
 }
@@ -50,7 +60,13 @@ int present(const char* title, const char* text, const char* const buttons[3])
         cp_runOnUiThread([&] { answer = g_presenter(title, text, buttons); }, true);
         return answer > 0 ? answer : fallBack(title, text, buttons);
     }
-    const int answer = scriptedAnswer(buttons);
+    const char* frames = std::getenv("KELVADOR_BOX_FRAMES");
+    g_drawnFramesLeft = frames ? std::max(std::atoi(frames), 0) : 0;
+    // The game draws on its own thread only.
+    int answer = g_drawnFramesLeft > 0 && g_fallback && cp_isGameThread() ? g_fallback(title, text, buttons) : 0;
+    g_drawnFramesLeft = 0;
+    if (!isButton(answer, buttons))
+        answer = scriptedAnswer(buttons);
     cp_log("Box \"%s\": %s (answered %s)\n", title ? title : "", text ? text : "", buttons[answer - 1]);
     return answer;
 }
@@ -65,6 +81,20 @@ void cp_setBoxPresenter(CP_BOX_PRESENTER presenter)
 void cp_setBoxFallback(CP_BOX_PRESENTER fallback)
 {
     g_fallback = std::move(fallback);
+}
+
+void cp_setBoxFramePass(std::function<void()> pass)
+{
+    g_framePass = std::move(pass);
+}
+
+bool cp_boxFrame()
+{
+    if (g_framePass)
+        g_framePass();
+    if (g_drawnFramesLeft <= 0)
+        return true;
+    return --g_drawnFramesLeft > 0;
 }
 
 void cp_showUnshownBoxes()
