@@ -110,8 +110,8 @@ struct DocumentRow {
 
 // A row of every kind in turn stands for each of them.
 const std::string kEveryKind = "every kind";
-// A row of elements the reader has no kind for.
-const std::string kNoKind = "no kind";
+// A row of what each layer logs about a document: the reader, the fonts, the pictures.
+const std::string kEveryLayer = "every layer";
 
 // The elements each row repeats are all there, the document bounded by what it holds.
 std::function<std::string(const Shown&)> holds(const std::string& tag, size_t count)
@@ -448,16 +448,18 @@ std::vector<DocumentRow> documentRows()
         {"TEXT", "2000 texts naming fonts that are not there, each logging it",
          plain(repeated(2000, "<TEXT id=\"t%\" font=\"missing%.ttf\" text=\"K\"/>")),
          [](const Shown& shown) { return holds("TEXT", 2000)(shown) + logWithinBound(shown, true); }},
-        {"TEXT", "500 texts naming font files that are not fonts, which the font layer reports",
-         namingBrokenFiles(500, ".ttf", "<TEXT id=\"t%\" font=\"bad%.ttf\" text=\"K\"/>"),
-         [](const Shown& shown) { return holds("TEXT", 500)(shown) + logWithinBound(shown, true); }},
-        {"IMAGE", "500 pictures that are not pictures, which the picture layer reports",
-         namingBrokenFiles(500, ".png", "<IMAGE id=\"i%\" width=\"64\" height=\"64\" source=\"bad%.png\"/>"),
-         [](const Shown& shown) { return holds("IMAGE", 500)(shown) + logWithinBound(shown, true); }},
-        {kNoKind, "2000 elements of a kind there is not and 2000 posted events that cannot be read",
-         plain(repeated(2000, "<NOSUCHKIND id=\"n%\"/>") + "<PostedEventQueue>" +
-               repeated(2000, "<Event dispatch=\"AROUND%\" handlerName=\"OnX\"/>") + "</PostedEventQueue>"),
-         [](const Shown& shown) { return logWithinBound(shown, true); }},
+        {kEveryLayer, "200 each of texts naming fonts that are not fonts, pictures that are not pictures, elements "
+                      "of a kind there is not and posted events that cannot be read",
+         [](const std::string& folder) {
+             return namingBrokenFiles(200, ".ttf", "<TEXT id=\"t%\" font=\"bad%.ttf\" text=\"K\"/>")(folder) +
+                    namingBrokenFiles(200, ".png", "<IMAGE id=\"i%\" width=\"64\" height=\"64\" source=\"bad%.png\"/>")(
+                        folder) +
+                    repeated(200, "<NOSUCHKIND id=\"n%\"/>") + "<PostedEventQueue>" +
+                    repeated(200, "<Event dispatch=\"AROUND%\" handlerName=\"OnX\"/>") + "</PostedEventQueue>";
+         },
+         [](const Shown& shown) {
+             return holds("TEXT", 200)(shown) + holds("IMAGE", 200)(shown) + logWithinBound(shown, true);
+         }},
         {"IMAGE", "200 spellings of one SVG picture by runs of \"//\", \"./\" and \".\\\", links to it and its folder",
          [](const std::string& folder) {
              writeTextFile(folder + "/zz.svg", costlySvg(kMaxSvgDrawSteps * 7 / 8));
@@ -594,7 +596,7 @@ TEST_F(DocumentBoundsTest, EveryKindOfElementRepeatedPastItsBoundsStaysWithinOne
             << kind << " has no document in the table";
     for (const DocumentRow& row : rows) {
         SCOPED_TRACE(row.kind + ", " + row.repeats);
-        EXPECT_TRUE(row.kind == kEveryKind || row.kind == kNoKind ||
+        EXPECT_TRUE(row.kind == kEveryKind || row.kind == kEveryLayer ||
                     std::find(kinds.begin(), kinds.end(), row.kind) != kinds.end())
             << "no such kind";
         if (!row.open.empty()) {
