@@ -6,6 +6,7 @@
 // document is shown by a process of its own, which measures itself: its processor time (every
 // thread) and its peak of memory over what it held before the load.
 #include "GlTestScreen.h"
+#include "occurrences.h"
 #include "pictureFiles.h"
 
 #include "graphics/banks/ImageList.h"
@@ -13,6 +14,7 @@
 #include "graphics/images/Image.h"
 #include "platform/cp_usage.h"
 #include "platform/display/cp_screen.h"
+#include "support/StillClock.h"
 #include "support/TempFolders.h"
 #include "text/fonts/FontCache.h"
 #include "zoom/model/DocumentBudget.h"
@@ -24,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -87,6 +90,8 @@ std::vector<const ZImage*> imagesOf(const ZObject& object)
 struct Shown {
     Zoom& zoom;
     std::string log;
+    // What the layers below the interface (fonts, pictures) wrote to the process's console.
+    std::string console;
 };
 
 // One document: the element kind it repeats, how, the files it needs written into its folder
@@ -105,6 +110,8 @@ struct DocumentRow {
 
 // A row of every kind in turn stands for each of them.
 const std::string kEveryKind = "every kind";
+// A row of what each layer logs about a document: the reader, the fonts, the pictures.
+const std::string kEveryLayer = "every layer";
 
 // The elements each row repeats are all there, the document bounded by what it holds.
 std::function<std::string(const Shown&)> holds(const std::string& tag, size_t count)
@@ -156,20 +163,13 @@ std::function<std::string(const Shown&)> someRefused(size_t count)
     };
 }
 
-size_t occurrences(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
-// The document's lines stay within its log's bound: at most two minutes' worth in a run of a
-// few seconds, and the lines of loading; those past it counted and said so once.
+// The document's lines, in the interface's log and the process's console, stay within its
+// log's bound: the clock stands still, so one minute's worth, and the loader's few lines of its
+// own; those past it counted and said so once.
 std::string logWithinBound(const Shown& shown, bool past)
 {
-    const size_t lines = occurrences(shown.log, "\n");
-    const size_t bound = 2 * DocumentBudget::kLogLinesPerMinute + 20;
+    const size_t lines = occurrences(shown.log, "\n") + occurrences(shown.console, "\n");
+    const size_t bound = DocumentBudget::kLogLinesPerMinute + 20;
     const size_t said = occurrences(shown.log, "lines a minute; its further lines are counted, not written");
     if (lines > bound || said != (past ? 1 : 0))
         return std::to_string(lines) + " lines logged (at most " + std::to_string(bound) + "), the bound said " +
@@ -283,6 +283,18 @@ std::function<std::string(const Shown&)> elementsWithinBound()
         if (occurrences(shown.log, "elements; the") != 1)
             faults += " the element bound is not said exactly once;";
         return faults;
+    };
+}
+
+// `count` files "bad<n><extension>" that hold nothing of their kind, and the elements that
+// name them.
+std::function<std::string(const std::string& folder)> namingBrokenFiles(int count, const std::string& extension,
+                                                                        const std::string& element)
+{
+    return [=](const std::string& folder) {
+        for (int i = 0; i < count; ++i)
+            writeTextFile(folder + "/bad" + std::to_string(i) + extension, "not a file of its kind");
+        return repeated(count, element);
     };
 }
 
@@ -436,6 +448,18 @@ std::vector<DocumentRow> documentRows()
         {"TEXT", "2000 texts naming fonts that are not there, each logging it",
          plain(repeated(2000, "<TEXT id=\"t%\" font=\"missing%.ttf\" text=\"K\"/>")),
          [](const Shown& shown) { return holds("TEXT", 2000)(shown) + logWithinBound(shown, true); }},
+        {kEveryLayer, "200 each of texts naming fonts that are not fonts, pictures that are not pictures, elements "
+                      "of a kind there is not and posted events that cannot be read",
+         [](const std::string& folder) {
+             return namingBrokenFiles(200, ".ttf", "<TEXT id=\"t%\" font=\"bad%.ttf\" text=\"K\"/>")(folder) +
+                    namingBrokenFiles(200, ".png", "<IMAGE id=\"i%\" width=\"64\" height=\"64\" source=\"bad%.png\"/>")(
+                        folder) +
+                    repeated(200, "<NOSUCHKIND id=\"n%\"/>") + "<PostedEventQueue>" +
+                    repeated(200, "<Event dispatch=\"AROUND%\" handlerName=\"OnX\"/>") + "</PostedEventQueue>";
+         },
+         [](const Shown& shown) {
+             return holds("TEXT", 200)(shown) + holds("IMAGE", 200)(shown) + logWithinBound(shown, true);
+         }},
         {"IMAGE", "200 spellings of one SVG picture by runs of \"//\", \"./\" and \".\\\", links to it and its folder",
          [](const std::string& folder) {
              writeTextFile(folder + "/zz.svg", costlySvg(kMaxSvgDrawSteps * 7 / 8));
@@ -450,6 +474,24 @@ std::vector<DocumentRow> documentRows()
          [](const std::string& folder) { return catalogue(folder, 30); }, everyPictureShows(60), "", 1, 3840,
          2160},
     };
+}
+
+// Sends what the process writes to its console to the file; returns the console to give back.
+int captureConsole(const std::string& path)
+{
+    std::fflush(stderr);
+    const int console = dup(STDERR_FILENO);
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(file, STDERR_FILENO);
+    close(file);
+    return console;
+}
+
+void releaseConsole(int console)
+{
+    std::fflush(stderr);
+    dup2(console, STDERR_FILENO);
+    close(console);
 }
 
 class DocumentBoundsTest : public GlScreenTest {
@@ -510,7 +552,11 @@ protected:
         const std::string body = row.write(folders.Data("news"));
         writeTextFile(folders.Data("news/content.xml"), "<ZOOM version=\"1\">\n" + body + "</ZOOM>\n");
 
+        // However long the machine takes, the document is shown within one minute of its log.
+        const StillClock still;
         const CP_PROCESS_USAGE before = cp_processUsage();
+        const std::string consolePath = folders.Save("console.txt");
+        const int console = captureConsole(consolePath);
         const bool loaded = zoom->Load("news\\content.xml", false, false);
         for (int frame = 0; frame < row.frames; ++frame) {
             zoom->Update(0.016, 0.016);
@@ -519,13 +565,15 @@ protected:
         }
         CP_SNAPSHOT shot = {};
         cp_3d_getSnapshot(&shot); // waits for the drawing to be done
+        releaseConsole(console);
         const CP_PROCESS_USAGE after = cp_processUsage();
 
         const double seconds = double(after.cpuNanoseconds - before.cpuNanoseconds) / 1e9;
         const uint64_t memory =
             after.peakResidentBytes > before.residentBytes ? after.peakResidentBytes - before.residentBytes : 0;
         const std::string missing =
-            loaded ? row.fallbacks(Shown{*zoom, readTextFile(folders.Save("zoomlog.txt"))}) : "the document did not load";
+            loaded ? row.fallbacks(Shown{*zoom, readTextFile(folders.Save("zoomlog.txt")), readTextFile(consolePath)})
+                   : "the document did not load";
         std::fprintf(stderr, "%s, %s: %.2f s of processor time, %llu MiB%s%s\n", row.kind.c_str(), row.repeats.c_str(),
                      seconds, static_cast<unsigned long long>(memory >> 20), missing.empty() ? "" : "; ",
                      missing.c_str());
@@ -548,7 +596,8 @@ TEST_F(DocumentBoundsTest, EveryKindOfElementRepeatedPastItsBoundsStaysWithinOne
             << kind << " has no document in the table";
     for (const DocumentRow& row : rows) {
         SCOPED_TRACE(row.kind + ", " + row.repeats);
-        EXPECT_TRUE(row.kind == kEveryKind || std::find(kinds.begin(), kinds.end(), row.kind) != kinds.end())
+        EXPECT_TRUE(row.kind == kEveryKind || row.kind == kEveryLayer ||
+                    std::find(kinds.begin(), kinds.end(), row.kind) != kinds.end())
             << "no such kind";
         if (!row.open.empty()) {
             std::printf("open: %s, %s: %s\n", row.kind.c_str(), row.repeats.c_str(), row.open.c_str());

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -19,6 +20,17 @@ char g_appName[256];
 std::atomic<bool> g_appNamed{false};
 std::atomic<bool> g_logFileOpened{false};
 std::mutex g_firstOpenMutex;
+thread_local CpLineAllowance* t_lineAllowance = nullptr;
+
+// Whether the allowance of this thread lets the line be written. Writing what the allowance
+// says about itself may log again; that line is not offered to it.
+bool admitted(const char* line)
+{
+    CpLineAllowance* const allowance = std::exchange(t_lineAllowance, nullptr);
+    const bool admit = !allowance || allowance->Admit(line);
+    t_lineAllowance = allowance;
+    return admit;
+}
 
 // Appends the entry to "log.txt", which the first line of a run starts afresh after the
 // files of the earlier runs were moved up a number.
@@ -124,6 +136,11 @@ void cp_formatLine(char* line, size_t size, const char* format, va_list args)
     line[keep] = '\0';
 }
 
+CpLineAllowance* cp_setLineAllowance(CpLineAllowance* allowance)
+{
+    return std::exchange(t_lineAllowance, allowance);
+}
+
 void cp_log(const char* format, ...)
 {
     char line[CP_LOG_LINE_SIZE];
@@ -131,6 +148,8 @@ void cp_log(const char* format, ...)
     va_start(args, format);
     cp_formatLine(line, sizeof line, format, args);
     va_end(args);
+    if (!admitted(line))
+        return;
 
     std::fputs(line, stderr);
 
@@ -151,7 +170,8 @@ void cp_consolePrintf(const char* format, ...)
     va_start(args, format);
     cp_formatLine(line, sizeof line, format, args);
     va_end(args);
-    std::fputs(line, stderr);
+    if (admitted(line))
+        std::fputs(line, stderr);
 }
 
 void cp_logStateHash(const char* name, uint64_t hash)

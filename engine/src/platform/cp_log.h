@@ -19,6 +19,20 @@ const char* cp_getAppName(); // empty until cp_setAppName
 // that it cannot run on into the line written after it.
 void cp_formatLine(char* line, size_t size, const char* format, va_list args);
 
+// What the lines written on one thread are charged to while a layer above works for something
+// whose lines are bounded (an interface document): every line of cp_log and cp_consolePrintf is
+// offered to it first, and a line it refuses is counted there, not written.
+class CpLineAllowance {
+public:
+    virtual bool Admit(const char* line) = 0;
+
+protected:
+    ~CpLineAllowance() = default;
+};
+
+// Sets this thread's allowance (nullptr: none) and returns the one it replaces.
+CpLineAllowance* cp_setLineAllowance(CpLineAllowance* allowance);
+
 // The system console only: no file.
 void cp_consolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -418,6 +418,8 @@ bool ZObject::SavesFocus() const
 
 void ZObject::SetAttribute(const std::string& name, const std::string& text)
 {
+    // A change may load a font or a picture: what that logs is the element's document's.
+    const Zoom::LogScope scope(zoom, project);
     if (SetAttributeValue(name, text))
         return;
     auto [entry, added] = customAttributes.try_emplace(name);
@@ -431,6 +433,7 @@ void ZObject::SetAttribute(const std::string& name, const std::string& text)
 
 void ZObject::SetScriptAttribute(const std::string& name, const std::string& text)
 {
+    const Zoom::LogScope scope(zoom, project);
     if (SetAttributeValue(name, text))
         CountScriptText(name, name.size() + text.size());
     else

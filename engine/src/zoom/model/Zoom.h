@@ -12,6 +12,7 @@
 #include "lua/ScriptHandle.h"
 #include "lua/ScriptLimits.h"
 #include "lua/ScriptOutputAllowance.h"
+#include "platform/cp_log.h"
 #include "platform/input/cp_event.h"
 
 #include <cstdarg>
@@ -296,21 +297,20 @@ public:
     // What a script prints (print, printf, stackdump): within the log's allowance for scripts.
     void PrintScriptOutput(const std::string& text);
     // While one lives, the lines logged are the document's and count against its budget
-    // (DocumentBudget::LOG_LINES): the walks hold one for each element they visit.
+    // (DocumentBudget::LOG_LINES), each line of a message, whichever layer writes it: the
+    // interface's log and the process's (fonts, pictures). The reader holds one for each
+    // document, the walks and attribute changes one for each element.
     class LogScope {
     public:
         LogScope(Zoom* zoom, const ZmlProject* document);
-        ~LogScope()
-        {
-            if (zoom)
-                zoom->loggingFor = previous;
-        }
+        ~LogScope();
         LogScope(const LogScope&) = delete;
         LogScope& operator=(const LogScope&) = delete;
 
     private:
         Zoom* zoom;
         DocumentBudget* previous = nullptr;
+        CpLineAllowance* previousAllowance = nullptr;
     };
     // Where every message also goes (the debug console, when there is one).
     void SetMessageEcho(std::function<void(const char*)> echo) { messageEcho = std::move(echo); }
@@ -433,8 +433,18 @@ private:
     void PrintIdTable();
 
     // log and configuration
-    // Counts a line against the document's log; false when it is left out.
-    bool ChargeLogLine(DocumentBudget& budget);
+    // Counts the lines of a message against the document's log; false when it is left out.
+    bool ChargeLogLines(DocumentBudget& budget, const char* text);
+    // The lines the process's log is given while an element works.
+    class DocumentLines final : public CpLineAllowance {
+    public:
+        explicit DocumentLines(Zoom& zoom) : zoom(zoom) {}
+        bool Admit(const char* line) override;
+
+    private:
+        Zoom& zoom;
+    };
+    DocumentLines documentLines{*this};
     // Formats into the message buffer and logs it, counted against the document at work or not.
     void PrintFormatted(bool charged, const char* format, va_list args);
     void WriteLogText(const char* text);

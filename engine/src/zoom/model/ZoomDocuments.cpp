@@ -296,6 +296,7 @@ bool Zoom::AddZmlToSceneGraph(const char* path, const pt::ptree& element, const 
         project->ShareBudget(*outer);
 
     std::string scripting;
+    const LogScope scope(this, project.get());
     for (const auto& [name, child] : element) {
         if (name == "<xmlattr>" || name == "<xmlcomment>" || name == "Scripts" || name == "ScriptsDebug")
             continue;

@@ -136,6 +136,8 @@ std::vector<std::string> Zoom::ElementKinds()
 ZObject* Zoom::AddZmlElements(ZmlProject* project, ZObject* parent, const std::string& elementName,
                               const std::string& data, const pt::ptree& element, int depth, bool loadScripts)
 {
+    // What is said of an element, also of one of no kind, is its document's.
+    const LogScope scope(this, project);
     const ZClass* type = classNamed(elementName);
     if (!type) {
         if (elementName != "<xmlcomment>")
@@ -152,10 +154,7 @@ ZObject* Zoom::AddZmlElements(ZmlProject* project, ZObject* parent, const std::s
         return nullptr;
     }
     parent->AddChild(object);
-    {
-        const LogScope scope(this, project);
-        object->Init(this, project, parent, data, element.get_child_optional("<xmlattr>").get_ptr(), depth);
-    }
+    object->Init(this, project, parent, data, element.get_child_optional("<xmlattr>").get_ptr(), depth);
     for (const auto& [name, child] : element) {
         if (name == "<xmlattr>" || name == "ScriptsDebug")
             continue;

@@ -40,20 +40,52 @@ Zoom::LogScope::LogScope(Zoom* root, const ZmlProject* document) : zoom(root)
     if (!zoom)
         return;
     previous = zoom->loggingFor;
+    previousAllowance = cp_setLineAllowance(&zoom->documentLines);
     if (document)
         zoom->loggingFor = document->Budget().get();
 }
 
-bool Zoom::ChargeLogLine(DocumentBudget& budget)
+Zoom::LogScope::~LogScope()
 {
-    const uint64_t leftOut = budget.Follow(DocumentBudget::LOG_LINES, cp_getRealMilliseconds() / 60000);
+    if (!zoom)
+        return;
+    zoom->loggingFor = previous;
+    cp_setLineAllowance(previousAllowance);
+}
+
+bool Zoom::DocumentLines::Admit(const char* line)
+{
+    return !zoom.loggingFor || zoom.ChargeLogLines(*zoom.loggingFor, line);
+}
+
+namespace {
+
+// A message's lines: a font's name or a parser's message can hold line breaks of its own.
+uint64_t linesOf(const char* text)
+{
+    uint64_t lines = 0;
+    const char* last = text;
+    for (const char* at = text; *at; ++at) {
+        if (*at == '\n')
+            ++lines;
+        last = at;
+    }
+    return lines + (*text && *last != '\n' ? 1 : 0);
+}
+
+} // namespace
+
+bool Zoom::ChargeLogLines(DocumentBudget& budget, const char* text)
+{
+    // The game's clock, as the log's stamps: a test that holds it still has one minute.
+    const uint64_t leftOut = budget.Follow(DocumentBudget::LOG_LINES, cp_getMilliseconds() / 60000);
     if (leftOut) {
         char line[160];
         std::snprintf(line, sizeof line, "(%llu more lines of a document were left out of the log)\n",
                       static_cast<unsigned long long>(leftOut));
         WriteLogText(line);
     }
-    if (budget.Take(DocumentBudget::LOG_LINES, 1))
+    if (budget.Take(DocumentBudget::LOG_LINES, linesOf(text)))
         return true;
     if (budget.FirstRefusal(DocumentBudget::LOG_LINES)) {
         char line[200];
@@ -93,7 +125,7 @@ void Zoom::PrintFormatted(bool charged, const char* format, va_list args)
 
 void Zoom::WriteLogLine(const char* text)
 {
-    if (!loggingFor || ChargeLogLine(*loggingFor))
+    if (!loggingFor || ChargeLogLines(*loggingFor, text))
         WriteLogText(text);
 }
 
