@@ -3,6 +3,7 @@
 // to a third, and compared to the pixel with a start at that third size that took the same steps.
 #include "debugToolRuns.h"
 
+#include "support/Sanitized.h"
 #include "support/TempFolders.h"
 
 #include <cstdlib>
@@ -66,6 +67,11 @@ struct Row {
 
 // The frames at which the window takes its second and third size: after the row's steps.
 constexpr int kFirstResize = 50, kSecondResize = 62;
+
+// The sanitized game runs only the resized run of each row: there the table looks for what only
+// the sanitizers see (a crash, an error line of a resize). The pixels of a start at the final size
+// are compared in the build without them, so the sanitized run leaves that start out.
+constexpr bool kComparedWithAStart = !kSanitized;
 
 std::string runOptions(const Row& row, const std::string& eventsFile, const std::string& shot, const Size& size)
 {
@@ -156,10 +162,12 @@ TEST(Resize, EveryScreenDrawsAfterResizesAsAStartAtTheFinalSize)
         const std::string resizedShot = folders.Temp(name + "-resized.png"), freshShot = folders.Temp(name + "-fresh.png");
         writeTextFile(resizedEvents, resized.script.Text());
         writeTextFile(freshEvents, fresh.script.Text());
-        EXPECT_EQ(runGame(runOptions(row, freshEvents, freshShot, last)), 0) << what;
-        log = readTextFile(folders.Save("log.txt"));
+        if (kComparedWithAStart) {
+            EXPECT_EQ(runGame(runOptions(row, freshEvents, freshShot, last)), 0) << what;
+        }
         EXPECT_EQ(runGame(runOptions(row, resizedEvents, resizedShot, first)), 0) << what;
         const std::string resizedLog = readTextFile(folders.Save("log.txt"));
+        log = resizedLog;
         for (const char* error : {"texture handle is -1", "which is not a live texture"})
             EXPECT_EQ(resizedLog.find(error), std::string::npos) << what << ": " << error;
         EXPECT_NE(resizedLog.find("Screen art: made again for a " + std::to_string(last.width) + " x " +
@@ -168,6 +176,8 @@ TEST(Resize, EveryScreenDrawsAfterResizesAsAStartAtTheFinalSize)
             << what << "\n"
             << resizedLog;
         covered.insert(row.scene);
+        if (!kComparedWithAStart)
+            continue;
 
         const Picture shot = loadPicture(resizedShot), baseline = loadPicture(freshShot);
         EXPECT_EQ(baseline.width, last.width) << what;
