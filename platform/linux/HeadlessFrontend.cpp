@@ -25,6 +25,10 @@ int runHeadless(const AppEntryPoints& app, const ShellOptions& options)
     AppShell shell(app, &view);
     ShellFrames frames(app, options);
 
+    // Start-up draws its screens before the first frame: only a run that draws from its first
+    // frame shows them.
+    view.SetShowsFrame(options.drawFrom == 0);
+
     std::mutex mutex;
     std::condition_variable ended;
     shell.beforePass = [&](uint64_t frame) {

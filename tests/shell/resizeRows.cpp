@@ -1,5 +1,7 @@
 #include "resizeRows.h"
 
+#include "support/Sanitized.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -57,6 +59,11 @@ Steps& Steps::Command(int frame, const std::string& line)
 
 namespace {
 
+// The sanitized game runs only the resized run of each row: there the table looks for what only
+// the sanitizers see (a crash, an error line of a resize). The pixels of a start at the final size
+// are compared in the build without them, so the sanitized run leaves that start out.
+constexpr bool kComparedWithAStart = !kSanitized;
+
 std::string runOptions(const Row& row, const std::string& eventsFile, const std::string& shot, const Size& size)
 {
     return "--headless --seed 3 --scene " + std::string(row.scene) + " --size " + size.Name() + " --frames " +
@@ -112,10 +119,13 @@ std::string checkRow(const Row& row, const std::string& name, const TempFolders&
     writeTextFile(resizedEvents, resized.script.Text());
     writeTextFile(freshEvents, fresh.script.Text());
     const std::string logFile = saveFolder + "/log.txt";
-    EXPECT_EQ(runGame(runOptions(row, freshEvents, freshShot, last)), 0) << what;
-    const std::string log = readTextFile(logFile);
-    if (row.betweenRuns)
-        row.betweenRuns();
+    std::string log;
+    if (kComparedWithAStart) {
+        EXPECT_EQ(runGame(runOptions(row, freshEvents, freshShot, last)), 0) << what;
+        log = readTextFile(logFile);
+        if (row.betweenRuns)
+            row.betweenRuns();
+    }
     EXPECT_EQ(runGame(runOptions(row, resizedEvents, resizedShot, first)), 0) << what;
     const std::string resizedLog = readTextFile(logFile);
     for (const auto& entry : row.environment)
@@ -128,6 +138,8 @@ std::string checkRow(const Row& row, const std::string& name, const TempFolders&
               std::string::npos)
         << what << "\n"
         << resizedLog;
+    if (!kComparedWithAStart)
+        return resizedLog;
 
     const Picture shot = loadPicture(resizedShot), baseline = loadPicture(freshShot);
     EXPECT_EQ(baseline.width, last.width) << what;

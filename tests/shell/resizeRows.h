@@ -65,7 +65,8 @@ struct Row {
 
 // Runs the row twice with the save folder given, the second run started at the first size and
 // resized, and expects of it an exit status of 0, no error line of the drawing and a last frame
-// equal to the first run's, a start at the final size. Answers the first run's log.
+// equal to the first run's, a start at the final size. Answers the first run's log. Against the
+// sanitized game only the resized run is made (see kComparedWithAStart), and its log is answered.
 std::string checkRow(const Row& row, const std::string& name, const TempFolders& folders, const std::string& saveFolder);
 
 } // namespace resize_rows

@@ -14,6 +14,7 @@
 #include "graphics/images/Image.h"
 #include "platform/cp_usage.h"
 #include "platform/display/cp_screen.h"
+#include "support/Sanitized.h"
 #include "support/StillClock.h"
 #include "support/TempFolders.h"
 #include "text/fonts/FontCache.h"
@@ -36,19 +37,10 @@
 
 namespace {
 
-// A sanitized build (gcc says so by a macro, clang by a feature) runs several times slower and
-// reserves its own address space.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // The allowance of one document: far above what any row takes (a few tenths of a second, tens
 // of MiB), far below what the unbounded documents took (a minute, gigabytes). A sanitized build
-// takes the time of its slowest code.
+// runs several times slower, reserves its own address space and takes the time of its slowest
+// code.
 constexpr double kCpuSeconds = kSanitized ? 80 : 10;
 constexpr uint64_t kMemoryBytes = uint64_t(512) << 20;
 constexpr int kFrames = 3;
