@@ -45,6 +45,7 @@ public:
     }
 
 private:
+    // The passes a run waits for a drawn frame before it quits without one.
     static constexpr int kMostPasses = 30;
     const AppEntryPoints& app;
     const HeadlessGlView& view;
