@@ -16,6 +16,47 @@
 #include <mutex>
 #include <vector>
 
+namespace {
+
+// How a run with no display takes a quit signal: between two frames, never in the middle of one,
+// where the quit would end the run on a frame that had begun to draw without its pixels. A run
+// that keeps its last picture draws every frame from the signal on and quits once one of them
+// has reached the screen: the first frame and a frame of a new size draw nothing, and a run that
+// left out the frames before would have no picture. A game that draws nothing quits all the same.
+class SignalledQuit {
+public:
+    SignalledQuit(const AppEntryPoints& app, const HeadlessGlView& view, bool keepsPicture)
+        : app(app), view(view), keepsPicture(keepsPicture)
+    {
+    }
+
+    // Game thread, at the top of each pass: whether this frame is drawn for the signal.
+    bool BeforePass()
+    {
+        if (!quitSignalled())
+            return false;
+        if (!seen) {
+            seen = true;
+            drawnBefore = view.DrawnFrames();
+        }
+        if ((!keepsPicture || view.DrawnFrames() > drawnBefore || ++passes > kMostPasses) && app.requestQuit)
+            app.requestQuit();
+        return keepsPicture;
+    }
+
+private:
+    // The passes a run waits for a drawn frame before it quits without one.
+    static constexpr int kMostPasses = 30;
+    const AppEntryPoints& app;
+    const HeadlessGlView& view;
+    bool keepsPicture;
+    bool seen = false;
+    uint64_t drawnBefore = 0;
+    int passes = 0;
+};
+
+} // namespace
+
 int runHeadless(const AppEntryPoints& app, const ShellOptions& options)
 {
     // Null sound: both audio back ends run without hardware unless told otherwise.
@@ -31,14 +72,18 @@ int runHeadless(const AppEntryPoints& app, const ShellOptions& options)
 
     std::mutex mutex;
     std::condition_variable ended;
+    SignalledQuit signalledQuit(app, view, !options.screenshotFile.empty());
     shell.beforePass = [&](uint64_t frame) {
-        view.SetShowsFrame(frame >= uint64_t(options.drawFrom));
+        const bool drawnForTheSignal = signalledQuit.BeforePass();
+        view.SetShowsFrame(drawnForTheSignal || frame >= uint64_t(options.drawFrom));
         frames.BeforePass(frame);
     };
+    view.DrawFrameWhen([&frames] { return frames.EndsOnAQuitBeforeTheLimit(); });
     view.KeepFirstFramePresentedOnce([&frames] { return frames.LastFrameDrawing(); });
     frames.readLastFrame = [&view](std::vector<uint8_t>& rgba) {
         return view.TakeKeptFrame(rgba) || cp_glReadFramebuffer(view.backingWidth(), view.backingHeight(), rgba);
     };
+    frames.lastPictureDrawn = [&view] { return view.LastPictureDrawn(); };
     shell.onGameThreadEnded = [&] {
         frames.OnGameThreadEnded();
         std::lock_guard<std::mutex> lock(mutex);
@@ -52,10 +97,10 @@ int runHeadless(const AppEntryPoints& app, const ShellOptions& options)
         std::unique_lock<std::mutex> lock(mutex);
         while (!shell.GameThreadEnded()) {
             lock.unlock();
-            // Asked on every pass: a request made before the game has started is kept by
-            // none, and asking again changes nothing.
-            if (quitSignalled())
-                shell.RequestQuit();
+            // The game thread takes a quit signal at its next pass; a game parked in the
+            // background is woken for it.
+            if (quitSignalled() && cp_getSuspendState() != CP_SUSPEND_RUNNING)
+                cp_applicationDidBecomeActive();
             // Where a window's loop hears of its focus.
             switch (takeFocusSignal()) {
             case FocusSignal::Lost: cp_applicationWillResignActive(); break;

@@ -88,14 +88,26 @@ void HeadlessGlView::destroyFramebuffer()
     framebuffer = renderbuffer = 0;
 }
 
+bool HeadlessGlView::showsFrame() const
+{
+    if (showing)
+        return true;
+    if (!drawnAllTheSame)
+        drawnAllTheSame = drawTest && drawTest();
+    return *drawnAllTheSame;
+}
+
 bool HeadlessGlView::present()
 {
     if (!context)
         return false;
     glFlush();
+    lastDrawn = showsFrame();
+    drawnFrames += lastDrawn ? 1 : 0;
     if (!keptOne && keepTest && keepTest()) {
         keptOne = true;
-        if (!cp_glReadFramebuffer(width, height, kept))
+        keptDrawn = lastDrawn;
+        if (!keptDrawn || !cp_glReadFramebuffer(width, height, kept))
             kept.clear();
     }
     return true;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -22,14 +23,27 @@ public:
     int backingWidth() const override { return width; }
     int backingHeight() const override { return height; }
     unsigned viewFramebuffer() const override { return framebuffer; }
-    bool showsFrame() const override { return showing; }
+    bool showsFrame() const override;
     // Set on the game thread before each frame.
-    void SetShowsFrame(bool shows) { showing = shows; }
+    void SetShowsFrame(bool shows)
+    {
+        showing = shows;
+        drawnAllTheSame.reset();
+    }
+    // A frame that is not shown is drawn all the same when the test answers true as the frame
+    // starts to draw (the frame a run ends on, which the screenshot keeps). Asked once a frame,
+    // so that an answer that changes in the middle cannot leave half a picture. Game thread.
+    void DrawFrameWhen(std::function<bool()> test) { drawTest = std::move(test); }
     // The run's last frame is the first picture presented once the test answers true (a box the
     // game draws presents its own frames, and what the game draws once it is answered comes after
     // the last); TakeKeptFrame hands it over, false when none was presented. Game thread.
     void KeepFirstFramePresentedOnce(std::function<bool()> test) { keepTest = std::move(test); }
     bool TakeKeptFrame(std::vector<uint8_t>& rgba);
+    // Whether the picture a screenshot would take now was drawn: the kept frame's, else the last
+    // one presented.
+    bool LastPictureDrawn() const { return keptOne ? keptDrawn : lastDrawn; }
+    // How many frames presented so far were drawn.
+    uint64_t DrawnFrames() const { return drawnFrames; }
 
 private:
     int width, height;
@@ -38,7 +52,13 @@ private:
     unsigned framebuffer = 0;
     unsigned renderbuffer = 0;
     bool showing = true;
+    std::function<bool()> drawTest;
+    // The test's answer for the frame being drawn, once asked.
+    mutable std::optional<bool> drawnAllTheSame;
     std::function<bool()> keepTest;
     bool keptOne = false;
+    bool keptDrawn = false;
+    bool lastDrawn = true;
+    uint64_t drawnFrames = 0;
     std::vector<uint8_t> kept;
 };

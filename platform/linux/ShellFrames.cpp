@@ -100,6 +100,7 @@ void ShellFrames::BeforePass(uint64_t frame)
     if (!quitRequested && options.frames >= 0 && frame + 1 >= uint64_t(options.frames)) {
         // The last frame: quitting through the game's own path ends the thread after it.
         quitRequested = true;
+        quitAtLimit = !(app.quitRequested && app.quitRequested());
         if (app.requestQuit)
             app.requestQuit();
     }
@@ -143,12 +144,18 @@ bool ShellFrames::LastFrameDrawing() const
     return !options.screenshotFile.empty() && (quitRequested || (app.quitRequested && app.quitRequested()));
 }
 
+bool ShellFrames::EndsOnAQuitBeforeTheLimit() const
+{
+    return !options.screenshotFile.empty() && !quitAtLimit && app.quitRequested && app.quitRequested();
+}
+
 void ShellFrames::OnGameThreadEnded()
 {
     if (options.screenshotFile.empty())
         return;
-    if (options.headless && lastFrame < uint64_t(options.drawFrom)) {
-        // The run ended before the frames it draws: its screen holds no picture of the end.
+    if (lastPictureDrawn && !lastPictureDrawn()) {
+        // The picture the run ends on was never drawn (it reached its frame limit before the
+        // frames it draws): there is nothing to save.
         cp_log("ERROR: the last frame (%llu) was not drawn (--draw-from %d); no screenshot\n",
                (unsigned long long)lastFrame, options.drawFrom);
         status = 1;

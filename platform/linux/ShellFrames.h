@@ -36,10 +36,18 @@ public:
     // holds the last frame only where presenting keeps it (the offscreen surface of a run
     // with no display).
     std::function<bool(std::vector<uint8_t>& rgba)> readLastFrame;
+    // Whether the picture the screenshot would take was drawn (a run with no display leaves
+    // frames out); without it, every frame is.
+    std::function<bool()> lastPictureDrawn;
     // Game thread, while a frame is presented: whether it may be the one the screenshot shows.
     // True once the game is to quit, at the frame limit or by itself (a test match that quits
     // at its end, the window's close button).
     bool LastFrameDrawing() const;
+    // Game thread, as a frame starts to draw: whether the screenshot keeps it and the game is to
+    // quit after it, not at the frame limit (by itself, or for a signal). A run that leaves out
+    // the frames before --draw-from draws this one all the same: such a run ends when it ends,
+    // and only its last picture is looked at.
+    bool EndsOnAQuitBeforeTheLimit() const;
 
 private:
     // A scripted touch also moves the touch positions and the button the platform polls, as
@@ -59,6 +67,8 @@ private:
     };
     std::vector<HeldTouch> heldTouches;
     bool quitRequested = false;
+    // The frame limit asked for the quit; nothing had asked before.
+    bool quitAtLimit = false;
     uint64_t lastFrame = 0;
     uint64_t pacedGameMs = 0;
     std::chrono::steady_clock::time_point paceStart;

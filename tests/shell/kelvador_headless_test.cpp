@@ -3,6 +3,7 @@
 #include "gameRuns.h"
 
 #include "platform/files/cp_png.h"
+#include "support/GrowingFile.h"
 #include "support/ProcessorLimit.h"
 #include "support/RunProgram.h"
 #include "support/TempFolders.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -961,8 +963,9 @@ TEST(Headless, WritesAScreenshotOfTheLastFrame)
 // A run told to draw only its last frame plays every frame the same and ends on the same
 // picture as one that draws them all: each frame is drawn afresh, and the pictures drawn into
 // textures anew in every frame (the intro's globe and flag, the title's scrolling text, the
-// match's shell in flight) are drawn again for the frame that is seen. A run that ends before
-// the frames it draws has no picture to save and says so.
+// match's shell in flight) are drawn again for the frame that is seen. A run that quits by
+// itself or for a signal before the frames it draws draws the frame it ends on; one that
+// reaches its frame limit first has no picture to save and says so.
 TEST(Headless, FramesNobodySeesAreLeftOutAndTheLastOneIsTheSame)
 {
     TempFolders folders;
@@ -970,6 +973,8 @@ TEST(Headless, FramesNobodySeesAreLeftOutAndTheLastOneIsTheSame)
     // The match's begin button, then a shot that is still in the air at the last frame.
     writeTextFile(folders.Temp("fire.events"), "30 TOUCHDOWN 256 1 160 178 0 0\n32 TOUCHUP 256 1 160 178 0 0\n"
                                                "92 KEYDOWN SPACE 0 0 0 0 0\n93 KEYUP SPACE 0 0 0 0 0\n");
+    // Escape on the title quits the game, long before the run's frame limit.
+    writeTextFile(folders.Temp("quit.events"), "60 KEYDOWN ESCAPE 0 0 0 0 0\n61 KEYUP ESCAPE 0 0 0 0 0\n");
     const struct {
         std::string options;
         int frames;
@@ -981,6 +986,7 @@ TEST(Headless, FramesNobodySeesAreLeftOutAndTheLastOneIsTheSame)
         {"--headless --size 320x200 --frame-ms 40 --seed 7 --events " + folders.Temp("fire.events") +
              localMatchOptions(folders.Temp("flight.json")),
          130, "GAME"},
+        {"--headless --size 320x200 --scene TITLE --events " + folders.Temp("quit.events"), 300, "TITLE"},
     };
     for (const auto& r : runs) {
         const std::string run = r.options + " --frames " + std::to_string(r.frames);
@@ -997,6 +1003,25 @@ TEST(Headless, FramesNobodySeesAreLeftOutAndTheLastOneIsTheSame)
                   std::string::npos)
             << run;
     }
+
+    // A run with no frame limit that a signal ends in the middle of its start-up: the signal is
+    // taken at the first frame, which never draws (the screen has no size yet), so the run ends
+    // on a later one that does.
+    const std::string signalled = folders.Temp("signalled.png");
+    std::remove(folders.Save("log.txt").c_str());
+    GrowingFile log(folders.Save("log.txt"));
+    const auto startingUp = [&] { return log.Holds("Start-up: common art"); };
+    ASSERT_EQ(runProgram(KELVADOR_EXE,
+                         gameArguments("--headless --size 320x200 --seed 5 --draw-from 1000000 --screenshot " +
+                                       signalled + localMatchOptions(folders.Temp("match.json"))),
+                         kRunTimeoutSeconds, startingUp, SIGTERM),
+              0)
+        << readTextFile(folders.Save("log.txt"));
+    const Picture ended = loadPicture(signalled);
+    ASSERT_EQ(ended.width, 320);
+    EXPECT_GT(countPixels(ended, 0, 0, 319, 199, [](const uint8_t* p, int, int) { return p[0] + p[1] + p[2] > 60; }),
+              2000)
+        << "the match, not a black screen";
 
     const std::string early = folders.Temp("early.png");
     EXPECT_EQ(runGame("--headless --size 320x200 --frames 20 --draw-from 40 --screenshot " + early), 1);

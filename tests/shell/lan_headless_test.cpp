@@ -100,11 +100,12 @@ public:
         else
             run(frames, matchPresses(x, y), {"--autoplay", "--draw-from", std::to_string(frames)});
     }
-    // As startMatch, with every frame drawn: the run keeps the frame it ends on as a screenshot,
-    // also when a signal ends it.
-    void startDrawnMatch(int frames, int x, int y)
+    // As startMatch, for a run that a signal ends: it keeps the frame it ends on as a
+    // screenshot, the only frame it draws.
+    void startMatchKeepingItsEnd(int frames, int x, int y)
     {
-        run(frames, matchPresses(x, y), {"--autoplay", "--draw-from", "0", "--screenshot", screenshot()});
+        run(frames, matchPresses(x, y),
+            {"--autoplay", "--draw-from", std::to_string(frames), "--screenshot", screenshot()});
     }
     // The game runs in a window of its own on a virtual X server, in real time, and comes to
     // the lobby as a player does, through the main menu, which reads the match settings.
@@ -942,7 +943,7 @@ TEST(LanMatch, AHostWhosePortIsTakenSaysSoUntilItHasItAgain)
         TempFolders folders;
         LanDevice host(folders, "ANN", 3);
         FloodPeer guest(folders, 0, "badaim");
-        host.startDrawnMatch(400000, kInviteX, kInviteY);
+        host.startMatchKeepingItsEnd(400000, kInviteX, kInviteY);
         ASSERT_TRUE(guest.waitFor("match began at round")) << host.log();
         const int port = hostedPort(host.log());
         ASSERT_GT(port, 0) << host.log();

@@ -42,8 +42,8 @@ void forward(const TempFolders& folders, const std::string& port, const std::str
 {
     writeTextFile(folders.Temp("typing.events"), events);
     ASSERT_EQ(runProgram(KELVADOR_EXE,
-                         {"--headless", "--debug", "--size", "320x180", "--frames", "200", "--forward-input",
-                          "127.0.0.1:" + port, "--events", folders.Temp("typing.events")},
+                         {"--headless", "--debug", "--size", "320x180", "--frames", "200", "--draw-from", "200",
+                          "--forward-input", "127.0.0.1:" + port, "--events", folders.Temp("typing.events")},
                          180),
               0);
     const std::string log = readTextFile(folders.Save("log.txt"));
@@ -57,8 +57,9 @@ TEST(RemoteInput, TwoGamesOnTheLoopback)
     unsetenv("KELVADOR_DATA"); // the resource folder beside the executable
     const std::string receiverRoot = folders.Root() + "/receiver";
     useFolders(receiverRoot);
-    BackgroundProgram receiver(KELVADOR_EXE, {"--headless", "--debug", "--size", "320x180", "--listen-input",
-                                              "127.0.0.1:0"});
+    // Only the logs are looked at: neither game draws a frame.
+    BackgroundProgram receiver(KELVADOR_EXE, {"--headless", "--debug", "--size", "320x180", "--draw-from", "1000000",
+                                              "--listen-input", "127.0.0.1:0"});
     ASSERT_TRUE(receiver.Started());
     useFolders(folders.Root());
 

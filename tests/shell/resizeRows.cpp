@@ -70,30 +70,6 @@ std::string runOptions(const Row& row, const std::string& eventsFile, const std:
            std::to_string(row.frames) + " --events " + eventsFile + " --screenshot " + shot + " " + row.options;
 }
 
-// Each run rasterises one frame: a single drawing thread of the driver does that for less
-// processor time than a pool of them.
-class OneDrawingThread {
-public:
-    OneDrawingThread()
-    {
-        const char* threads = getenv("LP_NUM_THREADS");
-        kept = threads ? threads : "";
-        wasSet = threads != nullptr;
-        setenv("LP_NUM_THREADS", "1", 1);
-    }
-    ~OneDrawingThread()
-    {
-        if (wasSet)
-            setenv("LP_NUM_THREADS", kept.c_str(), 1);
-        else
-            unsetenv("LP_NUM_THREADS");
-    }
-
-private:
-    std::string kept;
-    bool wasSet;
-};
-
 } // namespace
 
 std::string checkRow(const Row& row, const std::string& name, const TempFolders& folders, const std::string& saveFolder)
@@ -101,7 +77,6 @@ std::string checkRow(const Row& row, const std::string& name, const TempFolders&
     const std::string what = std::string(row.scene) + ", " + row.what;
     const Size& first = row.sizes[0];
     const Size& last = row.sizes.back();
-    const OneDrawingThread oneThread;
     unsetenv("KELVADOR_DATA");
     setenv("KELVADOR_SAVE_DIR", saveFolder.c_str(), 1);
     for (const auto& [key, value] : row.environment)

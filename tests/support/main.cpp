@@ -10,6 +10,11 @@ int main(int argc, char** argv)
     // OpenAL's null device) unless the caller chose others; programs the tests start inherit it.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
+    // One rasterising thread for Mesa's software driver, in this process and every game it
+    // starts, unless the caller chose another number: the test run already keeps every
+    // processor busy with tests, so a pool of drawing threads per game only adds their
+    // hand-overs (the pixels are the same).
+    setenv("LP_NUM_THREADS", "1", 0);
     ::testing::InitGoogleTest(&argc, argv);
     // --cpu-seconds N: the processor time this run and each program it starts may use (the
     // test's limit; ctest's own limit on the wall clock only guards against a hang).
