@@ -20,6 +20,9 @@ public:
         int32_t width, height;
         int32_t bytes;
         int32_t filter; // GL_NEAREST, GL_LINEAR, or -1 until set through the table
+        // False while a texture created empty has no pixels yet: the library clears new
+        // storage, so it is given only when something first reaches the texture's pixels.
+        bool storage;
     };
 
     struct TextureInfo {
@@ -128,6 +131,8 @@ private:
     void resetFields();
     void setArrayMode(int mode);
     void bindTexture(int index);
+    // Storage, cleared, for the bound texture created empty.
+    void giveStorage(Texture& texture);
     void chooseFilter(int index, bool nearestWhenAutomatic);
     void loadScreenProjection();
     void bindViewFramebuffer();
