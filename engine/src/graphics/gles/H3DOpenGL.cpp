@@ -461,7 +461,7 @@ void H3DOpenGL::bindTexture(int index)
     }
     // A draw that does not reach pixels does not read the texture either.
     Texture& t = textures[size_t(index)];
-    if (!t.storage && reachesPixels())
+    if (!t.storage && ReachesPixels())
         giveStorage(t);
 }
 
@@ -520,7 +520,7 @@ void H3DOpenGL::Clear(double r, double g, double b, double a)
     if (!ready)
         return;
     glClearColor(GLfloat(r), GLfloat(g), GLfloat(b), GLfloat(a));
-    if (reachesPixels())
+    if (ReachesPixels())
         glClear(GL_COLOR_BUFFER_BIT);
 }
 
@@ -702,14 +702,14 @@ void H3DOpenGL::DrawLine(int x1, int y1, int x2, int y2, double r, double g, dou
     drawFloatVertices(v, 2, GL_LINES);
 }
 
-bool H3DOpenGL::reachesPixels() const
+bool H3DOpenGL::ReachesPixels() const
 {
     return (renderingToTexture && !frameScopedTarget) || !glView || glView->showsFrame();
 }
 
 void H3DOpenGL::drawArrays(unsigned primitive, int count)
 {
-    if (reachesPixels())
+    if (ReachesPixels())
         glDrawArrays(primitive, 0, count);
 }
 
@@ -1110,7 +1110,7 @@ bool H3DOpenGL::GetSnapshot(CP_SNAPSHOT* snapshot)
 {
     if (!ready || !snapshot)
         return false;
-    if (!reachesPixels()) {
+    if (!ReachesPixels()) {
         cp_log("H3DOpenGL: no snapshot of a screen whose frame is not drawn\n");
         return false;
     }
