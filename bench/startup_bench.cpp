@@ -1,5 +1,6 @@
 // Start-up to the first drawn frame: the real game, run headless as a process of its own for
-// the two frames that reach the first drawing, then its shutdown. Cold is the very first start
+// the two frames that reach the first drawing, then its shutdown; also the same start with
+// both frames unseen, what most of the tests' runs pay. Cold is the very first start
 // (fresh save and temporary folders: no settings, no sprite caches to restore); warm starts on
 // the folders of the run before. Besides the wall time, the counters give the process's CPU
 // seconds and its peak memory. The context cases run a program with none of the game, linked
@@ -53,12 +54,13 @@ Run runOnce(const char* const* argv)
     return run;
 }
 
-Run startOnce(const std::string& save, const std::string& temp)
+// Unseen, both frames are left undrawn, as the tests' runs leave the frames they do not look at.
+Run startOnce(const std::string& save, const std::string& temp, bool seen)
 {
     setenv("KELVADOR_SAVE_DIR", save.c_str(), 1);
     setenv("KELVADOR_TEMP_DIR", temp.c_str(), 1);
     unsetenv("KELVADOR_DATA");
-    const char* argv[] = {KELVADOR_EXE, "--headless", "--frames", "2", nullptr};
+    const char* argv[] = {KELVADOR_EXE, "--headless", "--frames", "2", "--draw-from", seen ? "0" : "2", nullptr};
     return runOnce(argv);
 }
 
@@ -68,7 +70,7 @@ void record(benchmark::State& state, double cpu, double peak)
     state.counters["peak_MB"] = peak;
 }
 
-void startUp(benchmark::State& state, bool cold)
+void startUp(benchmark::State& state, bool cold, bool seen)
 {
     const std::string root = (std::filesystem::temp_directory_path() /
                               ("kelvador-startup-bench-" + std::to_string(getpid())))
@@ -77,12 +79,12 @@ void startUp(benchmark::State& state, bool cold)
     std::filesystem::remove_all(root);
     // A warm start follows a first one that wrote the settings and the sprite caches.
     if (!cold)
-        startOnce(save, temp);
+        startOnce(save, temp, true);
     double cpu = 0, peak = 0;
     for (auto _ : state) {
         if (cold)
             std::filesystem::remove_all(root);
-        const Run run = startOnce(save, temp);
+        const Run run = startOnce(save, temp, seen);
         if (!run.ok) {
             state.SkipWithError("the game did not start and end cleanly");
             break;
@@ -121,7 +123,8 @@ void fiveStarts(benchmark::internal::Benchmark* b)
 
 } // namespace
 
-BENCHMARK_CAPTURE(startUp, cold, true)->Apply(fiveStarts);
-BENCHMARK_CAPTURE(startUp, warm, false)->Apply(fiveStarts);
+BENCHMARK_CAPTURE(startUp, cold, true, true)->Apply(fiveStarts);
+BENCHMARK_CAPTURE(startUp, warm, false, true)->Apply(fiveStarts);
+BENCHMARK_CAPTURE(startUp, warm_unseen, false, false)->Apply(fiveStarts);
 BENCHMARK_CAPTURE(contextOnly, context, "0")->Apply(fiveStarts);
 BENCHMARK_CAPTURE(contextOnly, context_and_8_pages, "8")->Apply(fiveStarts);

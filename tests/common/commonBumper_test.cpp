@@ -93,6 +93,18 @@ TEST_F(CommonBumper, ThePictureCoversTheScreenAndTheBarFollowsTheProgress)
     EXPECT_TRUE(isGreen(readPixel(x0, y0 + 1)));
 }
 
+// A start-up whose first frames nobody sees shows the picture in its first frame that is seen.
+TEST_F(CommonBumper, AStartUpSeenLateShowsThePicture)
+{
+    writePicture(folders.Data("bumper.png"), 200, 100, 40, 60, 200);
+    loadCommonBumper(folders.Data("bumper.png").c_str(), 10, 440, 310, 442, 800, 480);
+    view->SetShowsFrame(false);
+    drawCommonBumper(10);
+    view->SetShowsFrame(true);
+    drawCommonBumper(20);
+    EXPECT_TRUE(nearRgba(readPixel(kWidth / 2, kHeight / 2), {40, 60, 200, 255}, 2));
+}
+
 // A picture that is not there leaves the bar alone on black, with a log line.
 TEST_F(CommonBumper, AMissingPictureLeavesTheBarAlone)
 {

@@ -227,6 +227,29 @@ TEST_F(RenderTargetTest, OnlyAKeptTargetIsRasterisedInAFrameNobodySees)
     EXPECT_TRUE(nearRgba(shows(perFrame), {255, 0, 0, 255}));
 }
 
+// A target whose first rendering falls in a frame nobody sees is, in the next seen frame,
+// the empty (clear) picture a fresh target shows, and takes what is drawn into it then.
+TEST_F(RenderTargetTest, ATargetFirstRenderedUnseenIsEmptyWhenFirstSeen)
+{
+    RenderTarget target;
+    target.Create(8, 8);
+    GlScreenTest::view->SetShowsFrame(false);
+    ASSERT_TRUE(target.BeginFrame());
+    cp_3d_clear(0, 0, 1, 1);
+    target.End();
+    GlScreenTest::view->SetShowsFrame(true);
+    cp_3d_setTextureFilter(1);
+    cp_3d_setBlendMode(1);
+    cp_3d_clear(1, 0, 0, 1);
+    EXPECT_EQ(target.Draw(false, 20, 20, 1, 1, 1, 1), 1);
+    EXPECT_TRUE(nearRgba(readPixel(22, 22), {255, 0, 0, 255})) << "clear, the screen's red shows through";
+    ASSERT_TRUE(target.BeginFrame());
+    cp_3d_clear(0, 1, 0, 1);
+    target.End();
+    EXPECT_EQ(target.Draw(false, 20, 20, 1, 1, 1, 1), 1);
+    EXPECT_TRUE(nearRgba(readPixel(22, 22), {0, 255, 0, 255}));
+}
+
 TEST(RenderTargetNoGl, WithoutOpenGLNothingIsRendered)
 {
     RenderTarget target;

@@ -13,7 +13,6 @@ void ImageRoller::SetImage(SpriteSheet* newSheet, Image* newImage)
     *this = ImageRoller{};
     sheet = newSheet;
     image = newImage;
-    BuildBase();
 }
 
 void ImageRoller::SetRect(double newX, double newY, double newWidth, double newHeight)
@@ -170,6 +169,9 @@ void ImageRoller::BuildTiles()
 void ImageRoller::Draw()
 {
     cp_assertGameThread("ImageRoller::Draw");
+    // The tiles need the picture's page in a texture, which waits for a frame that is drawn.
+    if (!cp_3d_reachesPixels())
+        return;
     BuildTiles();
     if (!image || tiles.empty())
         return;

@@ -17,11 +17,15 @@
 #include "platform/display/cp_screen.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
 struct Bumper {
     Image picture;
+    // The file read at the first frame drawn, so a run that leaves its start-up unseen does
+    // not decode it.
+    std::string file;
     int texture = -1;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     int progress = 0;
@@ -65,6 +69,21 @@ double bumperCoverScale(int pictureWidth, int pictureHeight)
     return std::max(1.0, cover);
 }
 
+void readPicture()
+{
+    const std::string name = std::move(g_bumper.file);
+    g_bumper.file.clear();
+    Image& picture = g_bumper.picture;
+    if (!picture.Load(name.c_str()) || !picture.Reformat(kTextureFormat)) {
+        if (cp_contentFileExists(name.c_str()))
+            cp_contentFault(name.c_str(), "Bumper: the start-up picture %s cannot be read\n", name.c_str());
+        else
+            cp_log("Bumper: the start-up picture %s is not there\n", name.c_str());
+        picture.Free();
+    } else
+        g_bumper.texture = makeTexture(picture);
+}
+
 void releaseTexture()
 {
     if (g_bumper.texture >= 0)
@@ -84,16 +103,7 @@ void loadCommonBumper(const char* file, int x0, int y0, int x1, int y1, int desi
     const AspectFitLayout fit =
         fitAspectLayout(width, height, left, top, left, height - bottom, 0, 0, designWidth, designHeight);
     double scale = 1, inverse = 1;
-    const std::string name = getScaledFilename(file ? file : "", &scale, &inverse, fit.scaleX);
-    Image& picture = g_bumper.picture;
-    if (!picture.Load(name.c_str()) || !picture.Reformat(kTextureFormat)) {
-        if (cp_contentFileExists(name.c_str()))
-            cp_contentFault(name.c_str(), "Bumper: the start-up picture %s cannot be read\n", name.c_str());
-        else
-            cp_log("Bumper: the start-up picture %s is not there\n", name.c_str());
-        picture.Free();
-    } else
-        g_bumper.texture = makeTexture(picture);
+    g_bumper.file = getScaledFilename(file ? file : "", &scale, &inverse, fit.scaleX);
     g_bumper.x0 = x0;
     g_bumper.y0 = y0;
     g_bumper.x1 = x1;
@@ -107,6 +117,8 @@ bool drawCommonBumper(int progress)
     Bumper& bumper = g_bumper;
     bumper.progress = std::clamp(progress, 0, 100);
     if (cp_3d_isReady()) {
+        if (!bumper.file.empty() && cp_3d_reachesPixels())
+            readPicture();
         cp_3d_clear(0, 0, 0, 1);
         if (bumper.texture >= 0) {
             const double scale = bumperCoverScale(bumper.picture.width, bumper.picture.height);
@@ -131,6 +143,7 @@ void freeCommonBumper()
     cp_assertGameThread("freeCommonBumper");
     releaseTexture();
     g_bumper.picture.Free();
+    g_bumper.file.clear();
 }
 
 void reformatCommonBumper()

@@ -6,7 +6,8 @@
 
 // The picture, a file of the resource folder (or its variant that serves the scale at which
 // the design size fits the safe area), and the bar's rectangle in screen pixels. The progress
-// starts at 0. A picture that cannot be read leaves the bar alone on black, with a log line.
+// starts at 0. The picture is read at the first frame drawn that reaches pixels; one that
+// cannot be read leaves the bar alone on black, with a log line.
 void loadCommonBumper(const char* file, int x0, int y0, int x1, int y1, int designWidth, int designHeight);
 // Draws and presents one frame: the picture centred at its own size, or larger where that
 // leaves part of the screen bare, and the bar filled to the progress (0..100; 0 still shows

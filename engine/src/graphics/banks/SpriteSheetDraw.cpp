@@ -45,6 +45,10 @@ bool SpriteSheet::DrawSprite(int32_t index, double x, double y, double angle, do
     const SpriteEntry* entry = GetSprite(index);
     if (!entry || entry->pieces.empty())
         return false;
+    // Nothing of a frame nobody sees is rasterised: the pages wait for a frame that is drawn
+    // before they go up as textures.
+    if (!cp_3d_reachesPixels())
+        return cp_3d_isReady();
     if (dirtyCount > 0)
         rebuildDirtyTextures();
     if (transformEnabled) {

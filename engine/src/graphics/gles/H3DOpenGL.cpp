@@ -354,7 +354,10 @@ int H3DOpenGL::CreateTexture(const void* pixels, int w, int h)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    // An empty texture is often never drawn (a run that leaves its frames out) or is fully
+    // drawn over first; its storage waits for its first use (giveStorage).
+    if (pixels)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     if (glGetError() != GL_NO_ERROR) {
         cp_log("H3DOpenGL: unable to create a texture of %i x %i\n", w, h);
         glDeleteTextures(1, &name);
@@ -362,7 +365,7 @@ int H3DOpenGL::CreateTexture(const void* pixels, int w, int h)
         return -1;
     }
     const int index = int(textures.size());
-    textures.push_back({true, name, w, h, w * h * 4, -1});
+    textures.push_back({true, name, w, h, w * h * 4, -1, pixels != nullptr});
     textureMemory += w * h * 4;
     ++textureCount;
     boundTexture = index;
@@ -373,13 +376,15 @@ bool H3DOpenGL::UpdateTexture(int index, const void* pixels, int w, int h, int x
 {
     if (!ready || !IsLiveTexture(index))
         return false;
-    const Texture& t = textures[size_t(index)];
+    Texture& t = textures[size_t(index)];
     if (!pixels || w <= 0 || h <= 0 || x < 0 || y < 0 || w > t.width - x || h > t.height - y) {
         cp_log("H3DOpenGL: update of %i x %i at (%i, %i) does not fit texture %i (%i x %i)\n", w, h, x, y, index,
                t.width, t.height);
         return false;
     }
     bindTexture(index);
+    if (!textures[size_t(index)].storage)
+        giveStorage(textures[size_t(index)]);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     return true;
@@ -454,6 +459,20 @@ void H3DOpenGL::bindTexture(int index)
         glBindTexture(GL_TEXTURE_2D, textures[size_t(index)].name);
         boundTexture = index;
     }
+    // A draw that does not reach pixels does not read the texture either.
+    Texture& t = textures[size_t(index)];
+    if (!t.storage && ReachesPixels())
+        giveStorage(t);
+}
+
+void H3DOpenGL::giveStorage(Texture& t)
+{
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    if (glGetError() != GL_NO_ERROR)
+        cp_log("H3DOpenGL: no storage for a texture of %i x %i\n", t.width, t.height);
+    t.storage = true;
 }
 
 void H3DOpenGL::chooseFilter(int index, bool nearestWhenAutomatic)
@@ -501,7 +520,7 @@ void H3DOpenGL::Clear(double r, double g, double b, double a)
     if (!ready)
         return;
     glClearColor(GLfloat(r), GLfloat(g), GLfloat(b), GLfloat(a));
-    if (reachesPixels())
+    if (ReachesPixels())
         glClear(GL_COLOR_BUFFER_BIT);
 }
 
@@ -683,14 +702,14 @@ void H3DOpenGL::DrawLine(int x1, int y1, int x2, int y2, double r, double g, dou
     drawFloatVertices(v, 2, GL_LINES);
 }
 
-bool H3DOpenGL::reachesPixels() const
+bool H3DOpenGL::ReachesPixels() const
 {
     return (renderingToTexture && !frameScopedTarget) || !glView || glView->showsFrame();
 }
 
 void H3DOpenGL::drawArrays(unsigned primitive, int count)
 {
-    if (reachesPixels())
+    if (ReachesPixels())
         glDrawArrays(primitive, 0, count);
 }
 
@@ -876,12 +895,22 @@ bool H3DOpenGL::BeginRenderToTexture(int index, bool frameScoped)
 {
     if (!ready || !IsLiveTexture(index) || !g_ext.HasFramebuffers() || !offscreenFramebuffer)
         return false;
-    const Texture& t = textures[size_t(index)];
-    g_ext.bindFramebuffer(GL_FRAMEBUFFER_OES, offscreenFramebuffer);
-    g_ext.framebufferTexture2D(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, t.name, 0);
-    if (g_ext.checkFramebufferStatus(GL_FRAMEBUFFER_OES) != GL_FRAMEBUFFER_COMPLETE_OES) {
-        bindViewFramebuffer();
-        return false;
+    Texture& t = textures[size_t(index)];
+    // A picture drawn anew in each shown frame, in a frame nobody sees, reaches no pixels: a
+    // target with no storage yet is left without it, and the draws go nowhere.
+    const bool unseen = frameScoped && glView && !glView->showsFrame();
+    if (!t.storage && !unseen) {
+        bindTexture(index);
+        if (!t.storage)
+            giveStorage(t);
+    }
+    if (t.storage) {
+        g_ext.bindFramebuffer(GL_FRAMEBUFFER_OES, offscreenFramebuffer);
+        g_ext.framebufferTexture2D(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, t.name, 0);
+        if (g_ext.checkFramebufferStatus(GL_FRAMEBUFFER_OES) != GL_FRAMEBUFFER_COMPLETE_OES) {
+            bindViewFramebuffer();
+            return false;
+        }
     }
     savedWidth = viewportWidth;
     savedHeight = viewportHeight;
@@ -1081,7 +1110,7 @@ bool H3DOpenGL::GetSnapshot(CP_SNAPSHOT* snapshot)
 {
     if (!ready || !snapshot)
         return false;
-    if (!reachesPixels()) {
+    if (!ReachesPixels()) {
         cp_log("H3DOpenGL: no snapshot of a screen whose frame is not drawn\n");
         return false;
     }

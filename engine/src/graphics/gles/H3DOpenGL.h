@@ -20,6 +20,9 @@ public:
         int32_t width, height;
         int32_t bytes;
         int32_t filter; // GL_NEAREST, GL_LINEAR, or -1 until set through the table
+        // False while a texture created empty has no pixels yet: the library clears new
+        // storage, so it is given only when something first reaches the texture's pixels.
+        bool storage;
     };
 
     struct TextureInfo {
@@ -63,6 +66,10 @@ public:
     void SetTextureFilter(int style);
     int GetTextureFilter() const { return filterStyle; }
     bool IsLiveTexture(int index) const;
+    // False while the screen, or a texture drawn anew in each frame, is the target and the
+    // view leaves this frame unseen: the draws are built as ever and only the rasterising is
+    // left out.
+    bool ReachesPixels() const;
 
     void SetBlend(int32_t source, int32_t destination, int32_t equation);
     BlendState GetBlend() const { return {blendSource, blendDestination, blendEquation}; }
@@ -128,16 +135,14 @@ private:
     void resetFields();
     void setArrayMode(int mode);
     void bindTexture(int index);
+    // Storage, cleared, for the bound texture created empty.
+    void giveStorage(Texture& texture);
     void chooseFilter(int index, bool nearestWhenAutomatic);
     void loadScreenProjection();
     void bindViewFramebuffer();
     void drawTexturedCorners(int index, int sx1, int sy1, int sx2, int sy2, double x, double y, float angle,
                              float scaleX, float scaleY, float corners[8], float texCoords[8]) const;
     void quadAdded();
-    // False while the screen, or a texture drawn anew in each frame, is the target and the
-    // view leaves this frame unseen: the draws are built as ever and only the rasterising is
-    // left out.
-    bool reachesPixels() const;
     void drawArrays(unsigned primitive, int count);
     void drawShortVertices(const ShortVertex* vertices, int count, unsigned primitive);
     void drawFloatVertices(const FloatVertex* vertices, int count, unsigned primitive);

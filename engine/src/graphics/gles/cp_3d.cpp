@@ -59,6 +59,11 @@ bool cp_3d_setGraphicsMode(const char*)
     return cp_setVideoMode(0, 0, 32, 0);
 }
 
+bool cp_3d_reachesPixels()
+{
+    return inGL() && gl().ReachesPixels();
+}
+
 bool cp_3d_isReady()
 {
     if (!inGL())

@@ -28,6 +28,9 @@ bool cp_3d_getRendererName(int renderer, char* buffer); // buffer of at least 25
 void cp_3d_selectRenderer(const char* name);
 bool cp_3d_setGraphicsMode(const char* name);
 bool cp_3d_isReady();
+// False while what is drawn now reaches no pixels (a frame the view leaves unseen): work done
+// only for the picture can wait for a frame that is drawn.
+bool cp_3d_reachesPixels();
 void cp_3d_beginFrame();
 bool cp_3d_present();
 
