@@ -112,6 +112,13 @@ constexpr CP_DISPLAY_BACKEND kDisplayBackend = {displayInit, displayShutdown, di
 
 H3DOpenGL g_instance;
 
+// Errors left by earlier calls, dropped so that the next check sees only its own call's.
+void dropPendingErrors()
+{
+    while (glGetError() != GL_NO_ERROR) {
+    }
+}
+
 } // namespace
 
 H3DOpenGL& H3DOpenGL::Get()
@@ -344,8 +351,7 @@ int H3DOpenGL::CreateTexture(const void* pixels, int w, int h)
         cp_log("H3DOpenGL: texture of %i x %i does not fit the texture memory count\n", w, h);
         return -1;
     }
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    dropPendingErrors();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     GLuint name = 0;
     glGenTextures(1, &name);
@@ -383,8 +389,8 @@ bool H3DOpenGL::UpdateTexture(int index, const void* pixels, int w, int h, int x
         return false;
     }
     bindTexture(index);
-    if (!textures[size_t(index)].storage)
-        giveStorage(textures[size_t(index)]);
+    if (!t.storage)
+        giveStorage(t);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     return true;
@@ -467,8 +473,7 @@ void H3DOpenGL::bindTexture(int index)
 
 void H3DOpenGL::giveStorage(Texture& t)
 {
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    dropPendingErrors();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     if (glGetError() != GL_NO_ERROR)
         cp_log("H3DOpenGL: no storage for a texture of %i x %i\n", t.width, t.height);
