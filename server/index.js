@@ -139,6 +139,7 @@ async function main() {
     masterKey: config.masterKey,
     limits: config.rateLimits === false ? null : rateLimits,
     known,
+    readQueryText: parse.app.get('query parser fn'),
   }), parse.app);
   await checkSchema(config.appId);
 
