@@ -21,7 +21,9 @@
 //  - the limits on log-ins, sign-ups, reset mails, invitations and address probes are counted
 //    (rateLimits.js);
 //  - a session is never upgraded: this server gives out revocable sessions only, so a token to
-//    upgrade is one it never gave, and the server's own upgrade would only add sessions.
+//    upgrade is one it never gave, and the server's own upgrade would only add sessions;
+//  - the health check answers whether the server can serve a request (health.js), where the
+//    server's own answers "ok" once it has started, whatever its database does.
 
 const crypto = require('crypto');
 const express = require('express');
@@ -30,6 +32,7 @@ const { rateLimiter, routedPath } = require('./rateLimits');
 const { requestShapeProblem } = require('./requestShapes');
 const { badInstallationId } = require('./installationId');
 const { readQuery, namedInBoth } = require('./requestQuery');
+const { healthRoute } = require('./health');
 
 const MAX_BODY = '256kb';
 const MAX_DEPTH = 32;
@@ -165,8 +168,8 @@ function keepQuery(req, query) {
 
 // masterKey: the server's own; limits: the rate limits to hold (none: the test run's shared
 // server); known: the server's answers they count on (identities.js); readQueryText: the
-// server's own reader of a query string.
-function requestGuard({ masterKey, limits, known, readQueryText } = {}) {
+// server's own reader of a query string; databaseAnswers: whether its database answers.
+function requestGuard({ masterKey, limits, known, readQueryText, databaseAnswers } = {}) {
   if (typeof readQueryText !== 'function') {
     throw new Error('the gate needs the server\'s reader of query strings');
   }
@@ -239,6 +242,7 @@ function requestGuard({ masterKey, limits, known, readQueryText } = {}) {
     router.use(rateLimiter(limits, known));
   }
   router.post('/upgradeToRevocableSession', refuseUpgrade);
+  router.get('/health', healthRoute(databaseAnswers));
   return router;
 }
 
