@@ -4,11 +4,11 @@
 // one row of its own, and a database that keeps the question waiting counts as one that does
 // not answer.
 
-const Config = require('parse-server/lib/Config');
-
 const WAIT_MS = 2000;
 
 function databaseAnswers(appId) {
+  // Read here, not where the gate is: the server's modules set up its logs as they load.
+  const Config = require('parse-server/lib/Config');
   return async () => {
     let timer;
     const late = new Promise(resolve => {
