@@ -202,7 +202,7 @@ function rawGet(path, token) {
     }, answer => {
       let text = '';
       answer.on('data', chunk => { text += chunk; });
-      answer.on('end', () => resolve({ status: answer.status ?? answer.statusCode, text }));
+      answer.on('end', () => resolve({ status: answer.statusCode, text }));
     }).on('error', reject);
   });
 }
