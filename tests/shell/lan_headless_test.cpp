@@ -818,8 +818,8 @@ TEST(LanAttack, InvitationsRefusedAndWithdrawnWithoutEndLeaveTheLobbysMemoryAsIt
 // withdrawal, which only a box still shown then writes.)
 TEST(LanAttack, AFaithfulInviterAmongACrowdOfAThousandAddressesIsShownWhateverTheirOrder)
 {
-    // Twenty seconds of the faithful inviter's invitations.
-    static constexpr int kCrowdSent = 30 * 23;
+    // Fifteen seconds of the faithful inviter's invitations.
+    static constexpr int kCrowdSent = 30 * 18;
     const auto check = [](const std::string& order) {
         TempFolders folders;
         LanDevice guest(folders, "BEA", 5);

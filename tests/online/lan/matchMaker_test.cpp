@@ -478,13 +478,15 @@ TEST_F(MatchMakerTest, InvitationsAndAnswersThatWaitFoldIntoOneOfTheirKind)
         {MatchUpdate::INVITE_ACCEPTED, answer(true)},
         {MatchUpdate::INVITE_REJECTED, answer(false)},
     };
-    for (const auto& [kind, make] : rows) {
+    for (const auto& row : rows) {
+        const int32_t kind = row.first;
         SCOPED_TRACE("kind " + std::to_string(kind));
         MulticastLocalMatchMaker target(&service, 2, 7, 3, MulticastLocalMatchMaker::DEFAULT_GROUP, freeUdpPort(), kBuffer);
         LocalMatch hosted;
         hosted.connect = "enet://10.0.0.1:32218";
         target.hostMatch(hosted.toJSON());
         drain(target);
+        const Make& make = row.second;
         make(target, 0);
         target.handleDatagram(advert("enet://10.0.9.2:1", "news", ""), fromAddress("10.0.9.2"));
         make(target, 1);
