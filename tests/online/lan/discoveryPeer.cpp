@@ -240,12 +240,13 @@ void refused(int port, int major, int minor, int patch, const std::string& userI
     };
     std::vector<Inviter> inviters;
     std::map<std::string, size_t> byInvite;
-    long made = 0, done = 0;
+    long done = 0;
     const auto invite = [&](size_t i) {
         Inviter& inviter = inviters[i];
         byInvite.erase(inviter.inviteId);
         inviter.match = matchAt(inviter.address, "another_game", "STRANGER");
-        inviter.inviteId = "refused" + std::to_string(made++);
+        // A game's invitation ids are UUIDs.
+        inviter.inviteId = newUuidText();
         byInvite[inviter.inviteId] = i;
         inviter.sentAt = std::chrono::steady_clock::now();
         sender.send(inviter.address, invitationTo(major, minor, patch, userId, inviter.match, inviter.inviteId));
