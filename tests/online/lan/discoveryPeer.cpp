@@ -17,11 +17,11 @@
 // sorts before or after 127.0.5.5, the address of a faithful inviter that it starts three
 // seconds later and that repeats its invitation every second as a game does ("faithful
 // MATCHID"), and appends "sent N" every second; on SIGUSR1 the faithful inviter withdraws its
-// match ("withdrawn"). With "refused"
-// it invites the first user it hears to another game's match from fifty addresses at once; each
-// address withdraws its match when it hears the refusal and invites again to a new one (an
-// invitation not refused within a second is sent again), until CYCLES refusals were withdrawn
-// from ("cycles N" every thousand, then "done N"). Runs until SIGTERM.
+// match ("withdrawn"). With "refused" it invites the first user it hears to another game's match
+// from fifty addresses at once; each address withdraws its match when it hears the refusal and
+// invites again to a new one (an invitation not refused within a second is sent again), until
+// CYCLES refusals were withdrawn from ("cycles N" every thousand, then "done N"). Runs until
+// SIGTERM.
 #include "online/lan/MulticastLocalMatchMaker.h"
 #include "online/service/OnlineService.h"
 
@@ -192,11 +192,11 @@ void crowd(int port, int major, int minor, int patch, const std::string& userId,
 {
     constexpr int kAddresses = 1000, kRate = 30;
     GroupSender sender(port);
-    std::vector<std::pair<std::string, LocalMatch>> crowd;
+    std::vector<std::pair<std::string, LocalMatch>> senders;
     for (int i = 0; i < kAddresses; ++i) {
         const std::string address =
             "127.0." + std::to_string((before ? 1 : 6) + i / 250) + "." + std::to_string(1 + i % 250);
-        crowd.emplace_back(address, matchAt(address, "kelvador_hd", "CROWD"));
+        senders.emplace_back(address, matchAt(address, "kelvador_hd", "CROWD"));
     }
     const std::string faithfulAddress = "127.0.5.5";
     const LocalMatch faithful = matchAt(faithfulAddress, "kelvador_hd", "FAITHFUL");
@@ -206,7 +206,7 @@ void crowd(int port, int major, int minor, int patch, const std::string& userId,
     bool faithfulStarted = false, withdrawn = false;
     for (long sent = 0; !stopRequested; ++sent) {
         std::this_thread::sleep_until(start + std::chrono::microseconds(sent * 1000000 / kRate));
-        const auto& [address, match] = crowd[size_t(sent % kAddresses)];
+        const auto& [address, match] = senders[size_t(sent % kAddresses)];
         sender.send(address, invitationTo(major, minor, patch, userId, match, "crowd" + std::to_string(sent % kAddresses)));
         if ((sent + 1) % kRate == 0)
             append(file, "sent " + std::to_string(sent + 1));
@@ -259,15 +259,20 @@ void refused(int port, int major, int minor, int patch, const std::string& userI
     while (!stopRequested && done < cycles) {
         const std::string heard = listener.next(50);
         if (!heard.empty()) {
-            boost::property_tree::ptree tree;
-            std::istringstream in(heard);
+            // A refusal's type and invitation id; nothing of the other datagrams.
+            int type = 0;
+            std::string inviteId;
             try {
+                boost::property_tree::ptree tree;
+                std::istringstream in(heard);
                 boost::property_tree::read_json(in, tree);
+                type = tree.get<int>("type", 0);
+                inviteId = tree.get<std::string>("inviteId", "");
             } catch (const boost::property_tree::ptree_error&) {
                 continue;
             }
-            const auto found = byInvite.find(tree.get<std::string>("inviteId", ""));
-            if (tree.get<int>("type", 0) != 6 || found == byInvite.end())
+            const auto found = byInvite.find(inviteId);
+            if (type != 6 || found == byInvite.end())
                 continue;
             const size_t i = found->second;
             sender.send(inviters[i].address, LocalMatchMaker::makeConnectDatagram(inviters[i].match, 0));
