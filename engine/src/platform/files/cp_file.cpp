@@ -104,6 +104,15 @@ bool cp_fileIdentity(const char* path, CP_FILE_IDENTITY* identity)
     return true;
 }
 
+bool cp_folderIdentity(const char* path, CP_FILE_IDENTITY* identity)
+{
+    struct stat info;
+    if (!path || !identity || ::stat(path, &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    *identity = {uint64_t(info.st_dev), uint64_t(info.st_ino), 0, 0};
+    return true;
+}
+
 bool cp_pathExists(const char* path)
 {
     struct stat info;

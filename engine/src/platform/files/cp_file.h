@@ -37,6 +37,9 @@ struct CP_FILE_IDENTITY {
 // The identity of the regular file the name resolves to (links followed), found without
 // opening it; false for anything else and for no file.
 bool cp_fileIdentity(const char* path, CP_FILE_IDENTITY* identity);
+// The device and inode of the folder the name resolves to (links followed), so that every
+// spelling of it and every link to it meet; false for anything else and for no folder.
+bool cp_folderIdentity(const char* path, CP_FILE_IDENTITY* identity);
 // Whether anything of the name is there (a file, a folder, a pipe...), found without opening
 // it: opening a pipe would wait for a writer.
 bool cp_pathExists(const char* path);

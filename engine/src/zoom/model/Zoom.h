@@ -9,6 +9,7 @@
 #include "ZObject.h"
 #include "ZObjectEventHandler.h"
 
+#include "core/imageSource.h"
 #include "lua/ScriptHandle.h"
 #include "lua/ScriptLimits.h"
 #include "lua/ScriptOutputAllowance.h"
@@ -216,6 +217,9 @@ public:
     // Counts the times the caches were emptied in part or whole: what the documents' pictures
     // spent (DocumentBudget::PICTURES) counts only in the generation that holds it.
     uint64_t ImageCacheGeneration() const { return imageCacheGeneration; }
+    // The file of the picture `name` at the view's scale (getScaledFilename), the variants
+    // looked for in a listing of its folder that the caches keep while they keep pictures.
+    std::string FindScaledFile(const std::string& name, double* scale, double* inverseScale);
     // Counts the frames the interface drew, so that what a frame allows begins anew with each.
     uint64_t DrawPass() const { return drawPass; }
     // Packs bank `index` into its sheet: only what is new, or (rebuild) everything afresh.
@@ -480,6 +484,8 @@ private:
     std::vector<std::unique_ptr<SpriteSheet>> imageCacheSheets;
     bool spritesRebuilt = false;
     uint64_t imageCacheGeneration = 0;
+    // The folders pictures were looked for in, by device and inode.
+    std::map<std::pair<uint64_t, uint64_t>, FolderListing> folderListings;
     uint64_t drawPass = 0;
     std::unique_ptr<ImageList> imageTable;
     std::unique_ptr<SpriteSheet> spriteSheet;
