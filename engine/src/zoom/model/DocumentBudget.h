@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 class DocumentBudget {
 public:
@@ -23,7 +24,7 @@ public:
         PICTURES,
         // Units of geometry its elements keep: outline segments, fill and mesh triangles.
         GEOMETRY,
-        // Screen pixels it paints in one frame.
+        // Screen pixels it paints in one frame, and a share of a screen for each element drawn.
         PAINT,
         // Lines it writes to the interface's log in one minute.
         LOG_LINES,
@@ -43,8 +44,12 @@ public:
     static constexpr uint64_t kGeometryUnits = uint64_t(1) << 16;
     // A border is drawn as six triangles a segment of its outline, each frame.
     static constexpr uint64_t kBorderUnits = 6;
-    // A shipped screen paints its area a few times over (a backdrop, panels, their texts).
-    static constexpr double kPaintScreens = 32;
+    // A shipped screen paints its area about twice (a backdrop, panels, their texts), while a
+    // software rasteriser takes some milliseconds a screen: a frame stays short however much
+    // a document holds. Each element drawn takes a share of a screen besides its pixels, the
+    // work of drawing it at all, so at most 1,024 elements of a document are drawn a frame.
+    static constexpr double kPaintScreens = 4;
+    static constexpr double kPaintPerElement = 1.0 / 256;
     // A shipped document logs a few lines when it loads.
     static constexpr uint64_t kLogLinesPerMinute = 100;
 
@@ -66,6 +71,11 @@ public:
     // True only the first time: a document says once that it reached an account, not once for
     // each of its elements past it.
     bool FirstRefusal(Account account);
+    // Refuses the whole document, true the first time: one of its elements asked for memory
+    // the system did not give. Its elements do no more work and show nothing, and the load
+    // that read it fails.
+    bool Refuse() { return !std::exchange(refused, true); }
+    bool Refused() const { return refused; }
 
 private:
     struct Entry {
@@ -75,6 +85,7 @@ private:
         bool said = false;
     };
     std::array<Entry, ACCOUNT_COUNT> accounts{};
+    bool refused = false;
 };
 
 // What one element keeps of one account of its document's budget, given back when it takes
@@ -97,7 +108,7 @@ public:
     uint64_t Held() const { return held; }
     // True the first time the document is refused on this account.
     bool FirstRefusal() const { return budget && budget->FirstRefusal(account); }
-    const DocumentBudget* Budget() const { return budget.get(); }
+    DocumentBudget* Budget() const { return budget.get(); }
 
 private:
     DocumentBudget::Account account;

@@ -417,6 +417,8 @@ private:
                             bool loadScripts, std::vector<std::unique_ptr<ZmlProject>>& refused);
     void ReadQueue(const std::string& name, const boost::property_tree::ptree& section);
     void UndoLoad(size_t firstProject, std::vector<std::unique_ptr<ZmlProject>>& refused);
+    // Whether a document read from `firstProject` on was refused for want of memory.
+    bool RefusedSince(size_t firstProject) const;
     void ReplayMouseState();
     void RestoreScriptingState(const std::string& encoded);
     std::string SerializeScriptingState();
