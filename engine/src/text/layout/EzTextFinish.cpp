@@ -250,8 +250,10 @@ double EzText::PaintedArea(const Matrix4::Rect& visible) const
     double area = 0;
     for (int t = 0; t < screenPositions.count; ++t) {
         const Triangle2d& s = screenPositions.data[t];
-        const double w = std::min({s.a.x, s.b.x, s.c.x, visible.x2}) - std::max({s.a.x, s.b.x, s.c.x, visible.x1});
-        const double h = std::min({s.a.y, s.b.y, s.c.y, visible.y2}) - std::max({s.a.y, s.b.y, s.c.y, visible.y1});
+        const double w = std::fmin(std::max({s.a.x, s.b.x, s.c.x}), visible.x2) -
+                         std::fmax(std::min({s.a.x, s.b.x, s.c.x}), visible.x1);
+        const double h = std::fmin(std::max({s.a.y, s.b.y, s.c.y}), visible.y2) -
+                         std::fmax(std::min({s.a.y, s.b.y, s.c.y}), visible.y1);
         if (!(w > 0) || !(h > 0))
             continue;
         const double whole = std::fabs((s.b.x - s.a.x) * (s.c.y - s.a.y) - (s.c.x - s.a.x) * (s.b.y - s.a.y)) / 2;

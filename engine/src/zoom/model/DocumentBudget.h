@@ -46,15 +46,22 @@ public:
     static constexpr uint64_t kBorderUnits = 6;
     // A shipped screen paints its area about twice (a backdrop, panels, their texts), while a
     // software rasteriser takes some milliseconds a screen: a frame stays short however much
-    // a document holds. Each element drawn takes a share of a screen besides its pixels, the
-    // work of drawing it at all, so at most 1,024 elements of a document are drawn a frame.
+    // a document holds. A download fills a part of the screen (the bulletin's page) and paints
+    // less. Each element drawn takes a share of a screen besides its pixels, the work of
+    // drawing it at all, so at most 256 elements a screen's worth are drawn a frame.
     static constexpr double kPaintScreens = 4;
+    static constexpr double kDownloadPaintScreens = 2;
     static constexpr double kPaintPerElement = 1.0 / 256;
     // A shipped document logs a few lines when it loads.
     static constexpr uint64_t kLogLinesPerMinute = 100;
 
-    // What the account allows at the present screen size.
+    // What the account allows a document at the present screen size.
     static uint64_t Limit(Account account);
+    // What it allows this document: a download paints less.
+    uint64_t Allowance(Account account) const;
+    double PaintScreens() const { return download ? kDownloadPaintScreens : kPaintScreens; }
+    // The document is a download (read without its scripts).
+    void SetDownload(bool on) { download = on; }
 
     // Begins the account afresh when `window` is not the one it counts in; returns what was
     // refused in the window it ends (0 when it goes on).
@@ -86,6 +93,7 @@ private:
     };
     std::array<Entry, ACCOUNT_COUNT> accounts{};
     bool refused = false;
+    bool download = false;
 };
 
 // What one element keeps of one account of its document's budget, given back when it takes

@@ -434,8 +434,9 @@ private:
     // in the log the first time, when the document has painted its allowance already.
     bool TakeFrameCover();
     // Runs one part of the object's own work (building, drawing, taking input) as its
-    // document's; false when the part did not run: its document is refused, or the part asked
-    // for memory the system did not give, which refuses the document with a line in the log.
+    // document's; false when the part did not run: a quit was asked during the work in
+    // progress (Zoom::GivesWayToQuit), its document is refused, or the part asked for memory
+    // the system did not give, which refuses the document with a line in the log.
     template <class Part>
     bool RunOwnPart(Part part);
     // Runs a cached per-frame handler, with the keyword argument deltaTime when asked.

@@ -21,6 +21,8 @@
 template <class Part>
 bool ZObject::RunOwnPart(Part part)
 {
+    if (zoom && zoom->GivesWayToQuit())
+        return false;
     const Zoom::LogScope scope(zoom, project);
     DocumentBudget* document = Document();
     if (document && document->Refused())
@@ -130,7 +132,7 @@ bool ZObject::TakeFrameCover()
     if (document->FirstRefusal(DocumentBudget::PAINT))
         zoom->PrintRefusal("Error: the %s \"%s\" would take what its document paints in a frame past %g times the "
                     "screen; it and the document's further elements past it are left out of the frame\n",
-                    tag.c_str(), id.c_str(), DocumentBudget::kPaintScreens);
+                    tag.c_str(), id.c_str(), document->PaintScreens());
     return false;
 }
 

@@ -386,14 +386,21 @@ private:
     friend class ZObject;
 
     // Counts the walks, deliveries and handler runs in progress, during which objects taken
-    // out of the tree must not be deleted.
+    // out of the tree must not be deleted; the outermost notes whether a quit was asked before
+    // the work began (GivesWayToQuit).
     struct BusyScope {
-        explicit BusyScope(Zoom& zoom) : zoom(zoom) { ++zoom.busy; }
+        explicit BusyScope(Zoom& zoom);
         ~BusyScope() { --zoom.busy; }
         BusyScope(const BusyScope&) = delete;
         BusyScope& operator=(const BusyScope&) = delete;
         Zoom& zoom;
     };
+
+    // True when a quit was asked (cp_quitAsked) during the work in progress, a load or a
+    // frame's walk: the elements' work left of it is skipped, so that the game ends within the
+    // frame however slow a document makes it. Work begun after the quit (the frames that draw
+    // a last picture) is done whole.
+    bool GivesWayToQuit();
 
     void ReleaseEverything();
     void ResetRoot();
@@ -551,6 +558,8 @@ private:
     // Objects taken out of the tree; deleted once no walk or handler can still be on them.
     std::vector<ZObject*> buried;
     int busy = 0;
+    bool quitAskedBefore = false;
+    bool gaveWayToQuit = false;
 
     ZObject root;
 };
