@@ -10,6 +10,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -183,7 +184,14 @@ bool cp_readFile(const char* path, std::vector<char>& out, size_t limit)
             errno = EFBIG;
             return false;
         }
-        out.insert(out.end(), chunk, chunk + n);
+        try {
+            out.insert(out.end(), chunk, chunk + n);
+        } catch (const std::bad_alloc&) {
+            std::fclose(f);
+            out.clear();
+            errno = ENOMEM;
+            return false;
+        }
     }
     const bool ok = !std::ferror(f);
     std::fclose(f);

@@ -59,7 +59,8 @@ FILE* cp_openRegularFile(const char* path, size_t limit, int64_t* size = nullptr
 
 // Whole-file helpers for readers that take a file at once. False (with errno) on failure.
 // Names can come from content, so only a regular file of at most `limit` bytes is read: a
-// device such as /dev/zero or a huge file fails (EINVAL, EFBIG) before anything is read.
+// device such as /dev/zero or a huge file fails (EINVAL, EFBIG) before anything is read, and
+// one that needs more memory than the system gives fails (ENOMEM).
 constexpr size_t CP_READ_FILE_LIMIT = size_t(256) << 20;
 bool cp_readFile(const char* path, std::vector<char>& out, size_t limit = CP_READ_FILE_LIMIT);
 // The one way a file is opened for writing (flags beyond O_WRONLY | O_CREAT: O_TRUNC, O_APPEND).

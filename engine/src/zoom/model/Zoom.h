@@ -426,6 +426,8 @@ private:
     void UndoLoad(size_t firstProject, std::vector<std::unique_ptr<ZmlProject>>& refused);
     // Whether a document read from `firstProject` on was refused for want of memory.
     bool RefusedSince(size_t firstProject) const;
+    // Load, which lets a want of memory out to be refused.
+    bool LoadDocument(const char* path, bool scrambled, bool loadScripts);
     void ReplayMouseState();
     void RestoreScriptingState(const std::string& encoded);
     std::string SerializeScriptingState();

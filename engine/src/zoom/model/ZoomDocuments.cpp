@@ -21,7 +21,9 @@
 #include <lua.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <strings.h>
 #include <utility>
@@ -144,6 +146,18 @@ std::string withCrLf(const std::string& text)
 
 bool Zoom::Load(const char* path, bool scrambled, bool loadScripts)
 {
+    // What a document's content sizes may be more than the system gives: it is refused then, as
+    // a document that does not read is, and the game goes on.
+    try {
+        return LoadDocument(path, scrambled, loadScripts);
+    } catch (const std::bad_alloc&) {
+        Print("Error: the document %s needs more memory than there is to be read\n", path);
+        return false;
+    }
+}
+
+bool Zoom::LoadDocument(const char* path, bool scrambled, bool loadScripts)
+{
     BusyScope scope(*this);
     Print("Attempting to load config \"%s\"\n", path);
     Print("Please stand by...\n");
@@ -158,8 +172,10 @@ bool Zoom::Load(const char* path, bool scrambled, bool loadScripts)
         }
     } else {
         std::vector<char> bytes;
-        if (!cp_readFile(cp_path(path).c_str(), bytes))
+        if (!cp_readFile(cp_path(path).c_str(), bytes)) {
+            Print("Error: the document %s cannot be read (%s)\n", path, std::strerror(errno));
             return false;
+        }
         stream.write(bytes.data(), std::streamsize(bytes.size()));
     }
     const std::string xml = stream.str();
@@ -179,9 +195,6 @@ bool Zoom::Load(const char* path, bool scrambled, bool loadScripts)
         cp_contentFault(path, "Interface: the document %s is no XML (line %lu: %s)\n", path, e.line(),
                         e.message().c_str());
         return false;
-    } catch (const std::bad_alloc&) {
-        Print("Error: the document %s needs more memory than there is to be read\n", path);
-        return false;
     }
     if (holdsZero(document)) {
         Print("Error: Load XML format failed (%s: a value holds the character zero)\n", path);
@@ -199,6 +212,9 @@ bool Zoom::Load(const char* path, bool scrambled, bool loadScripts)
     savedMouseState = SavedMouseState();
     const size_t firstProject = projects.size();
     std::vector<std::unique_ptr<ZmlProject>> refused;
+    // A load that fails is undone by burying what it made: the room for them is taken first, so
+    // that no allocation stands between a document refused for want of memory and its removal.
+    buried.reserve(buried.size() + DocumentBudget::kElements);
     const bool wasReading = std::exchange(readingDocument, true);
     bool read = false;
     try {
@@ -214,18 +230,23 @@ bool Zoom::Load(const char* path, bool scrambled, bool loadScripts)
         return false;
     }
     Print("Load completed!\n");
-    RebuildAllSprites();
-    RefreshSpritesIfRebuilt();
-
-    if (!deserialized) {
-        root.SendEvent("OnLoad", DispatchMode::BROADCAST, 0, 0);
-        root.SendEvent("OnAwake", DispatchMode::BROADCAST, 0, 0);
-    }
-    FlushStatusChanges();
-    root.Update(true, true);
-    FlushStatusChanges();
     // What its elements build may ask for more memory than there is: the document is refused
     // then, as one that does not read, and its fallback shows.
+    try {
+        RebuildAllSprites();
+        RefreshSpritesIfRebuilt();
+        if (!deserialized) {
+            root.SendEvent("OnLoad", DispatchMode::BROADCAST, 0, 0);
+            root.SendEvent("OnAwake", DispatchMode::BROADCAST, 0, 0);
+        }
+        FlushStatusChanges();
+        root.Update(true, true);
+        FlushStatusChanges();
+    } catch (const std::bad_alloc&) {
+        Print("Error: the document %s needs more memory than there is to be shown\n", path);
+        for (size_t i = firstProject; i < projects.size(); ++i)
+            projects[i]->Budget()->Refuse();
+    }
     if (RefusedSince(firstProject)) {
         cp_contentFault(path, "Interface: the document %s is refused (see zoomlog.txt)\n", path);
         UndoLoad(firstProject, refused);
