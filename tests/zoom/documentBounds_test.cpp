@@ -420,6 +420,14 @@ std::vector<DocumentRow> documentRows()
                                       stops + "\"/>");
          },
          pastCover("GRADIENT", 200)},
+        {"GRADIENT", "400 gradients of 100 stops",
+         [](const std::string&) {
+             std::string stops;
+             for (int i = 0; i < 100; ++i)
+                 stops += "[position:" + std::to_string(i / 100.0) + "; color:'rgba(0, 0, 255, 255)']";
+             return repeated(400, "<GRADIENT id=\"g%\" width=\"8\" height=\"8\" gradient=\"" + stops + "\"/>");
+         },
+         pastGeometry("GRADIENT", 400)},
         {"SCENE", "2000 scenes of extreme sizes, each holding a child",
          plain(repeated(2000, "<SCENE id=\"n%\" width=\"1e308\" height=\"1e308\"><OBJECT width=\"1e308\"/></SCENE>")),
          holds("SCENE", 2000)},

@@ -20,6 +20,7 @@
 #include "zoom/model/DocumentBudget.h"
 #include "zoom/model/ZmlProject.h"
 #include "zoom/model/Zoom.h"
+#include "zoom/widgets/ZGradient.h"
 #include "zoom/widgets/ZImage.h"
 #include "zoom/widgets/ZRectangle.h"
 #include "zoom/widgets/ZShape.h"
@@ -118,6 +119,9 @@ void addGeometry(const ZObject& object, KeptGeometry& kept)
     } else if (const auto* image = dynamic_cast<const ZImage*>(&object)) {
         kept.pieces += uint64_t(image->renderer.DrawingMesh().Count()) + image->renderer.ScreenPositions().size();
         claim = &image->renderer.geometryClaim;
+    } else if (const auto* gradient = dynamic_cast<const ZGradient*>(&object)) {
+        kept.pieces += uint64_t(gradient->mesh.triangles.count) + uint64_t(gradient->screenTriangles.count);
+        claim = &gradient->geometry;
     } else if (const auto* text = dynamic_cast<const ZText*>(&object)) {
         kept.pieces += textPieces(text->block);
         claim = &text->geometry;
