@@ -71,10 +71,13 @@ struct HostileDownload {
 // `count` small pictures, each a file of its own, and an IMAGE that shows each.
 std::string smallPictures(const TempFolders& folders, int count)
 {
+    const std::string first = folders.Save("bulletin/p0.png");
+    writeGreyPng(first, 8, 8);
     std::string body;
     for (int i = 0; i < count; ++i) {
         const std::string name = "p" + std::to_string(i) + ".png";
-        writeGreyPng(folders.Save("bulletin/" + name), 8, 8);
+        if (i > 0)
+            fs::copy_file(first, folders.Save("bulletin/" + name));
         body += "<IMAGE x=\"" + std::to_string(i % 80 * 8) + "\" y=\"" + std::to_string(i / 80 * 8) +
                 "\" width=\"8\" height=\"8\" source=\"" + name + "\"/>";
     }
