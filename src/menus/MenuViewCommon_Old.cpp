@@ -15,6 +15,7 @@
 #include "game/view/gameViewArt.h"
 #include "game/settings/mainSettings.h"
 #include "platform/cp_app.h"
+#include "platform/cp_log.h"
 #include "platform/input/cp_input.h"
 #include "text/fonts/BitFont.h"
 #include "text/fonts/TTFont.h"
@@ -228,12 +229,33 @@ void MenuViewCommon_Old::SetUpCpuOpponent()
 void MenuViewCommon_Old::Update(double dt)
 {
     cp_assertGameThread("MenuViewCommon_Old::Update");
+    const int lastPage = menuPage, lastPlayer = menuPlayerIndex;
+    const bool wasTyping = nameField.HasFocus();
     if (menuPage == MODE_PAGE)
         UpdateModePage();
     else if (OnDifficultyPage())
         UpdateDifficultyPage(dt);
     else
         UpdateNamePage(dt);
+    SayStep(lastPage, lastPlayer, wasTyping);
+}
+
+void MenuViewCommon_Old::SayStep(int lastPage, int lastPlayer, bool wasTyping)
+{
+    const int player = menuPlayerIndex + 1;
+    if (menuPage != lastPage || menuPlayerIndex != lastPlayer) {
+        if (menuPage == MODE_PAGE)
+            cp_log("Menu: the play modes\n");
+        else if (OnDifficultyPage())
+            cp_log("Menu: the computer's difficulty\n");
+        else
+            cp_log("Menu: the name and colour of player %d\n", player);
+    } else if (nameField.HasFocus() != wasTyping) {
+        if (wasTyping)
+            cp_log("Menu: player %d's name is %s\n", player, nameField.GetText());
+        else
+            cp_log("Menu: typing the name of player %d\n", player);
+    }
 }
 
 void MenuViewCommon_Old::UpdateModePage()

@@ -58,6 +58,9 @@ private:
     void UpdateModePage();
     void UpdateNamePage(double dt);
     void UpdateDifficultyPage(double dt);
+    // A log line for each step a player takes through the pages (a page, typing a name, the
+    // name typed), so that a script driving a window acts once the step before has been taken.
+    void SayStep(int lastPage, int lastPlayer, bool wasTyping);
     void SaveTwoPlayerMode(int mode);
     void DrawModePage();
     void DrawNamePage();
