@@ -229,7 +229,7 @@ void MenuViewCommon_Old::SetUpCpuOpponent()
 void MenuViewCommon_Old::Update(double dt)
 {
     cp_assertGameThread("MenuViewCommon_Old::Update");
-    const int lastPage = menuPage, lastPlayer = menuPlayerIndex;
+    const int lastPage = menuPage, lastPlayer = menuPlayerIndex, lastRow = colourList.CurrentRow();
     const bool wasTyping = nameField.HasFocus();
     if (menuPage == MODE_PAGE)
         UpdateModePage();
@@ -237,24 +237,26 @@ void MenuViewCommon_Old::Update(double dt)
         UpdateDifficultyPage(dt);
     else
         UpdateNamePage(dt);
-    SayStep(lastPage, lastPlayer, wasTyping);
+    SayStep(lastPage, lastPlayer, lastRow, wasTyping);
 }
 
-void MenuViewCommon_Old::SayStep(int lastPage, int lastPlayer, bool wasTyping)
+void MenuViewCommon_Old::SayStep(int lastPage, int lastPlayer, int lastRow, bool wasTyping)
 {
     const int player = menuPlayerIndex + 1;
     if (menuPage != lastPage || menuPlayerIndex != lastPlayer) {
         if (menuPage == MODE_PAGE)
             cp_log("Menu: the play modes\n");
         else if (OnDifficultyPage())
-            cp_log("Menu: the computer's difficulty\n");
+            cp_log("Menu: the difficulty of the computer\n");
         else
             cp_log("Menu: the name and colour of player %d\n", player);
     } else if (nameField.HasFocus() != wasTyping) {
         if (wasTyping)
-            cp_log("Menu: player %d's name is %s\n", player, nameField.GetText());
+            cp_log("Menu: the name of player %d is %s\n", player, nameField.GetText());
         else
             cp_log("Menu: typing the name of player %d\n", player);
+    } else if (menuPage != MODE_PAGE && !OnDifficultyPage() && colourList.CurrentRow() != lastRow) {
+        cp_log("Menu: the colour list shows colour %d for player %d\n", colourList.CurrentRow() + 2, player);
     }
 }
 

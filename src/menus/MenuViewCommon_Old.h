@@ -59,8 +59,9 @@ private:
     void UpdateNamePage(double dt);
     void UpdateDifficultyPage(double dt);
     // A log line for each step a player takes through the pages (a page, typing a name, the
-    // name typed), so that a script driving a window acts once the step before has been taken.
-    void SayStep(int lastPage, int lastPlayer, bool wasTyping);
+    // name typed, a colour), so that a script driving a window acts once the step before has
+    // been taken.
+    void SayStep(int lastPage, int lastPlayer, int lastRow, bool wasTyping);
     void SaveTwoPlayerMode(int mode);
     void DrawModePage();
     void DrawNamePage();

@@ -1272,8 +1272,8 @@ TEST(Windowed, TheWheelOfAVirtualXServerMovesTheWorkbenchsObject)
 namespace {
 
 // The shell script's steps: start the game in the background, and `step PIECE`, which waits
-// for the game's log to hold the piece and ends the script, and the game, once it has ended
-// without it.
+// for the game's log to hold the piece (no quote in it) and ends the script, and the game, once
+// it has ended without it.
 std::string startInWindow(const std::string& log, const std::string& options)
 {
     return "rm -f '" + log + "'\n" + KELVADOR_EXE + " --size 1280x720 " + options +
@@ -1305,12 +1305,13 @@ TEST(Windowed, QuickClicksAndKeysOfAWindowActAtOnce)
     const std::string log = folders.Save("log.txt"), script = folders.Temp("menus.sh");
     // The menu sheet's design screen is 1.5 times as large and starts 40 pixels right: ONE
     // PLAYER, the name field, the orange tank right of the red one, CONTINUE. The tap on the
-    // tank also ends the typing.
+    // tank also ends the typing; the list shows the tank's colour once the tap is over.
     writeTextFile(script, startInWindow(log, std::string(kWindowFrames) + " --scene MENU_OLD --seed 3") +
                               click(640, 90, "Menu: the name and colour of player 1") +
                               click(880, 225, "Menu: typing the name of player 1") +
-                              "xdotool type --delay 150 ann\n" + click(827, 480, "Menu: player 1's name is PLAYER 1ann") +
-                              click(640, 627, "Menu: the computer's difficulty") +
+                              "xdotool type --delay 150 ann\n" +
+                              click(827, 480, "Menu: the colour list shows colour 3 for player 1") +
+                              click(640, 627, "Menu: the difficulty of the computer") +
                               click(640, 627, "Shop: offer") +
                               "xdotool key Down\nstep 'Shop: the arrow keys highlight row 1'\n"
                               "xdotool key Down\nstep 'Shop: the arrow keys highlight row 2'\n"

@@ -400,13 +400,15 @@ TEST(LanLobby, AnAcceptedInvitationThatCannotBeReachedIsToldAndClosed)
     const std::string peerFile = folders.Root() + "/peer.txt";
     BackgroundProgram inviter(DISCOVERY_PEER, {"31217", "2.7.3", "ANN", peerFile, "invite", "-"});
     guest.start(40000, kAcceptX, kAcceptY, false);
-    ASSERT_NE(waitForText(peerFile, "invited", kPairTimeoutSeconds * 1000).find("invited"), std::string::npos) << guest.log();
+    ASSERT_NE(waitForText(peerFile, "invited", kPairTimeoutSeconds * 1000).find("invited"), std::string::npos)
+        << guest.log();
     const std::string told = "Box \"LAN Game\": Failed to accept invite...";
     const std::string log = guest.waitForLog(told);
     EXPECT_NE(log.find("LANMenu: no connection to enet://127.0.0.1:"), std::string::npos) << log;
     EXPECT_NE(log.find(told), std::string::npos);
     EXPECT_EQ(log.find("GAME STARTING"), std::string::npos);
-    EXPECT_NE(waitForText(peerFile, "5 unreachable", kPairTimeoutSeconds * 1000).find("5 unreachable"), std::string::npos);
+    EXPECT_NE(waitForText(peerFile, "5 unreachable", kPairTimeoutSeconds * 1000).find("5 unreachable"),
+              std::string::npos);
     guest.stop();
 }
 
@@ -519,7 +521,8 @@ TEST(LanMatch, AHostPersonsLiveAimReachesTheGuestBeforeTheShot)
     guest.startMatch(400000, kAcceptX, kAcceptY);
     // The host invites for a while only, before its person aims: it starts once the guest's
     // lobby is there to hear it, however long the guest took to start.
-    ASSERT_NE(guest.waitForLog("Start-up: first frame").find("Start-up: first frame"), std::string::npos) << guest.log();
+    ASSERT_NE(guest.waitForLog("Start-up: first frame").find("Start-up: first frame"), std::string::npos)
+        << guest.log();
     // The runs are ended once both have logged the first shot: the host's frames only bound a
     // run that hangs, far beyond what a busy machine takes to come to its first shot.
     host.startPersonsMatch(60000, kInviteX, kInviteY, 3000);
@@ -653,7 +656,10 @@ public:
     }
     void carry(LanDevice& device) const { device.behindLink(control, ready); }
     // Whether both sides of the link came up (a machine without tun devices has none).
-    bool up() const { return waitForText(ready, "ready", kPairTimeoutSeconds * 1000).find("ready") != std::string::npos; }
+    bool up() const
+    {
+        return waitForText(ready, "ready", kPairTimeoutSeconds * 1000).find("ready") != std::string::npos;
+    }
     // "pass", "cut" or "loss N" (percent).
     void set(const std::string& state) const { writeTextFile(control, state + "\n"); }
 

@@ -4,8 +4,6 @@
 // (the menu sheet's design units are pixels), and checked from the other device.
 #include "onlineDevices.h"
 
-#include "support/ProcessorLimit.h"
-
 namespace {
 
 // The game list's places: the match buttons of the details panel.
@@ -78,21 +76,20 @@ TEST(OnlineMenuFlow, AnInvitationSentWhileTheGameListIsOpenShowsByItself)
     // Ann's list is open and empty, at a pace near real time, when Bob invites her; she touches
     // nothing. However long Bob's game takes to start, her list stays open: her frames only
     // bound a run that never shows the invitation.
-    const std::string shot = folders.Temp("list.png"), annLog = annDevice.path("log.txt");
+    const std::string shot = folders.Temp("list.png");
     const std::string asked = "executing command Matchmaker Command 0";
-    constexpr int kHung = kRunTimeoutSeconds * kHangGuardFactor * 1000;
     const auto annGame = annDevice.start("--headless --size 800x480 --scene ONLINEMENU --frames 100000 --pace 4 "
                                          "--screenshot " + shot);
-    const std::string first = waitForTextAfter(*annGame, annLog, asked, 0, kHung);
+    const std::string first = annDevice.waitForLog(*annGame, asked);
     ASSERT_TRUE(has(first, asked)) << first;
     ASSERT_TRUE(has(bobDevice.run("invite " + ann + "\n"), "Online: invite ok"));
     // Every list asked for from now on holds the invitation; once the list is asked for a second
     // time, the first answer has long been shown, and the run ends on that screen.
-    const size_t afterInvitation = readTextFile(annLog).size();
-    std::string log = waitForTextAfter(*annGame, annLog, asked, afterInvitation, kHung);
+    const size_t afterInvitation = annDevice.file("log.txt").size();
+    std::string log = annDevice.waitForLog(*annGame, asked, afterInvitation);
     const size_t invited = log.find(asked, afterInvitation);
     ASSERT_NE(invited, std::string::npos) << "the list is asked for again\n" << log;
-    log = waitForTextAfter(*annGame, annLog, asked, invited + 1, kHung);
+    log = annDevice.waitForLog(*annGame, asked, invited + 1);
     ASSERT_NE(log.find(asked, invited + 1), std::string::npos) << log;
     ASSERT_EQ(annGame->Terminate(kRunTimeoutSeconds), 0) << log;
 
