@@ -229,34 +229,42 @@ void MenuViewCommon_Old::SetUpCpuOpponent()
 void MenuViewCommon_Old::Update(double dt)
 {
     cp_assertGameThread("MenuViewCommon_Old::Update");
-    const int lastPage = menuPage, lastPlayer = menuPlayerIndex, lastRow = colourList.CurrentRow();
-    const bool wasTyping = nameField.HasFocus();
+    const Step before = CurrentStep();
     if (menuPage == MODE_PAGE)
         UpdateModePage();
     else if (OnDifficultyPage())
         UpdateDifficultyPage(dt);
     else
         UpdateNamePage(dt);
-    SayStep(lastPage, lastPlayer, lastRow, wasTyping);
+    SayStep(before);
 }
 
-void MenuViewCommon_Old::SayStep(int lastPage, int lastPlayer, int lastRow, bool wasTyping)
+MenuViewCommon_Old::Step MenuViewCommon_Old::CurrentStep() const
 {
-    const int player = menuPlayerIndex + 1;
-    if (menuPage != lastPage || menuPlayerIndex != lastPlayer) {
-        if (menuPage == MODE_PAGE)
+    return {menuPage, menuPlayerIndex, colourList.CurrentRow(), nameField.HasFocus(), nameField.GetText()};
+}
+
+void MenuViewCommon_Old::SayStep(const Step& before) const
+{
+    const Step now = CurrentStep();
+    const int player = now.player + 1;
+    if (now.page != before.page || now.player != before.player) {
+        if (now.page == MODE_PAGE)
             cp_log("Menu: the play modes\n");
         else if (OnDifficultyPage())
             cp_log("Menu: the difficulty of the computer\n");
         else
             cp_log("Menu: the name and colour of player %d\n", player);
-    } else if (nameField.HasFocus() != wasTyping) {
-        if (wasTyping)
-            cp_log("Menu: the name of player %d is %s\n", player, nameField.GetText());
-        else
+    } else if (now.typing != before.typing) {
+        if (now.typing)
             cp_log("Menu: typing the name of player %d\n", player);
-    } else if (menuPage != MODE_PAGE && !OnDifficultyPage() && colourList.CurrentRow() != lastRow) {
-        cp_log("Menu: the colour list shows colour %d for player %d\n", colourList.CurrentRow() + 2, player);
+        else
+            cp_log("Menu: the name of player %d is %s\n", player, now.name.c_str());
+    } else if (now.typing && now.name != before.name) {
+        // The field takes one character a frame: what was typed faster waits its turn.
+        cp_log("Menu: the name of player %d reads %s\n", player, now.name.c_str());
+    } else if (now.page != MODE_PAGE && !OnDifficultyPage() && now.row != before.row) {
+        cp_log("Menu: the colour list shows colour %d for player %d\n", now.row + 2, player);
     }
 }
 
