@@ -1234,6 +1234,9 @@ TEST(Windowed, TheWheelOfAVirtualXServerMovesTheWorkbenchsObject)
                   "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<cspath>CP_PATH_SAVE</cspath>\n<cwdir>bench</cwdir>\n");
     writeTextFile(folders.Save("bench/index.xml"), R"(<ZOOM version="1"><SCENE id="s">
         <RECTANGLE id="block" x="600" y="400" width="200" height="200" color="#FF0000FF"/></SCENE></ZOOM>)");
+    // The console the workbench opens closes at frame 5 and SCROLL LOCK is down at frame 8; the
+    // wheel waits for the workbench to say that it moves objects, and turns long before the
+    // run's last frame.
     debug_tool_runs::Script keys;
     keys.ConsoleKey(5).Line("8 KEYDOWN SCROLLLOCK 0 0 0 0 0");
     const std::string events = folders.Temp("bench.events"), shot = folders.Temp("bench.png"),
@@ -1244,11 +1247,8 @@ TEST(Windowed, TheWheelOfAVirtualXServerMovesTheWorkbenchsObject)
                               " --screenshot " + shot + " &\ngame=$!\n"
                               "window=$(xdotool search --sync --name Kelvador | head -n 1)\n" +
                               waitForLogFunction(folders.Save("log.txt")) +
-                              // The frames count from the workbench's start, after the loading.
-                              "waitfor 'Switching to scene ZOOMBENCH'\n"
-                              "sleep 1\n"
+                              "waitfor 'ZoomBench: SCROLL LOCK is held' || { kill $game; wait $game; exit 1; }\n"
                               "xdotool mousemove --window \"$window\" 467 333\n"
-                              "sleep 0.5\n"
                               "xdotool click --repeat 12 --delay 40 4\n"
                               "xdotool click --repeat 2 --delay 40 5\n"
                               "wait $game\n");
