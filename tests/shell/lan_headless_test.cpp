@@ -233,21 +233,17 @@ public:
     {
         return waitForTextAfter(*game, dir + "/save/log.txt", piece, from, kPairTimeoutSeconds * 1000);
     }
-    // Whether the log holds the piece that many times within the time given.
-    bool waitForLogTimes(const std::string& piece, int times, int ms) const
+    // Whether the log comes to hold the piece that many times before the game ends.
+    bool waitForLogTimes(const std::string& piece, int times) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        for (;;) {
-            const std::string text = log();
-            int found = 0;
-            for (size_t at = text.find(piece); at != std::string::npos && found < times; at = text.find(piece, at + 1))
-                ++found;
-            if (found >= times)
-                return true;
-            if (std::chrono::steady_clock::now() >= deadline)
+        size_t from = 0;
+        for (int found = 0; found < times; ++found) {
+            const size_t at = waitForLogAfter(piece, from).find(piece, from);
+            if (at == std::string::npos)
                 return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            from = at + 1;
         }
+        return true;
     }
     void stop() { game->Stop(); }
     // SIGTERM: the exit status (-1 for a signal or a run that had to be killed) and how long
@@ -828,7 +824,7 @@ TEST(LanAttack, AFaithfulInviterAmongACrowdOfAThousandAddressesIsShownWhateverTh
         GrowingFile told(peerFile);
         BackgroundProgram crowd(DISCOVERY_PEER, {"31217", "2.7.3", "CROWD", peerFile, "crowd", order});
         guest.start(100000, -1, -1, false);
-        const std::string text = waitForText(peerFile, "faithful ", 60000);
+        const std::string text = waitForTextAfter(crowd, peerFile, "faithful ", 0, kPairTimeoutSeconds * 1000);
         const size_t at = text.find("faithful ");
         ASSERT_NE(at, std::string::npos) << guest.log().substr(0, 4000);
         const std::string matchId = text.substr(at + 9, text.find('\n', at) - at - 9);
@@ -843,7 +839,7 @@ TEST(LanAttack, AFaithfulInviterAmongACrowdOfAThousandAddressesIsShownWhateverTh
         ASSERT_GE(sent(), kCrowdSent);
         EXPECT_FALSE(guest.logHas(gone)) << "the faithful inviter's box closed while it still invited";
         crowd.Signal(SIGUSR1);
-        EXPECT_NE(guest.waitForLog(gone, 10000).find(gone), std::string::npos)
+        EXPECT_NE(guest.waitForLog(gone).find(gone), std::string::npos)
             << "the faithful inviter's box was not shown when it withdrew, or stayed";
         std::chrono::milliseconds took{};
         EXPECT_EQ(guest.terminate(took), 0);
@@ -1045,7 +1041,7 @@ TEST(LanMatch, AHostWhosePortIsTakenSaysSoUntilItHasItAgain)
         const std::string sought = "Game: the match's port is held by another program; it is tried again";
         ASSERT_NE(host.waitForLog(sought).find(sought), std::string::npos) << host.log();
         // A few attempts, each a second apart: the cover has faded in.
-        ASSERT_TRUE(host.waitForLogTimes("Unable to start enet host! Trying again every second", 3, 60000))
+        ASSERT_TRUE(host.waitForLogTimes("Unable to start enet host! Trying again every second", 3))
             << host.log();
         if (freed) {
             other.reset();
