@@ -4,6 +4,7 @@
 
 #include "core/formats/Preferences.h"
 #include "platform/cp_log.h"
+#include "platform/cp_time.h"
 #include "platform/net/cp_http.h"
 
 #include <cstring>
@@ -34,6 +35,10 @@ void ContentDownload::Start(const std::string& server, const std::string& liveFo
         thread.join(); // the last run has ended
     inProgress.store(true);
     stopping.store(false);
+    // A run with no display holds game time from here until the archive is installed, not only
+    // while the request runs: the thread's start and the install would otherwise race the
+    // frames, and the title would announce what came at another frame on a busy machine.
+    cp_addAwaitedWork(1);
     thread = std::thread(&ContentDownload::Run, this, server + kind.archivePath, liveFolder, &store);
 }
 
@@ -117,4 +122,5 @@ void ContentDownload::Run(std::string url, std::string liveFolder, Preferences* 
         cp_log("%s download: more memory than there is; nothing is installed\n", kind.logName);
     }
     inProgress.store(false);
+    cp_addAwaitedWork(-1);
 }
