@@ -19,7 +19,7 @@
 #include <csignal>
 #include <pthread.h>
 
-AppShell::AppShell(AppEntryPoints app, CP_GLVIEW* view) : app(app), view(view) {}
+AppShell::AppShell(AppEntryPoints app, CP_GLVIEW* view) : app(app), view(view), outsideQuit(app.requestQuit) {}
 
 AppShell::~AppShell()
 {
@@ -69,8 +69,7 @@ void AppShell::FinishLaunching()
 void AppShell::RequestQuit()
 {
     cp_noteQuitAsked();
-    if (app.requestQuit)
-        app.requestQuit();
+    outsideQuit.Ask();
     // A window closed while it is in the background: the game quits only from a frame.
     if (cp_getSuspendState() != CP_SUSPEND_RUNNING)
         cp_applicationDidBecomeActive();
@@ -105,10 +104,16 @@ int AppShell::platformInit()
     return 0;
 }
 
+void AppShell::takeOutsideQuit()
+{
+    drawingForTheQuit = outsideQuit.BeforePass(frames, presentedFrames ? presentedFrames() : 0, keepsLastPicture);
+}
+
 void AppShell::runPass()
 {
     cp_AppDelegate& d = cp_getAppDelegate();
     cp_enterGamePass();
+    takeOutsideQuit();
     if (beforePass)
         beforePass(frames);
 
@@ -149,6 +154,7 @@ void AppShell::runBoxFrame()
 {
     // The box holds the game's frame up; its own frames take the frames' scripted input and
     // count towards the run's frame limit, so a box never outlasts a limited run.
+    takeOutsideQuit();
     if (beforePass)
         beforePass(frames);
     ++frames;

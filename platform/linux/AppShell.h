@@ -2,6 +2,8 @@
 // start-up and one frame per pass, and the launch mutex that orders the two.
 #pragma once
 
+#include "QuitBetweenFrames.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -33,9 +35,13 @@ public:
     // postApplicationDidFinishWithLaunching: releases the launch mutex (UI thread).
     void FinishLaunching();
 
-    // Closing the window or Ctrl+Q (UI thread): asks for the game's own quit path, letting a
+    // Closing the window or Ctrl+Q (UI thread): asks for the game's own quit path, which the
+    // game thread takes between two frames (a quit signal is taken the same way), letting a
     // parked game thread go so that it can run it.
     void RequestQuit();
+    // Game thread: whether the frame now running is drawn for a quit asked from outside, and its
+    // picture to be kept.
+    bool DrawingForTheQuit() const { return drawingForTheQuit; }
 
     bool GameThreadEnded() const { return gameThreadEnded; }
     void JoinGameThread();
@@ -47,10 +53,16 @@ public:
     std::function<void(uint64_t frame)> beforePass;
     // Run on the game thread when it ends, to wake the UI loop.
     std::function<void()> onGameThreadEnded;
+    // Set before Launch: how many drawn frames the view has presented (game thread), and whether
+    // the run keeps its last picture, which a quit from outside then waits for.
+    std::function<uint64_t()> presentedFrames;
+    bool keepsLastPicture = false;
 
 private:
     void threadMain();
     int platformInit();
+    // At the top of every pass and of every frame of the game's own box.
+    void takeOutsideQuit();
     void runPass();
     void runFrame();
     // A frame in which the game's own box shows, waiting for its answer.
@@ -63,4 +75,6 @@ private:
     std::thread gameThread;
     std::atomic<bool> gameThreadEnded{false};
     std::atomic<uint64_t> frames{0};
+    QuitBetweenFrames outsideQuit;
+    bool drawingForTheQuit = false;
 };

@@ -1155,13 +1155,13 @@ void expectScriptedInputDrivesTheWindow(bool virtualX)
 
 namespace {
 
-// A shell function for such a script, `waitfor PIECE`: waits until the game's log (written
-// anew by the game started as $game) holds a line with the piece; fails once the game has ended
-// without it. The log is read line by line as it grows, each line once: looking again costs
-// only what was added.
-std::string waitForLogFunction(const std::string& log)
+// A shell function for such a script, `waitfor PIECE` (or of another name): waits until the
+// game's log (written anew by the game started as $game) holds a line with the piece; fails once
+// the game has ended without it. The log is read line by line as it grows, each line once:
+// looking again costs only what was added.
+std::string waitForLogFunction(const std::string& log, const std::string& name = "waitfor")
 {
-    return "waitfor() {\n"
+    return name + "() {\n"
            "  until [ -e '" + log + "' ]; do kill -0 $game 2>/dev/null || return 1; sleep 0.2; done\n"
            "  exec 3<'" + log + "'\n"
            "  rest=\n"
@@ -1337,6 +1337,45 @@ TEST(Windowed, QuickClicksAndKeysOfAWindowActAtOnce)
     ASSERT_EQ(runOnVirtualX(script), 0) << readTextFile(log);
     text = readTextFile(log);
     EXPECT_FALSE(matchHashes(text).empty()) << "the space bar fired no shot\n" << text;
+}
+
+// A quit from outside a window, in each of its ways, asked while the window's swap of a frame is
+// held for a second (after the frame's picture was presented, before the frame ends): the run
+// ends through the game's shutdown with status 0 and a screenshot of the title. The game once
+// took such a quit at the end of that frame, whose picture nobody had kept, and wrote none.
+TEST(Windowed, AQuitFromOutsideTheWindowWritesTheLastFrameInEachOfItsWays)
+{
+    if (!fileExists("/usr/bin/xvfb-run") || !fileExists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X server's window to close";
+    const struct {
+        const char* way;
+        std::string command;
+    } ways[] = {
+        {"Ctrl+Q", "xdotool key --window \"$window\" ctrl+q"},
+        {"the close button", std::string(CLOSE_WINDOW) + " \"$window\""},
+        {"SIGTERM", "kill -TERM $game"},
+    };
+    for (const auto& way : ways) {
+        TempFolders folders;
+        unsetenv("KELVADOR_DATA");
+        const std::string log = folders.Save("log.txt"), errors = folders.Temp("stderr.txt"),
+                          mark = folders.Temp("hold"), shot = folders.Temp("quit.png"), script = folders.Temp("quit.sh");
+        writeTextFile(script, "LD_PRELOAD=" + std::string(SLOW_SWAP) + " SLOW_SWAP_MARK=" + mark + " " + KELVADOR_EXE +
+                                  " --size 640x400 --scene TITLE --screenshot " + shot + " 2>" + errors +
+                                  " &\ngame=$!\n"
+                                  "window=$(xdotool search --sync --name Kelvador | head -n 1)\n" +
+                                  waitForLogFunction(log) + waitForLogFunction(errors, "held") +
+                                  "waitfor 'Start-up: first frame' || exit 1\ntouch " + mark +
+                                  "\nheld 'swap held' || exit 1\n" + way.command + "\nwait $game\n");
+        ASSERT_EQ(runOnVirtualX(script), 0) << way.way << "\n" << readTextFile(log);
+        EXPECT_NE(readTextFile(log).find("Game: terminated"), std::string::npos) << way.way;
+        const Picture picture = loadPicture(shot);
+        ASSERT_EQ(picture.width, 640) << way.way;
+        EXPECT_GT(countPixels(picture, 0, 0, 639, 399,
+                              [](const uint8_t* p, int, int) { return p[0] > 200 && p[1] > 120 && p[2] < 90; }),
+                  2000)
+            << way.way << ": the title's gold";
+    }
 }
 
 // A window the user sizes (here xdotool, on a virtual X server) goes through the game's own
