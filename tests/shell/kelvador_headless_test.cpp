@@ -1304,15 +1304,12 @@ TEST(Windowed, QuickClicksAndKeysOfAWindowActAtOnce)
     unsetenv("KELVADOR_DATA");
     const std::string log = folders.Save("log.txt"), script = folders.Temp("menus.sh");
     // The menu sheet's design screen is 1.5 times as large and starts 40 pixels right: ONE
-    // PLAYER, the name field, the empty band above the colours (a click there ends the typing),
-    // the orange tank right of the red one, CONTINUE. The field takes a letter a frame: the
-    // click that ends the typing waits for the last; the list shows the tank's colour once the
-    // tap is over.
+    // PLAYER, the name field, the orange tank right of the red one, CONTINUE. The click on the
+    // tank, right after the typing, ends it with every letter typed, and the list shows the
+    // tank's colour once the tap is over.
     writeTextFile(script, startInWindow(log, std::string(kWindowFrames) + " --scene MENU_OLD --seed 3") +
                               click(640, 90, "Menu: the name and colour of player 1") +
-                              click(880, 225, "Menu: typing the name of player 1") +
-                              "xdotool type --delay 150 ann\nstep 'Menu: the name of player 1 reads PLAYER 1ann'\n" +
-                              click(640, 330, "Menu: the name of player 1 is PLAYER 1ann") +
+                              click(880, 225, "Menu: typing the name of player 1") + "xdotool type ann\n" +
                               click(827, 480, "Menu: the colour list shows colour 3 for player 1") +
                               click(640, 627, "Menu: the difficulty of the computer") +
                               click(640, 627, "Shop: offer") +

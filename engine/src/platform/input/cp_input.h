@@ -22,6 +22,7 @@ int cp_getEventCount();
 
 uint32_t cp_pushChar(uint32_t ch);
 uint32_t cp_getChar();
+int cp_getCharCount();
 void cp_flushChars();
 
 bool cp_getKeyDown(int key);
