@@ -3,6 +3,7 @@
 #include "AppShell.h"
 #include "CPViewController.h"
 #include "KeyboardField.h"
+#include "SdlBox.h"
 #include "SdlGlView.h"
 #include "SdlText.h"
 #include "ShellFrames.h"
@@ -33,23 +34,6 @@ void presentKeyboard(bool show)
         g_keyboard->setKeyboardVisible();
     else
         g_keyboard->setKeyboardHidden();
-}
-
-int presentBox(SDL_Window* window, const char* title, const char* text, const char* const buttons[3])
-{
-    SDL_MessageBoxButtonData data[3];
-    int count = 0;
-    for (int i = 0; i < 3; ++i)
-        if (buttons[i])
-            data[count++] = {0, i + 1, buttons[i]};
-    SDL_MessageBoxData box = {SDL_MESSAGEBOX_INFORMATION, window, title, text, count, data, nullptr};
-    int pressed = 0;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0 || pressed <= 0) {
-        cp_log("Box \"%s\" could not be shown by the desktop (%s); the game draws it: %s\n", title, SDL_GetError(),
-               text);
-        return 0;
-    }
-    return pressed;
 }
 
 bool isEditing()
@@ -284,9 +268,7 @@ int runWindowed(const AppEntryPoints& app, const ShellOptions& options)
     // The screen may sleep until the game asks otherwise.
     SDL_EnableScreenSaver();
     cp_setScreenSleepSwitch(setScreenSleep);
-    cp_setBoxPresenter([&view](const char* title, const char* text, const char* const buttons[3]) {
-        return presentBox(view.Window(), title, text, buttons);
-    });
+    cp_setBoxPresenter([&view](const CP_BOX& box) { return presentSdlBox(view.Window(), box); });
 
     AppShell shell(app, &view);
     WindowInput input(view, keyboard, shell);

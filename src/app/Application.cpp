@@ -529,9 +529,8 @@ void startGame()
     loadGameFonts();
     // A desktop without the means to draw its own boxes (a bare X server has no core fonts)
     // shows them in the game's own drawing, so that every message reaches the player.
-    cp_setBoxFallback([](const char* title, const char* text, const char* const buttons[3]) {
-        return runGameBox(title, text, buttons, [] { return getSceneManager().IsQuitRequested(); });
-    });
+    cp_setBoxFallback(
+        [](const CP_BOX& box) { return runGameBox(box, [] { return getSceneManager().IsQuitRequested(); }); });
     showStartupProgress(55);
     endStartupStep("game fonts");
     loadOverlayAssets();
