@@ -69,8 +69,7 @@ void AppShell::FinishLaunching()
 
 void AppShell::RequestQuit()
 {
-    if (app.requestQuit)
-        app.requestQuit();
+    quitAsked = true;
     // A window closed while it is in the background: the game quits only from a frame.
     if (cp_getSuspendState() != CP_SUSPEND_RUNNING)
         cp_applicationDidBecomeActive();
@@ -110,6 +109,7 @@ void AppShell::runPass()
 {
     cp_AppDelegate& d = cp_getAppDelegate();
     cp_enterGamePass();
+    takeQuitRequest();
     if (beforePass)
         beforePass(frames);
 
@@ -150,9 +150,16 @@ void AppShell::runBoxFrame()
 {
     // The box holds the game's frame up; its own frames take the frames' scripted input and
     // count towards the run's frame limit, so a box never outlasts a limited run.
+    takeQuitRequest();
     if (beforePass)
         beforePass(frames);
     ++frames;
+}
+
+void AppShell::takeQuitRequest()
+{
+    if (quitAsked.exchange(false) && app.requestQuit)
+        app.requestQuit();
 }
 
 void AppShell::threadMain()

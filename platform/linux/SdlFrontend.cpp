@@ -135,12 +135,14 @@ public:
 
     // A size the game did not ask for reaches it as the video-mode change of any other size:
     // the game thread makes its display of that size and lays its screens out again. A window
-    // being dragged changes size many times a second; only the size it rests at is
-    // passed on, as making every picture again for each passing size would stall the game.
+    // being dragged changes size many times a second and stops for a moment now and then: only
+    // a size the window kept for a second is passed on, so that a drag makes its pictures and
+    // letters again once, for the size it ends at. A size passed on while the game still makes
+    // another takes that one's place in the queue (cp_pushEvent).
     // UI thread, between batches of window events.
     void PassOnRestingSize()
     {
-        constexpr uint64_t kRestMs = 150;
+        constexpr uint64_t kRestMs = 1000;
         if (!resizePending || SDL_GetTicks64() - resizedAt < kRestMs)
             return;
         resizePending = false;
