@@ -2,6 +2,7 @@
 
 #include "common/art/commonBumper.h"
 #include "common/art/commonDrawing.h"
+#include "platform/cp_log.h"
 #include "platform/display/cp_screen.h"
 #include "platform/input/cp_input.h"
 
@@ -26,6 +27,7 @@ void followTheWindow()
     if (!cp_waitingVideoModeChange(&size) || (size.x == cp_getScreenWidth() && size.y == cp_getScreenHeight()))
         return;
     cp_setOutsideVideoMode(size.x, size.y, 32);
+    cp_log("Start-up screen: shown again on a %i x %i screen\n", cp_getScreenWidth(), cp_getScreenHeight());
     loadStartupPicture();
 }
 

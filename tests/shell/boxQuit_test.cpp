@@ -83,9 +83,11 @@ TEST(BoxQuit, EveryQuestionIsAnsweredWithItsButtonThatDoesNothingWhenTheGameQuit
             cp_setBoxQuitTest(nullptr);
             unsetenv("KELVADOR_BOX_FRAMES");
             unsetenv("KELVADOR_BOX_ANSWER");
-            const std::string answered = std::string("Box \"") + question.box.title + "\" answered " +
-                                         question.box.buttons[question.box.cancel - 1] + ", as the game quits";
-            EXPECT_NE(readTextFile(folders.Save("log.txt")).find(answered), std::string::npos) << answered;
+            const std::string log = readTextFile(folders.Save("log.txt"));
+            const size_t line = log.find(std::string("Box \"") + question.box.title + "\": ");
+            const std::string answered = std::string("(answered ") + question.box.buttons[question.box.cancel - 1] +
+                                         ", as the game quits)";
+            EXPECT_TRUE(line != std::string::npos && log.find(answered, line) < log.find('\n', line)) << log;
             std::remove(folders.Save("log.txt").c_str());
         }
     }

@@ -98,9 +98,10 @@ TEST(OnlineQuestionsFlow, AQuitWhileAQuestionWaitsDoesNothingOnTheServer)
         const GameQuestionRecord& question = gameQuestion(which);
         SCOPED_TRACE(question.box.title);
         const std::string log = quitWhileAsked(rows.at(which), question);
-        const std::string answered = std::string("Box \"") + question.box.title + "\" answered " +
-                                     question.box.buttons[question.box.cancel - 1] + ", as the game quits";
-        EXPECT_TRUE(has(log, answered)) << log;
+        const std::string answered =
+            std::string("(answered ") + question.box.buttons[question.box.cancel - 1] + ", as the game quits)";
+        const size_t line = log.find(std::string("Box \"") + question.box.title + "\": ");
+        EXPECT_TRUE(line != std::string::npos && log.find(answered, line) < log.find('\n', line)) << log;
     };
     quit(GameQuestion::RejectInvitation);
     quit(GameQuestion::CancelInvite);

@@ -57,7 +57,7 @@ const char* label(const char* text)
 int unanswered(const CP_BOX& box)
 {
     const int answer = cp_boxCancelButton(box);
-    cp_log("Box \"%s\" answered %s, %s\n", label(box.title), box.buttons[answer - 1],
+    cp_log("Box \"%s\": %s (answered %s, %s)\n", label(box.title), label(box.text), box.buttons[answer - 1],
            quitting() ? "as the game quits" : "as nobody could answer it");
     return answer;
 }
