@@ -69,6 +69,7 @@ void AppShell::FinishLaunching()
 
 void AppShell::RequestQuit()
 {
+    cp_noteQuitAsked();
     quitAsked = true;
     // A window closed while it is in the background: the game quits only from a frame.
     if (cp_getSuspendState() != CP_SUSPEND_RUNNING)

@@ -1,15 +1,21 @@
 // Downloads made to cost as much as a bulletin or a catalogue can, as a player meets them in
 // runs of the real game: installed in the save folder as a download leaves them, opened from
-// the title. Whatever they repeat, the screen comes up, shows what fits and leaves out the
-// rest with a line in the log, and the run's processor time and memory stay within one
-// allowance for the whole screen.
+// the title or started in. Whatever they repeat, the screen comes up, shows what fits and
+// leaves out the rest with a line in the log, and the run's processor time and memory stay
+// within one allowance for the whole screen; a quit asked while the screen is slow ends the
+// run within it too.
 #include "gameRuns.h"
 
+#include "support/GrowingFile.h"
+#include "support/RunProgram.h"
+#include "support/Sanitized.h"
 #include "support/TempFolders.h"
 #include "../zoom/pictureFiles.h"
 
 #include "graphics/svg/SvgRasterizer.h"
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -42,14 +48,41 @@ std::string bulletin(const std::string& body)
            "</OBJECT></ZOOM>\n";
 }
 
+// A run that starts in its screen: at the size of a common laptop screen, every frame drawn,
+// its whole run (start-up included) within seconds of processor time and 1 GiB of memory, held
+// there by limits on the game's process.
+constexpr double kStartedInCpuSeconds = 3;
+constexpr uint64_t kStartedInMemoryBytes = uint64_t(1) << 30;
+// The lines its logs hold: start-up's, the interface's and a document's minute of lines.
+constexpr size_t kLogLines = 200;
+
 struct HostileDownload {
     const char* shape;
-    int buttonX;
+    int buttonX; // the title's button that opens the screen; 0: the run starts in it
     const char* scene;
     // Writes the download into the save folder.
     std::function<void(const TempFolders&)> install;
     const char* refusal; // a line the log holds for what was left out
+    // A quit signal (SIGTERM) sent once the interface's log holds this line: the run ends
+    // through the game's shutdown within its allowance, said by `refusal`.
+    const char* signalAt = nullptr;
 };
+
+// `count` small pictures, each a file of its own, and an IMAGE that shows each.
+std::string smallPictures(const TempFolders& folders, int count)
+{
+    const std::string first = folders.Save("bulletin/p0.png");
+    writeGreyPng(first, 8, 8);
+    std::string body;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".png";
+        if (i > 0)
+            fs::copy_file(first, folders.Save("bulletin/" + name));
+        body += "<IMAGE x=\"" + std::to_string(i % 80 * 8) + "\" y=\"" + std::to_string(i / 80 * 8) +
+                "\" width=\"8\" height=\"8\" source=\"" + name + "\"/>";
+    }
+    return body;
+}
 
 std::vector<HostileDownload> downloads()
 {
@@ -84,6 +117,36 @@ std::vector<HostileDownload> downloads()
              writeTextFile(folders.Save("bulletin/content.xml"), bulletin(body));
          },
          "would take its document's pictures past"},
+        {"a bulletin of 3,000 small pictures, each a file of its own", 0, "BULLETIN",
+         [](const TempFolders& folders) {
+             writeTextFile(folders.Save("bulletin/content.xml"), bulletin(smallPictures(folders, 3000)));
+         },
+         nullptr},
+        {"a bulletin of six texts of 10 MiB each (a download of 61 kB)", 0, "BULLETIN",
+         [](const TempFolders& folders) {
+             const std::string text(size_t(10) << 20, 'K');
+             std::string body;
+             for (int i = 0; i < 6; ++i)
+                 body += "<TEXT y=\"" + std::to_string(i * 40) + "\" width=\"700\" height=\"300\" pointSize=\"12\" "
+                         "style=\"outline\" wordWrapFlag=\"TRUE\" text=\"" + text + "\"/>";
+             writeTextFile(folders.Save("bulletin/content.xml"), bulletin(body));
+         },
+         nullptr},
+        {"a bulletin of 80,000 texts", 0, "BULLETIN",
+         [](const TempFolders& folders) {
+             std::string body;
+             for (int i = 0; i < 80000; ++i)
+                 body += "<TEXT x=\"" + std::to_string(i % 10 * 70) + "\" y=\"" + std::to_string(i / 10 % 18 * 20) +
+                         "\" width=\"60\" height=\"20\" pointSize=\"12\" text=\"T" + std::to_string(i) + "\"/>";
+             writeTextFile(folders.Save("bulletin/content.xml"), bulletin(body));
+         },
+         nullptr},
+        // Its pictures take as long as their allowance lets them, far longer than a signal takes.
+        {"a bulletin of 4,000 small pictures, quit while it loads", 0, "BULLETIN",
+         [](const TempFolders& folders) {
+             writeTextFile(folders.Save("bulletin/content.xml"), bulletin(smallPictures(folders, 4000)));
+         },
+         "A quit was asked: the interface leaves out the rest of the work in progress", "bulletin/content.xml"},
         {"a catalogue of 200 games whose vignettes name one costly picture 200 ways", kGamesButtonX, "MOREGAMES",
          [](const TempFolders& folders) {
              writeTextFile(folders.Save("moregames/zz.svg"), costlySvg(kMaxSvgDrawSteps * 7 / 8));
@@ -129,16 +192,30 @@ TEST_F(HostileDownloads, EachScreenComesUpWithinOneAllowanceWhateverItsDownloadR
         rusage before{}, after{};
         getrusage(RUSAGE_CHILDREN, &before);
         const std::string screen = folders.Temp("screen.png");
-        EXPECT_EQ(runGame("--headless --size 800x480 --scene TITLE --frames 90 --events " + events + " --screenshot " +
-                          screen),
-                  0);
+        const bool startedIn = download.buttonX == 0;
+        if (startedIn) {
+            // Every frame is drawn: what a frame costs counts as a window's does.
+            const double slowdown = kSanitized ? 10 : 1;
+            GrowingFile zoomLog(folders.Save("zoomlog.txt"));
+            const auto signalNow = [&] { return download.signalAt && zoomLog.Holds(download.signalAt); };
+            EXPECT_EQ(runProgram(KELVADOR_EXE,
+                                 gameArguments(std::string("--headless --size 1280x720 --scene ") + download.scene +
+                                               " --frames 40 --draw-from 0 --screenshot " + screen),
+                                 int(kStartedInCpuSeconds * slowdown), signalNow, SIGTERM,
+                                 kSanitized ? 0 : kStartedInMemoryBytes),
+                      0);
+        } else {
+            EXPECT_EQ(runGame("--headless --size 800x480 --scene TITLE --frames 90 --events " + events +
+                              " --screenshot " + screen),
+                      0);
+        }
         getrusage(RUSAGE_CHILDREN, &after);
         const double seconds = double(after.ru_utime.tv_sec - before.ru_utime.tv_sec + after.ru_stime.tv_sec -
                                       before.ru_stime.tv_sec) +
                                double(after.ru_utime.tv_usec - before.ru_utime.tv_usec + after.ru_stime.tv_usec -
                                       before.ru_stime.tv_usec) /
                                    1e6;
-        EXPECT_LT(seconds, kScreenCpuSeconds);
+        EXPECT_LT(seconds, startedIn ? kStartedInCpuSeconds * (kSanitized ? 10 : 1) : kScreenCpuSeconds);
         EXPECT_LT(after.ru_maxrss, kScreenMemoryKiB) << "the largest run so far, in KiB";
         // The game's log and the interface's, where a document's faults go.
         const std::string log = readTextFile(folders.Save("log.txt")) + readTextFile(folders.Save("zoomlog.txt"));
@@ -146,7 +223,11 @@ TEST_F(HostileDownloads, EachScreenComesUpWithinOneAllowanceWhateverItsDownloadR
         if (download.refusal) {
             EXPECT_NE(log.find(download.refusal), std::string::npos) << log;
         }
-        EXPECT_EQ(loadPicture(screen).width, 800);
+        if (startedIn) {
+            EXPECT_LE(size_t(std::count(log.begin(), log.end(), '\n')), kLogLines) << log;
+            EXPECT_NE(log.find("Game: terminated"), std::string::npos) << "through the game's shutdown";
+        }
+        EXPECT_EQ(loadPicture(screen).width, startedIn ? 1280 : 800);
     }
 }
 

@@ -28,6 +28,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -88,6 +89,20 @@ public:
             run(frames, events, {"--draw-from", std::to_string(frames - 1), "--screenshot", screenshot()});
         else
             run(frames, events, {"--draw-from", std::to_string(frames)});
+    }
+    // Starts the lobby alone, for the frames, as fast as the machine runs them (a frame's game
+    // time is a millisecond and is not held to the wall clock), drawing none.
+    void startUnpaced(int frames)
+    {
+        run(frames, "", {"--pace", "1000", "--frame-ms", "1", "--draw-from", std::to_string(frames)});
+    }
+    // The memory the game's process holds now, in KiB.
+    long residentKiB() const
+    {
+        std::ifstream statm("/proc/" + std::to_string(game->Pid()) + "/statm");
+        long pages = 0, resident = 0;
+        statm >> pages >> resident;
+        return resident * (sysconf(_SC_PAGESIZE) / 1024);
     }
     // Starts the lobby for a whole match that the computer plays for this device's player: the
     // point is pressed every 400 frames from frame 600 on, each press held longer than the
@@ -761,6 +776,81 @@ TEST(LanAttack, InvitationsFromAHundredAddressesLeaveTheLobbyLightAndOnPace)
         << "an invitation is shown";
     const auto lit = [](const uint8_t* p, int, int) { return p[0] > 30 || p[1] > 30 || p[2] > 30; };
     EXPECT_GT(countPixels(picture, 0, 0, 170, 479, lit), 5000) << "the list beside the box";
+}
+
+// A stranger who invites this game to another game's match, waits for the refusal and withdraws,
+// again and again from fifty addresses at once (lan_discovery_peer "refused"): the lobby refuses
+// each by itself and forgets each, in every table, once it is withdrawn, so that its memory after
+// tens of thousands of them is what it was after the first thousand. The lobby refuses one a
+// frame, and the run is unpaced: the machine plays the cycles of minutes of such a stranger as
+// fast as it can (a lobby that kept every refusal grew by some 300 bytes a cycle, 15 MB in five
+// minutes).
+TEST(LanAttack, InvitationsRefusedAndWithdrawnWithoutEndLeaveTheLobbysMemoryAsItWas)
+{
+    constexpr long kCycles = 21000, kWarmCycles = 1000;
+    TempFolders folders;
+    LanDevice guest(folders, "BEA", 5);
+    const std::string peerFile = folders.Root() + "/stranger.txt";
+    BackgroundProgram stranger(DISCOVERY_PEER,
+                               {"31217", "2.7.3", "STRANGER", peerFile, "refused", std::to_string(kCycles)});
+    guest.startUnpaced(1 << 30);
+    const std::string warm = "cycles " + std::to_string(kWarmCycles);
+    ASSERT_NE(waitForText(peerFile, warm, kPairTimeoutSeconds * 1000).find(warm), std::string::npos)
+        << guest.log().substr(0, 4000);
+    const long before = guest.residentKiB();
+    const std::string done = "done " + std::to_string(kCycles);
+    ASSERT_NE(waitForText(peerFile, done, kPairTimeoutSeconds * 1000).find(done), std::string::npos)
+        << readTextFile(peerFile);
+    const long after = guest.residentKiB();
+    EXPECT_LT(after - before, 1024) << "KiB more after " << kCycles - kWarmCycles << " more invitations";
+    std::chrono::milliseconds took{};
+    EXPECT_EQ(guest.terminate(took), 0);
+}
+
+// A faithful inviter (one invitation, repeated every second as a game repeats it) among a crowd
+// of a thousand addresses that invite this game in turn, thirty a second, each to a match of its
+// own (lan_discovery_peer "crowd"): every sender holds one invitation, as the faithful one does,
+// and each of the crowd's is new to the game's full table, so that the boxes of the crowd's come
+// and go. Whatever the order of the addresses' texts, the table makes room only from invitations
+// not repeated in time: the faithful one's box is shown within seconds and stays while the crowd
+// goes on, and when the faithful inviter withdraws its match, that box closes. (The game's lines
+// about boxes that come and go keep to a budget, so the test looks for the box closing on the
+// withdrawal, which only a box still shown then writes.)
+TEST(LanAttack, AFaithfulInviterAmongACrowdOfAThousandAddressesIsShownWhateverTheirOrder)
+{
+    // Fifteen seconds of the faithful inviter's invitations.
+    static constexpr int kCrowdSent = 30 * 18;
+    const auto check = [](const std::string& order) {
+        TempFolders folders;
+        LanDevice guest(folders, "BEA", 5);
+        const std::string peerFile = folders.Root() + "/crowd.txt";
+        GrowingFile told(peerFile);
+        BackgroundProgram crowd(DISCOVERY_PEER, {"31217", "2.7.3", "CROWD", peerFile, "crowd", order});
+        guest.start(100000, -1, -1, false);
+        const std::string text = waitForText(peerFile, "faithful ", 60000);
+        const size_t at = text.find("faithful ");
+        ASSERT_NE(at, std::string::npos) << guest.log().substr(0, 4000);
+        const std::string matchId = text.substr(at + 9, text.find('\n', at) - at - 9);
+        const std::string gone = "LANMenu: the invitation to " + matchId + " is gone; its box closes";
+        const auto sent = [&told] {
+            const size_t last = told.Text().rfind("\nsent ");
+            return last == std::string::npos ? 0 : std::atoi(told.Text().c_str() + last + 6);
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kPairTimeoutSeconds);
+        while (sent() < kCrowdSent && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_GE(sent(), kCrowdSent);
+        EXPECT_FALSE(guest.logHas(gone)) << "the faithful inviter's box closed while it still invited";
+        crowd.Signal(SIGUSR1);
+        EXPECT_NE(guest.waitForLog(gone, 10000).find(gone), std::string::npos)
+            << "the faithful inviter's box was not shown when it withdrew, or stayed";
+        std::chrono::milliseconds took{};
+        EXPECT_EQ(guest.terminate(took), 0);
+    };
+    for (const char* order : {"before", "after"}) {
+        SCOPED_TRACE(std::string("the crowd's addresses sort ") + order + " the faithful inviter's");
+        check(order);
+    }
 }
 
 // The game's network thread serves the peer until the game has let go of its services: a quit

@@ -17,6 +17,8 @@ public:
     BackgroundProgram& operator=(const BackgroundProgram&) = delete;
 
     bool Started() const { return pid > 0; }
+    // The process, for what /proc says of it while it runs.
+    pid_t Pid() const { return pid; }
     // The first line the program writes, waiting at most timeoutMs; empty when none came.
     std::string FirstLine(int timeoutMs);
     // Waits at most timeoutSeconds for the program to end by itself: its exit status, or -1

@@ -18,7 +18,7 @@ int runProgram(const std::string& program, const std::vector<std::string>& argum
 }
 
 int runProgram(const std::string& program, const std::vector<std::string>& arguments, int cpuSeconds,
-               const std::function<bool()>& ready, int signal)
+               const std::function<bool()>& ready, int signal, uint64_t dataBytes)
 {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -26,6 +26,7 @@ int runProgram(const std::string& program, const std::vector<std::string>& argum
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     const rlimit limit = processorLimit(cpuSeconds);
+    const rlimit data{rlim_t(dataBytes), rlim_t(dataBytes)};
 
     // Between fork and exec only calls that are safe in the child of a threaded process. A
     // group of its own, so that a program stopped for its limit takes what it started with it
@@ -38,6 +39,8 @@ int runProgram(const std::string& program, const std::vector<std::string>& argum
     if (pid == 0) {
         setpgid(0, 0);
         setrlimit(RLIMIT_CPU, &limit);
+        if (dataBytes > 0)
+            setrlimit(RLIMIT_DATA, &data);
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);

@@ -2,6 +2,7 @@
 // that hangs fails its test instead of stalling the whole suite.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 int runProgram(const std::string& program, const std::vector<std::string>& arguments, int cpuSeconds);
 
 // The same, sending the program `signal` once, as soon as `ready` answers true (asked every
-// 10 ms while it runs).
+// 10 ms while it runs). With `dataBytes` the program's data (its heap and private memory,
+// RLIMIT_DATA) is held to that many bytes too: past them an allocation fails, as on a machine
+// with no more memory.
 int runProgram(const std::string& program, const std::vector<std::string>& arguments, int cpuSeconds,
-               const std::function<bool()>& ready, int signal);
+               const std::function<bool()>& ready, int signal, uint64_t dataBytes = 0);

@@ -43,9 +43,10 @@ int firstButton(const CP_BOX& box)
     return 1;
 }
 
+// The game's quit, or one the window or a signal asked for that the game has yet to take up.
 bool quitting()
 {
-    return g_quitTest && g_quitTest();
+    return cp_quitAsked() || (g_quitTest && g_quitTest());
 }
 
 const char* label(const char* text)

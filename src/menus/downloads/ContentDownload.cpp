@@ -7,6 +7,7 @@
 #include "platform/net/cp_http.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -97,17 +98,23 @@ bool ContentDownload::Fetch(const std::string& url, Preferences& store, std::str
 
 void ContentDownload::Run(std::string url, std::string liveFolder, Preferences* store)
 {
-    std::string body;
-    std::string lastModified;
-    if (Fetch(url, *store, body, lastModified)) {
-        std::lock_guard<std::mutex> guard(lock);
-        if (installContentArchive(body.data(), body.size(), liveFolder, &stopping)) {
-            // The date is kept only for an archive that was installed, so a damaged one is
-            // fetched again at the next start.
-            if (!lastModified.empty())
-                store->SetString(kind.lastModifiedKey, lastModified.c_str(), true);
-            updated.store(true);
+    // A download whose body or unpacking needs more memory than the system gives is one that
+    // failed: nothing is installed, and it is fetched again next time.
+    try {
+        std::string body;
+        std::string lastModified;
+        if (Fetch(url, *store, body, lastModified)) {
+            std::lock_guard<std::mutex> guard(lock);
+            if (installContentArchive(body.data(), body.size(), liveFolder, &stopping)) {
+                // The date is kept only for an archive that was installed, so a damaged one is
+                // fetched again at the next start.
+                if (!lastModified.empty())
+                    store->SetString(kind.lastModifiedKey, lastModified.c_str(), true);
+                updated.store(true);
+            }
         }
+    } catch (const std::bad_alloc&) {
+        cp_log("%s download: more memory than there is; nothing is installed\n", kind.logName);
     }
     inProgress.store(false);
 }

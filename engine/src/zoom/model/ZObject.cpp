@@ -25,6 +25,13 @@ bool ZObject::ClaimElement(const ZmlProject* document)
     return element.Hold(1);
 }
 
+DocumentBudget* ZObject::Document() const
+{
+    if (DocumentBudget* read = element.Budget())
+        return read;
+    return project ? project->Budget().get() : nullptr;
+}
+
 void ZObject::Reset(bool)
 {
     ResetFields();

@@ -105,6 +105,10 @@ public:
     // Takes the object's place among the elements of the document's budget as it is read, held
     // as long as the object lives; false when the document holds all it may.
     bool ClaimElement(const ZmlProject* document);
+    // The budget of the document the object was read from (of its project when a script made
+    // it): what the object builds and paints is its own document's, also once SetParent has
+    // moved it under another document's object.
+    DocumentBudget* Document() const;
 
     Zoom* GetZoom() const { return zoom; }
     ZmlProject* GetProject() const { return project; }
@@ -196,9 +200,12 @@ public:
     virtual void DoSelf(bool runHandlers, double deltaTime);
     virtual void FixedDoSelf(bool runHandlers, double deltaTime);
     virtual void DrawSelf() {}
-    // Whether DrawSelf paints within the object's box (a widget's own drawing), and so takes
-    // its part of the document's cover of the frame (FillAllowance.h).
+    // Whether DrawSelf paints (a widget's own drawing), and so takes its part of what its
+    // document paints in a frame (DocumentBudget::PAINT).
     virtual bool PaintsItself() const { return false; }
+    // The screen pixels DrawSelf paints within `visible` (screen pixels): those of the object's
+    // box; a widget that paints past its box counts what it paints.
+    virtual double PaintedArea(const ZBox& visible) const;
     // The overlays the flag word (VDEBUG_*) chooses, over the frame; changes nothing.
     virtual void DrawVisualDebug(AFont* font, const Image* brush, uint32_t flags, double lineWidth) const;
     // The object's collider by its type, on the screen in the colour given; with fill, its
@@ -426,6 +433,12 @@ private:
     // Takes what the object paints of its document's cover of the frame; false, with a line
     // in the log the first time, when the document has painted its allowance already.
     bool TakeFrameCover();
+    // Runs one part of the object's own work (building, drawing, taking input) as its
+    // document's; false when the part did not run: a quit was asked during the work in
+    // progress (Zoom::GivesWayToQuit), its document is refused, or the part asked for memory
+    // the system did not give, which refuses the document with a line in the log.
+    template <class Part>
+    bool RunOwnPart(Part part);
     // Runs a cached per-frame handler, with the keyword argument deltaTime when asked.
     void RunCachedHandler(const std::shared_ptr<ZObjectEventHandler>& cached, bool withDeltaTime, double deltaTime);
     void SendStart();

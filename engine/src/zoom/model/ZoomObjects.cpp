@@ -138,6 +138,8 @@ ZObject* Zoom::AddZmlElements(ZmlProject* project, ZObject* parent, const std::s
 {
     // What is said of an element, also of one of no kind, is its document's.
     const LogScope scope(this, project);
+    if (GivesWayToQuit())
+        return nullptr;
     const ZClass* type = classNamed(elementName);
     if (!type) {
         if (elementName != "<xmlcomment>")
