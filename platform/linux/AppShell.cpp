@@ -51,6 +51,7 @@ void AppShell::Launch()
     d.g_pushReceived = nullptr;
     cp_setGLView(view);
     cp_setBoxFramePass([this] { runBoxFrame(); });
+    cp_setBoxQuitTest(app.quitRequested);
 
     launchMutex.lock();
     launchLocked = true;
@@ -69,8 +70,7 @@ void AppShell::FinishLaunching()
 void AppShell::RequestQuit()
 {
     cp_noteQuitAsked();
-    if (app.requestQuit)
-        app.requestQuit();
+    quitAsked = true;
     // A window closed while it is in the background: the game quits only from a frame.
     if (cp_getSuspendState() != CP_SUSPEND_RUNNING)
         cp_applicationDidBecomeActive();
@@ -82,6 +82,7 @@ void AppShell::JoinGameThread()
         return;
     gameThread.join();
     cp_setBoxFramePass(nullptr);
+    cp_setBoxQuitTest(nullptr);
 }
 
 int AppShell::platformInit()
@@ -109,6 +110,7 @@ void AppShell::runPass()
 {
     cp_AppDelegate& d = cp_getAppDelegate();
     cp_enterGamePass();
+    takeQuitRequest();
     if (beforePass)
         beforePass(frames);
 
@@ -149,9 +151,16 @@ void AppShell::runBoxFrame()
 {
     // The box holds the game's frame up; its own frames take the frames' scripted input and
     // count towards the run's frame limit, so a box never outlasts a limited run.
+    takeQuitRequest();
     if (beforePass)
         beforePass(frames);
     ++frames;
+}
+
+void AppShell::takeQuitRequest()
+{
+    if (quitAsked.exchange(false) && app.requestQuit)
+        app.requestQuit();
 }
 
 void AppShell::threadMain()

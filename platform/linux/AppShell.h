@@ -33,8 +33,10 @@ public:
     // postApplicationDidFinishWithLaunching: releases the launch mutex (UI thread).
     void FinishLaunching();
 
-    // Closing the window or Ctrl+Q (UI thread): asks for the game's own quit path, letting a
-    // parked game thread go so that it can run it.
+    // Closing the window, Ctrl+Q or a quit signal (UI thread): asks for the game's own quit path,
+    // letting a parked game thread go so that it can run it. The game hears of it at the top of
+    // its next pass, so that the frame it quits after is drawn whole knowing it (the screenshot
+    // keeps that frame).
     void RequestQuit();
 
     bool GameThreadEnded() const { return gameThreadEnded; }
@@ -55,6 +57,8 @@ private:
     void runFrame();
     // A frame in which the game's own box shows, waiting for its answer.
     void runBoxFrame();
+    // Game thread, at the top of a pass: hands a quit asked for to the game.
+    void takeQuitRequest();
 
     AppEntryPoints app;
     CP_GLVIEW* view;
@@ -62,5 +66,6 @@ private:
     bool launchLocked = false;
     std::thread gameThread;
     std::atomic<bool> gameThreadEnded{false};
+    std::atomic<bool> quitAsked{false};
     std::atomic<uint64_t> frames{0};
 };
