@@ -1,6 +1,5 @@
 #include "ZObject.h"
 
-#include "ZmlProject.h"
 #include "Zoom.h"
 
 #include "platform/cp_assert.h"
@@ -17,12 +16,6 @@ ZObject::~ZObject()
     // Objects are cleared by their root before they are deleted; an object deleted while still
     // bound (a test's own, or at exit) is cleared here.
     ZObject::Clear(true);
-}
-
-bool ZObject::ClaimElement(const ZmlProject* document)
-{
-    element.Bind(document ? document->Budget() : nullptr);
-    return element.Hold(1);
 }
 
 void ZObject::Reset(bool)

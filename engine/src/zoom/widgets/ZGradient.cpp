@@ -1,6 +1,7 @@
 #include "ZGradient.h"
 
 #include "widgetAttributes.h"
+#include "zoom/model/Zoom.h"
 #include "zoom/model/zmlText.h"
 
 #include "graphics/gles/cp_3d.h"
@@ -29,11 +30,11 @@ bool sameColor(const Color& x, const Color& y)
 
 const ZAttributeCatalogue& ZGradient::gradientCatalogue()
 {
-    static const ZAttributeCatalogue catalogue = {
+    static const ZAttributeCatalogue catalogue("GRADIENT", {
         {"color", COLOR, ""},
         {"gradient", GRADIENT, ""},
         {"orientation", ORIENTATION, "0"},
-    };
+    });
     return catalogue;
 }
 
@@ -112,6 +113,12 @@ void ZGradient::SetStops(const std::string& name, const std::string& text)
     }
     const std::regex& expression = stopExpression();
     for (auto it = std::sregex_iterator(text.begin(), text.end(), expression); it != std::sregex_iterator(); ++it) {
+        if (mesh.stops.size() == GradientGeometry::kMaxStops) {
+            if (Zoom* zoom = GetZoom())
+                zoom->Print("GRADIENT %s - more than %zu stops (the rest are not read)\n", name.c_str(),
+                            GradientGeometry::kMaxStops);
+            break;
+        }
         // A stop whose position or colour does not read is kept at position 0 or in
         // transparent black, so the list keeps the author's count of stops.
         GradientGeometry::Stop stop{0, Color()};
