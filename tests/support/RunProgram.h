@@ -2,6 +2,7 @@
 // that hangs fails its test instead of stalling the whole suite.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,3 +18,15 @@ int runProgram(const std::string& program, const std::vector<std::string>& argum
 // 10 ms while it runs).
 int runProgram(const std::string& program, const std::vector<std::string>& arguments, int cpuSeconds,
                const std::function<bool()>& ready, int signal);
+
+// What one run used: its exit status as runProgram gives it, its processor time and its peak of
+// memory, its own (and that of what it waited for).
+struct ProgramUsage {
+    int status = -1;
+    double cpuSeconds = 0;
+    uint64_t peakBytes = 0;
+};
+
+// runProgram's run with its address space limited too, measured.
+ProgramUsage runMeasured(const std::string& program, const std::vector<std::string>& arguments, int cpuSeconds,
+                         uint64_t addressBytes);
