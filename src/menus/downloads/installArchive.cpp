@@ -1,5 +1,6 @@
 #include "installArchive.h"
 
+#include "core/Translator.h"
 #include "core/formats/Tar.h"
 #include "platform/cp_log.h"
 #include "platform/files/cp_file.h"
@@ -14,13 +15,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The documents of a content folder (the bulletin, its badge, the catalogue) are read only up
-// to a document's size (DocumentBudget.h): an archive that holds a larger one is no content of
-// ours, and a small download cannot unpack into one.
+// The documents of a content folder (the bulletin, its badge, the catalogue) and its
+// translations are read only up to their readers' sizes (DocumentBudget.h, Translator.h): an
+// archive that holds a larger one is no content of ours, and a small download cannot unpack
+// into one.
 uint64_t contentEntryLimit(const char* name)
 {
     const std::string_view entry = name;
-    return entry.ends_with(".xml") ? DocumentBudget::kBytes : kContentMaxBytes;
+    if (entry.ends_with(".xml"))
+        return DocumentBudget::kBytes;
+    if (entry.ends_with(".tr"))
+        return Translator::kMaxFileBytes;
+    if (entry.ends_with(".csv"))
+        return Translator::kMaxTableBytes;
+    return kContentMaxBytes;
 }
 
 fs::path stagingOf(const fs::path& live)
