@@ -1,8 +1,9 @@
 // The range of every attribute of every element kind that takes a number or a free text: what
-// a document, the game or a script may set it to, and what a value past it sets instead
-// (ZValueRange). Every attribute text passes its range once, where the object takes it
-// (ZObject::SetAttribute), before the class reads it. An attribute the table does not name takes
-// only values of its own (a flag, a name, a colour, buttons) and needs none.
+// a document or the game may set it to, and what a value past it sets instead (ZValueRange).
+// Every attribute text passes its range once, where the object takes it (ZObject::SetAttribute),
+// before the class reads it; scripts, which documents from outside never run, are bounded by
+// their own limits. An attribute the table does not name takes only values of its own (a flag,
+// a name, a colour, buttons) and needs none.
 #pragma once
 
 #include "ZAttributeCatalogue.h"
