@@ -114,6 +114,12 @@ std::vector<HostileDownload> downloads()
                            "<CATALOG>" + catalogueGame(1, repeated("a game ", 142858), "x.svg") + "</CATALOG>\n");
          },
          "is longer than a catalogue may be"},
+        {"a game description of 200 kB in a catalogue within its size", "MOREGAMES",
+         [](const TempFolders& folders) {
+             writeTextFile(folders.Save("moregames/catalog.xml"),
+                           "<CATALOG>" + catalogueGame(1, repeated("a game ", 28572), "x.svg") + "</CATALOG>\n");
+         },
+         "TEXT text - longer than 16384 bytes: 200004 bytes (cut there)"},
         {"one GRADIENT of 100,000 stops", "BULLETIN", news(gradient(100000)), "is larger than 262144 bytes", 0,
          kScreenCpuSeconds, 3},
         {"40 GRADIENTs of 20,000 stops", "BULLETIN", news(repeated(gradient(20000), 40)),
