@@ -98,24 +98,31 @@ function accountRouter({ limited = true, known } = {}) {
       send(res, 429, LIMITED_TEXT);
       return;
     }
-    // A NUL cannot be in any name or address, and the database refuses to compare one.
-    if (!user || !password || user.length > MAX_FIELD || password.length > MAX_FIELD ||
-        user.includes('\u0000')) {
-      send(res, 400, 'Please enter your user name or e-mail address and your password.');
-      return;
-    }
+    // Only a wrong name or password counts as a failed attempt: a form without them, or a
+    // fault of the server's own (its database away, say), counts for nothing.
+    let refused = false;
     try {
+      // A NUL cannot be in any name or address, and the database refuses to compare one.
+      if (!user || !password || user.length > MAX_FIELD || password.length > MAX_FIELD ||
+          user.includes('\u0000')) {
+        send(res, 400, 'Please enter your user name or e-mail address and your password.');
+        return;
+      }
       const found = await logIn(user, password);
       if (!found) {
+        refused = true;
         send(res, 403, 'Incorrect username or password.');
         return;
       }
-      undo();
       await deleteAccount(found);
       send(res, 200, 'Your account has been deleted.');
     } catch (error) {
       console.error(`account deletion failed: ${error && error.message ? error.message : error}`);
       send(res, 500, 'The account could not be deleted. Please try again later.');
+    } finally {
+      if (!refused) {
+        undo();
+      }
     }
   });
   return router;

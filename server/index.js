@@ -28,6 +28,7 @@ const { MIN_PASSWORD, MAX_PASSWORD, PASSWORD_TEXT } = require('./cloud/checks');
 const serviceStatus = require('./serviceStatus');
 const { FileMailAdapter } = require('./FileMailAdapter');
 const { NoFilesAdapter } = require('./NoFilesAdapter');
+const { databaseAnswers } = require('./health');
 
 const KEY_PATTERN = /^[A-Za-z0-9]{40}$/;
 
@@ -139,6 +140,8 @@ async function main() {
     masterKey: config.masterKey,
     limits: config.rateLimits === false ? null : rateLimits,
     known,
+    readQueryText: parse.app.get('query parser fn'),
+    databaseAnswers: databaseAnswers(config.appId),
   }), parse.app);
   await checkSchema(config.appId);
 

@@ -7,7 +7,7 @@
 //  - the members of a query the server reads (where, order, keys, include, limit, skip, count);
 //  - fields of the class only, by name (no paths into objects), each compared with a value of
 //    its own type, by equality, order, membership or existence ($eq $ne $lt $lte $gt $gte $in
-//    $nin $exists), combined with $or and $and;
+//    $nin $exists), combined with $or and $and, each branch of them naming something;
 //  - limits and skips of a few digits, an order by fields, keys and includes of fields.
 // The game itself lists its matches by either player and reads single matches and states.
 
@@ -86,6 +86,10 @@ function whereProblem(fields, where, depth = 1) {
         return `Invalid ${name}.`;
       }
       for (const branch of value) {
+        // The database takes no empty branch: it would answer with a fault of its own.
+        if (isRecord(branch) && Object.keys(branch).length === 0) {
+          return `Invalid ${name}.`;
+        }
         const found = whereProblem(fields, branch, depth + 1);
         if (found) {
           return found;
@@ -129,6 +133,12 @@ function countProblem(member, value, max) {
   return Number.isInteger(number) && number >= 0 && number <= max ? null : `Invalid ${member}.`;
 }
 
+// The members a read takes: a list of objects, or one object by its id.
+const MEMBERS = {
+  list: ['where', 'order', 'keys', 'include', 'limit', 'skip', 'count'],
+  single: ['keys', 'include'],
+};
+
 // params: the query as the server will read it (the URL's members decoded as JSON where they
 // are, over the body's). single: a read of one object by its id, which takes keys and include
 // only.
@@ -139,19 +149,16 @@ function queryProblem(className, params, single) {
   }
   const known = name => Boolean(fieldOf(fields, name));
   const pointer = name => known(name) && fields[name].type === 'Pointer';
-  const members = {
+  const checks = {
     keys: value => namesProblem('keys', value, name => Boolean(fieldOf(ALL_FIELDS.get(className), name))),
     include: value => namesProblem('include', value, pointer),
+    where: value => whereProblem(fields, value),
+    order: value => namesProblem('order', value, known, { descending: true }),
+    limit: value => countProblem('limit', value, MAX_LIMIT),
+    skip: value => countProblem('skip', value, MAX_SKIP),
+    count: value => ([0, 1, true, false, '0', '1'].includes(value) ? null : 'Invalid count.'),
   };
-  if (!single) {
-    Object.assign(members, {
-      where: value => whereProblem(fields, value),
-      order: value => namesProblem('order', value, known, { descending: true }),
-      limit: value => countProblem('limit', value, MAX_LIMIT),
-      skip: value => countProblem('skip', value, MAX_SKIP),
-      count: value => ([0, 1, true, false, '0', '1'].includes(value) ? null : 'Invalid count.'),
-    });
-  }
+  const members = Object.fromEntries((single ? MEMBERS.single : MEMBERS.list).map(member => [member, checks[member]]));
   for (const [member, value] of Object.entries(params)) {
     const check = Object.prototype.hasOwnProperty.call(members, member) ? members[member] : null;
     if (!check) {
@@ -165,4 +172,4 @@ function queryProblem(className, params, single) {
   return null;
 }
 
-module.exports = { queryProblem };
+module.exports = { queryProblem, MEMBERS };

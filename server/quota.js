@@ -1,8 +1,9 @@
 'use strict';
 // What one account can keep on this server over any time, whatever the rate limits let
-// through: every store it adds to is held to a count or a size, and the counts below add up to
-// ACCOUNT_QUOTA_BYTES. A row shared by two players (a match and its states) is charged in
-// full to each of them. The figures leave an honest player room: the game writes a few hundred
+// through and however many players it plays with: every store it adds to is held to a count or
+// a size per player, and the counts below add up to ACCOUNT_QUOTA_BYTES. A row shared by two
+// players (a match and its states) is charged in full to each of them, and each of them holds
+// it to his own counts. The figures leave an honest player room: the game writes a few hundred
 // bytes of metadata, sends a 36-character installation id, and lists a player's newest
 // hundred matches.
 
@@ -16,10 +17,13 @@ module.exports = {
   MAX_INSTALLATION_ID: 64,
   // Invitations a player sent that nobody answered yet; past it the oldest is withdrawn.
   MAX_OPEN_INVITATIONS: 10,
+  // Of each kind a player received (those his filter holds back are the other kind); past it
+  // the oldest is declined.
+  MAX_RECEIVED_INVITATIONS: 20,
   // Matches a player is in that are being played; past it no further one starts.
   MAX_PLAYING: 20,
-  // Ended matches kept while they are among the newest of either of their players: finished
-  // ones (with their final state only), and invitations declined or withdrawn.
+  // Ended matches a player keeps, his newest: finished ones (with their final state only), and
+  // invitations declined or withdrawn.
   MAX_FINISHED: 30,
   MAX_UNANSWERED: 10,
   // Rows of one player's friend list and ignore list.
@@ -27,7 +31,8 @@ module.exports = {
   MAX_IGNORED: 200,
   // A match in play keeps its latest committed state and the one before it, the states its
   // player to move uploaded for the turn (4 at most, storeBounds.js) and a fire hint: 7 states of
-  // 64 kB and the row, about 460 kB. 20 of them, 30 finished ones of about 75 kB, the rest in
-  // rows of a few kB: under 12 MB.
+  // 64 kB and the row of 9 kB at most, about 460 kB. 20 of them, 30 finished ones of about
+  // 75 kB, 60 invitations (10 sent, 40 received, 10 ended) of 9 kB, the rest in rows of a few
+  // kB: about 12 MB.
   ACCOUNT_QUOTA_BYTES: 16 * MB,
 };

@@ -13,9 +13,12 @@
 //  - a count is kept only on what the server has checked: the address a request came from,
 //    the user of a session the server knows, whether an account asked for exists. A session
 //    token the server does not know counts for nothing (the server refuses the request);
-//  - failed log-ins count per account asked for and address. An attempt counts from the
-//    moment it arrives (so attempts sent side by side count too) and is taken back once it
-//    succeeded. Names that exist and names that do not are counted alike, each in a store of
+//  - a request counts from the moment it arrives (so requests sent side by side count too), and
+//    is taken back when the server failed it (a 5xx: its database was away, say): an outage of
+//    the server's own parts never counts against a player;
+//  - failed log-ins count per account asked for and address, and only those the server refused
+//    for their name or password: any other answer takes the attempt back. Names that exist and
+//    names that do not are counted alike, each in a store of
 //    its own, so that the answers tell neither apart and made-up names cannot push a real
 //    account's count out. A ceiling per address holds whoever tries many real accounts; it
 //    counts only failures against accounts that exist, so made-up names refuse nobody else;
@@ -43,6 +46,12 @@ const field = (req, name) => (req.body && typeof req.body === 'object' && !Array
   typeof req.body[name] === 'string' ? req.body[name] : text(req.query[name]));
 const sessionOf = req => text(req.get('X-Parse-Session-Token')) ||
   (req.body && typeof req.body === 'object' ? text(req.body._SessionToken) : '');
+
+// The server's answer to a wrong name or password (code 101), by name and by e-mail address.
+const BAD_LOGIN_STATUS = 404;
+
+// Whether a request the server answered with `status` stays counted.
+const counted = (limit, status) => (limit.failuresOnly ? status === BAD_LOGIN_STATUS : status < 500);
 
 // Failed log-ins: per account (its user name or e-mail address) and address, and a ceiling per
 // address of failures against accounts that exist.
@@ -119,6 +128,16 @@ function refuseLimited(res) {
   res.status(429).json({ code: 100, error: LIMITED_TEXT });
 }
 
+// Takes the count back once the server's answer shows it should not stay. An answer that never
+// went out (the client left first) leaves it counted.
+function settleOnAnswer(limit, res, undo) {
+  res.on('finish', () => {
+    if (!counted(limit, res.statusCode)) {
+      undo();
+    }
+  });
+}
+
 // One limit as the middleware holds it: pass(req, res) resolves to whether the request may
 // go on, and has counted it when it may.
 function limitCheck(limit, { sessionUser, accountExists }) {
@@ -129,19 +148,12 @@ function limitCheck(limit, { sessionUser, accountExists }) {
       if (!undo) {
         return false;
       }
-      if (limit.failuresOnly) {
-        // A log-in that succeeded is no failure.
-        res.on('finish', () => {
-          if (res.statusCode >= 200 && res.statusCode < 300) {
-            undo();
-          }
-        });
-      }
+      settleOnAnswer(limit, res, undo);
       return true;
     } };
   }
   const counter = new WindowCounter(limit.count, limit.minutes);
-  return { path: limit.path, stores: [counter], pass: async req => {
+  return { path: limit.path, stores: [counter], pass: async (req, res) => {
     const key = limit.zone === 'user' ? await sessionUser(sessionOf(req)) : req.ip;
     if (!key) {
       // No session the server knows: it refuses the request itself.
@@ -150,7 +162,7 @@ function limitCheck(limit, { sessionUser, accountExists }) {
     if (counter.full(key)) {
       return false;
     }
-    counter.add(key);
+    settleOnAnswer(limit, res, counter.add(key));
     return true;
   } };
 }

@@ -1,6 +1,10 @@
 'use strict';
 // The gate in front of the REST interface. Every request from a player passes here before the
 // server proper sees it:
+//  - its query string is read once, with the server's own reader, and the server's routes take
+//    that very reading, so what is checked here is what the server acts on. A query that reader
+//    reads otherwise than as plain named texts (requestQuery.js), and a body and a query that
+//    name the same member, are refused;
 //  - a body is a JSON object of at most MAX_BODY bytes (the largest the game sends is one
 //    turn's state);
 //  - no text anywhere holds a NUL character, which PostgreSQL cannot store or compare, and no
@@ -17,7 +21,9 @@
 //  - the limits on log-ins, sign-ups, reset mails, invitations and address probes are counted
 //    (rateLimits.js);
 //  - a session is never upgraded: this server gives out revocable sessions only, so a token to
-//    upgrade is one it never gave, and the server's own upgrade would only add sessions.
+//    upgrade is one it never gave, and the server's own upgrade would only add sessions;
+//  - the health check answers whether the server can serve a request (health.js), where the
+//    server's own answers "ok" once it has started, whatever its database does.
 
 const crypto = require('crypto');
 const express = require('express');
@@ -25,6 +31,8 @@ const { isClosed, closedText } = require('./serviceStatus');
 const { rateLimiter, routedPath } = require('./rateLimits');
 const { requestShapeProblem } = require('./requestShapes');
 const { badInstallationId } = require('./installationId');
+const { readQuery, namedInBoth } = require('./requestQuery');
+const { healthRoute } = require('./health');
 
 const MAX_BODY = '256kb';
 const MAX_DEPTH = 32;
@@ -91,26 +99,20 @@ function hostile(value) {
   return null;
 }
 
-// Query parameters such as "where" are JSON texts that the server decodes as it would a body.
+// Query members such as "where" are JSON texts that the server decodes as it would a body.
 function hostileQuery(query) {
-  for (const value of Object.values(query)) {
-    const texts = Array.isArray(value) ? value : [value];
-    for (const text of texts) {
-      if (typeof text !== 'string') {
-        return 'Invalid query.';
+  for (const text of Object.values(query)) {
+    let decoded = text;
+    if (/^\s*[[{]/.test(text)) {
+      try {
+        decoded = JSON.parse(text);
+      } catch {
+        continue;  // the server answers malformed JSON itself
       }
-      let decoded = text;
-      if (/^\s*[[{]/.test(text)) {
-        try {
-          decoded = JSON.parse(text);
-        } catch {
-          continue;  // the server answers malformed JSON itself
-        }
-      }
-      const found = hostile(decoded);
-      if (found) {
-        return found;
-      }
+    }
+    const found = hostile(decoded);
+    if (found) {
+      return found;
     }
   }
   return null;
@@ -158,11 +160,27 @@ function refuseUpgrade(req, res) {
   }
 }
 
+// The query as the server's routes read it, made the request's own: they take this reading
+// instead of reading the address again.
+function keepQuery(req, query) {
+  Object.defineProperty(req, 'query', { value: query, writable: true, enumerable: true, configurable: true });
+}
+
 // masterKey: the server's own; limits: the rate limits to hold (none: the test run's shared
-// server); known: the server's answers they count on (identities.js).
-function requestGuard({ masterKey, limits, known } = {}) {
+// server); known: the server's answers they count on (identities.js); readQueryText: the
+// server's own reader of a query string; databaseAnswers: whether its database answers.
+function requestGuard({ masterKey, limits, known, readQueryText, databaseAnswers } = {}) {
+  if (typeof readQueryText !== 'function') {
+    throw new Error('the gate needs the server\'s reader of query strings');
+  }
   const router = express.Router();
   router.use((req, res, next) => {
+    const read = readQuery(req.url, readQueryText);
+    if (read.problem) {
+      refuse(res, 400, 102, read.problem);
+      return;
+    }
+    keepQuery(req, read.query);
     if (isClosed() && !(req.method === 'POST' && req.path === '/logout')) {
       res.set('Retry-After', '60');
       refuse(res, 503, 100, closedText());
@@ -195,8 +213,10 @@ function requestGuard({ masterKey, limits, known } = {}) {
     // Every body the server reads is a record: its readers take anything else for one and fail.
     const notRecord = req.body !== undefined &&
       (req.body === null || typeof req.body !== 'object' || Array.isArray(req.body));
-    const found = (notRecord && 'The request is not a JSON object.') || hostile(req.body) || hostileQuery(req.query) ||
-      badInstallationId(req);
+    const both = namedInBoth(req.body, req.query);
+    const found = (notRecord && 'The request is not a JSON object.') ||
+      (both.length > 0 && `The body and the query both give ${both[0]}.`) || hostile(req.body) ||
+      hostileQuery(req.query) || badInstallationId(req);
     if (found) {
       refuse(res, 400, 107, found);
       return;
@@ -222,6 +242,7 @@ function requestGuard({ masterKey, limits, known } = {}) {
     router.use(rateLimiter(limits, known));
   }
   router.post('/upgradeToRevocableSession', refuseUpgrade);
+  router.get('/health', healthRoute(databaseAnswers));
   return router;
 }
 

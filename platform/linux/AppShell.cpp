@@ -68,6 +68,7 @@ void AppShell::FinishLaunching()
 
 void AppShell::RequestQuit()
 {
+    cp_noteQuitAsked();
     if (app.requestQuit)
         app.requestQuit();
     // A window closed while it is in the background: the game quits only from a frame.

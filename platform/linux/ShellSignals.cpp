@@ -1,5 +1,7 @@
 #include "ShellSignals.h"
 
+#include "platform/cp_app.h"
+
 #include <SDL.h>
 
 #include <atomic>
@@ -15,6 +17,8 @@ static_assert(std::atomic<int>::is_always_lock_free, "written from a signal hand
 void noteSignal(int)
 {
     g_signalled.store(true);
+    // Work in progress on the game thread hears of it before the frame ends.
+    cp_noteQuitAsked();
 }
 
 void noteFocus(int signal)

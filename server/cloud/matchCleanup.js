@@ -1,11 +1,15 @@
 'use strict';
-// What the server keeps of a player's matches over time (quota.js). A request for a random
-// opponent that was cancelled concerns nobody else and goes at once. An ended match, finished
-// or an invitation declined or withdrawn, stays while it is among the newest ended matches of
-// that kind of either of its players, so a stranger's own floods push out only his own rows; a
-// finished match keeps only its final state, the one the game reads. A match in play keeps its
-// latest committed state and the one before it, which a device that listed the match a moment
-// earlier may still ask for. Every removal runs in the queue of the match changes.
+// What the server keeps of a player's matches over time (quota.js), counted per player, so
+// that what one player keeps does not grow with his number of opponents. A request for a
+// random opponent that was cancelled concerns nobody else and goes at once. An ended match,
+// finished or an invitation declined or withdrawn, stays while it is among the newest ended
+// matches of that kind of each of its players: past a player's newest it goes, whoever played
+// it with him, so a stranger's floods push out only rows he takes part in. A finished match
+// keeps only its final state, the one the game reads, and no fire hint. A match in play keeps
+// its latest committed state and the one before it, which a device that listed the match a
+// moment earlier may still ask for. Invitations nobody answered are kept to the newest few a
+// player sent, and the newest few of each kind he received. Every removal runs in the queue of
+// the match changes.
 
 /* global Parse */
 
@@ -39,22 +43,13 @@ async function removeMatch(match) {
   await match.destroy(MASTER);
 }
 
-async function isAmongNewest(userId, statuses, limit, matchId) {
-  const kept = await newest(asPlayer(userId, statuses)).select('objectId').limit(limit).find(MASTER);
-  return kept.some(match => match.id === matchId);
-}
-
-// Past a player's newest `limit` ended matches of the kind, those no other player keeps go.
+// Past a player's newest `limit` ended matches of the kind, the older ones go.
 async function keepNewest(match, statuses, limit) {
   for (const slot of [1, 2]) {
     const userId = playerId(match, slot);
-    if (!userId) {
-      continue;
-    }
-    const older = await newest(asPlayer(userId, statuses)).skip(limit).limit(BATCH).find(MASTER);
-    for (const old of older) {
-      const other = [playerId(old, 1), playerId(old, 2)].find(id => id && id !== userId);
-      if (!other || !(await isAmongNewest(other, statuses, limit, old.id))) {
+    if (userId) {
+      const older = await newest(asPlayer(userId, statuses)).skip(limit).limit(BATCH).find(MASTER);
+      for (const old of older) {
         await removeMatch(old);
       }
     }
@@ -64,6 +59,11 @@ async function keepNewest(match, statuses, limit) {
 // After a match ended: what of it and of its players' earlier ones is kept.
 async function matchEnded(match) {
   if (match.get('gameStatus') === STATUS.finished) {
+    // The shot it announced will never be played.
+    if (match.has('partialGameState')) {
+      match.unset('partialGameState');
+      await match.save(null, MASTER);
+    }
     const latest = match.get('latestState');
     await removeStates(match, latest ? [latest.id] : []);
     await keepNewest(match, FINISHED, quota.MAX_FINISHED);
@@ -81,18 +81,34 @@ async function turnCommitted(match, previousId) {
     .then(states => Parse.Object.destroyAll(states, MASTER));
 }
 
-// A player's invitations nobody answered, past the newest few: withdrawn, as their sender
-// would withdraw them.
-async function withdrawOldInvitations(user) {
-  const old = await newest(new Parse.Query('Match').equalTo('player2', user)
-    .containedIn('gameStatus', OPEN_INVITATION)).skip(quota.MAX_OPEN_INVITATIONS).limit(BATCH).find(MASTER);
-  for (const match of old) {
-    match.set('gameStatus', STATUS.inviteCancelled);
-    setMetadata(match, 2, { hidden: 'true' });
+// Invitations nobody answered yet: marked with the answer `status` for the player in `slot`,
+// as he would answer them himself.
+async function closeInvitations(matches, slot, status) {
+  for (const match of matches) {
+    match.set('gameStatus', status);
+    setMetadata(match, slot, { hidden: 'true' });
     await match.save(null, MASTER);
     await matchEnded(match);
   }
-  return old;
+}
+
+const openInvitations = (slot, user, statuses) =>
+  newest(new Parse.Query('Match').equalTo(`player${slot}`, user).containedIn('gameStatus', statuses));
+
+// A player's invitations nobody answered, past the newest few he sent: withdrawn, as their
+// sender would withdraw them.
+async function withdrawOldInvitations(user) {
+  const old = await openInvitations(2, user, OPEN_INVITATION).skip(quota.MAX_OPEN_INVITATIONS).limit(BATCH).find(MASTER);
+  await closeInvitations(old, 2, STATUS.inviteCancelled);
+}
+
+// Past the newest few a player received of each kind (those his filter holds back counted
+// apart, so that strangers push out only their like): declined, as he would decline them.
+async function declineOldInvitations(user) {
+  for (const status of OPEN_INVITATION) {
+    const old = await openInvitations(1, user, [status]).skip(quota.MAX_RECEIVED_INVITATIONS).limit(BATCH).find(MASTER);
+    await closeInvitations(old, 1, STATUS.inviteRejected);
+  }
 }
 
 async function playingCount(userId) {
@@ -109,4 +125,6 @@ async function mayStartPlaying(...userIds) {
   return true;
 }
 
-module.exports = { removeMatch, matchEnded, turnCommitted, withdrawOldInvitations, mayStartPlaying };
+module.exports = {
+  removeMatch, matchEnded, turnCommitted, withdrawOldInvitations, declineOldInvitations, mayStartPlaying,
+};

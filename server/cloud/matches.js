@@ -12,7 +12,9 @@ const { notifyPlayer } = require('./notify');
 const users = require('./users');
 const { compareVersions } = require('../serviceStatus');
 const { removeLooseStates } = require('./matchStates');
-const { removeMatch, matchEnded, withdrawOldInvitations, mayStartPlaying } = require('./matchCleanup');
+const {
+  removeMatch, matchEnded, withdrawOldInvitations, declineOldInvitations, mayStartPlaying,
+} = require('./matchCleanup');
 const {
   STATUS, OPEN_INVITATION, PLAYING, matchAnswer, playerId, otherSlot, matchForPlayer, playersAcl,
   setMetadata,
@@ -150,6 +152,7 @@ defineForUser('invite', async (user, params) => {
     fresh.setACL(playersAcl(invited.id, user.id));
     await fresh.save(null, MASTER);
     await withdrawOldInvitations(user);
+    await declineOldInvitations(invited);
     return { match: fresh, made: true };
   });
   if (made && !filtered) {

@@ -15,6 +15,7 @@
 #include "game/view/gameViewArt.h"
 #include "game/settings/mainSettings.h"
 #include "platform/cp_app.h"
+#include "platform/cp_log.h"
 #include "platform/input/cp_input.h"
 #include "text/fonts/BitFont.h"
 #include "text/fonts/TTFont.h"
@@ -228,12 +229,43 @@ void MenuViewCommon_Old::SetUpCpuOpponent()
 void MenuViewCommon_Old::Update(double dt)
 {
     cp_assertGameThread("MenuViewCommon_Old::Update");
+    const Step before = CurrentStep();
     if (menuPage == MODE_PAGE)
         UpdateModePage();
     else if (OnDifficultyPage())
         UpdateDifficultyPage(dt);
     else
         UpdateNamePage(dt);
+    SayStep(before);
+}
+
+MenuViewCommon_Old::Step MenuViewCommon_Old::CurrentStep() const
+{
+    return {menuPage, menuPlayerIndex, colourList.CurrentRow(), nameField.HasFocus(), nameField.GetText()};
+}
+
+void MenuViewCommon_Old::SayStep(const Step& before) const
+{
+    const Step now = CurrentStep();
+    const int player = now.player + 1;
+    if (now.page != before.page || now.player != before.player) {
+        if (now.page == MODE_PAGE)
+            cp_log("Menu: the play modes\n");
+        else if (OnDifficultyPage())
+            cp_log("Menu: the difficulty of the computer\n");
+        else
+            cp_log("Menu: the name and colour of player %d\n", player);
+    } else if (now.typing != before.typing) {
+        if (now.typing)
+            cp_log("Menu: typing the name of player %d\n", player);
+        else
+            cp_log("Menu: the name of player %d is %s\n", player, now.name.c_str());
+    } else if (now.typing && now.name != before.name) {
+        // The field takes one character a frame: what was typed faster waits its turn.
+        cp_log("Menu: the name of player %d reads %s\n", player, now.name.c_str());
+    } else if (now.page != MODE_PAGE && !OnDifficultyPage() && now.row != before.row) {
+        cp_log("Menu: the colour list shows colour %d for player %d\n", now.row + 2, player);
+    }
 }
 
 void MenuViewCommon_Old::UpdateModePage()

@@ -9,6 +9,8 @@
 #include "scene/ViewTextList.h"
 #include "text/views/TextEntryField.h"
 
+#include <string>
+
 class Image;
 class Menu_Old;
 
@@ -58,6 +60,16 @@ private:
     void UpdateModePage();
     void UpdateNamePage(double dt);
     void UpdateDifficultyPage(double dt);
+    // Where the player stands in the pages: a log line for each step (a page, typing a name,
+    // each letter taken, the name typed, a colour), so that a script driving a window acts once
+    // the step before has been taken.
+    struct Step {
+        int page, player, row;
+        bool typing;
+        std::string name;
+    };
+    Step CurrentStep() const;
+    void SayStep(const Step& before) const;
     void SaveTwoPlayerMode(int mode);
     void DrawModePage();
     void DrawNamePage();

@@ -335,13 +335,18 @@ void ShopView::Update(double dt)
 
 void ShopView::StepListByKeys()
 {
-    // The arrow keys step as the wheel does: one row a press, at once.
+    // The arrow keys step as the wheel does: one row a press, at once. Each step is logged, so
+    // that a script pressing keys in a window presses the next once the last has been taken.
     const int32_t row = list.CurrentRow();
-    if (cp_inputGetKeyHit(CP_KEY_UP) && row > 0) {
-        list.Select(row - 1, true, 0);
-    } else if (cp_inputGetKeyHit(CP_KEY_DOWN) && row + 1 < list.GetCount()) {
-        list.Select(row + 1, true, 0);
-    }
+    int32_t next = row;
+    if (cp_inputGetKeyHit(CP_KEY_UP) && row > 0)
+        next = row - 1;
+    else if (cp_inputGetKeyHit(CP_KEY_DOWN) && row + 1 < list.GetCount())
+        next = row + 1;
+    if (next == row)
+        return;
+    list.Select(next, true, 0);
+    cp_log("Shop: the arrow keys highlight row %d\n", int(next));
 }
 
 void ShopView::UpdateArrows(double dt)

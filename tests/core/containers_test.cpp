@@ -2,8 +2,15 @@
 #include "core/containers/ByteBuffer.h"
 #include "core/containers/DynArray.h"
 #include "core/containers/ParticleList.h"
+#include "core/tokens.h"
+#include "support/Sanitized.h"
 
+#include <climits>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <new>
+#include <string>
+#include <sys/resource.h>
 
 TEST(DynArray, ResizeHandsBackAZeroedBlockOfExactSize)
 {
@@ -66,6 +73,61 @@ TEST(DynArray, AssignResizedKeepsTheFirstElements)
     EXPECT_EQ(longer.data[4].a.x, 5);
     for (int i = 5; i < 8; ++i)
         EXPECT_EQ(longer.data[i].a.x, 0);
+}
+
+// Content sizes the arrays (a text's letters, a shape's segments): a count whose bytes the
+// array cannot count, one computed past its type, or a block the system does not give throws
+// as the standard containers do, and leaves the array empty rather than pointing at nothing.
+TEST(DynArray, ABlockItCannotHoldThrowsAndLeavesTheArrayEmpty)
+{
+    const int64_t counts[] = {-1, int64_t(INT_MIN), int64_t(INT_MAX) / 48 + 1, int64_t(1) << 40};
+    for (int64_t count : counts) {
+        DynArray48 a;
+        a.Resize(4);
+        EXPECT_THROW(a.Resize(count), std::bad_alloc) << count;
+        EXPECT_EQ(a.data, nullptr) << count;
+        EXPECT_EQ(a.count, 0) << count;
+        EXPECT_EQ(a.capacity, 0) << count;
+        EXPECT_EQ(a.byteSize, 0) << count;
+    }
+    DynArray48 largest;
+    EXPECT_NO_THROW(largest.Resize(INT_MAX / 48)) << "as many as its byte size counts";
+    EXPECT_EQ(largest.byteSize, INT_MAX / 48 * 48);
+}
+
+// With no more memory to give (the process held to a little above what it has), the engine's
+// own containers refuse what they cannot get: an array throws, a particle list takes nothing,
+// the tag reader leaves out the attributes past it; none uses a block it did not get.
+TEST(Containers, MemoryThatIsNotThereIsRefusedNotUsed)
+{
+    if (kSanitized)
+        GTEST_SKIP() << "a sanitized build reserves its own memory, past any limit on the process's data";
+    EXPECT_EXIT(
+        {
+            rlimit data{};
+            getrlimit(RLIMIT_DATA, &data);
+            data.rlim_cur = rlim_t(64) << 20;
+            setrlimit(RLIMIT_DATA, &data);
+            DynArray48 triangles;
+            bool thrown = false;
+            try {
+                triangles.Resize(INT_MAX / 48);
+            } catch (const std::bad_alloc&) {
+                thrown = triangles.data == nullptr && triangles.count == 0;
+            }
+            ParticleList particles;
+            particles.Init(INT_MAX / 2, 0, 0, nullptr, false, 0, 384);
+            const bool noParticle = particles.Add(0, 0, 0, 0, nullptr, 0, 0, 0, 0) == -1;
+            std::string text = "<tag";
+            for (int i = 0; i < 60000; ++i)
+                text += " a=\"\"";
+            text += "/>";
+            XmlTag tag;
+            readXmlTag(text.c_str(), &tag, text.c_str() + text.size());
+            const bool someLeftOut = tag.count > 0 && tag.count < 60000;
+            std::exit(thrown && noParticle && someLeftOut ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ArraySet4, AssignCopiesEveryArrayAndValue)

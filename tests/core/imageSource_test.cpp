@@ -87,3 +87,31 @@ TEST_F(ScaledFiles, MissingPlainFileAndSvg)
     EXPECT_EQ(pick("nowhere/x.png", 2.0, &scale), "nowhere/x.png");
     EXPECT_DOUBLE_EQ(scale, 1.0);
 }
+
+// A folder listed once serves every look-up as a listing of its own does: stems and extensions
+// without regard to case, the first of two variants of one scale in the listing's order, names
+// that only begin like the picture's passed over.
+TEST_F(ScaledFiles, AListingKeptForTheFolderServesEveryPictureInIt)
+{
+    for (const char* file : {"b.png", "B@150p.png", "b@150p.png", "b@300p.PNG", "bb@200p.png", "c.png"})
+        writeTextFile(dir + "/" + file, "");
+    const FolderListing listing(dir);
+    const struct {
+        const char* name;
+        double wanted;
+        const char* file; // in the folder; null for the name itself
+        double scale;
+    } cases[] = {
+        {"b.png", 1.0, "b.png", 1},         {"b.png", 1.2, "B@150p.png", 1.5}, {"B.png", 1.2, "B@150p.png", 1.5},
+        {"B.PNG", 2.0, "b@300p.PNG", 3},    {"b.png", 5.0, "b.png", 1},        {"bb.png", 1.0, "bb@200p.png", 2},
+        {"c.png", 3.0, "c.png", 1},         {"d.png", 1.0, nullptr, 1},
+    };
+    for (const auto& c : cases) {
+        const std::string name = dir + "\\" + c.name;
+        const std::string expected = c.file ? dir + "/" + c.file : cp_path(name.c_str());
+        double scale = 0, inverse = 0;
+        EXPECT_EQ(getScaledFilename(name.c_str(), &scale, &inverse, c.wanted, listing), expected) << c.name;
+        EXPECT_DOUBLE_EQ(scale, c.scale) << c.name;
+        EXPECT_EQ(pick(name.c_str(), c.wanted, &scale), expected) << c.name << ", the folder listed afresh";
+    }
+}

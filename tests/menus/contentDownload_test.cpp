@@ -6,6 +6,7 @@
 #include "menus/downloads/installArchive.h"
 
 #include "core/formats/Preferences.h"
+#include "platform/cp_time.h"
 #include "platform/net/cp_http.h"
 #include "support/BackgroundProgram.h"
 #include "support/TempFolders.h"
@@ -165,6 +166,30 @@ TEST_F(ContentDownloadTest, QuittingDuringADownloadEndsItAtOnceAndInstallsNothin
     EXPECT_FALSE(download.TakeUpdated());
     EXPECT_EQ(snapshot(live), before);
     EXPECT_FALSE(fs::exists(live + ".staging"));
+}
+
+// A run with no display holds game time while a request or other awaited work runs, so that
+// what a download brings lands between the same two frames on any machine: once neither runs,
+// the archive is installed, not only answered; and a run that ends either way, installed or
+// refused, holds the time no longer.
+TEST_F(ContentDownloadTest, GameTimeGoesOnOnlyOnceTheArchiveIsInstalled)
+{
+    const struct {
+        const char* scenario;
+        bool installed;
+    } cases[] = {{"good", true}, {"damaged", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        download.Start("http://127.0.0.1:" + port + "/" + c.scenario, live, *store);
+        const auto hung = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while ((cp_httpRunningRequests() > 0 || cp_awaitedWork() > 0) && std::chrono::steady_clock::now() < hung)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_FALSE(download.IsInProgress());
+        EXPECT_EQ(download.TakeUpdated(), c.installed);
+        download.Join();
+        EXPECT_EQ(cp_awaitedWork(), 0);
+    }
+    EXPECT_NE(readTextFile(live + "/catalog.xml").find("Downloaded"), std::string::npos);
 }
 
 TEST(InstallContentArchive, AnInstallInterruptedBetweenItsStepsIsPutRight)

@@ -279,3 +279,24 @@ test('the account page deletes an account only with its password, and the friend
   assertRefused(await post('login', { username: ann.username, password: ann.password }), 404, 101);
   assert.deepEqual(await result('getFriends', {}, bob.token), []);
 });
+
+// The device id a session keeps may come in a body too, with the application id beside it, as
+// the server also reads them.
+test('an installation id sent in a body is held to the form of one in a header', async () => {
+  const user = await signUp();
+  const logIn = installationId => request('POST', 'login', {
+    headers: { 'X-Parse-Application-Id': undefined, 'X-Parse-Installation-Id': undefined },
+    body: { _ApplicationId: env.KELVADOR_BACKEND_APP_ID, _InstallationId: installationId,
+      username: user.username, password: user.password },
+  });
+  for (const id of ['a'.repeat(65), 'two words', '../x', `${randomUUID()}\n`, 5, ['a']]) {
+    const answer = await logIn(id);
+    assert.equal(answer.status, 400, `${JSON.stringify(id)}: ${answer.text}`);
+  }
+  const longest = 'a'.repeat(64);
+  const answer = await logIn(longest);
+  assert.equal(answer.status, 200, answer.text);
+  const where = encodeURIComponent(JSON.stringify({ sessionToken: answer.body.sessionToken }));
+  const session = await request('GET', `classes/_Session?where=${where}`, { master: true });
+  assert.deepEqual(session.body.results.map(row => row.installationId), [longest]);
+});

@@ -142,6 +142,56 @@ test('invitations count per player, whichever session asks; a session the server
   assert.equal((await call('invite', { game: GAME, username: ann.username, game_version: VERSION }, bob.token)).status, 200);
 });
 
+// Asks for the server's health until it answers `status`; the wall clock only guards a server
+// that never does.
+async function healthBecomes(status) {
+  const deadline = Date.now() + 60000;
+  for (;;) {
+    const answer = await request('GET', 'health');
+    if (answer.status === status) {
+      return answer;
+    }
+    assert.ok(Date.now() < deadline, `health still answers ${answer.status} ${answer.text}`);
+    await new Promise(resolve => setTimeout(resolve, 100));
+  }
+}
+
+test('PostgreSQL killed is started again; health says so meanwhile, and the outage counts against no player', async () => {
+  const ann = await signUp();
+  const pgDir = readFileSync(join(dir, 'pg.dir'), 'utf8').trim();
+  const postmaster = () => Number(readFileSync(join(pgDir, 'data', 'postmaster.pid'), 'utf8').split('\n')[0]);
+  const supervisor = Number(readFileSync(join(dir, 'supervisor.pid'), 'utf8'));
+  const killed = postmaster();
+  const page = password => fetchAnswered(env.KELVADOR_BACKEND_ACCOUNT_URL, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+    body: new URLSearchParams({ user: ann.username, password }).toString(),
+  });
+  // Held stopped, the supervisor cannot start the database again before the outage is seen.
+  process.kill(supervisor, 'SIGSTOP');
+  try {
+    process.kill(killed, 'SIGKILL');
+    const down = await healthBecomes(503);
+    assert.notEqual(down.body.status, 'ok');
+    // More log-ins with the right password than the limit takes failures: each fails for the
+    // server's own outage.
+    for (let i = 0; i <= limitOf('/login').count; i++) {
+      assert.equal((await post('login', { username: ann.username, password: ann.password })).status, 500);
+      assert.equal((await call('loginByEmail', { email: ann.email, password: ann.password })).status, 500);
+      assert.equal((await page(ann.password)).status, 500);
+    }
+    assert.equal((await request('GET', 'health')).status, 503);
+  } finally {
+    process.kill(supervisor, 'SIGCONT');
+  }
+  assert.deepEqual((await healthBecomes(200)).body, { status: 'ok' });
+  assert.notEqual(postmaster(), killed);
+  assert.match(readFileSync(join(dir, 'server.out'), 'utf8'), /the database's process ended \(signal SIGKILL\); it starts again/);
+  assert.equal((await post('login', { username: ann.username, password: ann.password })).status, 200);
+  assert.equal((await call('loginByEmail', { email: ann.email, password: ann.password })).status, 200);
+  assert.equal((await page('wrong-1')).status, 403);
+});
+
 test('log-ins, reset mails, sign-ups, invitations and address probes are limited, with or without a query', async () => {
   const [ann, bob] = [await signUp(), await signUp()];
 

@@ -92,3 +92,54 @@ test('rows the game creates itself: for its own user, once, and never readable',
   assert.deepEqual(await result('removeIgnore', { ignoreId: eve.id }, ann.token), { ignoreId: eve.id });
   assertRefused(await call('removeIgnore', { ignoreId: 7 }, ann.token), 400, 142, 'Invalid ignoreId.');
 });
+
+// A list filled up to one row short of its bound by the operator (rows naming players that need
+// not exist: only their number counts), then by the player.
+const LISTS = [
+  { className: 'Friends', field: 'theFriend', most: 200, full: 'Your friend list is full.' },
+  { className: 'Ignore', field: 'theIgnored', most: 200, full: 'Your list of ignored players is full.' },
+];
+
+async function fillTo(count, className, field, owner) {
+  for (let i = 0; i < count; i += 50) {
+    const requests = Array.from({ length: Math.min(50, count - i) }, (_, j) => ({
+      method: 'POST', path: `/parse/classes/${className}`,
+      body: { theUser: pointer('_User', owner.id), [field]: pointer('_User', `filler${i + j}`) },
+    }));
+    const answer = await request('POST', 'batch', { master: true, body: { requests } });
+    assert.equal(answer.status, 200, answer.text.slice(0, 300));
+  }
+}
+
+const rowsOf = async (className, owner) => {
+  const where = encodeURIComponent(JSON.stringify({ theUser: pointer('_User', owner.id) }));
+  return (await request('GET', `classes/${className}?where=${where}&count=1&limit=0`, { master: true })).body.count;
+};
+
+test('a friend list and an ignore list hold their bound of rows, also when rows are asked for side by side', async () => {
+  const ann = await signUp();
+  const others = [];
+  for (let i = 0; i < 7; i++) {
+    others.push(await signUp());
+  }
+  for (const { className, field, most, full } of LISTS) {
+    await fillTo(most - 1, className, field, ann);
+    // The last room, asked for by several at once: one of them takes it.
+    const answers = await Promise.all(others.slice(0, 5).map(other =>
+      request('POST', `classes/${className}`, { token: ann.token, body: row(ann, field, other) })));
+    assert.ok(answers.some(answer => answer.status === 201), answers.map(answer => answer.text).join(' '));
+    assert.equal(await rowsOf(className, ann), most);
+    // A full list takes no row more, whichever way it is asked.
+    assertRefused(await request('POST', `classes/${className}`, { token: ann.token, body: row(ann, field, others[5]) }),
+      400, 119, full);
+    if (className === 'Friends') {
+      assertRefused(await call('addFriendByUsername', { username: others[6].username }, ann.token), 400, 119, full);
+      assertRefused(await call('addFriendByEmail', { email: others[6].email }, ann.token), 400, 119, full);
+    }
+    assert.equal(await rowsOf(className, ann), most);
+  }
+  // A row removed makes room again.
+  const kept = (await result('getFriends', {}, ann.token))[0];
+  await result('removeFriend', { friendId: kept.id }, ann.token);
+  assert.equal((await call('addFriendByUsername', { username: others[6].username }, ann.token)).status, 200);
+});

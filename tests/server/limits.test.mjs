@@ -126,6 +126,30 @@ test('a flood of made-up names, addresses and session tokens keeps a bounded sto
   }
 });
 
+// Each limit's real player, whose requests the server behind it fails, refuses or takes.
+test('on every limit a request the server failed (its database away) counts for nothing, and a log-in only when refused', async () => {
+  for (const limit of rateLimits) {
+    const row = ROWS[limit.path];
+    const limiter = rateLimiter([limit], known);
+    const ask = status => send(limiter, { path: limit.path, ...row.real, status });
+    for (let i = 0; i < 3 * limit.count; i++) {
+      assert.equal(await ask(500 + (i % 4)), 500 + (i % 4), `${limit.path}: request ${i}`);
+    }
+    // An answer that refused the request for anything but a wrong name or password is no
+    // failed log-in; a refused name or password is, as any other request is counted.
+    if (limit.failuresOnly) {
+      for (let i = 0; i < 3 * limit.count; i++) {
+        assert.equal(await ask([400, 200, 403][i % 3]), [400, 200, 403][i % 3], limit.path);
+      }
+    }
+    const counted = limit.failuresOnly ? 404 : 200;
+    for (let i = 0; i < limit.count; i++) {
+      assert.equal(await ask(counted), counted, `${limit.path}: request ${i}`);
+    }
+    assert.equal(await ask(counted), 429, limit.path);
+  }
+});
+
 test('a store keeps a digest of each key, and never more than its entries', () => {
   const counter = new WindowCounter(1, 10, { maxEntries: 50 });
   for (let i = 0; i < 500; i++) {

@@ -11,6 +11,7 @@ import { join } from 'node:path';
 const require = createRequire(import.meta.url);
 const { ServerLog } = require('../../server/serverLog.js');
 const { FileMailAdapter } = require('../../server/FileMailAdapter.js');
+const { cappedOutput, MAX_OUTPUT } = require('../../server/cappedOutput.js');
 
 const scratch = mkdtempSync(join(tmpdir(), 'kv-logfiles-'));
 after(() => rmSync(scratch, { recursive: true, force: true }));
@@ -65,4 +66,22 @@ test('the mailbox folder keeps its newest mails', async () => {
   }
   const kept = readdirSync(folder).sort().map(name => readFileSync(join(folder, name), 'utf8').split('\n')[0]);
   assert.deepEqual(kept, [25, 26, 27, 28, 29].map(i => `To: p${i}@example.com`));
+});
+
+test('what the servers write outside their log is kept to its megabyte over all their restarts', () => {
+  const written = [];
+  const out = cappedOutput({ write: chunk => written.push(Buffer.from(chunk)) }, MAX_OUTPUT);
+  assert.equal(MAX_OUTPUT, 1024 * 1024);
+  // Three servers one after another, each writing more than the bound, in pieces of any size.
+  for (let run = 0; run < 3; run++) {
+    for (let i = 0; i < 1000; i++) {
+      out.write(i % 2 ? `run ${run}: ${'x'.repeat(i)}\n` : Buffer.alloc(1500 + i, 'y'));
+    }
+  }
+  const text = Buffer.concat(written).toString();
+  const note = '\n[server.out is full: what the server writes here is left out from now on]\n';
+  assert.ok(text.endsWith(note), text.slice(-200));
+  assert.equal(Buffer.byteLength(text), MAX_OUTPUT + Buffer.byteLength(note));
+  assert.equal(text.indexOf('server.out is full'), text.lastIndexOf('server.out is full'));
+  assert.ok(!text.includes('run 1:'));
 });

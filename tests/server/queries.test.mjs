@@ -5,12 +5,17 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync, statSync } from 'node:fs';
+import http from 'node:http';
+import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { env, request, signUp, acceptedMatch, pointer, MATCH_KEYS } from './backend.mjs';
 
-const { schemaDefinitions } = createRequire(import.meta.url)('../../server/schema.js');
+const require = createRequire(import.meta.url);
+const { schemaDefinitions } = require('../../server/schema.js');
+const { MEMBERS: READ_MEMBERS } = require('../../server/queryShapes.js');
+const cloudDir = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'server', 'cloud');
 
 const pgLog = () => join(readFileSync(join(env.KELVADOR_BACKEND_DIR, 'pg.dir'), 'utf8').trim(), 'postgres.log');
 const sizeOf = file => statSync(file).size;
@@ -180,4 +185,142 @@ test('every query a player can send to every class: a 4xx or a bounded answer, a
   }
   const list = await request('GET', answers[0][1], { token: ann.token });
   assert.deepEqual(list.body.results.map(m => m.objectId), [match.objectId]);
+});
+
+// Every cloud function the server defines, read from its cloud code.
+const cloudFunctions = () => readdirSync(cloudDir).flatMap(file =>
+  [...readFileSync(join(cloudDir, file), 'utf8').matchAll(/define(?:ForUser|Open)\('([A-Za-z]+)'/g)].map(m => m[1]));
+
+// A GET sent as it is written, fragment and all (fetch leaves a fragment out).
+function rawGet(path, token) {
+  const url = new URL(env.KELVADOR_BACKEND_URL);
+  return new Promise((resolve, reject) => {
+    http.get({
+      host: url.hostname, port: url.port, path: `${url.pathname}/${path}`,
+      headers: { 'X-Parse-Application-Id': env.KELVADOR_BACKEND_APP_ID,
+        'X-Parse-REST-API-Key': env.KELVADOR_BACKEND_REST_KEY, 'X-Parse-Session-Token': token },
+    }, answer => {
+      let text = '';
+      answer.on('data', chunk => { text += chunk; });
+      answer.on('end', () => resolve({ status: answer.statusCode, text }));
+    }).on('error', reject);
+  });
+}
+
+const serverPid = () => readFileSync(join(env.KELVADOR_BACKEND_DIR, 'server.pid'), 'utf8').trim();
+const enc = encodeURIComponent;
+
+test('a query two readers read differently, and an empty branch, is refused whole: the server up, PostgreSQL\'s log unchanged', async () => {
+  const [ann, bob] = [await signUp(), await signUp()];
+  const match = await acceptedMatch(ann, bob);
+  const me = pointer('_User', ann.id);
+  const uploaded = await request('POST', 'classes/MatchState', { token: bob.token,
+    body: { match: pointer('Match', match.objectId), createdBy: pointer('_User', bob.id), state: 'QUJD' } });
+  assert.equal(uploaded.status, 201, uploaded.text);
+
+  // Per class and member the gate reads: a form the game may send, and one the gate refuses on
+  // its own.
+  const FORMS = {
+    Match: {
+      where: [JSON.stringify({ $or: [{ player1: me }, { player2: me }] }), JSON.stringify({ turn: { $regex: '(' } })],
+      order: ['-updatedAt', '$score'],
+      keys: ['game,turn', 'nothing'],
+      include: ['player1', 'game'],
+      limit: ['10', '-5'],
+      skip: ['0', '-1'],
+      count: ['0', 'x'],
+    },
+    MatchState: { keys: ['state,turn', 'nothing'], include: ['match', 'state'] },
+  };
+  assert.deepEqual(Object.keys(FORMS.Match).sort(), [...READ_MEMBERS.list].sort(), 'every member has its forms');
+  assert.deepEqual(Object.keys(FORMS.MatchState).sort(), [...READ_MEMBERS.single].sort());
+  const READS = [
+    { path: 'classes/Match', forms: FORMS.Match, members: READ_MEMBERS.list },
+    { path: `classes/Match/${match.objectId}`, forms: FORMS.Match, members: READ_MEMBERS.single },
+    { path: `classes/MatchState/${uploaded.body.objectId}`, forms: FORMS.MatchState, members: READ_MEMBERS.single },
+  ];
+
+  const good = [];
+  const cases = [];
+  const add = (label, send) => cases.push({ label, send });
+  const get = text => path => request('GET', `${path}?${text}`, { token: ann.token });
+  for (const { path, forms, members } of READS) {
+    for (const member of members) {
+      const [valid, refused] = forms[member];
+      const named = `${member} of ${path.split('/').slice(0, 2).join('/')}`;
+      good.push({ label: named, send: () => get(`${member}=${enc(valid)}`)(path) });
+      // The refused form hidden behind an undecodable sequence: a reader that decodes the
+      // sequence finds a duplicate key that takes the refused one's place, one that cannot
+      // keeps the whole member undecoded.
+      const hidden = member === 'where'
+        ? `${enc(refused.slice(0, -1))},"game":"${enc('","turn":1,"game_version":"')}%FF"}`
+        : `${enc(refused)}%FF`;
+      const mangled = member === 'where' ? `${enc('{"game":"')}%FF${enc('"}')}` : `${enc(valid.slice(0, 1))}%FF${enc(valid.slice(1))}`;
+      const variants = {
+        'given twice': `${member}=${enc(valid)}&${member}=${enc(valid)}`,
+        'given twice, the refused form first': `${member}=${enc(refused)}&${member}=${enc(valid)}`,
+        'given twice, the refused form last': `${member}=${enc(valid)}&${member}=${enc(refused)}`,
+        'given twice under another spelling': `${enc(member.slice(0, 1))}%${member.charCodeAt(1).toString(16)}${member.slice(2)}=${enc(refused)}&${member}=${enc(valid)}`,
+        'given as a list': `${member}[]=${enc(valid)}`,
+        'given in parts': `${member}[a]=${enc(valid)}&${member}[b]=${enc(refused)}`,
+        'given in %-encoded parts': `${member}%5Ba%5D=${enc(valid)}`,
+        'ending its name at "]="': `${member}=${enc(valid)}]=${enc(refused)}`,
+        'hidden behind %FF': `${member}=${hidden}`,
+        'with %FF': `${member}=${enc(valid)}%FF`,
+        'with %FF inside': `${member}=${mangled}`,
+        'with an overlong sequence': `${member}=${enc(valid)}%C0%AF`,
+        'with a lone %': `${member}=%${enc(valid)}`,
+        'with %FF in its name': `${member}%FF=${enc(valid)}`,
+      };
+      for (const [how, text] of Object.entries(variants)) {
+        add(`${named}, ${how}`, () => get(text)(path));
+      }
+      add(`${named}, in the body and the query`, () => request('POST', `${path}?${member}=${enc(valid)}`,
+        { token: ann.token, body: { _method: 'GET', [member]: valid } }));
+      add(`${named}, with a fragment`, () => rawGet(`${path}?${member}=${enc(valid)}#&${member}=${enc(refused)}`, ann.token));
+    }
+  }
+  // Branches that name nothing, at every depth the gate takes, in the address and in a body.
+  const EMPTY = [{ $or: [{}] }, { $and: [{}] }, { $nor: [{}] }, { $or: [{ turn: 1 }, {}] },
+    { $and: [{ $or: [{}] }] }, { $or: [{ $and: [{}] }] }, { $or: [{ $or: [{}] }] }, { $and: [{ turn: 1 }, { $and: [{}] }] },
+    { turn: 1, $or: [{ $and: [{ turn: 2 }, {}] }] }];
+  for (const where of EMPTY) {
+    add(`empty branch ${JSON.stringify(where)}`, () => get(`where=${enc(JSON.stringify(where))}`)('classes/Match'));
+    add(`empty branch ${JSON.stringify(where)} in a body`,
+      () => request('POST', 'classes/Match', { token: ann.token, body: { _method: 'GET', where } }));
+  }
+  // Cloud functions read their parameters from the query too: texts only, each named once.
+  const typed = `p[__type]=Pointer&p[className]=_User&p[objectId]=${ann.id}`;
+  for (const name of cloudFunctions()) {
+    add(`functions/${name}, a typed value in parts`, () => request('POST', `functions/${name}?${typed}`, { token: ann.token, body: {} }));
+    add(`functions/${name}, a parameter given twice`, () => request('POST', `functions/${name}?game=a&game=b`, { token: ann.token, body: {} }));
+    add(`functions/${name}, a parameter in the body and the query`,
+      () => request('POST', `functions/${name}?game=kelvador_hd`, { token: ann.token, body: { game: 'kelvador_hd' } }));
+  }
+  // The pages a reset mail leads to read their query too.
+  const appId = env.KELVADOR_BACKEND_APP_ID;
+  add('reset page, a token in parts', () => request('GET', `apps/${appId}/request_password_reset?token[$ne]=x`));
+  add('reset page, a token given twice', () => request('GET', `apps/${appId}/request_password_reset?token=a&token=b`));
+
+  const pid = serverPid();
+  const logBefore = sizeOf(pgLog());
+  for (const { label, send } of good) {
+    const answer = await send();
+    assert.equal(answer.status, 200, `${label}: ${answer.text}`);
+  }
+  const failures = [];
+  let next = 0;
+  const worker = async () => {
+    while (next < cases.length) {
+      const { label, send } = cases[next++];
+      const answer = await send().catch(error => ({ status: 0, text: error.message }));
+      if (!(answer.status >= 400 && answer.status < 500)) {
+        failures.push(`${label}: ${answer.status} ${answer.text.slice(0, 160)}`);
+      }
+    }
+  };
+  await Promise.all(Array.from({ length: 6 }, worker));
+  assert.deepEqual(failures, [], `${failures.length} of ${cases.length} queries`);
+  assert.equal(serverPid(), pid, 'the server\'s process ended during the table');
+  assert.equal(sizeOf(pgLog()), logBefore, 'PostgreSQL\'s log grew');
 });

@@ -1,7 +1,8 @@
-// One account's quota over every store it adds to, held over any time and not per window: with
-// the rate limits off (the shared test server), one account floods every route for what would
-// be many windows, with the largest metadata and states the server takes, and keeps no more
-// than its quota, while the matches and turns its opponent plays stay whole.
+// One account's quota over every store it adds to, held over any time and however many players
+// it plays with: with the rate limits off (the shared test server), one account floods every
+// route for what would be many windows, spread over many partners of its own, with the largest
+// metadata and states the server takes, and keeps no more of each kind than a player keeps and
+// no more than its quota, while an honest pair's matches stay whole.
 
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -10,16 +11,21 @@ import { randomUUID } from 'node:crypto';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { env, GAME, VERSION, gameEnvironment, request, post, call, result, signUp, pointer, metadata, uniqueName } from './backend.mjs';
+import { GAME, VERSION, gameEnvironment, request, post, call, result, signUp, pointer, metadata, uniqueName } from './backend.mjs';
 import { accountBytes, accountRows } from './accountBytes.mjs';
 
 // The quota as the server states it, and the bounds that make it up.
 const QUOTA = 16 * 1024 * 1024;
 const OPEN_INVITATIONS = 10;
+const RECEIVED_INVITATIONS = 20;
 const PLAYING = 20;
 const FINISHED = 30;
+const UNANSWERED = 10;
 const LOOSE_STATES = 4;
 const METADATA_BYTES = 4096;
+// Enough partners that what each keeps with the account, were it counted per partner, passes
+// every bound above.
+const PARTNERS = 6;
 
 const STATE = 'QUFB'.repeat(16384);
 const MAX_SESSIONS = 50;
@@ -41,73 +47,112 @@ const upload = (user, matchId) => post('classes/MatchState',
 async function playTurn(user, match, turn) {
   const uploaded = await upload(user, match.objectId);
   assert.equal(uploaded.status, 201, uploaded.text);
-  const committed = await result('commitTurn', { matchId: match.objectId, prevMatchStateId: match.latestState?.objectId || '',
+  return result('commitTurn', { matchId: match.objectId, prevMatchStateId: match.latestState?.objectId || '',
     matchStateId: uploaded.body.objectId, score0: turn, score1: 0 }, user.token);
-  return committed;
 }
 
 const invite = (from, to, playerMetadata = LARGEST) =>
   call('invite', { game: GAME, username: to.username, game_version: VERSION, playerMetadata }, from.token);
 const accept = (user, matchId) =>
   call('acceptInvite', { game: GAME, match: matchId, game_version: VERSION, playerMetadata: LARGEST }, user.token);
+// A match the partner invited the player to, accepted: the player moves first.
+async function newMatch(player, partner) {
+  const invited = await invite(partner, player);
+  assert.equal(invited.status, 200, invited.text);
+  const accepted = await accept(player, invited.body.result.objectId);
+  assert.equal(accepted.status, 200, accepted.text);
+  return accepted.body.result;
+}
 
-const statusOf = (rows, status) => rows.Match.filter(match => match.gameStatus === status);
+const statusOf = (rows, ...statuses) => rows.Match.filter(match => statuses.includes(match.gameStatus));
 
-test('one account flooding every route for many windows keeps at most its quota', async () => {
-  const [mal, pal, ann, bob] = [await signUp(), await signUp(), await signUp(), await signUp()];
+test('one account flooding every route for many windows, with many partners, keeps at most its quota', async () => {
+  const [mal, ann, bob] = [await signUp(), await signUp(), await signUp()];
+  const partners = [];
+  for (let i = 0; i < PARTNERS; i++) {
+    partners.push(await signUp());
+  }
+  const partner = i => partners[i % PARTNERS];
 
-  // Invitations: past the open ones kept, the oldest are withdrawn; withdrawn ones are kept to
-  // the newest few.
-  assert.equal((await invite(mal, pal, TOO_LARGE)).status, 400);
+  // An honest pair's ended matches, made before the flood: a stranger's flood pushes out only
+  // rows he takes part in.
+  const declined = (await invite(ann, bob, metadata())).body.result;
+  await result('rejectInvite', { match: declined.objectId }, bob.token);
+  const forfeited = await newMatch(bob, ann);
+  await result('forfeit', { matchId: forfeited.objectId }, ann.token);
+
+  // Invitations sent: past the open ones kept, the oldest are withdrawn; withdrawn ones are
+  // kept to the newest few, whoever was invited.
+  assert.equal((await invite(mal, partner(0), TOO_LARGE)).status, 400);
   for (let i = 0; i < 100; i++) {
-    assert.equal((await invite(mal, pal)).status, 200);
+    assert.equal((await invite(mal, partner(i))).status, 200);
   }
   // Requests for a random opponent, cancelled in between, leave nothing.
   for (let i = 0; i < 100; i++) {
     assert.equal((await call('requestMatch', { game: GAME, game_version: VERSION, playerMetadata: LARGEST }, mal.token)).status, 200);
     assert.equal((await call('cancelRequests', { game: GAME }, mal.token)).status, 200);
   }
+  // Invitations received, of either kind: those the player's filter holds back, then the others.
+  const filter = on => result('whitelistFriendsUntil',
+    { whitelistFriends: String(on), whitelistFriendsUntil: on ? '3000-01-01T00:00:00Z' : '0' }, mal.token);
+  await filter(true);
+  for (let i = 0; i < PARTNERS / 2 * OPEN_INVITATIONS; i++) {
+    assert.equal((await invite(partner(i % (PARTNERS / 2)), mal)).body.result.gameStatus, 'invite_filtered');
+  }
+  await filter(false);
+  for (let i = 0; i < PARTNERS / 2 * OPEN_INVITATIONS; i++) {
+    assert.equal((await invite(partner(PARTNERS / 2 + (i % (PARTNERS / 2))), mal)).body.result.gameStatus, 'waiting_on_invite');
+  }
   let rows = await accountRows(mal);
   assert.equal(rows.Match.filter(match => match.random).length, 0);
-  assert.equal(rows.Match.length, OPEN_INVITATIONS + 10);
+  const sentBy = (match, user) => match.player2.objectId === user.id;
+  assert.equal(statusOf(rows, 'waiting_on_invite').filter(match => sentBy(match, mal)).length, OPEN_INVITATIONS);
+  assert.equal(statusOf(rows, 'waiting_on_invite').filter(match => !sentBy(match, mal)).length, RECEIVED_INVITATIONS);
+  assert.equal(statusOf(rows, 'invite_filtered').length, RECEIVED_INVITATIONS);
+  assert.equal(statusOf(rows, 'invite_cancelled', 'invite_rejected').length, UNANSWERED);
 
   // Matches in play: as many as the bound, then no further one starts.
+  const waiting = statusOf(rows, 'waiting_on_invite').filter(match => !sentBy(match, mal));
   const playing = [];
-  for (let i = 0; i < PLAYING; i++) {
-    const invited = await result('invite', { game: GAME, username: mal.username, game_version: VERSION, playerMetadata: LARGEST }, pal.token);
-    const accepted = await accept(mal, invited.objectId);
+  for (const match of waiting) {
+    const accepted = await accept(mal, match.objectId);
     assert.equal(accepted.status, 200, accepted.text);
     playing.push(accepted.body.result);
   }
-  const over = await result('invite', { game: GAME, username: mal.username, game_version: VERSION }, pal.token);
+  const over = await result('invite', { game: GAME, username: mal.username, game_version: VERSION }, partner(0).token);
   assert.equal((await accept(mal, over.objectId)).status, 400);
 
-  // Whole matches played turn by turn, each replaced by a new one when it ended.
-  let turns = 0;
-  for (let m = 0; turns < 100; m++) {
-    let match = playing[m];
-    for (let turn = 1; turn <= 20; turn++, turns++) {
-      match = await playTurn(turn % 2 ? mal : pal, match, turn);
+  // Forfeits with many partners, each after two turns and with the fire hint of the third,
+  // more than the finished matches a player keeps; each replaced by a new match.
+  const other = match => partners.find(p => p.id === match.player2.objectId);
+  for (let i = 0; i < FINISHED + 5; i++) {
+    const slot = i % PLAYING;
+    let match = playing[slot];
+    match = await playTurn(mal, match, 1);
+    match = await playTurn(other(match), match, 2);
+    await result('commitPartialGameState', { matchId: match.objectId, matchStateId: match.latestState.objectId, partialState: STATE }, mal.token);
+    await result('forfeit', { matchId: match.objectId }, mal.token);
+    playing[slot] = await newMatch(mal, partner(i));
+  }
+  // The newest finished: whole matches played turn by turn.
+  for (let slot = 0; slot < 2; slot++) {
+    let match = playing[slot];
+    for (let turn = 1; turn <= 20; turn++) {
+      match = await playTurn(turn % 2 ? mal : other(match), match, turn);
     }
     assert.equal(match.gameStatus, 'finished');
-    const invited = await result('invite', { game: GAME, username: mal.username, game_version: VERSION, playerMetadata: LARGEST }, pal.token);
-    playing[m] = (await accept(mal, invited.objectId)).body.result;
+    playing[slot] = await newMatch(mal, partner(slot));
   }
-  // Forfeited matches past the finished ones kept, each replaced by a new one.
-  for (let i = 0; i < FINISHED; i++) {
-    await result('forfeit', { matchId: playing[i % PLAYING].objectId }, mal.token);
-    const invited = await result('invite', { game: GAME, username: mal.username, game_version: VERSION, playerMetadata: LARGEST }, pal.token);
-    playing[i % PLAYING] = (await accept(mal, invited.objectId)).body.result;
-  }
-  // Every match in play at its most: a turn committed, more states uploaded than kept, a fire hint.
-  for (const [i, match] of playing.entries()) {
-    const played = await playTurn(mal, match, 1);
-    const later = await playTurn(pal, played, 2);
-    for (let u = 0; u <= LOOSE_STATES; u++) {
-      assert.equal((await upload(mal, match.objectId)).status, 201);
+  // Every match in play at its most: three turns committed, more states uploaded than kept, a
+  // fire hint.
+  for (let match of playing) {
+    for (let turn = 1; turn <= 3; turn++) {
+      match = await playTurn(turn % 2 ? mal : other(match), match, turn);
     }
-    await result('commitPartialGameState', { matchId: match.objectId, matchStateId: later.latestState.objectId, partialState: STATE }, mal.token);
-    assert.ok(i < PLAYING);
+    for (let u = 0; u <= LOOSE_STATES; u++) {
+      assert.equal((await upload(other(match), match.objectId)).status, 201);
+    }
+    await result('commitPartialGameState', { matchId: match.objectId, matchStateId: match.latestState.objectId, partialState: STATE }, other(match).token);
   }
 
   // Log-ins from devices of the longest id the server takes; a longer one is refused.
@@ -119,34 +164,41 @@ test('one account flooding every route for many windows keeps at most its quota'
   const longId = await request('POST', 'login', { body: { username: mal.username, password: mal.password },
     headers: { 'X-Parse-Installation-Id': 'a'.repeat(65) } });
   assert.equal(longId.status, 400, longId.text);
-  for (const other of [pal, ann]) {
-    await call('addFriendByUsername', { username: other.username }, mal.token);
-    await post('classes/Ignore', { theUser: pointer('_User', mal.id), theIgnored: pointer('_User', other.id) }, mal.token);
+  for (const someone of [partner(0), ann]) {
+    await call('addFriendByUsername', { username: someone.username }, mal.token);
+    await post('classes/Ignore', { theUser: pointer('_User', mal.id), theIgnored: pointer('_User', someone.id) }, mal.token);
   }
 
   rows = await accountRows(mal);
-  const sent = status => statusOf(rows, status).filter(match => match.player2.objectId === mal.id);
-  assert.equal(sent('waiting_on_invite').length, OPEN_INVITATIONS);
-  assert.equal(sent('invite_cancelled').length, 10);
-  assert.equal(rows.Match.filter(match => ['initializing', 'in_progress'].includes(match.gameStatus)).length, PLAYING);
+  assert.equal(statusOf(rows, 'waiting_on_invite').filter(match => sentBy(match, mal)).length, OPEN_INVITATIONS);
+  assert.ok(statusOf(rows, 'waiting_on_invite').filter(match => !sentBy(match, mal)).length <= RECEIVED_INVITATIONS);
+  assert.ok(statusOf(rows, 'invite_filtered').length <= RECEIVED_INVITATIONS);
+  assert.equal(statusOf(rows, 'invite_cancelled', 'invite_rejected').length, UNANSWERED);
+  assert.equal(statusOf(rows, 'initializing', 'in_progress').length, PLAYING);
   const finished = statusOf(rows, 'finished');
   assert.equal(finished.length, FINISHED);
-  // A finished match keeps its final state alone; one in play its two newest and the loose ones.
+  // A finished match keeps its final state alone and no fire hint; one in play its two newest
+  // committed states and the newest loose ones.
   const statesOf = match => rows.MatchState.filter(state => state.match.objectId === match.objectId);
   for (const match of finished) {
-    assert.deepEqual(statesOf(match).map(state => state.objectId), match.latestState ? [match.latestState.objectId] : []);
+    assert.deepEqual(statesOf(match).map(state => state.objectId), [match.latestState.objectId], match.objectId);
+    assert.equal(match.partialGameState, undefined, match.objectId);
   }
-  for (const match of rows.Match.filter(m => m.gameStatus === 'in_progress')) {
-    assert.ok(statesOf(match).length <= 2 + LOOSE_STATES, match.objectId);
+  for (const match of statusOf(rows, 'in_progress')) {
+    const committed = statesOf(match).filter(state => state.committed);
+    assert.equal(committed.length, 2, match.objectId);
+    assert.ok(committed.some(state => state.objectId === match.latestState.objectId));
+    assert.equal(statesOf(match).length - committed.length, LOOSE_STATES, match.objectId);
   }
   const bytes = await accountBytes(mal);
   assert.ok(bytes <= QUOTA, `${bytes} bytes`);
+  console.log(`the account keeps ${(bytes / 1024 / 1024).toFixed(1)} MB of its quota of ${QUOTA / 1024 / 1024} MB`);
 
-  // An honest pair still plays: an invitation, its answer and a turn.
-  const invited = await result('invite', { game: GAME, username: bob.username, game_version: VERSION, playerMetadata: metadata() }, ann.token);
-  const accepted = await result('acceptInvite', { game: GAME, match: invited.objectId, game_version: VERSION, playerMetadata: metadata() }, bob.token);
-  const turn = await playTurn(bob, accepted, 1);
-  assert.equal(turn.turn, 2);
+  // The honest pair's matches stay, and it still plays: an invitation, its answer and a turn.
+  const honest = (await accountRows(ann)).Match.map(match => match.objectId);
+  assert.ok(honest.includes(declined.objectId) && honest.includes(forfeited.objectId), `the honest player keeps ${honest.join(' ')}`);
+  const match = await newMatch(bob, ann);
+  assert.equal((await playTurn(bob, match, 1)).turn, 2);
 });
 
 // A run of the game on a save folder of its own; answers what it logged.

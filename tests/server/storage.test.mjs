@@ -281,12 +281,22 @@ const ROWS = {
     assert.equal(mails().length, MAX_MAILS);
   },
 
-  // After every flood: the database's folder grew by what the bounded rows take, its log and
-  // what the server wrote outside its own log stay small.
+  // After every flood: the database's folder grew by what the bounded rows take, and its log
+  // and what the server wrote outside its own log stay small. The gate refuses a player's query
+  // that the database would refuse before it reaches the database: the operator's queries reach
+  // it, and the database's refusals of them, statement and all, stay out of its log.
   database: async () => {
     const grown = folderBytes(join(pgDir, 'data')) - databaseAtStart;
     assert.ok(grown <= DATABASE_GROWTH, `${grown} bytes`);
-    assert.ok(statSync(join(pgDir, 'postgres.log')).size <= DATABASE_LOG_BYTES);
+    const marker = uniqueName('stmt');
+    for (let i = 0; i < 10; i++) {
+      const where = { game: { $regex: `(${marker}${'x'.repeat(200 * 1024)}` } };
+      const refused = await request('POST', 'classes/Match', { master: true, body: { _method: 'GET', where } });
+      assert.ok(refused.status >= 400, refused.text);
+    }
+    const logs = ['postgres.log', 'postgres.log.1'].map(name => join(pgDir, name)).filter(existsSync);
+    assert.ok(logs.reduce((sum, file) => sum + statSync(file).size, 0) <= DATABASE_LOG_BYTES);
+    assert.ok(!logs.some(file => readFileSync(file, 'utf8').includes(marker)), 'a statement in PostgreSQL\'s log');
   },
   'server.out': async () => {
     assert.ok(statSync(join(dir, 'server.out')).size <= SERVER_OUT_BYTES);

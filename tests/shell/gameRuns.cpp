@@ -13,11 +13,6 @@ int runGame(const std::string& arguments)
     return runProgram(KELVADOR_EXE, gameArguments(arguments), kRunTimeoutSeconds);
 }
 
-ProgramUsage runGameMeasured(const std::string& arguments, int cpuSeconds, uint64_t addressBytes)
-{
-    return runMeasured(KELVADOR_EXE, gameArguments(arguments), cpuSeconds, addressBytes);
-}
-
 std::vector<std::string> gameArguments(const std::string& arguments)
 {
     std::istringstream words(arguments);

@@ -1,8 +1,6 @@
 // Runs of the real game for the whole-flow tests, and the screenshots they leave.
 #pragma once
 
-#include "support/RunProgram.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,8 +13,6 @@ constexpr int kRunTimeoutSeconds = 120;
 // A run with no display and a frame limit draws only what a test can look at: its last frame
 // when it takes a screenshot, else none (see unseenFramesOptions).
 int runGame(const std::string& arguments);
-// The same run within a limit of processor time and of address space of its own, measured.
-ProgramUsage runGameMeasured(const std::string& arguments, int cpuSeconds, uint64_t addressBytes);
 // The arguments of such a run: the options split at blanks, with the unseen frames' options.
 std::vector<std::string> gameArguments(const std::string& arguments);
 

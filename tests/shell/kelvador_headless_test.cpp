@@ -1234,6 +1234,9 @@ TEST(Windowed, TheWheelOfAVirtualXServerMovesTheWorkbenchsObject)
                   "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<cspath>CP_PATH_SAVE</cspath>\n<cwdir>bench</cwdir>\n");
     writeTextFile(folders.Save("bench/index.xml"), R"(<ZOOM version="1"><SCENE id="s">
         <RECTANGLE id="block" x="600" y="400" width="200" height="200" color="#FF0000FF"/></SCENE></ZOOM>)");
+    // The console the workbench opens closes at frame 5 and SCROLL LOCK is down at frame 8; the
+    // wheel waits for the workbench to say that it moves objects, and turns long before the
+    // run's last frame.
     debug_tool_runs::Script keys;
     keys.ConsoleKey(5).Line("8 KEYDOWN SCROLLLOCK 0 0 0 0 0");
     const std::string events = folders.Temp("bench.events"), shot = folders.Temp("bench.png"),
@@ -1244,11 +1247,8 @@ TEST(Windowed, TheWheelOfAVirtualXServerMovesTheWorkbenchsObject)
                               " --screenshot " + shot + " &\ngame=$!\n"
                               "window=$(xdotool search --sync --name Kelvador | head -n 1)\n" +
                               waitForLogFunction(folders.Save("log.txt")) +
-                              // The frames count from the workbench's start, after the loading.
-                              "waitfor 'Switching to scene ZOOMBENCH'\n"
-                              "sleep 1\n"
+                              "waitfor 'ZoomBench: SCROLL LOCK is held' || { kill $game; wait $game; exit 1; }\n"
                               "xdotool mousemove --window \"$window\" 467 333\n"
-                              "sleep 0.5\n"
                               "xdotool click --repeat 12 --delay 40 4\n"
                               "xdotool click --repeat 2 --delay 40 5\n"
                               "wait $game\n");
@@ -1267,23 +1267,32 @@ TEST(Windowed, TheWheelOfAVirtualXServerMovesTheWorkbenchsObject)
 // release at once, so that both reach the game among one frame's events. The play menu takes
 // the clicks (ONE PLAYER, the name field, a tank, CONTINUE twice) and the typed name, the shop
 // the arrow keys and Return, the match the space bar; none of them may wait for a longer press.
+// Each act waits for the game to log the step before it, however slowly a busy machine runs
+// the window's frames; the frames bound a run whose step never comes.
 namespace {
 
-// The shell script's steps: start the game in the background, wait for its first frame.
+// The shell script's steps: start the game in the background, and `step PIECE`, which waits
+// for the game's log to hold the piece (no quote in it) and ends the script, and the game, once
+// it has ended without it.
 std::string startInWindow(const std::string& log, const std::string& options)
 {
     return "rm -f '" + log + "'\n" + KELVADOR_EXE + " --size 1280x720 " + options +
            " &\ngame=$!\n"
            "window=$(xdotool search --sync --name Kelvador | head -n 1)\n" +
-           waitForLogFunction(log) + "waitfor 'Start-up: first frame'\nsleep 1\n";
+           waitForLogFunction(log) +
+           "step() { waitfor \"$1\" || { kill $game 2>/dev/null; wait $game; exit 1; }; }\n"
+           "step 'Start-up: first frame'\n";
 }
 
-// A click at a point of the 1280 x 720 window, then a pause for the screen to follow it.
-std::string click(int x, int y)
+// A click at a point of the 1280 x 720 window, then the step it leads to.
+std::string click(int x, int y, const std::string& step)
 {
     return "xdotool mousemove --window \"$window\" " + std::to_string(x) + " " + std::to_string(y) +
-           "\nsleep 0.2\nxdotool click 1\nsleep 1\n";
+           "\nxdotool click 1\nstep '" + step + "'\n";
 }
+
+// A window's frames come as fast as the machine draws them; far more than the steps take.
+constexpr const char* kWindowFrames = "--frames 20000";
 
 } // namespace
 
@@ -1295,14 +1304,22 @@ TEST(Windowed, QuickClicksAndKeysOfAWindowActAtOnce)
     unsetenv("KELVADOR_DATA");
     const std::string log = folders.Save("log.txt"), script = folders.Temp("menus.sh");
     // The menu sheet's design screen is 1.5 times as large and starts 40 pixels right: ONE
-    // PLAYER, the name field, the orange tank right of the red one, CONTINUE.
-    writeTextFile(script, startInWindow(log, "--frames 100000 --scene MENU_OLD --seed 3") + click(640, 90) +
-                              click(880, 225) + "xdotool type --delay 150 ann\nsleep 1\n" + click(827, 480) +
-                              click(640, 627) + click(640, 627) +
-                              "waitfor 'Shop: offer'\nsleep 1\n"
-                              "xdotool key Down\nsleep 0.5\nxdotool key Down\nsleep 0.5\nxdotool key Return\n"
-                              "waitfor 'Shop: player 0 picks'\nkill $game\nwait $game\n");
-    runOnVirtualX(script);
+    // PLAYER, the name field, the empty band above the colours (a click there ends the typing),
+    // the orange tank right of the red one, CONTINUE. The field takes a letter a frame: the
+    // click that ends the typing waits for the last; the list shows the tank's colour once the
+    // tap is over.
+    writeTextFile(script, startInWindow(log, std::string(kWindowFrames) + " --scene MENU_OLD --seed 3") +
+                              click(640, 90, "Menu: the name and colour of player 1") +
+                              click(880, 225, "Menu: typing the name of player 1") +
+                              "xdotool type --delay 150 ann\nstep 'Menu: the name of player 1 reads PLAYER 1ann'\n" +
+                              click(640, 330, "Menu: the name of player 1 is PLAYER 1ann") +
+                              click(827, 480, "Menu: the colour list shows colour 3 for player 1") +
+                              click(640, 627, "Menu: the difficulty of the computer") +
+                              click(640, 627, "Shop: offer") +
+                              "xdotool key Down\nstep 'Shop: the arrow keys highlight row 1'\n"
+                              "xdotool key Down\nstep 'Shop: the arrow keys highlight row 2'\n"
+                              "xdotool key Return\nstep 'Shop: player 0 picks'\nkill $game\nwait $game\n");
+    ASSERT_EQ(runOnVirtualX(script), 0) << readTextFile(log);
     std::string text = readTextFile(log);
     EXPECT_NE(text.find("Menu: starting a match in mode 0: PLAYER 1ann (colour 3)"), std::string::npos) << text;
     const std::vector<ShopPick> picks = shopPicks(text);
@@ -1314,10 +1331,10 @@ TEST(Windowed, QuickClicksAndKeysOfAWindowActAtOnce)
     writeTextFile(match, R"({"mode": 0, "player1": {"type": 0, "color": 2, "weapons": "Heavy Shell"},
                              "player2": {"type": 1, "color": 6, "difficulty": 2, "weapons": "Heavy Shell"}})");
     // The begin button ends the overview; the space bar fires.
-    writeTextFile(script, startInWindow(log, "--frames 100000 --scene GAME --seed 7 --match " + match) +
-                              click(640, 640) + "xdotool key space\n"
-                              "waitfor 'match state hash'\nkill $game\nwait $game\n");
-    runOnVirtualX(script);
+    writeTextFile(script, startInWindow(log, std::string(kWindowFrames) + " --scene GAME --seed 7 --match " + match) +
+                              click(640, 640, "Game: the first look over the land ends") +
+                              "xdotool key space\nstep 'match state hash'\nkill $game\nwait $game\n");
+    ASSERT_EQ(runOnVirtualX(script), 0) << readTextFile(log);
     text = readTextFile(log);
     EXPECT_FALSE(matchHashes(text).empty()) << "the space bar fired no shot\n" << text;
 }

@@ -28,6 +28,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -39,8 +40,6 @@ namespace {
 constexpr int kCutSeconds = 40;
 // A stretch of heavy loss over several turns, ended well before the match is.
 constexpr int kLossSeconds = 30;
-// Once the link is good again, the rest of the match takes a minute or two.
-constexpr int kPlayOnMs = 300000;
 constexpr const char* kMatchOver = "Game: the match is over";
 constexpr const char* kOutOfStep = "Game: the match cannot go on";
 // The guest's first turn: it has taken the host's model of the first shot.
@@ -89,6 +88,20 @@ public:
         else
             run(frames, events, {"--draw-from", std::to_string(frames)});
     }
+    // Starts the lobby alone, for the frames, as fast as the machine runs them (a frame's game
+    // time is a millisecond and is not held to the wall clock), drawing none.
+    void startUnpaced(int frames)
+    {
+        run(frames, "", {"--pace", "1000", "--frame-ms", "1", "--draw-from", std::to_string(frames)});
+    }
+    // The memory the game's process holds now, in KiB.
+    long residentKiB() const
+    {
+        std::ifstream statm("/proc/" + std::to_string(game->Pid()) + "/statm");
+        long pages = 0, resident = 0;
+        statm >> pages >> resident;
+        return resident * (sysconf(_SC_PAGESIZE) / 1024);
+    }
     // Starts the lobby for a whole match that the computer plays for this device's player: the
     // point is pressed every 400 frames from frame 600 on, each press held longer than the
     // match screen takes for a tap, so that presses that come after the lobby pause nothing.
@@ -96,15 +109,15 @@ public:
     void startMatch(int frames, int x, int y)
     {
         if (windowed)
-            run(frames, tapEvents(kMenuTapFrame, kLobbyX, kLobbyY) + matchPresses(x, y), {"--autoplay"});
+            run(frames, tapEvents(kMenuTapFrame, kLobbyX, kLobbyY) + matchPresses(frames, x, y), {"--autoplay"});
         else
-            run(frames, matchPresses(x, y), {"--autoplay", "--draw-from", std::to_string(frames)});
+            run(frames, matchPresses(frames, x, y), {"--autoplay", "--draw-from", std::to_string(frames)});
     }
     // As startMatch, for a run that a signal ends: it keeps the frame it ends on as a
     // screenshot, the only frame it draws.
     void startMatchKeepingItsEnd(int frames, int x, int y)
     {
-        run(frames, matchPresses(x, y),
+        run(frames, matchPresses(frames, x, y),
             {"--autoplay", "--draw-from", std::to_string(frames), "--screenshot", screenshot()});
     }
     // The game runs in a window of its own on a virtual X server, in real time, and comes to
@@ -212,37 +225,25 @@ public:
     int wait() { return game->Wait(kPairTimeoutSeconds); }
     // SIGUSR1: a headless run's window loses its focus; SIGUSR2: it has it back.
     void signal(int number) { game->Signal(number); }
-    // The log once it holds the piece (at most the pair's time-out, or the time given).
-    std::string waitForLog(const std::string& piece, int ms = kPairTimeoutSeconds * 1000) const
+    // The log once it holds the piece, or once the game has ended without it: its frames bound
+    // the wait, and the pair's time-out only guards against a hang.
+    std::string waitForLog(const std::string& piece) const { return waitForLogAfter(piece, 0); }
+    // The same for the piece after the offset.
+    std::string waitForLogAfter(const std::string& piece, size_t from) const
     {
-        return waitForText(dir + "/save/log.txt", piece, ms);
+        return waitForTextAfter(*game, dir + "/save/log.txt", piece, from, kPairTimeoutSeconds * 1000);
     }
-    // The log once it holds the piece after the offset (at most the time given).
-    std::string waitForLogAfter(const std::string& piece, size_t from, int ms) const
+    // Whether the log comes to hold the piece that many times before the game ends.
+    bool waitForLogTimes(const std::string& piece, int times) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        std::string text = log();
-        while (text.find(piece, from) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            text = log();
-        }
-        return text;
-    }
-    // Whether the log holds the piece that many times within the time given.
-    bool waitForLogTimes(const std::string& piece, int times, int ms) const
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        for (;;) {
-            const std::string text = log();
-            int found = 0;
-            for (size_t at = text.find(piece); at != std::string::npos && found < times; at = text.find(piece, at + 1))
-                ++found;
-            if (found >= times)
-                return true;
-            if (std::chrono::steady_clock::now() >= deadline)
+        size_t from = 0;
+        for (int found = 0; found < times; ++found) {
+            const size_t at = waitForLogAfter(piece, from).find(piece, from);
+            if (at == std::string::npos)
                 return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            from = at + 1;
         }
+        return true;
     }
     void stop() { game->Stop(); }
     // SIGTERM: the exit status (-1 for a signal or a run that had to be killed) and how long
@@ -261,11 +262,13 @@ public:
     std::string screenshot() const { return dir + "/last.png"; }
 
 private:
-    static std::string matchPresses(int x, int y)
+    // The presses go on for the whole run: the other game may come to its lobby, its invitation
+    // or its answer at any frame, however late a busy machine starts it.
+    static std::string matchPresses(int frames, int x, int y)
     {
         std::string events;
         const std::string at = " 256 1 " + std::to_string(x) + " " + std::to_string(y) + " 0 0\n";
-        for (int frame = 600; frame < 12000; frame += 400)
+        for (int frame = 600; frame < frames - 50; frame += 400)
             events += std::to_string(frame) + " TOUCHDOWN" + at + std::to_string(frame + 45) + " TOUCHUP" + at;
         return events;
     }
@@ -408,13 +411,15 @@ TEST(LanLobby, AnAcceptedInvitationThatCannotBeReachedIsToldAndClosed)
     const std::string peerFile = folders.Root() + "/peer.txt";
     BackgroundProgram inviter(DISCOVERY_PEER, {"31217", "2.7.3", "ANN", peerFile, "invite", "-"});
     guest.start(40000, kAcceptX, kAcceptY, false);
-    ASSERT_NE(waitForText(peerFile, "invited", 120000).find("invited"), std::string::npos) << guest.log();
+    ASSERT_NE(waitForText(peerFile, "invited", kPairTimeoutSeconds * 1000).find("invited"), std::string::npos)
+        << guest.log();
     const std::string told = "Box \"LAN Game\": Failed to accept invite...";
-    const std::string log = guest.waitForLog(told, 120000);
+    const std::string log = guest.waitForLog(told);
     EXPECT_NE(log.find("LANMenu: no connection to enet://127.0.0.1:"), std::string::npos) << log;
     EXPECT_NE(log.find(told), std::string::npos);
     EXPECT_EQ(log.find("GAME STARTING"), std::string::npos);
-    EXPECT_NE(waitForText(peerFile, "5 unreachable", 30000).find("5 unreachable"), std::string::npos);
+    EXPECT_NE(waitForText(peerFile, "5 unreachable", kPairTimeoutSeconds * 1000).find("5 unreachable"),
+              std::string::npos);
     guest.stop();
 }
 
@@ -486,7 +491,7 @@ TEST(LanMatch, TwoWindowsPlayingFogAndFlamesAgreeOnEveryShot)
     }
     guest.startMatch(400000, kAcceptX, kAcceptY);
     // The second virtual X server is asked for once the first holds its display.
-    ASSERT_NE(guest.waitForLog("Start-up: first frame", 60000).find("Start-up: first frame"), std::string::npos);
+    ASSERT_NE(guest.waitForLog("Start-up: first frame").find("Start-up: first frame"), std::string::npos);
     host.startMatch(400000, kInviteX, kInviteY);
     const auto shots = [](const LanDevice& device) { return matchHashesByRound(device.log()).size(); };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kPairTimeoutSeconds);
@@ -525,6 +530,10 @@ TEST(LanMatch, AHostPersonsLiveAimReachesTheGuestBeforeTheShot)
     TempFolders folders;
     LanDevice host(folders, "ANN", 3), guest(folders, "BEA", 5);
     guest.startMatch(400000, kAcceptX, kAcceptY);
+    // The host invites for a while only, before its person aims: it starts once the guest's
+    // lobby is there to hear it, however long the guest took to start.
+    ASSERT_NE(guest.waitForLog("Start-up: first frame").find("Start-up: first frame"), std::string::npos)
+        << guest.log();
     // The runs are ended once both have logged the first shot: the host's frames only bound a
     // run that hangs, far beyond what a busy machine takes to come to its first shot.
     host.startPersonsMatch(60000, kInviteX, kInviteY, 3000);
@@ -581,9 +590,9 @@ TEST(LanMatch, AGuestWhoseHostQuitsIsToldAndGoesBackToTheLobby)
     host.stop();
     EXPECT_NE(host.log().find("Terminating Game!"), std::string::npos);
     const std::string told = "Your opponent has left the match.";
-    const size_t at = guest.waitForLog(told, 60000).find(told);
+    const size_t at = guest.waitForLog(told).find(told);
     ASSERT_NE(at, std::string::npos) << guest.log();
-    const std::string log = guest.waitForLogAfter("Switching to scene LAN", at, 10000);
+    const std::string log = guest.waitForLogAfter("Switching to scene LAN", at);
     EXPECT_NE(log.find("Switching to scene LAN", at), std::string::npos);
     EXPECT_EQ(log.find("Game: Attempting to reconnect to host"), std::string::npos);
     guest.stop();
@@ -658,7 +667,10 @@ public:
     }
     void carry(LanDevice& device) const { device.behindLink(control, ready); }
     // Whether both sides of the link came up (a machine without tun devices has none).
-    bool up() const { return waitForText(ready, "ready", 20000).find("ready") != std::string::npos; }
+    bool up() const
+    {
+        return waitForText(ready, "ready", kPairTimeoutSeconds * 1000).find("ready") != std::string::npos;
+    }
     // "pass", "cut" or "loss N" (percent).
     void set(const std::string& state) const { writeTextFile(control, state + "\n"); }
 
@@ -683,10 +695,10 @@ struct MatchBehindLink {
         return true;
     }
     bool guestHas(const char* line) const { return guest.waitForLog(line).find(line) != std::string::npos; }
-    // The host ends the match within the time, both runs end, and both logged the same last shot.
-    void expectBothPlayToTheEnd(int ms)
+    // The host ends the match, both runs end, and both logged the same last shot.
+    void expectBothPlayToTheEnd()
     {
-        ASSERT_NE(host.waitForLog(kMatchOver, ms).find(kMatchOver), std::string::npos) << host.log();
+        ASSERT_NE(host.waitForLog(kMatchOver).find(kMatchOver), std::string::npos) << host.log();
         link.set("pass");
         ASSERT_EQ(host.wait(), 0);
         ASSERT_EQ(guest.wait(), 0);
@@ -761,6 +773,81 @@ TEST(LanAttack, InvitationsFromAHundredAddressesLeaveTheLobbyLightAndOnPace)
         << "an invitation is shown";
     const auto lit = [](const uint8_t* p, int, int) { return p[0] > 30 || p[1] > 30 || p[2] > 30; };
     EXPECT_GT(countPixels(picture, 0, 0, 170, 479, lit), 5000) << "the list beside the box";
+}
+
+// A stranger who invites this game to another game's match, waits for the refusal and withdraws,
+// again and again from fifty addresses at once (lan_discovery_peer "refused"): the lobby refuses
+// each by itself and forgets each, in every table, once it is withdrawn, so that its memory after
+// tens of thousands of them is what it was after the first thousand. The lobby refuses one a
+// frame, and the run is unpaced: the machine plays the cycles of minutes of such a stranger as
+// fast as it can (a lobby that kept every refusal grew by some 300 bytes a cycle, 15 MB in five
+// minutes).
+TEST(LanAttack, InvitationsRefusedAndWithdrawnWithoutEndLeaveTheLobbysMemoryAsItWas)
+{
+    constexpr long kCycles = 21000, kWarmCycles = 1000;
+    TempFolders folders;
+    LanDevice guest(folders, "BEA", 5);
+    const std::string peerFile = folders.Root() + "/stranger.txt";
+    BackgroundProgram stranger(DISCOVERY_PEER,
+                               {"31217", "2.7.3", "STRANGER", peerFile, "refused", std::to_string(kCycles)});
+    guest.startUnpaced(1 << 30);
+    const std::string warm = "cycles " + std::to_string(kWarmCycles);
+    ASSERT_NE(waitForText(peerFile, warm, kPairTimeoutSeconds * 1000).find(warm), std::string::npos)
+        << guest.log().substr(0, 4000);
+    const long before = guest.residentKiB();
+    const std::string done = "done " + std::to_string(kCycles);
+    ASSERT_NE(waitForText(peerFile, done, kPairTimeoutSeconds * 1000).find(done), std::string::npos)
+        << readTextFile(peerFile);
+    const long after = guest.residentKiB();
+    EXPECT_LT(after - before, 1024) << "KiB more after " << kCycles - kWarmCycles << " more invitations";
+    std::chrono::milliseconds took{};
+    EXPECT_EQ(guest.terminate(took), 0);
+}
+
+// A faithful inviter (one invitation, repeated every second as a game repeats it) among a crowd
+// of a thousand addresses that invite this game in turn, thirty a second, each to a match of its
+// own (lan_discovery_peer "crowd"): every sender holds one invitation, as the faithful one does,
+// and each of the crowd's is new to the game's full table, so that the boxes of the crowd's come
+// and go. Whatever the order of the addresses' texts, the table makes room only from invitations
+// not repeated in time: the faithful one's box is shown within seconds and stays while the crowd
+// goes on, and when the faithful inviter withdraws its match, that box closes. (The game's lines
+// about boxes that come and go keep to a budget, so the test looks for the box closing on the
+// withdrawal, which only a box still shown then writes.)
+TEST(LanAttack, AFaithfulInviterAmongACrowdOfAThousandAddressesIsShownWhateverTheirOrder)
+{
+    // Fifteen seconds of the faithful inviter's invitations.
+    static constexpr int kCrowdSent = 30 * 18;
+    const auto check = [](const std::string& order) {
+        TempFolders folders;
+        LanDevice guest(folders, "BEA", 5);
+        const std::string peerFile = folders.Root() + "/crowd.txt";
+        GrowingFile told(peerFile);
+        BackgroundProgram crowd(DISCOVERY_PEER, {"31217", "2.7.3", "CROWD", peerFile, "crowd", order});
+        guest.start(100000, -1, -1, false);
+        const std::string text = waitForTextAfter(crowd, peerFile, "faithful ", 0, kPairTimeoutSeconds * 1000);
+        const size_t at = text.find("faithful ");
+        ASSERT_NE(at, std::string::npos) << guest.log().substr(0, 4000);
+        const std::string matchId = text.substr(at + 9, text.find('\n', at) - at - 9);
+        const std::string gone = "LANMenu: the invitation to " + matchId + " is gone; its box closes";
+        const auto sent = [&told] {
+            const size_t last = told.Text().rfind("\nsent ");
+            return last == std::string::npos ? 0 : std::atoi(told.Text().c_str() + last + 6);
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kPairTimeoutSeconds);
+        while (sent() < kCrowdSent && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_GE(sent(), kCrowdSent);
+        EXPECT_FALSE(guest.logHas(gone)) << "the faithful inviter's box closed while it still invited";
+        crowd.Signal(SIGUSR1);
+        EXPECT_NE(guest.waitForLog(gone).find(gone), std::string::npos)
+            << "the faithful inviter's box was not shown when it withdrew, or stayed";
+        std::chrono::milliseconds took{};
+        EXPECT_EQ(guest.terminate(took), 0);
+    };
+    for (const char* order : {"before", "after"}) {
+        SCOPED_TRACE(std::string("the crowd's addresses sort ") + order + " the faithful inviter's");
+        check(order);
+    }
 }
 
 // The game's network thread serves the peer until the game has let go of its services: a quit
@@ -838,7 +925,7 @@ TEST(LanAttack, AModelOfNoModelsSizeEndsTheShopWithAWayBack)
     FloodPeer guest(folders, 0, "badmodel");
     host.start(200000, kInviteX, kInviteY, false);
     ASSERT_TRUE(guest.waitFor("sent bad model")) << host.log();
-    const std::string log = host.waitForLog("Switching to scene MENU_OLD", 30000);
+    const std::string log = host.waitForLog("Switching to scene MENU_OLD");
     EXPECT_NE(log.find("Shop: IncorrectSizeException: Got 65529, expected 18632"), std::string::npos) << log;
     EXPECT_NE(log.find("Your opponent is using an incompatible version"), std::string::npos);
     EXPECT_NE(log.find("Switching to scene MENU_OLD"), std::string::npos);
@@ -859,12 +946,12 @@ TEST(LanAttack, AMessageOfTheMatchWhileTheHostShopsIsDroppedAndTheShopReadsOn)
         host.startMatch(200000, kInviteX, kInviteY);
         ASSERT_TRUE(guest.waitFor("left")) << host.log();
         const std::string told = "Your opponent has disconnected.";
-        std::string log = host.waitForLog(told, 60000);
+        std::string log = host.waitForLog(told);
         const size_t at = log.find(told);
         ASSERT_NE(at, std::string::npos) << log;
         EXPECT_NE(log.find("Shop: a message of the match after "), std::string::npos);
         EXPECT_NE(log.find("Shop: player 1 picks"), std::string::npos) << "the guest's picks are taken";
-        log = host.waitForLogAfter("Switching to scene LAN", at, 10000);
+        log = host.waitForLogAfter("Switching to scene LAN", at);
         EXPECT_NE(log.find("Switching to scene LAN", at), std::string::npos);
         EXPECT_EQ(log.find("Switching to scene GAME"), std::string::npos);
         std::chrono::milliseconds took{};
@@ -891,11 +978,11 @@ TEST(LanAttack, AGuestFloodingTheShopIsBounded)
         FloodPeer guest(folders, 40000, c.mode);
         host.startMatch(200000, kInviteX, kInviteY);
         ASSERT_TRUE(guest.waitForFlood()) << host.log();
-        const std::string log = host.waitForLog(c.hostLine, 120000);
+        const std::string log = host.waitForLog(c.hostLine);
         EXPECT_NE(log.find(c.hostLine), std::string::npos) << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
         if (c.letGo) {
             EXPECT_TRUE(guest.waitFor("disconnected"));
-            EXPECT_NE(host.waitForLog("Your opponent has disconnected.", 60000).find("Your opponent has disconnected."),
+            EXPECT_NE(host.waitForLog("Your opponent has disconnected.").find("Your opponent has disconnected."),
                       std::string::npos);
         }
         std::this_thread::sleep_for(std::chrono::seconds(3));
@@ -952,14 +1039,14 @@ TEST(LanMatch, AHostWhosePortIsTakenSaysSoUntilItHasItAgain)
         ASSERT_TRUE(other) << host.log();
         host.signal(SIGUSR2);
         const std::string sought = "Game: the match's port is held by another program; it is tried again";
-        ASSERT_NE(host.waitForLog(sought, 60000).find(sought), std::string::npos) << host.log();
+        ASSERT_NE(host.waitForLog(sought).find(sought), std::string::npos) << host.log();
         // A few attempts, each a second apart: the cover has faded in.
-        ASSERT_TRUE(host.waitForLogTimes("Unable to start enet host! Trying again every second", 3, 60000))
+        ASSERT_TRUE(host.waitForLogTimes("Unable to start enet host! Trying again every second", 3))
             << host.log();
         if (freed) {
             other.reset();
             const std::string gone = "Game: the match's port is no longer sought";
-            ASSERT_NE(host.waitForLog(gone, 60000).find(gone), std::string::npos) << host.log();
+            ASSERT_NE(host.waitForLog(gone).find(gone), std::string::npos) << host.log();
             EXPECT_TRUE(host.logHas("ENetOnlineService: the host is up again at port " + std::to_string(port)));
         }
         std::chrono::milliseconds took{};
@@ -995,7 +1082,7 @@ TEST(LanAttack, AGuestRelayingAimOutOfRangeIsLoggedWithinABudget)
     ASSERT_TRUE(guest.waitForFlood()) << host.log();
     // The host has begun to drop the relays; a few seconds more let it take those still on the way.
     const std::string dropped = "out of range; dropped";
-    std::string log = host.waitForLog(dropped, 60000);
+    std::string log = host.waitForLog(dropped);
     ASSERT_NE(log.find(dropped), std::string::npos) << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
     std::this_thread::sleep_for(std::chrono::seconds(3));
     log = host.log();
@@ -1063,7 +1150,7 @@ TEST(LanAttack, AGuestsHintInTheHostsTurnFiresNothing)
     host.startMatch(200000, kInviteX, kInviteY);
     ASSERT_TRUE(guest.waitFor("sent turn hint")) << host.log();
     const std::string dropped = "Game: fire hint for round 1 came in the turn of this device's player; dropped";
-    const std::string log = host.waitForLog(dropped, 60000);
+    const std::string log = host.waitForLog(dropped);
     EXPECT_NE(log.find(dropped), std::string::npos) << log;
     EXPECT_EQ(log.find("Game: the other device fires from"), std::string::npos) << "the hint fired the host's tank";
     std::chrono::milliseconds took{};
@@ -1080,7 +1167,7 @@ TEST(LanAttack, AGuestsShopModelChangesNothingOfTheHostsShop)
     FloodPeer guest(folders, 0, "shopoffer");
     host.startMatch(200000, kInviteX, kInviteY);
     ASSERT_TRUE(guest.waitFor("sent shop offer")) << host.log();
-    const std::string log = host.waitForLog("Switching to scene GAME", 120000);
+    const std::string log = host.waitForLog("Switching to scene GAME");
     EXPECT_NE(log.find("Shop: a model of the shop from the other device after "), std::string::npos) << log;
     EXPECT_EQ(log.find("Shop: Missing weapon"), std::string::npos);
     EXPECT_EQ(log.find("Warning: Available weapons mismatch"), std::string::npos);
@@ -1099,7 +1186,7 @@ TEST(LanAttack, AGameStartedOfAPeerThatNeverJoinedStartsNothing)
     host.start(200000, kInviteX, kInviteY, false);
     ASSERT_TRUE(guest.waitFor("sent game started")) << host.log();
     const std::string dropped = "which has not joined, dropped";
-    std::string log = host.waitForLog(dropped, 30000);
+    std::string log = host.waitForLog(dropped);
     EXPECT_NE(log.find(dropped), std::string::npos) << log;
     std::this_thread::sleep_for(std::chrono::seconds(3));
     log = host.log();
@@ -1124,7 +1211,7 @@ TEST(LanReconnection, BothPlayOnAfterALinkCutDuringTheGuestsTurn)
     match.link.set("cut");
     std::this_thread::sleep_for(std::chrono::seconds(kCutSeconds));
     match.link.set("pass");
-    match.expectBothPlayToTheEnd(kPlayOnMs);
+    match.expectBothPlayToTheEnd();
     EXPECT_TRUE(match.host.logHas("Game: Restarting host"));
     EXPECT_TRUE(match.guest.logHas("Game: Attempting to reconnect to host"));
     EXPECT_TRUE(match.host.logHas("via replay")) << "the host, behind, caught up by replay";
@@ -1144,7 +1231,7 @@ TEST(LanReconnection, BothPlayOnAfterAStretchOfHeavyLoss)
     match.link.set("loss 30");
     std::this_thread::sleep_for(std::chrono::seconds(kLossSeconds));
     match.link.set("pass");
-    match.expectBothPlayToTheEnd(kPlayOnMs);
+    match.expectBothPlayToTheEnd();
 }
 
 // A whole match over a link that loses a tenth of the packets, from the lobby to the end: each
@@ -1193,13 +1280,13 @@ TEST(LanReconnection, AGuestThatCannotBeBroughtInStepEndsTheMatchWithAWayBack)
         FloodPeer guest(folders, 0, c.mode);
         host.startMatch(200000, kInviteX, kInviteY);
         ASSERT_TRUE(guest.waitFor(c.peerLine)) << host.log();
-        const std::string log = host.waitForLog(kOutOfStep, 120000);
+        const std::string log = host.waitForLog(kOutOfStep);
         const size_t end = log.find(kOutOfStep);
         ASSERT_NE(end, std::string::npos) << log;
         EXPECT_NE(log.find(c.cause), std::string::npos);
         // The player is told in the line after the one waited for, which may not be written yet.
-        EXPECT_NE(host.waitForLogAfter(c.message, end, 10000).find(c.message, end), std::string::npos) << log;
-        EXPECT_NE(host.waitForLogAfter("Switching to scene LAN", end, 10000).find("Switching to scene LAN", end),
+        EXPECT_NE(host.waitForLogAfter(c.message, end).find(c.message, end), std::string::npos) << log;
+        EXPECT_NE(host.waitForLogAfter("Switching to scene LAN", end).find("Switching to scene LAN", end),
                   std::string::npos);
         // A model for a few bytes, a bounded number of times: the shop's and the first rounds',
         // and the answers the rounds played allow.

@@ -7,6 +7,7 @@
 #include "gameRuns.h"
 
 #include "support/BackgroundProgram.h"
+#include "support/ProcessorLimit.h"
 #include "support/TempFolders.h"
 
 #include <cstdlib>
@@ -84,8 +85,13 @@ public:
         setenv("KELVADOR_SAVE_DIR", save.c_str(), 1);
         return std::make_unique<BackgroundProgram>(KELVADOR_EXE, gameArguments(options));
     }
-    // The log of a run beside the test once it holds the piece (at most the time given).
-    std::string waitForLog(const std::string& piece, int ms) const { return waitForText(path("log.txt"), piece, ms); }
+    // The log of a run beside the test (`game`) once it holds the piece at `from` or after, or
+    // once the run has ended without it: its frames bound the wait, and the wall clock only
+    // guards against a hang.
+    std::string waitForLog(BackgroundProgram& game, const std::string& piece, size_t from = 0) const
+    {
+        return waitForTextAfter(game, path("log.txt"), piece, from, kRunTimeoutSeconds * kHangGuardFactor * 1000);
+    }
 
     std::string file(const std::string& name) const { return readTextFile(save + "/" + name); }
     std::string path(const std::string& name) const { return save + "/" + name; }

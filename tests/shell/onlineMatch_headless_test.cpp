@@ -137,12 +137,12 @@ TEST(OnlineMatchFlow, TheOpponentsTurnReachesAnOpenMatchByItself)
     const auto annGame = annDevice.start("--headless --size 800x480 --scene ONLINEMENU --frames 100000 --pace 2 "
                                          "--events " + annDevice.path("events.txt"));
     unsetenv("KELVADOR_TEMP_DIR");
-    log = annDevice.waitForLog("Switching to scene GAME", 120000);
+    log = annDevice.waitForLog(*annGame, "Switching to scene GAME");
     ASSERT_TRUE(has(log, "Switching to scene GAME")) << log;
     const std::string bobLog = playOneTurn(bobDevice, kMatchPlayX, bobDevice.path("temp"), true);
     ASSERT_TRUE(has(bobLog, "Parse: Successfully committed update")) << bobLog;
 
-    log = annDevice.waitForLog("Game: the replay reached round 3", 240000);
+    log = annDevice.waitForLog(*annGame, "Game: the replay reached round 3");
     annGame->Stop();
     EXPECT_TRUE(has(log, "Game: the match's record holds turn ")) << log;
     EXPECT_TRUE(has(log, "Game: Got online service update: GameModelSyncUpdate")) << log;

@@ -74,18 +74,25 @@ TEST(OnlineMenuFlow, AnInvitationSentWhileTheGameListIsOpenShowsByItself)
     ASSERT_TRUE(has(bobDevice.run(signUp(bob, "secret-b") + "addfriend " + ann + "\n"), "Online: signup ok"));
 
     // Ann's list is open and empty, at a pace near real time, when Bob invites her; she touches
-    // nothing.
+    // nothing. However long Bob's game takes to start, her list stays open: her frames only
+    // bound a run that never shows the invitation.
     const std::string shot = folders.Temp("list.png");
-    const auto annGame = annDevice.start("--headless --size 800x480 --scene ONLINEMENU --frames 6000 --pace 4 "
+    const std::string asked = "executing command Matchmaker Command 0";
+    const auto annGame = annDevice.start("--headless --size 800x480 --scene ONLINEMENU --frames 100000 --pace 4 "
                                          "--screenshot " + shot);
-    const std::string first = annDevice.waitForLog("executing command Matchmaker Command 0", 60000);
-    ASSERT_TRUE(has(first, "executing command Matchmaker Command 0")) << first;
+    const std::string first = annDevice.waitForLog(*annGame, asked);
+    ASSERT_TRUE(has(first, asked)) << first;
     ASSERT_TRUE(has(bobDevice.run("invite " + ann + "\n"), "Online: invite ok"));
-    ASSERT_EQ(annGame->Wait(kRunTimeoutSeconds), 0);
+    // Every list asked for from now on holds the invitation; once the list is asked for a second
+    // time, the first answer has long been shown, and the run ends on that screen.
+    const size_t afterInvitation = annDevice.file("log.txt").size();
+    std::string log = annDevice.waitForLog(*annGame, asked, afterInvitation);
+    const size_t invited = log.find(asked, afterInvitation);
+    ASSERT_NE(invited, std::string::npos) << "the list is asked for again\n" << log;
+    log = annDevice.waitForLog(*annGame, asked, invited + 1);
+    ASSERT_NE(log.find(asked, invited + 1), std::string::npos) << log;
+    ASSERT_EQ(annGame->Terminate(kRunTimeoutSeconds), 0) << log;
 
-    const std::string log = annDevice.file("log.txt");
-    const size_t invited = log.find("executing command Matchmaker Command 0", log.find("executing command Matchmaker Command 0") + 1);
-    EXPECT_NE(invited, std::string::npos) << "the list is asked for again\n" << log;
     const Picture list = loadPicture(shot);
     ASSERT_EQ(list.width, 800);
     EXPECT_GT(countPixels(list, kMiddleButtonX - 20, kButtonY - 20, kMiddleButtonX + 20, kButtonY + 20,

@@ -4,6 +4,7 @@
 // that change nothing where they do run: the sender's console works in the build's resource
 // folder.)
 #include "support/BackgroundProgram.h"
+#include "support/ProcessorLimit.h"
 #include "support/RunProgram.h"
 #include "support/TempFolders.h"
 
@@ -16,6 +17,10 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The listening game runs until the test stops it, bounded by the processor time it inherits
+// from the test: a wait for its log ends with it, the wall clock only guarding against a hang.
+constexpr int kHungMs = 120 * kHangGuardFactor * 1000;
 
 // One game's folders, handed to the programs it starts through the environment.
 void useFolders(const std::string& root)
@@ -65,7 +70,7 @@ TEST(RemoteInput, TwoGamesOnTheLoopback)
 
     const std::string receiverLog = receiverRoot + "/save/log.txt";
     const std::string listening = "EventListener: listening on 127.0.0.1:";
-    const std::string log = waitForText(receiverLog, listening, 120000);
+    const std::string log = waitForTextAfter(receiver, receiverLog, listening, 0, kHungMs);
     const size_t at = log.find(listening);
     ASSERT_NE(at, std::string::npos) << log;
     const std::string port = log.substr(at + listening.size(), log.find('\n', at) - at - listening.size());
@@ -76,11 +81,13 @@ TEST(RemoteInput, TwoGamesOnTheLoopback)
     int frame = 30;
     forward(folders, port,
             "20 KEYDOWN TAB LCONTROL 0 0 0 0\n21 KEYUP TAB LCONTROL 0 0 0 0\n" + typeLine(frame, "DIR"));
-    std::string received = waitForText(receiverLog, "Console: DIR refused: this game takes remote input", 120000);
+    std::string received =
+        waitForTextAfter(receiver, receiverLog, "Console: DIR refused: this game takes remote input", 0, kHungMs);
     EXPECT_NE(received.find("Console: DIR refused: this game takes remote input"), std::string::npos) << received;
     frame = 30;
     forward(folders, port, typeLine(frame, "zoomlua"));
-    received = waitForText(receiverLog, "Console: zoomlua refused: this game takes remote input", 120000);
+    received = waitForTextAfter(receiver, receiverLog, "Console: zoomlua refused: this game takes remote input", 0,
+                                kHungMs);
     receiver.Stop();
     EXPECT_NE(received.find("Console: zoomlua refused: this game takes remote input"), std::string::npos)
         << received;

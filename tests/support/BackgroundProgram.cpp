@@ -2,6 +2,7 @@
 
 #include "GrowingFile.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -72,17 +73,25 @@ std::string BackgroundProgram::FirstLine(int timeoutMs)
 
 int BackgroundProgram::Wait(int timeoutSeconds)
 {
-    if (pid <= 0 || ended)
-        return -1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
+    while (Running()) {
         if (std::chrono::steady_clock::now() >= deadline)
             return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    return exitStatus;
+}
+
+bool BackgroundProgram::Running()
+{
+    if (pid <= 0 || ended)
+        return false;
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == 0)
+        return true;
     ended = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return false;
 }
 
 void BackgroundProgram::Stop()
@@ -130,4 +139,22 @@ std::string waitForText(const std::string& path, const std::string& piece, int t
     while (!file.Holds(piece) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return file.Text();
+}
+
+std::string waitForTextAfter(BackgroundProgram& writer, const std::string& path, const std::string& piece,
+                             size_t from, int timeoutMs)
+{
+    GrowingFile file(path);
+    const auto hung = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        // Whether the program still runs is asked before the last look, so that what it wrote
+        // before it ended is read.
+        const bool running = writer.Running();
+        const std::string& text = file.Text();
+        if (text.find(piece, from) != std::string::npos || !running || std::chrono::steady_clock::now() >= hung)
+            return text;
+        // Only what comes later can hold the piece now, but for a piece cut at the end.
+        from = std::max(from, text.size() >= piece.size() ? text.size() - piece.size() + 1 : 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }

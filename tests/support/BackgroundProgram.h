@@ -17,11 +17,15 @@ public:
     BackgroundProgram& operator=(const BackgroundProgram&) = delete;
 
     bool Started() const { return pid > 0; }
+    // The process, for what /proc says of it while it runs.
+    pid_t Pid() const { return pid; }
     // The first line the program writes, waiting at most timeoutMs; empty when none came.
     std::string FirstLine(int timeoutMs);
     // Waits at most timeoutSeconds for the program to end by itself: its exit status, or -1
     // when it did not end in time (it still runs) or ended by a signal.
     int Wait(int timeoutSeconds);
+    // Whether the program still runs (what it ended with is kept for Wait).
+    bool Running();
     void Stop();
     // Asks the program to end (SIGTERM) and waits at most timeoutSeconds: its exit status, or
     // -1 when it ended by a signal or had to be killed.
@@ -35,8 +39,14 @@ private:
     pid_t pid = -1;
     int output = -1;
     bool ended = false;
+    int exitStatus = -1;
 };
 
 // The text of a file once it holds the piece, waiting at most timeoutMs (log files that
 // another process is writing); the whole text either way.
 std::string waitForText(const std::string& path, const std::string& piece, int timeoutMs);
+// The text of a file that the program writes once it holds the piece at `from` or after: the
+// wait ends with the program, whose own bound (frames, processor time) ends a run that never
+// writes it; timeoutMs on the wall clock only guards against a hang. The whole text either way.
+std::string waitForTextAfter(BackgroundProgram& writer, const std::string& path, const std::string& piece,
+                             size_t from, int timeoutMs);

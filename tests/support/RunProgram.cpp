@@ -6,19 +6,19 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 extern char** environ;
 
-namespace {
+int runProgram(const std::string& program, const std::vector<std::string>& arguments, int cpuSeconds)
+{
+    return runProgram(program, arguments, cpuSeconds, nullptr, 0);
+}
 
-// A run as runProgram makes it, with the limit on its address space (none: RLIM_INFINITY) and
-// what it used, which wait4 gives of the program alone.
-int runLimited(const std::string& program, const std::vector<std::string>& arguments, int cpuSeconds,
-               const std::function<bool()>& ready, int signal, rlim_t addressBytes, rusage* usage)
+int runProgram(const std::string& program, const std::vector<std::string>& arguments, int cpuSeconds,
+               const std::function<bool()>& ready, int signal, uint64_t dataBytes)
 {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -26,7 +26,7 @@ int runLimited(const std::string& program, const std::vector<std::string>& argum
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     const rlimit limit = processorLimit(cpuSeconds);
-    const rlimit space = {addressBytes, addressBytes};
+    const rlimit data{rlim_t(dataBytes), rlim_t(dataBytes)};
 
     // Between fork and exec only calls that are safe in the child of a threaded process. A
     // group of its own, so that a program stopped for its limit takes what it started with it
@@ -39,8 +39,8 @@ int runLimited(const std::string& program, const std::vector<std::string>& argum
     if (pid == 0) {
         setpgid(0, 0);
         setrlimit(RLIMIT_CPU, &limit);
-        if (addressBytes != RLIM_INFINITY)
-            setrlimit(RLIMIT_AS, &space);
+        if (dataBytes > 0)
+            setrlimit(RLIMIT_DATA, &data);
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
@@ -56,7 +56,7 @@ int runLimited(const std::string& program, const std::vector<std::string>& argum
     close(started[0]);
     if (pid < 0 || execFailed) {
         if (pid > 0)
-            wait4(pid, nullptr, 0, usage);
+            waitpid(pid, nullptr, 0);
         std::fprintf(stderr, "runProgram: cannot start %s\n", program.c_str());
         return -1;
     }
@@ -64,14 +64,14 @@ int runLimited(const std::string& program, const std::vector<std::string>& argum
     const auto hung = std::chrono::steady_clock::now() + std::chrono::seconds(cpuSeconds * kHangGuardFactor);
     int status = 0;
     bool signalled = false;
-    while (wait4(pid, &status, WNOHANG, usage) == 0) {
+    while (waitpid(pid, &status, WNOHANG) == 0) {
         if (ready && !signalled && ready()) {
             kill(pid, signal);
             signalled = true;
         }
         if (std::chrono::steady_clock::now() >= hung) {
             kill(-pid, SIGKILL);
-            wait4(pid, &status, 0, usage);
+            waitpid(pid, &status, 0);
             std::fprintf(stderr, "runProgram: %s waited %d s on the wall clock, hung, and was killed\n",
                          program.c_str(), cpuSeconds * kHangGuardFactor);
             return -1;
@@ -88,29 +88,4 @@ int runLimited(const std::string& program, const std::vector<std::string>& argum
         return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-} // namespace
-
-int runProgram(const std::string& program, const std::vector<std::string>& arguments, int cpuSeconds)
-{
-    return runProgram(program, arguments, cpuSeconds, nullptr, 0);
-}
-
-int runProgram(const std::string& program, const std::vector<std::string>& arguments, int cpuSeconds,
-               const std::function<bool()>& ready, int signal)
-{
-    return runLimited(program, arguments, cpuSeconds, ready, signal, RLIM_INFINITY, nullptr);
-}
-
-ProgramUsage runMeasured(const std::string& program, const std::vector<std::string>& arguments, int cpuSeconds,
-                         uint64_t addressBytes)
-{
-    rusage usage{};
-    ProgramUsage used;
-    used.status = runLimited(program, arguments, cpuSeconds, nullptr, 0, rlim_t(addressBytes), &usage);
-    used.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                      double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    used.peakBytes = uint64_t(usage.ru_maxrss) << 10;
-    return used;
 }

@@ -15,18 +15,8 @@
 int runProgram(const std::string& program, const std::vector<std::string>& arguments, int cpuSeconds);
 
 // The same, sending the program `signal` once, as soon as `ready` answers true (asked every
-// 10 ms while it runs).
+// 10 ms while it runs). With `dataBytes` the program's data (its heap and private memory,
+// RLIMIT_DATA) is held to that many bytes too: past them an allocation fails, as on a machine
+// with no more memory.
 int runProgram(const std::string& program, const std::vector<std::string>& arguments, int cpuSeconds,
-               const std::function<bool()>& ready, int signal);
-
-// What one run used: its exit status as runProgram gives it, its processor time and its peak of
-// memory, its own (and that of what it waited for).
-struct ProgramUsage {
-    int status = -1;
-    double cpuSeconds = 0;
-    uint64_t peakBytes = 0;
-};
-
-// runProgram's run with its address space limited too, measured.
-ProgramUsage runMeasured(const std::string& program, const std::vector<std::string>& arguments, int cpuSeconds,
-                         uint64_t addressBytes);
+               const std::function<bool()>& ready, int signal, uint64_t dataBytes = 0);

@@ -380,6 +380,14 @@ std::vector<DocumentRow> documentRows()
          plain(repeated(1500, "<RECTANGLE id=\"r%\" width=\"1e9\" height=\"1e9\" radius=\"1e9\" cornerSteps=\"2000000000\" "
                               "borderWidth=\"1e9\" color=\"#FF0000FF\" borderColor=\"white\"/>")),
          pastGeometry("RECTANGLE", 1500)},
+        {"TEXT", "60 texts of 4,000 letters each, in outline",
+         plain(repeated(60, "<TEXT id=\"t%\" width=\"800\" height=\"480\" wordWrapFlag=\"TRUE\" style=\"outline\" text=\"" +
+                                std::string(4000, 'W') + "\"/>")),
+         pastGeometry("TEXT", 60)},
+        {"TEXTEDIT", "60 text fields of 4,000 letters each",
+         plain(repeated(60, "<TEXTEDIT id=\"e%\" width=\"800\" height=\"480\" wordWrapFlag=\"TRUE\" text=\"" +
+                                std::string(4000, 'W') + "\"/>")),
+         pastGeometry("TEXTEDIT", 60)},
         {"TEXT", "ten texts at point sizes 1291 to 1300",
          plain(repeated(10, "<TEXT id=\"t%\" width=\"800\" height=\"480\" pointSize=\"%\" text=\"Kelvador WWW\"/>", 1291)),
          holds("TEXT", 10)},
@@ -450,6 +458,18 @@ std::vector<DocumentRow> documentRows()
                                       stops + "\"/>");
          },
          pastCover("GRADIENT", 40)},
+        // Gradients alone cannot reach the allowance within a document's size: rectangles at
+        // their finest corners take most of it first.
+        {"GRADIENT", "20 rounded rectangles, then 16 gradients of 256 stops",
+         [](const std::string&) {
+             std::string stops;
+             for (int i = 0; i < 256; ++i)
+                 stops += "position:" + std::to_string(i % 10) + ";color:'blue'";
+             return repeated(20, "<RECTANGLE id=\"r%\" width=\"300\" height=\"200\" radius=\"40\" cornerSteps=\"90\" "
+                                 "borderColor=\"white\"/>") +
+                    repeated(16, "<GRADIENT id=\"g%\" width=\"8\" height=\"8\" gradient=\"" + stops + "\"/>");
+         },
+         pastAllowance("GRADIENT", 16, "the GRADIENT \"g")},
         {"SCENE", "2000 scenes of extreme sizes, each holding a child",
          plain(repeated(2000, "<SCENE id=\"n%\" width=\"1e308\" height=\"1e308\"><OBJECT width=\"1e308\"/></SCENE>")),
          holds("SCENE", 2000)},
@@ -626,6 +646,49 @@ protected:
         _exit(seconds <= kCpuSeconds && memory <= kMemoryBytes && missing.empty() ? 0 : 1);
     }
 
+    // In the process of its own: reads the row's document while the process may take only
+    // `margin` bytes of data more than it holds, as on a machine whose memory has run out, and
+    // then, with the memory back, a small document. Whatever the first document asked for and
+    // did not get (while it was read, its elements made or built), it is refused with a line
+    // or shows its fallbacks, and the game goes on: the second draws. Exits 0 when so.
+    [[noreturn]] void ShowWithoutMemory(const DocumentRow& row, uint64_t margin)
+    {
+        Open(row.screenWidth, row.screenHeight);
+        writeTextFile(folders.Data("news/content.xml"),
+                      "<ZOOM version=\"1\">\n" + row.write(folders.Data("news")) + "</ZOOM>\n");
+        writeTextFile(folders.Data("news/small.xml"),
+                      "<ZOOM version=\"1\"><TEXT id=\"small\" text=\"Kelvador\"/></ZOOM>\n");
+        rlimit data{};
+        getrlimit(RLIMIT_DATA, &data);
+        const rlimit held = data;
+        data.rlim_cur = rlim_t(dataHeldBytes() + margin);
+        setrlimit(RLIMIT_DATA, &data);
+        const bool loaded = zoom->Load("news\\content.xml", false, false);
+        setrlimit(RLIMIT_DATA, &held);
+        const std::string log = readTextFile(folders.Save("zoomlog.txt"));
+        const bool said = log.find("needs more memory than there is") != std::string::npos ||
+                          log.find("cannot be read (Cannot allocate memory)") != std::string::npos;
+        zoom->Reset();
+        const bool small = zoom->Load("news\\small.xml", false, false) && zoom->Root().FindById("small", 0, 0);
+        for (int frame = 0; frame < 2; ++frame) {
+            zoom->Update(0.016, 0.016);
+            cp_3d_clear(0, 0, 0, 1);
+            zoom->Draw();
+        }
+        std::fprintf(stderr, "%s, %s, %llu bytes more: %s%s\n", row.kind.c_str(), row.repeats.c_str(),
+                     static_cast<unsigned long long>(margin), loaded ? "read" : "refused",
+                     said ? ", for want of memory" : "");
+        _exit((loaded || said) && small ? 0 : 1);
+    }
+
+    // The bytes of data (heap and private memory) the process holds.
+    static uint64_t dataHeldBytes()
+    {
+        const std::string status = readTextFile("/proc/self/status");
+        const size_t at = status.find("VmData:");
+        return at == std::string::npos ? 0 : std::strtoull(status.c_str() + at + 7, nullptr, 10) << 10;
+    }
+
     TempFolders folders;
     SpriteSheet view, brushSheet;
     Image brush;
@@ -649,6 +712,24 @@ TEST_F(DocumentBoundsTest, EveryKindOfElementRepeatedPastItsBoundsStaysWithinOne
             continue;
         }
         EXPECT_EXIT(Show(row), ::testing::ExitedWithCode(0), "");
+    }
+}
+
+// Every kind of element, read when the memory has run out at one point or another of its
+// document's reading, making and building: an allocation its content sizes that the system does
+// not give refuses the document, never ends the game.
+TEST_F(DocumentBoundsTest, EveryKindOfElementReadWithoutTheMemoryItNeedsIsRefusedNotACrash)
+{
+    if (kSanitized)
+        GTEST_SKIP() << "a sanitized build reserves its own memory, past any limit on the process's data";
+    const std::vector<DocumentRow> rows = documentRows();
+    for (const std::string& kind : Zoom::ElementKinds()) {
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const DocumentRow& r) { return r.kind == kind; });
+        ASSERT_NE(row, rows.end()) << kind << " has no document in the table";
+        for (uint64_t margin : {uint64_t(8) << 20}) {
+            SCOPED_TRACE(kind + ", " + std::to_string(margin) + " bytes more");
+            EXPECT_EXIT(ShowWithoutMemory(*row, margin), ::testing::ExitedWithCode(0), "");
+        }
     }
 }
 

@@ -38,7 +38,7 @@ TEST_F(RectangleTest, AttributesReadBackInTheirFormsAndRefuseBadNumbers)
                             {"borderWidth", "1e", "0.10000000000000001", true},
                             // Numbers past an attribute's range take its fallback.
                             {"borderWidth", "nan", "1", false},
-                            {"borderWidth", "4294967296", "64", false},
+                            {"borderWidth", "4294967296", "4", false},
                             {"radius", "INFINITY", "1000000", false},
                             {"cornerSteps", "2147483648", "90", false},
                             {"cornerSteps", "-2147483648", "0", false},

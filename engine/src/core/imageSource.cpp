@@ -5,6 +5,7 @@
 #include "platform/files/cp_file.h"
 #include "platform/files/cp_path.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +81,15 @@ bool endsWith(const std::string& text, char c)
     return !text.empty() && text.back() == c;
 }
 
+// As strcasecmp compares letters in the C locale.
+std::string lowerCase(const char* text)
+{
+    std::string lowered(text);
+    for (char& c : lowered)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return lowered;
+}
+
 } // namespace
 
 bool isUrl(const char* text)
@@ -106,7 +116,41 @@ std::string getUrlPath(const char* text)
     return parseUrl(text, &parts) ? std::string(parts.path) : "";
 }
 
+FolderListing::FolderListing(const std::string& directory)
+{
+    if (CP_DIR* dir = cp_opendir(directory.c_str())) {
+        while (CP_DIRENT* entry = cp_readdir(dir))
+            entries.emplace_back(lowerCase(entry->name), entry->name);
+        cp_closedir(dir);
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+std::vector<std::string> FolderListing::NamesBeginning(const std::string& prefix) const
+{
+    const std::string lowered = lowerCase(prefix.c_str());
+    std::vector<std::string> names;
+    for (auto at = std::lower_bound(entries.begin(), entries.end(), lowered,
+                                    [](const auto& entry, const std::string& key) { return entry.first < key; });
+         at != entries.end() && at->first.compare(0, lowered.size(), lowered) == 0; ++at)
+        names.push_back(at->second);
+    // cp_readdir's order, in which the first of two equal variants wins.
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return std::strcmp(a.c_str(), b.c_str()) < 0; });
+    return names;
+}
+
 std::string getScaledFilename(const char* name, double* scale, double* inverseScale, double wantedScale)
+{
+    const std::string folder = getFileDirectory(name);
+    const bool svg = strcasecmp(getFileExtension(name).c_str(), ".svg") == 0;
+    return getScaledFilename(name, scale, inverseScale, wantedScale,
+                             svg ? FolderListing() : FolderListing(folder.empty() ? std::string(".") : folder));
+}
+
+std::string getScaledFilename(const char* name, double* scale, double* inverseScale, double wantedScale,
+                              const FolderListing& listing)
 {
     const std::string stem = getFileStem(name);
     const std::string extension = getFileExtension(name);
@@ -124,28 +168,25 @@ std::string getScaledFilename(const char* name, double* scale, double* inverseSc
     };
     std::vector<Candidate> candidates;
     int plain = -1;
-    if (CP_DIR* dir = cp_opendir(directory.c_str())) {
-        while (CP_DIRENT* entry = cp_readdir(dir)) {
-            const std::string entryStem = getFileStem(entry->name);
-            if (strcasecmp(getFileExtension(entry->name).c_str(), extension.c_str()) != 0 || entryStem.size() < stem.size() ||
-                strncasecmp(entryStem.c_str(), stem.c_str(), stem.size()) != 0)
-                continue;
-            const std::string path = directory + "\\" + entry->name;
-            if (entryStem.size() == stem.size()) {
-                if (plain < 0)
-                    plain = int(candidates.size());
-                candidates.push_back({path, 1.0});
-                continue;
-            }
-            const std::string rest = entryStem.substr(stem.size());
-            if (rest.size() < 3 || rest.front() != '@' || !endsWith(rest, 'p'))
-                continue;
-            const std::string number = rest.substr(1, rest.size() - 2);
-            if (!isDecimalNumber(number))
-                continue;
-            candidates.push_back({path, std::strtod(number.c_str(), nullptr) / 100.0});
+    for (const std::string& entry : listing.NamesBeginning(stem)) {
+        const std::string entryStem = getFileStem(entry.c_str());
+        if (strcasecmp(getFileExtension(entry.c_str()).c_str(), extension.c_str()) != 0 ||
+            entryStem.size() < stem.size() || strncasecmp(entryStem.c_str(), stem.c_str(), stem.size()) != 0)
+            continue;
+        const std::string path = directory + "\\" + entry;
+        if (entryStem.size() == stem.size()) {
+            if (plain < 0)
+                plain = int(candidates.size());
+            candidates.push_back({path, 1.0});
+            continue;
         }
-        cp_closedir(dir);
+        const std::string rest = entryStem.substr(stem.size());
+        if (rest.size() < 3 || rest.front() != '@' || !endsWith(rest, 'p'))
+            continue;
+        const std::string number = rest.substr(1, rest.size() - 2);
+        if (!isDecimalNumber(number))
+            continue;
+        candidates.push_back({path, std::strtod(number.c_str(), nullptr) / 100.0});
     }
 
     const Candidate* chosen = nullptr;

@@ -148,11 +148,14 @@ const char* XmlTag::Attribute(const char* attributeName) const
 
 namespace {
 
+// The tag's next attribute; null when there is no memory for more.
 XmlTagAttribute* addAttribute(XmlTag* tag)
 {
     if (tag->count == tag->capacity) {
         const int capacity = tag->capacity ? tag->capacity * 2 : 1;
         auto* grown = static_cast<XmlTagAttribute*>(std::calloc(size_t(capacity), sizeof(XmlTagAttribute)));
+        if (!grown)
+            return nullptr;
         if (tag->attributes)
             std::memcpy(grown, tag->attributes, size_t(tag->count) * sizeof(XmlTagAttribute));
         std::free(tag->attributes);
@@ -239,7 +242,11 @@ const char* readXmlTag(const char* text, XmlTag* tag, const char* end)
                 ++p;
             break;
         }
+        // An attribute past the memory there is is read and left out.
+        XmlTagAttribute dropped;
         XmlTagAttribute* a = addAttribute(tag);
+        if (!a)
+            a = &dropped;
         p = copyUntil(p, end, "\t\n\r =", a->name, sizeof a->name);
         p = skipBlanks(p, end);
         if (p < end && *p == '=')

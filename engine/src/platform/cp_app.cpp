@@ -4,6 +4,7 @@
 #include "cp_log.h"
 #include "cp_time.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -70,6 +71,23 @@ cp_AppDelegate& cp_getAppDelegate()
 void cp_quit()
 {
     g_delegate.endGame = true;
+}
+
+namespace {
+
+std::atomic<bool> g_quitAsked{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "written from a signal handler");
+
+} // namespace
+
+void cp_noteQuitAsked()
+{
+    g_quitAsked.store(true);
+}
+
+bool cp_quitAsked()
+{
+    return g_quitAsked.load(std::memory_order_relaxed);
 }
 
 void cp_setExitStatus(int status)

@@ -64,6 +64,11 @@ struct cp_AppDelegate {
 cp_AppDelegate& cp_getAppDelegate();
 
 void cp_quit();
+// The player or the system asked the program to end (the window closed, Ctrl+Q, SIGTERM):
+// noted at once, from any thread or a signal handler, so that long work in progress on the
+// game thread can give way to the quit before its frame ends.
+void cp_noteQuitAsked();
+bool cp_quitAsked();
 // The outcome of a run, for the tests that start the program: the status the process exits
 // with when the game ends normally. 0 until the game sets another.
 void cp_setExitStatus(int status);

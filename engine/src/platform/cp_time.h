@@ -18,7 +18,7 @@ void cp_stopSimulatedClock();
 bool cp_isClockSimulated();
 
 // Work the game waits on from another thread (an online service's command and the requests it
-// makes): the shell of a run on the simulated clock holds game time while any runs, so that
+// makes, a download of content from its start to its install): the shell of a run on the simulated clock holds game time while any runs, so that
 // its outcome arrives at the same point of the run however fast the machine and the server
 // are. Each owner adds what it starts and takes away what has ended.
 void cp_addAwaitedWork(int delta);

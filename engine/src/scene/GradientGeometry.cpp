@@ -91,7 +91,7 @@ void GradientGeometry::band(double p0, uint32_t c0, double p1, uint32_t c1)
 
 void GradientGeometry::Build()
 {
-    const int32_t needed = 2 * int32_t(stops.size()) + 2;
+    const int64_t needed = 2 * int64_t(stops.size()) + 2;
     if (triangles.capacity != needed)
         triangles.Resize(needed);
     if (triangleColors.capacity != 3 * needed)

@@ -118,5 +118,6 @@ void Game::LeaveOverview()
     if (Records().phase != PHASE_OVERVIEW)
         return;
     Records().phase = PHASE_TURN;
+    cp_log("Game: the first look over the land ends\n");
     Tell(matchEvent::OverviewEnded{});
 }

@@ -13,6 +13,7 @@
 #include <boost/property_tree/xml_parser.hpp>
 #include <cerrno>
 #include <mutex>
+#include <new>
 #include <sstream>
 #include <vector>
 
@@ -36,6 +37,8 @@ bool parseBulletinBadge(const std::string& text, BulletinBadge& badge)
     try {
         pt::read_xml(in, tree, pt::xml_parser::no_comments);
     } catch (const pt::ptree_error&) {
+        return false;
+    } catch (const std::bad_alloc&) {
         return false;
     }
     const auto root = tree.get_child_optional("BADGE");

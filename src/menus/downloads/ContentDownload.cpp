@@ -4,9 +4,11 @@
 
 #include "core/formats/Preferences.h"
 #include "platform/cp_log.h"
+#include "platform/cp_time.h"
 #include "platform/net/cp_http.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -33,6 +35,10 @@ void ContentDownload::Start(const std::string& server, const std::string& liveFo
         thread.join(); // the last run has ended
     inProgress.store(true);
     stopping.store(false);
+    // A run with no display holds game time from here until the archive is installed, not only
+    // while the request runs: the thread's start and the install would otherwise race the
+    // frames, and the title would announce what came at another frame on a busy machine.
+    cp_addAwaitedWork(1);
     thread = std::thread(&ContentDownload::Run, this, server + kind.archivePath, liveFolder, &store);
 }
 
@@ -97,17 +103,24 @@ bool ContentDownload::Fetch(const std::string& url, Preferences& store, std::str
 
 void ContentDownload::Run(std::string url, std::string liveFolder, Preferences* store)
 {
-    std::string body;
-    std::string lastModified;
-    if (Fetch(url, *store, body, lastModified)) {
-        std::lock_guard<std::mutex> guard(lock);
-        if (installContentArchive(body.data(), body.size(), liveFolder, &stopping)) {
-            // The date is kept only for an archive that was installed, so a damaged one is
-            // fetched again at the next start.
-            if (!lastModified.empty())
-                store->SetString(kind.lastModifiedKey, lastModified.c_str(), true);
-            updated.store(true);
+    // A download whose body or unpacking needs more memory than the system gives is one that
+    // failed: nothing is installed, and it is fetched again next time.
+    try {
+        std::string body;
+        std::string lastModified;
+        if (Fetch(url, *store, body, lastModified)) {
+            std::lock_guard<std::mutex> guard(lock);
+            if (installContentArchive(body.data(), body.size(), liveFolder, &stopping)) {
+                // The date is kept only for an archive that was installed, so a damaged one is
+                // fetched again at the next start.
+                if (!lastModified.empty())
+                    store->SetString(kind.lastModifiedKey, lastModified.c_str(), true);
+                updated.store(true);
+            }
         }
+    } catch (const std::bad_alloc&) {
+        cp_log("%s download: more memory than there is; nothing is installed\n", kind.logName);
     }
     inProgress.store(false);
+    cp_addAwaitedWork(-1);
 }

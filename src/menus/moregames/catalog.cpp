@@ -17,6 +17,7 @@
 #include <boost/property_tree/xml_parser.hpp>
 #include <cerrno>
 #include <mutex>
+#include <new>
 #include <sstream>
 #include <strings.h>
 #include <vector>
@@ -59,6 +60,9 @@ bool parseTree(const std::string& text, pt::ptree& tree)
         pt::read_xml(in, tree, pt::xml_parser::no_comments);
     } catch (const pt::ptree_error& e) {
         cp_log("MoreGames: the catalogue does not parse: %s\n", e.what());
+        return false;
+    } catch (const std::bad_alloc&) {
+        cp_log("MoreGames: the catalogue needs more memory than there is\n");
         return false;
     }
     if (!tree.get_child_optional("CATALOG")) {

@@ -12,6 +12,7 @@
 #include "graphics/gles/cp_3d.h"
 #include "graphics/vector/VGrafx.h"
 #include "platform/audio/cp_sound.h"
+#include "platform/cp_log.h"
 #include "platform/files/cp_path.h"
 #include "platform/files/cp_settingsFile.h"
 #include "platform/input/cp_input.h"
@@ -113,6 +114,7 @@ void ZoomBench::AddCommands()
 
 void ZoomBench::Init()
 {
+    manipulating = false;
     CommandConsole& console = getCommonConsole();
     console.SetOpen(true);
     for (const char* line : {"\n", "====================\n", "Welcome to ZoomBench\n", "====================\n", "\n",
@@ -208,7 +210,12 @@ void ZoomBench::Update()
     cp_getMousePos(&x, &y);
     const SpriteSheet* view = root->GetView();
     const Point2d design = view ? view->ToDesignPointF({double(x), double(y)}) : Point2d{double(x), double(y)};
-    if (!getCommonConsole().IsOpen() && cp_getKeyDown(CP_KEY_SCROLLLOCK))
+    const bool held = !getCommonConsole().IsOpen() && cp_getKeyDown(CP_KEY_SCROLLLOCK);
+    if (held != manipulating)
+        cp_log(held ? "ZoomBench: SCROLL LOCK is held: the wheel and the buttons work the object under the pointer\n"
+                    : "ZoomBench: SCROLL LOCK is let go\n");
+    manipulating = held;
+    if (manipulating)
         Manipulate(design.x, design.y);
 
     double frameTime = getCommonFrameTimer().frameDelta;

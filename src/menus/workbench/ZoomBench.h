@@ -36,6 +36,9 @@ private:
     void Manipulate(double designX, double designY);
 
     std::unique_ptr<Zoom> root;
+    // SCROLL LOCK is held with the console closed: the wheel and the buttons work the object
+    // under the pointer. Each change is logged.
+    bool manipulating = false;
 };
 
 ZoomBench& getZoomBench();

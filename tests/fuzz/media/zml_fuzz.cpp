@@ -24,9 +24,12 @@
 #include "zoom/model/Zoom.h"
 #include "zoom/model/attributeRanges.h"
 #include "zoom/model/zmlText.h"
+#include "zoom/widgets/ZGradient.h"
 #include "zoom/widgets/ZImage.h"
 #include "zoom/widgets/ZRectangle.h"
 #include "zoom/widgets/ZShape.h"
+#include "zoom/widgets/ZText.h"
+#include "zoom/widgets/ZTextEdit.h"
 
 #include "fuzz/fuzzing.h"
 
@@ -100,6 +103,12 @@ struct KeptGeometry {
     std::map<const DocumentBudget*, uint64_t> claimed;
 };
 
+// A text's triangles: its laid-out letters, and their copies placed and projected.
+uint64_t textPieces(const EzText& block)
+{
+    return uint64_t(block.GetBaseMesh().TriangleCount()) + 2 * uint64_t(block.GetFinalMesh().TriangleCount());
+}
+
 void addGeometry(const ZObject& object, KeptGeometry& kept)
 {
     const BudgetClaim* claim = nullptr;
@@ -115,6 +124,15 @@ void addGeometry(const ZObject& object, KeptGeometry& kept)
     } else if (const auto* image = dynamic_cast<const ZImage*>(&object)) {
         kept.pieces += uint64_t(image->renderer.DrawingMesh().Count()) + image->renderer.ScreenPositions().size();
         claim = &image->renderer.geometryClaim;
+    } else if (const auto* gradient = dynamic_cast<const ZGradient*>(&object)) {
+        kept.pieces += uint64_t(gradient->mesh.triangles.count) + uint64_t(gradient->screenTriangles.count);
+        claim = &gradient->geometry;
+    } else if (const auto* text = dynamic_cast<const ZText*>(&object)) {
+        kept.pieces += textPieces(text->block);
+        claim = &text->geometry;
+    } else if (const auto* edit = dynamic_cast<const ZTextEdit*>(&object)) {
+        kept.pieces += textPieces(edit->engine.block);
+        claim = &edit->geometry;
     }
     if (claim && object.GetProject())
         kept.claimed[object.GetProject()->Budget().get()] += claim->Held();

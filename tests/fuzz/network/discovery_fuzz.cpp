@@ -1,7 +1,7 @@
 // Datagrams heard on the discovery group. Properties: any bytes are either acted on or logged
-// and dropped, never thrown out of the reader; the tables stay within their bounds; every
-// update carries a match; a second hearing of the same datagram adds no match and reports no
-// second invitation.
+// and dropped, never thrown out of the reader; the tables, the invitations' among them, stay
+// within their bounds; every update carries a match; a second hearing of the same datagram adds
+// no match and reports no second invitation.
 #include "online/lan/MulticastLocalMatchMaker.h"
 #include "online/internetmatch/InternetMatch.h"
 
@@ -36,5 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     fuzzRequire(invitations <= 1, "one datagram reports at most one invitation");
     fuzzRequire(maker.getUsers()->size() <= LocalMatchMaker::MAX_USERS, "the user table is bounded");
+    for (const auto& table : maker.invitationTables())
+        fuzzRequire(table.entries <= MulticastLocalMatchMaker::MAX_RECEIVED_INVITES, "the invitation tables are bounded");
     return 0;
 }

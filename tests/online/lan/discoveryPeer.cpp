@@ -1,7 +1,8 @@
 // A second device for the discovery tests: its own process, so its user id differs from the
 // test's (the id is one per process).
 //
-//   lan_discovery_peer PORT VERSION NAME FILE [invite USERID | flood RATE]
+//   lan_discovery_peer PORT VERSION NAME FILE [invite USERID | flood RATE | crowd before|after |
+//                      refused CYCLES]
 //
 // Announces the user NAME with VERSION (major.minor.patch) on the discovery group at PORT,
 // hosts and announces a match (at an address where nothing answers), and invites USERID when
@@ -10,7 +11,17 @@
 // after the start when it invites nobody) it withdraws its match and appends "withdrawn".
 // With "flood" it invites the first user it hears RATE times a second, each time to a match
 // of its own, from the addresses 127.0.0.2 to 127.0.0.101 in turn ("flooding"), and appends
-// "sent N" every second. Runs until SIGTERM.
+// "sent N" every second. With "crowd" it invites the first user it hears from a thousand
+// addresses, each to a match of its own, thirty times a second in turn (each address's invitation
+// comes back every half minute, so every one is new to the user's table), addresses whose text
+// sorts before or after 127.0.5.5, the address of a faithful inviter that it starts three
+// seconds later and that repeats its invitation every second as a game does ("faithful
+// MATCHID"), and appends "sent N" every second; on SIGUSR1 the faithful inviter withdraws its
+// match ("withdrawn"). With "refused" it invites the first user it hears to another game's match
+// from fifty addresses at once; each address withdraws its match when it hears the refusal and
+// invites again to a new one (an invitation not refused within a second is sent again), until
+// CYCLES refusals were withdrawn from ("cycles N" every thousand, then "done N"). Runs until
+// SIGTERM.
 #include "online/lan/MulticastLocalMatchMaker.h"
 #include "online/service/OnlineService.h"
 
@@ -18,14 +29,21 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -34,6 +52,7 @@
 namespace {
 
 std::atomic<bool> stopRequested{false};
+std::atomic<bool> withdrawRequested{false};
 
 void append(const std::string& path, const std::string& line)
 {
@@ -84,6 +103,195 @@ void flood(int port, int major, int minor, int patch, const std::string& userId,
         ::close(fd);
 }
 
+// Datagrams to the group from any address of the loopback, one socket for all: the source of
+// each is chosen as it is sent.
+class GroupSender {
+public:
+    explicit GroupSender(int port) : socket(::socket(AF_INET, SOCK_DGRAM, 0))
+    {
+        group.sin_family = AF_INET;
+        group.sin_addr.s_addr = inet_addr(MulticastLocalMatchMaker::DEFAULT_GROUP);
+        group.sin_port = htons(uint16_t(port));
+    }
+    ~GroupSender() { ::close(socket); }
+    void send(const std::string& from, const std::string& datagram)
+    {
+        iovec bytes{const_cast<char*>(datagram.data()), datagram.size()};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+        msghdr message{};
+        message.msg_name = &group;
+        message.msg_namelen = sizeof group;
+        message.msg_iov = &bytes;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = IPPROTO_IP;
+        header->cmsg_type = IP_PKTINFO;
+        header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+        in_pktinfo info{};
+        info.ipi_spec_dst.s_addr = inet_addr(from.c_str());
+        std::memcpy(CMSG_DATA(header), &info, sizeof info);
+        ::sendmsg(socket, &message, 0);
+    }
+
+private:
+    const int socket;
+    sockaddr_in group{};
+};
+
+// The datagrams heard on the group (its own among them): a socket that shares the port.
+class GroupListener {
+public:
+    explicit GroupListener(int port) : socket(::socket(AF_INET, SOCK_DGRAM, 0))
+    {
+        const int yes = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in any{};
+        any.sin_family = AF_INET;
+        any.sin_port = htons(uint16_t(port));
+        ::bind(socket, reinterpret_cast<sockaddr*>(&any), sizeof any);
+        ip_mreq membership{};
+        membership.imr_multiaddr.s_addr = inet_addr(MulticastLocalMatchMaker::DEFAULT_GROUP);
+        ::setsockopt(socket, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership);
+    }
+    ~GroupListener() { ::close(socket); }
+    // The next datagram within the time; empty when none came.
+    std::string next(int ms)
+    {
+        pollfd ready{socket, POLLIN, 0};
+        if (::poll(&ready, 1, ms) <= 0)
+            return "";
+        char buffer[4096];
+        const ssize_t length = ::recv(socket, buffer, sizeof buffer, 0);
+        return length > 0 ? std::string(buffer, size_t(length)) : "";
+    }
+
+private:
+    const int socket;
+};
+
+std::string invitationTo(int major, int minor, int patch, const std::string& userId, const LocalMatch& match,
+                         const std::string& inviteId)
+{
+    return LocalMatchMaker::makeInviteDatagram(major, minor, patch, userId, match.toJSON(), inviteId);
+}
+
+LocalMatch matchAt(const std::string& address, const std::string& game, const std::string& player)
+{
+    LocalMatch match;
+    match.game = game;
+    match.players.push_back(player);
+    match.setConnect("enet://" + address + ":32218", false);
+    return match;
+}
+
+// A thousand addresses invite the user in turn, thirty a second, and three seconds on a faithful
+// inviter at 127.0.5.5 repeats its invitation every second until SIGUSR1 withdraws it.
+void crowd(int port, int major, int minor, int patch, const std::string& userId, bool before, const std::string& file)
+{
+    constexpr int kAddresses = 1000, kRate = 30;
+    GroupSender sender(port);
+    std::vector<std::pair<std::string, LocalMatch>> senders;
+    for (int i = 0; i < kAddresses; ++i) {
+        const std::string address =
+            "127.0." + std::to_string((before ? 1 : 6) + i / 250) + "." + std::to_string(1 + i % 250);
+        senders.emplace_back(address, matchAt(address, "kelvador_hd", "CROWD"));
+    }
+    const std::string faithfulAddress = "127.0.5.5";
+    const LocalMatch faithful = matchAt(faithfulAddress, "kelvador_hd", "FAITHFUL");
+    append(file, "crowding");
+    const auto start = std::chrono::steady_clock::now();
+    auto nextRepeat = start + std::chrono::seconds(3);
+    bool faithfulStarted = false, withdrawn = false;
+    for (long sent = 0; !stopRequested; ++sent) {
+        std::this_thread::sleep_until(start + std::chrono::microseconds(sent * 1000000 / kRate));
+        const auto& [address, match] = senders[size_t(sent % kAddresses)];
+        sender.send(address, invitationTo(major, minor, patch, userId, match, "crowd" + std::to_string(sent % kAddresses)));
+        if ((sent + 1) % kRate == 0)
+            append(file, "sent " + std::to_string(sent + 1));
+        if (withdrawRequested && !withdrawn) {
+            for (int i = 0; i < 10; ++i)
+                sender.send(faithfulAddress, LocalMatchMaker::makeConnectDatagram(faithful, 0));
+            withdrawn = true;
+            append(file, "withdrawn");
+        }
+        if (withdrawn || std::chrono::steady_clock::now() < nextRepeat)
+            continue;
+        sender.send(faithfulAddress, invitationTo(major, minor, patch, userId, faithful, "faithful"));
+        nextRepeat += std::chrono::seconds(1);
+        if (!faithfulStarted)
+            append(file, "faithful " + faithful.matchId);
+        faithfulStarted = true;
+    }
+}
+
+// Fifty addresses each invite the user to another game's match, and withdraw it once refused.
+void refused(int port, int major, int minor, int patch, const std::string& userId, long cycles, const std::string& file)
+{
+    constexpr int kAddresses = 50;
+    GroupSender sender(port);
+    GroupListener listener(port);
+    struct Inviter {
+        std::string address;
+        LocalMatch match;
+        std::string inviteId;
+        std::chrono::steady_clock::time_point sentAt;
+    };
+    std::vector<Inviter> inviters;
+    std::map<std::string, size_t> byInvite;
+    long done = 0;
+    const auto invite = [&](size_t i) {
+        Inviter& inviter = inviters[i];
+        byInvite.erase(inviter.inviteId);
+        inviter.match = matchAt(inviter.address, "another_game", "STRANGER");
+        // A game's invitation ids are UUIDs.
+        inviter.inviteId = newUuidText();
+        byInvite[inviter.inviteId] = i;
+        inviter.sentAt = std::chrono::steady_clock::now();
+        sender.send(inviter.address, invitationTo(major, minor, patch, userId, inviter.match, inviter.inviteId));
+    };
+    for (int i = 0; i < kAddresses; ++i) {
+        inviters.push_back({"127.0.10." + std::to_string(1 + i), {}, "", {}});
+        invite(size_t(i));
+    }
+    append(file, "inviting");
+    while (!stopRequested && done < cycles) {
+        const std::string heard = listener.next(50);
+        if (!heard.empty()) {
+            // A refusal's type and invitation id; nothing of the other datagrams.
+            int type = 0;
+            std::string inviteId;
+            try {
+                boost::property_tree::ptree tree;
+                std::istringstream in(heard);
+                boost::property_tree::read_json(in, tree);
+                type = tree.get<int>("type", 0);
+                inviteId = tree.get<std::string>("inviteId", "");
+            } catch (const boost::property_tree::ptree_error&) {
+                continue;
+            }
+            const auto found = byInvite.find(inviteId);
+            if (type != 6 || found == byInvite.end())
+                continue;
+            const size_t i = found->second;
+            sender.send(inviters[i].address, LocalMatchMaker::makeConnectDatagram(inviters[i].match, 0));
+            if (++done % 1000 == 0)
+                append(file, "cycles " + std::to_string(done));
+            invite(i);
+        }
+        const auto now = std::chrono::steady_clock::now();
+        for (Inviter& inviter : inviters)
+            if (now - inviter.sentAt > std::chrono::seconds(1)) {
+                inviter.sentAt = now;
+                sender.send(inviter.address, invitationTo(major, minor, patch, userId, inviter.match, inviter.inviteId));
+            }
+    }
+    append(file, "done " + std::to_string(done));
+    while (!stopRequested)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -110,7 +318,9 @@ int main(int argc, char** argv)
     match.setConnect(service.hostedUrl(), false);
     maker.hostMatch(match.toJSON());
     maker.announce("match");
-    if (argc == 7 && std::string(argv[5]) == "flood") {
+    const std::string mode = argc == 7 ? argv[5] : "";
+    if (mode == "flood" || mode == "crowd" || mode == "refused") {
+        std::signal(SIGUSR1, [](int) { withdrawRequested = true; });
         append(file, "started");
         while (!stopRequested) {
             const auto users = maker.getUsers();
@@ -118,7 +328,12 @@ int main(int argc, char** argv)
                 // Its own invitations are not read back.
                 const std::string userId = users->front().id;
                 maker.stop();
-                flood(port, major, minor, patch, userId, std::atoi(argv[6]), file);
+                if (mode == "flood")
+                    flood(port, major, minor, patch, userId, std::atoi(argv[6]), file);
+                else if (mode == "crowd")
+                    crowd(port, major, minor, patch, userId, std::string(argv[6]) == "before", file);
+                else
+                    refused(port, major, minor, patch, userId, std::atol(argv[6]), file);
                 return 0;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

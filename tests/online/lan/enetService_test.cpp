@@ -509,6 +509,51 @@ TEST_F(ENetServiceTest, ALastRoundSentOverALossyLinkReachesTheHostBeforeTheGuest
     }
 }
 
+// A guest that leaves while the link to the host is down sends its last round, which the host
+// never acknowledges, again every 400 ms for the whole 20 s it waits (some fifty times), whether
+// the round went out as it left or had already waited unacknowledged for seconds, over which ENet
+// had doubled the round's wait and begun the count of its own time-out. The two rows leave side
+// by side; the relay counts the datagrams that carry the round.
+TEST_F(ENetServiceTest, AGuestLeavingOverADeadLinkSendsItsLastRoundAgainEvery400msWhileItWaits)
+{
+    struct Row {
+        int secondsBefore; // how long the round waited before the guest left
+        JoinedPair services;
+        std::unique_ptr<LossyUdpRelay> link;
+        int sentBefore = 0;
+    };
+    static constexpr size_t kRoundBytes = 1000;
+    Row rows[] = {{0, {}, nullptr}, {4, {}, nullptr}};
+    for (Row& row : rows) {
+        ASSERT_FALSE(row.services.host->hostMatch(localUrl(row.services.port)).empty());
+        row.link = std::make_unique<LossyUdpRelay>(row.services.port, 1u);
+        row.link->countedBytes = kRoundBytes;
+        ASSERT_TRUE(row.services.guest->joinMatch(localUrl(row.link->port)));
+        ASSERT_TRUE(awaitKind(*row.services.host, OnlineServiceUpdate::PlayerJoined));
+        row.link->lossPercent = 100;
+    }
+    // The later row's round first, then both leave.
+    const auto sendLastRound = [](Row& row) {
+        row.services.guest->sendMessage(textMessage(std::string(kRoundBytes, 'r')));
+        row.services.guest->sendMessage(NetworkMessageFactory::instance().makeLeftMessage());
+    };
+    sendLastRound(rows[1]);
+    std::this_thread::sleep_for(std::chrono::seconds(rows[1].secondsBefore));
+    sendLastRound(rows[0]);
+    std::vector<std::thread> leaving;
+    for (Row& row : rows) {
+        row.services.guest->leaveMatch();
+        row.sentBefore = row.link->fromGuest;
+        leaving.emplace_back([&row] { row.services.guest.reset(); });
+    }
+    for (std::thread& thread : leaving)
+        thread.join();
+    for (const Row& row : rows)
+        EXPECT_GE(row.link->fromGuest - row.sentBefore, 40)
+            << "rounds sent while the guest waited, its round waiting " << row.secondsBefore << " s before";
+    EXPECT_TRUE(logHas("ENetOnlineService: 1 peer(s) did not take everything before this device left"));
+}
+
 // A match under way keeps its seat for the guest that began it: while that guest is away, a
 // stranger who knows the match's address is refused before anything it sends reaches the match,
 // with a key or without, and the guest itself takes the seat back.

@@ -46,6 +46,9 @@ public:
     int port = 0;
     // The share of the datagrams lost from now on, in percent.
     std::atomic<int> lossPercent{0};
+    // The datagrams of at least countedBytes the guest has sent so far, lost ones included.
+    std::atomic<size_t> countedBytes{0};
+    std::atomic<int> fromGuest{0};
 
 private:
     struct OnTheWay {
@@ -70,6 +73,8 @@ private:
         socklen_t length = sizeof guest;
         const ssize_t bytes = toHost ? ::recvfrom(from, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&guest), &length)
                                      : ::recv(from, buffer, sizeof buffer, 0);
+        if (bytes > 0 && toHost && size_t(bytes) >= countedBytes)
+            ++fromGuest;
         if (bytes > 0 && int(random() % 100) >= lossPercent)
             onTheWay.push_back({std::chrono::steady_clock::now() + delay, toHost, std::string(buffer, size_t(bytes))});
     }

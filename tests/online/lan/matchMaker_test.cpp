@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -60,10 +61,21 @@ std::string hello(const std::string& name, const std::string& id, const char* ve
 }
 
 std::string invitation(const std::string& userId, const std::string& inviteId, const std::string& matchId,
-                       const char* version = "2.7.3")
+                       const char* version = "2.7.3", const std::string& connect = "enet://10.0.0.9:32218")
 {
     return R"({"type":4,"version":")" + std::string(version) + R"(","userId":")" + userId + R"(","match":)" +
-           advert("enet://10.0.0.9:32218", matchId, R"("HOST")") + R"(,"inviteId":")" + inviteId + "\"}";
+           advert(connect, matchId, R"("HOST")") + R"(,"inviteId":")" + inviteId + "\"}";
+}
+
+// An invitation of this user's from the address, to a match at that address.
+std::string invitationFrom(const std::string& address, const std::string& inviteId, const std::string& matchId)
+{
+    return invitation(LocalMatchMaker::localUserId(), inviteId, matchId, "2.7.3", "enet://" + address + ":32218");
+}
+
+std::string fromAddress(const std::string& address)
+{
+    return "239.250.0.1 -> " + address;
 }
 
 class MatchMakerTest : public OnlineFixture {
@@ -438,4 +450,196 @@ TEST_F(MatchMakerTest, TwoProcessesFindEachOtherOnTheGroup)
         return deleted;
     }));
     local.stop();
+}
+
+// The lobby takes one update a frame and shows the invitations from the maker's table: while it
+// takes none, an invitation received, or an answer to this device's invitation, folds into the
+// one of its kind that waits, the newest in the place of the oldest, whatever news of other
+// matches came between.
+TEST_F(MatchMakerTest, InvitationsAndAnswersThatWaitFoldIntoOneOfTheirKind)
+{
+    using Make = std::function<void(MulticastLocalMatchMaker&, int)>; // the kind's i-th
+    const auto answer = [](bool accepted) -> Make {
+        return [accepted](MulticastLocalMatchMaker& target, int i) {
+            target.invite("u" + std::to_string(i), "");
+            const std::string id = target.pendingInvite();
+            target.handleDatagram(accepted ? LocalMatchMaker::makeInviteAcceptedDatagram(id)
+                                           : LocalMatchMaker::makeInviteRejectedDatagram(id, "r" + std::to_string(i)),
+                                  fromAddress("10.0.9.1"));
+        };
+    };
+    const std::vector<std::pair<int32_t, Make>> rows = {
+        {MatchUpdate::INVITE_RECEIVED,
+         [](MulticastLocalMatchMaker& target, int i) {
+             const std::string address = "10.0.9." + std::to_string(10 + i);
+             target.handleDatagram(invitationFrom(address, "i" + std::to_string(i), "m" + std::to_string(i)),
+                                   fromAddress(address));
+         }},
+        {MatchUpdate::INVITE_ACCEPTED, answer(true)},
+        {MatchUpdate::INVITE_REJECTED, answer(false)},
+    };
+    for (const auto& row : rows) {
+        const int32_t kind = row.first;
+        SCOPED_TRACE("kind " + std::to_string(kind));
+        MulticastLocalMatchMaker target(&service, 2, 7, 3, MulticastLocalMatchMaker::DEFAULT_GROUP, freeUdpPort(), kBuffer);
+        LocalMatch hosted;
+        hosted.connect = "enet://10.0.0.1:32218";
+        target.hostMatch(hosted.toJSON());
+        drain(target);
+        const Make& make = row.second;
+        make(target, 0);
+        target.handleDatagram(advert("enet://10.0.9.2:1", "news", ""), fromAddress("10.0.9.2"));
+        make(target, 1);
+        make(target, 2);
+        const int64_t waiting = target.waitingUpdates();
+        const auto taken = drain(target);
+        EXPECT_EQ(waiting, int64_t(taken.size()));
+        const auto first = std::find_if(taken.begin(), taken.end(), [&](const auto& u) { return u->kind == kind; });
+        const auto news = std::find_if(taken.begin(), taken.end(), [](const auto& u) { return u->match->matchId == "news"; });
+        ASSERT_NE(first, taken.end());
+        ASSERT_NE(news, taken.end());
+        EXPECT_EQ(std::count_if(taken.begin(), taken.end(), [&](const auto& u) { return u->kind == kind; }), 1);
+        EXPECT_LT(first - taken.begin(), news - taken.begin()) << "the newest waits in the oldest's place";
+        if (kind == MatchUpdate::INVITE_RECEIVED) {
+            EXPECT_EQ((*first)->match->matchId, "m2");
+        } else if (kind == MatchUpdate::INVITE_REJECTED) {
+            EXPECT_EQ((*first)->match->reason, "r2");
+        }
+    }
+}
+
+// However an invitation ends (its match withdrawn, gone quiet, made room for, the lobby stopped),
+// refused or not, nothing of it stays in any table the maker keeps of invitations: each holds
+// what it would hold had the invitation never come. The tables are the maker's own list of them,
+// so that a table added to it is held to the same.
+TEST_F(MatchMakerTest, AnInvitationThatEndsLeavesNothingInAnyTable)
+{
+    struct Ending {
+        const char* how;
+        std::function<void(MulticastLocalMatchMaker&)> before; // before the invitation comes
+        std::function<void(MulticastLocalMatchMaker&)> end;
+    };
+    const auto nothing = [](MulticastLocalMatchMaker&) {};
+    const Ending endings[] = {
+        {"its match withdrawn", nothing,
+         [](MulticastLocalMatchMaker& target) {
+             target.handleDatagram(R"({"type":2,"connect":"enet://10.9.9.9:32218","reason":0})", fromAddress("10.9.9.9"));
+         }},
+        {"gone quiet", [](MulticastLocalMatchMaker& target) { target.userTimeoutMs = 50; },
+         [](MulticastLocalMatchMaker& target) {
+             std::this_thread::sleep_for(std::chrono::milliseconds(60));
+             target.nextInvitation(); // the lobby's next frame
+         }},
+        // Sixty-three invitations repeated fill the table and a newcomer comes: every invitation
+        // counts as overdue, and the one never repeated (the invitation, when it came) goes.
+        {"made room for", [](MulticastLocalMatchMaker& target) { target.overdueMs = 0; },
+         [](MulticastLocalMatchMaker& target) {
+             for (int repeat = 0; repeat < 2; ++repeat)
+                 for (int i = 0; i < 63; ++i) {
+                     const std::string address = "10.9.1." + std::to_string(i);
+                     target.handleDatagram(invitationFrom(address, "f" + std::to_string(i), "fm" + std::to_string(i)),
+                                           fromAddress(address));
+                 }
+             target.handleDatagram(invitationFrom("10.9.2.1", "new", "newm"), fromAddress("10.9.2.1"));
+         }},
+        {"the lobby stopped", nothing, [](MulticastLocalMatchMaker& target) { target.stop(); }},
+    };
+    // The tables once the ending has run, with or without the invitation.
+    const auto tables = [&](const Ending& ending, bool invited, bool refused) {
+        MulticastLocalMatchMaker target(&service, 2, 7, 3, MulticastLocalMatchMaker::DEFAULT_GROUP, freeUdpPort(), kBuffer);
+        target.start();
+        ending.before(target);
+        if (invited) {
+            target.handleDatagram(invitationFrom("10.9.9.9", "ours", "ourm"), fromAddress("10.9.9.9"));
+            EXPECT_TRUE(target.holdsInvitation("ourm"));
+            if (refused)
+                target.rejectInvite("ourm", "user_rejected");
+        }
+        ending.end(target);
+        EXPECT_FALSE(target.holdsInvitation("ourm"));
+        drain(target);
+        return target.invitationTables();
+    };
+    for (const Ending& ending : endings)
+        for (const bool refused : {false, true}) {
+            SCOPED_TRACE(std::string(ending.how) + (refused ? ", refused" : ""));
+            const auto without = tables(ending, false, false), with = tables(ending, true, refused);
+            ASSERT_EQ(with.size(), without.size());
+            ASSERT_FALSE(with.empty());
+            for (size_t i = 0; i < with.size(); ++i)
+                EXPECT_EQ(with[i].entries, without[i].entries) << with[i].name;
+        }
+}
+
+// A sender who repeats his invitation keeps his place in a full table, whatever the order of the
+// addresses of a flood that comes after him (a thousand senders, one invitation each, so that
+// each holds as many as he does); and one who comes when the flood holds the table takes the
+// place of an invitation its sender did not repeat in time, and keeps it.
+TEST_F(MatchMakerTest, AFaithfulInviterKeepsHisPlaceWhateverTheOrderOfAFloodsAddresses)
+{
+    const std::string faithful = "10.0.5.5";
+    const auto flood = [](bool before, int i) {
+        return "10.0." + std::to_string((before ? 1 : 6) + i / 250) + "." + std::to_string(i % 250);
+    };
+    const auto send = [](MulticastLocalMatchMaker& target, const std::string& address, const std::string& id) {
+        target.handleDatagram(invitationFrom(address, "i" + id, "m" + id), fromAddress(address));
+    };
+    for (const bool before : {true, false}) {
+        SCOPED_TRACE(before ? "the flood's addresses sort before his" : "the flood's addresses sort after his");
+        MulticastLocalMatchMaker first(&service, 2, 7, 3, MulticastLocalMatchMaker::DEFAULT_GROUP, freeUdpPort(), kBuffer);
+        first.start();
+        // He repeats his invitation once a second, the flood sends a hundred in that time.
+        for (int i = 0; i < 1000; ++i) {
+            if (i % 100 == 0)
+                send(first, faithful, "faithful");
+            send(first, flood(before, i), std::to_string(i));
+        }
+        EXPECT_TRUE(first.holdsInvitation("mfaithful"));
+        ASSERT_TRUE(first.nextInvitation());
+        EXPECT_EQ(first.nextInvitation()->matchId, "mfaithful");
+
+        MulticastLocalMatchMaker late(&service, 2, 7, 3, MulticastLocalMatchMaker::DEFAULT_GROUP, freeUdpPort(), kBuffer);
+        late.start();
+        late.overdueMs = 300;
+        for (int i = 0; i < 100; ++i)
+            send(late, flood(before, i), std::to_string(i));
+        send(late, faithful, "faithful");
+        EXPECT_FALSE(late.holdsInvitation("mfaithful")) << "a full table of invitations just heard keeps them";
+        std::this_thread::sleep_for(std::chrono::milliseconds(350));
+        send(late, faithful, "faithful");
+        send(late, faithful, "faithful");
+        for (int i = 100; i < 1000; ++i)
+            send(late, flood(before, i), std::to_string(i));
+        EXPECT_TRUE(late.holdsInvitation("mfaithful"));
+    }
+}
+
+// More invitations repeated than the table holds (eighty, from eighty senders of one or twenty of
+// four): the player refuses every box as it is shown while each sender repeats every second. A
+// refused invitation stays refused while it is repeated, and no box the player answered comes
+// back; the tables stay within their bound.
+TEST_F(MatchMakerTest, RefusedInvitationsStayRefusedWhileMoreThanTheTableHoldsAreRepeated)
+{
+    for (const int perSender : {1, 4}) {
+        SCOPED_TRACE(std::to_string(perSender) + " invitations a sender");
+        MulticastLocalMatchMaker target(&service, 2, 7, 3, MulticastLocalMatchMaker::DEFAULT_GROUP, freeUdpPort(), kBuffer);
+        target.start();
+        std::map<std::string, int> boxes;
+        for (int second = 0; second < 10; ++second) {
+            for (int i = 0; i < 80; ++i) {
+                const std::string address = "10.0.8." + std::to_string(i / perSender);
+                target.handleDatagram(invitationFrom(address, "i" + std::to_string(i), "m" + std::to_string(i)),
+                                      fromAddress(address));
+            }
+            while (const auto shown = target.nextInvitation()) {
+                ++boxes[shown->matchId];
+                target.rejectInvite(shown->matchId, "user_rejected");
+            }
+            for (const auto& table : target.invitationTables())
+                EXPECT_LE(table.entries, MulticastLocalMatchMaker::MAX_RECEIVED_INVITES) << table.name;
+        }
+        EXPECT_LE(boxes.size(), 80u);
+        for (const auto& [matchId, shown] : boxes)
+            EXPECT_EQ(shown, 1) << "the box of " << matchId << " came back";
+    }
 }

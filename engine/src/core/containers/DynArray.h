@@ -1,6 +1,11 @@
 // Exact-size arrays of plain elements. There is no append: every resize discards the contents
 // and hands back a zeroed block of exactly the requested size, which the owner fills by index.
 // The owner may lower `count` below `capacity` to mark how many elements are in use.
+//
+// Sizes come from content (a text's letters, a shape's segments), so a block is checked as the
+// standard containers check theirs: one whose bytes do not fit `byteSize`, a negative count (a
+// size computed past its type) or one the system does not give throws std::bad_alloc, the
+// array left empty, and whoever asked for the work refuses it.
 #pragma once
 
 #include "core/math/shapes2d.h"
@@ -9,6 +14,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <type_traits>
 
 template <typename T>
@@ -43,7 +50,7 @@ struct DynArray {
         count = other.count;
     }
 
-    void Resize(int32_t n) { allocate(n); }
+    void Resize(int64_t n) { allocate(n); }
 
     // Copies only the used part of other.
     void AssignUsed(const DynArray& other)
@@ -56,14 +63,18 @@ struct DynArray {
     }
 
 protected:
-    void allocate(int32_t n)
+    void allocate(int64_t n)
     {
         Free();
-        if (n <= 0)
+        if (n == 0)
             return;
-        count = capacity = n;
-        byteSize = n * int32_t(sizeof(T));
+        if (n < 0 || uint64_t(n) > uint64_t(std::numeric_limits<int32_t>::max()) / sizeof(T))
+            throw std::bad_alloc();
         data = static_cast<T*>(std::calloc(size_t(n), sizeof(T)));
+        if (!data)
+            throw std::bad_alloc();
+        count = capacity = int32_t(n);
+        byteSize = int32_t(n * int64_t(sizeof(T)));
     }
 };
 
@@ -75,7 +86,7 @@ using DynArrayIndex = DynArray<int32_t>;
 
 struct DynArray48 : DynArray<Triangle2d> {
     // n zeroed triangles holding the first min(n, other's count) of other.
-    void AssignResized(const DynArray48& other, int32_t n)
+    void AssignResized(const DynArray48& other, int64_t n)
     {
         if (&other == this)
             return;

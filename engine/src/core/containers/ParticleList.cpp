@@ -10,9 +10,17 @@ void ParticleList::Init(int32_t size, int32_t growBy, int64_t reservedValue, Ima
     m_size = size > 0 ? size : 0;
     m_grow = growBy;
     particles = static_cast<Particle*>(std::calloc(size_t(m_size) + 1, sizeof(Particle)));
+    freeStack = static_cast<int32_t*>(std::calloc(size_t(m_size) + 1, sizeof(int32_t)));
+    // Without its memory the list holds nothing and takes nothing (Add answers -1).
+    if (!particles || !freeStack) {
+        std::free(particles);
+        std::free(freeStack);
+        particles = nullptr;
+        freeStack = nullptr;
+        m_size = m_grow = 0;
+    }
     m_first = m_last = -1;
     m_emptyCount = m_size - 1;
-    freeStack = static_cast<int32_t*>(std::calloc(size_t(m_size) + 1, sizeof(int32_t)));
     for (int32_t i = 0; i < m_size; ++i)
         freeStack[i] = m_size - 1 - i;
     m_fadeSpeed = (1000.0 / rate) / 1000.0;
@@ -46,8 +54,15 @@ void ParticleList::grow()
 {
     const int32_t newSize = m_size + m_grow;
     auto* newParticles = static_cast<Particle*>(std::calloc(size_t(newSize), sizeof(Particle)));
-    std::memcpy(newParticles, particles, size_t(m_size) * sizeof(Particle));
     auto* newStack = static_cast<int32_t*>(std::calloc(size_t(newSize), sizeof(int32_t)));
+    // Without the memory to grow, the full list stays as it is and takes nothing more.
+    if (!newParticles || !newStack) {
+        std::free(newParticles);
+        std::free(newStack);
+        m_grow = 0;
+        return;
+    }
+    std::memcpy(newParticles, particles, size_t(m_size) * sizeof(Particle));
     for (int32_t i = 0; i < m_grow; ++i)
         newStack[i] = newSize - 1 - i;
     std::free(particles);

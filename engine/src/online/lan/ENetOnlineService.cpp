@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <boost/property_tree/ptree.hpp>
 #include <enet/enet.h>
+#include <enet/time.h>
 
 #include <algorithm>
 #include <cctype>
@@ -430,32 +431,54 @@ void ENetOnlineService::destroyHost()
 
 // What this device sent before it leaves reaches the other one first (a last shot lost here
 // would leave it waiting for good): each peer is let go once it has acknowledged everything,
-// and the host is serviced until then, for a bounded time. A peer that is still there after it
-// (a link that is down) is told at once, and its own time-out tells it if that is lost too.
+// and the host is serviced until then, for a bounded time, sending what is unacknowledged again
+// at a steady pace. A peer that is still there after it (a link that is down) is told at once,
+// and its own time-out tells it if that is lost too.
 void ENetOnlineService::deliverAndLetPeersGo()
 {
+    // ENet gives a peer up once a piece has waited unacknowledged for its time-out, counted from
+    // a resend that may be older than the leave: its time-out is put past the leave's own.
+    const uint32_t pastTheLeave = uint32_t(2 * LEAVE_TIMEOUT.count());
     std::set<ENetPeer*> open;
     for (const Peer& connected : peers)
         if (connected.peer->state == ENET_PEER_STATE_CONNECTED) {
-            enet_peer_timeout(connected.peer, 0, uint32_t(LEAVE_TIMEOUT.count()), uint32_t(LEAVE_TIMEOUT.count()));
+            enet_peer_timeout(connected.peer, 0, pastTheLeave, pastTheLeave);
             enet_peer_disconnect_later(connected.peer, 1);
             open.insert(connected.peer);
         }
     // Nothing of the match's channel waits to go out or to be acknowledged (ENet's own pings and
-    // its disconnection go on a channel of their own). What waits is sent again soon.
+    // its disconnection go on a channel of their own).
     const auto tookEverything = [](ENetPeer* peer) {
-        bool all = true;
         for (ENetList* list : {&peer->sentReliableCommands, &peer->outgoingCommands})
-            for (ENetListIterator it = enet_list_begin(list); it != enet_list_end(list); it = enet_list_next(it)) {
-                auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
-                command->roundTripTimeout = std::min(command->roundTripTimeout, LEAVE_RESEND_MS);
-                all &= command->command.header.channelID != 0;
-            }
-        return all;
+            for (ENetListIterator it = enet_list_begin(list); it != enet_list_end(list); it = enet_list_next(it))
+                if (reinterpret_cast<ENetOutgoingCommand*>(it)->command.header.channelID == 0)
+                    return false;
+        return true;
+    };
+    // ENet sends a piece again once its wait is over, doubling the wait each time, but looks at a
+    // peer's pieces only when the peer's next time-out has come, which it sets from the doubled
+    // wait of the piece it sent last: both are held to the leave's pace. Its throttle, which a
+    // lossy link lowers, would let one piece of the round be under way at a time: the round goes
+    // out whole.
+    const auto keepThePace = [](ENetPeer* peer) {
+        peer->packetThrottle = peer->packetThrottleLimit;
+        std::optional<uint32_t> due;
+        for (ENetListIterator it = enet_list_begin(&peer->sentReliableCommands);
+             it != enet_list_end(&peer->sentReliableCommands); it = enet_list_next(it)) {
+            auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
+            command->roundTripTimeout = std::min(command->roundTripTimeout, LEAVE_RESEND_MS);
+            const uint32_t at = command->sentTime + command->roundTripTimeout;
+            if (!due || ENET_TIME_LESS(at, *due))
+                due = at;
+        }
+        if (due && ENET_TIME_LESS(*due, peer->nextTimeout))
+            peer->nextTimeout = *due;
     };
     size_t timedOut = 0;
     const auto deadline = std::chrono::steady_clock::now() + LEAVE_TIMEOUT;
     while (!open.empty() && std::chrono::steady_clock::now() < deadline) {
+        for (ENetPeer* peer : open)
+            keepThePace(peer);
         dropOversizedDatagrams();
         ENetEvent event{};
         const int result = enet_host_service(enetHost, &event, 8);

@@ -60,10 +60,11 @@ public:
     // An empty hostMatch offers the match at one of this many ports from the configured one.
     static constexpr int32_t PORT_RANGE = 10;
     // How long a device that leaves waits for its peers to acknowledge what it sent, and how
-    // long it waits at most before it sends again what was not acknowledged. ENet doubles that
-    // wait with every loss and gives up after a few, which a match survives (the guest joins
-    // again and the two catch up), but nothing brings back the connection of a device that has
-    // left: so its last round is sent again at a steady pace until the peer has it.
+    // often meanwhile it sends again what was not acknowledged. ENet doubles a piece's wait with
+    // every loss and gives a peer up after some seconds of them, which a match survives (the
+    // guest joins again and the two catch up), but nothing brings back the connection of a
+    // device that has left: so its last round is sent again at this steady pace until the peer
+    // has it, for the whole wait.
     static constexpr std::chrono::milliseconds LEAVE_TIMEOUT{20000};
     static constexpr uint32_t LEAVE_RESEND_MS = 400;
     // A host whose port is taken is tried again this often.

@@ -216,6 +216,22 @@ void LocalMatchMaker::onMatchWithdrawn(const std::string& connectUrl)
     matches.erase(found);
 }
 
+void LocalMatchMaker::forgetMatch(const LocalMatch& match)
+{
+    std::lock_guard<std::mutex> guard(matchTableLock);
+    const auto found = matches.find(match.connect);
+    if (found == matches.end() || found->second.matchId != match.matchId)
+        return;
+    postMatchUpdate(MatchUpdate::DELETE, found->second);
+    matches.erase(found);
+}
+
+size_t LocalMatchMaker::matchesHeld()
+{
+    std::lock_guard<std::mutex> guard(matchTableLock);
+    return matches.size();
+}
+
 void LocalMatchMaker::onUserSeen(const std::string& name, const std::string& id, uint64_t time,
                                  const std::string& address)
 {

@@ -5,8 +5,10 @@
 // datagrams and calls back the table operations.
 //
 // Locks: the match lock before the run lock (hostMatch starts the transport); the run lock
-// before the table locks; the user lock and the match lock are never held together; the
-// post lock, then the channel's lock, are taken last. Only the game thread calls the public operations.
+// before the table locks, and a transport's table of invitations before the match table (an
+// invitation's match is forgotten with it); the user lock and the match lock are never held
+// together; the post lock, then the channel's lock, are taken last. Only the game thread calls
+// the public operations.
 #pragma once
 
 #include "online/channel/NoWaitConsumerChannel.h"
@@ -142,6 +144,11 @@ protected:
     std::string hostedConnect();
     // Whenever currentMatch changes (match lock held).
     void setOwn(const std::shared_ptr<LocalMatch>& match);
+    // Forgets the match when the table holds it at its URL (posting DELETE): the match an
+    // invitation brought goes with the invitation.
+    void forgetMatch(const LocalMatch& match);
+    // The matches of other devices the table holds.
+    size_t matchesHeld();
 
 private:
     struct UserEntry {

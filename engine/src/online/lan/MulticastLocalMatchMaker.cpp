@@ -12,7 +12,9 @@
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -310,96 +312,135 @@ void MulticastLocalMatchMaker::onInviteReceived(const std::string& userId, const
     std::string refusal;
     {
         std::lock_guard<std::mutex> guard(inviteLock);
+        forgetQuiet(now);
         const auto known = receivedInvites.find(matchId);
         if (known == receivedInvites.end()) {
             LocalMatch match(matchTree);
-            if (!makeRoomForInvite(sender, now)) {
-                inviteLines.log("MM: invitations: %s has %d already, %s ignored\n", sender.c_str(),
-                                int(MAX_INVITES_PER_SENDER), inviteId.c_str());
+            if (!makeRoomForInvite(sender, inviteId, now))
                 return;
-            }
-            receivedInvites.emplace(matchId,
-                                    ReceivedInvite{inviteId, sender, now, ++arrivals, std::make_shared<LocalMatch>(match)});
+            receivedInvites.emplace(matchId, ReceivedInvite{inviteId, sender, now, ++arrivals, 0,
+                                                            std::make_shared<LocalMatch>(match), false, ""});
             inviteLines.log("    -> I am %s, invited to %s\n", userId.c_str(), match.connect.c_str());
             onMatchAdvertised(match);
             postMatchUpdate(MatchUpdate::INVITE_RECEIVED, match);
             return;
         }
-        known->second.lastSeen = now;
-        if (!rejectedInvites.count(inviteId))
+        ReceivedInvite& invite = known->second;
+        invite.lastSeen = now;
+        // Another invitation to a match already invited to is neither reported nor answered.
+        if (inviteId != invite.inviteId)
             return;
-        refusal = makeInviteRejectedDatagram(inviteId, rejectReasons[inviteId]);
+        if (invite.repeats < UINT32_MAX)
+            ++invite.repeats;
+        if (!invite.refused)
+            return;
+        refusal = makeInviteRejectedDatagram(inviteId, invite.reason);
     }
     // The inviter repeats its invitation until it hears the refusal; a stranger, without end.
     inviteLines.log("rejected again - %s\n", refusal.c_str());
     trySend(refusal);
 }
 
-bool MulticastLocalMatchMaker::makeRoomForInvite(const std::string& sender, uint32_t now)
+bool MulticastLocalMatchMaker::makeRoomForInvite(const std::string& sender, const std::string& inviteId, uint32_t now)
 {
-    auto forget = [this](std::map<std::string, ReceivedInvite>::iterator it) {
-        rejectedInvites.erase(it->second.inviteId);
-        rejectReasons.erase(it->second.inviteId);
-        return receivedInvites.erase(it);
-    };
-    for (auto it = receivedInvites.begin(); it != receivedInvites.end();)
-        it = forgotten(it->second, now) ? forget(it) : std::next(it);
-    std::map<std::string, size_t> perSender;
+    size_t held = 0;
     for (const auto& [id, invite] : receivedInvites)
-        ++perSender[invite.sender];
+        held += invite.sender == sender;
     // Each new invitation shows the player a box: a sender's next ones wait until its older ones
     // have gone quiet.
-    if (perSender[sender] >= MAX_INVITES_PER_SENDER)
+    if (held >= MAX_INVITES_PER_SENDER) {
+        inviteLines.log("MM: invitations: %s has %d already, %s ignored\n", sender.c_str(),
+                        int(MAX_INVITES_PER_SENDER), inviteId.c_str());
         return false;
+    }
     if (receivedInvites.size() < MAX_RECEIVED_INVITES)
         return true;
-    std::string from;
-    size_t most = 0;
-    for (const auto& [who, count] : perSender)
-        if (count > most) {
-            most = count;
-            from = who;
-        }
-    auto oldest = receivedInvites.end();
-    for (auto it = receivedInvites.begin(); it != receivedInvites.end(); ++it)
-        if (it->second.sender == from &&
-            (oldest == receivedInvites.end() || now - it->second.lastSeen > now - oldest->second.lastSeen))
-            oldest = it;
-    inviteLines.log("MM: invitations: %s (%s) makes room\n", oldest->second.inviteId.c_str(), from.c_str());
-    forget(oldest);
+    const auto from = roomFrom(sender, now);
+    if (from == receivedInvites.end()) {
+        inviteLines.log("MM: invitations: the table keeps its %d, %s (%s) ignored\n", int(MAX_RECEIVED_INVITES),
+                        inviteId.c_str(), sender.c_str());
+        return false;
+    }
+    inviteLines.log("MM: invitations: %s (%s) makes room\n", from->second.inviteId.c_str(),
+                    from->second.sender.c_str());
+    forgetInvitation(from);
     return true;
 }
 
-bool MulticastLocalMatchMaker::forgotten(const ReceivedInvite& invite, uint32_t now) const
+MulticastLocalMatchMaker::InviteTable::iterator MulticastLocalMatchMaker::roomFrom(const std::string& sender,
+                                                                                   uint32_t now)
+{
+    std::map<std::string, size_t> perSender;
+    for (const auto& [id, invite] : receivedInvites)
+        ++perSender[invite.sender];
+    size_t most = 0;
+    for (const auto& [who, count] : perSender)
+        most = std::max(most, count);
+    // The age in the clock's 32 bits holds across its wrap.
+    const auto quietFor = [now](const ReceivedInvite& invite) { return now - invite.lastSeen; };
+    auto overdue = receivedInvites.end(), newest = receivedInvites.end();
+    for (auto it = receivedInvites.begin(); it != receivedInvites.end(); ++it) {
+        const ReceivedInvite& invite = it->second;
+        if (perSender[invite.sender] != most)
+            continue;
+        if (quietFor(invite) >= overdueMs &&
+            (overdue == receivedInvites.end() || invite.repeats < overdue->second.repeats ||
+             (invite.repeats == overdue->second.repeats && quietFor(invite) > quietFor(overdue->second))))
+            overdue = it;
+        if (newest == receivedInvites.end() || (!invite.refused && newest->second.refused) ||
+            (invite.refused == newest->second.refused && invite.arrival > newest->second.arrival))
+            newest = it;
+    }
+    if (overdue != receivedInvites.end())
+        return overdue;
+    // Taking one of the most-holding senders' places for one that would then hold as many
+    // changes only who holds them.
+    return perSender[sender] + 1 < most ? newest : receivedInvites.end();
+}
+
+MulticastLocalMatchMaker::InviteTable::iterator MulticastLocalMatchMaker::forgetInvitation(InviteTable::iterator invite)
+{
+    forgetMatch(*invite->second.match);
+    return receivedInvites.erase(invite);
+}
+
+void MulticastLocalMatchMaker::forgetQuiet(uint32_t now)
 {
     // The age in the clock's 32 bits holds across its wrap.
-    return now - invite.lastSeen >= userTimeoutMs;
+    for (auto it = receivedInvites.begin(); it != receivedInvites.end();)
+        it = now - it->second.lastSeen >= userTimeoutMs ? forgetInvitation(it) : std::next(it);
 }
 
 void MulticastLocalMatchMaker::forgetInvitationsTo(const std::string& connect)
 {
     std::lock_guard<std::mutex> guard(inviteLock);
-    std::erase_if(receivedInvites, [&](const auto& entry) { return entry.second.match->connect == connect; });
+    for (auto it = receivedInvites.begin(); it != receivedInvites.end();)
+        it = it->second.match->connect == connect ? forgetInvitation(it) : std::next(it);
+}
+
+std::vector<MulticastLocalMatchMaker::TableSize> MulticastLocalMatchMaker::invitationTables()
+{
+    std::lock_guard<std::mutex> guard(inviteLock);
+    return {{"received invitations and their answers", receivedInvites.size()},
+            {"matches heard of, those invited to among them", matchesHeld()}};
 }
 
 std::shared_ptr<LocalMatch> MulticastLocalMatchMaker::nextInvitation()
 {
-    const uint32_t now = cp_getMilliseconds();
     std::lock_guard<std::mutex> guard(inviteLock);
+    forgetQuiet(cp_getMilliseconds());
     const ReceivedInvite* oldest = nullptr;
     for (const auto& [matchId, invite] : receivedInvites)
-        if (!forgotten(invite, now) && !rejectedInvites.count(invite.inviteId) &&
-            (!oldest || invite.arrival < oldest->arrival))
+        if (!invite.refused && (!oldest || invite.arrival < oldest->arrival))
             oldest = &invite;
     return oldest ? oldest->match : nullptr;
 }
 
 bool MulticastLocalMatchMaker::holdsInvitation(const std::string& matchId)
 {
-    const uint32_t now = cp_getMilliseconds();
     std::lock_guard<std::mutex> guard(inviteLock);
-    const auto found = receivedInvites.find(matchId);
-    return found != receivedInvites.end() && !forgotten(found->second, now);
+    forgetQuiet(cp_getMilliseconds());
+    return receivedInvites.count(matchId) > 0;
 }
 
 void MulticastLocalMatchMaker::send(const std::string& datagram)
@@ -479,10 +520,9 @@ void MulticastLocalMatchMaker::rejectInvite(const std::string& matchId, const st
         const auto found = receivedInvites.find(matchId);
         if (found == receivedInvites.end())
             return;
-        const std::string& inviteId = found->second.inviteId;
-        rejectedInvites.insert(inviteId);
-        rejectReasons[inviteId] = reason;
-        datagram = makeInviteRejectedDatagram(inviteId, reason);
+        found->second.refused = true;
+        found->second.reason = reason;
+        datagram = makeInviteRejectedDatagram(found->second.inviteId, reason);
     }
     inviteLines.log("rejected - %s\n", datagram.c_str());
     trySend(datagram);
@@ -553,6 +593,7 @@ void MulticastLocalMatchMaker::doStop()
         pendingInviteId.clear();
     }
     std::lock_guard<std::mutex> guard(inviteLock);
-    receivedInvites.clear();
+    for (auto it = receivedInvites.begin(); it != receivedInvites.end();)
+        it = forgetInvitation(it);
     cp_log("MutlicastLocalMatchMaker: doStop() end\n");
 }

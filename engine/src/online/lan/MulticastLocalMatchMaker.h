@@ -27,10 +27,16 @@ public:
     static constexpr size_t DEFAULT_RECEIVE_BUFFER = 2048;
     static constexpr int MULTICAST_TTL = 31;
     // Invitations that one device keeps track of, which the lobby shows one at a time, oldest
-    // first. An invitation not repeated within userTimeoutMs is forgotten, as is one whose match
-    // is withdrawn; a sender holds at most MAX_INVITES_PER_SENDER (its next ones are ignored
-    // until older ones are forgotten), and a full table makes room from the sender holding the
-    // most. Lines about received invitations are written from one budget.
+    // first, with the player's answer to each. An invitation not repeated within userTimeoutMs
+    // is forgotten, as is one whose match is withdrawn; a sender holds at most
+    // MAX_INVITES_PER_SENDER (its next ones are ignored until older ones are forgotten). A full
+    // table makes room from the senders holding the most, never by the order of their
+    // addresses: first from an invitation not repeated within overdueMs (the least repeated,
+    // then the one heard longest ago), else, for a sender holding at least two fewer, from the
+    // newest invitation not refused (the boxes go oldest first, so it is the least likely to
+    // have been answered); otherwise the newcomer is ignored, so that invitations repeated
+    // faithfully keep their places and a refused one stays refused while it is repeated. Lines
+    // about received invitations are written from one budget.
     static constexpr size_t MAX_RECEIVED_INVITES = 64;
     static constexpr size_t MAX_INVITES_PER_SENDER = 4;
 
@@ -51,6 +57,18 @@ public:
     // Bad datagrams are logged and dropped.
     void handleDatagram(const std::string& text, const std::string& senderAddress);
 
+    // Every table that keeps anything of an invitation received, and how many entries each
+    // holds: an invitation that ends leaves nothing behind in any of them. A table added to
+    // what is kept of invitations belongs here.
+    struct TableSize {
+        const char* name;
+        size_t entries;
+    };
+    std::vector<TableSize> invitationTables();
+    // A full table's invitation not repeated for this long gives its place to a newcomer (the
+    // inviter repeats every second).
+    uint32_t overdueMs = 2000;
+
     // major.minor.patch: what hellos and invitations must carry to be heard.
     std::string versionText() const;
     std::string pendingInvite();
@@ -61,6 +79,21 @@ protected:
 
 private:
     struct Io;
+    // All that is kept of an invitation received, the player's answer included: forgetting
+    // it is erasing its record (forgetInvitation), from this one table.
+    struct ReceivedInvite {
+        std::string inviteId;
+        std::string sender;
+        uint32_t lastSeen = 0;
+        uint64_t arrival = 0;
+        // How often its sender repeated it since it was first heard.
+        uint32_t repeats = 0;
+        std::shared_ptr<LocalMatch> match;
+        // Refused, and the reason said again to every repeat.
+        bool refused = false;
+        std::string reason;
+    };
+    using InviteTable = std::map<std::string, ReceivedInvite>; // by match id
 
     void openSocket(Io& io);
     // New I/O objects in place of the old ones, unless stopped meanwhile.
@@ -73,8 +106,11 @@ private:
     void onInviteReceived(const std::string& userId, const std::string& inviteId,
                           const boost::property_tree::ptree& match, const std::string& senderAddress);
     // Room for one more invitation from the sender, made when needed (inviteLock held); false
-    // when the sender holds its share already.
-    bool makeRoomForInvite(const std::string& sender, uint32_t now);
+    // when the sender holds its share already or the table keeps what it has.
+    bool makeRoomForInvite(const std::string& sender, const std::string& inviteId, uint32_t now);
+    // The invitation of a full table that gives its place to the sender's, if any (inviteLock
+    // held).
+    InviteTable::iterator roomFrom(const std::string& sender, uint32_t now);
     // Throws std::system_error when the datagram cannot go out.
     void send(const std::string& datagram);
     // Logs a failure; answers whether it went out.
@@ -102,23 +138,17 @@ private:
     std::string pendingInviteId;
     std::string pendingInviteDatagram;
 
+    // Before the match table's lock (an invitation's match is forgotten with it).
     std::mutex inviteLock;
-    struct ReceivedInvite {
-        std::string inviteId;
-        std::string sender;
-        uint32_t lastSeen = 0;
-        uint64_t arrival = 0;
-        std::shared_ptr<LocalMatch> match;
-    };
-    // Whether the invitation has gone quiet (inviteLock held).
-    bool forgotten(const ReceivedInvite& invite, uint32_t now) const;
+    // Forgets the invitation in every table that keeps anything of it (inviteLock held).
+    InviteTable::iterator forgetInvitation(InviteTable::iterator invite);
+    // Forgets the invitations that have gone quiet (inviteLock held).
+    void forgetQuiet(uint32_t now);
     // Forgets the invitations to the match at that URL.
     void forgetInvitationsTo(const std::string& connect);
     uint64_t arrivals = 0;
     LogBudget inviteLines;
-    std::map<std::string, ReceivedInvite> receivedInvites; // by match id
-    std::set<std::string> rejectedInvites;
-    std::map<std::string, std::string> rejectReasons;
+    InviteTable receivedInvites;
 
     // The users of another version heard so far (I/O thread only), at most MAX_USERS.
     std::set<std::string> otherVersionUsers;

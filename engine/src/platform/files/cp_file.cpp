@@ -10,6 +10,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,6 +105,15 @@ bool cp_fileIdentity(const char* path, CP_FILE_IDENTITY* identity)
     return true;
 }
 
+bool cp_folderIdentity(const char* path, CP_FILE_IDENTITY* identity)
+{
+    struct stat info;
+    if (!path || !identity || ::stat(path, &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    *identity = {uint64_t(info.st_dev), uint64_t(info.st_ino), 0, 0};
+    return true;
+}
+
 bool cp_pathExists(const char* path)
 {
     struct stat info;
@@ -174,7 +184,14 @@ bool cp_readFile(const char* path, std::vector<char>& out, size_t limit)
             errno = EFBIG;
             return false;
         }
-        out.insert(out.end(), chunk, chunk + n);
+        try {
+            out.insert(out.end(), chunk, chunk + n);
+        } catch (const std::bad_alloc&) {
+            std::fclose(f);
+            out.clear();
+            errno = ENOMEM;
+            return false;
+        }
     }
     const bool ok = !std::ferror(f);
     std::fclose(f);

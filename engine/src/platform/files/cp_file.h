@@ -37,6 +37,9 @@ struct CP_FILE_IDENTITY {
 // The identity of the regular file the name resolves to (links followed), found without
 // opening it; false for anything else and for no file.
 bool cp_fileIdentity(const char* path, CP_FILE_IDENTITY* identity);
+// The device and inode of the folder the name resolves to (links followed), so that every
+// spelling of it and every link to it meet; false for anything else and for no folder.
+bool cp_folderIdentity(const char* path, CP_FILE_IDENTITY* identity);
 // Whether anything of the name is there (a file, a folder, a pipe...), found without opening
 // it: opening a pipe would wait for a writer.
 bool cp_pathExists(const char* path);
@@ -56,7 +59,8 @@ FILE* cp_openRegularFile(const char* path, size_t limit, int64_t* size = nullptr
 
 // Whole-file helpers for readers that take a file at once. False (with errno) on failure.
 // Names can come from content, so only a regular file of at most `limit` bytes is read: a
-// device such as /dev/zero or a huge file fails (EINVAL, EFBIG) before anything is read.
+// device such as /dev/zero or a huge file fails (EINVAL, EFBIG) before anything is read, and
+// one that needs more memory than the system gives fails (ENOMEM).
 constexpr size_t CP_READ_FILE_LIMIT = size_t(256) << 20;
 bool cp_readFile(const char* path, std::vector<char>& out, size_t limit = CP_READ_FILE_LIMIT);
 // The one way a file is opened for writing (flags beyond O_WRONLY | O_CREAT: O_TRUNC, O_APPEND).

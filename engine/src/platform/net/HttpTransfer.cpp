@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 int HttpTransfer::Poll(int* code, size_t* received, size_t* expected, std::vector<std::string>* headers)
 {
@@ -56,7 +57,12 @@ bool HttpTransfer::Append(const char* data, size_t size)
     std::lock_guard<std::mutex> guard(lock);
     if (size > kHttpMaxBodyBytes - transferredData.size())
         return false;
-    transferredData.insert(transferredData.end(), data, data + size);
+    // Called from inside the HTTP library, which no exception may cross.
+    try {
+        transferredData.insert(transferredData.end(), data, data + size);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     return true;
 }
 

@@ -37,7 +37,8 @@ public:
     // ---- the worker's side ----
     // The head of the answer that the caller will see (a followed redirect's head never is).
     void Publish(const HttpResponseHead& head);
-    // False, keeping nothing of the data, when the body would grow beyond kHttpMaxBodyBytes.
+    // False, keeping nothing of the data, when the body would grow beyond kHttpMaxBodyBytes
+    // or beyond the memory the system gives.
     bool Append(const char* data, size_t size);
     void Finish();
     // Logs the reason as the connection's failure; the data received stays readable. Nothing

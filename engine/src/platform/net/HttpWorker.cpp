@@ -129,7 +129,8 @@ size_t onData(char* data, size_t size, size_t count, void* user)
     if (hop.redirect)
         return n;
     if (!hop.transfer->Append(data, n)) {
-        hop.failure = "the answer's body is longer than " + std::to_string(kHttpMaxBodyBytes) + " bytes";
+        hop.failure = "the answer's body is longer than " + std::to_string(kHttpMaxBodyBytes) +
+                      " bytes, or than the memory left";
         return 0;
     }
     return n;

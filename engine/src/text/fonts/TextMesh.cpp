@@ -1,6 +1,6 @@
 #include "TextMesh.h"
 
-void TextMesh::Resize(int triangles)
+void TextMesh::Resize(int64_t triangles)
 {
     positions.Resize(triangles);
     texCoords.Resize(triangles);

@@ -20,8 +20,9 @@ struct TextMesh {
     }
 
     int TriangleCount() const { return positions.count; }
-    // Room for n zeroed triangles (the contents are discarded).
-    void Resize(int triangles);
+    // Room for n zeroed triangles (the contents are discarded); std::bad_alloc when there is
+    // none (DynArray.h).
+    void Resize(int64_t triangles);
     // Becomes a copy of the other's triangles.
     void Assign(const TextMesh& other);
     void Free();

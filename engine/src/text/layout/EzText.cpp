@@ -185,6 +185,8 @@ void EzText::Reset()
     text.clear();
     textVisualTop = textVisualBottom = textVisualLeft = textVisualRight = 0;
     textVisualWidth = textVisualHeight = 0;
+    letterLimit = SIZE_MAX;
+    lettersRefused = false;
     translateTextFlag = false;
     verticalAlignment = 0;
     wordWrapFlag = false;
@@ -219,11 +221,16 @@ void EzText::Free()
 {
     std::vector<Matrix4::Rect>().swap(charBoxes);
     std::vector<Matrix4::Rect>().swap(layoutBoxes);
+    DropGeometry();
+    Reset();
+}
+
+void EzText::DropGeometry()
+{
     baseMesh.Free();
     finalMesh.Free();
     tintedColors.Free();
     screenPositions.Free();
-    Reset();
 }
 
 void EzText::setDefaults()
@@ -365,7 +372,18 @@ void EzText::BuildDisplayText()
 {
     const std::string& source = overrideText.empty() ? text : overrideText;
     displayText = translator && translateTextFlag ? translator->TranslateMarkers(source.c_str()) : source;
+    // Every byte that begins a code point is a letter laid out, glyph or not.
+    const size_t letters = size_t(std::count_if(displayText.begin(), displayText.end(),
+                                                [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    lettersRefused = letters > letterLimit;
+    if (lettersRefused)
+        displayText.clear();
     displayText += kEndOfText;
+}
+
+int EzText::StyleCopies(int style)
+{
+    return style == outline ? 4 : style == raised || style == sunken ? 1 : 0;
 }
 
 bool EzText::shapingChanged(bool fontToo) const

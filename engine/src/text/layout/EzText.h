@@ -19,6 +19,7 @@
 #include "core/containers/DynArray.h"
 #include "core/math/Matrix4.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +81,10 @@ public:
     // The block belongs to a downloaded document: its fonts must be files of the font folder
     // (no absolute name, no ".."), as its pictures are.
     bool ownFontsOnly = false;
+    // The most letters (code points) the block lays out, which the owner sets from what the
+    // block's document has room for: a display text of more shows nothing, and lettersRefused
+    // says so.
+    size_t letterLimit = SIZE_MAX;
 
     // ---- outputs ----
     std::string displayText;
@@ -87,6 +92,12 @@ public:
     // Bounds of the drawn triangles in the owner's object space.
     double textVisualTop = 0, textVisualBottom = 0, textVisualLeft = 0, textVisualRight = 0;
     double textVisualWidth = 0, textVisualHeight = 0;
+    // The display text had more letters than letterLimit and shows nothing.
+    bool lettersRefused = false;
+
+    // The copies of each letter the style draws beside it: an outline four, a raised or a
+    // sunken letter one.
+    static int StyleCopies(int style);
 
     EzText();
     ~EzText();
@@ -125,6 +136,9 @@ public:
     bool UpdateGeometry(bool changed, const Matrix4& objectToScreen);
     // One draw call per run of triangles on one texture, in the block's blend mode and filter.
     void Draw();
+    // The screen pixels Draw paints within `visible` (screen pixels), overdraw counted: letters
+    // reach past the block's box, and an outline draws each four times more.
+    double PaintedArea(const Matrix4::Rect& visible) const;
 
     void OnGraphicsRestored() { graphicsRestored = true; }
     void OnRetranslate(const char* defaultFontName, const char* fontDirectory, const char* fallbackFontPath,
@@ -135,6 +149,8 @@ public:
 
     // Releases the storage, then Reset.
     void Free();
+    // Releases the triangles, so that the block draws nothing until its geometry is built anew.
+    void DropGeometry();
     // Every field empty: numbers 0 (blitStyle 1), colours transparent black, no context or
     // font; array storage is kept.
     void Reset();

@@ -123,7 +123,7 @@ void EzText::addStyleCopies(TextMesh& working)
 
     const int n = working.TriangleCount();
     const int copies = int(offsets.size());
-    finalMesh.Resize(n * (copies + 1));
+    finalMesh.Resize(int64_t(n) * (copies + 1));
     const int32_t shade = packedColor(styleColor);
     for (int c = 0; c < copies; ++c) {
         for (int t = 0; t < n; ++t) {
@@ -242,4 +242,22 @@ void EzText::Draw()
     }
     cp_3d_setTextureFilter(filter);
     cp_3d_setBlendMode(blend);
+}
+
+double EzText::PaintedArea(const Matrix4::Rect& visible) const
+{
+    // Each triangle counts whole, or as much of its bounding box as shows when that is less.
+    double area = 0;
+    for (int t = 0; t < screenPositions.count; ++t) {
+        const Triangle2d& s = screenPositions.data[t];
+        const double w = std::fmin(std::max({s.a.x, s.b.x, s.c.x}), visible.x2) -
+                         std::fmax(std::min({s.a.x, s.b.x, s.c.x}), visible.x1);
+        const double h = std::fmin(std::max({s.a.y, s.b.y, s.c.y}), visible.y2) -
+                         std::fmax(std::min({s.a.y, s.b.y, s.c.y}), visible.y1);
+        if (!(w > 0) || !(h > 0))
+            continue;
+        const double whole = std::fabs((s.b.x - s.a.x) * (s.c.y - s.a.y) - (s.c.x - s.a.x) * (s.b.y - s.a.y)) / 2;
+        area += std::fmin(whole, w * h);
+    }
+    return area;
 }

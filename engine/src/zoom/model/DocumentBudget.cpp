@@ -31,6 +31,13 @@ uint64_t DocumentBudget::Limit(Account account)
     return 0;
 }
 
+uint64_t DocumentBudget::Allowance(Account account) const
+{
+    if (account == PAINT)
+        return uint64_t(PaintScreens() * screenPixels());
+    return Limit(account);
+}
+
 uint64_t DocumentBudget::Follow(Account account, uint64_t window)
 {
     Entry& entry = accounts[account];
@@ -45,7 +52,7 @@ uint64_t DocumentBudget::Follow(Account account, uint64_t window)
 
 uint64_t DocumentBudget::Left(Account account) const
 {
-    const uint64_t limit = Limit(account);
+    const uint64_t limit = Allowance(account);
     const uint64_t held = accounts[account].held;
     return held < limit ? limit - held : 0;
 }

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 class DocumentBudget : public std::enable_shared_from_this<DocumentBudget> {
 public:
@@ -21,7 +22,7 @@ public:
         PICTURES,
         // Units of geometry its elements keep: outline segments, fill and mesh triangles.
         GEOMETRY,
-        // Screen pixels it paints in one frame.
+        // Screen pixels it paints in one frame, and a share of a screen for each element drawn.
         PAINT,
         // Lines it writes to the interface's log in one minute.
         LOG_LINES,
@@ -45,13 +46,24 @@ public:
     static constexpr uint64_t kGeometryUnits = uint64_t(1) << 16;
     // A border is drawn as six triangles a segment of its outline, each frame.
     static constexpr uint64_t kBorderUnits = 6;
-    // A shipped screen paints its area a few times over (a backdrop, panels, their texts).
-    static constexpr double kPaintScreens = 32;
+    // A shipped screen paints its area about twice (a backdrop, panels, their texts), while a
+    // software rasteriser takes some milliseconds a screen: a frame stays short however much
+    // a document holds. A download fills a part of the screen (the bulletin's page) and paints
+    // less. Each element drawn takes a share of a screen besides its pixels, the work of
+    // drawing it at all, so at most 256 elements a screen's worth are drawn a frame.
+    static constexpr double kPaintScreens = 4;
+    static constexpr double kDownloadPaintScreens = 2;
+    static constexpr double kPaintPerElement = 1.0 / 256;
     // A shipped document logs a few lines when it loads.
     static constexpr uint64_t kLogLinesPerMinute = 100;
 
-    // What the account allows at the present screen size.
+    // What the account allows a document at the present screen size.
     static uint64_t Limit(Account account);
+    // What it allows this document: a download paints less.
+    uint64_t Allowance(Account account) const;
+    double PaintScreens() const { return download ? kDownloadPaintScreens : kPaintScreens; }
+    // The document is a download (read without its scripts).
+    void SetDownload(bool on) { download = on; }
 
     // Begins the account afresh when `window` is not the one it counts in; returns what was
     // refused in the window it ends (0 when it goes on).
@@ -68,6 +80,11 @@ public:
     // True only the first time: a document says once that it reached an account, not once for
     // each of its elements past it.
     bool FirstRefusal(Account account);
+    // Refuses the whole document, true the first time: one of its elements asked for memory
+    // the system did not give. Its elements do no more work and show nothing, and the load
+    // that read it fails.
+    bool Refuse() { return !std::exchange(refused, true); }
+    bool Refused() const { return refused; }
 
 private:
     struct Entry {
@@ -77,6 +94,8 @@ private:
         bool said = false;
     };
     std::array<Entry, ACCOUNT_COUNT> accounts{};
+    bool refused = false;
+    bool download = false;
 };
 
 // What one element keeps of one account of its document's budget, given back when it takes
@@ -99,7 +118,7 @@ public:
     uint64_t Held() const { return held; }
     // True the first time the document is refused on this account.
     bool FirstRefusal() const { return budget && budget->FirstRefusal(account); }
-    const DocumentBudget* Budget() const { return budget.get(); }
+    DocumentBudget* Budget() const { return budget.get(); }
 
 private:
     DocumentBudget::Account account;

@@ -1,5 +1,6 @@
 #include "ZObject.h"
 
+#include "ZmlProject.h"
 #include "Zoom.h"
 
 #include "platform/cp_assert.h"
@@ -16,6 +17,18 @@ ZObject::~ZObject()
     // Objects are cleared by their root before they are deleted; an object deleted while still
     // bound (a test's own, or at exit) is cleared here.
     ZObject::Clear(true);
+}
+
+void ZObject::ReadFrom(const ZmlProject* document)
+{
+    readFrom = document ? document->Budget() : nullptr;
+}
+
+DocumentBudget* ZObject::Document() const
+{
+    if (readFrom)
+        return readFrom.get();
+    return project ? project->Budget().get() : nullptr;
 }
 
 void ZObject::Reset(bool)

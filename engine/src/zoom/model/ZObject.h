@@ -5,6 +5,7 @@
 // Game thread only.
 #pragma once
 
+#include "DocumentBudget.h"
 #include "Event.h"
 #include "ZAttributeCatalogue.h"
 #include "ZObjectEventHandler.h"
@@ -101,6 +102,14 @@ public:
     virtual bool Init(Zoom* zoom, ZmlProject* project, ZObject* parent, const std::string& data,
                       const boost::property_tree::ptree* attributes, int depth);
 
+    // Marks the object as read from the document: what it builds and paints is that
+    // document's, whatever object it is moved under later.
+    void ReadFrom(const ZmlProject* document);
+    // The budget of the document the object was read from (of its project when a script made
+    // it): what the object builds and paints is its own document's, also once SetParent has
+    // moved it under another document's object.
+    DocumentBudget* Document() const;
+
     Zoom* GetZoom() const { return zoom; }
     ZmlProject* GetProject() const { return project; }
     ZObject* GetParent() const { return parent; }
@@ -196,9 +205,12 @@ public:
     virtual void DoSelf(bool runHandlers, double deltaTime);
     virtual void FixedDoSelf(bool runHandlers, double deltaTime);
     virtual void DrawSelf() {}
-    // Whether DrawSelf paints within the object's box (a widget's own drawing), and so takes
-    // its part of the document's cover of the frame (FillAllowance.h).
+    // Whether DrawSelf paints (a widget's own drawing), and so takes its part of what its
+    // document paints in a frame (DocumentBudget::PAINT).
     virtual bool PaintsItself() const { return false; }
+    // The screen pixels DrawSelf paints within `visible` (screen pixels): those of the object's
+    // box; a widget that paints past its box counts what it paints.
+    virtual double PaintedArea(const ZBox& visible) const;
     // The overlays the flag word (VDEBUG_*) chooses, over the frame; changes nothing.
     virtual void DrawVisualDebug(AFont* font, const Image* brush, uint32_t flags, double lineWidth) const;
     // The object's collider by its type, on the screen in the colour given; with fill, its
@@ -428,6 +440,12 @@ private:
     // Takes what the object paints of its document's cover of the frame; false, with a line
     // in the log the first time, when the document has painted its allowance already.
     bool TakeFrameCover();
+    // Runs one part of the object's own work (building, drawing, taking input) as its
+    // document's; false when the part did not run: a quit was asked during the work in
+    // progress (Zoom::GivesWayToQuit), its document is refused, or the part asked for memory
+    // the system did not give, which refuses the document with a line in the log.
+    template <class Part>
+    bool RunOwnPart(Part part);
     // Runs a cached per-frame handler, with the keyword argument deltaTime when asked.
     void RunCachedHandler(const std::shared_ptr<ZObjectEventHandler>& cached, bool withDeltaTime, double deltaTime);
     void SendStart();
@@ -451,6 +469,8 @@ private:
 
     Zoom* zoom = nullptr;
     ZmlProject* project = nullptr;
+    // The budget of the document the object was read from; none for an object a script made.
+    std::shared_ptr<DocumentBudget> readFrom;
     ZObject* parent = nullptr;
     std::vector<ZObject*> children;
     int depth = 0;

@@ -16,6 +16,30 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
+
+template <class Part>
+bool ZObject::RunOwnPart(Part part)
+{
+    if (zoom && zoom->GivesWayToQuit())
+        return false;
+    const Zoom::LogScope scope(zoom, project);
+    DocumentBudget* document = Document();
+    if (document && document->Refused())
+        return false;
+    try {
+        part();
+        return true;
+    } catch (const std::bad_alloc&) {
+    }
+    // A document's content sizes what its elements build: memory that is not there refuses the
+    // document, whose fallback shows, and the game goes on.
+    if ((!document || document->Refuse()) && zoom)
+        zoom->PrintRefusal("Error: the %s \"%s\" needs more memory than there is; its document is refused and "
+                           "shows nothing\n",
+                           tag.c_str(), id.c_str());
+    return false;
+}
 
 void ZObject::Do(double deltaTime)
 {
@@ -24,7 +48,7 @@ void ZObject::Do(double deltaTime)
     if (!startedFlag)
         SendStart();
     RunCachedHandler(onDoHandler, true, deltaTime);
-    DoSelf(false, deltaTime);
+    RunOwnPart([&] { DoSelf(false, deltaTime); });
     for (size_t i = 0; i < children.size(); ++i)
         children[i]->Do(deltaTime);
     RunCachedHandler(onLateDoHandler, true, deltaTime);
@@ -37,7 +61,7 @@ void ZObject::FixedDo(double deltaTime)
     if (!startedFlag)
         SendStart();
     RunCachedHandler(onFixedDoHandler, true, deltaTime);
-    FixedDoSelf(false, deltaTime);
+    RunOwnPart([&] { FixedDoSelf(false, deltaTime); });
     for (size_t i = 0; i < children.size(); ++i)
         children[i]->FixedDo(deltaTime);
     RunCachedHandler(onLateFixedDoHandler, true, deltaTime);
@@ -61,42 +85,54 @@ bool isBelowZero(double value)
     return value < 0; // a NaN counts as not below 0
 }
 
-// The length of [a, b] (either order) within [0, limit]; a bound that is no number counts as
-// the screen's edge.
-double lengthOnScreen(double a, double b, double limit)
+// The length of [a, b] (either order) within [low, high]; a bound that is no number counts as
+// the edge.
+double lengthWithin(double a, double b, double low, double high)
 {
-    a = std::fmin(std::fmax(a, 0.0), limit);
-    b = std::fmin(std::fmax(b, 0.0), limit);
+    a = std::fmin(std::fmax(a, low), high);
+    b = std::fmin(std::fmax(b, low), high);
     return std::fabs(b - a);
 }
 
 } // namespace
 
+double ZObject::PaintedArea(const ZBox& visible) const
+{
+    if (!zoom)
+        return 0;
+    return lengthWithin(zoom->ToScreenX(worldBounds.left), zoom->ToScreenX(worldBounds.right), visible.left,
+                        visible.right) *
+           lengthWithin(zoom->ToScreenY(worldBounds.top), zoom->ToScreenY(worldBounds.bottom), visible.top,
+                        visible.bottom);
+}
+
 bool ZObject::TakeFrameCover()
 {
-    if (!PaintsItself() || !project || !zoom)
+    DocumentBudget* document = Document();
+    if (!PaintsItself() || !document || !zoom)
         return true;
     const double width = cp_getScreenWidth(), height = cp_getScreenHeight();
-    // What it paints lies within its box, and within the clip box it is drawn in.
-    ZBox box = worldBounds;
+    // What shows: the screen, within the clip box the object is drawn in.
+    ZBox visible{0, 0, width, height};
     if (clipActive) {
-        box.left = std::fmax(box.left, clipRect.left);
-        box.top = std::fmax(box.top, clipRect.top);
-        box.right = std::fmin(box.right, clipRect.right);
-        box.bottom = std::fmin(box.bottom, clipRect.bottom);
-        if (!(box.left < box.right) || !(box.top < box.bottom))
+        visible.left = std::fmax(visible.left, zoom->ToScreenX(clipRect.left));
+        visible.top = std::fmax(visible.top, zoom->ToScreenY(clipRect.top));
+        visible.right = std::fmin(visible.right, zoom->ToScreenX(clipRect.right));
+        visible.bottom = std::fmin(visible.bottom, zoom->ToScreenY(clipRect.bottom));
+        if (!(visible.left < visible.right) || !(visible.top < visible.bottom))
             return true;
     }
-    const double area = lengthOnScreen(zoom->ToScreenX(box.left), zoom->ToScreenX(box.right), width) *
-                        lengthOnScreen(zoom->ToScreenY(box.top), zoom->ToScreenY(box.bottom), height);
-    DocumentBudget& budget = *project->Budget();
-    budget.Follow(DocumentBudget::PAINT, zoom->DrawPass());
-    if (area <= 0 || budget.Take(DocumentBudget::PAINT, uint64_t(std::ceil(area))))
+    // Drawing an element at all is work as well as its pixels: many small elements are bounded
+    // as a few large ones are.
+    const double area = PaintedArea(visible);
+    const double paint = width * height * DocumentBudget::kPaintPerElement + (area > 0 ? std::fmin(area, 1e15) : 0);
+    document->Follow(DocumentBudget::PAINT, zoom->DrawPass());
+    if (document->Take(DocumentBudget::PAINT, uint64_t(std::ceil(paint))))
         return true;
-    if (budget.FirstRefusal(DocumentBudget::PAINT))
+    if (document->FirstRefusal(DocumentBudget::PAINT))
         zoom->PrintRefusal("Error: the %s \"%s\" would take what its document paints in a frame past %g times the "
                     "screen; it and the document's further elements past it are left out of the frame\n",
-                    tag.c_str(), id.c_str(), DocumentBudget::kPaintScreens);
+                    tag.c_str(), id.c_str(), document->PaintScreens());
     return false;
 }
 
@@ -129,9 +165,11 @@ void ZObject::Draw()
                                                    worldBounds.left, worldBounds.top, worldBounds.right,
                                                    worldBounds.bottom));
     if (!clippedAway) {
+        RunOwnPart([this] {
+            if (TakeFrameCover())
+                DrawSelf();
+        });
         const Zoom::LogScope scope(zoom, project);
-        if (TakeFrameCover())
-            DrawSelf();
         RunCachedHandler(onDrawHandler, false, 0);
     }
     for (; i < children.size(); ++i)
@@ -151,10 +189,7 @@ void ZObject::Update(bool recomputeChildrenRect, bool includeAncestors)
     if (!startedFlag)
         SendStart();
     RunCachedHandler(onUpdateHandler, false, 0);
-    {
-        const Zoom::LogScope scope(zoom, project);
-        UpdateSelf(false);
-    }
+    RunOwnPart([&] { UpdateSelf(false); });
     for (size_t i = 0; i < children.size(); ++i)
         children[i]->Update(recomputeChildrenRect, false);
     if (recomputeChildrenRect) {
@@ -168,47 +203,35 @@ void ZObject::Update(bool recomputeChildrenRect, bool includeAncestors)
 
 void ZObject::RestoreGraphics()
 {
-    {
-        const Zoom::LogScope scope(zoom, project);
-        RestoreGraphicsSelf();
-    }
+    RunOwnPart([&] { RestoreGraphicsSelf(); });
     for (size_t i = 0; i < children.size(); ++i)
         children[i]->RestoreGraphics();
 }
 
 void ZObject::Retranslate()
 {
-    {
-        const Zoom::LogScope scope(zoom, project);
-        RetranslateSelf();
-    }
+    RunOwnPart([&] { RetranslateSelf(); });
     for (size_t i = 0; i < children.size(); ++i)
         children[i]->Retranslate();
 }
 
 void ZObject::RefreshSprites(bool spritesRebuilt)
 {
-    {
-        const Zoom::LogScope scope(zoom, project);
-        RefreshSpritesSelf(spritesRebuilt);
-    }
+    RunOwnPart([&] { RefreshSpritesSelf(spritesRebuilt); });
     for (size_t i = 0; i < children.size(); ++i)
         children[i]->RefreshSprites(spritesRebuilt);
 }
 
 void ZObject::Resize()
 {
-    {
-        const Zoom::LogScope scope(zoom, project);
-        ResizeSelf();
-    }
+    RunOwnPart([&] { ResizeSelf(); });
     for (size_t i = 0; i < children.size(); ++i)
         children[i]->Resize();
 }
 
 void ZObject::SetVisualDebug()
 {
-    SetVisualDebugSelf();
+    RunOwnPart([this] { SetVisualDebugSelf(); });
     for (size_t i = 0; i < children.size(); ++i)
         children[i]->SetVisualDebug();
 }
@@ -217,7 +240,9 @@ bool ZObject::HandleInputEvent(const CP_EVENT& event)
 {
     if (!activeFlag)
         return false;
-    if (HandleInputEventSelf(event))
+    bool taken = false;
+    RunOwnPart([&] { taken = HandleInputEventSelf(event); });
+    if (taken)
         return false; // taken here: the children do not see it, the siblings still do
     for (size_t i = 0; i < children.size(); ++i)
         if (children[i]->HandleInputEvent(event))
@@ -246,8 +271,7 @@ void ZObject::RunPendingUpdate()
 
 void ZObject::RunPendingUpdateSelf()
 {
-    const Zoom::LogScope scope(zoom, project);
-    UpdateSelf(true);
+    RunOwnPart([this] { UpdateSelf(true); });
 }
 
 void ZObject::NumberTreeOrder()

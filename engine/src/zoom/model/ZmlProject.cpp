@@ -22,6 +22,12 @@ void ZmlProject::Set(const std::string& newOriginalFilename, const std::string& 
     defaultLuaFile = newDefaultLuaFile;
 }
 
+void ZmlProject::SetOwnFilesOnly(bool on)
+{
+    ownFilesOnly = on;
+    budget->SetDownload(on);
+}
+
 void ZmlProject::ShareBudget(const ZmlProject& outer)
 {
     budget = outer.budget;

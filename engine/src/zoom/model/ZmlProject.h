@@ -26,7 +26,7 @@ public:
 
     // A document loaded without its scripts is content from elsewhere (a download): the
     // files it names must lie inside its own folder.
-    void SetOwnFilesOnly(bool on) { ownFilesOnly = on; }
+    void SetOwnFilesOnly(bool on);
     bool OwnFilesOnly() const { return ownFilesOnly; }
 
     // What the document may make the game keep, draw and write (DocumentBudget.h); a document

@@ -261,6 +261,21 @@ bool Zoom::TakeReloadRequest()
     return requested;
 }
 
+Zoom::BusyScope::BusyScope(Zoom& zoom) : zoom(zoom)
+{
+    if (zoom.busy++ == 0)
+        zoom.quitAskedBefore = cp_quitAsked();
+}
+
+bool Zoom::GivesWayToQuit()
+{
+    if (busy == 0 || quitAskedBefore || !cp_quitAsked())
+        return false;
+    if (!std::exchange(gaveWayToQuit, true))
+        Print("A quit was asked: the interface leaves out the rest of the work in progress\n");
+    return true;
+}
+
 std::unique_ptr<ZmlProject> Zoom::TakeProject(ZmlProject* project)
 {
     for (auto it = projects.begin(); it != projects.end(); ++it)

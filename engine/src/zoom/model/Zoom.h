@@ -9,6 +9,7 @@
 #include "ZObject.h"
 #include "ZObjectEventHandler.h"
 
+#include "core/imageSource.h"
 #include "lua/ScriptHandle.h"
 #include "lua/ScriptLimits.h"
 #include "lua/ScriptOutputAllowance.h"
@@ -216,6 +217,9 @@ public:
     // Counts the times the caches were emptied in part or whole: what the documents' pictures
     // spent (DocumentBudget::PICTURES) counts only in the generation that holds it.
     uint64_t ImageCacheGeneration() const { return imageCacheGeneration; }
+    // The file of the picture `name` at the view's scale (getScaledFilename), the variants
+    // looked for in a listing of its folder that the caches keep while they keep pictures.
+    std::string FindScaledFile(const std::string& name, double* scale, double* inverseScale);
     // Counts the frames the interface drew, so that what a frame allows begins anew with each.
     uint64_t DrawPass() const { return drawPass; }
     // Packs bank `index` into its sheet: only what is new, or (rebuild) everything afresh.
@@ -403,14 +407,21 @@ private:
     friend class ZObject;
 
     // Counts the walks, deliveries and handler runs in progress, during which objects taken
-    // out of the tree must not be deleted.
+    // out of the tree must not be deleted; the outermost notes whether a quit was asked before
+    // the work began (GivesWayToQuit).
     struct BusyScope {
-        explicit BusyScope(Zoom& zoom) : zoom(zoom) { ++zoom.busy; }
+        explicit BusyScope(Zoom& zoom);
         ~BusyScope() { --zoom.busy; }
         BusyScope(const BusyScope&) = delete;
         BusyScope& operator=(const BusyScope&) = delete;
         Zoom& zoom;
     };
+
+    // True when a quit was asked (cp_quitAsked) during the work in progress, a load or a
+    // frame's walk: the elements' work left of it is skipped, so that the game ends within the
+    // frame however slow a document makes it. Work begun after the quit (the frames that draw
+    // a last picture) is done whole.
+    bool GivesWayToQuit();
 
     void ReleaseEverything();
     void ResetRoot();
@@ -434,6 +445,10 @@ private:
                             bool loadScripts, std::vector<std::unique_ptr<ZmlProject>>& refused);
     void ReadQueue(const std::string& name, const boost::property_tree::ptree& section);
     void UndoLoad(size_t firstProject, std::vector<std::unique_ptr<ZmlProject>>& refused);
+    // Whether a document read from `firstProject` on was refused for want of memory.
+    bool RefusedSince(size_t firstProject) const;
+    // Load, which lets a want of memory out to be refused.
+    bool LoadDocument(const char* path, bool scrambled, bool loadScripts);
     void ReplayMouseState();
     void RestoreScriptingState(const std::string& encoded);
     std::string SerializeScriptingState();
@@ -476,6 +491,8 @@ private:
     void WriteLogText(const char* text);
     char messageBuffer[1024] = {};
     bool logStarted = false;
+    // While a document is read, each element it holds is marked as the document's.
+    bool readingDocument = false;
     // The document whose element is at work, which the lines logged are charged to.
     DocumentBudget* loggingFor = nullptr;
     // The documents that left lines out of the log in this minute, whose count is written
@@ -512,6 +529,8 @@ private:
     std::vector<std::unique_ptr<SpriteSheet>> imageCacheSheets;
     bool spritesRebuilt = false;
     uint64_t imageCacheGeneration = 0;
+    // The folders pictures were looked for in, by device and inode.
+    std::map<std::pair<uint64_t, uint64_t>, FolderListing> folderListings;
     uint64_t drawPass = 0;
     std::unique_ptr<ImageList> imageTable;
     std::unique_ptr<SpriteSheet> spriteSheet;
@@ -575,6 +594,8 @@ private:
     // Objects taken out of the tree; deleted once no walk or handler can still be on them.
     std::vector<ZObject*> buried;
     int busy = 0;
+    bool quitAskedBefore = false;
+    bool gaveWayToQuit = false;
 
     ZObject root;
 };

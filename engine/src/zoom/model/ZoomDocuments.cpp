@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <strings.h>
 #include <utility>
@@ -146,6 +147,18 @@ std::string withCrLf(const std::string& text)
 
 bool Zoom::Load(const char* path, bool scrambled, bool loadScripts)
 {
+    // What a document's content sizes may be more than the system gives: it is refused then, as
+    // a document that does not read is, and the game goes on.
+    try {
+        return LoadDocument(path, scrambled, loadScripts);
+    } catch (const std::bad_alloc&) {
+        Print("Error: the document %s needs more memory than there is to be read\n", path);
+        return false;
+    }
+}
+
+bool Zoom::LoadDocument(const char* path, bool scrambled, bool loadScripts)
+{
     BusyScope scope(*this);
     Print("Attempting to load config \"%s\"\n", path);
     Print("Please stand by...\n");
@@ -163,8 +176,10 @@ bool Zoom::Load(const char* path, bool scrambled, bool loadScripts)
         std::vector<char> bytes;
         // A document larger than any is refused before it is read.
         if (!cp_readFile(cp_path(path).c_str(), bytes, size_t(DocumentBudget::kBytes))) {
-            if (errno != EFBIG)
+            if (errno != EFBIG) {
+                Print("Error: the document %s cannot be read (%s)\n", path, std::strerror(errno));
                 return false;
+            }
             tooLarge = true;
         }
         stream.write(bytes.data(), std::streamsize(bytes.size()));
@@ -218,27 +233,57 @@ bool Zoom::Load(const char* path, bool scrambled, bool loadScripts)
     savedMouseState = SavedMouseState();
     const size_t firstProject = projects.size();
     std::vector<std::unique_ptr<ZmlProject>> refused;
-    const bool read = AddZmlToSceneGraph(path, *zoomElement, nullptr, loadScripts, refused);
-    if (!read) {
+    // A load that fails is undone by burying what it made: the room for them is taken first, so
+    // that no allocation stands between a document refused for want of memory and its removal.
+    buried.reserve(buried.size() + DocumentBudget::kElements);
+    const bool wasReading = std::exchange(readingDocument, true);
+    bool read = false;
+    try {
+        read = AddZmlToSceneGraph(path, *zoomElement, nullptr, loadScripts, refused);
+    } catch (const std::bad_alloc&) {
+        Print("Error: the document %s needs more memory than there is to be read\n", path);
+    }
+    readingDocument = wasReading;
+    if (!read || RefusedSince(firstProject)) {
         Print("Error: Failed to load ZOOM ZML\n");
         cp_contentFault(path, "Interface: the document %s is refused (see zoomlog.txt)\n", path);
         UndoLoad(firstProject, refused);
         return false;
     }
     Print("Load completed!\n");
-    RebuildAllSprites();
-    RefreshSpritesIfRebuilt();
-
-    if (!deserialized) {
-        root.SendEvent("OnLoad", DispatchMode::BROADCAST, 0, 0);
-        root.SendEvent("OnAwake", DispatchMode::BROADCAST, 0, 0);
+    // What its elements build may ask for more memory than there is: the document is refused
+    // then, as one that does not read, and its fallback shows.
+    try {
+        RebuildAllSprites();
+        RefreshSpritesIfRebuilt();
+        if (!deserialized) {
+            root.SendEvent("OnLoad", DispatchMode::BROADCAST, 0, 0);
+            root.SendEvent("OnAwake", DispatchMode::BROADCAST, 0, 0);
+        }
+        FlushStatusChanges();
+        root.Update(true, true);
+        FlushStatusChanges();
+    } catch (const std::bad_alloc&) {
+        Print("Error: the document %s needs more memory than there is to be shown\n", path);
+        for (size_t i = firstProject; i < projects.size(); ++i)
+            projects[i]->Budget()->Refuse();
     }
-    FlushStatusChanges();
-    root.Update(true, true);
-    FlushStatusChanges();
+    if (RefusedSince(firstProject)) {
+        cp_contentFault(path, "Interface: the document %s is refused (see zoomlog.txt)\n", path);
+        UndoLoad(firstProject, refused);
+        return false;
+    }
     if (savedMouseState.present)
         ReplayMouseState();
     return true;
+}
+
+bool Zoom::RefusedSince(size_t firstProject) const
+{
+    for (size_t i = firstProject; i < projects.size(); ++i)
+        if (projects[i]->Budget()->Refused())
+            return true;
+    return false;
 }
 
 // A load that failed part way leaves the tree as it found it: the objects of the documents
@@ -307,7 +352,10 @@ bool Zoom::AddZmlToSceneGraph(const char* path, const pt::ptree& element, const 
     // A document loaded without scripts runs no code at all, not even its default file.
     if (loadScripts && !defaultLuaFile.empty() && !Lua_LoadFile((directory + "\\" + defaultLuaFile).c_str()))
         Print("\n** Warning: default .lua scripting file failed to load '%s' **\n", defaultLuaFile.c_str());
-    auto project = std::make_unique<ZmlProject>();
+    // Kept among the refused records while it is read, so that a read cut short (by an error,
+    // or by memory running out) leaves none of its objects behind when the load is undone.
+    refused.push_back(std::make_unique<ZmlProject>());
+    ZmlProject* const project = refused.back().get();
     project->Set(attribute(element, "originalFilename", path), directory, trimText(element.data()), 1,
                  defaultTTFont, defaultLuaFile);
     project->SetOwnFilesOnly(!loadScripts);
@@ -316,7 +364,7 @@ bool Zoom::AddZmlToSceneGraph(const char* path, const pt::ptree& element, const 
         project->ShareBudget(*outer);
 
     std::string scripting;
-    const LogScope scope(this, project.get());
+    const LogScope scope(this, project);
     for (const auto& [name, child] : element) {
         if (name == "<xmlattr>" || name == "<xmlcomment>" || name == "Scripts" || name == "ScriptsDebug")
             continue;
@@ -343,16 +391,17 @@ bool Zoom::AddZmlToSceneGraph(const char* path, const pt::ptree& element, const 
             }
             keyboardFocus = focus;
         } else if (name == "ZML") {
-            if (!AddZmlToSceneGraph(path, child, project.get(), loadScripts, refused)) {
+            if (!AddZmlToSceneGraph(path, child, project, loadScripts, refused)) {
                 Print("Error: Invalid ZML tag\n");
-                refused.push_back(std::move(project));
                 return false;
             }
         } else {
-            AddZmlElements(project.get(), &root, name, trimText(child.data()), child, 0, loadScripts);
+            AddZmlElements(project, &root, name, trimText(child.data()), child, 0, loadScripts);
         }
     }
-    projects.push_back(std::move(project));
+    const auto record = std::find_if(refused.begin(), refused.end(), [&](const auto& r) { return r.get() == project; });
+    projects.push_back(std::move(*record));
+    refused.erase(record);
 
     // A document loaded without scripts brings no scripting state either.
     if (outermost && loadScripts && !scripting.empty())

@@ -2,10 +2,13 @@
 // root's own pictures, the sprite sheets they are packed into, and the engine's named banks.
 #include "Zoom.h"
 
+#include "core/pathnames.h"
 #include "graphics/banks/ImageList.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "platform/cp_assert.h"
 #include "platform/display/cp_screen.h"
+#include "platform/files/cp_file.h"
+#include "platform/files/cp_path.h"
 
 void Zoom::CreateRootSpriteSheet(SpriteSheet& sheet)
 {
@@ -26,11 +29,26 @@ void Zoom::ReleaseImageCaches()
             sheet->Destroy();
     imageCacheBanks.clear();
     imageCacheSheets.clear();
+    folderListings.clear();
     ++imageCacheGeneration;
     if (imageTable)
         imageTable->Clear();
     if (spriteSheet)
         spriteSheet->Destroy();
+}
+
+std::string Zoom::FindScaledFile(const std::string& name, double* scale, double* inverseScale)
+{
+    const double wanted = view->GetScale();
+    const std::string folder = getFileDirectory(name.c_str());
+    const std::string directory = folder.empty() ? std::string(".") : folder;
+    CP_FILE_IDENTITY identity;
+    if (!cp_folderIdentity(cp_path(directory.c_str()).c_str(), &identity))
+        return getScaledFilename(name.c_str(), scale, inverseScale, wanted);
+    auto [at, listed] = folderListings.try_emplace({identity.device, identity.inode});
+    if (listed)
+        at->second = FolderListing(directory);
+    return getScaledFilename(name.c_str(), scale, inverseScale, wanted, at->second);
 }
 
 void Zoom::EncodeImageCacheListToSprite(bool rebuild, size_t index)

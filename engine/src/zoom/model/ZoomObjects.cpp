@@ -137,6 +137,8 @@ ZObject* Zoom::AddZmlElements(ZmlProject* project, ZObject* parent, const std::s
 {
     // What is said of an element, also of one of no kind, is its document's.
     const LogScope scope(this, project);
+    if (GivesWayToQuit())
+        return nullptr;
     const ZClass* type = classNamed(elementName);
     if (!type) {
         if (elementName != "<xmlcomment>")
@@ -146,6 +148,8 @@ ZObject* Zoom::AddZmlElements(ZmlProject* project, ZObject* parent, const std::s
     // A document's elements were counted before it was read (Load); what scripts make is
     // bounded by their own limits (SCRIPT_OBJECT_LIMIT).
     ZObject* object = type->make();
+    if (readingDocument)
+        object->ReadFrom(project);
     parent->AddChild(object);
     object->Init(this, project, parent, data, element.get_child_optional("<xmlattr>").get_ptr(), depth);
     for (const auto& [name, child] : element) {

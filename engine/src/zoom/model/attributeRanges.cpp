@@ -37,9 +37,11 @@ constexpr ZValueRange kColour = number(-1e6, 1e6);
 constexpr ZValueRange kSeconds = number(0, 86400);
 // Events and samples a second; a widget fires at most a thousand a frame whatever its rate.
 constexpr ZValueRange kRate = number(0, 1000);
-// Outline widths: every segment of an outline is drawn as a quad this thick, in every frame.
-// Shipped outlines are 1 to 2 units wide.
-constexpr ZValueRange kLineWidth = number(0, 64);
+// Outline widths: every segment of an outline is drawn as a quad this thick, in every frame,
+// and the software rasteriser's time grows with it. Shipped outlines are 1 to 2 units wide;
+// five tall scroll bars outlined 4 wide take 40 frames a second longer than outlined 1 wide,
+// 16 wide four seconds longer.
+constexpr ZValueRange kLineWidth = number(0, 4);
 // Text sizes: past the largest, infinite or not a number, the default (a size's glyphs grow
 // with its square); a smaller one draws at a pixel at least.
 constexpr ZValueRange kPointSize = number(-DBL_MAX, EzText::kMaxPointSize, ZValueRange::DEFAULT);

@@ -1,6 +1,8 @@
 #include "ZGradient.h"
 
+#include "geometryRefusal.h"
 #include "widgetAttributes.h"
+#include "zoom/model/ZmlProject.h"
 #include "zoom/model/Zoom.h"
 #include "zoom/model/zmlText.h"
 
@@ -48,6 +50,7 @@ ZGradient::~ZGradient()
     mesh.Clear();
     tintedColors.Free();
     screenTriangles.Free();
+    geometry.Release();
     ZGradient::Reset(true);
 }
 
@@ -67,6 +70,7 @@ void ZGradient::Clear(bool ownPartOnly)
     mesh.Clear();
     tintedColors.Free();
     screenTriangles.Free();
+    geometry.Release();
     ZGradient::Reset(true);
     if (!ownPartOnly)
         ZObject::Clear(false);
@@ -78,6 +82,7 @@ bool ZGradient::Init(Zoom* newZoom, ZmlProject* newProject, ZObject* newParent, 
     if (GetTag().empty())
         SetTag("GRADIENT");
     applyDefaultAttributes(*this, gradientCatalogue());
+    geometry.Bind(newProject ? newProject->Budget() : nullptr);
     if (!ZObject::Init(newZoom, newProject, newParent, newData, attributes, newDepth))
         return false;
     tintedColors.count = 0;
@@ -184,7 +189,14 @@ void ZGradient::UpdateSelf(bool runHandlers)
     const bool retint = rebuild || !std::equal(worldColor, worldColor + 4, built.objectColor);
     if (rebuild) {
         mesh.SetSize(int32_t(renderWidth), int32_t(renderHeight));
-        mesh.Build();
+        // Two triangles a stop and two for the ends, each kept twice (its place on the screen).
+        if (geometry.Hold(4 * uint64_t(mesh.stops.size()) + 4)) {
+            mesh.Build();
+        } else {
+            mesh.triangles.Free();
+            mesh.triangleColors.Free();
+            reportGeometryRefusal(*this, geometry, "nothing");
+        }
     }
     if (retint)
         Tint();
@@ -256,6 +268,13 @@ void ZGradient::Copy(const ZGradient& other)
     gradientSet = other.gradientSet;
     tintedColors.Assign(other.tintedColors);
     screenTriangles.Assign(other.screenTriangles);
+    geometry = other.geometry;
+    if (!geometry.Hold(4 * uint64_t(mesh.stops.size()) + 4)) {
+        mesh.triangles.Free();
+        mesh.triangleColors.Free();
+        tintedColors.Free();
+        screenTriangles.Free();
+    }
     built = other.built;
     ZObject::Copy(other);
 }

@@ -39,6 +39,8 @@ public:
     DynArrayInt tintedColors;
     // The mesh's triangles mapped by objectToScreen.
     DynArray48 screenTriangles;
+    // The document's geometry its triangles keep, with their places on the screen.
+    BudgetClaim geometry{DocumentBudget::GEOMETRY};
 
 private:
     // The rows of the attribute catalogue: each selects its parse and print case.

@@ -203,7 +203,7 @@ void ZImageRenderer::ResolveFile(const std::string& directory)
         name = isAbsolutePath(source.c_str()) ? normalizePath(source.c_str())
                                               : directory + "\\" + normalizePath(source.c_str());
     double inverse = 1;
-    resolvedPath = getScaledFilename(name.c_str(), &resolutionScale, &inverse, root->GetView()->GetScale());
+    resolvedPath = root->FindScaledFile(name, &resolutionScale, &inverse);
     displayScale = inverse;
     image = LoadCacheBankImage(resolvedPath, imageCacheBank, resolutionScale);
     if (!image)

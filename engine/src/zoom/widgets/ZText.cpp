@@ -2,6 +2,7 @@
 
 #include "zoom/model/Zoom.h"
 #include "zoom/model/ZmlProject.h"
+#include "geometryRefusal.h"
 #include "textAttributes.h"
 #include "widgetAttributes.h"
 
@@ -89,6 +90,7 @@ void ZText::Reset(bool ownPartOnly)
 void ZText::Clear(bool ownPartOnly)
 {
     block.Free();
+    geometry.Release();
     ZText::Reset(true);
     if (!ownPartOnly)
         ZObject::Clear(false);
@@ -104,11 +106,13 @@ bool ZText::Init(Zoom* newZoom, ZmlProject* newProject, ZObject* newParent, cons
         SetTag("TEXT");
     applyDefaultAttributes(*this, widgetCatalogue());
     block.ownFontsOnly = newProject && newProject->OwnFilesOnly();
+    geometry.Bind(newProject ? newProject->Budget() : nullptr);
     if (!ZObject::Init(newZoom, newProject, newParent, newData, attributes, newDepth))
         return false;
     fontInputs = textFontInputs(*this);
     const TextFontInputs& fonts = fontInputs;
     std::string messages;
+    limitTextLetters(block, geometry);
     block.SetFont(ready, fonts.defaultFont.c_str(), fonts.folder.c_str(), fonts.fallback.c_str(), &messages);
     printTextMessages(*this, messages);
     return ready;
@@ -157,6 +161,7 @@ void ZText::UpdateSelf(bool runHandlers)
         RunStartAndUpdateHandlers();
     const TextFontInputs& fonts = fontInputs;
     std::string messages;
+    limitTextLetters(block, geometry);
     const bool changed = block.Refresh(fonts.defaultFont.c_str(), fonts.folder.c_str(), fonts.fallback.c_str(),
                                        &messages);
     printTextMessages(*this, messages);
@@ -168,6 +173,7 @@ void ZText::UpdateSelf(bool runHandlers)
     block.height = renderHeight;
     block.tint = {r, g, b, a};
     block.UpdateGeometry(changed, objectToScreen);
+    holdTextGeometry(*this, block, geometry);
     if (matchWidthToTextVisualWidthFlag && renderWidth != block.textVisualWidth) {
         explicitWidth = block.textVisualWidth;
         explicitWidthFlag = true;
@@ -222,6 +228,7 @@ void ZText::SetVisualDebugSelf()
 void ZText::Copy(const ZText& other)
 {
     block = other.block;
+    geometry = other.geometry;
     fontInputs = other.fontInputs;
     matchWidthToTextVisualWidthFlag = other.matchWidthToTextVisualWidthFlag;
     matchHeightToTextVisualHeightFlag = other.matchHeightToTextVisualHeightFlag;

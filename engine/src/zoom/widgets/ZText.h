@@ -31,6 +31,10 @@ public:
     const ZAttributeCatalogue* ClassCatalogue() const override;
     void DrawSelf() override;
     bool PaintsItself() const override { return true; }
+    double PaintedArea(const ZBox& visible) const override
+    {
+        return block.PaintedArea({visible.left, visible.top, visible.right, visible.bottom});
+    }
     void UpdateSelf(bool runHandlers) override;
     void RestoreGraphicsSelf() override;
     void RetranslateSelf() override;
@@ -42,6 +46,8 @@ public:
     static const ZAttributeCatalogue& widgetCatalogue();
 
     EzText block;
+    // The document's geometry its letters keep.
+    BudgetClaim geometry{DocumentBudget::GEOMETRY};
     bool matchWidthToTextVisualWidthFlag = false;
     bool matchHeightToTextVisualHeightFlag = false;
 

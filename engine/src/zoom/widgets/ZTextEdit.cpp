@@ -1,6 +1,7 @@
 #include "ZTextEdit.h"
 
 #include "ZText.h"
+#include "geometryRefusal.h"
 #include "zoom/model/Zoom.h"
 #include "zoom/model/ZmlProject.h"
 #include "textAttributes.h"
@@ -103,6 +104,7 @@ ZTextEdit::~ZTextEdit()
 {
     DropFocus();
     engine.Reset();
+    geometry.Release();
     ZTextEdit::Reset(true);
 }
 
@@ -126,6 +128,7 @@ void ZTextEdit::Clear(bool ownPartOnly)
 {
     DropFocus();
     engine.Reset();
+    geometry.Release();
     ZTextEdit::Reset(true);
     if (!ownPartOnly)
         ZObject::Clear(false);
@@ -142,11 +145,13 @@ bool ZTextEdit::Init(Zoom* newZoom, ZmlProject* newProject, ZObject* newParent, 
         SetTag("TEXTEDIT");
     applyDefaultAttributes(*this, widgetCatalogue());
     engine.block.ownFontsOnly = newProject && newProject->OwnFilesOnly();
+    geometry.Bind(newProject ? newProject->Budget() : nullptr);
     if (!ZObject::Init(newZoom, newProject, newParent, newData, attributes, newDepth))
         return false;
     fontInputs = textFontInputs(*this);
     const TextFontInputs& fonts = fontInputs;
     std::string messages;
+    limitTextLetters(engine.block, geometry);
     engine.SetFont(ready, fonts.defaultFont.c_str(), fonts.folder.c_str(), fonts.fallback.c_str(), &messages);
     printTextMessages(*this, messages);
     return ready;
@@ -314,6 +319,7 @@ bool ZTextEdit::RemoveEventHandler(const std::string& name)
 void ZTextEdit::Copy(const ZTextEdit& other)
 {
     engine.Copy(other.engine);
+    geometry = other.geometry;
     fontInputs = other.fontInputs;
     ZObject::Copy(other);
     handlers.RefillExact(*this);
@@ -343,6 +349,7 @@ void ZTextEdit::UpdateSelf(bool runHandlers)
         RunStartAndUpdateHandlers();
     const TextFontInputs& fonts = fontInputs;
     std::string messages;
+    limitTextLetters(engine.block, geometry);
     const bool changed =
         engine.Layout(fonts.defaultFont.c_str(), fonts.folder.c_str(), fonts.fallback.c_str(), &messages);
     printTextMessages(*this, messages);
@@ -354,6 +361,7 @@ void ZTextEdit::UpdateSelf(bool runHandlers)
     engine.height = renderHeight;
     engine.tint = {r, g, b, a};
     engine.BuildGeometry(changed, objectToScreen);
+    holdTextGeometry(*this, engine.block, geometry);
     if (runHandlers)
         RunLateUpdateHandler();
 }

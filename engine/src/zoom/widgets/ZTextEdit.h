@@ -30,6 +30,12 @@ public:
     void DoSelf(bool runHandlers, double deltaTime) override;
     void DrawSelf() override;
     bool PaintsItself() const override { return true; }
+    // Its letters, and its selection and caret within its box.
+    double PaintedArea(const ZBox& visible) const override
+    {
+        return engine.block.PaintedArea({visible.left, visible.top, visible.right, visible.bottom}) +
+               ZObject::PaintedArea(visible);
+    }
     void UpdateSelf(bool runHandlers) override;
     void RestoreGraphicsSelf() override;
     void ResizeSelf() override;
@@ -45,6 +51,8 @@ public:
     static const ZAttributeCatalogue& widgetCatalogue();
 
     EzTextEdit engine;
+    // The document's geometry its letters keep.
+    BudgetClaim geometry{DocumentBudget::GEOMETRY};
 
 private:
     // Those of the document the field was read from (see ZText).
