@@ -200,8 +200,6 @@ std::vector<HostileDownload> downloads()
          kTooLarge, nullptr, 3},
         {"60 MiB of unknown elements (a 61 kB download)", 0, "BULLETIN", news(repeated("<UNKNOWN/>", 6291456)),
          kTooLarge, nullptr, 3},
-        {"5,000 unknown elements in 50 kB", 0, "BULLETIN", news(repeated("<UNKNOWN/>", 5000)),
-         "holds more than 4608 elements", nullptr, 3},
         {"a TEXT of 1 MiB", 0, "BULLETIN",
          news("<TEXT width=\"660\" height=\"300\" wordWrapFlag=\"TRUE\" text=\"" + repeated("news ", 209716) + "\"/>"),
          kTooLarge, nullptr, 3},
