@@ -5,8 +5,8 @@
 #include "zoom/widgets/ZImageRenderer.h"
 #include "zoom/widgets/ZRectangleGeometry.h"
 
-#include <cfloat>
 #include <algorithm>
+#include <cfloat>
 #include <cstdint>
 #include <unordered_map>
 
