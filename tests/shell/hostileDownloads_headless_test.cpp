@@ -101,6 +101,16 @@ std::string catalogueGame(int i, const std::string& description, const std::stri
            "\" url=\"https://example.org/" + at + "\"/></GAME>";
 }
 
+// `count` small texts in rows of ten, eighteen rows deep.
+std::string smallTexts(int count)
+{
+    std::string body;
+    for (int i = 0; i < count; ++i)
+        body += "<TEXT x=\"" + std::to_string(i % 10 * 70) + "\" y=\"" + std::to_string(i / 10 % 18 * 20) +
+                "\" width=\"60\" height=\"20\" text=\"T" + std::to_string(i) + "\"/>";
+    return body;
+}
+
 // The line a document refused whole for its size writes.
 constexpr const char* kTooLarge = "is larger than 262144 bytes";
 
@@ -168,25 +178,9 @@ std::vector<HostileDownload> downloads()
              writeTextFile(folders.Save("bulletin/content.xml"), bulletin(body));
          },
          kTooLarge, nullptr, 3},
-        {"a bulletin of 80,000 texts", 0, "BULLETIN",
-         [](const TempFolders& folders) {
-             std::string body;
-             for (int i = 0; i < 80000; ++i)
-                 body += "<TEXT x=\"" + std::to_string(i % 10 * 70) + "\" y=\"" + std::to_string(i / 10 % 18 * 20) +
-                         "\" width=\"60\" height=\"20\" pointSize=\"12\" text=\"T" + std::to_string(i) + "\"/>";
-             writeTextFile(folders.Save("bulletin/content.xml"), bulletin(body));
-         },
-         kTooLarge, nullptr, 3},
+        {"a bulletin of 80,000 texts", 0, "BULLETIN", news(smallTexts(80000)), kTooLarge, nullptr, 3},
         // Nearly as many texts as a document may hold, each drawn.
-        {"a bulletin of 4,000 texts", 0, "BULLETIN",
-         [](const TempFolders& folders) {
-             std::string body;
-             for (int i = 0; i < 4000; ++i)
-                 body += "<TEXT x=\"" + std::to_string(i % 10 * 70) + "\" y=\"" + std::to_string(i / 10 % 18 * 20) +
-                         "\" width=\"60\" height=\"20\" text=\"T" + std::to_string(i) + "\"/>";
-             writeTextFile(folders.Save("bulletin/content.xml"), bulletin(body));
-         },
-         nullptr},
+        {"a bulletin of 4,000 texts", 0, "BULLETIN", news(smallTexts(4000)), nullptr},
         // Its pictures take as long as their allowance lets them, far longer than a signal takes;
         // as many as fit a document.
         {"a bulletin of 3,800 small pictures, quit while it loads", 0, "BULLETIN",
