@@ -7,6 +7,7 @@
 #include "platform/input/cp_input.h"
 
 #include "support/OneColourPicture.h"
+#include "support/ScreenSizeEvent.h"
 #include "support/TempFolders.h"
 
 #include <gtest/gtest.h>
@@ -66,11 +67,7 @@ TEST_F(StartupScreenOnAScreen, ASizeTheWindowTookDuringStartUpIsTheStartUpScreen
     writeOneColourPicture(folders.Data("bumper_320.png"), 200, 100, 40, 60, 200);
     writeOneColourPicture(folders.Data("bumper_640.png"), 200, 100, 200, 60, 40);
     showStartupScreen(false);
-    CP_EVENT size = {};
-    size.type = CP_EVENT_SYSTEM;
-    size.code = CP_SYSTEM_VIDEO_MODE_CHANGED;
-    size.x = 480;
-    size.y = 640;
+    CP_EVENT size = screenSizeEvent(480, 640);
     cp_pushEvent(&size);
     showStartupProgress(50);
     EXPECT_EQ(cp_getScreenWidth(), 480);

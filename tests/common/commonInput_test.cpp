@@ -7,6 +7,8 @@
 #include "platform/display/cp_display.h"
 #include "platform/input/cp_input.h"
 
+#include "support/ScreenSizeEvent.h"
+
 #include <utility>
 #include <vector>
 
@@ -24,16 +26,6 @@ CP_EVENT keyPress(int code, int mods = 0)
 CP_EVENT ctrlAlt(int code)
 {
     return keyPress(code, CP_MOD_LCONTROL | CP_MOD_RALT);
-}
-
-CP_EVENT screenSize(int width, int height)
-{
-    CP_EVENT e = {};
-    e.type = CP_EVENT_SYSTEM;
-    e.code = CP_SYSTEM_VIDEO_MODE_CHANGED;
-    e.x = int16_t(width);
-    e.y = int16_t(height);
-    return e;
 }
 
 int g_videoModeCalls = 0;
@@ -107,7 +99,7 @@ TEST_F(CommonInput, BrightnessKeysStopAtTheEnds)
 
 TEST_F(CommonInput, ResizeEventsStoreTheResolutionAndPassOn)
 {
-    EXPECT_FALSE(handleCommonEvent(screenSize(1024, 600)));
+    EXPECT_FALSE(handleCommonEvent(screenSizeEvent(1024, 600)));
     EXPECT_EQ(getCommonEngineStore().GetInt("engine.res.fullscreen.width"), 1024);
     EXPECT_EQ(getCommonEngineStore().GetInt("engine.res.fullscreen.height"), 600);
     EXPECT_NE(engineFile().find("\"width\": \"1024\""), std::string::npos);
@@ -127,13 +119,13 @@ TEST_F(CommonInput, ASizeThatCameWhileTheScreenWasMadeIsMadeNextBeforeOtherEvent
             CP_EVENT key = keyPress('A');
             cp_pushEvent(&key);
             for (const int width : {900, 1000}) {
-                const CP_EVENT e = screenSize(width, 600);
+                const CP_EVENT e = screenSizeEvent(width, 600);
                 cp_pushEvent(&e);
             }
         }
         made.push_back({getCommonEngineStore().GetInt("engine.res.fullscreen.width"), cp_waitingVideoModeChange()});
     });
-    EXPECT_FALSE(handleCommonEvent(screenSize(800, 600)));
+    EXPECT_FALSE(handleCommonEvent(screenSizeEvent(800, 600)));
     EXPECT_EQ(made, (std::vector<std::pair<int, bool>>{{800, true}, {1000, false}}));
     CP_EVENT left;
     ASSERT_TRUE(cp_getEvent(&left));

@@ -1,6 +1,8 @@
 #include "platform/cp_app.h"
 #include "platform/input/cp_input.h"
 
+#include "support/ScreenSizeEvent.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -67,14 +69,7 @@ TEST(EventRing, KeepsOrderAcrossDrainAndRefill)
 // queued before it, the others keeping their order; also where the ring wraps round its end.
 TEST(EventRing, ANewerSizeTakesThePlaceOfTheWaitingOneAndIsTakenAheadOfTheRest)
 {
-    const auto size = [](int width, int height) {
-        CP_EVENT e = {};
-        e.type = CP_EVENT_SYSTEM;
-        e.code = CP_SYSTEM_VIDEO_MODE_CHANGED;
-        e.x = int16_t(width);
-        e.y = int16_t(height);
-        return e;
-    };
+    const auto size = screenSizeEvent;
     for (const int offset : {0, CP_EVENT_RING_SIZE - 2}) {
         SCOPED_TRACE(offset);
         drain();
