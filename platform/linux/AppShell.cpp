@@ -51,6 +51,7 @@ void AppShell::Launch()
     d.g_pushReceived = nullptr;
     cp_setGLView(view);
     cp_setBoxFramePass([this] { runBoxFrame(); });
+    cp_setBoxQuitTest(app.quitRequested);
 
     launchMutex.lock();
     launchLocked = true;
@@ -81,6 +82,7 @@ void AppShell::JoinGameThread()
         return;
     gameThread.join();
     cp_setBoxFramePass(nullptr);
+    cp_setBoxQuitTest(nullptr);
 }
 
 int AppShell::platformInit()

@@ -35,9 +35,9 @@ public:
     // postApplicationDidFinishWithLaunching: releases the launch mutex (UI thread).
     void FinishLaunching();
 
-    // Closing the window or Ctrl+Q (UI thread): asks for the game's own quit path, which the
-    // game thread takes between two frames (a quit signal is taken the same way), letting a
-    // parked game thread go so that it can run it.
+    // Closing the window, Ctrl+Q or a quit signal (UI thread): asks for the game's own quit path,
+    // letting a parked game thread go so that it can run it. The game hears of it at the top of
+    // a pass (QuitBetweenFrames), so that the frame it quits after is drawn whole knowing it.
     void RequestQuit();
     // Game thread: whether the frame now running is drawn for a quit asked from outside, and its
     // picture to be kept.

@@ -3,6 +3,7 @@
 #include "AppShell.h"
 #include "CPViewController.h"
 #include "KeyboardField.h"
+#include "SdlBox.h"
 #include "SdlGlView.h"
 #include "SdlText.h"
 #include "ShellFrames.h"
@@ -33,23 +34,6 @@ void presentKeyboard(bool show)
         g_keyboard->setKeyboardVisible();
     else
         g_keyboard->setKeyboardHidden();
-}
-
-int presentBox(SDL_Window* window, const char* title, const char* text, const char* const buttons[3])
-{
-    SDL_MessageBoxButtonData data[3];
-    int count = 0;
-    for (int i = 0; i < 3; ++i)
-        if (buttons[i])
-            data[count++] = {0, i + 1, buttons[i]};
-    SDL_MessageBoxData box = {SDL_MESSAGEBOX_INFORMATION, window, title, text, count, data, nullptr};
-    int pressed = 0;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0 || pressed <= 0) {
-        cp_log("Box \"%s\" could not be shown by the desktop (%s); the game draws it: %s\n", title, SDL_GetError(),
-               text);
-        return 0;
-    }
-    return pressed;
 }
 
 bool isEditing()
@@ -151,12 +135,14 @@ public:
 
     // A size the game did not ask for reaches it as the video-mode change of any other size:
     // the game thread makes its display of that size and lays its screens out again. A window
-    // being dragged changes size many times a second; only the size it rests at is
-    // passed on, as making every picture again for each passing size would stall the game.
+    // being dragged changes size many times a second and stops for a moment now and then: only
+    // a size the window kept for a second is passed on, so that a drag makes its pictures and
+    // letters again once, for the size it ends at. A size passed on while the game still makes
+    // another takes that one's place in the queue (cp_pushEvent).
     // UI thread, between batches of window events.
     void PassOnRestingSize()
     {
-        constexpr uint64_t kRestMs = 150;
+        constexpr uint64_t kRestMs = 1000;
         if (!resizePending || SDL_GetTicks64() - resizedAt < kRestMs)
             return;
         resizePending = false;
@@ -284,9 +270,7 @@ int runWindowed(const AppEntryPoints& app, const ShellOptions& options)
     // The screen may sleep until the game asks otherwise.
     SDL_EnableScreenSaver();
     cp_setScreenSleepSwitch(setScreenSleep);
-    cp_setBoxPresenter([&view](const char* title, const char* text, const char* const buttons[3]) {
-        return presentBox(view.Window(), title, text, buttons);
-    });
+    cp_setBoxPresenter([&view](const CP_BOX& box) { return presentSdlBox(view.Window(), box); });
 
     AppShell shell(app, &view);
     WindowInput input(view, keyboard, shell);

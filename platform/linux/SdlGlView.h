@@ -28,6 +28,7 @@ public:
     // UI thread, when the window's size changed: true, with the drawable's new size, when it
     // is not the size the game gave the window itself (the user or the window manager sized it).
     bool TakeOutsideResize(int* w, int* h);
+    bool sizedFromOutside() const override { return true; }
     int backingWidth() const override;
     int backingHeight() const override;
 

@@ -91,6 +91,9 @@ namespace {
 // and whether that frame's present failed.
 int g_lastScreenWidth = -1;
 int g_lastScreenHeight = -1;
+// The size of the last picture drawn: the first picture at a new size is logged, when a resize
+// has come through to the screen.
+int g_drawnWidth = 0, g_drawnHeight = 0;
 bool g_presentFailed = false;
 
 // True when the frame was drawn.
@@ -112,6 +115,10 @@ bool drawFrame()
                 cp_3d_beginFrame();
             }
             g_presentFailed = !cp_3d_present();
+            if (g_drawnWidth > 0 && (cp_getScreenWidth() != g_drawnWidth || cp_getScreenHeight() != g_drawnHeight))
+                cp_log("Screen: the first picture at %i x %i is drawn\n", cp_getScreenWidth(), cp_getScreenHeight());
+            g_drawnWidth = cp_getScreenWidth();
+            g_drawnHeight = cp_getScreenHeight();
         } else if (mode == CP_GRAPHICS_SOFTWARE) {
             getSceneManager().Draw();
             g_presentFailed = cp_flipScreen() == 0;
@@ -201,6 +208,12 @@ void redrawGraphics()
 void resizeGraphics()
 {
     rebuildScreenArt();
+    // A newer size came while the art was made (a window still being dragged): the screens are
+    // laid out for that size alone, which the common services take at once.
+    if (cp_waitingVideoModeChange()) {
+        cp_log("Screen art: a newer size waits; the screens are laid out for it\n");
+        return;
+    }
     // The notification line keeps under the match's title, which moves with the screen's scale.
     setupNotificationOverlay(&getGameFonts().c64);
     showCommonPleaseStandBy(true);
@@ -529,9 +542,8 @@ void startGame()
     loadGameFonts();
     // A desktop without the means to draw its own boxes (a bare X server has no core fonts)
     // shows them in the game's own drawing, so that every message reaches the player.
-    cp_setBoxFallback([](const char* title, const char* text, const char* const buttons[3]) {
-        return runGameBox(title, text, buttons, [] { return getSceneManager().IsQuitRequested(); });
-    });
+    cp_setBoxFallback(
+        [](const CP_BOX& box) { return runGameBox(box, [] { return getSceneManager().IsQuitRequested(); }); });
     showStartupProgress(55);
     endStartupStep("game fonts");
     loadOverlayAssets();

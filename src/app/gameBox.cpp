@@ -120,24 +120,22 @@ void drawBox(const BoxLayout& box, TTFont& font, TTFont& heading, const char* ti
 
 } // namespace
 
-int runGameBox(const char* title, const char* text, const char* const buttons[3], const std::function<bool()>& stop)
+int runGameBox(const CP_BOX& question, const std::function<bool()>& stop)
 {
+    const char* const* buttons = question.buttons;
     int first = 1;
     while (first < 3 && !buttons[first - 1])
         ++first;
     if (cp_getGraphicsMode() != CP_GRAPHICS_OPENGL)
-        return first;
+        return 0;
     TTFont& font = getGameFonts().font16;
     TTFont& heading = getGameFonts().font20;
-    int last = first;
-    for (int i = 0; i < 3; ++i)
-        if (buttons[i])
-            last = i + 1;
+    const int cancel = cp_boxCancelButton(question);
     int answer = 0;
     while (!answer && cp_boxFrame()) {
         usePixels(font, true);
         usePixels(heading, true);
-        BoxLayout box = layOutBox(font, heading, text, buttons);
+        BoxLayout box = layOutBox(font, heading, question.text, buttons);
         CP_EVENT event;
         while (!answer && cp_getEvent(&event)) {
             if (event.type == CP_EVENT_SYSTEM && event.code == CP_SYSTEM_VIDEO_MODE_CHANGED) {
@@ -149,29 +147,30 @@ int runGameBox(const char* title, const char* text, const char* const buttons[3]
                 handleCommonEvent(event);
                 usePixels(font, true);
                 usePixels(heading, true);
-                box = layOutBox(font, heading, text, buttons);
+                box = layOutBox(font, heading, question.text, buttons);
             } else if (event.type == CP_EVENT_KEYDOWN && event.code == CP_KEY_RETURN)
                 answer = first;
             else if (event.type == CP_EVENT_KEYDOWN && event.code == CP_KEY_ESCAPE)
-                answer = last;
+                answer = cancel;
             else if (event.type == CP_EVENT_TOUCHUP || event.type == CP_EVENT_BUTTONUP)
                 for (const BoxButton& button : box.shown)
                     if (event.x >= button.x1 && event.x <= button.x2 && event.y >= button.y1 && event.y <= button.y2)
                         answer = button.number;
         }
         if (!answer && cp_3d_isReady())
-            drawBox(box, font, heading, title);
+            drawBox(box, font, heading, question.title);
         usePixels(font, false);
         usePixels(heading, false);
         if (answer)
             break;
-        // A quit asked while the box waits ends it after the frame it asked in was drawn.
+        // A quit asked while the box waits ends it, unanswered, after the frame it asked in was
+        // drawn: the box's caller answers with the cancel button, never one that acts.
         if (stop && stop())
-            return first;
+            return 0;
         cp_sleep(16);
     }
     if (!answer)
         return 0;
-    cp_log("Box \"%s\" answered %s\n", title ? title : "", buttons[answer - 1]);
+    cp_log("Box \"%s\" answered %s\n", question.title ? question.title : "", buttons[answer - 1]);
     return answer;
 }

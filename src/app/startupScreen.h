@@ -8,5 +8,6 @@ const char* bumperFileFor(int screenHeight, bool firstStart);
 
 // Loads the picture with the progress bar along the bottom of the safe area, and shows it.
 void showStartupScreen(bool firstStart);
-// Shows the progress (0..100) of the steps done; 100 ends the screen and frees its picture.
+// Shows the progress (0..100) of the steps done; 100 ends the screen and frees its picture. A size
+// the window took meanwhile (queued for the first frame) is the screen's from then on.
 void showStartupProgress(int progress);

@@ -7,12 +7,12 @@
 #include "common/art/commonSheets.h"
 #include "common/art/commonSpinner.h"
 #include "common/sound/commonSound.h"
+#include "game/questions/gameQuestions.h"
 #include "game/view/gameViewArt.h"
 #include "menus/menuCommon.h"
 #include "online/service/OnlineService.h"
 #include "online/service/OnlineServiceManager.h"
 #include "platform/cp_app.h"
-#include "platform/cp_box.h"
 #include "text/fonts/TTFont.h"
 
 #include <algorithm>
@@ -279,7 +279,7 @@ bool GameListView::takeToolbarClick()
         menu->ViewProfileSelected();
     } else if (toolButtons[TOOL_LOGOUT].WasClicked()) {
         playClick();
-        if (cp_questionBox("Logout", "Are you sure you want to logout?", "Logout", "Cancel", nullptr) == 1)
+        if (askGameQuestion(GameQuestion::Logout))
             menu->LogOutSelected();
     } else {
         return false;
@@ -298,25 +298,21 @@ void GameListView::takeMatchClick(const InternetMatch& match)
         menu->PlayGameSelected(match, localOnlineColour());
     } else if (matchButtons[BUTTON_NO_THANKS].WasClicked()) {
         playClick();
-        if (cp_questionBox("No Thanks", "Are you sure you want to reject this invitation?", "Reject Invitation",
-                           "Cancel", nullptr) == 1)
+        if (askGameQuestion(GameQuestion::RejectInvitation))
             menu->RejectInviteSelected(match);
     } else if (matchButtons[BUTTON_FORFEIT].WasClicked()) {
         playClick();
-        if (cp_questionBox("Forfeit Game", "Are you sure you want to forfeit this match?", "Forfeit", "Cancel",
-                           nullptr) == 1) {
+        if (askGameQuestion(GameQuestion::Forfeit)) {
             showCommonSpinner(-1, -1);
             menu->ForfeitGameSelcted(match);
         }
     } else if (matchButtons[BUTTON_CANCEL_INVITE].WasClicked()) {
         playClick();
-        if (cp_questionBox("Cancel Invite", "Are you sure you want to cancel this invitation?", "Cancel Invite",
-                           "Never Mind", nullptr) == 1)
+        if (askGameQuestion(GameQuestion::CancelInvite))
             menu->CancelInviteSelected(match);
     } else if (matchButtons[BUTTON_DELETE].WasClicked()) {
         playClick();
-        if (cp_questionBox("Delete", "Are you sure you want to delete this match from your match list?",
-                           "Delete Match", "Cancel", nullptr) == 1)
+        if (askGameQuestion(GameQuestion::DeleteMatch))
             menu->DeleteMatchSelected(match);
     }
 }

@@ -10,6 +10,7 @@
 #include "common/art/commonSpinner.h"
 #include "menus/outsideLinks.h"
 #include "game/netmodel/KelvadorNetworkModel.h"
+#include "game/questions/gameQuestions.h"
 #include "online/backend/ParseOnlineService.h"
 #include "online/internetmatch/SharedInternetMatchList.h"
 #include "platform/cp_box.h"
@@ -55,8 +56,7 @@ std::string textPayload(const OnlineServiceUpdate& update)
 
 void OnlineMenu::showNewVersionQuestion()
 {
-    if (cp_questionBox("New Version Available", "Online modes will not function until Kelvador is updated.", "Cancel",
-                       "Update Now", nullptr) == 2)
+    if (askGameQuestion(GameQuestion::NewVersion))
         openUpdatePage();
 }
 

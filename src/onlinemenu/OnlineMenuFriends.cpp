@@ -7,13 +7,12 @@
 #include "NewGameView.h"
 
 #include "common/art/commonSpinner.h"
+#include "game/questions/gameQuestions.h"
 #include "online/backend/ParseOnlineService.h"
 #include "online/service/OnlineService.h"
 #include "online/service/OnlineServiceManager.h"
 #include "platform/cp_box.h"
 #include "platform/cp_log.h"
-
-#include <boost/format.hpp>
 
 #include <algorithm>
 
@@ -65,8 +64,7 @@ void OnlineMenu::deleteFriend(const std::string& playerId)
     for (const FriendRecord& record : *getFriendsList())
         if (record.playerId == playerId)
             name = record.playerName;
-    const std::string question = (boost::format("Do you want to delete %1% from your Friends list?") % name).str();
-    if (cp_questionBox("Confirmation", question.c_str(), "Delete Friend", "Cancel", nullptr) != 1)
+    if (!askGameQuestion(GameQuestion::DeleteFriend, name))
         return;
     removeFriendRequest = service->postCommandWithParam(InternetMatchMaker::REMOVE_FRIEND, "friend", playerId);
     removeFriendPlayerId = playerId;

@@ -15,6 +15,7 @@
 #include "game/tanks/Player.h"
 #include "game/netmodel/KelvadorNetworkModel.h"
 #include "game/netmodel/modelPlayerMetadata.h"
+#include "game/questions/gameQuestions.h"
 #include "online/backend/ParseOnlineService.h"
 #include "online/internetmatch/SharedInternetMatchList.h"
 #include "online/service/OnlineServiceManager.h"
@@ -25,8 +26,6 @@
 #include "platform/cp_time.h"
 #include "scene/SceneManager.h"
 #include "weapons/packs/weaponlist.h"
-
-#include <boost/format.hpp>
 
 #include <algorithm>
 
@@ -172,11 +171,7 @@ bool OnlineMenu::checkWeaponCount()
 {
     if (totalActiveWeapons() >= kLeastOnlineWeapons)
         return true;
-    const std::string text = (boost::format("You must have at least %1% weapons selected to play online. Further "
-                                            "choices will be drawn from Unselected weapons.") %
-                              kLeastOnlineWeapons)
-                                 .str();
-    if (cp_questionBox("Insufficient Weapons", text.c_str(), "Continue", "Go To Weapon Selection", nullptr) == 2) {
+    if (!askGameQuestion(GameQuestion::InsufficientWeapons, std::to_string(kLeastOnlineWeapons))) {
         getSceneManager().SwitchTo("OPTIONS_OLD");
         return false;
     }

@@ -2,7 +2,7 @@
 
 #include "common/art/commonBumper.h"
 #include "common/commonState.h"
-#include "platform/files/cp_png.h"
+#include "support/OneColourPicture.h"
 #include "support/TempFolders.h"
 
 #include <string>
@@ -10,20 +10,6 @@
 #include <vector>
 
 namespace {
-
-// A picture of one colour, written as a PNG file.
-void writePicture(const std::string& path, int width, int height, uint8_t r, uint8_t g, uint8_t b)
-{
-    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
-    for (size_t i = 0; i < pixels.size(); i += 4) {
-        pixels[i] = r;
-        pixels[i + 1] = g;
-        pixels[i + 2] = b;
-        pixels[i + 3] = 255;
-    }
-    const PixelFormat rgba = PixelFormat::Make(32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000);
-    ASSERT_TRUE(cp_savePNG(path.c_str(), width, height, width * 4, rgba, pixels.data(), nullptr));
-}
 
 bool isGreen(const Rgba& p)
 {
@@ -63,7 +49,7 @@ protected:
 // from a sliver of one hundredth at 0 to the bar's end less one at 100.
 TEST_F(CommonBumper, ThePictureCoversTheScreenAndTheBarFollowsTheProgress)
 {
-    writePicture(folders.Data("bumper.png"), 200, 100, 40, 60, 200);
+    writeOneColourPicture(folders.Data("bumper.png"), 200, 100, 40, 60, 200);
     const int x0 = 10, y0 = 440, x1 = 310, y1 = 442;
     loadCommonBumper(folders.Data("bumper.png").c_str(), x0, y0, x1, y1, 800, 480);
     const double unit = (x1 - x0 - 1) / 100.0;
@@ -96,7 +82,7 @@ TEST_F(CommonBumper, ThePictureCoversTheScreenAndTheBarFollowsTheProgress)
 // A start-up whose first frames nobody sees shows the picture in its first frame that is seen.
 TEST_F(CommonBumper, AStartUpSeenLateShowsThePicture)
 {
-    writePicture(folders.Data("bumper.png"), 200, 100, 40, 60, 200);
+    writeOneColourPicture(folders.Data("bumper.png"), 200, 100, 40, 60, 200);
     loadCommonBumper(folders.Data("bumper.png").c_str(), 10, 440, 310, 442, 800, 480);
     view->SetShowsFrame(false);
     drawCommonBumper(10);

@@ -7,6 +7,11 @@
 #include "platform/display/cp_display.h"
 #include "platform/input/cp_input.h"
 
+#include "support/ScreenSizeEvent.h"
+
+#include <utility>
+#include <vector>
+
 namespace {
 
 CP_EVENT keyPress(int code, int mods = 0)
@@ -94,16 +99,38 @@ TEST_F(CommonInput, BrightnessKeysStopAtTheEnds)
 
 TEST_F(CommonInput, ResizeEventsStoreTheResolutionAndPassOn)
 {
-    CP_EVENT e = {};
-    e.type = CP_EVENT_SYSTEM;
-    e.code = CP_SYSTEM_VIDEO_MODE_CHANGED;
-    e.x = 1024;
-    e.y = 600;
-    EXPECT_FALSE(handleCommonEvent(e));
+    EXPECT_FALSE(handleCommonEvent(screenSizeEvent(1024, 600)));
     EXPECT_EQ(getCommonEngineStore().GetInt("engine.res.fullscreen.width"), 1024);
     EXPECT_EQ(getCommonEngineStore().GetInt("engine.res.fullscreen.height"), 600);
     EXPECT_NE(engineFile().find("\"width\": \"1024\""), std::string::npos);
     EXPECT_EQ(g_videoModeCalls, 1);
+}
+
+// The game makes its screen for one size while the window is dragged on: the newer sizes queued
+// meanwhile fold into the newest, which is made next within the same handling, ahead of the key
+// queued before it; the game's handler sees that a newer size waits while it makes the outdated
+// one (and leaves its screens' layout to the newest).
+TEST_F(CommonInput, ASizeThatCameWhileTheScreenWasMadeIsMadeNextBeforeOtherEvents)
+{
+    static std::vector<std::pair<int, bool>> made; // the size stored, whether a newer one waited
+    made.clear();
+    setCommonVideoModeCallback([] {
+        if (made.empty()) {
+            CP_EVENT key = keyPress('A');
+            cp_pushEvent(&key);
+            for (const int width : {900, 1000}) {
+                const CP_EVENT e = screenSizeEvent(width, 600);
+                cp_pushEvent(&e);
+            }
+        }
+        made.push_back({getCommonEngineStore().GetInt("engine.res.fullscreen.width"), cp_waitingVideoModeChange()});
+    });
+    EXPECT_FALSE(handleCommonEvent(screenSizeEvent(800, 600)));
+    EXPECT_EQ(made, (std::vector<std::pair<int, bool>>{{800, true}, {1000, false}}));
+    CP_EVENT left;
+    ASSERT_TRUE(cp_getEvent(&left));
+    EXPECT_EQ(left.type, CP_EVENT_KEYDOWN);
+    EXPECT_FALSE(cp_getEvent(&left));
 }
 
 TEST_F(CommonInput, RestartEventRestartsTheClock)

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <string_view>
 #include <zlib.h>
 
 namespace fs = std::filesystem;
@@ -214,6 +215,11 @@ TEST_F(TarTest, LimitsStopAnArchiveBeforeItWritesTooMuch)
     const std::string huge = gzip(fileEntry("small.txt", "ok") + header("huge.bin", size_t(8) << 30, '0') + END);
     const std::string many = gzip(fileEntry("a", "1") + fileEntry("b", "2") + fileEntry("c", "3") + END);
     const std::string fine = gzip(fileEntry("a", "1") + END);
+    const std::string document = gzip(fileEntry("picture.svg", "<svg/>") + fileEntry("page.xml", "<PAGE/>") + END);
+    // Documents at most six bytes long, anything else as long as the archive allows.
+    const auto shortDocuments = [](const char* name) -> uint64_t {
+        return std::string_view(name).ends_with(".xml") ? 6 : UINT64_MAX;
+    };
     std::atomic<bool> cancelled{true};
     const struct {
         const char* what;
@@ -226,6 +232,10 @@ TEST_F(TarTest, LimitsStopAnArchiveBeforeItWritesTooMuch)
         {"entries", many, {1 << 20, 2, nullptr}, false, "Tar: more than 2 entries"},
         {"within", many, {3, 3, nullptr}, true, nullptr},
         {"cancelled", fine, {1 << 20, 100, &cancelled}, false, "Tar: unpacking cancelled"},
+        {"an entry's own size", document, {1 << 20, 100, nullptr, shortDocuments}, false,
+         "Tar: page.xml is larger than a file of its kind may be"},
+        {"an entry within its own size", document, {1 << 20, 100, nullptr, [](const char*) -> uint64_t { return 7; }},
+         true, nullptr},
     };
     for (const auto& c : cases) {
         TempFolders own;

@@ -126,6 +126,13 @@ TEST_F(TranslatorTest, MalformedTablesTranslateNothing)
         EXPECT_STREQ(fresh.Translate("Play"), "Play") << table;
     }
     EXPECT_NE(Log().find("is not text, context and translation"), std::string::npos);
+
+    // A table past what one may hold is refused unread.
+    writeTextFile(folders.Data("lang/tables/de.csv"), std::string(Translator::kMaxTableBytes + 1, 'x'));
+    Translator fresh;
+    ASSERT_TRUE(fresh.Load(folders.Data("lang/languages.tr").c_str()));
+    EXPECT_FALSE(fresh.LoadTable(1, true));
+    EXPECT_NE(Log().find("de.csv is larger than a table may be"), std::string::npos);
 }
 
 TEST_F(TranslatorTest, BrokenTranslatorFilesLoadNothing)
@@ -150,6 +157,22 @@ TEST_F(TranslatorTest, BrokenTranslatorFilesLoadNothing)
         EXPECT_EQ(translator.GetLocalizedFilename("title.png"), "title.png");
         EXPECT_STREQ(translator.Translate("Play"), "Play");
     }
+    // Files past what a translator file may hold, refused before a tree is built: an element
+    // past its count, a byte past its size.
+    std::string many = "<TRANSLATOR version=\"1\" dataDirectory=\"tables\">";
+    for (size_t i = 1; i < Translator::kMaxFileElements; ++i)
+        many += "<L id=\"en\"/>";
+    writeTextFile(folders.Data("many.tr"), many + "</TRANSLATOR>");
+    EXPECT_TRUE(translator.Load(folders.Data("many.tr").c_str())) << "as many elements as may be";
+    writeTextFile(folders.Data("many.tr"), many + "<L id=\"en\"/></TRANSLATOR>");
+    EXPECT_FALSE(translator.Load(folders.Data("many.tr").c_str()));
+    EXPECT_NE(Log().find("many.tr is not a translator file: more than 1024 elements"), std::string::npos);
+    const std::string head = "<TRANSLATOR version=\"1\" dataDirectory=\"tables\"><L id=\"en\"/>";
+    writeTextFile(folders.Data("large.tr"),
+                  head + std::string(Translator::kMaxFileBytes + 1 - head.size() - 13, ' ') + "</TRANSLATOR>");
+    EXPECT_FALSE(translator.Load(folders.Data("large.tr").c_str()));
+    EXPECT_NE(Log().find("large.tr is larger than a translator file may be"), std::string::npos);
+
     // Nesting deep enough to overflow the reader's stack.
     std::string deep = "<TRANSLATOR version=\"1\" dataDirectory=\"tables\">";
     for (int i = 0; i < 200000; ++i)

@@ -25,6 +25,11 @@ TEST(BulletinBadge, AttributesTakeTheirDefaults)
         {R"(<BADGE id="3" color="not a colour"/>)", true, 3, "", "#FF0000FF"},
         {R"(<NEWS id="3"/>)", false, 0, "", "#FF0000FF"},
         {"<BADGE id=", false, 0, "", "#FF0000FF"},
+        // A badge is one element: one of sixteen may hold a few more, not thousands.
+        {R"(<BADGE id="4"><a/><a/><a/><a/><a/><a/><a/><a/><a/><a/><a/><a/><a/><a/><a/></BADGE>)", true, 4, "",
+         "#FF0000FF"},
+        {R"(<BADGE id="4"><a/><a/><a/><a/><a/><a/><a/><a/><a/><a/><a/><a/><a/><a/><a/><a/></BADGE>)", false, 0, "",
+         "#FF0000FF"},
     };
     for (const auto& c : cases) {
         BulletinBadge badge;

@@ -12,6 +12,14 @@
 
 namespace {
 
+std::string repeatedGames(int count, const std::string& game)
+{
+    std::string games;
+    for (int i = 0; i < count; ++i)
+        games += game;
+    return games;
+}
+
 std::string catalog(const std::string& games)
 {
     return "<?xml version=\"1.0\"?><CATALOG><NOTE/>" + games + "</CATALOG>";
@@ -64,6 +72,8 @@ TEST(Catalog, ACatalogThatCannotBeUsedIsRefusedWhole)
         {catalog(R"x(<GAME name="ok"/><GAME><OS type="(default)" badge="b"/></GAME>)x"), 2}, // no address
         {catalog(R"x(<GAME><OS type="CP_IPHONE" url="https://x"/></GAME>)x"), 1},           // no badge
         {std::string(5000, '<'), 0},
+        // An element past what a document may hold, counted before a tree is built.
+        {catalog(repeatedGames(4607, "<GAME/>")), 0},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(parseCatalog(c.text, games)) << c.text.substr(0, 60);
@@ -71,12 +81,12 @@ TEST(Catalog, ACatalogThatCannotBeUsedIsRefusedWhole)
         EXPECT_EQ(countCatalogGamesInText(c.text), c.count) << c.text.substr(0, 60);
     }
     // The lists are bounded.
-    std::string many;
-    for (int i = 0; i < 500; ++i)
-        many += "<GAME><OS/><OS/><OS/><OS/><OS/><OS/><OS/><OS/><OS/><OS/><OS/><OS/><OS/><OS/><OS/><OS/><OS/><OS/></GAME>";
+    const std::string many =
+        repeatedGames(201, "<GAME><OS/><OS/><OS/><OS/><OS/><OS/><OS/><OS/><OS/><OS/><OS/><OS/><OS/><OS/><OS/><OS/><OS/></GAME>");
     ASSERT_TRUE(parseCatalog(catalog(many), games));
     EXPECT_EQ(games.size(), kCatalogMaxGames);
     EXPECT_EQ(games[0].platforms.size(), kCatalogMaxPlatforms);
+    EXPECT_TRUE(parseCatalog(catalog(repeatedGames(4606, "<GAME/>")), games)) << "as many elements as may be";
 }
 
 TEST(Catalog, PlatformListsSkipEmptyNamesAndSurviveBadFormats)

@@ -131,6 +131,7 @@ TEST_F(ContentDownloadTest, FailedAndHostileDownloadsLeaveTheFolderAsItWas)
         {"link", "Tar: link out is not unpacked"},
         {"huge", "huge.bin is larger than the archive may unpack"},
         {"bomb", "zeros.bin is larger than the archive may unpack"},
+        {"xmlbomb", "content.xml is larger than a file of its kind may be"},
         {"notgzip", "Tar: tar header is truncated"},
         {"cutoff", "MoreGames download: http error status code 200"},
         {"missing", "MoreGames download http success status code 404"},

@@ -12,6 +12,7 @@ It prints the port on its first line of output and serves until it is killed. Ev
   link      a good file, a symbolic link out of the folder and a file written through it
   huge      a good file and a header that declares nearly 8 GiB
   bomb      one file of 80 MiB of zeros (a small download)
+  xmlbomb   a bulletin of 16 MiB of unknown elements (a download of 33 kB)
   notgzip   plain text
   cutoff    a Content-Length for the whole archive, half of it, then the connection closes
   stall     the head and a few bytes, then nothing for a minute
@@ -70,6 +71,11 @@ def bomb():
         info.size = 80 << 20
         tar.addfile(info, io.BytesIO(b"\0" * info.size))
     return gzip.compress(raw.getvalue(), 9)
+
+
+def xml_bomb():
+    body = b'<ZOOM version="1">' + b"<UNKNOWN/>" * ((16 << 20) // 10) + b"</ZOOM>"
+    return archive([("content.xml", body)])
 
 
 def link(y, url, label):
@@ -137,7 +143,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 time.sleep(60)
             self.close_connection = True
             return
-        body = bomb() if scenario == "bomb" else BODIES.get(scenario, GOOD)
+        body = bomb() if scenario == "bomb" else xml_bomb() if scenario == "xmlbomb" else BODIES.get(scenario, GOOD)
         self.send_response(200)
         self.send_header("Content-Type", "application/gzip")
         self.send_header("Content-Length", str(len(body)))

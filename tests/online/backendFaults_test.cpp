@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <functional>
 
 namespace {
 
@@ -468,3 +469,45 @@ TEST_F(BackendFaultsTest, AnInvitationAskedAgainKeepsItsRequestId)
 }
 
 } // namespace
+
+// The requests a question of the online menu leads to, cut off by the game's quit after the
+// server took them (its answer comes too late): the log says the game quit before the answer and
+// that the request may have been carried out, never that it failed.
+TEST_F(BackendFaultsTest, ARequestTheQuitCutsOffIsReportedAsNeitherFailedNorDone)
+{
+    const struct {
+        const char* call;    // the request's name in the log
+        const char* failure; // the line a failed request logs
+        std::function<void(ParseOnlineService&)> ask;
+    } cases[] = {
+        {"forfeit", "Forfeit Error",
+         [](ParseOnlineService& s) { s.postCommandWithParams(InternetMatchMaker::FORFEIT, {{"match", "m1"}}); }},
+        {"reject invite", "RejectInvite Error",
+         [](ParseOnlineService& s) { s.postCommandWithParams(InternetMatchMaker::REJECT_INVITE, {{"match", "m1"}}); }},
+        {"cancel invite", "CancelInvite Error",
+         [](ParseOnlineService& s) { s.postCommandWithParams(InternetMatchMaker::CANCEL_INVITE, {{"match", "m1"}}); }},
+        {"hide match", "Error hiding match",
+         [](ParseOnlineService& s) { s.postCommandWithParams(InternetMatchMaker::HIDE_MATCH, {{"match", "m1"}}); }},
+        {"remove friend", "Unable to reach game service",
+         [](ParseOnlineService& s) { s.postCommandWithParams(InternetMatchMaker::REMOVE_FRIEND, {{"friend", "u2"}}); }},
+        {"log out", "logout failed", [](ParseOnlineService& s) { s.logout(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        std::remove(folders.Save("log.txt").c_str());
+        // The server takes the request at once and answers long after the quit.
+        CannedHttpServer server({{200, "{}", 30000}});
+        auto service = client(server);
+        c.ask(*service);
+        for (int waited = 0; server.requests().empty() && waited < 10000; waited += 10)
+            cp_sleep(10);
+        ASSERT_EQ(server.requests().size(), 1u);
+        service.reset();
+        const std::string log = logText();
+        EXPECT_TRUE(logHas(std::string("Parse: the game quit before the server answered the ") + c.call +
+                           " request; it may have been carried out"))
+            << log;
+        EXPECT_EQ(log.find(c.failure), std::string::npos) << log;
+        EXPECT_EQ(log.find("HTTP POST error"), std::string::npos) << log;
+    }
+}

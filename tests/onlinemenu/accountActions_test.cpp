@@ -176,8 +176,8 @@ TEST_F(AccountActions, TheFriendsCacheIsWrittenForTheUser)
 TEST_F(AccountActions, OnlyTheServersRefusalSaysANameOrAnAddressIsTaken)
 {
     std::vector<std::pair<std::string, std::string>> boxes;
-    cp_setBoxPresenter([&](const char* title, const char* text, const char* const[3]) {
-        boxes.emplace_back(title, text);
+    cp_setBoxPresenter([&](const CP_BOX& box) {
+        boxes.emplace_back(box.title, box.text);
         return 1;
     });
     const std::string invalid = ParseOnlineService::INVALID_RESPONSE_MESSAGE;

@@ -15,11 +15,12 @@ TEST(Boxes, HeadlessBoxesAreLoggedAndAnsweredFromTheSetting)
 {
     TempFolders folders;
     unsetenv("KELVADOR_BOX_ANSWER");
-    EXPECT_EQ(cp_questionBox("Quit?", "Really quit?", "Yes", nullptr, "No"), 1);
+    const CP_BOX quit = {"Quit?", "Really quit?", {"Yes", nullptr, "No"}, 3};
+    EXPECT_EQ(cp_questionBox(quit), 1);
     setenv("KELVADOR_BOX_ANSWER", "3", 1);
-    EXPECT_EQ(cp_questionBox("Quit?", "Really quit?", "Yes", nullptr, "No"), 3);
+    EXPECT_EQ(cp_questionBox(quit), 3);
     setenv("KELVADOR_BOX_ANSWER", "2", 1);
-    EXPECT_EQ(cp_questionBox("Quit?", "Really quit?", "Yes", nullptr, "No"), 1)
+    EXPECT_EQ(cp_questionBox(quit), 1)
         << "an answer naming a missing button falls back to the first";
     unsetenv("KELVADOR_BOX_ANSWER");
     cp_messageBox("Note", "Saved.", true);
@@ -32,12 +33,12 @@ TEST(Boxes, HeadlessBoxesAreLoggedAndAnsweredFromTheSetting)
 TEST(Boxes, AnInstalledPresenterGetsTheButtons)
 {
     const char* seen[3] = {};
-    cp_setBoxPresenter([&](const char*, const char*, const char* const buttons[3]) {
+    cp_setBoxPresenter([&](const CP_BOX& box) {
         for (int i = 0; i < 3; ++i)
-            seen[i] = buttons[i];
+            seen[i] = box.buttons[i];
         return 3;
     });
-    EXPECT_EQ(cp_questionBox("t", "x", "A", nullptr, "C"), 3);
+    EXPECT_EQ(cp_questionBox({"t", "x", {"A", nullptr, "C"}, 3}), 3);
     EXPECT_STREQ(seen[0], "A");
     EXPECT_EQ(seen[1], nullptr);
     EXPECT_STREQ(seen[2], "C");
@@ -46,16 +47,16 @@ TEST(Boxes, AnInstalledPresenterGetsTheButtons)
 
 // A desktop that cannot show a box (a bare X server has no core fonts) answers 0: the game's own
 // box takes over, on the asking thread for a question, and at the next call of
-// cp_showUnshownBoxes for a message that did not wait. Without a fallback the first button answers.
+// cp_showUnshownBoxes for a message that did not wait. Without a fallback the cancel button answers.
 TEST(Boxes, ABoxTheDesktopCannotShowGoesToTheGamesOwn)
 {
-    cp_setBoxPresenter([](const char*, const char*, const char* const[3]) { return 0; });
+    cp_setBoxPresenter([](const CP_BOX&) { return 0; });
     std::vector<std::string> drawn;
-    cp_setBoxFallback([&](const char* title, const char* text, const char* const buttons[3]) {
-        drawn.push_back(std::string(title) + ": " + text + " [" + buttons[0] + "]");
-        return buttons[2] ? 3 : 1;
+    cp_setBoxFallback([&](const CP_BOX& box) {
+        drawn.push_back(std::string(box.title) + ": " + box.text + " [" + box.buttons[0] + "]");
+        return box.buttons[2] ? 3 : 1;
     });
-    EXPECT_EQ(cp_questionBox("Log In", "Wrong password.", "Retry", nullptr, "Cancel"), 3);
+    EXPECT_EQ(cp_questionBox({"Log In", "Wrong password.", {"Retry", nullptr, "Cancel"}, 3}), 3);
     ASSERT_EQ(drawn.size(), 1u);
     EXPECT_EQ(drawn[0], "Log In: Wrong password. [Retry]");
 
@@ -69,7 +70,7 @@ TEST(Boxes, ABoxTheDesktopCannotShowGoesToTheGamesOwn)
     EXPECT_EQ(drawn.size(), 2u) << "each box once";
 
     cp_setBoxFallback(nullptr);
-    EXPECT_EQ(cp_questionBox("Quit?", "Really quit?", nullptr, "Yes", "No"), 2);
+    EXPECT_EQ(cp_questionBox({"Quit?", "Really quit?", {nullptr, "Yes", "No"}, 3}), 3);
     cp_setBoxPresenter(nullptr);
 }
 
@@ -102,7 +103,7 @@ TEST(Boxes, ARunWithNoDisplayDrawsTheGamesBoxForTheFramesGiven)
             unsetenv("KELVADOR_BOX_FRAMES");
         int passes = 0, drawn = 0;
         cp_setBoxFramePass([&] { ++passes; });
-        cp_setBoxFallback([&](const char*, const char*, const char* const[3]) {
+        cp_setBoxFallback([&](const CP_BOX&) {
             while (cp_boxFrame())
                 if (++drawn == c.pressedAt)
                     return 2;
@@ -111,10 +112,11 @@ TEST(Boxes, ARunWithNoDisplayDrawsTheGamesBoxForTheFramesGiven)
         });
         int answer = 0;
         cp_markGameThread();
+        const CP_BOX quit = {"Quit?", "Really quit?", {"Yes", "Wait", "No"}, 3};
         if (c.gameThread)
-            answer = cp_questionBox("Quit?", "Really quit?", "Yes", "Wait", "No");
+            answer = cp_questionBox(quit);
         else
-            std::thread([&] { answer = cp_questionBox("Quit?", "Really quit?", "Yes", "Wait", "No"); }).join();
+            std::thread([&] { answer = cp_questionBox(quit); }).join();
         cp_releaseGameThread();
         EXPECT_EQ(answer, c.answer);
         EXPECT_EQ(drawn, c.drawnFrames);

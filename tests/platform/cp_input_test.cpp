@@ -1,6 +1,8 @@
 #include "platform/cp_app.h"
 #include "platform/input/cp_input.h"
 
+#include "support/ScreenSizeEvent.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -59,6 +61,44 @@ TEST(EventRing, KeepsOrderAcrossDrainAndRefill)
             EXPECT_EQ(out.code, round * 10 + i);
         }
         EXPECT_EQ(cp_getEventCount(), 0);
+    }
+}
+
+// A window dragged while the game makes its screen for one size: a newer size takes the waiting
+// one's place, so that one size at most waits, and the game takes it out ahead of the events
+// queued before it, the others keeping their order; also where the ring wraps round its end.
+TEST(EventRing, ANewerSizeTakesThePlaceOfTheWaitingOneAndIsTakenAheadOfTheRest)
+{
+    const auto size = screenSizeEvent;
+    for (const int offset : {0, CP_EVENT_RING_SIZE - 2}) {
+        SCOPED_TRACE(offset);
+        drain();
+        CP_EVENT out;
+        for (int i = 0; i < offset; ++i) {
+            CP_EVENT e = keyDown(1);
+            cp_pushEvent(&e);
+            cp_getEvent(&out);
+        }
+        EXPECT_FALSE(cp_waitingVideoModeChange());
+        for (const CP_EVENT& e : {keyDown(1), size(640, 360), keyDown(2), size(960, 540), keyDown(3)})
+            cp_pushEvent(&e);
+        EXPECT_EQ(cp_getEventCount(), 4);
+        ASSERT_TRUE(cp_waitingVideoModeChange(&out));
+        EXPECT_EQ(out.x, 960);
+        ASSERT_TRUE(cp_takeVideoModeChange(&out));
+        EXPECT_EQ(out.x, 960);
+        EXPECT_EQ(out.y, 540);
+        EXPECT_FALSE(cp_takeVideoModeChange(&out));
+        const CP_EVENT last = size(800, 480);
+        cp_pushEvent(&last);
+        for (const int code : {1, 2, 3}) {
+            ASSERT_TRUE(cp_getEvent(&out));
+            EXPECT_EQ(out.type, CP_EVENT_KEYDOWN);
+            EXPECT_EQ(out.code, code);
+        }
+        ASSERT_TRUE(cp_getEvent(&out));
+        EXPECT_EQ(out.x, 800) << "a size pushed after the last was taken waits behind the others";
+        EXPECT_FALSE(cp_getEvent(&out));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "platform/cp_app.h"
+#include "platform/display/cp_glview.h"
 #include "platform/display/cp_screen.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,46 @@ TEST(cp_screen, NoSoftwareDisplayHere)
     EXPECT_EQ(cp_flipScreen(), 0);
     EXPECT_EQ(cp_lockScreen(), nullptr);
     d.graphicsMode = CP_GRAPHICS_NONE;
+}
+
+// A size from outside the game: a window the user sizes keeps the size it has by now (a drag may
+// have moved it on from the size it reported, which the display then takes instead), and is never
+// sized back to the reported one; a drawable that a scripted run sizes takes the size named.
+TEST(cp_screen, AnOutsideSizeNeverSizesAWindowBack)
+{
+    class View : public CP_GLVIEW {
+    public:
+        explicit View(bool window) : window(window) {}
+        bool initializeEAGL() override { return false; }
+        bool createFramebuffer() override { return true; }
+        void destroyFramebuffer() override {}
+        bool present() override { return false; }
+        bool resizeBacking(int w, int h) override
+        {
+            width = w;
+            height = h;
+            ++resized;
+            return true;
+        }
+        bool sizedFromOutside() const override { return window; }
+        int backingWidth() const override { return width; }
+        int backingHeight() const override { return height; }
+        bool window;
+        int width = 960, height = 540, resized = 0;
+    };
+    cp_AppDelegate& d = cp_getAppDelegate();
+    for (const bool window : {true, false}) {
+        SCOPED_TRACE(window ? "a window" : "a scripted run's drawable");
+        View view(window);
+        cp_setGLView(&view);
+        d.graphicsMode = CP_GRAPHICS_OPENGL;
+        EXPECT_TRUE(cp_setOutsideVideoMode(800, 480, 32));
+        EXPECT_EQ(view.resized, window ? 0 : 1);
+        EXPECT_EQ(cp_getScreenWidth(), window ? 960 : 800);
+        EXPECT_EQ(cp_getScreenHeight(), window ? 540 : 480);
+        cp_setGLView(nullptr);
+        d.graphicsMode = CP_GRAPHICS_NONE;
+    }
 }
 
 TEST(cp_screen, ReformatHookGetsTheDisplayFormat)

@@ -71,6 +71,23 @@ TEST(GradientGeometry, StopsMakeBandsBetweenThem)
     EXPECT_EQ(g.triangles.data[2].c.y, 0) << "position 1 is the top";
 }
 
+TEST(GradientGeometry, StopsOfOnePositionKeepTheirOrder)
+{
+    // Stops of one position make a sharp change from the first colour to the last: sorted,
+    // they stay in the order given, wherever the others stood.
+    GradientGeometry g;
+    g.stops = {{0.5, kRed}, {0.5, kBlue}, {0.25, kWhite}, {0.5, kWhite}, {0, kBlue}};
+    g.SortStops();
+    const std::vector<double> positions = {0, 0.25, 0.5, 0.5, 0.5};
+    const std::vector<uint32_t> colors = {kBlue.ToPacked(), kWhite.ToPacked(), kRed.ToPacked(), kBlue.ToPacked(),
+                                          kWhite.ToPacked()};
+    ASSERT_EQ(g.stops.size(), positions.size());
+    for (size_t i = 0; i < positions.size(); ++i) {
+        EXPECT_EQ(g.stops[i].position, positions[i]) << i;
+        EXPECT_EQ(g.stops[i].color.ToPacked(), colors[i]) << i;
+    }
+}
+
 TEST(GradientGeometry, CopyFromAndClear)
 {
     GradientGeometry g;

@@ -175,6 +175,35 @@ TEST(AppShell, AQuitAskedForWhileParkedIsCarriedOut)
     EXPECT_EQ(cp_getSuspendState(), CP_SUSPEND_RUNNING);
 }
 
+// The window is closed (or a quit signal comes) while the game draws a frame: the game hears of
+// the quit at the top of its next frame, which it draws knowing that it is the last (the
+// screenshot keeps it), never halfway through a frame drawn as an ordinary one.
+TEST(AppShell, AQuitAskedDuringAFrameReachesTheGameAtTheTopOfTheNext)
+{
+    TempFolders folders;
+    FakeGame::Reset();
+    static AppShell* running = nullptr;
+    static std::atomic<bool> quitAsked{false};
+    static std::vector<bool> knownAtStart;
+    quitAsked = false;
+    knownAtStart.clear();
+    AppEntryPoints app = FakeGame::EntryPoints();
+    app.doFrame = [] {
+        knownAtStart.push_back(quitAsked);
+        if (++FakeGame::frames == 2)
+            running->RequestQuit(); // as the UI thread would, while this frame draws
+        if (quitAsked)
+            cp_quit();
+        return true;
+    };
+    app.requestQuit = [] { quitAsked = true; };
+    AppShell shell(app, nullptr);
+    running = &shell;
+    runUntilEnded(shell);
+    running = nullptr;
+    EXPECT_EQ(knownAtStart, (std::vector<bool>{false, false, true}));
+}
+
 TEST(AppShell, TheFeedCountsTheFramesTheGameRanNotThePassesOfTheLoop)
 {
     // A window's loop comes round faster than the game's frame timer lets frames through:

@@ -3,7 +3,8 @@
 // the title or started in. Whatever they repeat, the screen comes up, shows what fits and
 // leaves out the rest with a line in the log, and the run's processor time and memory stay
 // within one allowance for the whole screen; a quit asked while the screen is slow ends the
-// run within it too.
+// run within it too. A document past what one may be is refused whole, and the screen shows
+// what the game ships.
 #include "gameRuns.h"
 
 #include "support/GrowingFile.h"
@@ -66,7 +67,52 @@ struct HostileDownload {
     // A quit signal (SIGTERM) sent once the interface's log holds this line: the run ends
     // through the game's shutdown within its allowance, said by `refusal`.
     const char* signalAt = nullptr;
+    // 3: a document refused whole is broken content, which a test run ends with.
+    int exitStatus = 0;
 };
+
+std::string repeated(const std::string& text, size_t count)
+{
+    std::string all;
+    all.reserve(text.size() * count);
+    for (size_t i = 0; i < count; ++i)
+        all += text;
+    return all;
+}
+
+// A bulletin of the body.
+std::function<void(const TempFolders&)> news(const std::string& body)
+{
+    return [body](const TempFolders& folders) { writeTextFile(folders.Save("bulletin/content.xml"), bulletin(body)); };
+}
+
+// A gradient of `count` stops.
+std::string gradient(int count)
+{
+    return "<GRADIENT width=\"700\" height=\"300\" gradient=\"" + repeated("[position:0.5; color:'red']", size_t(count)) +
+           "\"/>";
+}
+
+std::string catalogueGame(int i, const std::string& description, const std::string& picture)
+{
+    const std::string at = std::to_string(i);
+    return "<GAME id=\"G" + at + "\" name=\"Game " + at + "\" description=\"" + description + "\" vignette=\"" +
+           picture + "\" icon=\"" + picture + "\"><OS type=\"(default)\" name=\"Phones\" badge=\"" + picture +
+           "\" url=\"https://example.org/" + at + "\"/></GAME>";
+}
+
+// `count` small texts in rows of ten, eighteen rows deep.
+std::string smallTexts(int count)
+{
+    std::string body;
+    for (int i = 0; i < count; ++i)
+        body += "<TEXT x=\"" + std::to_string(i % 10 * 70) + "\" y=\"" + std::to_string(i / 10 % 18 * 20) +
+                "\" width=\"60\" height=\"20\" text=\"T" + std::to_string(i) + "\"/>";
+    return body;
+}
+
+// The line a document refused whole for its size writes.
+constexpr const char* kTooLarge = "is larger than 262144 bytes";
 
 // `count` small pictures, each a file of its own, and an IMAGE that shows each.
 std::string smallPictures(const TempFolders& folders, int count)
@@ -131,22 +177,56 @@ std::vector<HostileDownload> downloads()
                          "style=\"outline\" wordWrapFlag=\"TRUE\" text=\"" + text + "\"/>";
              writeTextFile(folders.Save("bulletin/content.xml"), bulletin(body));
          },
-         nullptr},
-        {"a bulletin of 80,000 texts", 0, "BULLETIN",
+         kTooLarge, nullptr, 3},
+        {"a bulletin of 80,000 texts", 0, "BULLETIN", news(smallTexts(80000)), kTooLarge, nullptr, 3},
+        // Nearly as many texts as a document may hold, each drawn.
+        {"a bulletin of 4,000 texts", 0, "BULLETIN", news(smallTexts(4000)), nullptr},
+        // Its pictures take as long as their allowance lets them, far longer than a signal takes;
+        // as many as fit a document.
+        {"a bulletin of 3,800 small pictures, quit while it loads", 0, "BULLETIN",
          [](const TempFolders& folders) {
-             std::string body;
-             for (int i = 0; i < 80000; ++i)
-                 body += "<TEXT x=\"" + std::to_string(i % 10 * 70) + "\" y=\"" + std::to_string(i / 10 % 18 * 20) +
-                         "\" width=\"60\" height=\"20\" pointSize=\"12\" text=\"T" + std::to_string(i) + "\"/>";
-             writeTextFile(folders.Save("bulletin/content.xml"), bulletin(body));
-         },
-         nullptr},
-        // Its pictures take as long as their allowance lets them, far longer than a signal takes.
-        {"a bulletin of 4,000 small pictures, quit while it loads", 0, "BULLETIN",
-         [](const TempFolders& folders) {
-             writeTextFile(folders.Save("bulletin/content.xml"), bulletin(smallPictures(folders, 4000)));
+             writeTextFile(folders.Save("bulletin/content.xml"), bulletin(smallPictures(folders, 3800)));
          },
          "A quit was asked: the interface leaves out the rest of the work in progress", "bulletin/content.xml"},
+
+        // The downloads of the issue, each refused whole or held to its bounds.
+        {"16 MiB of unknown elements (a 16.7 kB download)", 0, "BULLETIN", news(repeated("<UNKNOWN/>", 1677722)),
+         kTooLarge, nullptr, 3},
+        {"60 MiB of unknown elements (a 61 kB download)", 0, "BULLETIN", news(repeated("<UNKNOWN/>", 6291456)),
+         kTooLarge, nullptr, 3},
+        {"a TEXT of 1 MiB", 0, "BULLETIN",
+         news("<TEXT width=\"660\" height=\"300\" wordWrapFlag=\"TRUE\" text=\"" + repeated("news ", 209716) + "\"/>"),
+         kTooLarge, nullptr, 3},
+        {"a game description of 1 MB", 0, "MOREGAMES",
+         [](const TempFolders& folders) {
+             writeTextFile(folders.Save("moregames/catalog.xml"),
+                           "<CATALOG>" + catalogueGame(1, repeated("a game ", 142858), "x.svg") + "</CATALOG>\n");
+         },
+         "is longer than a catalogue may be"},
+        {"a game description of 200 kB in a catalogue within its size", 0, "MOREGAMES",
+         [](const TempFolders& folders) {
+             writeTextFile(folders.Save("moregames/catalog.xml"),
+                           "<CATALOG>" + catalogueGame(1, repeated("a game ", 28572), "x.svg") + "</CATALOG>\n");
+         },
+         "TEXT text - longer than 16384 bytes: 200004 bytes (cut there)"},
+        {"one GRADIENT of 100,000 stops", 0, "BULLETIN", news(gradient(100000)), kTooLarge, nullptr, 3},
+        {"40 GRADIENTs of 20,000 stops", 0, "BULLETIN", news(repeated(gradient(20000), 40)), kTooLarge, nullptr, 3},
+        {"SCROLLBARs with border widths of 2^32 (1.1 kB)", 0, "BULLETIN",
+         news(repeated("<SCROLLBAR width=\"60\" height=\"372\" backgroundBorderWidth=\"4294967296\" "
+                       "barBorderWidth=\"4294967296\" barGripBorderWidth=\"4294967296\" "
+                       "scrollArrowsButtonBorderWidth=\"4294967296\" scrollArrowsIconBorderWidth=\"4294967296\"/>",
+                       5)),
+         "SCROLLBAR barBorderWidth - larger than 4: 4294967296 (switching to 4)"},
+        // More games names each picture out of its folder, three a game: the lines it writes
+        // count in its document's bound.
+        {"a catalogue of 200 games whose pictures leave its folder", 0, "MOREGAMES",
+         [](const TempFolders& folders) {
+             std::string games;
+             for (int i = 0; i < 200; ++i)
+                 games += catalogueGame(i, "A game.", "../../outside" + std::to_string(i) + ".svg");
+             writeTextFile(folders.Save("moregames/catalog.xml"), "<CATALOG>" + games + "</CATALOG>\n");
+         },
+         "leaves its folder and is refused"},
         {"a catalogue of 200 games whose vignettes name one costly picture 200 ways", kGamesButtonX, "MOREGAMES",
          [](const TempFolders& folders) {
              writeTextFile(folders.Save("moregames/zz.svg"), costlySvg(kMaxSvgDrawSteps * 7 / 8));
@@ -203,7 +283,7 @@ TEST_F(HostileDownloads, EachScreenComesUpWithinOneAllowanceWhateverItsDownloadR
                                                " --frames 40 --draw-from 0 --screenshot " + screen),
                                  int(kStartedInCpuSeconds * slowdown), signalNow, SIGTERM,
                                  kSanitized ? 0 : kStartedInMemoryBytes),
-                      0);
+                      download.exitStatus);
         } else {
             EXPECT_EQ(runGame("--headless --size 800x480 --scene TITLE --frames 90 --events " + events +
                               " --screenshot " + screen),

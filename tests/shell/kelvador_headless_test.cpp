@@ -1389,17 +1389,19 @@ TEST(Windowed, AWindowTheUserSizesIsDrawnAsAStartAtThatSize)
     const std::string fresh = folders.Temp("fresh.png"), shot = folders.Temp("sized.png"),
                       script = folders.Temp("size.sh");
     ASSERT_EQ(runGame("--headless --size 960x640 --frames 300 --scene TITLE --screenshot " + fresh), 0);
-    // The frames count from the title's start, and the window is sized as soon as the title's
-    // first frame is drawn: 500 frames outlast that and the new art even on a busy machine,
-    // where a window's frames are slow enough to need twice the usual time. The headless run's
-    // log goes first: its first frame would send the size while the window's game still loads,
-    // and a game that starts at the new size never starts its display again.
+    // The window is sized as soon as the title's first frame is drawn, and the run is quit once
+    // the log says that the first picture of the new size was drawn: the picture the quit keeps
+    // is of that size. The headless run's log goes first: its first frame would send the size
+    // while the window's game still loads, and a game that starts at the new size never starts
+    // its display again.
     const std::string log = folders.Save("log.txt");
     writeTextFile(script, "rm -f '" + log + "'\n" + KELVADOR_EXE +
-                              " --size 1280x720 --frames 500 --scene TITLE --screenshot " + shot + " &\ngame=$!\n"
+                              " --size 1280x720 --scene TITLE --screenshot " + shot + " &\ngame=$!\n"
                               "window=$(xdotool search --sync --name Kelvador | head -n 1)\n" +
                               waitForLogFunction(log) + "waitfor 'Start-up: first frame'\n"
                               "xdotool windowsize \"$window\" 960 640\n"
+                              "waitfor 'Screen: the first picture at 960 x 640 is drawn'\n"
+                              "kill -TERM $game\n"
                               "wait $game\n");
     ASSERT_EQ(runOnVirtualX(script, 2 * kRunTimeoutSeconds), 0);
     const std::string text = readTextFile(log);
@@ -1420,6 +1422,54 @@ TEST(Windowed, AWindowTheUserSizesIsDrawnAsAStartAtThatSize)
         EXPECT_EQ(debug_tool_runs::countChanged(picture, baseline, x1, y1, x2, y2).inside, 0)
             << "the button at " << f[0] << ", " << f[1];
     }
+}
+
+// A window dragged by its corner: twenty sizes half a second apart, as xdotool gives them to a
+// virtual X server's window, make the pictures and letters again once or twice (a size the window
+// kept for a second, and the last), not for every size. The run is quit once the log says that
+// the first picture of the last size was drawn: the picture the quit keeps is that of a start at
+// that size.
+TEST(Windowed, ABurstOfResizesMakesTheScreenAgainForTheLastSizeOnly)
+{
+    if (!fileExists("/usr/bin/xvfb-run") || !fileExists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X server's window to size";
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string fresh = folders.Temp("fresh.png"), shot = folders.Temp("dragged.png"),
+                      script = folders.Temp("drag.sh");
+    ASSERT_EQ(runGame("--headless --size 640x400 --frames 60 --scene MENU_OLD --screenshot " + fresh), 0);
+    const std::string log = folders.Save("log.txt");
+    std::string drag = "xdotool";
+    for (int i = 1; i <= 20; ++i)
+        drag += " windowsize \"$window\" " + std::to_string(480 + 8 * i) + " " + std::to_string(300 + 5 * i) +
+                (i < 20 ? " sleep 0.5" : "");
+    writeTextFile(script, "rm -f '" + log + "'\n" + KELVADOR_EXE +
+                              " --size 800x480 --scene MENU_OLD --screenshot " + shot + " &\ngame=$!\n"
+                              "window=$(xdotool search --sync --name Kelvador | head -n 1)\n" +
+                              waitForLogFunction(log) + "waitfor 'Start-up: first frame'\n" + drag + "\n" +
+                              "waitfor 'Screen: the first picture at 640 x 400 is drawn'\n"
+                              "kill -TERM $game\n"
+                              "wait $game\n");
+    ASSERT_EQ(runOnVirtualX(script, 2 * kRunTimeoutSeconds), 0);
+    const std::string text = readTextFile(log);
+    size_t remakes = 0;
+    for (size_t at = text.find("Screen art: made again"); at != std::string::npos;
+         at = text.find("Screen art: made again", at + 1))
+        ++remakes;
+    EXPECT_GE(remakes, 1u) << text;
+    EXPECT_LE(remakes, 2u) << text;
+    EXPECT_EQ(text.find("which is not a live texture"), std::string::npos) << text;
+    const Picture picture = loadPicture(shot), baseline = loadPicture(fresh);
+    ASSERT_EQ(picture.width, 640);
+    ASSERT_EQ(picture.height, 400);
+    ASSERT_EQ(baseline.width, 640);
+    // A window's background gradient rounds a level or two apart from a run with no display's.
+    EXPECT_EQ(countPixels(picture, 0, 0, 639, 399,
+                          [&](const uint8_t* p, int x, int y) {
+                              const uint8_t* q = baseline.At(x, y);
+                              return std::abs(p[0] - q[0]) > 2 || std::abs(p[1] - q[1]) > 2 || std::abs(p[2] - q[2]) > 2;
+                          }),
+              0);
 }
 
 // A size change is the display's alone: the test match plays the same shots, to the last
@@ -1446,8 +1496,10 @@ TEST(Headless, AScreenSizeChangeNeverReachesTheMatch)
 
 // The game's own box across a resize: a run with no display draws it (KELVADOR_BOX_FRAMES), the
 // screen changes size under it, and a tap on its button where a box shown at the new size has it
-// answers it (where the box stood before, the tap would miss). The online menu goes on from the
-// answer, and its screen is then as a start at that size with the same answer shows it.
+// answers it (where the box stood before, the tap would miss): a resize some frames before the
+// tap, and one that arrives in the very frame of the tap's release, ahead of it, where the box is
+// laid out again before the release meets it. The online menu goes on from the answer, and its
+// screen is then as a start at that size with the same answer shows it.
 TEST(Headless, TheGamesBoxIsAnsweredWhereItStandsAfterAResize)
 {
     TempFolders folders;
@@ -1459,26 +1511,32 @@ TEST(Headless, TheGamesBoxIsAnsweredWhereItStandsAfterAResize)
     for (const auto& setting : settings)
         setenv(setting[0], setting[1], 1);
     // LOG IN, then its button with the fields empty (a 640 x 360 screen shows the 800 x 480 design
-    // screen at three quarters); then the box's Continue on an 800 x 480 screen.
+    // screen at three quarters); then the box's Continue on an 800 x 480 screen, down at frame 60
+    // and up at 62.
     const std::string answer = tapEvents(60, 400, 292);
-    const std::string resized = folders.Temp("resized.events"), fresh = folders.Temp("fresh.events");
-    writeTextFile(resized, tapEvents(10, 300, 131) + tapEvents(30, 487, 313) +
-                               "50 SYSTEM VIDEO_MODE_CHANGED 0 800 480 0 0\n" + answer);
+    const std::string fresh = folders.Temp("fresh.events");
     writeTextFile(fresh, tapEvents(10, 400, 175) + tapEvents(30, 650, 418) + answer);
     const std::string options = "--headless --seed 3 --scene ONLINEMENU --frames 80 ";
-    const std::string freshShot = folders.Temp("fresh.png"), resizedShot = folders.Temp("resized.png");
+    const std::string freshShot = folders.Temp("fresh.png");
     ASSERT_EQ(runGame(options + "--size 800x480 --events " + fresh + " --screenshot " + freshShot), 0);
     EXPECT_NE(readTextFile(folders.Save("log.txt")).find("Box \"Login\" answered Continue"), std::string::npos);
-    ASSERT_EQ(runGame(options + "--size 640x360 --events " + resized + " --screenshot " + resizedShot), 0);
-    const std::string log = readTextFile(folders.Save("log.txt"));
+    const Picture baseline = loadPicture(freshShot);
+    for (const int resizedAt : {50, 62}) {
+        SCOPED_TRACE(resizedAt);
+        const std::string resized = folders.Temp("resized.events"), resizedShot = folders.Temp("resized.png");
+        writeTextFile(resized, tapEvents(10, 300, 131) + tapEvents(30, 487, 313) + std::to_string(resizedAt) +
+                                   " SYSTEM VIDEO_MODE_CHANGED 0 800 480 0 0\n" + answer);
+        ASSERT_EQ(runGame(options + "--size 640x360 --events " + resized + " --screenshot " + resizedShot), 0);
+        const std::string log = readTextFile(folders.Save("log.txt"));
+        EXPECT_NE(log.find("Screen art: made again for a 800 x 480 screen"), std::string::npos) << log;
+        EXPECT_NE(log.find("Box \"Login\" answered Continue"), std::string::npos) << log;
+        EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+        const Picture picture = loadPicture(resizedShot);
+        ASSERT_EQ(picture.width, 800);
+        EXPECT_EQ(debug_tool_runs::countChanged(picture, baseline, 0, 0, 799, 479).inside, 0);
+    }
     for (const auto& setting : settings)
         unsetenv(setting[0]);
-    EXPECT_NE(log.find("Screen art: made again for a 800 x 480 screen"), std::string::npos) << log;
-    EXPECT_NE(log.find("Box \"Login\" answered Continue"), std::string::npos) << log;
-    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
-    const Picture picture = loadPicture(resizedShot), baseline = loadPicture(freshShot);
-    ASSERT_EQ(picture.width, 800);
-    EXPECT_EQ(debug_tool_runs::countChanged(picture, baseline, 0, 0, 799, 479).inside, 0);
 }
 
 // A window draws at its own pace, and every frame may take effects' random numbers; a seeded

@@ -61,11 +61,10 @@ TEST(OnlineResize, TheOnlineScreensOfALoggedInPlayerDrawAfterResizesAsAStartAtTh
     EXPECT_TRUE(has(log, "Switching to scene SHOP")) << log;
 
     // Logout's question, which the game draws and which waits unanswered to the end of the run,
-    // where the run's quit answers it with its first button: Ann logs in again between the runs.
+    // where the run's quit answers it with Cancel: Ann is still logged in for the second run.
     const Row logout = {"ONLINEMENU", "Logout's question", kPaced,
                         [](Steps& s) { s.Tap(kListReady + 60, kLogoutToolX, kToolY); }, 300, sizes,
-                        {{"KELVADOR_BOX_FRAMES", "1000"}}, 220,
-                        [&] { EXPECT_TRUE(has(annDevice.run("login " + ann + " secret-a\n"), "Online: login ok")); }};
+                        {{"KELVADOR_BOX_FRAMES", "1000"}}, 220};
     EXPECT_TRUE(has(resize_rows::checkRow(logout, "logout", folders, annDevice.path("")), "Box \"Logout\"")) << "the box came";
 }
 

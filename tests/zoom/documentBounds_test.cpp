@@ -20,6 +20,7 @@
 #include "text/fonts/FontCache.h"
 #include "zoom/model/DocumentBudget.h"
 #include "zoom/model/Zoom.h"
+#include "zoom/widgets/ZGradient.h"
 #include "zoom/widgets/ZImage.h"
 #include "zoom/widgets/ZText.h"
 #include "zoom/widgets/ZTextEdit.h"
@@ -98,6 +99,8 @@ struct DocumentRow {
     int frames = kFrames;
     // The screen it is shown on; the design is the news screen's, scaled to fit.
     int screenWidth = 800, screenHeight = 480;
+    // Whether the document is refused whole before it is read.
+    bool refused = false;
 };
 
 // A row of every kind in turn stands for each of them.
@@ -186,7 +189,7 @@ std::function<std::string(const Shown&)> atDefaultSize(const std::string& tag, s
                     faults += " " + text->GetId() + " is drawn at " + std::to_string(blockOf(*text).GetPixelSize()) +
                               " pixels;";
         }
-        const size_t said = occurrences(shown.log, "TEXT pointSize - not a number");
+        const size_t said = occurrences(shown.log, tag + " pointSize - not a number");
         if (said != notNumbers)
             faults += " a size that is not a number said " + std::to_string(said) + " times;";
         return faults + logWithinBound(shown, false);
@@ -259,21 +262,56 @@ std::string everyKindInTurn(size_t count)
     return body;
 }
 
-// The elements up to the bound are read, of every kind in turn, the rest not, said once.
-std::function<std::string(const Shown&)> elementsWithinBound()
+// A document refused whole before it was read: nothing of it is in the tree, and its
+// refusal is said once.
+std::function<std::string(const Shown&)> refusedWhole(const std::string& line)
 {
-    return [](const Shown& shown) -> std::string {
-        const std::vector<std::string> kinds = Zoom::ElementKinds();
+    return [line](const Shown& shown) -> std::string {
         std::string faults;
-        for (size_t k = 0; k < kinds.size(); ++k) {
-            const size_t expected = DocumentBudget::kElements / kinds.size() +
-                                    (k < DocumentBudget::kElements % kinds.size() ? 1 : 0);
-            const size_t held = objectsTagged(shown.zoom.Root(), kinds[k]);
-            if (held != expected)
-                faults += " " + std::to_string(held) + " " + kinds[k] + " elements, not " + std::to_string(expected) + ";";
+        for (const std::string& kind : Zoom::ElementKinds())
+            if (const size_t held = objectsTagged(shown.zoom.Root(), kind))
+                faults += " " + std::to_string(held) + " " + kind + " elements;";
+        if (occurrences(shown.log, line) != 1)
+            faults += " \"" + line + "\" is not said exactly once;";
+        return faults;
+    };
+}
+
+// Texts past their length are cut there, each said once.
+std::function<std::string(const Shown&)> textsCut(size_t count, size_t bytes)
+{
+    return [count, bytes](const Shown& shown) -> std::string {
+        std::string faults = holds("TEXT", count)(shown);
+        std::vector<const ZObject*> objects = {&shown.zoom.Root()};
+        for (size_t i = 0; i < objects.size(); ++i) {
+            for (const ZObject* child : objects[i]->GetChildren())
+                objects.push_back(child);
+            if (const auto* text = dynamic_cast<const ZText*>(objects[i]); text && text->block.text.size() != bytes)
+                faults += " " + text->GetId() + " keeps " + std::to_string(text->block.text.size()) + " bytes;";
         }
-        if (occurrences(shown.log, "elements; the") != 1)
-            faults += " the element bound is not said exactly once;";
+        const size_t said = occurrences(shown.log, "TEXT text - longer than 16384 bytes");
+        if (said != count)
+            faults += " the cut said " + std::to_string(said) + " times;";
+        return faults;
+    };
+}
+
+// Gradients of their first stops only, each said once.
+std::function<std::string(const Shown&)> stopsWithinBound(size_t count)
+{
+    return [count](const Shown& shown) -> std::string {
+        std::string faults = holds("GRADIENT", count)(shown);
+        std::vector<const ZObject*> objects = {&shown.zoom.Root()};
+        for (size_t i = 0; i < objects.size(); ++i) {
+            for (const ZObject* child : objects[i]->GetChildren())
+                objects.push_back(child);
+            if (const auto* gradient = dynamic_cast<const ZGradient*>(objects[i]);
+                gradient && gradient->mesh.stops.size() != GradientGeometry::kMaxStops)
+                faults += " " + gradient->GetId() + " keeps " + std::to_string(gradient->mesh.stops.size()) + " stops;";
+        }
+        const size_t said = occurrences(shown.log, "GRADIENT gradient - more than 256 stops");
+        if (said != count)
+            faults += " the bound said " + std::to_string(said) + " times;";
         return faults;
     };
 }
@@ -327,29 +365,29 @@ std::vector<DocumentRow> documentRows()
 {
     const auto plain = [](const std::string& body) { return [body](const std::string&) { return body; }; };
     return {
-        {"OBJECT", "2000 objects of extreme sizes with curved colliders",
-         plain(repeated(2000, "<OBJECT id=\"o%\" x=\"-1e308\" y=\"1e308\" width=\"1e308\" height=\"1e308\" "
+        {"OBJECT", "700 objects of extreme sizes with curved colliders",
+         plain(repeated(700, "<OBJECT id=\"o%\" x=\"-1e308\" y=\"1e308\" width=\"1e308\" height=\"1e308\" "
                               "scaleX=\"1e300\" rotation=\"1e300\" clipFlag=\"TRUE\" colliderType=\"polygon\" "
                               "colliderPolygonCurveTolerance=\"0.000001\" "
                               "colliderPolygon=\"M0,0 C1e9,0 1e9,1e9 0,1e9 C-1e9,1e9 -1e9,0 0,0 Z\"/>")),
-         holds("OBJECT", 2000)},
-        {"SHAPE", "2000 shapes of huge curves at the finest tolerance",
-         plain(repeated(2000, "<SHAPE id=\"s%\" width=\"1e6\" height=\"1e6\" borderWidth=\"1e6\" "
+         holds("OBJECT", 700)},
+        {"SHAPE", "1000 shapes of huge curves at the finest tolerance",
+         plain(repeated(1000, "<SHAPE id=\"s%\" width=\"1e6\" height=\"1e6\" borderWidth=\"1e6\" "
                               "polygonCurveTolerance=\"0.000001\" polygonFillMode=\"stretch\" "
                               "polygon=\"M0,0 C1e9,0 1e9,1e9 0,1e9 C-1e9,1e9 -1e9,0 0,0 Z\"/>")),
-         pastGeometry("SHAPE", 2000)},
-        {"RECTANGLE", "2000 rectangles of extreme sizes, radii and corner steps",
-         plain(repeated(2000, "<RECTANGLE id=\"r%\" width=\"1e9\" height=\"1e9\" radius=\"1e9\" cornerSteps=\"2000000000\" "
+         pastGeometry("SHAPE", 1000)},
+        {"RECTANGLE", "1500 rectangles of extreme sizes, radii and corner steps",
+         plain(repeated(1500, "<RECTANGLE id=\"r%\" width=\"1e9\" height=\"1e9\" radius=\"1e9\" cornerSteps=\"2000000000\" "
                               "borderWidth=\"1e9\" color=\"#FF0000FF\" borderColor=\"white\"/>")),
-         pastGeometry("RECTANGLE", 2000)},
-        {"TEXT", "100 texts of 4,000 letters each, in outline",
-         plain(repeated(100, "<TEXT id=\"t%\" width=\"800\" height=\"480\" wordWrapFlag=\"TRUE\" style=\"outline\" text=\"" +
-                                 std::string(4000, 'W') + "\"/>")),
-         pastGeometry("TEXT", 100)},
-        {"TEXTEDIT", "100 text fields of 4,000 letters each",
-         plain(repeated(100, "<TEXTEDIT id=\"e%\" width=\"800\" height=\"480\" wordWrapFlag=\"TRUE\" text=\"" +
-                                 std::string(4000, 'W') + "\"/>")),
-         pastGeometry("TEXTEDIT", 100)},
+         pastGeometry("RECTANGLE", 1500)},
+        {"TEXT", "60 texts of 4,000 letters each, in outline",
+         plain(repeated(60, "<TEXT id=\"t%\" width=\"800\" height=\"480\" wordWrapFlag=\"TRUE\" style=\"outline\" text=\"" +
+                                std::string(4000, 'W') + "\"/>")),
+         pastGeometry("TEXT", 60)},
+        {"TEXTEDIT", "60 text fields of 4,000 letters each",
+         plain(repeated(60, "<TEXTEDIT id=\"e%\" width=\"800\" height=\"480\" wordWrapFlag=\"TRUE\" text=\"" +
+                                std::string(4000, 'W') + "\"/>")),
+         pastGeometry("TEXTEDIT", 60)},
         {"TEXT", "ten texts at point sizes 1291 to 1300",
          plain(repeated(10, "<TEXT id=\"t%\" width=\"800\" height=\"480\" pointSize=\"%\" text=\"Kelvador WWW\"/>", 1291)),
          holds("TEXT", 10)},
@@ -358,14 +396,14 @@ std::vector<DocumentRow> documentRows()
                             "maximumLength=\"2000000000\" text=\"Kelvador WWW\"/>",
                         1291)),
          holds("TEXTEDIT", 10)},
-        {"MOUSEAREA", "2000 mouse areas of extreme sizes and drag bounds",
-         plain(repeated(2000, "<MOUSEAREA id=\"m%\" width=\"1e308\" height=\"1e308\" dragFlag=\"TRUE\" "
+        {"MOUSEAREA", "1200 mouse areas of extreme sizes and drag bounds",
+         plain(repeated(1200, "<MOUSEAREA id=\"m%\" width=\"1e308\" height=\"1e308\" dragFlag=\"TRUE\" "
                               "dragMinimumX=\"-1e308\" dragMaximumX=\"1e308\" dragThreshold=\"1e308\" hoverEnabledFlag=\"TRUE\"/>")),
-         holds("MOUSEAREA", 2000)},
-        {"VIEWER", "2000 viewers of extreme content sizes, each holding a child",
-         plain(repeated(2000, "<VIEWER id=\"v%\" width=\"1e9\" height=\"1e9\" contentWidth=\"1e308\" "
+         holds("MOUSEAREA", 1200)},
+        {"VIEWER", "1200 viewers of extreme content sizes, each holding a child",
+         plain(repeated(1200, "<VIEWER id=\"v%\" width=\"1e9\" height=\"1e9\" contentWidth=\"1e308\" "
                               "contentHeight=\"1e308\" clipFlag=\"TRUE\"><OBJECT width=\"1e308\" height=\"1e308\"/></VIEWER>")),
-         holds("VIEWER", 2000)},
+         holds("VIEWER", 1200)},
         {"SCROLLBAR", "2000 scroll bars of extreme sizes and positions",
          plain(repeated(2000, "<SCROLLBAR id=\"b%\" width=\"1e9\" height=\"1e9\" size=\"1e-300\" position=\"1e308\"/>")),
          pastCover("SCROLLBAR", 2000)},
@@ -411,38 +449,56 @@ std::vector<DocumentRow> documentRows()
              return repeated(2000, "<IMAGE id=\"i%\" source=\"dot.png\" fillMode=\"tile\" width=\"1e6\" height=\"1e6\"/>");
          },
          pastGeometry("IMAGE", 2000)},
-        {"GRADIENT", "200 gradients of 200 stops over extreme sizes",
-         [](const std::string&) {
-             std::string stops;
-             for (int i = 0; i < 200; ++i)
-                 stops += "[position:" + std::to_string(i / 200.0) + "; color:'rgba(255, 0, 0, 128)']";
-             return repeated(200, "<GRADIENT id=\"g%\" width=\"1e9\" height=\"1e9\" orientation=\"1e308\" gradient=\"" +
-                                      stops + "\"/>");
-         },
-         pastCover("GRADIENT", 200)},
-        {"GRADIENT", "400 gradients of 100 stops",
+        {"GRADIENT", "40 gradients of 100 stops over extreme sizes",
          [](const std::string&) {
              std::string stops;
              for (int i = 0; i < 100; ++i)
-                 stops += "[position:" + std::to_string(i / 100.0) + "; color:'rgba(0, 0, 255, 255)']";
-             return repeated(400, "<GRADIENT id=\"g%\" width=\"8\" height=\"8\" gradient=\"" + stops + "\"/>");
+                 stops += "[position:" + std::to_string(i / 100.0) + "; color:'rgba(255, 0, 0, 128)']";
+             return repeated(40, "<GRADIENT id=\"g%\" width=\"1e9\" height=\"1e9\" orientation=\"1e308\" gradient=\"" +
+                                      stops + "\"/>");
          },
-         pastGeometry("GRADIENT", 400)},
+         pastCover("GRADIENT", 40)},
+        // Gradients alone cannot reach the allowance within a document's size: rectangles at
+        // their finest corners take most of it first.
+        {"GRADIENT", "20 rounded rectangles, then 16 gradients of 256 stops",
+         [](const std::string&) {
+             std::string stops;
+             for (int i = 0; i < 256; ++i)
+                 stops += "position:" + std::to_string(i % 10) + ";color:'blue'";
+             return repeated(20, "<RECTANGLE id=\"r%\" width=\"300\" height=\"200\" radius=\"40\" cornerSteps=\"90\" "
+                                 "borderColor=\"white\"/>") +
+                    repeated(16, "<GRADIENT id=\"g%\" width=\"8\" height=\"8\" gradient=\"" + stops + "\"/>");
+         },
+         pastAllowance("GRADIENT", 16, "the GRADIENT \"g")},
         {"SCENE", "2000 scenes of extreme sizes, each holding a child",
          plain(repeated(2000, "<SCENE id=\"n%\" width=\"1e308\" height=\"1e308\"><OBJECT width=\"1e308\"/></SCENE>")),
          holds("SCENE", 2000)},
-        {kEveryKind, "every kind in turn, 24 elements past the element bound",
-         plain(everyKindInTurn(DocumentBudget::kElements + 24)), elementsWithinBound()},
-        {"TEXT", "twelve texts at sizes past the largest, infinite and not a number, 600 frames",
+        {kEveryKind, "every kind in turn, an element past the element bound", plain(everyKindInTurn(DocumentBudget::kElements)),
+         refusedWhole("more than 4608 elements)"), "", kFrames, 800, 480, true},
+        {"TEXT", "sixteen texts at sizes past the largest, infinite either way and not a number, 600 frames",
          plain(repeated(4, "<TEXT id=\"a%\" pointSize=\"1300\" text=\"Kelvador\"/><TEXT id=\"b%\" pointSize=\"inf\" "
                            "text=\"Kelvador\"/><TEXT id=\"c%\" pointSize=\"NaN\" letterSpacing=\"nan\" "
-                           "lineHeight=\"NaN\" text=\"Kelvador\"/>")),
-         atDefaultSize<ZText>("TEXT", 12, 4, textBlock), "", 600},
-        {"TEXTEDIT", "twelve text fields at sizes past the largest, infinite and not a number, 600 frames",
+                           "lineHeight=\"NaN\" text=\"Kelvador\"/><TEXT id=\"d%\" pointSize=\"-inf\" "
+                           "text=\"Kelvador\"/>")),
+         atDefaultSize<ZText>("TEXT", 16, 4, textBlock), "", 600},
+        {"TEXTEDIT", "sixteen text fields at sizes past the largest, infinite either way and not a number, 600 frames",
          plain(repeated(4, "<TEXTEDIT id=\"a%\" pointSize=\"1e308\" text=\"Kelvador\"/><TEXTEDIT id=\"b%\" "
                            "pointSize=\"INF\" text=\"Kelvador\"/><TEXTEDIT id=\"c%\" pointSize=\"NaN\" "
-                           "letterSpacing=\"NaN\" text=\"Kelvador\"/>")),
-         atDefaultSize<ZTextEdit>("TEXTEDIT", 12, 4, editBlock), "", 600},
+                           "letterSpacing=\"NaN\" text=\"Kelvador\"/><TEXTEDIT id=\"d%\" pointSize=\"-Infinity\" "
+                           "text=\"Kelvador\"/>")),
+         atDefaultSize<ZTextEdit>("TEXTEDIT", 16, 4, editBlock), "", 600},
+        {"TEXT", "two texts of 100,000 bytes, past the length of one",
+         plain(repeated(2, "<TEXT id=\"t%\" width=\"800\" height=\"480\" wordWrapFlag=\"TRUE\" text=\"" +
+                               std::string(100000, 'x') + "\"/>")),
+         textsCut(2, 16384)},
+        {"GRADIENT", "two gradients of 600 stops, past the stops of one",
+         [](const std::string&) {
+             std::string stops;
+             for (int i = 0; i < 600; ++i)
+                 stops += "[position:" + std::to_string(i % 10) + "; color:'red']";
+             return repeated(2, "<GRADIENT id=\"g%\" width=\"800\" height=\"480\" gradient=\"" + stops + "\"/>");
+         },
+         stopsWithinBound(2)},
         {"TEXT", "100 texts at sizes 101 to 200 of 60 letters each, past the fonts and glyphs kept",
          plain(repeated(100, "<TEXT id=\"t%\" width=\"800\" height=\"480\" pointSize=\"%\" wordWrapFlag=\"TRUE\" "
                              "text=\"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz01234567\"/>",
@@ -580,8 +636,9 @@ protected:
         const uint64_t memory =
             after.peakResidentBytes > before.residentBytes ? after.peakResidentBytes - before.residentBytes : 0;
         const std::string missing =
-            loaded ? row.fallbacks(Shown{*zoom, readTextFile(folders.Save("zoomlog.txt")), readTextFile(consolePath)})
-                   : "the document did not load";
+            loaded != row.refused
+                ? row.fallbacks(Shown{*zoom, readTextFile(folders.Save("zoomlog.txt")), readTextFile(consolePath)})
+                : loaded ? "the document loaded" : "the document did not load";
         std::fprintf(stderr, "%s, %s: %.2f s of processor time, %llu MiB%s%s\n", row.kind.c_str(), row.repeats.c_str(),
                      seconds, static_cast<unsigned long long>(memory >> 20), missing.empty() ? "" : "; ",
                      missing.c_str());

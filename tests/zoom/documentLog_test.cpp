@@ -65,3 +65,30 @@ TEST_F(ZoomTest, ADocumentsLinesAreCountedOneByOneWhicheverLayerWritesThemWithin
         EXPECT_EQ(occurrences(written, kRefusal), 0u) << "the bound is said once a document";
     }
 }
+
+// The count of the lines a minute left out is written once the minute is over, in the first
+// frame after it, whether the document logs again or not; and only once.
+TEST_F(ZoomTest, TheLinesAMinuteLeftOutAreCountedInTheLogOnceItIsOverThoughTheDocumentSaysNoMore)
+{
+    const StillClock still;
+    ASSERT_TRUE(LoadText(document("<OBJECT id=\"x\"/>"), false)) << Log();
+    const ZmlProject* project = Object("x").GetProject();
+    {
+        const Zoom::LogScope scope(zoom.get(), project);
+        for (uint64_t i = 0; i < DocumentBudget::kLogLinesPerMinute + 5; ++i)
+            zoom->Print("a line\n");
+    }
+    zoom->Update(0.016, 0.016);
+    EXPECT_EQ(NewLog().find("more lines of a document"), std::string::npos) << "the minute goes on";
+
+    cp_advanceSimulatedClock(60000);
+    zoom->Update(0.016, 0.016);
+    EXPECT_NE(NewLog().find("(5 more lines of a document were left out of the log)\n"), std::string::npos);
+    cp_advanceSimulatedClock(60000);
+    zoom->Update(0.016, 0.016);
+    {
+        const Zoom::LogScope scope(zoom.get(), project);
+        zoom->Print("a line\n");
+    }
+    EXPECT_EQ(NewLog(), "a line\n") << "said once";
+}

@@ -25,6 +25,14 @@ const char* const kScreen = R"(<ZOOM version="1" defaultTTFont="fonts\Lato-Bold.
 
 const char* const kMainLua = "function clicked() record('clicked') end\nsaved = {a = 1, list = {1, 2}}\n";
 
+std::string repeatedText(const std::string& text, int count)
+{
+    std::string all;
+    for (int i = 0; i < count; ++i)
+        all += text;
+    return all;
+}
+
 std::string fixture(const std::string& name)
 {
     return readTextFile(std::string(ZOOM_FIXTURES) + "/" + name);
@@ -118,6 +126,13 @@ TEST_F(ZoomTest, ABrokenDocumentIsReportedAndLeavesTheTreeAsItWas)
         {"garbage", std::string("\x01\xff<\x00>&&<<", 9), false, "Error: Load XML format failed"},
         {"zero", document("<OBJECT id=\"x\" note=\"a&#0;b\"/>"), false,
          "Error: Load XML format failed (zoom/bad.xml: a value holds the character zero)\n"},
+        // The text is bounded before it is read: its bytes, and its elements, ZOOM's included.
+        {"a byte past the bound", document("<OBJECT id=\"x\" note=\"\"/>"), false,
+         "Error: Load XML format failed (zoom/bad.xml: larger than 262144 bytes)\n"},
+        {"as many elements as may be", document(repeatedText("<OBJECT/>", 4606) + "<OBJECT id=\"x\"/>"), true,
+         "Load completed!"},
+        {"an element past the bound", document(repeatedText("<OBJECT/>", 4607) + "<OBJECT id=\"x\"/>"), false,
+         "Error: Load XML format failed (zoom/bad.xml: more than 4608 elements)\n"},
     };
     for (Case& c : cases) {
         // The deep case: an element per level.
@@ -129,6 +144,8 @@ TEST_F(ZoomTest, ABrokenDocumentIsReportedAndLeavesTheTreeAsItWas)
                 nested += "</OBJECT>";
             c.xml = "<ZOOM version=\"1\">\n" + nested + "</ZOOM>";
         }
+        if (std::string(c.what) == "a byte past the bound")
+            c.xml.insert(c.xml.find("note=\"") + 6, (size_t(256) << 10) + 1 - c.xml.size(), 'v');
         NewLog();
         EXPECT_EQ(LoadText(c.xml, true, "zoom/bad.xml"), c.loads) << c.what;
         const std::string log = NewLog();
@@ -149,9 +166,13 @@ TEST_F(ZoomTest, ABrokenDocumentIsReportedAndLeavesTheTreeAsItWas)
     EXPECT_FALSE(zoom->Load("zoom/none.xml", false, true));
     EXPECT_EQ(NewLog().find("File does not exist"), std::string::npos) << "a plain file that is missing is silent";
 
-    std::string huge(1 << 20, 'v');
-    ASSERT_TRUE(LoadText(document("<OBJECT id=\"big\" note=\"" + huge + "\"/>")));
-    EXPECT_EQ(Object("big").GetAttribute("note").size(), huge.size());
+    // An attribute's text past its bound takes its fallback, the rest of the document loads.
+    const std::string huge(100000, 'v');
+    ASSERT_TRUE(LoadText(document("<OBJECT id=\"big\" note=\"" + huge + "\">" + huge + "</OBJECT>")));
+    EXPECT_EQ(Object("big").GetAttribute("note"), "") << "an address cut short would be another";
+    EXPECT_EQ(Object("big").GetAttribute("data"), huge.substr(0, 16384)) << "its text is cut";
+    EXPECT_NE(NewLog().find("OBJECT note - longer than 16384 bytes: 100000 bytes (switching to the default, \"\")"),
+              std::string::npos);
 }
 
 TEST_F(ZoomTest, SaveWritesTheLayoutOfTheFirstDocument)

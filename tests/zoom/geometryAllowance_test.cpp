@@ -19,14 +19,15 @@
 
 namespace {
 
-// A closed path of `count` points round a circle: an outline that triangulates.
+// A closed path of `count` points round a circle: an outline that triangulates, written short
+// (whole numbers, the lines implied) so that sixty fit in a document.
 std::string circlePath(int count)
 {
-    std::string path;
+    std::string path = "M";
     for (int i = 0; i < count; ++i) {
         const double turn = 2 * M_PI * i / count;
-        path += (i ? " L" : "M") + std::to_string(100 + 100 * std::cos(turn)) + "," +
-                std::to_string(100 - 100 * std::sin(turn));
+        path += " " + std::to_string(std::lround(1000 + 1000 * std::cos(turn))) + "," +
+                std::to_string(std::lround(1000 - 1000 * std::sin(turn)));
     }
     return path + " Z";
 }

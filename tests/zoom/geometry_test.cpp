@@ -36,7 +36,8 @@ TEST_F(ZoomTest, AnchorsPlaceAndSizeTheRectangle)
          0, 0},
         {"vertical centre offset", R"(width="40" height="20")",
          R"(height="4" anchorsVerticalCenter="verticalCenter" anchorsVerticalCenterOffset="2")", 0, 10, 0, 4},
-        {"not a number is no size", R"(width="40" height="20")", R"(width="nan" height="1e300")", 0, 0, 0, 1e9},
+        {"not a number is no size, a size past the range is held to it", R"(width="40" height="20")",
+         R"(width="nan" height="1e300")", 0, 0, 0, 1e6},
     };
     for (const LayoutCase& c : cases) {
         zoom->Reset();

@@ -36,10 +36,12 @@ TEST_F(RectangleTest, AttributesReadBackInTheirFormsAndRefuseBadNumbers)
                             {"borderWidth", "abc", "0.10000000000000001", true},
                             {"borderWidth", "", "0.10000000000000001", true},
                             {"borderWidth", "1e", "0.10000000000000001", true},
-                            {"borderWidth", "nan", "nan", false},
-                            {"radius", "INFINITY", "inf", false},
-                            {"cornerSteps", "2147483648", "0", true},
-                            {"cornerSteps", "-2147483648", "-2147483648", false},
+                            // Numbers past an attribute's range take its fallback.
+                            {"borderWidth", "nan", "1", false},
+                            {"borderWidth", "4294967296", "4", false},
+                            {"radius", "INFINITY", "1000000", false},
+                            {"cornerSteps", "2147483648", "90", false},
+                            {"cornerSteps", "-2147483648", "0", false},
                             {"cornerSteps", "+7", "7", false},
                             {"cornerSteps", "7.5", "7", true},
                             {"setColliderPolygonFlag", "tRuE", "TRUE", false},
@@ -105,13 +107,13 @@ TEST_F(RectangleTest, TheOutlineHasFourEdgesOrRoundedCornersOfTheGivenSteps)
     }
     EXPECT_NEAR(bottom - top, 41, 1e-9);
 
-    // Steps beyond a degree each are held there: the attribute keeps what was written, the
-    // outline has room for no more (a billion steps would overflow its size) and the largest
-    // outline still fills.
+    // Steps beyond a degree each are held there, as the attribute is read: the outline has
+    // room for no more (a billion steps would overflow its size) and the largest outline
+    // still fills.
     rect.SetAttribute("radius", "10");
     rect.SetAttribute("cornerSteps", "1000000000");
     rect.UpdateSelf(false);
-    EXPECT_EQ(rect.GetAttribute("cornerSteps"), "1000000000");
+    EXPECT_EQ(rect.GetAttribute("cornerSteps"), "90");
     EXPECT_EQ(rect.geometry.shape.segments.count, 4 * ZRectangleGeometry::kMaxCornerSteps + 4);
     EXPECT_GT(rect.geometry.shape.triangles.count, 0) << Log();
 }

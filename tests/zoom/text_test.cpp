@@ -150,13 +150,16 @@ TEST_F(TextTest, ADownloadedDocumentOfTextsAtManySizesStaysWithinTheFontCache)
         int count;
         int firstSize;
         const char* logged;
+        // Whether the line begins with the kind of the text: a size past the range is said as
+        // the attribute is read.
+        bool ofTheKind;
     };
     const Case shapes[] = {
-        {10, 1291, "TEXT pointSize - larger than 200: 1300"},
-        {60, 1241, "TEXT pointSize - larger than 200: 1241"},
+        {10, 1291, " pointSize - larger than 200: 1300", true},
+        {60, 1241, " pointSize - larger than 200: 1241", true},
         // The cache says once that it is full; each text it refused says so in the document's
         // log, naming the font it tried.
-        {200, 1, "Error loading font file: fallback_unicode.ttf\n(switching to fallback font)"},
+        {200, 1, "Error loading font file: fallback_unicode.ttf\n(switching to fallback font)", false},
     };
     for (const char* kind : {"TEXT", "TEXTEDIT"}) {
         for (const Case& c : shapes) {
@@ -174,7 +177,8 @@ TEST_F(TextTest, ADownloadedDocumentOfTextsAtManySizesStaysWithinTheFontCache)
             EXPECT_LE(fonts.GetGlyphAllowance().GetUsed(), FontCache::kMaxGlyphPixels);
             EXPECT_LE(zoom->GetGlyphSheet().GetPageBytes(), FontCache::kMaxGlyphPageBytes);
             const std::string logs = NewLog();
-            EXPECT_NE(logs.find(c.logged), std::string::npos) << logs;
+            const std::string said = (c.ofTheKind ? kind : "") + std::string(c.logged);
+            EXPECT_NE(logs.find(said), std::string::npos) << logs;
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "commonDisplay.h"
 
+#include "commonInput.h"
 #include "commonServices.h"
 #include "commonState.h"
 
@@ -31,6 +32,7 @@ void requestStoredMode(const char* kind, int flags)
                     commonState().config.colorDepth, flags);
     if (commonState().config.videoModeCallback)
         commonState().config.videoModeCallback();
+    takeWaitingScreenSizes();
 }
 
 } // namespace

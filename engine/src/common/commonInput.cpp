@@ -184,6 +184,23 @@ void storeResolution(const CP_EVENT& e)
         commonState().config.videoModeCallback();
 }
 
+// A size that came from outside (a window the user sized) gets its display here; the game's own
+// changes made theirs when they asked for the size.
+void takeScreenSize(const CP_EVENT& e)
+{
+    if (e.x != cp_getScreenWidth() || e.y != cp_getScreenHeight())
+        cp_setOutsideVideoMode(e.x, e.y, commonState().config.colorDepth);
+    // The game's resize handler, which storing runs, lays its screens out on the sheet.
+    fitCommonNativeSheet();
+    updateCommonParticleTransform();
+    storeResolution(e);
+    // A newer size waiting is laid out next instead.
+    if (cp_waitingVideoModeChange())
+        return;
+    if (const CommonInterfaceHooks* hooks = getCommonInterfaceHooks())
+        hooks->resize();
+}
+
 // Ctrl-Alt with the arrows steps the sound-effect volume (up, down) and the music volume
 // (right, left) by a tenth; the scripted options screen's volume buttons press these keys.
 bool handleVolumeKeys(const CP_EVENT& e)
@@ -307,16 +324,8 @@ bool handleCommonEvent(const CP_EVENT& e)
     }
     if (e.type == CP_EVENT_SYSTEM) {
         if (e.code == CP_SYSTEM_VIDEO_MODE_CHANGED) {
-            // A size that came from outside (a window the user sized) gets its display here;
-            // the game's own changes made theirs when they asked for the size.
-            if (e.x != cp_getScreenWidth() || e.y != cp_getScreenHeight())
-                cp_setVideoMode(e.x, e.y, commonState().config.colorDepth, -1);
-            // The game's resize handler, which storing runs, lays its screens out on the sheet.
-            fitCommonNativeSheet();
-            updateCommonParticleTransform();
-            storeResolution(e);
-            if (const CommonInterfaceHooks* hooks = getCommonInterfaceHooks())
-                hooks->resize();
+            takeScreenSize(e);
+            takeWaitingScreenSizes();
         }
         else if (e.code == CP_SYSTEM_RESTART_CLOCK)
             resetCommonTiming();
@@ -344,6 +353,13 @@ bool handleCommonEvent(const CP_EVENT& e)
         return false;
     const CommonInterfaceHooks* hooks = getCommonInterfaceHooks();
     return hooks && hooks->handleEvent(e);
+}
+
+void takeWaitingScreenSizes()
+{
+    CP_EVENT size;
+    while (cp_takeVideoModeChange(&size))
+        takeScreenSize(size);
 }
 
 void pushCommonResizeEvent()

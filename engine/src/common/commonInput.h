@@ -17,6 +17,11 @@ void setCommonTouchTracking(bool on);
 void pushCommonResizeEvent();
 // Queues the event of a new video mode of that size, its window centred on the desktop.
 void pushCommonVideoModeEvent(int width, int height);
+// Once the screen was made for one size: makes it for a newer size that came meanwhile (a window
+// still being dragged), the newest last, before anything reads or draws the outdated screen. The
+// game's resize handler leaves the laying out of its screens to the newest size
+// (cp_waitingVideoModeChange).
+void takeWaitingScreenSizes();
 
 // Remote input (the frame loop's two hooks): the next event the remote-input listener
 // received (false when none waits), and every local event handed to the remote-input

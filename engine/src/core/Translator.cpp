@@ -11,6 +11,7 @@
 #include <boost/property_tree/xml_parser.hpp>
 #include <boost/tokenizer.hpp>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -118,13 +119,19 @@ bool Translator::Load(const char* fileName, const char* filter)
     m_baseDirectory = getFileDirectory(fileName);
 
     std::vector<char> bytes;
-    if (!cp_readFile(cp_path(fileName).c_str(), bytes)) {
-        cp_log("Translator: cannot read %s\n", fileName);
+    if (!cp_readFile(cp_path(fileName).c_str(), bytes, kMaxFileBytes)) {
+        cp_log(errno == EFBIG ? "Translator: %s is larger than a translator file may be\n" : "Translator: cannot read %s\n",
+               fileName);
         return false;
     }
     const std::string text(bytes.begin(), bytes.end());
     if (nestsTooDeeply(text.data(), text.size(), TreeSyntax::XML)) {
         cp_log("Translator: %s is not a translator file: nested too deeply\n", fileName);
+        Clear();
+        return false;
+    }
+    if (xmlElementCount(text.data(), text.size(), kMaxFileElements) > kMaxFileElements) {
+        cp_log("Translator: %s is not a translator file: more than %zu elements\n", fileName, kMaxFileElements);
         Clear();
         return false;
     }
@@ -201,7 +208,11 @@ bool Translator::LoadTable(int index, bool markChanged)
 
     const std::string tablePath = cp_path((base + m_dataDirectory + "\\" + m_lookUpTableFilenames[size_t(index)]).c_str());
     std::vector<char> bytes;
-    if (!cp_readFile(tablePath.c_str(), bytes)) {
+    if (!cp_readFile(tablePath.c_str(), bytes, kMaxTableBytes)) {
+        if (errno == EFBIG) {
+            cp_log("Translator: %s is larger than a table may be\n", tablePath.c_str());
+            return false;
+        }
         m_languageChangedFlag = markChanged;
         return true;
     }

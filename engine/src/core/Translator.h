@@ -3,6 +3,7 @@
 // marker, and localized variants of data file names.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -10,6 +11,13 @@
 
 class Translator {
 public:
+    // A translator file or table can arrive with downloaded content: what one may hold is
+    // bounded before it is read. A translator file names a few languages; a table of every
+    // text of the game is some hundreds of kilobytes.
+    static constexpr size_t kMaxFileBytes = size_t(64) << 10;
+    static constexpr size_t kMaxFileElements = 1024;
+    static constexpr size_t kMaxTableBytes = size_t(4) << 20;
+
     Translator() = default;
 
     void Clear();

@@ -16,6 +16,7 @@ namespace {
 
 CP_BOX_PRESENTER g_presenter;
 CP_BOX_PRESENTER g_fallback;
+std::function<bool()> g_quitTest;
 std::function<void()> g_framePass;
 // Frames left to a game-drawn box of a run with no display; 0 when no such box shows.
 int g_drawnFramesLeft = 0;
@@ -23,55 +24,93 @@ std::atomic<bool> g_messageBoxActive{false};
 // Title and text of boxes that did not wait and that the desktop could not show.
 std::mutex g_unshownLock;
 std::deque<std::pair<std::string, std::string>> g_unshown;
-const char* const kContinueOnly[3] = {"Continue", nullptr, nullptr};
 
-int firstButton(const char* const buttons[3])
+CP_BOX continueOnly(const char* title, const char* text)
 {
-    for (int i = 0; i < 3; ++i)
-        if (buttons[i])
-            return i + 1;
+    return {title, text, {"Continue", nullptr, nullptr}, 1};
+}
+
+bool isButton(int answer, const CP_BOX& box)
+{
+    return answer >= 1 && answer <= 3 && box.buttons[answer - 1];
+}
+
+int firstButton(const CP_BOX& box)
+{
+    for (int i = 1; i <= 3; ++i)
+        if (isButton(i, box))
+            return i;
     return 1;
 }
 
-bool isButton(int answer, const char* const buttons[3])
+// The game's quit, or one the window or a signal asked for that the game has yet to take up.
+bool quitting()
 {
-    return answer >= 1 && answer <= 3 && buttons[answer - 1];
+    return cp_quitAsked() || (g_quitTest && g_quitTest());
 }
 
-int fallBack(const char* title, const char* text, const char* const buttons[3])
+const char* label(const char* text)
 {
-    const int answer = g_fallback ? g_fallback(title, text, buttons) : 0;
-    return isButton(answer, buttons) ? answer : firstButton(buttons);
+    return text ? text : "";
 }
 
-int scriptedAnswer(const char* const buttons[3])
+// Nobody answered: the box could not be drawn, or the game quits while it waited.
+int unanswered(const CP_BOX& box)
+{
+    const int answer = cp_boxCancelButton(box);
+    cp_log("Box \"%s\": %s (answered %s, %s)\n", label(box.title), label(box.text), box.buttons[answer - 1],
+           quitting() ? "as the game quits" : "as nobody could answer it");
+    return answer;
+}
+
+int fallBack(const CP_BOX& box)
+{
+    const int answer = g_fallback ? g_fallback(box) : 0;
+    return isButton(answer, box) ? answer : unanswered(box);
+}
+
+int scriptedAnswer(const CP_BOX& box)
 {
     const char* env = std::getenv("KELVADOR_BOX_ANSWER");
     const int answer = env ? std::atoi(env) : 0;
-    if (isButton(answer, buttons))
+    if (isButton(answer, box))
         return answer;
-    return firstButton(buttons);
+    return firstButton(box);
 }
 
-int present(const char* title, const char* text, const char* const buttons[3])
+int present(const CP_BOX& box)
 {
+    // The game is on its way out: nothing is shown, and nothing is answered that would act.
+    if (quitting())
+        return unanswered(box);
     if (g_presenter) {
-        int answer = 1;
-        cp_runOnUiThread([&] { answer = g_presenter(title, text, buttons); }, true);
-        return answer > 0 ? answer : fallBack(title, text, buttons);
+        int answer = 0;
+        cp_runOnUiThread([&] { answer = g_presenter(box); }, true);
+        return isButton(answer, box) ? answer : fallBack(box);
     }
     const char* frames = std::getenv("KELVADOR_BOX_FRAMES");
     g_drawnFramesLeft = frames ? std::max(std::atoi(frames), 0) : 0;
     // The game draws on its own thread only.
-    int answer = g_drawnFramesLeft > 0 && g_fallback && cp_isGameThread() ? g_fallback(title, text, buttons) : 0;
+    int answer = 0;
+    if (g_drawnFramesLeft > 0 && g_fallback && cp_isGameThread()) {
+        cp_log("Box \"%s\" drawn by the game: %s\n", label(box.title), label(box.text));
+        answer = g_fallback(box);
+    }
     g_drawnFramesLeft = 0;
-    if (!isButton(answer, buttons))
-        answer = scriptedAnswer(buttons);
-    cp_log("Box \"%s\": %s (answered %s)\n", title ? title : "", text ? text : "", buttons[answer - 1]);
+    if (!isButton(answer, box) && quitting())
+        return unanswered(box);
+    if (!isButton(answer, box))
+        answer = scriptedAnswer(box);
+    cp_log("Box \"%s\": %s (answered %s)\n", label(box.title), label(box.text), box.buttons[answer - 1]);
     return answer;
 }
 
 } // namespace
+
+int cp_boxCancelButton(const CP_BOX& box)
+{
+    return isButton(box.cancel, box) ? box.cancel : firstButton(box);
+}
 
 void cp_setBoxPresenter(CP_BOX_PRESENTER presenter)
 {
@@ -81,6 +120,11 @@ void cp_setBoxPresenter(CP_BOX_PRESENTER presenter)
 void cp_setBoxFallback(CP_BOX_PRESENTER fallback)
 {
     g_fallback = std::move(fallback);
+}
+
+void cp_setBoxQuitTest(std::function<bool()> quitting)
+{
+    g_quitTest = std::move(quitting);
 }
 
 void cp_setBoxFramePass(std::function<void()> pass)
@@ -109,7 +153,7 @@ void cp_showUnshownBoxes()
             g_unshown.pop_front();
         }
         g_messageBoxActive = true;
-        fallBack(box.first.c_str(), box.second.c_str(), kContinueOnly);
+        fallBack(continueOnly(box.first.c_str(), box.second.c_str()));
         g_messageBoxActive = false;
     }
 }
@@ -118,10 +162,10 @@ void cp_messageBox(const char* title, const char* text, bool wait)
 {
     if (!wait && g_presenter) {
         g_messageBoxActive = true;
-        std::string t = title ? title : "", m = text ? text : "";
+        std::string t = label(title), m = label(text);
         cp_runOnUiThread(
             [t, m] {
-                if (g_presenter(t.c_str(), m.c_str(), kContinueOnly) <= 0) {
+                if (g_presenter(continueOnly(t.c_str(), m.c_str())) <= 0) {
                     std::lock_guard<std::mutex> lock(g_unshownLock);
                     g_unshown.emplace_back(t, m);
                 }
@@ -131,7 +175,7 @@ void cp_messageBox(const char* title, const char* text, bool wait)
         return;
     }
     g_messageBoxActive = true;
-    present(title, text, kContinueOnly);
+    present(continueOnly(title, text));
     g_messageBoxActive = false;
 }
 
@@ -140,9 +184,7 @@ bool cp_messageBoxActive()
     return g_messageBoxActive;
 }
 
-int cp_questionBox(const char* title, const char* text, const char* button1, const char* button2,
-                   const char* button3)
+int cp_questionBox(const CP_BOX& question)
 {
-    const char* const buttons[3] = {button1, button2, button3};
-    return present(title, text, buttons);
+    return present(question);
 }

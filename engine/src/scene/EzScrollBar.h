@@ -92,6 +92,11 @@ struct EzScrollBarFields : EzTouchTracking {
 
 class EzScrollBar : public EzScrollBarFields {
 public:
+    // Steps per corner past which a rounded corner looks no rounder: 32 keep it within a pixel
+    // of the arc up to a radius of 3000 pixels. Bounding them bounds what one bar builds and
+    // draws.
+    static constexpr int kMaxCornerSteps = 32;
+
     using PositionNotice = std::function<void(double position, double positionDelta)>;
     using Notice = std::function<void()>;
     using WheelNotice = std::function<void(double xDelta, double yDelta)>;

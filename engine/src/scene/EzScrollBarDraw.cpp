@@ -17,14 +17,10 @@
 
 namespace {
 
-// Steps per corner past which a rounded corner looks no rounder: 32 keep it within a pixel of
-// the arc up to a radius of 3000 pixels. Bounding them bounds what one bar builds and draws.
-constexpr int kMaxCornerSteps = 32;
-
 void buildRoundedShape(ArraySet4& shape, const EzScrollBar::Area& area, double radius, int steps)
 {
     shape.Free();
-    steps = std::clamp(steps, 0, kMaxCornerSteps);
+    steps = std::clamp(steps, 0, EzScrollBar::kMaxCornerSteps);
     const double x2 = area.x + area.width, y2 = area.y + area.height;
     int count = 0;
     shape.segments.Resize(4 * steps + 4);

@@ -1,5 +1,6 @@
 #include "GradientGeometry.h"
 
+#include <algorithm>
 #include <utility>
 
 void GradientGeometry::Reset()
@@ -40,13 +41,8 @@ void GradientGeometry::SetSize(int32_t newWidth, int32_t newHeight)
 
 void GradientGeometry::SortStops()
 {
-    for (size_t place = 0; place < stops.size(); ++place) {
-        size_t smallest = place;
-        for (size_t i = place + 1; i < stops.size(); ++i)
-            if (stops[i].position < stops[smallest].position)
-                smallest = i;
-        std::swap(stops[place], stops[smallest]);
-    }
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const Stop& a, const Stop& b) { return a.position < b.position; });
 }
 
 // The two ends of the line across the rectangle at a position.

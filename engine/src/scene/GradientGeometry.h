@@ -6,6 +6,7 @@
 #include "core/Color.h"
 #include "core/containers/DynArray.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +18,9 @@ public:
     };
     // Where position 0 lies: 1 the right edge, 2 the bottom, 3 the left; any other the top.
     enum Direction : int32_t { TopToBottom = 0, RightToLeft = 1, BottomToTop = 2, LeftToRight = 3 };
+    // Stops an owner keeps, each a band of two triangles drawn every frame: a real gradient
+    // has a handful.
+    static constexpr size_t kMaxStops = 256;
 
     GradientGeometry() = default;
     GradientGeometry(const GradientGeometry&) = delete;
@@ -26,7 +30,8 @@ public:
     void Clear();
     void CopyFrom(const GradientGeometry& other);
     void SetSize(int32_t newWidth, int32_t newHeight);
-    // Ascending by position (unsorted stops give overlapping bands).
+    // Ascending by position (unsorted stops give overlapping bands), stops of one position in
+    // the order given.
     void SortStops();
     // One band of two triangles from each stop to the next; the base colour before the first
     // stop and after the last.

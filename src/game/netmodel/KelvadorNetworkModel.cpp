@@ -3,13 +3,13 @@
 #include "game/netmodel/lanVersion.h"
 #include "game/netmodel/modelWire.h"
 #include "game/netmodel/playersOwnPart.h"
+#include "game/questions/gameQuestions.h"
 
 #include "game/tanks/Player.h"
 #include "game/tanks/Tank.h"
 #include "game/settings/localSettings.h"
 #include "online/messages/NetworkMessage.h"
 #include "online/messages/jsonText.h"
-#include "platform/cp_box.h"
 #include "platform/cp_log.h"
 #include "weapons/packs/weaponlist.h"
 
@@ -151,8 +151,7 @@ void KelvadorNetworkModel::read(const NetworkMessage& incoming, std::optional<in
             std::lock_guard<std::mutex> guard(lock);
             record.version = found;
         }
-        if (cp_questionBox("Kelvador", "Please update your copy of Kelvador", "Later", "Update", nullptr) == 2 &&
-            g_openUpdatePage)
+        if (askGameQuestion(GameQuestion::UpdateGame) && g_openUpdatePage)
             g_openUpdatePage();
         cp_log("This game was created by a newer version of Kelvador. Please update your copy.\n");
         throw VersionTooNewException(found, MODEL_NEWEST_READABLE_VERSION);

@@ -21,13 +21,16 @@ namespace pt = boost::property_tree;
 
 namespace {
 
+// A badge is one element: a file of more is no badge, refused before a tree is built from it.
 constexpr size_t kBadgeMaxBytes = 64 * 1024;
+constexpr size_t kBadgeMaxElements = 16;
 
 } // namespace
 
 bool parseBulletinBadge(const std::string& text, BulletinBadge& badge)
 {
-    if (nestsTooDeeply(text.data(), text.size(), TreeSyntax::XML))
+    if (nestsTooDeeply(text.data(), text.size(), TreeSyntax::XML) ||
+        xmlElementCount(text.data(), text.size(), kBadgeMaxElements) > kBadgeMaxElements)
         return false;
     std::istringstream in(text);
     pt::ptree tree;

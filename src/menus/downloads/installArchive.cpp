@@ -1,16 +1,35 @@
 #include "installArchive.h"
 
+#include "core/Translator.h"
 #include "core/formats/Tar.h"
 #include "platform/cp_log.h"
 #include "platform/files/cp_file.h"
+#include "zoom/model/DocumentBudget.h"
 
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The documents of a content folder (the bulletin, its badge, the catalogue) and its
+// translations are read only up to their readers' sizes (DocumentBudget.h, Translator.h): an
+// archive that holds a larger one is no content of ours, and a small download cannot unpack
+// into one.
+uint64_t contentEntryLimit(const char* name)
+{
+    const std::string_view entry = name;
+    if (entry.ends_with(".xml"))
+        return DocumentBudget::kBytes;
+    if (entry.ends_with(".tr"))
+        return Translator::kMaxFileBytes;
+    if (entry.ends_with(".csv"))
+        return Translator::kMaxTableBytes;
+    return kContentMaxBytes;
+}
 
 fs::path stagingOf(const fs::path& live)
 {
@@ -87,7 +106,7 @@ bool installContentArchive(const void* data, size_t size, const std::string& liv
     }
 
     Tar::archive archive(data, size, true);
-    archive.set_limits({kContentMaxBytes, kContentMaxEntries, cancel});
+    archive.set_limits({kContentMaxBytes, kContentMaxEntries, cancel, contentEntryLimit});
     const bool unpacked = archive.untar((staging.string() + "/").c_str());
     if (!unpacked || (cancel && cancel->load()) || !carryOver(live, staging)) {
         cp_log("Downloads: the archive for %s was not installed; the folder is unchanged\n", live.filename().c_str());

@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <string>
 
-// What one archive may write.
+// What one archive may write: as many files, and as many bytes of them, as the pictures of a
+// document may be read from (DocumentBudget::kPictureSteps at pictureWork.h's cost of a file
+// and of its bytes). A document of the folder may be no larger than a document is read.
 constexpr uint64_t kContentMaxBytes = uint64_t(64) << 20;
 constexpr uint64_t kContentMaxEntries = 4096;
 

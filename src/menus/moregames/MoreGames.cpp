@@ -108,6 +108,9 @@ bool MoreGames::BuildGameList(const std::string& path)
     ZObject* container = zoom.LookUpById(kContainerId);
     ZObject* prototype = container ? findPrototype(container) : nullptr;
     if (container && prototype) {
+        // What the catalogue makes the game log (a picture name refused, a text cut) is the
+        // layout's: its lines count in its document's bound, each time the screen opens.
+        const Zoom::LogScope scope(&zoom, prototype->GetProject());
         for (ZObject* child : std::vector<ZObject*>(container->GetChildren()))
             if (child != prototype)
                 zoom.DestroyObject(child, kCopyDestroyDelay);

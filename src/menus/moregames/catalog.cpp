@@ -51,6 +51,10 @@ bool parseTree(const std::string& text, pt::ptree& tree)
         cp_log("MoreGames: the catalogue is nested too deeply\n");
         return false;
     }
+    if (xmlElementCount(text.data(), text.size(), kCatalogMaxElements) > kCatalogMaxElements) {
+        cp_log("MoreGames: the catalogue holds more than %zu elements\n", kCatalogMaxElements);
+        return false;
+    }
     std::istringstream in(text);
     try {
         pt::read_xml(in, tree, pt::xml_parser::no_comments);

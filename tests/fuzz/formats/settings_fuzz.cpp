@@ -3,7 +3,8 @@
 // input picks the format ("x" XML, "X" XML with white space trimmed, "i" INFO, anything else
 // JSON); the rest is the file.
 //
-// Properties: the depth guard sees at least the depth the reader builds; a file that loads
+// Properties: the depth guard sees at least the depth the reader builds, and the element
+// count of XML at least the elements it builds; a file that loads
 // is saved, and what is saved loads again and saves to the same text; the saved text stays
 // within a bound of the file's size; no file brings in another file.
 #include "core/formats/Preferences.h"
@@ -17,6 +18,7 @@
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 
+#include <cstdint>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -26,6 +28,23 @@
 namespace pt = boost::property_tree;
 
 namespace {
+
+// The elements an XML tree holds: every node but attributes, comments and text pieces.
+size_t elementsOf(const pt::ptree& root)
+{
+    size_t elements = 0;
+    std::vector<const pt::ptree*> pending{&root};
+    while (!pending.empty()) {
+        const pt::ptree* node = pending.back();
+        pending.pop_back();
+        for (const auto& [key, child] : *node)
+            if (key != "<xmlattr>" && key != "<xmlcomment>" && key != "<xmltext>") {
+                ++elements;
+                pending.push_back(&child);
+            }
+    }
+    return elements;
+}
 
 // Levels below the root, counted without recursion.
 int depthOf(const pt::ptree& root)
@@ -67,6 +86,9 @@ void checkDepthGuard(int format, bool trimWhitespace, std::string text)
     }
     // INFO keys sit one level below their braces, XML attributes two below their element.
     fuzzRequire(depthOf(tree) <= scanned + 2, "the depth guard sees the depth the reader builds");
+    if (format == Preferences::FORMAT_XML)
+        fuzzRequire(xmlElementCount(text.data(), text.size(), SIZE_MAX - 1) >= elementsOf(tree),
+                    "the element count sees every element the reader builds");
 }
 
 Preferences* openStore(Preferences& store, const std::string& path, int format, bool trimWhitespace)

@@ -8,7 +8,8 @@
 // may try, no more pixels than it may make; and, once updated, geometry (outlines, fills,
 // picture meshes) within its geometry allowance, each element's part counted once.
 // Its texts draw in a real font, and whatever sizes they ask for, the fonts kept, their
-// glyphs and the glyph pages stay within the font cache's bounds.
+// glyphs and the glyph pages stay within the font cache's bounds. Every attribute of its
+// first elements reads back within its range (attributeRanges.h).
 #include "graphics/banks/ImageList.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/images/Image.h"
@@ -17,9 +18,12 @@
 #include "platform/cp_log.h"
 #include "platform/display/cp_screen.h"
 #include "text/fonts/FontCache.h"
+#include "core/formats/treeNesting.h"
 #include "zoom/model/DocumentBudget.h"
 #include "zoom/model/ZmlProject.h"
 #include "zoom/model/Zoom.h"
+#include "zoom/model/attributeRanges.h"
+#include "zoom/model/zmlText.h"
 #include "zoom/widgets/ZGradient.h"
 #include "zoom/widgets/ZImage.h"
 #include "zoom/widgets/ZRectangle.h"
@@ -31,6 +35,7 @@
 
 #include <lua.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -145,6 +150,32 @@ void checkGeometry()
                     "a document's allowance holds what its elements keep, once");
 }
 
+// The attributes of the first elements in the tree's order against their ranges: the numbers
+// of the declared ones finite, the texts of custom ones within their length. (What an element
+// works out from its attributes, a text's natural width or its display text, may pass their
+// ranges; what a document sets may not, which the attributes' own tests hold.)
+void checkRanges()
+{
+    constexpr size_t kElementsChecked = 64;
+    std::vector<const ZObject*> objects = {&g_zoom->Root()};
+    for (size_t i = 0; i < objects.size() && i <= kElementsChecked; ++i) {
+        const ZObject& object = *objects[i];
+        for (const ZObject* child : object.GetChildren())
+            objects.push_back(child);
+        std::vector<const ZAttributeCatalogue*> catalogues = {&ZObject::attributeCatalogue()};
+        if (const ZAttributeCatalogue* own = object.ClassCatalogue())
+            catalogues.push_back(own);
+        for (const ZAttributeCatalogue* catalogue : catalogues)
+            for (const ZAttributeDescriptor& entry : catalogue->Entries()) {
+                double number = 0;
+                if (entry.range.kind == ZValueRange::NUMBER && parseNumber(object.GetAttribute(entry.name), &number))
+                    fuzzRequire(std::isfinite(number), "an attribute's number is finite");
+            }
+        for (const auto& [name, text] : object.GetCustomAttributes())
+            fuzzRequire(text.size() <= customAttributeRange().maxBytes, "a custom attribute's text is within its length");
+    }
+}
+
 std::string saved()
 {
     std::string text;
@@ -175,7 +206,13 @@ void loadAndCheck(const uint8_t* data, size_t size)
     fuzzRequire(g_zoom->ObjectCount() <= DocumentBudget::kElements + 1,
                 "a document holds no more elements than its bound");
     checkPictureWork();
+    checkRanges();
     const std::string first = saved();
+    // The save form writes every number in full, a line per element, indented: one past what a
+    // document may be is refused, as any.
+    if (first.size() > DocumentBudget::kBytes ||
+        xmlElementCount(first.data(), first.size(), DocumentBudget::kElements) > DocumentBudget::kElements)
+        return;
     writeFuzzFile(fuzzFolders().Data("zoom/saved.xml"), first);
     g_zoom->Reset();
     fuzzRequire(g_zoom->Load("zoom\\saved.xml", false, false), "what was saved loads");

@@ -251,6 +251,10 @@ bool archive::untar(const char* folder)
             cp_log("Tar: %s is larger than the archive may unpack\n", name);
             return fail();
         }
+        if (m_limits.maxEntryBytes && size > m_limits.maxEntryBytes(name)) {
+            cp_log("Tar: %s is larger than a file of its kind may be\n", name);
+            return fail();
+        }
         written += size;
 
         FILE* file = cp_fopenForWriting(path.c_str(), "wb");

@@ -61,6 +61,8 @@ struct limits {
     uint64_t maxTotalBytes = UINT64_MAX;
     uint64_t maxEntries = UINT64_MAX;
     const std::atomic<bool>* cancel = nullptr;
+    // The most one entry of the name may hold; without it only the total bounds an entry.
+    uint64_t (*maxEntryBytes)(const char* name) = nullptr;
 };
 
 class archive {

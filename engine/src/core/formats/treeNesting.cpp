@@ -12,6 +12,9 @@ struct Depth {
     int current = 0;
     int deepest = 0;
     size_t overflowAt = NESTING_OK;
+    // XML elements opened, the scan stopping at the first one past the limit.
+    size_t elements = 0;
+    size_t elementLimit = SIZE_MAX;
 
     // `at`: where the opening stands in the text.
     void open(size_t at)
@@ -260,9 +263,10 @@ XmlNode scanXmlNode(const Text& text, size_t& i)
     return XmlNode::ERROR;
 }
 
-Depth xmlDepth(const Text& text)
+Depth xmlDepth(const Text& text, size_t elementLimit)
 {
     Depth depth;
+    depth.elementLimit = elementLimit;
     size_t i = text.startsWith(0, "\xEF\xBB\xBF") ? 3 : 0;
     for (;;) {
         if (depth.current == 0) {
@@ -298,12 +302,14 @@ Depth xmlDepth(const Text& text)
             depth.close();
             break;
         case XmlNode::OTHER:
-            break;
+            continue;
         }
+        if (++depth.elements > depth.elementLimit)
+            return depth;
     }
 }
 
-Depth scan(const char* text, size_t length, TreeSyntax syntax)
+Depth scan(const char* text, size_t length, TreeSyntax syntax, size_t elementLimit = SIZE_MAX)
 {
     if (!text)
         return {};
@@ -313,7 +319,7 @@ Depth scan(const char* text, size_t length, TreeSyntax syntax)
     if (syntax == TreeSyntax::INFO)
         return infoDepth(Text{text, length});
     const void* nul = std::memchr(text, '\0', length);
-    return xmlDepth(Text{text, nul ? size_t(static_cast<const char*>(nul) - text) : length});
+    return xmlDepth(Text{text, nul ? size_t(static_cast<const char*>(nul) - text) : length}, elementLimit);
 }
 
 } // namespace
@@ -331,4 +337,9 @@ bool nestsTooDeeply(const char* text, size_t length, TreeSyntax syntax)
 size_t nestingOverflowOffset(const char* text, size_t length, TreeSyntax syntax)
 {
     return scan(text, length, syntax).overflowAt;
+}
+
+size_t xmlElementCount(const char* text, size_t length, size_t limit)
+{
+    return scan(text, length, TreeSyntax::XML, limit).elements;
 }

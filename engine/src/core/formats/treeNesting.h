@@ -1,7 +1,9 @@
 // The property-tree readers, writers and the tree itself recurse once per level of nesting,
 // so a damaged or hostile file nested some ten thousand levels deep overflows the stack while
 // it is read or written. Settings and data files nest a handful of levels; readers refuse
-// deeper text before parsing it.
+// deeper text before parsing it. A tree of millions of small elements costs gigabytes before
+// its reader can count them, so readers of XML from outside count its elements first, the
+// same way.
 #pragma once
 
 #include <cstddef>
@@ -22,3 +24,8 @@ bool nestsTooDeeply(const char* text, size_t length, TreeSyntax syntax);
 // Where the first opening deeper than MAX_TREE_NESTING stands, or NESTING_OK.
 constexpr size_t NESTING_OK = size_t(-1);
 size_t nestingOverflowOffset(const char* text, size_t length, TreeSyntax syntax);
+
+// The elements the XML reader builds from the text, an empty one included, counted as the
+// depth is and up to `limit` + 1: the scan stops at the first element past the limit, so a
+// text of millions of them costs no more to refuse than one just past it.
+size_t xmlElementCount(const char* text, size_t length, size_t limit);

@@ -19,6 +19,8 @@ const char* const ParseOnlineService::SESSION_EXPIRED_MESSAGE = "Your session ha
 const char* const ParseOnlineService::TOO_MANY_REQUESTS_MESSAGE =
     "Too many requests to the game service. Please wait a few minutes and try again.";
 const char* const ParseOnlineService::TURN_REFUSED_MESSAGE = "A turn you played could not be sent to the game server.";
+const char* const ParseOnlineService::QUIT_BEFORE_ANSWER_MESSAGE =
+    "The game quit before the game service answered: the request may have been carried out.";
 
 namespace {
 

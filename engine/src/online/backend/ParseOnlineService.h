@@ -45,6 +45,9 @@ public:
     static const char* const TOO_MANY_REQUESTS_MESSAGE;
     // Before the server's reason, when it refused a turn for good.
     static const char* const TURN_REFUSED_MESSAGE;
+    // A request whose answer the game's quit (the service's shutdown) cut off: neither done nor
+    // failed as far as the game knows.
+    static const char* const QUIT_BEFORE_ANSWER_MESSAGE;
 
     // The internal command (type BACKEND_COMMAND) and its one sub-kind.
     enum InternalCommand : int32_t { INTERNAL_UPGRADE_SESSION = 5001 };
@@ -174,6 +177,8 @@ private:
     struct HttpAnswer {
         int status = 0;
         std::string body;
+        // The service shut down (the game quits) while the request waited for its answer.
+        bool cutOff = false;
     };
     // One request's answer as the client takes it.
     struct Reply {
@@ -184,6 +189,7 @@ private:
             TOO_MANY,     // the server limits how often one may ask
             NO_ANSWER,    // none came, or the server failed (a time-out, a 5xx)
             NOT_ABOUT_IT, // an answer that is not the server's about this request
+            CUT_OFF,      // the game quit while the request waited: the server may have done it
         };
         Outcome outcome = NO_ANSWER;
         int status = 0;
@@ -191,6 +197,9 @@ private:
         // The answer read, when DONE.
         std::shared_ptr<const boost::property_tree::ptree> answer;
         bool done() const { return outcome == DONE; }
+        // A failure to log: a request the quit cut off is neither done nor failed, and ask says
+        // so once.
+        bool failed() const { return outcome != DONE && outcome != CUT_OFF; }
     };
     struct LoadResult {
         std::shared_ptr<NetworkMessage> model;
@@ -214,7 +223,8 @@ private:
     HttpAnswer httpGet(const std::string& url);
     HttpAnswer httpRequest(const std::string& url, const std::string* body);
     // One request with these header lines; false when it could not start. The body is empty
-    // when no answer came. A request for a service is given up as soon as it shuts down.
+    // when no answer came. A request for a service is given up as soon as it shuts down, and the
+    // answer says it was cut off.
     static bool exchange(const std::string& url, const std::string* body, const std::vector<std::string>& headers,
                          HttpAnswer& answer, ParseOnlineService* service);
     MasterAnswer masterGet(const std::string& path, const std::string& masterKey);

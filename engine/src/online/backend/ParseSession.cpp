@@ -87,8 +87,9 @@ std::string ParseOnlineService::doLogin(const std::string& name, const std::stri
     const Reply reply = ask(BackendCall::LOG_IN, "", JsonObject().text("username", name).text("password", password).str());
     if (reply.done())
         return takeLogin(*reply.answer);
-    cp_log("Failed login. status: %d\n%s\n", reply.status, answerExcerpt(reply.body).c_str());
-    return reply.status == 0 ? UNREACHABLE_MESSAGE : failureText(reply, reply.body);
+    if (reply.failed())
+        cp_log("Failed login. status: %d\n%s\n", reply.status, answerExcerpt(reply.body).c_str());
+    return reply.status == 0 && reply.failed() ? UNREACHABLE_MESSAGE : failureText(reply, reply.body);
 }
 
 std::string ParseOnlineService::loginByEmail(const std::string& address, const std::string& password)
@@ -101,7 +102,8 @@ std::string ParseOnlineService::loginByEmail(const std::string& address, const s
         setEmail(address);
         return takeLogin(reply.answer->get_child("result"));
     }
-    cp_log("Parse: Error logging in by email: %d %s\n", reply.status, answerExcerpt(reply.body).c_str());
+    if (reply.failed())
+        cp_log("Parse: Error logging in by email: %d %s\n", reply.status, answerExcerpt(reply.body).c_str());
     return failureText(reply, reply.body);
 }
 
@@ -174,7 +176,7 @@ void ParseOnlineService::doLogout()
     const std::string platformToken = cp_takeSocialSessionToken();
     if (isLoggedIn() && platformToken != sessionToken_()) {
         const Reply reply = ask(BackendCall::LOG_OUT, "", "{}");
-        if (!reply.done())
+        if (reply.failed())
             cp_log("Parse: logout failed: %d %s\n", reply.status, answerExcerpt(reply.body).c_str());
     }
     std::lock_guard<std::mutex> guard(serviceMutex);
@@ -201,7 +203,8 @@ void ParseOnlineService::upgradeToRevocableSession()
     cp_log("ParseOnlineService: Attempting to upgrade session token\n");
     const Reply reply = ask(BackendCall::UPGRADE_SESSION, "", "{}");
     if (!reply.done()) {
-        cp_log("ParseOnlineService: Failed to upgrade session token: %s\n", answerExcerpt(reply.body).c_str());
+        if (reply.failed())
+            cp_log("ParseOnlineService: Failed to upgrade session token: %s\n", answerExcerpt(reply.body).c_str());
         return;
     }
     const std::string token = reply.answer->get<std::string>("sessionToken");

@@ -40,12 +40,14 @@ ParseOnlineService::HttpAnswer ParseOnlineService::httpRequest(const std::string
     HttpAnswer answer;
     if (!exchange(address, body, buildHeaders(), answer, this))
         answer.body.clear();
-    else if (answer.body.empty())
+    else if (answer.body.empty() && !answer.cutOff)
         cp_log(body ? "ParseOnlineService: HTTP POST error. Status code is %i\n"
                     : "ParseOnlineService: HTTP GET error. Status code is %i\n",
                answer.status);
-    if (answer.body.empty())
-        answer.body = JsonObject().text("error", UNREACHABLE_MESSAGE).str();
+    if (answer.body.empty()) {
+        const char* why = answer.cutOff ? QUIT_BEFORE_ANSWER_MESSAGE : UNREACHABLE_MESSAGE;
+        answer.body = JsonObject().text("error", why).str();
+    }
     return answer;
 }
 
@@ -58,6 +60,15 @@ ParseOnlineService::Reply ParseOnlineService::ask(BackendCall call, const std::s
     Reply reply;
     reply.status = answer.status;
     reply.body = answer.body;
+    if (answer.cutOff) {
+        // The request may have reached the server, which may have done it: the game says neither
+        // that it failed nor that it was done. What became of it shows when the game next asks
+        // the server (the match list, the friends list, the session's check at the next start).
+        cp_log("Parse: the game quit before the server answered the %s request; it may have been carried out\n",
+               info.name);
+        reply.outcome = Reply::CUT_OFF;
+        return reply;
+    }
     if (answer.status == info.doneStatus) {
         auto tree = std::make_shared<boost::property_tree::ptree>();
         if (tryReadJsonText(answer.body, *tree) &&
@@ -90,6 +101,8 @@ std::string ParseOnlineService::failureText(const Reply& reply, const std::strin
         return TOO_MANY_REQUESTS_MESSAGE;
     case Reply::NOT_ABOUT_IT:
         return INVALID_RESPONSE_MESSAGE;
+    case Reply::CUT_OFF:
+        return QUIT_BEFORE_ANSWER_MESSAGE;
     default:
         return otherwise;
     }
@@ -111,7 +124,7 @@ bool ParseOnlineService::exchange(const std::string& address, const std::string*
     int state = CP_HTTP_RUNNING;
     while ((state = cp_httpPoll(request, &code, &received, nullptr, nullptr)) == CP_HTTP_RUNNING) {
         if (service && service->shutdownRequested()) {
-            cp_log("ParseOnlineService: a request still waiting for the server was given up at shutdown\n");
+            answer.cutOff = true;
             break;
         }
         cp_sleep(50);

@@ -92,8 +92,9 @@ int32_t ParseOnlineService::doSendAdvanceGameStateMessage(const std::shared_ptr<
         // make the commit look done to the server.
         const Reply reply = ask(BackendCall::UPLOAD_STATE, "", body, previousId);
         if (!reply.done()) {
-            cp_log("doSendAdvanceGameStateMessage try failed: (%d) %s\n", reply.status,
-                   answerExcerpt(reply.body).c_str());
+            if (reply.failed())
+                cp_log("doSendAdvanceGameStateMessage try failed: (%d) %s\n", reply.status,
+                       answerExcerpt(reply.body).c_str());
             if (reply.outcome == Reply::EXPIRED)
                 return SEND_AWAIT_LOGIN;
             if (reply.outcome == Reply::REFUSED)
@@ -129,7 +130,11 @@ int32_t ParseOnlineService::commitMatchState(const std::string& matchId, const s
         reply = ask(BackendCall::COMMIT_TURN, "", body.str());
         if (reply.done())
             break;
-        cp_log("commit failed: %d %s\n", reply.status, answerExcerpt(reply.body).c_str());
+        if (reply.failed())
+            cp_log("commit failed: %d %s\n", reply.status, answerExcerpt(reply.body).c_str());
+        // The quit's cut-off is tried again at the next start, as an unanswered commit is.
+        if (reply.outcome == Reply::CUT_OFF)
+            break;
         if (reply.outcome == Reply::EXPIRED)
             return SEND_AWAIT_LOGIN;
         if (reply.outcome == Reply::REFUSED)
@@ -214,9 +219,12 @@ int32_t ParseOnlineService::commitPartialGameState(const std::shared_ptr<Network
             cp_log("Partial game state committed successfully\n");
             return SEND_OK;
         }
-        cp_log("commitPartialGameState failed: %s\n", answerExcerpt(reply.body).c_str());
+        if (reply.failed())
+            cp_log("commitPartialGameState failed: %s\n", answerExcerpt(reply.body).c_str());
         if (reply.outcome == Reply::EXPIRED)
             return SEND_AWAIT_LOGIN;
+        if (reply.outcome == Reply::CUT_OFF)
+            break;
     }
     return SEND_REFUSED;
 }
@@ -252,7 +260,8 @@ ParseOnlineService::LoadResult ParseOnlineService::loadCurrentMatchState()
             ask(BackendCall::MATCH_STATE, percentEncode(match.latestStateId), "", match.latestStateId);
         cp_log("loadCurrentMatchState: %s\n", match.latestStateId.c_str());
         if (!got.done()) {
-            cp_log("Error getting state: (%d) %s\n", got.status, answerExcerpt(got.body).c_str());
+            if (got.failed())
+                cp_log("Error getting state: (%d) %s\n", got.status, answerExcerpt(got.body).c_str());
             // Only the server's own refusal can say the state is gone (404): a page someone
             // answered with in its place counts as no answer.
             result.status = got.outcome == Reply::NOT_ABOUT_IT ? 0 : got.status;

@@ -17,6 +17,9 @@ public:
     // Asks the drawable to take a new size in pixels, between framebuffer destruction and
     // creation; false where its size is not the game's to choose.
     virtual bool resizeBacking(int /*width*/, int /*height*/) { return false; }
+    // Whether the drawable changes size by itself (a window the user sizes): a size it reported
+    // was its size at that moment, and it reports a newer one when it moved on.
+    virtual bool sizedFromOutside() const { return false; }
     // The drawable's size in pixels.
     virtual int backingWidth() const = 0;
     virtual int backingHeight() const = 0;

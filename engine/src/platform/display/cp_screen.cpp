@@ -112,6 +112,14 @@ bool cp_setVideoMode(int width, int height, int, int)
     return true;
 }
 
+bool cp_setOutsideVideoMode(int width, int height, int bitsPerPixel)
+{
+    const CP_GLVIEW* view = cp_getGLView();
+    if (view && view->sizedFromOutside())
+        return cp_setVideoMode(0, 0, bitsPerPixel, -1);
+    return cp_setVideoMode(width, height, bitsPerPixel, -1);
+}
+
 bool cp_switchGraphicsMode(int mode)
 {
     cp_AppDelegate& d = cp_getAppDelegate();

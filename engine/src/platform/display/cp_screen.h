@@ -15,6 +15,11 @@ int cp_getGraphicsMode();
 // drawing back end; 1 and 2 (no software display here) answer false.
 bool cp_switchGraphicsMode(int mode);
 bool cp_setVideoMode(int width, int height, int bitsPerPixel, int flags);
+// The display of a size that came from outside the game (a window the user sized): a window has
+// the last word on its size, so the display takes the size the window has now, which a drag may
+// have moved on from the one reported (that one is reported in turn), and the window is never
+// sized back. Without such a window (a scripted run) the size named is the size.
+bool cp_setOutsideVideoMode(int width, int height, int bitsPerPixel);
 
 // The platform start-up measures the desktop from the GL view and takes it as the screen size.
 void cp_measureScreen();

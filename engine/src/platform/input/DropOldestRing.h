@@ -36,6 +36,38 @@ struct DropOldestRing {
         return true;
     }
 
+    // The oldest entry for which the test holds, or null.
+    template <typename Test>
+    T* Find(Test test)
+    {
+        for (int32_t i = 0; i < count; ++i)
+            if (test(slots[(head + i) % N]))
+                return &slots[(head + i) % N];
+        return nullptr;
+    }
+
+    // Takes the oldest entry for which the test holds out of the ring, the newer ones moving up
+    // a place; false when none does.
+    template <typename Test>
+    bool Take(Test test, T& out)
+    {
+        T* found = Find(test);
+        if (!found)
+            return false;
+        out = *found;
+        int32_t at = int32_t(found - slots);
+        while (at != tail) {
+            const int32_t next = (at + 1) % N;
+            slots[at] = slots[next];
+            at = next;
+        }
+        slots[tail] = T{};
+        if (count >= 2)
+            tail = (tail + N - 1) % N;
+        --count;
+        return true;
+    }
+
     void Clear()
     {
         for (T& slot : slots)

@@ -41,6 +41,11 @@ bool validKey(int key)
     return key > 0 && key < 256;
 }
 
+bool isVideoModeChange(const CP_EVENT& event)
+{
+    return event.type == CP_EVENT_SYSTEM && event.code == CP_SYSTEM_VIDEO_MODE_CHANGED;
+}
+
 } // namespace
 
 void cp_pushEvent(const CP_EVENT* event)
@@ -48,7 +53,11 @@ void cp_pushEvent(const CP_EVENT* event)
     if (!event)
         return;
     std::lock_guard<std::mutex> lock(g_events.mutex);
-    g_events.ring.Push(*event);
+    CP_EVENT* waiting = isVideoModeChange(*event) ? g_events.ring.Find(isVideoModeChange) : nullptr;
+    if (waiting)
+        *waiting = *event;
+    else
+        g_events.ring.Push(*event);
 }
 
 bool cp_getEvent(CP_EVENT* event)
@@ -67,6 +76,21 @@ int cp_getEventCount()
 {
     std::lock_guard<std::mutex> lock(g_events.mutex);
     return g_events.ring.count;
+}
+
+bool cp_waitingVideoModeChange(CP_EVENT* event)
+{
+    std::lock_guard<std::mutex> lock(g_events.mutex);
+    const CP_EVENT* waiting = g_events.ring.Find(isVideoModeChange);
+    if (waiting && event)
+        *event = *waiting;
+    return waiting != nullptr;
+}
+
+bool cp_takeVideoModeChange(CP_EVENT* event)
+{
+    std::lock_guard<std::mutex> lock(g_events.mutex);
+    return g_events.ring.Take(isVideoModeChange, *event);
 }
 
 uint32_t cp_pushChar(uint32_t ch)

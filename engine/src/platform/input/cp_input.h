@@ -16,9 +16,16 @@ enum CP_KEY_STATE : int32_t {
     CP_KEYSTATE_SEEN = 2,
 };
 
+// A size change (VIDEO_MODE_CHANGED) pushed while another waits in the ring takes its place: the
+// screen is made again for the newest size only, and at most one size waits at any moment.
 void cp_pushEvent(const CP_EVENT* event);
 bool cp_getEvent(CP_EVENT* event);
 int cp_getEventCount();
+// Game thread, while it makes the screen for one size: whether a newer size waits (a copy of it
+// into event, when given), and taking it out of the ring to make it next, ahead of the events
+// before it.
+bool cp_waitingVideoModeChange(CP_EVENT* event = nullptr);
+bool cp_takeVideoModeChange(CP_EVENT* event);
 
 uint32_t cp_pushChar(uint32_t ch);
 uint32_t cp_getChar();

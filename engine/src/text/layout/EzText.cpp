@@ -306,7 +306,7 @@ bool EzText::loadFontFile(const char* fallbackFontPath)
     scale = designSheet->GetScale();
     if (!(scale > 0))
         scale = 1; // a sheet without a transform yet draws at design size
-    const double points = pointSize <= kMaxPointSize ? pointSize : kDefaultPointSize;
+    const double points = std::isfinite(pointSize) && pointSize <= kMaxPointSize ? pointSize : kDefaultPointSize;
     pixelSize = std::clamp(scale * points, 1.0, kMaxTextPixelSize);
     inverseScale = 1 / scale;
     if (!fileOpens(fontPath))
@@ -346,11 +346,12 @@ void EzText::LoadFont(const char* defaultFontName, const char* fontDirectory, co
     if (!found)
         fontPath = byDefault ? inFolder(defaultFontName, fontDirectory) : std::string(fallbackFontPath);
     const bool sizeSaid = sizeReported && !differs(pointSize, reportedSize);
-    sizeReported = !(pointSize <= kMaxPointSize);
+    sizeReported = !(std::isfinite(pointSize) && pointSize <= kMaxPointSize);
     reportedSize = pointSize;
     if (sizeReported && !sizeSaid)
         report(errors,
                std::isnan(pointSize) ? "TEXT pointSize - not a number: "
+               : pointSize < 0       ? "TEXT pointSize - infinite: "
                                      : ("TEXT pointSize - larger than " + sizeText(kMaxPointSize) + ": ").c_str(),
                sizeText(pointSize), ("(switching to the default size, " + sizeText(kDefaultPointSize) + ")\n").c_str());
     if (!loadFontFile(fallbackFontPath)) {

@@ -41,8 +41,8 @@ public:
     // The character every display text ends with.
     static constexpr char kEndOfText = 3;
     // The size of a block whose document gives none, and of one that asks for more than
-    // kMaxPointSize (with a message): five times the largest a shipped screen uses, while a
-    // size's glyphs grow with its square.
+    // kMaxPointSize, an infinite size or none that is a number (with a message): five times
+    // the largest a shipped screen uses, while a size's glyphs grow with its square.
     static constexpr double kDefaultPointSize = 25;
     static constexpr double kMaxPointSize = 200;
 

@@ -17,8 +17,6 @@ double screenPixels()
 uint64_t DocumentBudget::Limit(Account account)
 {
     switch (account) {
-    case ELEMENTS:
-        return kElements;
     case PICTURES:
         return std::max(kPictureSteps, uint64_t(kPictureScreens * screenPixels()) * kPicturePixelSteps);
     case GEOMETRY:

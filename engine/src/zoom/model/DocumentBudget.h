@@ -15,11 +15,9 @@
 #include <memory>
 #include <utility>
 
-class DocumentBudget {
+class DocumentBudget : public std::enable_shared_from_this<DocumentBudget> {
 public:
     enum Account : int {
-        // Elements held, of every kind: one each, taken when it is read or copied.
-        ELEMENTS,
         // Steps of work making its pictures (pictureWork.h), while the picture caches keep them.
         PICTURES,
         // Units of geometry its elements keep: outline segments, fill and mesh triangles.
@@ -31,9 +29,13 @@ public:
         ACCOUNT_COUNT
     };
 
-    // Far above any shipped document (a few hundred elements) and the catalogues the game
-    // fills from its prototypes; a few seconds of reading at most.
+    // What the text of a document may hold, counted before a tree is built from it: one that
+    // holds more is refused whole. The largest shipped document holds 322 elements (241 of
+    // them objects) in 36 kB; these are some fourteen and seven times that. A tree of 4,608
+    // elements is built in milliseconds, and 256 KiB of text, were it all one text's letters,
+    // is laid out in less than a second and a quarter of a gigabyte.
     static constexpr uint64_t kElements = 4608;
+    static constexpr uint64_t kBytes = uint64_t(256) << 10;
     // About a second of one core: two SVG pictures at the drawing allowance of one, or 8
     // million pixels of any kind. A larger screen draws the same pictures with more pixels,
     // so the allowance grows to kPictureScreens screens of pixels.

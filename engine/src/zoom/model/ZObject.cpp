@@ -19,16 +19,15 @@ ZObject::~ZObject()
     ZObject::Clear(true);
 }
 
-bool ZObject::ClaimElement(const ZmlProject* document)
+void ZObject::ReadFrom(const ZmlProject* document)
 {
-    element.Bind(document ? document->Budget() : nullptr);
-    return element.Hold(1);
+    readFrom = document ? document->Budget() : nullptr;
 }
 
 DocumentBudget* ZObject::Document() const
 {
-    if (DocumentBudget* read = element.Budget())
-        return read;
+    if (readFrom)
+        return readFrom.get();
     return project ? project->Budget().get() : nullptr;
 }
 

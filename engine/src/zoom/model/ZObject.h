@@ -102,9 +102,9 @@ public:
     virtual bool Init(Zoom* zoom, ZmlProject* project, ZObject* parent, const std::string& data,
                       const boost::property_tree::ptree* attributes, int depth);
 
-    // Takes the object's place among the elements of the document's budget as it is read, held
-    // as long as the object lives; false when the document holds all it may.
-    bool ClaimElement(const ZmlProject* document);
+    // Marks the object as read from the document: what it builds and paints is that
+    // document's, whatever object it is moved under later.
+    void ReadFrom(const ZmlProject* document);
     // The budget of the document the object was read from (of its project when a script made
     // it): what the object builds and paints is its own document's, also once SetParent has
     // moved it under another document's object.
@@ -163,11 +163,14 @@ public:
     virtual void GetModifiedAttributes(ZAttributeSet& set, bool includeAll) const;
     // The attributes the object's own class declares beside an object's; none for a plain object.
     virtual const ZAttributeCatalogue* ClassCatalogue() const { return nullptr; }
-    // A declared attribute, else a custom one.
+    // A declared attribute, else a custom one, as a document's element or the game sets it:
+    // the text passes the attribute's range first (attributeRanges.h), and what lies past it
+    // takes its fallback, with a line in the log.
     void SetAttribute(const std::string& name, const std::string& text);
-    // The same for a script: the text of a declared attribute (data, id, a widget's text...)
-    // is counted like a custom one against the interface's bound on the text scripts keep in
-    // it (Zoom::RefuseScriptAttributeText), as long as the object holds it.
+    // The same for a script, which documents from outside never run and whose own limits bound
+    // what it sets: the text of a declared attribute (data, id, a widget's text...) is counted
+    // like a custom one against the interface's bound on the text scripts keep in it
+    // (Zoom::RefuseScriptAttributeText), as long as the object holds it.
     void SetScriptAttribute(const std::string& name, const std::string& text);
     // Counts a declared attribute's text that a script gave the object some other way (the
     // attributes and the id of CreateObject); a custom attribute is counted already.
@@ -180,6 +183,8 @@ public:
     void PrintAttributes(std::string& text, uint32_t flags) const;
 
     static const ZAttributeCatalogue& attributeCatalogue();
+    // The declared attribute of the name, in the catalogue of any class of the object, or null.
+    const ZAttributeDescriptor* FindDeclared(const std::string& name) const;
 
     // --- handlers and events ---
     virtual bool LoadScripts(const boost::property_tree::ptree& scripts);
@@ -423,6 +428,8 @@ private:
     }
     void ResetFields();
     void LeaveDeferredSets();
+    // The text within the attribute's range; a line in the log says what took a fallback.
+    std::string BoundedAttributeText(const std::string& name, const std::string& text) const;
     void SetStatusFlag(bool& flag, bool on);
     void AddChild(ZObject* child) { children.push_back(child); }
     void RemoveChild(ZObject* child);
@@ -462,7 +469,8 @@ private:
 
     Zoom* zoom = nullptr;
     ZmlProject* project = nullptr;
-    BudgetClaim element{DocumentBudget::ELEMENTS};
+    // The budget of the document the object was read from; none for an object a script made.
+    std::shared_ptr<DocumentBudget> readFrom;
     ZObject* parent = nullptr;
     std::vector<ZObject*> children;
     int depth = 0;

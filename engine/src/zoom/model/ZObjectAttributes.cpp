@@ -3,6 +3,7 @@
 #include "ZObject.h"
 
 #include "Zoom.h"
+#include "attributeRanges.h"
 #include "zmlText.h"
 
 #include <cmath>
@@ -80,7 +81,7 @@ T toInteger(double value)
 
 const ZAttributeCatalogue& ZObject::attributeCatalogue()
 {
-    static const ZAttributeCatalogue catalogue = {
+    static const ZAttributeCatalogue catalogue("OBJECT", {
         {"data", DATA, ""},
         {"serialNumber", SERIAL_NUMBER, ""},
         {"id", ID, ""},
@@ -133,7 +134,7 @@ const ZAttributeCatalogue& ZObject::attributeCatalogue()
         {"colliderBoxWidth", COLLIDER_BOX_WIDTH, "0"},
         {"colliderBoxHeight", COLLIDER_BOX_HEIGHT, "0"},
         {"ignoreLayoutFlag", IGNORE_LAYOUT_FLAG, "FALSE"},
-    };
+    });
     return catalogue;
 }
 
@@ -156,8 +157,26 @@ bool ZObject::GetAttributeValue(const std::string& name, std::string& text) cons
 
 bool ZObject::DeclaresAttribute(const std::string& name) const
 {
+    return FindDeclared(name) != nullptr;
+}
+
+const ZAttributeDescriptor* ZObject::FindDeclared(const std::string& name) const
+{
+    if (const ZAttributeDescriptor* entry = attributeCatalogue().Find(name))
+        return entry;
     const ZAttributeCatalogue* own = ClassCatalogue();
-    return attributeCatalogue().Find(name) != nullptr || (own && own->Find(name) != nullptr);
+    return own ? own->Find(name) : nullptr;
+}
+
+std::string ZObject::BoundedAttributeText(const std::string& name, const std::string& text) const
+{
+    const ZAttributeDescriptor* entry = FindDeclared(name);
+    std::string why;
+    std::string bounded = entry ? boundAttributeText(entry->range, entry->defaultText, text, &why)
+                                : boundAttributeText(customAttributeRange(), "", text, &why);
+    if (!why.empty() && zoom)
+        zoom->Print("%s %s - %s\n", tag.c_str(), name.c_str(), why.c_str());
+    return bounded;
 }
 
 // False when the text does not read; the attribute then keeps its value, or stays cleared
@@ -416,10 +435,11 @@ bool ZObject::SavesFocus() const
     return !zoom || zoom->keyboardFocus == this;
 }
 
-void ZObject::SetAttribute(const std::string& name, const std::string& text)
+void ZObject::SetAttribute(const std::string& name, const std::string& given)
 {
     // A change may load a font or a picture: what that logs is the element's document's.
     const Zoom::LogScope scope(zoom, project);
+    const std::string text = zoom && zoom->SettingForScript() ? given : BoundedAttributeText(name, given);
     if (SetAttributeValue(name, text))
         return;
     auto [entry, added] = customAttributes.try_emplace(name);
@@ -434,6 +454,7 @@ void ZObject::SetAttribute(const std::string& name, const std::string& text)
 void ZObject::SetScriptAttribute(const std::string& name, const std::string& text)
 {
     const Zoom::LogScope scope(zoom, project);
+    const Zoom::ScriptSetScope script(zoom);
     if (SetAttributeValue(name, text))
         CountScriptText(name, name.size() + text.size());
     else

@@ -316,6 +316,27 @@ public:
         DocumentBudget* previous = nullptr;
         CpLineAllowance* previousAllowance = nullptr;
     };
+    // While one lives, the attributes objects take are a script's, bounded by the script's own
+    // limits rather than by the ranges of what documents and the game set (attributeRanges.h).
+    class ScriptSetScope {
+    public:
+        explicit ScriptSetScope(Zoom* zoom) : zoom(zoom)
+        {
+            if (zoom)
+                ++zoom->scriptSets;
+        }
+        ~ScriptSetScope()
+        {
+            if (zoom)
+                --zoom->scriptSets;
+        }
+        ScriptSetScope(const ScriptSetScope&) = delete;
+        ScriptSetScope& operator=(const ScriptSetScope&) = delete;
+
+    private:
+        Zoom* zoom;
+    };
+    bool SettingForScript() const { return scriptSets > 0; }
     // Where every message also goes (the debug console, when there is one).
     void SetMessageEcho(std::function<void(const char*)> echo) { messageEcho = std::move(echo); }
     std::string GetConfigValue(const char* key, const char* defaultValue);
@@ -450,6 +471,11 @@ private:
     // log and configuration
     // Counts the lines of a message against the document's log; false when it is left out.
     bool ChargeLogLines(DocumentBudget& budget, const char* text);
+    // Begins the document's minute of log lines afresh once the last is over, writing how many
+    // it left out; true when it did.
+    bool FollowLogMinute(DocumentBudget& budget);
+    // Writes the counts of the documents whose minute is over (every frame).
+    void WriteLeftOutLogCounts();
     // The lines the process's log is given while an element works.
     class DocumentLines final : public CpLineAllowance {
     public:
@@ -465,10 +491,18 @@ private:
     void WriteLogText(const char* text);
     char messageBuffer[1024] = {};
     bool logStarted = false;
-    // While a document is read, each element it holds takes its place in the document's budget.
+    // While a document is read, each element it holds is marked as the document's.
     bool readingDocument = false;
     // The document whose element is at work, which the lines logged are charged to.
     DocumentBudget* loggingFor = nullptr;
+    // The documents that left lines out of the log in this minute, whose count is written
+    // when it is over.
+    struct LeftOutLines {
+        std::shared_ptr<DocumentBudget> budget;
+        uint64_t minute;
+    };
+    std::vector<LeftOutLines> leftOutLogLines;
+    int scriptSets = 0;
     kvlua::ScriptOutputAllowance scriptOutput;
     std::string logFileName;
     std::function<void(const char*)> messageEcho;

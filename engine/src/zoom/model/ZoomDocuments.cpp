@@ -2,6 +2,7 @@
 // of SAVE and the full state of SERIALIZE, with the scripting state and the queues.
 #include "Zoom.h"
 
+#include "DocumentBudget.h"
 #include "ZmlProject.h"
 #include "zmlText.h"
 #include "zoom/scripting/zoomChunks.h"
@@ -163,6 +164,7 @@ bool Zoom::LoadDocument(const char* path, bool scrambled, bool loadScripts)
     Print("Please stand by...\n");
 
     std::stringstream stream;
+    bool tooLarge = false;
     if (scrambled) {
         if (!readDescrambledFile(path, stream)) {
             Print("File does not exist (%s)\n", path);
@@ -172,19 +174,38 @@ bool Zoom::LoadDocument(const char* path, bool scrambled, bool loadScripts)
         }
     } else {
         std::vector<char> bytes;
-        if (!cp_readFile(cp_path(path).c_str(), bytes)) {
-            Print("Error: the document %s cannot be read (%s)\n", path, std::strerror(errno));
-            return false;
+        // A document larger than any is refused before it is read.
+        if (!cp_readFile(cp_path(path).c_str(), bytes, size_t(DocumentBudget::kBytes))) {
+            if (errno != EFBIG) {
+                Print("Error: the document %s cannot be read (%s)\n", path, std::strerror(errno));
+                return false;
+            }
+            tooLarge = true;
         }
         stream.write(bytes.data(), std::streamsize(bytes.size()));
     }
     const std::string xml = stream.str();
+    if (tooLarge || xml.size() > DocumentBudget::kBytes) {
+        Print("Error: Load XML format failed (%s: larger than %llu bytes)\n", path,
+              static_cast<unsigned long long>(DocumentBudget::kBytes));
+        cp_contentFault(path, "Interface: the document %s is larger than %llu bytes\n", path,
+                        static_cast<unsigned long long>(DocumentBudget::kBytes));
+        return false;
+    }
     const size_t tooDeep = nestingOverflowOffset(xml.data(), xml.size(), TreeSyntax::XML);
     if (tooDeep != NESTING_OK) {
         Print("Error: Load XML format failed (%s(%d): nested more than %d elements deep)\n", path,
               lineOf(xml, tooDeep), MAX_TREE_NESTING);
         cp_contentFault(path, "Interface: the document %s is nested more than %d elements deep at line %d\n", path,
                         MAX_TREE_NESTING, lineOf(xml, tooDeep));
+        return false;
+    }
+    // Every element counted before the tree is built: a tree of millions costs gigabytes.
+    if (xmlElementCount(xml.data(), xml.size(), DocumentBudget::kElements) > DocumentBudget::kElements) {
+        Print("Error: Load XML format failed (%s: more than %llu elements)\n", path,
+              static_cast<unsigned long long>(DocumentBudget::kElements));
+        cp_contentFault(path, "Interface: the document %s holds more than %llu elements\n", path,
+                        static_cast<unsigned long long>(DocumentBudget::kElements));
         return false;
     }
     pt::ptree document;

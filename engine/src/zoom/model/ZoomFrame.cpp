@@ -42,6 +42,7 @@ void Zoom::Update(double deltaTime, double fixedStep)
         notifyUpdateSelfSet.clear();
     }
     DeleteBuried();
+    WriteLeftOutLogCounts();
 }
 
 template <class Walk>

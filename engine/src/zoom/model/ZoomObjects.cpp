@@ -13,7 +13,6 @@
 #include "zoom/widgets/ZText.h"
 #include "zoom/widgets/ZTextEdit.h"
 #include "zoom/widgets/ZViewer.h"
-#include "DocumentBudget.h"
 #include "ZmlProject.h"
 #include "zmlText.h"
 
@@ -146,15 +145,11 @@ ZObject* Zoom::AddZmlElements(ZmlProject* project, ZObject* parent, const std::s
             Print("UNKNOWN TYPE (%s)\n", elementName.c_str());
         return nullptr;
     }
+    // A document's elements were counted before it was read (Load); what scripts make is
+    // bounded by their own limits (SCRIPT_OBJECT_LIMIT).
     ZObject* object = type->make();
-    // What scripts make is bounded by their own limits (SCRIPT_OBJECT_LIMIT).
-    if (readingDocument && !object->ClaimElement(project)) {
-        if (project->Budget()->FirstRefusal(DocumentBudget::ELEMENTS))
-            PrintRefusal("Error: the document holds %llu elements; the %s and every element after it are not read\n",
-                         static_cast<unsigned long long>(DocumentBudget::kElements), type->name);
-        delete object;
-        return nullptr;
-    }
+    if (readingDocument)
+        object->ReadFrom(project);
     parent->AddChild(object);
     object->Init(this, project, parent, data, element.get_child_optional("<xmlattr>").get_ptr(), depth);
     for (const auto& [name, child] : element) {
@@ -187,6 +182,8 @@ ZObject* Zoom::CreateObject(const std::string& typeName, const std::string& id, 
         for (const auto& [name, value] : defaultAttributes(typeName))
             attributeNode.push_back({name, pt::ptree(value)});
     }
+    // Scripts and the developers' viewer create objects, never a document.
+    const ScriptSetScope script(this);
     ZObject* object = AddZmlElements(projects.front().get(), parent ? parent : &root, typeName, "", element, 0, true);
     if (object) {
         TopUpSprites();

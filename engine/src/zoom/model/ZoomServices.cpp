@@ -11,6 +11,7 @@
 #include "platform/files/cp_path.h"
 #include "platform/cp_time.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -73,20 +74,47 @@ uint64_t linesOf(const char* text)
     return lines + (*text && *last != '\n' ? 1 : 0);
 }
 
+// The game's clock, as the log's stamps: a test that holds it still has one minute.
+uint64_t logMinute()
+{
+    return cp_getMilliseconds() / 60000;
+}
+
 } // namespace
 
-bool Zoom::ChargeLogLines(DocumentBudget& budget, const char* text)
+bool Zoom::FollowLogMinute(DocumentBudget& budget)
 {
-    // The game's clock, as the log's stamps: a test that holds it still has one minute.
-    const uint64_t leftOut = budget.Follow(DocumentBudget::LOG_LINES, cp_getMilliseconds() / 60000);
+    const uint64_t leftOut = budget.Follow(DocumentBudget::LOG_LINES, logMinute());
     if (leftOut) {
         char line[160];
         std::snprintf(line, sizeof line, "(%llu more lines of a document were left out of the log)\n",
                       static_cast<unsigned long long>(leftOut));
         WriteLogText(line);
     }
+    return leftOut != 0;
+}
+
+void Zoom::WriteLeftOutLogCounts()
+{
+    const uint64_t minute = logMinute();
+    std::erase_if(leftOutLogLines, [this, minute](const LeftOutLines& entry) {
+        if (entry.minute == minute)
+            return false;
+        FollowLogMinute(*entry.budget);
+        return true;
+    });
+}
+
+bool Zoom::ChargeLogLines(DocumentBudget& budget, const char* text)
+{
+    FollowLogMinute(budget);
     if (budget.Take(DocumentBudget::LOG_LINES, linesOf(text)))
         return true;
+    // The count is written once the minute is over, whether the document logs again or not.
+    const auto pending = std::find_if(leftOutLogLines.begin(), leftOutLogLines.end(),
+                                      [&budget](const LeftOutLines& entry) { return entry.budget.get() == &budget; });
+    if (std::shared_ptr<DocumentBudget> owned = budget.weak_from_this().lock(); owned && pending == leftOutLogLines.end())
+        leftOutLogLines.push_back({std::move(owned), logMinute()});
     if (budget.FirstRefusal(DocumentBudget::LOG_LINES)) {
         char line[200];
         std::snprintf(line, sizeof line,

@@ -3,6 +3,7 @@
 #include "geometryRefusal.h"
 #include "widgetAttributes.h"
 #include "zoom/model/ZmlProject.h"
+#include "zoom/model/Zoom.h"
 #include "zoom/model/zmlText.h"
 
 #include "graphics/gles/cp_3d.h"
@@ -31,11 +32,11 @@ bool sameColor(const Color& x, const Color& y)
 
 const ZAttributeCatalogue& ZGradient::gradientCatalogue()
 {
-    static const ZAttributeCatalogue catalogue = {
+    static const ZAttributeCatalogue catalogue("GRADIENT", {
         {"color", COLOR, ""},
         {"gradient", GRADIENT, ""},
         {"orientation", ORIENTATION, "0"},
-    };
+    });
     return catalogue;
 }
 
@@ -117,6 +118,12 @@ void ZGradient::SetStops(const std::string& name, const std::string& text)
     }
     const std::regex& expression = stopExpression();
     for (auto it = std::sregex_iterator(text.begin(), text.end(), expression); it != std::sregex_iterator(); ++it) {
+        if (mesh.stops.size() == GradientGeometry::kMaxStops) {
+            if (Zoom* zoom = GetZoom())
+                zoom->Print("GRADIENT %s - more than %zu stops (the rest are not read)\n", name.c_str(),
+                            GradientGeometry::kMaxStops);
+            break;
+        }
         // A stop whose position or colour does not read is kept at position 0 or in
         // transparent black, so the list keeps the author's count of stops.
         GradientGeometry::Stop stop{0, Color()};

@@ -28,7 +28,7 @@ int32_t cacheBankOf(double value)
 
 const ZAttributeCatalogue& ZImage::imageCatalogue()
 {
-    static const ZAttributeCatalogue catalogue = {
+    static const ZAttributeCatalogue catalogue("IMAGE", {
         {"source", SOURCE, ""},
         {"imageCacheBank", IMAGE_CACHE_BANK, "0"},
         {"mirrorFlag", MIRROR_FLAG, "FALSE"},
@@ -43,7 +43,7 @@ const ZAttributeCatalogue& ZImage::imageCatalogue()
         {"borderTop", BORDER_TOP, ""},
         {"borderRight", BORDER_RIGHT, ""},
         {"borderBottom", BORDER_BOTTOM, ""},
-    };
+    });
     return catalogue;
 }
 

@@ -19,7 +19,7 @@ const char* const kCellVerticalAlignments[] = {"alignTop", "alignVCenter", "alig
 const ZAttributeCatalogue& ZLayout::widgetCatalogue()
 {
     // Five defaults are written "0.0": their print form "0" differs, so a save lists them.
-    static const ZAttributeCatalogue catalogue = {
+    static const ZAttributeCatalogue catalogue("LAYOUT", {
         {"layoutManager", LAYOUT_MANAGER, "grid"},
         {"lineMode", LINE_MODE, "leftToRight"},
         {"reverseLinefeedFlag", REVERSE_LINEFEED_FLAG, "FALSE"},
@@ -32,7 +32,7 @@ const ZAttributeCatalogue& ZLayout::widgetCatalogue()
         {"verticalSpacing", VERTICAL_SPACING, "0.0"},
         {"horizontalCellAlignment", HORIZONTAL_CELL_ALIGNMENT, "alignLeft"},
         {"verticalCellAlignment", VERTICAL_CELL_ALIGNMENT, "alignTop"},
-    };
+    });
     return catalogue;
 }
 

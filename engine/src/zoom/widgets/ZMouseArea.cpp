@@ -69,7 +69,7 @@ double single(double value)
 
 const ZAttributeCatalogue& ZMouseArea::widgetCatalogue()
 {
-    static const ZAttributeCatalogue catalogue = {
+    static const ZAttributeCatalogue catalogue("MOUSEAREA", {
         {"acceptedButtons", ACCEPTED_BUTTONS, "LEFTBUTTON"},
         {"containsMouseFlag", CONTAINS_MOUSE_FLAG, "FALSE"},
         {"containsPressFlag", CONTAINS_PRESS_FLAG, "FALSE"},
@@ -99,7 +99,7 @@ const ZAttributeCatalogue& ZMouseArea::widgetCatalogue()
         {"suppressNextClickFlag", SUPPRESS_NEXT_CLICK_FLAG, "FALSE"},
         {"suppressNextClickButtonMask", SUPPRESS_NEXT_CLICK_BUTTON_MASK, "0"},
         {"useParentForInputFlag", USE_PARENT_FOR_INPUT_FLAG, "FALSE"},
-    };
+    });
     return catalogue;
 }
 

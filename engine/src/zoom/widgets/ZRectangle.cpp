@@ -11,14 +11,14 @@
 
 const ZAttributeCatalogue& ZRectangle::widgetCatalogue()
 {
-    static const ZAttributeCatalogue catalogue = {
+    static const ZAttributeCatalogue catalogue("RECTANGLE", {
         {"borderColor", BORDER_COLOR, ""},
         {"borderWidth", BORDER_WIDTH, "1"},
         {"color", COLOR, ""},
         {"radius", RADIUS, "0"},
         {"cornerSteps", CORNER_STEPS, "0"},
         {"setColliderPolygonFlag", SET_COLLIDER_POLYGON_FLAG, "FALSE"},
-    };
+    });
     return catalogue;
 }
 

@@ -131,7 +131,7 @@ static_assert(std::size(kScrollBarHandlerNames) == ZScrollBar::HANDLER_COUNT);
 
 const ZAttributeCatalogue& ZScrollBar::widgetCatalogue()
 {
-    static const ZAttributeCatalogue catalogue = catalogueOfRows(kBarAttributes);
+    static const ZAttributeCatalogue catalogue = catalogueOfRows("SCROLLBAR", kBarAttributes);
     return catalogue;
 }
 

@@ -19,7 +19,7 @@ const char* const kShapeFillModes[] = {"none", "stretch", "border", "preserveAsp
 
 const ZAttributeCatalogue& ZShape::widgetCatalogue()
 {
-    static const ZAttributeCatalogue catalogue = {
+    static const ZAttributeCatalogue catalogue("SHAPE", {
         {"borderColor", BORDER_COLOR, "white"},
         {"borderWidth", BORDER_WIDTH, "1"},
         {"color", COLOR, "white"},
@@ -35,7 +35,7 @@ const ZAttributeCatalogue& ZShape::widgetCatalogue()
         {"borderTop", BORDER_TOP, ""},
         {"borderRight", BORDER_RIGHT, ""},
         {"borderBottom", BORDER_BOTTOM, ""},
-    };
+    });
     return catalogue;
 }
 

@@ -28,7 +28,7 @@ void printTextMessages(const ZObject& object, const std::string& messages)
 
 const ZAttributeCatalogue& ZText::widgetCatalogue()
 {
-    static const ZAttributeCatalogue catalogue = {
+    static const ZAttributeCatalogue catalogue("TEXT", {
         {"blitStyle", 0, "normal"},
         {"cropFlag", 1, "FALSE"},
         {"color", 2, "#FFFFFFFF"},
@@ -64,7 +64,7 @@ const ZAttributeCatalogue& ZText::widgetCatalogue()
         {"wordWrapFlag", 32, "FALSE"},
         {"matchWidthToTextVisualWidthFlag", MATCH_WIDTH, "FALSE"},
         {"matchHeightToTextVisualHeightFlag", MATCH_HEIGHT, "FALSE"},
-    };
+    });
     return catalogue;
 }
 

@@ -28,7 +28,7 @@ const char* const kMeasuredFromTheText[] = {
 
 const ZAttributeCatalogue& ZTextEdit::widgetCatalogue()
 {
-    static const ZAttributeCatalogue catalogue = {
+    static const ZAttributeCatalogue catalogue("TEXTEDIT", {
         {"blitStyle", 0, "normal"},
         {"cropFlag", 1, "FALSE"},
         {"color", 2, "#FFFFFFFF"},
@@ -91,7 +91,7 @@ const ZAttributeCatalogue& ZTextEdit::widgetCatalogue()
         {"tabInputFlag", TAB_INPUT_FLAG, "FALSE"},
         {"tabSpacesFlag", TAB_SPACES_FLAG, "TRUE"},
         {"tabSpacesCount", TAB_SPACES_COUNT, "4"},
-    };
+    });
     return catalogue;
 }
 

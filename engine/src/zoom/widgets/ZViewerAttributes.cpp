@@ -251,7 +251,7 @@ int forwardHandler(const std::string& name)
 
 const ZAttributeCatalogue& ZViewer::widgetCatalogue()
 {
-    static const ZAttributeCatalogue catalogue = catalogueOfRows(kViewerAttributes);
+    static const ZAttributeCatalogue catalogue = catalogueOfRows("VIEWER", kViewerAttributes);
     return catalogue;
 }
 

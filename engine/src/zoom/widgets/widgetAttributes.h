@@ -55,12 +55,12 @@ std::string buttonListText(uint32_t mask);
 // The catalogue of a table of attribute rows that each have a name and a default text; a row's
 // index is its place in the table.
 template <class Row, size_t N>
-ZAttributeCatalogue catalogueOfRows(const Row (&rows)[N])
+ZAttributeCatalogue catalogueOfRows(const char* kind, const Row (&rows)[N])
 {
     std::vector<ZAttributeDescriptor> descriptors;
     for (size_t i = 0; i < N; ++i)
         descriptors.push_back({rows[i].name, int(i), rows[i].defaultText});
-    return ZAttributeCatalogue(descriptors);
+    return ZAttributeCatalogue(kind, descriptors);
 }
 
 // Steps shared by the widget classes over their own attribute tables.
