@@ -19,7 +19,7 @@
 #include <csignal>
 #include <pthread.h>
 
-AppShell::AppShell(AppEntryPoints app, CP_GLVIEW* view) : app(app), view(view) {}
+AppShell::AppShell(AppEntryPoints app, CP_GLVIEW* view) : app(app), view(view), outsideQuit(app.requestQuit) {}
 
 AppShell::~AppShell()
 {
@@ -70,7 +70,7 @@ void AppShell::FinishLaunching()
 void AppShell::RequestQuit()
 {
     cp_noteQuitAsked();
-    quitAsked = true;
+    outsideQuit.Ask();
     // A window closed while it is in the background: the game quits only from a frame.
     if (cp_getSuspendState() != CP_SUSPEND_RUNNING)
         cp_applicationDidBecomeActive();
@@ -106,11 +106,16 @@ int AppShell::platformInit()
     return 0;
 }
 
+void AppShell::takeOutsideQuit()
+{
+    drawingForTheQuit = outsideQuit.BeforePass(frames, presentedFrames ? presentedFrames() : 0, keepsLastPicture);
+}
+
 void AppShell::runPass()
 {
     cp_AppDelegate& d = cp_getAppDelegate();
     cp_enterGamePass();
-    takeQuitRequest();
+    takeOutsideQuit();
     if (beforePass)
         beforePass(frames);
 
@@ -151,16 +156,10 @@ void AppShell::runBoxFrame()
 {
     // The box holds the game's frame up; its own frames take the frames' scripted input and
     // count towards the run's frame limit, so a box never outlasts a limited run.
-    takeQuitRequest();
+    takeOutsideQuit();
     if (beforePass)
         beforePass(frames);
     ++frames;
-}
-
-void AppShell::takeQuitRequest()
-{
-    if (quitAsked.exchange(false) && app.requestQuit)
-        app.requestQuit();
 }
 
 void AppShell::threadMain()

@@ -2,6 +2,8 @@
 // start-up and one frame per pass, and the launch mutex that orders the two.
 #pragma once
 
+#include "QuitBetweenFrames.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -35,9 +37,11 @@ public:
 
     // Closing the window, Ctrl+Q or a quit signal (UI thread): asks for the game's own quit path,
     // letting a parked game thread go so that it can run it. The game hears of it at the top of
-    // its next pass, so that the frame it quits after is drawn whole knowing it (the screenshot
-    // keeps that frame).
+    // a pass (QuitBetweenFrames), so that the frame it quits after is drawn whole knowing it.
     void RequestQuit();
+    // Game thread: whether the frame now running is drawn for a quit asked from outside, and its
+    // picture to be kept.
+    bool DrawingForTheQuit() const { return drawingForTheQuit; }
 
     bool GameThreadEnded() const { return gameThreadEnded; }
     void JoinGameThread();
@@ -49,16 +53,20 @@ public:
     std::function<void(uint64_t frame)> beforePass;
     // Run on the game thread when it ends, to wake the UI loop.
     std::function<void()> onGameThreadEnded;
+    // Set before Launch: how many drawn frames the view has presented (game thread), and whether
+    // the run keeps its last picture, which a quit from outside then waits for.
+    std::function<uint64_t()> presentedFrames;
+    bool keepsLastPicture = false;
 
 private:
     void threadMain();
     int platformInit();
+    // At the top of every pass and of every frame of the game's own box.
+    void takeOutsideQuit();
     void runPass();
     void runFrame();
     // A frame in which the game's own box shows, waiting for its answer.
     void runBoxFrame();
-    // Game thread, at the top of a pass: hands a quit asked for to the game.
-    void takeQuitRequest();
 
     AppEntryPoints app;
     CP_GLVIEW* view;
@@ -66,6 +74,7 @@ private:
     bool launchLocked = false;
     std::thread gameThread;
     std::atomic<bool> gameThreadEnded{false};
-    std::atomic<bool> quitAsked{false};
     std::atomic<uint64_t> frames{0};
+    QuitBetweenFrames outsideQuit;
+    bool drawingForTheQuit = false;
 };

@@ -16,47 +16,6 @@
 #include <mutex>
 #include <vector>
 
-namespace {
-
-// How a run with no display takes a quit signal: between two frames, never in the middle of one,
-// where the quit would end the run on a frame that had begun to draw without its pixels. A run
-// that keeps its last picture draws every frame from the signal on and quits once one of them
-// has reached the screen: the first frame and a frame of a new size draw nothing, and a run that
-// left out the frames before would have no picture. A game that draws nothing quits all the same.
-class SignalledQuit {
-public:
-    SignalledQuit(const AppEntryPoints& app, const HeadlessGlView& view, bool keepsPicture)
-        : app(app), view(view), keepsPicture(keepsPicture)
-    {
-    }
-
-    // Game thread, at the top of each pass: whether this frame is drawn for the signal.
-    bool BeforePass()
-    {
-        if (!quitSignalled())
-            return false;
-        if (!seen) {
-            seen = true;
-            drawnBefore = view.DrawnFrames();
-        }
-        if ((!keepsPicture || view.DrawnFrames() > drawnBefore || ++passes > kMostPasses) && app.requestQuit)
-            app.requestQuit();
-        return keepsPicture;
-    }
-
-private:
-    // The passes a run waits for a drawn frame before it quits without one.
-    static constexpr int kMostPasses = 30;
-    const AppEntryPoints& app;
-    const HeadlessGlView& view;
-    bool keepsPicture;
-    bool seen = false;
-    uint64_t drawnBefore = 0;
-    int passes = 0;
-};
-
-} // namespace
-
 int runHeadless(const AppEntryPoints& app, const ShellOptions& options)
 {
     // Null sound: both audio back ends run without hardware unless told otherwise.
@@ -72,16 +31,21 @@ int runHeadless(const AppEntryPoints& app, const ShellOptions& options)
 
     std::mutex mutex;
     std::condition_variable ended;
-    SignalledQuit signalledQuit(app, view, !options.screenshotFile.empty());
+    // A quit signal is taken between two frames; a run that keeps its last picture draws the
+    // frames from the signal on, also those before --draw-from, until one has reached the screen
+    // (the first frame and a frame of a new size draw nothing).
+    shell.presentedFrames = [&view] { return view.DrawnFrames(); };
+    shell.keepsLastPicture = !options.screenshotFile.empty();
     shell.beforePass = [&](uint64_t frame) {
-        const bool drawnForTheSignal = signalledQuit.BeforePass();
-        view.SetShowsFrame(drawnForTheSignal || frame >= uint64_t(options.drawFrom));
+        view.SetShowsFrame(shell.DrawingForTheQuit() || frame >= uint64_t(options.drawFrom));
         frames.BeforePass(frame);
     };
     view.DrawFrameWhen([&frames] { return frames.EndsOnAQuitBeforeTheLimit(); });
     view.KeepFirstFramePresentedOnce([&frames] { return frames.LastFrameDrawing(); });
-    frames.readLastFrame = [&view](std::vector<uint8_t>& rgba) {
-        return view.TakeKeptFrame(rgba) || cp_glReadFramebuffer(view.backingWidth(), view.backingHeight(), rgba);
+    frames.readLastFrame = [&view](ScreenPicture& picture) {
+        if (!view.TakeKeptFrame(picture))
+            picture.Read(view.backingWidth(), view.backingHeight());
+        return !picture.Empty();
     };
     frames.lastPictureDrawn = [&view] { return view.LastPictureDrawn(); };
     shell.onGameThreadEnded = [&] {

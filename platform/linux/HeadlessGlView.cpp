@@ -107,17 +107,8 @@ bool HeadlessGlView::present()
     if (!keptOne && keepTest && keepTest()) {
         keptOne = true;
         keptDrawn = lastDrawn;
-        if (!keptDrawn || !cp_glReadFramebuffer(width, height, kept))
-            kept.clear();
+        if (keptDrawn)
+            kept.Read(width, height);
     }
-    return true;
-}
-
-bool HeadlessGlView::TakeKeptFrame(std::vector<uint8_t>& rgba)
-{
-    if (kept.empty())
-        return false;
-    rgba.swap(kept);
-    kept.clear();
     return true;
 }

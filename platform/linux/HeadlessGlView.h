@@ -2,13 +2,14 @@
 // platform, drawing into a framebuffer object of a fixed size.
 #pragma once
 
+#include "ScreenPicture.h"
+
 #include "platform/display/cp_glview.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <utility>
-#include <vector>
 
 class HeadlessGlView : public CP_GLVIEW {
 public:
@@ -36,9 +37,10 @@ public:
     void DrawFrameWhen(std::function<bool()> test) { drawTest = std::move(test); }
     // The run's last frame is the first picture presented once the test answers true (a box the
     // game draws presents its own frames, and what the game draws once it is answered comes after
-    // the last); TakeKeptFrame hands it over, false when none was presented. Game thread.
+    // the last); TakeKeptFrame hands it over with its size, false when none was presented.
+    // Game thread.
     void KeepFirstFramePresentedOnce(std::function<bool()> test) { keepTest = std::move(test); }
-    bool TakeKeptFrame(std::vector<uint8_t>& rgba);
+    bool TakeKeptFrame(ScreenPicture& picture) { return kept.TakeInto(picture); }
     // Whether the picture a screenshot would take now was drawn: the kept frame's, else the last
     // one presented.
     bool LastPictureDrawn() const { return keptOne ? keptDrawn : lastDrawn; }
@@ -60,5 +62,5 @@ private:
     bool keptDrawn = false;
     bool lastDrawn = true;
     uint64_t drawnFrames = 0;
-    std::vector<uint8_t> kept;
+    ScreenPicture kept;
 };

@@ -276,11 +276,12 @@ int runWindowed(const AppEntryPoints& app, const ShellOptions& options)
     WindowInput input(view, keyboard, shell);
     ShellFrames frames(app, options);
     shell.beforePass = [&](uint64_t frame) { frames.BeforePass(frame); };
-    view.KeepPresentedFramesWhile([&frames] { return frames.LastFrameDrawing(); });
-    frames.readLastFrame = [&view](std::vector<uint8_t>& rgba) {
-        rgba = view.PresentedFrame();
-        return !rgba.empty();
-    };
+    // The window's close button, Ctrl+Q and a quit signal are taken between two frames; a run
+    // that keeps its last picture keeps every frame it presents from then on.
+    shell.presentedFrames = [&view] { return view.PresentedFrames(); };
+    shell.keepsLastPicture = !options.screenshotFile.empty();
+    view.KeepPresentedFramesWhile([&] { return frames.LastFrameDrawing() || shell.DrawingForTheQuit(); });
+    frames.readLastFrame = [&view](ScreenPicture& picture) { return view.TakePresentedFrame(picture); };
     shell.onGameThreadEnded = [&] {
         frames.OnGameThreadEnded();
         SDL_Event wake = {};

@@ -58,9 +58,10 @@ bool SdlGlView::present()
 {
     if (!window)
         return false;
-    if (keepFrames && keepFrames() && !cp_glReadFramebuffer(backingWidth(), backingHeight(), presentedFrame))
-        presentedFrame.clear();
+    if (keepFrames && keepFrames())
+        presentedFrame.Read(backingWidth(), backingHeight());
     SDL_GL_SwapWindow(window);
+    ++presentedFrames;
     return true;
 }
 

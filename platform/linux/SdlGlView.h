@@ -1,12 +1,13 @@
 // The GL view of a desktop window: an SDL window with an OpenGL ES 1.1 context.
 #pragma once
 
+#include "ScreenPicture.h"
+
 #include "platform/display/cp_glview.h"
 
 #include <cstdint>
 #include <functional>
 #include <utility>
-#include <vector>
 
 struct SDL_Window;
 
@@ -32,10 +33,13 @@ public:
     int backingHeight() const override;
 
     // A swap leaves the back buffer undefined, so a picture of the screen is read before it:
-    // each frame presented while the test answers true is kept (RGBA rows, top row first).
-    // Game thread.
+    // each frame presented while the test answers true is kept with its size, which the window
+    // may have left since. TakePresentedFrame hands the last one over, false when none was
+    // kept. Game thread.
     void KeepPresentedFramesWhile(std::function<bool()> test) { keepFrames = std::move(test); }
-    const std::vector<uint8_t>& PresentedFrame() const { return presentedFrame; }
+    bool TakePresentedFrame(ScreenPicture& picture) { return presentedFrame.TakeInto(picture); }
+    // How many frames were presented. Game thread.
+    uint64_t PresentedFrames() const { return presentedFrames; }
 
 private:
     SDL_Window* window = nullptr;
@@ -43,5 +47,6 @@ private:
     // The drawable's size as the game last knew or asked for it; UI thread only.
     int knownWidth = 0, knownHeight = 0;
     std::function<bool()> keepFrames;
-    std::vector<uint8_t> presentedFrame;
+    ScreenPicture presentedFrame;
+    uint64_t presentedFrames = 0;
 };

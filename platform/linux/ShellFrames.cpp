@@ -161,14 +161,16 @@ void ShellFrames::OnGameThreadEnded()
         status = 1;
         return;
     }
-    CP_GLVIEW* view = cp_getGLView();
-    std::vector<uint8_t> rgba;
-    const int w = view ? view->backingWidth() : 0;
-    const int h = view ? view->backingHeight() : 0;
+    ScreenPicture picture;
+    if (readLastFrame) {
+        readLastFrame(picture);
+    } else if (CP_GLVIEW* view = cp_getGLView()) {
+        picture.Read(view->backingWidth(), view->backingHeight());
+    }
+    const int w = picture.width, h = picture.height;
     const PixelFormat format = PixelFormat::Make(32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000);
-    const bool read = readLastFrame ? readLastFrame(rgba) : cp_glReadFramebuffer(w, h, rgba);
-    if (!read || rgba.size() != size_t(w) * size_t(h) * 4 ||
-        !cp_savePNG(options.screenshotFile.c_str(), w, h, w * 4, format, rgba.data(), nullptr)) {
+    if (picture.Empty() || picture.rgba.size() != size_t(w) * size_t(h) * 4 ||
+        !cp_savePNG(options.screenshotFile.c_str(), w, h, w * 4, format, picture.rgba.data(), nullptr)) {
         cp_log("ERROR: Unable to write the screenshot %s\n", options.screenshotFile.c_str());
         status = 1;
     }

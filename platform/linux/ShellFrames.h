@@ -6,6 +6,7 @@
 
 #include "AppShell.h"
 #include "EventScript.h"
+#include "ScreenPicture.h"
 #include "ShellOptions.h"
 
 #include "platform/cp_app.h"
@@ -31,17 +32,16 @@ public:
     static constexpr int kBrokenContentStatus = 3;
     int ExitStatus() const;
 
-    // How the front end reads its last frame back for the screenshot (RGBA rows, top row
-    // first). Without it the current framebuffer is read when the game thread ends, which
-    // holds the last frame only where presenting keeps it (the offscreen surface of a run
-    // with no display).
-    std::function<bool(std::vector<uint8_t>& rgba)> readLastFrame;
+    // How the front end reads its last frame back for the screenshot. Without it the current
+    // framebuffer is read when the game thread ends, which holds the last frame only where
+    // presenting keeps it (the offscreen surface of a run with no display).
+    std::function<bool(ScreenPicture& picture)> readLastFrame;
     // Whether the picture the screenshot would take was drawn (a run with no display leaves
     // frames out); without it, every frame is.
     std::function<bool()> lastPictureDrawn;
     // Game thread, while a frame is presented: whether it may be the one the screenshot shows.
     // True once the game is to quit, at the frame limit or by itself (a test match that quits
-    // at its end, the window's close button).
+    // at its end); a quit from outside (the window's close button) is the shell's to keep.
     bool LastFrameDrawing() const;
     // Game thread, as a frame starts to draw: whether the screenshot keeps it and the game is to
     // quit after it, not at the frame limit (by itself, or for a signal). A run that leaves out

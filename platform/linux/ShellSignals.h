@@ -1,7 +1,8 @@
 // SIGINT and SIGTERM end every run, in a window or headless, through the game's normal
 // shutdown, so that what it writes on the way out is written. The handler only notes the
-// signal; the UI loop reads the note on each pass and asks the game to quit, as closing the
-// window does. A second signal while the game shuts down ends the process at once.
+// signal; the game thread reads the note between two frames and asks the game to quit, as
+// closing the window does (QuitBetweenFrames). A second signal while the game shuts down ends
+// the process at once.
 #pragma once
 
 // Installs the handlers and keeps SDL from installing its own (which would turn the signals

@@ -261,7 +261,6 @@ void MenuViewCommon_Old::SayStep(const Step& before) const
         else
             cp_log("Menu: the name of player %d is %s\n", player, now.name.c_str());
     } else if (now.typing && now.name != before.name) {
-        // The field takes one character a frame: what was typed faster waits its turn.
         cp_log("Menu: the name of player %d reads %s\n", player, now.name.c_str());
     } else if (now.page != MODE_PAGE && !OnDifficultyPage() && now.row != before.row) {
         cp_log("Menu: the colour list shows colour %d for player %d\n", now.row + 2, player);

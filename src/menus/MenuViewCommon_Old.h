@@ -61,7 +61,7 @@ private:
     void UpdateNamePage(double dt);
     void UpdateDifficultyPage(double dt);
     // Where the player stands in the pages: a log line for each step (a page, typing a name,
-    // each letter taken, the name typed, a colour), so that a script driving a window acts once
+    // the letters taken, the name typed, a colour), so that a script driving a window acts once
     // the step before has been taken.
     struct Step {
         int page, player, row;

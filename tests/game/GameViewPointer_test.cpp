@@ -12,6 +12,7 @@
 #include "platform/cp_app.h"
 #include "platform/display/cp_glview.h"
 #include "platform/input/cp_input.h"
+#include "platform/input/cp_inputstate.h"
 #include "platform/display/cp_screen.h"
 #include "scene/ViewScroller.h"
 #include "support/SizedGlView.h"
@@ -159,6 +160,51 @@ TEST_F(GameViewPointerTest, OnlyAQuickShortTapOnThePowerBarLeavesPowerMode)
         if (view.GetPanelMode() == PANEL_POWER)
             view.SetPowerMode(false);
     }
+}
+
+// A click whose touch went down and up among one frame's events lasted no time, however long
+// that frame took: the frame's steps, 0.6 s of them, all see the button down, and both taps
+// that a hold must not make (leaving power mode, pausing the match) still take it.
+TEST_F(GameViewPointerTest, AClickOverWithinOneLongFrameIsAQuickTap)
+{
+    const IntPoint sky = Sky();
+    const struct {
+        const char* tap;
+        bool powerMode;
+        double x, y;
+        bool (*done)(PointerView&);
+    } taps[] = {
+        {"the power bar's quick tap", true, 200, view.PanelBase() + 452.0,
+         [](PointerView& v) { return v.GetPanelMode() != PANEL_POWER; }},
+        {"the tap that pauses", false, double(sky.x), double(sky.y), [](PointerView& v) { return v.IsPaused(); }},
+    };
+    cp_inputEnable(1);
+    for (const auto& tap : taps) {
+        view.SetPowerMode(tap.powerMode);
+        Steps(10);
+        const SpriteSheet& sheet = getCommonNativeSheet();
+        const CP_POINT screen = {int32_t(std::lround(sheet.ToScreenX(tap.x))),
+                                 int32_t(std::lround(sheet.ToScreenY(tap.y)))};
+        cp_setTouchPositions(&screen, 1);
+        for (const int type : {CP_EVENT_TOUCHDOWN, CP_EVENT_TOUCHUP}) {
+            CP_EVENT e = {};
+            e.type = type;
+            e.code = 256;
+            e.x = int16_t(screen.x);
+            e.y = int16_t(screen.y);
+            cp_inputFeedEvent(e);
+        }
+        cp_inputAgeKeys(); // the frame's common work, before the steps
+        Steps(150);
+        cp_inputAgeKeys();
+        Steps(2);
+        EXPECT_TRUE(tap.done(view)) << tap.tap;
+        view.SetPaused(false);
+        view.SetPowerMode(false);
+        Steps(200);
+    }
+    cp_inputReset();
+    cp_inputEnable(0);
 }
 
 // The carousel scrolls to the tank's angle when angle mode opens, after the weapon list too,

@@ -126,6 +126,46 @@ TEST_F(InputState, APressTheFramesEventsBringIsSeenThoughTheWindowHasReleasedIt)
     EXPECT_FALSE(cp_inputGetMouseButton());
 }
 
+// The keys typed before a press are those at the queue's head when its event came, however many
+// the game has taken since or a full queue has dropped; a press that only the window's live state
+// shows comes after every key queued so far, as its event will. A quick click shows the button
+// down for its frame, but is no longer held.
+TEST_F(InputState, KeysTypedBeforeAPressAreTheQueuesHead)
+{
+    cp_inputFeedEvent(event(CP_EVENT_KEYDOWN, 'A'));
+    cp_inputFeedEvent(event(CP_EVENT_KEYDOWN, 'B'));
+    cp_inputFeedEvent(event(CP_EVENT_TOUCHDOWN, 256, 1, 40, 50));
+    cp_inputFeedEvent(event(CP_EVENT_KEYDOWN, 'C'));
+    cp_inputFeedEvent(event(CP_EVENT_TOUCHUP, 256, 1, 40, 50));
+    cp_inputAgeKeys();
+    EXPECT_TRUE(cp_inputGetMouseButton());
+    EXPECT_FALSE(cp_inputGetMouseButtonHeld());
+    EXPECT_EQ(cp_inputGetCharCount(), 3);
+    EXPECT_EQ(cp_inputGetCharsBeforePress(), 2);
+    EXPECT_EQ(cp_inputGetChar(), 'A');
+    EXPECT_EQ(cp_inputGetCharsBeforePress(), 1);
+
+    cp_inputFlushChars();
+    cp_inputFeedEvent(event(CP_EVENT_KEYDOWN, 'D'));
+    cp_inputFeedEvent(event(CP_EVENT_TOUCHDOWN, 257, 1, 40, 50));
+    EXPECT_TRUE(cp_inputGetMouseButtonHeld());
+    for (int i = 0; i < 100; ++i)
+        cp_inputFeedEvent(event(CP_EVENT_KEYDOWN, 'E'));
+    EXPECT_EQ(cp_inputGetCharCount(), 100);
+    EXPECT_EQ(cp_inputGetCharsBeforePress(), 0) << "the full queue dropped the key typed before the press";
+    cp_inputFeedEvent(event(CP_EVENT_TOUCHUP, 257, 1, 40, 50));
+    cp_inputAgeKeys();
+    cp_inputAgeKeys();
+
+    cp_inputFlushChars();
+    cp_inputFeedEvent(event(CP_EVENT_KEYDOWN, 'F'));
+    cp_inputFeedEvent(event(CP_EVENT_KEYDOWN, 'G'));
+    cp_getAppDelegate().buttonHit = true;
+    EXPECT_TRUE(cp_inputGetMouseButtonHeld());
+    EXPECT_EQ(cp_inputGetCharsBeforePress(), 2);
+    cp_getAppDelegate().buttonHit = false;
+}
+
 TEST_F(InputState, AutoRepeatKeepsAKeyDownWithOneHit)
 {
     for (int i = 0; i < 20; ++i) {

@@ -3,6 +3,7 @@
 
 #include "platform/audio/AudioPlayback.h"
 #include "platform/audio/cp_sound.h"
+#include "platform/input/cp_inputstate.h"
 #include "support/RecordingSfxEngine.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +133,24 @@ TEST_F(ViewTextListTest, TapsSelectTheRowUnderThePointer)
     input.Move(1, 250, 46);
     frames(1);
     input.Up(1);
+    frames(20);
+    EXPECT_EQ(list.CurrentRow(), 2);
+}
+
+// A click whose touch went down and up among one frame's events lasted no time, however long
+// that frame took: it is a tap, where a press held as long is not (above). On a busy window a
+// frame of 0.6 s turned a quick click on a row into a hold.
+TEST_F(ViewTextListTest, AClickOverWithinOneLongFrameIsATap)
+{
+    make(false);
+    list.SetTapSelect(true);
+    frames(1);
+    input.Down(1, 250, 30);
+    input.Up(1);
+    input.Pump();
+    cp_inputAgeKeys(); // the frame's common work, before the scene's update
+    list.Update(0.6);
+    cp_inputAgeKeys();
     frames(20);
     EXPECT_EQ(list.CurrentRow(), 2);
 }

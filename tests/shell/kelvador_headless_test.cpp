@@ -1155,13 +1155,13 @@ void expectScriptedInputDrivesTheWindow(bool virtualX)
 
 namespace {
 
-// A shell function for such a script, `waitfor PIECE`: waits until the game's log (written
-// anew by the game started as $game) holds a line with the piece; fails once the game has ended
-// without it. The log is read line by line as it grows, each line once: looking again costs
-// only what was added.
-std::string waitForLogFunction(const std::string& log)
+// A shell function for such a script, `waitfor PIECE` (or of another name): waits until the
+// game's log (written anew by the game started as $game) holds a line with the piece; fails once
+// the game has ended without it. The log is read line by line as it grows, each line once:
+// looking again costs only what was added.
+std::string waitForLogFunction(const std::string& log, const std::string& name = "waitfor")
 {
-    return "waitfor() {\n"
+    return name + "() {\n"
            "  until [ -e '" + log + "' ]; do kill -0 $game 2>/dev/null || return 1; sleep 0.2; done\n"
            "  exec 3<'" + log + "'\n"
            "  rest=\n"
@@ -1304,15 +1304,12 @@ TEST(Windowed, QuickClicksAndKeysOfAWindowActAtOnce)
     unsetenv("KELVADOR_DATA");
     const std::string log = folders.Save("log.txt"), script = folders.Temp("menus.sh");
     // The menu sheet's design screen is 1.5 times as large and starts 40 pixels right: ONE
-    // PLAYER, the name field, the empty band above the colours (a click there ends the typing),
-    // the orange tank right of the red one, CONTINUE. The field takes a letter a frame: the
-    // click that ends the typing waits for the last; the list shows the tank's colour once the
-    // tap is over.
+    // PLAYER, the name field, the orange tank right of the red one, CONTINUE. The click on the
+    // tank, right after the typing, ends it with every letter typed, and the list shows the
+    // tank's colour once the tap is over.
     writeTextFile(script, startInWindow(log, std::string(kWindowFrames) + " --scene MENU_OLD --seed 3") +
                               click(640, 90, "Menu: the name and colour of player 1") +
-                              click(880, 225, "Menu: typing the name of player 1") +
-                              "xdotool type --delay 150 ann\nstep 'Menu: the name of player 1 reads PLAYER 1ann'\n" +
-                              click(640, 330, "Menu: the name of player 1 is PLAYER 1ann") +
+                              click(880, 225, "Menu: typing the name of player 1") + "xdotool type ann\n" +
                               click(827, 480, "Menu: the colour list shows colour 3 for player 1") +
                               click(640, 627, "Menu: the difficulty of the computer") +
                               click(640, 627, "Shop: offer") +
@@ -1337,6 +1334,45 @@ TEST(Windowed, QuickClicksAndKeysOfAWindowActAtOnce)
     ASSERT_EQ(runOnVirtualX(script), 0) << readTextFile(log);
     text = readTextFile(log);
     EXPECT_FALSE(matchHashes(text).empty()) << "the space bar fired no shot\n" << text;
+}
+
+// A quit from outside a window, in each of its ways, asked while the window's swap of a frame is
+// held for a second (after the frame's picture was presented, before the frame ends): the run
+// ends through the game's shutdown with status 0 and a screenshot of the title. The game once
+// took such a quit at the end of that frame, whose picture nobody had kept, and wrote none.
+TEST(Windowed, AQuitFromOutsideTheWindowWritesTheLastFrameInEachOfItsWays)
+{
+    if (!fileExists("/usr/bin/xvfb-run") || !fileExists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X server's window to close";
+    const struct {
+        const char* way;
+        std::string command;
+    } ways[] = {
+        {"Ctrl+Q", "xdotool key --window \"$window\" ctrl+q"},
+        {"the close button", std::string(CLOSE_WINDOW) + " \"$window\""},
+        {"SIGTERM", "kill -TERM $game"},
+    };
+    for (const auto& way : ways) {
+        TempFolders folders;
+        unsetenv("KELVADOR_DATA");
+        const std::string log = folders.Save("log.txt"), errors = folders.Temp("stderr.txt"),
+                          mark = folders.Temp("hold"), shot = folders.Temp("quit.png"), script = folders.Temp("quit.sh");
+        writeTextFile(script, "LD_PRELOAD=" + std::string(SLOW_SWAP) + " SLOW_SWAP_MARK=" + mark + " " + KELVADOR_EXE +
+                                  " --size 640x400 --scene TITLE --screenshot " + shot + " 2>" + errors +
+                                  " &\ngame=$!\n"
+                                  "window=$(xdotool search --sync --name Kelvador | head -n 1)\n" +
+                                  waitForLogFunction(log) + waitForLogFunction(errors, "held") +
+                                  "waitfor 'Start-up: first frame' || exit 1\ntouch " + mark +
+                                  "\nheld 'swap held' || exit 1\n" + way.command + "\nwait $game\n");
+        ASSERT_EQ(runOnVirtualX(script), 0) << way.way << "\n" << readTextFile(log);
+        EXPECT_NE(readTextFile(log).find("Game: terminated"), std::string::npos) << way.way;
+        const Picture picture = loadPicture(shot);
+        ASSERT_EQ(picture.width, 640) << way.way;
+        EXPECT_GT(countPixels(picture, 0, 0, 639, 399,
+                              [](const uint8_t* p, int, int) { return p[0] > 200 && p[1] > 120 && p[2] < 90; }),
+                  2000)
+            << way.way << ": the title's gold";
+    }
 }
 
 // A window the user sizes (here xdotool, on a virtual X server) goes through the game's own

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -261,6 +262,48 @@ TEST(Menus, AHotSeatMatchTakesBothPlayersNamesAndColours)
     EXPECT_NE(settings.find("player2Color=\"6\""), std::string::npos) << settings;
     EXPECT_NE(readTextFile(folders.Save("engine.cfg")).find("twoPlayerMode"), std::string::npos)
         << "a first run stores the two-player mode";
+}
+
+// A name typed quickly and ended by a click on a tank: every letter typed before the click is in
+// the name and the tank is picked, whether the click comes among the letters' own frame's events,
+// a frame after them (one step a frame: the field once took a letter a step, and the click
+// dropped those still waiting), or in a frame of 0.6 s, where the click, over within the frame's
+// events, once counted as held for the whole frame and was no tap for the colour list.
+TEST(Menus, ANameTypedQuicklyKeepsEveryLetterAndTheClickThatEndsItPicksTheTank)
+{
+    const struct {
+        const char* when;
+        int frameMs, clickFrame;
+    } cases[] = {
+        {"in the letters' frame", 16, 30},
+        {"a frame later", 4, 31},
+        {"in a frame of 0.6 s", 600, 30},
+    };
+    for (const auto& c : cases) {
+        TempFolders folders;
+        unsetenv("KELVADOR_DATA");
+        std::string events;
+        for (const auto& [frame, x, y] : {std::tuple{10, 400, kOnePlayerY}, {20, kNameX, kNameY}})
+            events += std::to_string(frame) + " TOUCHDOWN 256 1 " + std::to_string(x) + " " + std::to_string(y) +
+                      " 0 0\n" + std::to_string(frame) + " TOUCHUP 256 1 " + std::to_string(x) + " " +
+                      std::to_string(y) + " 0 0\n";
+        for (const char* letter : {"'A'", "'N'", "'N'"})
+            events += std::string("30 KEYDOWN ") + letter + " 0 0 0 0 0\n30 KEYUP " + letter + " 0 0 0 0 0\n";
+        const std::string tank = " 256 1 " + std::to_string(kNextRowX) + " " + std::to_string(kColourRowY) + " 0 0\n";
+        events += std::to_string(c.clickFrame) + " TOUCHDOWN" + tank + std::to_string(c.clickFrame) + " TOUCHUP" + tank;
+        const std::string script = folders.Temp("name.events");
+        writeTextFile(script, events);
+        // The list moves to the tank over a third of a second.
+        const int frames = c.clickFrame + 500 / c.frameMs + 5;
+        ASSERT_EQ(runGame("--headless --size 800x480 --scene MENU_OLD --seed 3 --frames " + std::to_string(frames) +
+                          " --frame-ms " + std::to_string(c.frameMs) + " --draw-from " + std::to_string(frames) +
+                          " --events " + script),
+                  0)
+            << c.when;
+        const std::string log = readTextFile(folders.Save("log.txt"));
+        EXPECT_NE(log.find("Menu: the name of player 1 is PLAYER 1ann\n"), std::string::npos) << c.when << "\n" << log;
+        EXPECT_NE(log.find("Menu: the colour list shows colour 3 for player 1"), std::string::npos) << c.when;
+    }
 }
 
 // Two players never share a colour: when the first player picks the second's colour, the

@@ -195,13 +195,35 @@ TEST_F(TextEntryTest, EditingKeys)
     EXPECT_EQ(field.GetCaret(), 2);
 }
 
-TEST_F(TextEntryTest, OneCharacterPerUpdate)
+// An update takes every key that waits, so that nothing typed is left behind when the typing
+// ends: a press outside the box ends it after the keys typed before the press, whether the
+// frame's events brought the press or the window's live state shows it before its event, and a
+// key typed after the press is the screen's.
+TEST_F(TextEntryTest, AnUpdateTakesEveryWaitingKeyAndAPressOutsideKeepsThoseTypedBeforeIt)
 {
     push({keyEvent(CP_EVENT_KEYDOWN, 'A'), keyEvent(CP_EVENT_KEYDOWN, 'B'), keyEvent(CP_EVENT_KEYDOWN, 'C')});
     frame();
-    EXPECT_EQ(std::string(field.GetText()), "a");
-    frames(2);
     EXPECT_EQ(std::string(field.GetText()), "abc");
+
+    push({keyEvent(CP_EVENT_KEYDOWN, 'D'), keyEvent(CP_EVENT_KEYDOWN, 'E')});
+    rig.Down(0, 300, 300);
+    rig.Up(0);
+    push({keyEvent(CP_EVENT_KEYDOWN, 'F')});
+    frame();
+    EXPECT_FALSE(field.HasFocus());
+    EXPECT_EQ(std::string(field.GetText()), "abcde");
+    frame();
+
+    tap(100, 30);
+    ASSERT_TRUE(field.HasFocus());
+    push({keyEvent(CP_EVENT_KEYDOWN, 'G'), keyEvent(CP_EVENT_KEYDOWN, 'H')});
+    const CP_POINT outside = {300, 300};
+    cp_setTouchPositions(&outside, 1);
+    cp_getAppDelegate().buttonHit = true;
+    frame();
+    cp_getAppDelegate().buttonHit = false;
+    EXPECT_FALSE(field.HasFocus());
+    EXPECT_EQ(std::string(field.GetText()), "abcdegh");
 }
 
 TEST_F(TextEntryTest, PasswordRevealsTheLastCharacterForTwoBlinks)

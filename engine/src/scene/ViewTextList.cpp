@@ -213,11 +213,13 @@ void ViewTextList::Update(double dt)
             scroller.Stop();
         }
         if (cp_inputGetMouseButton() && tapSelect && !tapSuppressed) {
-            if (tapTime == 0) {
+            if (!tapPressed) {
+                tapPressed = true;
                 tapStartX = px;
                 tapStartY = py;
             }
-            tapTime += dt;
+            if (cp_inputGetMouseButtonHeld())
+                tapTime += dt;
         }
     }
     updateTap(dt, px, py);
@@ -230,7 +232,7 @@ void ViewTextList::updateTap(double, int px, int py)
 {
     if (!tapSelect) {
         tapTime = 0;
-        tapped = false;
+        tapPressed = tapped = false;
         return;
     }
     if (cp_inputGetMouseButton()) {
@@ -238,7 +240,7 @@ void ViewTextList::updateTap(double, int px, int py)
             tapTime = kTapTime;
         return;
     }
-    if (tapTime != 0 && tapTime < kTapTime) {
+    if (tapPressed && tapTime < kTapTime) {
         const int row = rowAt(vertical ? scroller.DesignToContentY(py) : scroller.DesignToContentX(px));
         bool selectRow;
         if (hasHighlight) {
@@ -254,7 +256,7 @@ void ViewTextList::updateTap(double, int px, int py)
             tapped = true;
     }
     tapTime = 0;
-    tapSuppressed = false;
+    tapPressed = tapSuppressed = false;
 }
 
 void ViewTextList::wrapAround()

@@ -139,6 +139,8 @@ private:
     Image* overlayImage = nullptr;
     int32_t overlayImageX = 0, overlayImageY = 0;
     bool tapSelect = false;
+    // A press that may be a tap began inside the list; it has been held for tapTime seconds.
+    bool tapPressed = false;
     double tapTime = 0;
     bool tapSuppressed = false;
     int32_t tapStartX = 0, tapStartY = 0;

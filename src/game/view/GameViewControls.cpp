@@ -526,10 +526,12 @@ void GameViewCommon::PowerModeStep(double dt)
         if (power != int(tank->m_power))
             playSfx(getCommonSound(COMMON_SOUND_TICK));
         control->Send(command::Power{double(power)});
-        powerPressTime += dt;
+        // A click over within the frame's events took no time, however long the frame.
+        if (cp_inputGetMouseButtonHeld())
+            powerPressTime += dt;
     }
     if (!down && powerPressed) {
-        const bool quick = powerDragging && powerPressTime > 0 && powerPressTime < kQuickTap && inBar &&
+        const bool quick = powerDragging && powerPressTime < kQuickTap && inBar &&
                            std::abs(p.x - powerPressPoint.x) <= kTapTravel &&
                            std::abs(p.y - powerPressPoint.y) <= kTapTravel;
         powerPressed = powerDragging = false;
@@ -615,12 +617,13 @@ void GameViewCommon::TapDetectorStep(double dt)
             tapStart[1] = p.y;
             tapTime = 0;
         }
-        tapTime += dt;
+        if (cp_inputGetMouseButtonHeld())
+            tapTime += dt;
         if (std::abs(p.x - tapStart[0]) > kTapTravel || std::abs(p.y - tapStart[1]) > kTapTravel)
             tapTime = kPauseTap;
         return;
     }
-    if (tapPressed && tapTime > 0 && tapTime < kPauseTap)
+    if (tapPressed && tapTime < kPauseTap)
         tapDetected = true;
     tapPressed = false;
     tapTime = 0;

@@ -108,6 +108,12 @@ uint32_t cp_getChar()
     return ch;
 }
 
+int cp_getCharCount()
+{
+    std::lock_guard<std::mutex> lock(g_chars.mutex);
+    return g_chars.ring.count;
+}
+
 void cp_flushChars()
 {
     std::lock_guard<std::mutex> lock(g_chars.mutex);

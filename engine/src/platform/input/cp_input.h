@@ -29,6 +29,7 @@ bool cp_takeVideoModeChange(CP_EVENT* event);
 
 uint32_t cp_pushChar(uint32_t ch);
 uint32_t cp_getChar();
+int cp_getCharCount();
 void cp_flushChars();
 
 bool cp_getKeyDown(int key);

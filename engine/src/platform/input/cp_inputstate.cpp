@@ -34,6 +34,9 @@ struct InputState {
     bool enabled = false;
     KeyEntry keys[256];
     DropOldestRing<int32_t, kKeyQueueSize> queue;
+    // How many of the queued characters, from the oldest, were typed before the latest press
+    // whose event went down with no other touch held.
+    int32_t charsBeforePress = 0;
     bool leftButtonHeld = false;
     std::vector<Pointer> pointers;
     // The wheel events of this frame that reached the game: a turn a tool window took is not here.
@@ -67,6 +70,21 @@ void placePointer(int32_t id, const CP_EVENT& ev)
     p->y = uint16_t(ev.y);
 }
 
+// A press begins when the button goes down with nothing held: what is queued was typed before it.
+void markPress()
+{
+    if (g_state.pointers.empty())
+        g_state.charsBeforePress = g_state.queue.count;
+}
+
+void queueChar(int32_t key)
+{
+    // A full queue drops its oldest character, which may be one typed before the press.
+    if (g_state.queue.count == kKeyQueueSize && g_state.charsBeforePress > 0)
+        --g_state.charsBeforePress;
+    g_state.queue.Push(key);
+}
+
 void removePointer(int32_t id)
 {
     auto& list = g_state.pointers;
@@ -91,7 +109,7 @@ int32_t cp_inputFeedEvent(const CP_EVENT& ev)
         g_state.keys[key].countdown = kKeyCountdown;
         if (g_state.keys[key].state == kKeyUp || g_state.keys[key].state == kKeyTapped)
             g_state.keys[key].state = kKeyHit;
-        g_state.queue.Push(key);
+        queueChar(key);
         break;
     case CP_EVENT_KEYUP:
         if (g_state.keys[key].state == kKeyHit)
@@ -105,6 +123,7 @@ int32_t cp_inputFeedEvent(const CP_EVENT& ev)
         break;
     case CP_EVENT_BUTTONDOWN:
         if (ev.mods == 1) {
+            markPress();
             g_state.leftButtonHeld = true;
             placePointer(kMouseId, ev);
         }
@@ -119,6 +138,7 @@ int32_t cp_inputFeedEvent(const CP_EVENT& ev)
         g_state.wheel += cp_eventWheel(ev);
         break;
     case CP_EVENT_TOUCHDOWN:
+        markPress();
         placePointer(ev.code, ev);
         g_state.pressUnread = true;
         break;
@@ -170,6 +190,7 @@ void cp_inputReset()
         for (KeyEntry& k : g_state.keys)
             k = KeyEntry{};
         g_state.queue.Clear();
+        g_state.charsBeforePress = 0;
         g_state.leftButtonHeld = false;
         g_state.pointers.clear();
         g_state.wheel = 0;
@@ -207,8 +228,24 @@ int32_t cp_inputGetChar()
     if (!g_state.enabled)
         return int32_t(cp_getChar());
     int32_t key = 0;
-    g_state.queue.Pop(key);
+    if (g_state.queue.Pop(key) && g_state.charsBeforePress > 0)
+        --g_state.charsBeforePress;
     return key;
+}
+
+int32_t cp_inputGetCharCount()
+{
+    if (!g_state.enabled)
+        return cp_getCharCount();
+    return g_state.queue.count;
+}
+
+int32_t cp_inputGetCharsBeforePress()
+{
+    if (!g_state.enabled)
+        return cp_getCharCount();
+    const bool pressFed = !g_state.pointers.empty() || g_state.tapFrames > 0;
+    return pressFed ? std::min(g_state.charsBeforePress, g_state.queue.count) : g_state.queue.count;
 }
 
 void cp_inputFlushChars()
@@ -218,6 +255,7 @@ void cp_inputFlushChars()
         return;
     }
     g_state.queue.Clear();
+    g_state.charsBeforePress = 0;
 }
 
 int32_t cp_inputGetTouchCount()
@@ -253,6 +291,13 @@ bool cp_inputGetMouseButton()
     // this frame's events still bring the press (a release that came in after they were read,
     // on a busy frame): a touch the frame's events hold is a press all the same.
     return cp_getMouseButton(1) || !g_state.pointers.empty() || g_state.tapFrames > 0;
+}
+
+bool cp_inputGetMouseButtonHeld()
+{
+    if (!g_state.enabled)
+        return cp_getMouseButton(1);
+    return cp_getMouseButton(1) || !g_state.pointers.empty();
 }
 
 int cp_inputGetMouseButtons()

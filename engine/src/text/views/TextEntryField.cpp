@@ -357,6 +357,16 @@ void TextEntryField::handleKey(int code)
     dirty = true;
 }
 
+void TextEntryField::takeKeys(int count)
+{
+    // A key's callback may end the typing: what follows is no longer the field's.
+    for (; count > 0 && focused; --count) {
+        const int code = cp_inputGetChar();
+        if (code >= 1 && code <= 255)
+            handleKey(code);
+    }
+}
+
 void TextEntryField::Update(double dt)
 {
     cp_assertGameThread("TextEntryField::Update");
@@ -376,10 +386,13 @@ void TextEntryField::Update(double dt)
         pressedInside = false;
         if (pointerLocked)
             focused = false;
-        else if (focused && pressedNow)
+        else if (focused && pressedNow) {
             // A press anywhere else (another widget, a button, the empty screen) ends the
-            // typing, so the keys act on the screen again at once.
+            // typing, so the keys act on the screen again at once; what was typed before it is
+            // the field's all the same.
+            takeKeys(cp_inputGetCharsBeforePress());
             SetFocus(false);
+        }
     } else if (buttonDown) {
         pressedInside = true;
     } else if (pressedInside) {
@@ -390,11 +403,8 @@ void TextEntryField::Update(double dt)
         pressedInside = false;
     }
 
-    if (focused) {
-        const int code = cp_inputGetChar();
-        if (code >= 1 && code <= 255)
-            handleKey(code);
-    }
+    if (focused)
+        takeKeys(cp_inputGetCharCount());
     if (focused && manageKeyboard && cp_getKeyboardState() != 1) {
         restartBlink();
         cp_showKeyboard(false);

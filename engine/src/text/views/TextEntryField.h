@@ -5,8 +5,9 @@
 // length. The view calls Update once per frame and Draw once per draw.
 //
 // The box is in the design space of a sprite sheet (none: screen pixels). The text is one byte
-// per character; advances come from the font's CharacterSpaceWidth. At most one typed
-// character is taken per update; the rest wait in the platform's queue. Game thread only.
+// per character; advances come from the font's CharacterSpaceWidth. An update takes every
+// typed character that waits, so that nothing typed is left waiting when the typing ends or the
+// view reads the text. Game thread only.
 #pragma once
 
 #include "graphics/raster/ClipRect.h"
@@ -78,7 +79,8 @@ public:
     double GetScroll() const { return scroll; }
 
     void SetFocus(bool on);
-    // Focus comes with a tap inside the box and goes with a press outside it, or SetFocus(false).
+    // Focus comes with a tap inside the box and goes with a press outside it, which first takes
+    // the characters typed before that press, or with SetFocus(false).
     bool HasFocus() const { return focused; }
     // These three hold for the update in which the event happened.
     bool FocusGained() const { return focusGained; }
@@ -105,6 +107,8 @@ private:
     void takeFocus();
     void moveCaretToPointer(int pointerX);
     void handleKey(int code);
+    // Takes that many typed characters from the queue, oldest first.
+    void takeKeys(int count);
     void insert(int c);
     void removeAt(int index);
     double advance(int c) const;
