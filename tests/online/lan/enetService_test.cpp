@@ -9,6 +9,8 @@
 #include "lossyUdpRelay.h"
 #include "rawPeer.h"
 
+#include "support/BackgroundProgram.h"
+
 #include <arpa/inet.h>
 #include <boost/property_tree/ptree.hpp>
 #include <enet/enet.h>
@@ -509,11 +511,109 @@ TEST_F(ENetServiceTest, ALastRoundSentOverALossyLinkReachesTheHostBeforeTheGuest
     }
 }
 
+// Ten matches side by side, each over a link that loses 30 % of the datagrams either way, each
+// guest a device of its own (lan_leaving_guest): the host and its guest take turns, a round of a
+// model's size each, and the guest, after its tenth, says that it left and goes, as a game does
+// at the end of its match. Every host gets every round, the guest's last one too, then the word
+// that it left, and neither side ever takes the other for gone. (Were a piece's wait doubled with
+// every loss, a few losses in a row would hold a round for seconds, and the peers, silent for
+// that long, would give each other up: a host that has, never gets the last round.)
+TEST_F(ENetServiceTest, GuestsLeavingOverLinksThatLoseAThirdDeliverTheirLastRoundTenTimesOfTen)
+{
+    constexpr int kPairs = 10;
+    constexpr int kGuestRounds = 10;
+    constexpr size_t kModelBytes = 18632;
+    struct Pair {
+        int port = freeUdpPort();
+        std::unique_ptr<ENetOnlineService> host = loggedIn("HOST");
+        std::unique_ptr<LossyUdpRelay> link;
+        bool joined = false, left = false, lost = false;
+        int guestRounds = 0;
+    };
+    std::vector<std::unique_ptr<Pair>> pairs;
+    const std::string guestFolder = folders.Root() + "/guests";
+    std::vector<std::string> arguments{guestFolder, std::to_string(kGuestRounds), std::to_string(kModelBytes)};
+    for (int seed = 1; seed <= kPairs; ++seed) {
+        auto pair = std::make_unique<Pair>();
+        ASSERT_FALSE(pair->host->hostMatch(localUrl(pair->port)).empty());
+        pair->link = std::make_unique<LossyUdpRelay>(pair->port, uint32_t(seed), std::chrono::milliseconds(3));
+        arguments.push_back(std::to_string(pair->link->port));
+        pairs.push_back(std::move(pair));
+    }
+    BackgroundProgram guests(LEAVING_GUEST, arguments);
+    ASSERT_TRUE(guests.Started());
+    const auto sendRound = [&](Pair& pair) { pair.host->sendMessage(textMessage(std::string(kModelBytes, 'h'))); };
+    // This thread is the game thread of every host; each answers its guest's round with its next.
+    const auto poll = [&] {
+        for (auto& pair : pairs)
+            while (const auto update = pair->host->updates.poll()) {
+                pair->joined |= update->getKind() == OnlineServiceUpdate::PlayerJoined;
+                pair->lost |= update->getKind() == OnlineServiceUpdate::Disconnected && !pair->left;
+                pair->left |= update->getKind() == OnlineServiceUpdate::PlayerLeft;
+                if (update->getKind() == OnlineServiceUpdate::NonSyncGameUpdate && ++pair->guestRounds < kGuestRounds)
+                    sendRound(*pair);
+            }
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto until = [&](const std::function<bool(const Pair&)>& holds) {
+        const auto all = [&] { return std::all_of(pairs.begin(), pairs.end(), [&](const auto& p) { return holds(*p); }); };
+        while (!all() && std::chrono::steady_clock::now() < deadline) {
+            poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return all();
+    };
+    // Joined while the links are good: a join that the loss breaks is made again by the game.
+    ASSERT_TRUE(until([](const Pair& pair) { return pair.joined; }));
+    for (auto& pair : pairs) {
+        pair->link->lossPercent = 30;
+        sendRound(*pair);
+    }
+    until([](const Pair& pair) { return pair.left || pair.lost; });
+    EXPECT_EQ(guests.Wait(30), 0);
+    EXPECT_EQ(readTextFile(guestFolder + "/log.txt").find("did not take everything"), std::string::npos);
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        EXPECT_EQ(pairs[i]->guestRounds, kGuestRounds) << "seed " << i + 1;
+        EXPECT_TRUE(pairs[i]->left) << "seed " << i + 1;
+        EXPECT_FALSE(pairs[i]->lost) << "seed " << i + 1 << ": the host took its guest for gone";
+    }
+}
+
+// A link cut in the middle of a match (every datagram lost either way): the guest's round goes
+// again every 400 ms while it waits, and each side takes the other for gone once it has
+// acknowledged nothing for ten seconds, neither sooner nor far later.
+TEST_F(ENetServiceTest, ACutLinkIsLostOnBothSidesAfterTenSecondsWhileTheRoundGoesAgainEvery400ms)
+{
+    static constexpr size_t kRoundBytes = 1000;
+    JoinedPair services;
+    ASSERT_FALSE(services.host->hostMatch(localUrl(services.port)).empty());
+    LossyUdpRelay link(services.port, 1u);
+    link.countedBytes = kRoundBytes;
+    ASSERT_TRUE(services.guest->joinMatch(localUrl(link.port)));
+    ASSERT_TRUE(awaitKind(*services.host, OnlineServiceUpdate::PlayerJoined));
+    ASSERT_TRUE(awaitKind(*services.guest, OnlineServiceUpdate::PlayerMetadata));
+
+    link.lossPercent = 100;
+    const auto cut = std::chrono::steady_clock::now();
+    services.guest->sendMessage(textMessage(std::string(kRoundBytes, 'r')));
+    std::vector<std::chrono::milliseconds> lostAfter;
+    for (OnlineService* side : {services.host.get(), services.guest.get()}) {
+        ASSERT_TRUE(awaitKind(*side, OnlineServiceUpdate::Disconnected, std::chrono::seconds(40)));
+        lostAfter.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - cut));
+    }
+    for (const std::chrono::milliseconds took : lostAfter) {
+        EXPECT_GE(took.count(), ENetOnlineService::LOST_PEER_MS - 500);
+        EXPECT_LE(took.count(), ENetOnlineService::LOST_PEER_MS + 5000);
+    }
+    // Some 25 times in the ten seconds; doubling waits give it some ten times.
+    EXPECT_GE(link.fromGuest, 20);
+}
+
 // A guest that leaves while the link to the host is down sends its last round, which the host
 // never acknowledges, again every 400 ms for the whole 20 s it waits (some fifty times), whether
 // the round went out as it left or had already waited unacknowledged for seconds, over which ENet
-// had doubled the round's wait and begun the count of its own time-out. The two rows leave side
-// by side; the relay counts the datagrams that carry the round.
+// had begun the count of its own time-out. The two rows leave side by side; the relay counts the
+// datagrams that carry the round.
 TEST_F(ENetServiceTest, AGuestLeavingOverADeadLinkSendsItsLastRoundAgainEvery400msWhileItWaits)
 {
     struct Row {

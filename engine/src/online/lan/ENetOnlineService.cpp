@@ -70,6 +70,32 @@ std::string withSeatKey(const std::string& metadata, const std::string& key)
            (empty ? "" : ",") + metadata.substr(open + 1);
 }
 
+// ENet sends a piece again once its wait is over, doubling the wait each time, but looks at a
+// peer's pieces only when the peer's next time-out has come, which it sets from the doubled wait
+// of the piece it sent last: both are held to the steady pace.
+void holdResendPace(ENetPeer* peer)
+{
+    std::optional<uint32_t> due;
+    for (ENetListIterator it = enet_list_begin(&peer->sentReliableCommands);
+         it != enet_list_end(&peer->sentReliableCommands); it = enet_list_next(it)) {
+        auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
+        command->roundTripTimeout = std::min(command->roundTripTimeout, ENetOnlineService::RESEND_MS);
+        const uint32_t at = command->sentTime + command->roundTripTimeout;
+        if (!due || ENET_TIME_LESS(at, *due))
+            due = at;
+    }
+    if (due && ENET_TIME_LESS(*due, peer->nextTimeout))
+        peer->nextTimeout = *due;
+}
+
+// ENet gives a peer up after a number of doublings of a piece's wait and a shorter time, or after
+// a longer time whatever the wait. With the wait held to the pace, whether those doublings are
+// ever reached depends on the link's round trip: the one time is the bound.
+void loseAfterSilence(ENetPeer* peer)
+{
+    enet_peer_timeout(peer, 0, ENetOnlineService::LOST_PEER_MS, ENetOnlineService::LOST_PEER_MS);
+}
+
 } // namespace
 
 std::optional<ENetAddressText> parseENetUrl(const std::string& url)
@@ -407,11 +433,13 @@ bool ENetOnlineService::createGuest(uint32_t address, int32_t joinPort)
     ENetAddress target{};
     target.host = address;
     target.port = uint16_t(joinPort);
-    if (!enet_host_connect(enetHost, &target, 2, 0)) {
+    ENetPeer* peer = enet_host_connect(enetHost, &target, 2, 0);
+    if (!peer) {
         enet_host_destroy(enetHost);
         enetHost = nullptr;
         return false;
     }
+    loseAfterSilence(peer);
     return true;
 }
 
@@ -455,30 +483,15 @@ void ENetOnlineService::deliverAndLetPeersGo()
                     return false;
         return true;
     };
-    // ENet sends a piece again once its wait is over, doubling the wait each time, but looks at a
-    // peer's pieces only when the peer's next time-out has come, which it sets from the doubled
-    // wait of the piece it sent last: both are held to the leave's pace. Its throttle, which a
-    // lossy link lowers, would let one piece of the round be under way at a time: the round goes
-    // out whole.
-    const auto keepThePace = [](ENetPeer* peer) {
-        peer->packetThrottle = peer->packetThrottleLimit;
-        std::optional<uint32_t> due;
-        for (ENetListIterator it = enet_list_begin(&peer->sentReliableCommands);
-             it != enet_list_end(&peer->sentReliableCommands); it = enet_list_next(it)) {
-            auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
-            command->roundTripTimeout = std::min(command->roundTripTimeout, LEAVE_RESEND_MS);
-            const uint32_t at = command->sentTime + command->roundTripTimeout;
-            if (!due || ENET_TIME_LESS(at, *due))
-                due = at;
-        }
-        if (due && ENET_TIME_LESS(*due, peer->nextTimeout))
-            peer->nextTimeout = *due;
-    };
     size_t timedOut = 0;
     const auto deadline = std::chrono::steady_clock::now() + LEAVE_TIMEOUT;
     while (!open.empty() && std::chrono::steady_clock::now() < deadline) {
-        for (ENetPeer* peer : open)
-            keepThePace(peer);
+        // ENet's throttle, which a lossy link lowers, would let one piece of the round be under
+        // way at a time: the round goes out whole.
+        for (ENetPeer* peer : open) {
+            peer->packetThrottle = peer->packetThrottleLimit;
+            holdResendPace(peer);
+        }
         dropOversizedDatagrams();
         ENetEvent event{};
         const int result = enet_host_service(enetHost, &event, 8);
@@ -502,6 +515,9 @@ void ENetOnlineService::deliverAndLetPeersGo()
 
 void ENetOnlineService::serviceHost()
 {
+    for (ENetPeer* peer = enetHost->peers; peer < enetHost->peers + enetHost->peerCount; ++peer)
+        if (peer->state != ENET_PEER_STATE_DISCONNECTED)
+            holdResendPace(peer);
     dropOversizedDatagrams();
     ENetEvent event{};
     const int result = enet_host_service(enetHost, &event, 8);
@@ -589,6 +605,7 @@ void ENetOnlineService::sendTo(ENetPeer* peer, const NetworkMessage& message)
 void ENetOnlineService::onConnect(ENetPeer* peer)
 {
     messageLines.log("ENET_EVENT_TYPE_CONNECT\n");
+    loseAfterSilence(peer);
     const uint32_t id = peer->connectID;
     if (hosting && lockedSeat) {
         // Anyone may knock; the seat is only theirs once they have shown its key.

@@ -18,8 +18,10 @@
 // Once the match has begun, its seat is taken back only by the guest that began it, which shows
 // a key it made itself. What a peer's messages make waits for the game within a bound: live aim
 // beyond it is dropped, and a peer that fills it is let go. A datagram too long for ENet is
-// dropped, never the host; a port held by another program is tried again until it is free; and
-// a device that leaves first delivers what it sent, within a bounded wait.
+// dropped, never the host; a port held by another program is tried again until it is free; what
+// a peer has not acknowledged goes again at a steady pace however much the link loses, and a peer
+// that acknowledges nothing for some seconds is lost; and a device that leaves first delivers
+// what it sent, within a bounded wait.
 // URLs name IPv4 literals only: nothing is resolved.
 #pragma once
 
@@ -59,14 +61,20 @@ public:
     static constexpr int32_t DEFAULT_PORT = 32218;
     // An empty hostMatch offers the match at one of this many ports from the configured one.
     static constexpr int32_t PORT_RANGE = 10;
-    // How long a device that leaves waits for its peers to acknowledge what it sent, and how
-    // often meanwhile it sends again what was not acknowledged. ENet doubles a piece's wait with
-    // every loss and gives a peer up after some seconds of them, which a match survives (the
-    // guest joins again and the two catch up), but nothing brings back the connection of a
-    // device that has left: so its last round is sent again at this steady pace until the peer
-    // has it, for the whole wait.
+    // ENet doubles a piece's wait for its acknowledgement with every loss. On a link that loses
+    // a share of what it carries at random, a few losses of one piece in a row then hold the
+    // match's ordered channel for seconds and leave the peers silent for so long that ENet gives
+    // the peer up, though the link carries most of what is sent; a device that leaves just then
+    // loses its last round, for nothing brings back the connection of a device that has left.
+    // So what a peer has not acknowledged goes again at this steady pace for the connection's
+    // whole life, and a peer is lost once it has acknowledged nothing for the time after (a cut
+    // link), whatever it lost before: on a link that loses a third either way, that takes some
+    // 25 losses in a row.
+    static constexpr uint32_t RESEND_MS = 400;
+    static constexpr uint32_t LOST_PEER_MS = 10000;
+    // How long a device that leaves waits for its peers to acknowledge what it sent, resending
+    // at the pace above.
     static constexpr std::chrono::milliseconds LEAVE_TIMEOUT{20000};
-    static constexpr uint32_t LEAVE_RESEND_MS = 400;
     // A host whose port is taken is tried again this often.
     static constexpr std::chrono::seconds HOST_RETRY_INTERVAL{1};
     // The port of a join URL that names an address alone.
