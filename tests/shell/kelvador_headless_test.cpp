@@ -19,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -1103,6 +1104,43 @@ TEST(Windowed, OpensAWindowWithAContextAndShutsDownInOrder)
 
 namespace {
 
+// The processor time of the programs the test started and waited for since `before`.
+double childSecondsSince(const rusage& before)
+{
+    rusage after{};
+    getrusage(RUSAGE_CHILDREN, &after);
+    return double(after.ru_utime.tv_sec - before.ru_utime.tv_sec + after.ru_stime.tv_sec - before.ru_stime.tv_sec) +
+           double(after.ru_utime.tv_usec - before.ru_utime.tv_usec + after.ru_stime.tv_usec -
+                  before.ru_stime.tv_usec) /
+               1e6;
+}
+
+} // namespace
+
+// A window's frames come at the frame timer's rate, and between them the game thread sleeps: a
+// window's run of idle frames costs the processor what the same frames cost a run with no
+// display, which never waits, and not the wall time they take (a loop asking the timer again and
+// again until the next frame is due costs a whole processor for it).
+TEST(Windowed, AWindowSleepsBetweenItsFramesRatherThanAskingTheTimer)
+{
+    constexpr int kFrames = 750;
+    // A quarter of the wall time the frames take at the timer's 250 a second.
+    constexpr double kAllowedSeconds = kFrames * 0.004 / 4;
+    TempFolders folders;
+    // The run with no display comes first, and makes the sprite caches both use.
+    rusage before{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    const std::string frames = " --frames " + std::to_string(kFrames) + " --scene SHOP --size 320x200";
+    ASSERT_EQ(runGame("--headless --frame-ms 4 --draw-from 0" + frames), 0);
+    const double headless = childSecondsSince(before);
+    getrusage(RUSAGE_CHILDREN, &before);
+    ASSERT_EQ(runGame(frames), 0);
+    const double window = childSecondsSince(before);
+    EXPECT_LT(window, headless + kAllowedSeconds) << "with no display the same frames took " << headless << " s";
+}
+
+namespace {
+
 // Runs the game in a window: SDL's offscreen driver, or a virtual X server's real window
 // through xvfb-run. A virtual X server's window draws every frame through the software
 // renderer, whose threads a busy machine slows many times over (a run of 25 s took over 120 s
@@ -1122,8 +1160,9 @@ int runInWindow(bool virtualX, const std::string& arguments)
     return status;
 }
 
-// A window's loop comes round far faster than the game lets frames through, and its scripted
-// input goes by the game's frames all the same: the shop's back key, pressed and released a
+// A window's loop may come round more often than the game lets frames through (a pass that
+// waits for the next frame runs none), and its scripted input goes by the game's frames all the
+// same: the shop's back key, pressed and released a
 // frame apart, reaches the check that reads it; a tap on the begin button ends the match's
 // overview, so the last frame shows the fire button lit. That frame is the screenshot, read
 // before it was presented (a swap leaves the window's back buffer undefined).
