@@ -1475,6 +1475,48 @@ TEST(Windowed, ABurstOfResizesMakesTheScreenAgainForTheLastSizeOnly)
               0);
 }
 
+// A screen that takes size after size keeps the caches of all sizes within one bound (here
+// room for two sizes' caches): the size used longest ago goes first, and when it comes back its
+// pictures are made again, drawn as a start at that size draws them. The start to compare with
+// goes through the same change at its own size, at the same frame.
+TEST(Headless, SizeAfterSizeKeepsTheCachesOfAllSizesWithinOneBound)
+{
+    constexpr uint64_t kBound = 60 << 20;
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    setenv("KELVADOR_CACHE_BYTES", std::to_string(kBound).c_str(), 1);
+    const std::string events = folders.Temp("sizes.events"), fresh = folders.Temp("fresh.png"),
+                      back = folders.Temp("back.png");
+    const std::string run = " --headless --size 480x320 --scene TITLE --frames 60 --events " + events + " --screenshot ";
+    writeTextFile(events, "40 SYSTEM VIDEO_MODE_CHANGED 0 480 320 0 0\n");
+    ASSERT_EQ(runGame(run + fresh), 0);
+    writeTextFile(events, "10 SYSTEM VIDEO_MODE_CHANGED 0 560 360 0 0\n"
+                          "20 SYSTEM VIDEO_MODE_CHANGED 0 640 400 0 0\n"
+                          "30 SYSTEM VIDEO_MODE_CHANGED 0 720 440 0 0\n"
+                          "40 SYSTEM VIDEO_MODE_CHANGED 0 480 320 0 0\n");
+    const int status = runGame(run + back);
+    unsetenv("KELVADOR_CACHE_BYTES");
+    ASSERT_EQ(status, 0);
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    EXPECT_NE(log.find("Caches: those of the 480 x 320 screen"), std::string::npos) << log;
+    EXPECT_NE(log.find("Screen art: made again for a 480 x 320 screen"), std::string::npos) << log;
+    uint64_t bytes = 0;
+    std::set<std::string> sizes;
+    for (const fs::directory_entry& file : fs::recursive_directory_iterator(folders.Temp("cache"))) {
+        bytes += file.file_size();
+        const std::string name = file.path().filename().string();
+        for (const char* size : {"480x320", "560x360", "640x400", "720x440"})
+            if (name.find(size) != std::string::npos)
+                sizes.insert(size);
+    }
+    EXPECT_LE(bytes, kBound);
+    EXPECT_EQ(sizes, (std::set<std::string>{"480x320", "720x440"})) << "the current size and the newest other";
+    const Picture drawn = loadPicture(back), baseline = loadPicture(fresh);
+    ASSERT_EQ(drawn.width, 480);
+    ASSERT_EQ(drawn.height, 320);
+    EXPECT_EQ(debug_tool_runs::countChanged(drawn, baseline, 0, 0, 479, 319).inside, 0);
+}
+
 // A size change is the display's alone: the test match plays the same shots, to the last
 // bit of its state, whether the screen changed size twice on the way or never.
 TEST(Headless, AScreenSizeChangeNeverReachesTheMatch)
