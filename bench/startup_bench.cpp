@@ -7,61 +7,24 @@
 // against the drawing libraries alone (SDL2, EGL, GLES), that only makes the headless OpenGL ES
 // context and draws a cleared frame, then also eight textures of a sprite page's size: what the
 // drawing stand-in costs before the game does anything.
+#include "gameProcess.h"
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
-struct Run {
-    double wallSeconds = 0, cpuSeconds = 0, peakMegabytes = 0;
-    bool ok = false;
-};
-
-Run runOnce(const char* const* argv)
-{
-    Run run;
-    const auto start = std::chrono::steady_clock::now();
-    // The game's log would bury the figures: it goes nowhere (the log file keeps it).
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    if (spawned != 0)
-        return run;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
-        return run;
-    run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                     double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    run.peakMegabytes = double(usage.ru_maxrss) / 1024.0;
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return run;
-}
-
 // Unseen, both frames are left undrawn, as the tests' runs leave the frames they do not look at.
-Run startOnce(const std::string& save, const std::string& temp, bool seen)
+GameProcessRun startOnce(const std::string& save, const std::string& temp, bool seen)
 {
     setenv("KELVADOR_SAVE_DIR", save.c_str(), 1);
     setenv("KELVADOR_TEMP_DIR", temp.c_str(), 1);
     unsetenv("KELVADOR_DATA");
     const char* argv[] = {KELVADOR_EXE, "--headless", "--frames", "2", "--draw-from", seen ? "0" : "2", nullptr};
-    return runOnce(argv);
+    return runGameProcess(argv);
 }
 
 void record(benchmark::State& state, double cpu, double peak)
@@ -84,7 +47,7 @@ void startUp(benchmark::State& state, bool cold, bool seen)
     for (auto _ : state) {
         if (cold)
             std::filesystem::remove_all(root);
-        const Run run = startOnce(save, temp, seen);
+        const GameProcessRun run = startOnce(save, temp, seen);
         if (!run.ok) {
             state.SkipWithError("the game did not start and end cleanly");
             break;
@@ -102,7 +65,7 @@ void contextOnly(benchmark::State& state, const char* textures)
     const char* argv[] = {CONTEXT_PROBE_EXE, textures, nullptr};
     double cpu = 0, peak = 0;
     for (auto _ : state) {
-        const Run run = runOnce(argv);
+        const GameProcessRun run = runGameProcess(argv);
         if (!run.ok) {
             state.SkipWithError("the context was not made");
             break;

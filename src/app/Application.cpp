@@ -629,8 +629,10 @@ void startGame()
 bool doFrame()
 {
     saveChangedSettings();
-    if (!doCommonTiming())
+    if (!doCommonTiming()) {
+        waitForCommonFrame();
         return false;
+    }
     cp_showUnshownBoxes();
 
     SceneManager& scenes = getSceneManager();

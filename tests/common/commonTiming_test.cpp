@@ -3,6 +3,7 @@
 #include "platform/input/cp_input.h"
 
 #include <cmath>
+#include <vector>
 
 using FrameTimer = CommonFixture;
 
@@ -56,6 +57,53 @@ TEST_F(FrameTimer, NoCapLetsEveryCallThrough)
     EXPECT_DOUBLE_EQ(getCommonFrameTimer().frameStep, 0);
     EXPECT_TRUE(doCommonTiming());
     EXPECT_DOUBLE_EQ(getCommonFrameTimer().frameDelta, 0);
+}
+
+namespace {
+
+std::vector<uint32_t> g_sleptUntil;
+
+} // namespace
+
+// Between frames the loop sleeps until the timer lets the next frame through: one sleep, which
+// ends on the reading at which the frame is due, so the frames keep their rate and the input
+// its latency; a frame that is due, or a clock read as a stall, is never waited for.
+TEST_F(FrameTimer, WaitsForTheNextFrameInOneSleepEndingWhenItIsDue)
+{
+    struct Case {
+        const char* what;
+        int cap;
+        int32_t sinceFrame; // milliseconds of the clock since the last frame
+        bool sleeps;
+    } cases[] = {
+        {"just after a frame", 250, 0, true},
+        {"in the middle of the interval", 250, 1, true},
+        {"a millisecond before the frame", 250, 3, true},
+        {"a slower cap", 60, 5, true},
+        {"the frame is due", 250, 4, false},
+        {"past the interval", 250, 9, false},
+        {"a clock behind the last frame, a stall", 250, -1, false},
+        {"no cap", 0, 0, false},
+    };
+    setCommonClock(fakeClock, [](uint32_t reading) {
+        g_sleptUntil.push_back(reading);
+        now = reading;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startTimer(c.cap);
+        const uint32_t lastFrame = getCommonFrameTimer().lastTick;
+        now = lastFrame + uint32_t(c.sinceFrame);
+        g_sleptUntil.clear();
+        waitForCommonFrame();
+        if (!c.sleeps) {
+            EXPECT_TRUE(g_sleptUntil.empty());
+            continue;
+        }
+        ASSERT_EQ(g_sleptUntil, std::vector<uint32_t>{lastFrame + uint32_t(1000 / c.cap)});
+        EXPECT_TRUE(doCommonTiming()) << "the frame goes through once the sleep ends";
+        EXPECT_EQ(getCommonFrameTimer().elapsed, 1000 / c.cap);
+    }
 }
 
 TEST_F(FrameTimer, ResetAndRestartEvent)

@@ -736,12 +736,19 @@ TEST_F(SpriteCacheTest, ASecondBuildReadsThePagesFromTheCache)
     ASSERT_EQ(written.size(), 4096u + size_t(first.GetPageCount()) * 64 * 64 * 4);
     EXPECT_EQ(std::string(written.begin(), written.begin() + 15), std::string("spritecache\0" "3\0\0", 15));
 
-    // Same bank: laid out again without pixels, pages from the file.
+    // Same bank: laid out again without pixels, pages from the file, which is read and not
+    // written again (the same file); its time says when its size was last used.
     ASSERT_TRUE(bank.Load(bankPath.c_str(), true, &kDisplay));
-    const auto mtime = std::filesystem::last_write_time(cache);
+    struct stat asWritten {};
+    ASSERT_EQ(::stat(cache.c_str(), &asWritten), 0);
+    std::filesystem::last_write_time(cache, std::filesystem::last_write_time(cache) - std::chrono::hours(1));
+    const auto anHourAgo = std::filesystem::last_write_time(cache);
     SpriteSheet second;
     ASSERT_TRUE(buildSheet(second, bank));
-    EXPECT_EQ(std::filesystem::last_write_time(cache), mtime);
+    struct stat asRead {};
+    ASSERT_EQ(::stat(cache.c_str(), &asRead), 0);
+    EXPECT_EQ(asRead.st_ino, asWritten.st_ino);
+    EXPECT_GT(std::filesystem::last_write_time(cache), anHourAgo);
     EXPECT_EQ(pageWords(second), pageWords(first));
     EXPECT_EQ(second.GetSpriteCount(), 6);
     // A sprite added to the pages read from the cache (as the fonts are) is the sheet's own:

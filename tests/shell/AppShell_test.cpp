@@ -206,8 +206,9 @@ TEST(AppShell, AQuitAskedDuringAFrameReachesTheGameAtTheTopOfTheNext)
 
 TEST(AppShell, TheFeedCountsTheFramesTheGameRanNotThePassesOfTheLoop)
 {
-    // A window's loop comes round faster than the game's frame timer lets frames through:
-    // scripted input keyed to frame 2 must reach the game's third frame, not its third pass.
+    // A window's loop may come round more often than the game's frame timer lets frames
+    // through (a pass that waits for the next frame runs none): scripted input keyed to frame 2
+    // must reach the game's third frame, not its third pass.
     TempFolders folders;
     FakeGame::Reset();
     static std::atomic<int> passes{0};

@@ -19,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -1103,6 +1104,43 @@ TEST(Windowed, OpensAWindowWithAContextAndShutsDownInOrder)
 
 namespace {
 
+// The processor time of the programs the test started and waited for since `before`.
+double childSecondsSince(const rusage& before)
+{
+    rusage after{};
+    getrusage(RUSAGE_CHILDREN, &after);
+    return double(after.ru_utime.tv_sec - before.ru_utime.tv_sec + after.ru_stime.tv_sec - before.ru_stime.tv_sec) +
+           double(after.ru_utime.tv_usec - before.ru_utime.tv_usec + after.ru_stime.tv_usec -
+                  before.ru_stime.tv_usec) /
+               1e6;
+}
+
+} // namespace
+
+// A window's frames come at the frame timer's rate, and between them the game thread sleeps: a
+// window's run of idle frames costs the processor what the same frames cost a run with no
+// display, which never waits, and not the wall time they take (a loop asking the timer again and
+// again until the next frame is due costs a whole processor for it).
+TEST(Windowed, AWindowSleepsBetweenItsFramesRatherThanAskingTheTimer)
+{
+    constexpr int kFrames = 750;
+    // A quarter of the wall time the frames take at the timer's 250 a second.
+    constexpr double kAllowedSeconds = kFrames * 0.004 / 4;
+    TempFolders folders;
+    // The run with no display comes first, and makes the sprite caches both use.
+    rusage before{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    const std::string frames = " --frames " + std::to_string(kFrames) + " --scene SHOP --size 320x200";
+    ASSERT_EQ(runGame("--headless --frame-ms 4 --draw-from 0" + frames), 0);
+    const double headless = childSecondsSince(before);
+    getrusage(RUSAGE_CHILDREN, &before);
+    ASSERT_EQ(runGame(frames), 0);
+    const double window = childSecondsSince(before);
+    EXPECT_LT(window, headless + kAllowedSeconds) << "with no display the same frames took " << headless << " s";
+}
+
+namespace {
+
 // Runs the game in a window: SDL's offscreen driver, or a virtual X server's real window
 // through xvfb-run. A virtual X server's window draws every frame through the software
 // renderer, whose threads a busy machine slows many times over (a run of 25 s took over 120 s
@@ -1122,8 +1160,9 @@ int runInWindow(bool virtualX, const std::string& arguments)
     return status;
 }
 
-// A window's loop comes round far faster than the game lets frames through, and its scripted
-// input goes by the game's frames all the same: the shop's back key, pressed and released a
+// A window's loop may come round more often than the game lets frames through (a pass that
+// waits for the next frame runs none), and its scripted input goes by the game's frames all the
+// same: the shop's back key, pressed and released a
 // frame apart, reaches the check that reads it; a tap on the begin button ends the match's
 // overview, so the last frame shows the fire button lit. That frame is the screenshot, read
 // before it was presented (a swap leaves the window's back buffer undefined).
@@ -1470,6 +1509,48 @@ TEST(Windowed, ABurstOfResizesMakesTheScreenAgainForTheLastSizeOnly)
                               return std::abs(p[0] - q[0]) > 2 || std::abs(p[1] - q[1]) > 2 || std::abs(p[2] - q[2]) > 2;
                           }),
               0);
+}
+
+// A screen that takes size after size keeps the caches of all sizes within one bound (here
+// room for two sizes' caches): the size used longest ago goes first, and when it comes back its
+// pictures are made again, drawn as a start at that size draws them. The start to compare with
+// goes through the same change at its own size, at the same frame.
+TEST(Headless, SizeAfterSizeKeepsTheCachesOfAllSizesWithinOneBound)
+{
+    constexpr uint64_t kBound = 60 << 20;
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    setenv("KELVADOR_CACHE_BYTES", std::to_string(kBound).c_str(), 1);
+    const std::string events = folders.Temp("sizes.events"), fresh = folders.Temp("fresh.png"),
+                      back = folders.Temp("back.png");
+    const std::string run = " --headless --size 480x320 --scene TITLE --frames 60 --events " + events + " --screenshot ";
+    writeTextFile(events, "40 SYSTEM VIDEO_MODE_CHANGED 0 480 320 0 0\n");
+    ASSERT_EQ(runGame(run + fresh), 0);
+    writeTextFile(events, "10 SYSTEM VIDEO_MODE_CHANGED 0 560 360 0 0\n"
+                          "20 SYSTEM VIDEO_MODE_CHANGED 0 640 400 0 0\n"
+                          "30 SYSTEM VIDEO_MODE_CHANGED 0 720 440 0 0\n"
+                          "40 SYSTEM VIDEO_MODE_CHANGED 0 480 320 0 0\n");
+    const int status = runGame(run + back);
+    unsetenv("KELVADOR_CACHE_BYTES");
+    ASSERT_EQ(status, 0);
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    EXPECT_NE(log.find("Caches: those of the 480 x 320 screen"), std::string::npos) << log;
+    EXPECT_NE(log.find("Screen art: made again for a 480 x 320 screen"), std::string::npos) << log;
+    uint64_t bytes = 0;
+    std::set<std::string> sizes;
+    for (const fs::directory_entry& file : fs::recursive_directory_iterator(folders.Temp("cache"))) {
+        bytes += file.file_size();
+        const std::string name = file.path().filename().string();
+        for (const char* size : {"480x320", "560x360", "640x400", "720x440"})
+            if (name.find(size) != std::string::npos)
+                sizes.insert(size);
+    }
+    EXPECT_LE(bytes, kBound);
+    EXPECT_EQ(sizes, (std::set<std::string>{"480x320", "720x440"})) << "the current size and the newest other";
+    const Picture drawn = loadPicture(back), baseline = loadPicture(fresh);
+    ASSERT_EQ(drawn.width, 480);
+    ASSERT_EQ(drawn.height, 320);
+    EXPECT_EQ(debug_tool_runs::countChanged(drawn, baseline, 0, 0, 479, 319).inside, 0);
 }
 
 // A size change is the display's alone: the test match plays the same shots, to the last

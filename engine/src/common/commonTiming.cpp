@@ -34,6 +34,7 @@ namespace {
 
 CommonFrameTimer g_timer;
 uint32_t (*g_clock)() = cp_getMilliseconds;
+void (*g_sleepUntil)(uint32_t) = cp_sleepUntilMilliseconds;
 
 struct TimeControl {
     double scale = 1.0;
@@ -227,9 +228,10 @@ CommonFrameTimer& getCommonFrameTimer()
     return g_timer;
 }
 
-void setCommonClock(uint32_t (*clock)())
+void setCommonClock(uint32_t (*clock)(), void (*sleepUntil)(uint32_t reading))
 {
     g_clock = clock ? clock : cp_getMilliseconds;
+    g_sleepUntil = clock ? sleepUntil : cp_sleepUntilMilliseconds;
 }
 
 void initCommonTiming()
@@ -263,6 +265,15 @@ bool doCommonTiming()
     g_timer.lastTick = g_clock();
     g_timer.previousElapsed = g_timer.elapsed;
     return true;
+}
+
+void waitForCommonFrame()
+{
+    const uint32_t interval = uint32_t(minimumInterval());
+    // Past the interval (a frame is due) or before the last tick (read as a stall), a frame
+    // goes through at once.
+    if (g_sleepUntil && g_clock() - g_timer.lastTick < interval)
+        g_sleepUntil(g_timer.lastTick + interval);
 }
 
 void resetCommonTiming()

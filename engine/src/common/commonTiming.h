@@ -20,13 +20,18 @@ struct CommonFrameTimer {
 
 CommonFrameTimer& getCommonFrameTimer();
 
-// The millisecond clock the timer reads: the platform's monotonic clock unless replaced
-// (tests drive the timer with a clock of their own). Null restores the platform's.
-void setCommonClock(uint32_t (*clock)());
+// The millisecond clock the timer reads and the sleep until it reads a given value: the
+// platform's monotonic clock and its sleep unless replaced (tests drive the timer with a clock
+// of their own; without a sleep of its own, such a clock is never waited on). A null clock
+// restores the platform's.
+void setCommonClock(uint32_t (*clock)(), void (*sleepUntil)(uint32_t reading) = nullptr);
 
 // Starts the clock so that the first frame counts as one capped frame.
 void initCommonTiming();
 bool doCommonTiming();
+// After doCommonTiming held a frame back: sleeps until it lets the next one through, so that
+// the loop asks once a frame instead of again and again in the meantime.
+void waitForCommonFrame();
 // Also empties the step accumulator.
 void resetCommonTiming();
 // After a long piece of work inside a frame (the art made again for a new screen size): the

@@ -1,6 +1,7 @@
 #include "cp_time.h"
 
 #include <atomic>
+#include <cerrno>
 #include <ctime>
 #include <sys/time.h>
 #include <unistd.h>
@@ -63,6 +64,22 @@ void cp_sleep(int milliseconds)
 {
     if (milliseconds > 0)
         usleep(useconds_t(milliseconds) * 1000);
+}
+
+void cp_sleepUntilMilliseconds(uint32_t reading)
+{
+    if (g_simulated)
+        return;
+    // The wait ends on the boundary of the millisecond that the clock reads then, so that a
+    // caller's next reading is the one it waited for, not one later.
+    const uint64_t now = realNanoseconds() / 1000000ull;
+    const int32_t ahead = int32_t(reading - uint32_t(now));
+    if (ahead <= 0)
+        return;
+    const uint64_t due = (now + uint64_t(ahead)) * 1000000ull;
+    timespec until{time_t(due / 1000000000ull), long(due % 1000000000ull)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
 }
 
 void cp_startSimulatedClock()

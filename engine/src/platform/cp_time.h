@@ -7,6 +7,10 @@ int64_t cp_getTimeMs();        // wall clock, milliseconds since the epoch
 uint32_t cp_getMilliseconds(); // monotonic, wraps
 uint64_t cp_getNanoseconds();  // monotonic
 void cp_sleep(int milliseconds);
+// Sleeps until cp_getMilliseconds() reads `reading` or later (a reading less than 2^31 ms
+// ahead; one already passed returns at once). With the simulated clock it returns at once:
+// only the shell's next pass moves that clock, and nothing would move it while this waits.
+void cp_sleepUntilMilliseconds(uint32_t reading);
 
 // Runs with no display are paced by game time, not by the machine: while the simulated clock
 // runs, the three clocks above stand still until the shell advances it, once per loop pass,

@@ -9,7 +9,7 @@
 #include "core/formats/descramble.h"
 #include "core/pathnames.h"
 #include "core/tokens.h"
-#include "graphics/banks/safeArea.h"
+#include "graphics/banks/sizeCaches.h"
 #include "platform/files/cp_file.h"
 #include "platform/files/cp_gzip.h"
 #include "platform/cp_log.h"
@@ -698,15 +698,6 @@ void BankFile::FreeImageData()
     }
 }
 
-std::string BankFile::CacheFilePath(const char* bankPath, const char* suffix)
-{
-    char name[2048];
-    std::snprintf(name, sizeof name, "%s\\%s_%ix%i%s", "cache", bankPath, getSafeAreaWidth(), getSafeAreaHeight(),
-                  suffix);
-    const std::string converted = cp_path(name);
-    return cp_tempPath(converted.c_str());
-}
-
 namespace {
 
 std::string readCacheValue(const std::string& path)
@@ -733,23 +724,23 @@ void writeCacheLine(const std::string& path, const std::string& line)
 
 std::string BankFile::ReadUUIDCache(const char* bankPath)
 {
-    return readCacheValue(CacheFilePath(bankPath, "_id"));
+    return readCacheValue(sizeCachePath(SizeCacheKind::BankUuid, bankPath));
 }
 
 void BankFile::WriteUUIDCache(const char* bankPath, const std::string& value)
 {
-    writeCacheLine(CacheFilePath(bankPath, "_id"), "<BBK_UUID value=\"" + value + "\"/>\n");
+    writeCacheLine(sizeCachePath(SizeCacheKind::BankUuid, bankPath), "<BBK_UUID value=\"" + value + "\"/>\n");
 }
 
 int64_t BankFile::ReadCRCCache(const char* bankPath)
 {
-    const std::string value = readCacheValue(CacheFilePath(bankPath, "_crc"));
+    const std::string value = readCacheValue(sizeCachePath(SizeCacheKind::BankCrc, bankPath));
     return value.empty() ? 0 : std::strtoll(value.c_str(), nullptr, 10);
 }
 
 void BankFile::WriteCRCCache(const char* bankPath, int64_t value)
 {
-    writeCacheLine(CacheFilePath(bankPath, "_crc"), "<BBK_CRC value=\"" + std::to_string(value) + "\"/>\n");
+    writeCacheLine(sizeCachePath(SizeCacheKind::BankCrc, bankPath), "<BBK_CRC value=\"" + std::to_string(value) + "\"/>\n");
 }
 
 bool SpriteEncodeBank(BankFile* bank, SpriteSheet* sheet, bool scaleToDesign)

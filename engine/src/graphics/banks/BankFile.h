@@ -88,8 +88,6 @@ public:
     static void WriteUUIDCache(const char* bankPath, const std::string& value);
     static int64_t ReadCRCCache(const char* bankPath);
     static void WriteCRCCache(const char* bankPath, int64_t value);
-    // "cache\<bank path>_<W>x<H><suffix>" in the temporary folder, W x H the safe area's size.
-    static std::string CacheFilePath(const char* bankPath, const char* suffix);
 
 private:
     void makeOwnAlphaChildren();

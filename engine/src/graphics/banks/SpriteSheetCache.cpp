@@ -4,7 +4,7 @@
 #include "graphics/banks/BankFile.h"
 #include "graphics/gles/cp_3d.h"
 #include "graphics/raster/blit8.h"
-#include "graphics/banks/safeArea.h"
+#include "graphics/banks/sizeCaches.h"
 #include "core/pathnames.h"
 #include "platform/files/cp_file.h"
 #include "platform/files/cp_mappedFile.h"
@@ -83,11 +83,7 @@ bool SpriteSheet::RecordRestoreEntry(BankFile* bank, bool scaleToDesign)
 
 std::string SpriteSheet::CacheFilePath() const
 {
-    char name[2048];
-    std::snprintf(name, sizeof name, "%s\\%s_%d_%dx%d.spritecache", "cache", cacheName.c_str(), pageSize,
-                  getSafeAreaWidth(), getSafeAreaHeight());
-    const std::string converted = cp_path(name);
-    return cp_tempPath(converted.c_str());
+    return sizeCachePath(SizeCacheKind::SpritePages, cacheName + "_" + std::to_string(pageSize));
 }
 
 bool SpriteSheet::BuildFromBank()
@@ -106,12 +102,15 @@ bool SpriteSheet::BuildFromBank()
     const std::string shipped = getFileName(cachePath.c_str());
     const bool shippedExists = fileExists(shipped);
     if (shippedExists || (tempExists && !changed)) {
+        if (!shippedExists)
+            noteSizeCacheUse(cachePath);
         layoutOnly = 1;
         for (const RestoreEntry& entry : restoreList)
             SpriteEncodeBank(entry.bank, this, entry.scaleToDesign != 0);
         if (LoadSpriteSheet(this, shippedExists ? shipped.c_str() : cachePath.c_str())) {
             layoutOnly = 0;
             recording = 0;
+            boundSizeCaches();
             return true;
         }
         Free();
@@ -131,6 +130,9 @@ bool SpriteSheet::BuildFromBank()
     if (saved)
         mapSavedPages();
     recording = 0;
+    // Whether read or made, the caches of this size are the newest: those of the sizes used
+    // longest ago make room.
+    boundSizeCaches();
     return saved;
 }
 
