@@ -10,6 +10,7 @@
 
 #include "support/BackgroundProgram.h"
 #include "support/GrowingFile.h"
+#include "support/Sanitized.h"
 #include "support/TempFolders.h"
 #include "support/matchHashes.h"
 
@@ -20,6 +21,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -245,7 +247,16 @@ public:
         }
         return true;
     }
-    void stop() { game->Stop(); }
+    void stop()
+    {
+        // A window's game ends before its X server: a display taken away while the game still
+        // draws ends it from inside the X library.
+        if (windowed) {
+            game->SignalNamed(std::filesystem::path(program).filename(), SIGTERM);
+            game->Wait(kPairTimeoutSeconds);
+        }
+        game->Stop();
+    }
     // SIGTERM: the exit status (-1 for a signal or a run that had to be killed) and how long
     // the game took to end.
     int terminate(std::chrono::milliseconds& took)
@@ -741,7 +752,8 @@ TEST(LanAttack, InvitationsFromAHundredAddressesLeaveTheLobbyLightAndOnPace)
 {
     // A minute of game time, and the few seconds before the flood begins.
     constexpr int kFrames = 4500;
-    constexpr double kCpuSeconds = 30;
+    // A sanitized game does the same work many times slower.
+    constexpr double kCpuSeconds = kSanitized ? 300 : 30;
     constexpr long kMemoryKiB = 600 << 10;
     constexpr long kLogLines = 40 * kFrames * 16 / 1000 + 500;
     TempFolders folders;
@@ -799,7 +811,10 @@ TEST(LanAttack, InvitationsRefusedAndWithdrawnWithoutEndLeaveTheLobbysMemoryAsIt
     ASSERT_NE(waitForText(peerFile, done, kPairTimeoutSeconds * 1000).find(done), std::string::npos)
         << readTextFile(peerFile);
     const long after = guest.residentKiB();
-    EXPECT_LT(after - before, 1024) << "KiB more after " << kCycles - kWarmCycles << " more invitations";
+    // A sanitized game keeps its own records of what it freed: only the plain build measures.
+    if (!kSanitized) {
+        EXPECT_LT(after - before, 1024) << "KiB more after " << kCycles - kWarmCycles << " more invitations";
+    }
     std::chrono::milliseconds took{};
     EXPECT_EQ(guest.terminate(took), 0);
 }

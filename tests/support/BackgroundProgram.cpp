@@ -6,6 +6,8 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <cstdio>
 #include <poll.h>
 #include <spawn.h>
@@ -130,6 +132,22 @@ void BackgroundProgram::Signal(int signal)
 {
     if (pid > 0 && !ended)
         kill(-pid, signal);
+}
+
+void BackgroundProgram::SignalNamed(const std::string& name, int signal)
+{
+    if (pid <= 0 || ended)
+        return;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string process = entry.path().filename();
+        if (process.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const pid_t member = pid_t(std::stol(process));
+        std::ifstream comm(entry.path() / "comm");
+        std::string command;
+        if (getpgid(member) == pid && std::getline(comm, command) && command == name)
+            kill(member, signal);
+    }
 }
 
 std::string waitForText(const std::string& path, const std::string& piece, int timeoutMs)

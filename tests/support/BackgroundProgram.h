@@ -34,6 +34,9 @@ public:
     void Kill();
     // Sends the signal to the program (and what it started), which goes on running.
     void Signal(int signal);
+    // Sends the signal only to the processes of the program's group with that name (a game in
+    // a wrapper's X server, which should end before its server does).
+    void SignalNamed(const std::string& name, int signal);
 
 private:
     pid_t pid = -1;

@@ -500,7 +500,8 @@ TEST_F(ENetServiceTest, ALastRoundSentOverALossyLinkReachesTheHostBeforeTheGuest
         guest.sendMessage(textMessage(std::string(kModelBytes, 'r')));
         guest.sendMessage(NetworkMessageFactory::instance().makeLeftMessage());
         guest.leaveMatch();
-        leaving.emplace_back([&pair] { pair->services.guest.reset(); });
+        // The polls on this thread no longer see the guest that another thread ends.
+        leaving.emplace_back([gone = std::move(pair->services.guest)]() mutable { gone.reset(); });
     }
     until([](const Pair& pair) { return pair.left; });
     for (std::thread& thread : leaving)

@@ -600,14 +600,18 @@ TEST_F(MatchMakerTest, AFaithfulInviterKeepsHisPlaceWhateverTheOrderOfAFloodsAdd
 
         MulticastLocalMatchMaker late(&service, 2, 7, 3, MulticastLocalMatchMaker::DEFAULT_GROUP, freeUdpPort(), kBuffer);
         late.start();
-        late.overdueMs = 300;
+        // However slowly this machine plays the flood, its invitations are overdue only once the
+        // test has waited for it.
+        late.overdueMs = 60000;
         for (int i = 0; i < 100; ++i)
             send(late, flood(before, i), std::to_string(i));
         send(late, faithful, "faithful");
         EXPECT_FALSE(late.holdsInvitation("mfaithful")) << "a full table of invitations just heard keeps them";
+        late.overdueMs = 300;
         std::this_thread::sleep_for(std::chrono::milliseconds(350));
         send(late, faithful, "faithful");
         send(late, faithful, "faithful");
+        late.overdueMs = 60000;
         for (int i = 100; i < 1000; ++i)
             send(late, flood(before, i), std::to_string(i));
         EXPECT_TRUE(late.holdsInvitation("mfaithful"));
