@@ -2,15 +2,17 @@
 // of a scene that waits for the player, warm (its sprite caches made by a run before), against
 // the same start for two frames. The counters give what the frames alone cost: the processor
 // time per frame (every thread of the game, the drawing stand-in's too) and the frames per
-// second they came at (the frame timer lets 250 through). The window is SDL's offscreen driver's,
-// or a virtual X server's through xvfb-run (whose server's time counts too) where that is
-// installed; Mesa draws in software with one rasterising thread unless LP_NUM_THREADS says more.
+// second they came at (the frame timer lets 250 through; with vertical sync on, a display whose
+// swaps wait lets its refresh rate through). The window is SDL's offscreen driver's, or a virtual
+// X server's through xvfb-run (whose server's time counts too) where that is installed; neither's
+// swaps wait. Mesa draws in software with one rasterising thread unless LP_NUM_THREADS says more.
 #include "gameProcess.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -31,7 +33,7 @@ GameProcessRun runWindow(bool virtualX, const char* scene, const char* size, int
     return runGameProcess(argv.data());
 }
 
-void windowFrames(benchmark::State& state, bool virtualX, const char* scene, const char* size)
+void windowFrames(benchmark::State& state, bool virtualX, const char* scene, const char* size, bool vsync = false)
 {
     if (virtualX && !std::filesystem::exists("/usr/bin/xvfb-run")) {
         state.SkipWithError("xvfb-run is not installed");
@@ -41,6 +43,11 @@ void windowFrames(benchmark::State& state, bool virtualX, const char* scene, con
                               ("kelvador-window-bench-" + std::to_string(getpid())))
                                  .string();
     std::filesystem::remove_all(root);
+    if (vsync) {
+        // The game asks for the stored vertical sync at every start, and keeps it while it has it.
+        std::filesystem::create_directories(root + "/save");
+        std::ofstream(root + "/save/engine.cfg") << "{\"engine\": {\"vsync\": \"1\"}}\n";
+    }
     setenv("KELVADOR_SAVE_DIR", (root + "/save").c_str(), 1);
     setenv("KELVADOR_TEMP_DIR", (root + "/temp").c_str(), 1);
     unsetenv("KELVADOR_DATA");
@@ -76,3 +83,5 @@ BENCHMARK_CAPTURE(windowFrames, shop_320x200, false, "SHOP", "320x200")->Apply(t
 BENCHMARK_CAPTURE(windowFrames, title_1280x720, false, "TITLE", "1280x720")->Apply(threeRuns);
 BENCHMARK_CAPTURE(windowFrames, shop_320x200_virtual_x, true, "SHOP", "320x200")->Apply(threeRuns);
 BENCHMARK_CAPTURE(windowFrames, title_1280x720_virtual_x, true, "TITLE", "1280x720")->Apply(threeRuns);
+BENCHMARK_CAPTURE(windowFrames, title_1280x720_vsync, false, "TITLE", "1280x720", true)->Apply(threeRuns);
+BENCHMARK_CAPTURE(windowFrames, title_1280x720_virtual_x_vsync, true, "TITLE", "1280x720", true)->Apply(threeRuns);

@@ -65,6 +65,28 @@ bool SdlGlView::present()
     return true;
 }
 
+bool SdlGlView::syncPresents(bool on)
+{
+    if (!window)
+        return !on;
+    // Adaptive sync first: a frame that misses a refresh is shown at once instead of a whole
+    // refresh later. Where the desktop has none (SDL refuses it for every EGL window), each swap
+    // waits for the next refresh.
+    const bool taken = on ? SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0
+                          : SDL_GL_SetSwapInterval(0) == 0;
+    if (taken)
+        cp_log("Display: vertical sync %s (swap interval %d)\n", on ? "on" : "off", SDL_GL_GetSwapInterval());
+    else
+        cp_log("Display: the desktop refuses the swap interval: %s\n", SDL_GetError());
+    return taken && presentsSynced() == on;
+}
+
+bool SdlGlView::presentsSynced() const
+{
+    // SDL answers 0 where no context is current on this thread: nothing would wait.
+    return window && SDL_GL_GetSwapInterval() != 0;
+}
+
 bool SdlGlView::resizeBacking(int w, int h)
 {
     if (!window)

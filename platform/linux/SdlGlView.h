@@ -29,6 +29,10 @@ public:
     // is not the size the game gave the window itself (the user or the window manager sized it).
     bool TakeOutsideResize(int* w, int* h);
     bool sizedFromOutside() const override { return true; }
+    // The swap interval of the window's context, which must be current on the calling thread
+    // (the game thread's, once it took the context).
+    bool syncPresents(bool on) override;
+    bool presentsSynced() const override;
     int backingWidth() const override;
     int backingHeight() const override;
 

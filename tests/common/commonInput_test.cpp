@@ -86,6 +86,24 @@ TEST_F(CommonInput, StartUpSwitchesTakeFunctionKeysOnly)
     EXPECT_FALSE(handleCommonEvent(keyPress(245)));
 }
 
+// F9 asks the display for the opposite of what it has, and the next frame stores what it then
+// has: a display that refuses to sync stays off, and so does the setting.
+TEST_F(CommonInput, F9SwitchesTheDisplaysVsyncAndTheFrameStoresWhatItHas)
+{
+    for (const bool refuses : {false, true}) {
+        SCOPED_TRACE(refuses ? "a display that refuses" : "a display that syncs");
+        SyncingGlView view(1280, 720, refuses);
+        cp_setGLView(&view);
+        for (const bool expected : {!refuses, false}) {
+            EXPECT_TRUE(handleCommonEvent(keyPress(249)));
+            EXPECT_EQ(cp_getVsync() != 0, expected);
+            doCommonSettings(0.004, 0.004);
+            EXPECT_EQ(getCommonEngineStore().GetString("engine.vsync"), expected ? "1" : "0");
+        }
+        cp_setGLView(nullptr);
+    }
+}
+
 TEST_F(CommonInput, BrightnessKeysStopAtTheEnds)
 {
     for (int i = 0; i < 15; ++i)

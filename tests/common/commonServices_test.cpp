@@ -17,6 +17,8 @@
 #include "platform/display/cp_display.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 TEST(CommonServices, MultiresSelection)
 {
@@ -198,6 +200,34 @@ TEST_F(CommonStart, EngineSettingsReachThePlatform)
     cp_setWaveFlag(true);
     ASSERT_TRUE(openCommonPreferences("engine.cfg", 32));
     EXPECT_FALSE(cp_getWaveFlag());
+}
+
+// A start applies the stored switches, then stores each as the platform has it: one the platform
+// did not take (vsync on a display that refuses it, a desktop resolution this platform never
+// has) would otherwise be kept in the file as it was asked, since the frames write only changes.
+TEST_F(CommonStart, AStartStoresEverySwitchAsThePlatformHasIt)
+{
+    Preferences& store = getCommonEngineStore();
+    for (const bool refuses : {false, true}) {
+        SyncingGlView view(1280, 720, refuses);
+        cp_setGLView(&view);
+        for (const bool stored : {true, false}) {
+            SCOPED_TRACE(std::string(refuses ? "a display that refuses vsync" : "a display that syncs") +
+                         (stored ? ", every switch stored on" : ", every switch stored off"));
+            for (const CommonPlatformSwitch& s : commonPlatformSwitches())
+                store.SetBool(s.key, stored, true);
+            applyCommonEngineSettings();
+            EXPECT_EQ(cp_getVsync() != 0, stored && !refuses) << "the start asks the display for the stored vsync";
+            const std::string file = engineFile();
+            for (const CommonPlatformSwitch& s : commonPlatformSwitches()) {
+                const std::string saved = std::string("\"") + (std::strchr(s.key, '.') + 1);
+                EXPECT_EQ(store.GetInt(s.key) != 0, s.live()) << s.key;
+                EXPECT_NE(file.find(saved + "\": \"" + (s.live() ? "1" : "0") + "\""), std::string::npos)
+                    << s.key << " saved in\n" << file;
+            }
+        }
+        cp_setGLView(nullptr);
+    }
 }
 
 TEST_F(CommonStart, LanguageFromTheStoreThenFromThePlatform)

@@ -217,6 +217,28 @@ TEST_F(MenuScenesTest, TheScriptedOptionsIgnoreTheirOwnStateAlarmsAndTakeWordsIn
     getCommonZoom().SetAlarmCallback(nullptr);
 }
 
+// A click on a row's ON or OFF button shows what the platform then has, also where it refused
+// (this test has no display: vertical sync stays off, and the screen is always full): the layout
+// lights its buttons only from the row's state alarm.
+TEST_F(MenuScenesTest, AClickOnEverySwitchRowShowsWhatThePlatformThenHas)
+{
+    Options& options = getOptions();
+    std::vector<std::string> sent;
+    getCommonZoom().SetAlarmCallback([&sent](const char* text) { sent.push_back(text); });
+    for (const Options::SwitchRow& row : Options::SwitchRows())
+        for (const char* button : {"_offbutton", "_onbutton"}) {
+            const std::string word = std::string("options_") + row.stem + button;
+            SCOPED_TRACE(word);
+            sent.clear();
+            options.OnAlarm(word.c_str());
+            const bool live = row.live();
+            ASSERT_FALSE(sent.empty());
+            EXPECT_EQ(sent.front(), std::string("options_") + row.stem + (live ? " on" : " off"));
+            EXPECT_EQ(options.GetShown().*row.shown, live);
+        }
+    getCommonZoom().SetAlarmCallback(nullptr);
+}
+
 TEST_F(MenuScenesTest, TheSheetViewerPagesWithinItsPagesAndScrollsOnlyLargePages)
 {
     cp_inputEnable(1);

@@ -1102,6 +1102,23 @@ TEST(Windowed, OpensAWindowWithAContextAndShutsDownInOrder)
     EXPECT_NE(log.find("Game: terminated"), std::string::npos) << "the quit went through the game's shutdown";
 }
 
+// A window's vertical sync is the swap interval its context asked SDL for: the start asks for the
+// stored one, F9 turns it the other way, and the settings file says what the window then has.
+TEST(Windowed, AStartAsksForTheStoredVsyncAndF9TurnsItOffInTheSettings)
+{
+    TempFolders folders;
+    writeTextFile(folders.Save("engine.cfg"), "{\"engine\": {\"vsync\": \"1\"}}\n");
+    const std::string keys = folders.Temp("f9.events");
+    writeTextFile(keys, "2 KEYDOWN F9 0 0 0 0 0\n3 KEYUP F9 0 0 0 0 0\n");
+    ASSERT_EQ(runGame("--frames 6 --scene SHOP --size 320x200 --events " + keys), 0);
+    const std::string log = readTextFile(folders.Save("log.txt"));
+    const size_t asked = log.find("Display: vertical sync on (swap interval ");
+    EXPECT_LT(asked, log.find("Switching to scene SHOP")) << "the start asked for it\n" << log;
+    EXPECT_NE(log.find("Display: vertical sync off (swap interval 0)", asked), std::string::npos) << "F9\n" << log;
+    const std::string settings = readTextFile(folders.Save("engine.cfg"));
+    EXPECT_NE(settings.find("\"vsync\": \"0\""), std::string::npos) << settings;
+}
+
 namespace {
 
 // The processor time of the programs the test started and waited for since `before`.

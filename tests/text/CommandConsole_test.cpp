@@ -1,4 +1,5 @@
 #include "FakeFont.h"
+#include "support/SizedGlView.h"
 #include "support/TempFolders.h"
 
 #include "graphics/banks/SpriteSheet.h"
@@ -113,7 +114,7 @@ TEST_F(ConsoleTest, AnswersEveryLineWithThePromptAndUnhandledOnesWithTheError)
         {"SETWAVE 01", kSyntax + kReady},
         {"SETVSYNC maybe", kSyntax + kReady},
         {"SETFULLSCREEN ON", kSyntax + kReady},
-        {"GETVSYNC", "ON\n" + kReady},
+        {"GETVSYNC", "OFF\n" + kReady}, // no display: nothing waits for one
         {"GETOS 1", kWrong + kSyntax + kReady},
         {"ECHO    hello world", "hello world" + kReady},
         {"ECHO", kReady},
@@ -185,6 +186,24 @@ TEST_F(ConsoleTest, HelpListsTheTableWithPaddedNames)
     EXPECT_NE(enter("HELP").find("HELP" + std::string(11, ' ') + "provides help information for debug console "
                                                                  "commands\nzlower"),
               std::string::npos);
+}
+
+// SETVSYNC asks the display, and GETVSYNC tells what the display has: a desktop that refuses
+// to sync leaves it off, whatever the command printed.
+TEST_F(ConsoleTest, VsyncCommandsAskTheDisplayAndTellWhatItHas)
+{
+    TempFolders folders;
+    console.SetSystemCommands(true);
+    for (const bool refuses : {false, true}) {
+        SCOPED_TRACE(refuses ? "a display that refuses" : "a display that syncs");
+        SyncingGlView view(320, 200, refuses);
+        cp_setGLView(&view);
+        EXPECT_EQ(enter("SETVSYNC ON"), "VSYNC ON\n" + kReady);
+        EXPECT_EQ(enter("GETVSYNC"), (refuses ? "OFF\n" : "ON\n") + kReady);
+        EXPECT_EQ(enter("SETVSYNC off"), "VSYNC OFF\n" + kReady);
+        EXPECT_EQ(enter("GETVSYNC"), "OFF\n" + kReady);
+        cp_setGLView(nullptr);
+    }
 }
 
 TEST_F(ConsoleTest, TheCommandGroupsFillTheTable)

@@ -315,14 +315,23 @@ void failCommonStep(const char* step)
         cp_setExitStatus(kCommonStepOutOfOrderStatus);
 }
 
+const std::vector<CommonPlatformSwitch>& commonPlatformSwitches()
+{
+    static const std::vector<CommonPlatformSwitch> switches = {
+        {"engine.wave", [] { return cp_getWaveFlag(); }, &CommonLastSeen::wave},
+        {"engine.music", [] { return cp_getMusicFlag(); }, &CommonLastSeen::music},
+        {"engine.fullscreen", [] { return cp_isFullscreen() != 0; }, &CommonLastSeen::fullscreen},
+        {"engine.desktopRes", [] { return cp_isDesktopRes() != 0; }, &CommonLastSeen::desktopRes},
+        {"engine.vsync", [] { return cp_getVsync() != 0; }, &CommonLastSeen::vsync},
+    };
+    return switches;
+}
+
 void takeCommonLastSeenValues()
 {
     CommonLastSeen& seen = g_common.lastSeen;
-    seen.wave = cp_getWaveFlag();
-    seen.music = cp_getMusicFlag();
-    seen.fullscreen = cp_isFullscreen() != 0;
-    seen.desktopRes = cp_isDesktopRes() != 0;
-    seen.vsync = cp_getVsync() != 0;
+    for (const CommonPlatformSwitch& s : commonPlatformSwitches())
+        seen.*s.seen = s.live();
     seen.renderer = cp_3d_getRenderer();
     seen.language = getCommonTranslator().GetCurrentLanguage();
     seen.guiMode = getCommonGuiTransformer().GetCurrentMode();
@@ -521,6 +530,12 @@ void applyCommonEngineSettings()
     const std::string height = std::string("engine.res.") + mode + ".height";
     cp_setVideoMode(g_engineStore.GetInt(width.c_str()), g_engineStore.GetInt(height.c_str()),
                     g_common.config.colorDepth, -1);
+    // A switch the platform did not take (a desktop that cannot sync its swaps, a run with no
+    // display) is stored as the game has it: the per-frame step, which writes only what changes
+    // from now on, would leave the store saying otherwise for good.
+    for (const CommonPlatformSwitch& s : commonPlatformSwitches())
+        if ((g_engineStore.GetInt(s.key) != 0) != s.live())
+            g_engineStore.SetBool(s.key, s.live(), true);
 }
 
 Preferences& getCommonEngineStore()

@@ -75,6 +75,16 @@ struct CommonLastSeen {
     int musicVolume = 0;
 };
 
+// A switch of the platform that the engine store keeps under its key: the per-frame step writes
+// it when it changed, and a start writes it where the platform did not take the stored value, so
+// that the store says what the game has.
+struct CommonPlatformSwitch {
+    const char* key;
+    bool (*live)();
+    bool CommonLastSeen::*seen;
+};
+const std::vector<CommonPlatformSwitch>& commonPlatformSwitches();
+
 // Pointer state and the display switches of the common drawing.
 struct CommonPointer {
     bool initialised = false; // the pointer is set up once per process

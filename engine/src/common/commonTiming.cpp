@@ -89,10 +89,8 @@ void saveChangedSettings()
 {
     CommonLastSeen& seen = commonState().lastSeen;
     const CommonLevels& levels = commonState().levels;
-    saveBoolWhenChanged("engine.wave", cp_getWaveFlag(), seen.wave);
-    saveBoolWhenChanged("engine.music", cp_getMusicFlag(), seen.music);
-    saveBoolWhenChanged("engine.fullscreen", cp_isFullscreen() != 0, seen.fullscreen);
-    saveBoolWhenChanged("engine.desktopRes", cp_isDesktopRes() != 0, seen.desktopRes);
+    for (const CommonPlatformSwitch& s : commonPlatformSwitches())
+        saveBoolWhenChanged(s.key, s.live(), seen.*s.seen);
     const int renderer = cp_3d_getRenderer();
     char name[256] = {};
     if (renderer != -1 && renderer != seen.renderer && cp_3d_getRendererName(renderer, name))
@@ -101,7 +99,6 @@ void saveChangedSettings()
     if (translator.GetCurrentLanguage() != seen.language)
         getCommonEngineStore().SetString(
             "common.language", translator.GetLanguageEnglishName(translator.GetCurrentLanguage()), true);
-    saveBoolWhenChanged("engine.vsync", cp_getVsync() != 0, seen.vsync);
     const GuiTransformer& gui = getCommonGuiTransformer();
     if (gui.GetCurrentMode() != seen.guiMode)
         getCommonEngineStore().SetString("common.gui", gui.GetModeName(gui.GetCurrentMode()), true);

@@ -11,6 +11,7 @@
 #include "scene/Scene.h"
 
 #include <string>
+#include <vector>
 
 class Options : public Scene {
 public:
@@ -29,6 +30,17 @@ public:
         int guiMode = 0;
         int renderer = 0;
     };
+
+    // A row of ON and OFF buttons: what a click asks the platform for, what the platform then
+    // has, the layout's copy of it, and the state alarm that shows it.
+    struct SwitchRow {
+        const char* stem; // the buttons "options_STEM_onbutton" and "options_STEM_offbutton"
+        void (*set)(bool on);
+        bool (*live)();
+        bool Shown::*shown;
+        void (Options::*sendState)();
+    };
+    static const std::vector<SwitchRow>& SwitchRows();
 
     Options();
     ~Options() override;
@@ -76,6 +88,7 @@ private:
     void StepGuiMode(int direction);
     void StepRenderer(int direction);
     void PushHotKey(int key);
+    bool OnSwitchAlarm(const std::string& word);
     bool OnSoundAlarm(const std::string& word);
     bool OnDisplayAlarm(const std::string& word);
     bool OnModeAlarm(const std::string& word);

@@ -129,17 +129,44 @@ void Options::StepRenderer(int direction)
     playClick();
 }
 
+const std::vector<Options::SwitchRow>& Options::SwitchRows()
+{
+    static const std::vector<SwitchRow> rows = {
+        {"soundeffects", [](bool on) { cp_setWaveFlag(on); }, [] { return cp_getWaveFlag(); }, &Shown::wave,
+         &Options::SendSoundEffectsState},
+        {"music", [](bool on) { cp_setMusicFlag(on); }, [] { return cp_getMusicFlag(); }, &Shown::music,
+         &Options::SendMusicState},
+        {"fullscreen", [](bool on) { setCommonFullscreen(on ? 1 : 0); }, [] { return cp_isFullscreen() != 0; },
+         &Shown::fullscreen, &Options::SendFullscreenState},
+        {"nativeresolution", [](bool on) { setCommonDesktopRes(on ? 1 : 0); }, [] { return cp_isDesktopRes() != 0; },
+         &Shown::nativeResolution, &Options::SendNativeResolutionState},
+        {"vsync", [](bool on) { cp_setVsync(on ? 1 : 0); }, [] { return cp_getVsync() != 0; }, &Shown::vsync,
+         &Options::SendVsyncState},
+    };
+    return rows;
+}
+
+bool Options::OnSwitchAlarm(const std::string& word)
+{
+    for (const SwitchRow& row : SwitchRows()) {
+        const std::string button = std::string("options_") + row.stem;
+        const bool on = is(word, (button + "_onbutton").c_str());
+        if (!on && !is(word, (button + "_offbutton").c_str()))
+            continue;
+        row.set(on);
+        // The layout lights its buttons only from the state alarm, which shows what the platform
+        // has: a switch it refused stays as it was.
+        shown.*row.shown = row.live();
+        (this->*row.sendState)();
+        playClick();
+        return true;
+    }
+    return false;
+}
+
 bool Options::OnSoundAlarm(const std::string& word)
 {
-    if (is(word, "options_soundeffects_onbutton") || is(word, "options_soundeffects_offbutton")) {
-        cp_setWaveFlag(is(word, "options_soundeffects_onbutton"));
-        shown.wave = cp_getWaveFlag();
-        playClick();
-    } else if (is(word, "options_music_onbutton") || is(word, "options_music_offbutton")) {
-        cp_setMusicFlag(is(word, "options_music_onbutton"));
-        shown.music = cp_getMusicFlag();
-        playClick();
-    } else if (is(word, "wavevolumedown") || is(word, "wavevolumeup")) {
+    if (is(word, "wavevolumedown") || is(word, "wavevolumeup")) {
         const bool up = is(word, "wavevolumeup");
         PushHotKey(up ? CP_KEY_UP : CP_KEY_DOWN);
         if (getCommonWaveVolume() == (up ? 100 : 0))
@@ -162,11 +189,7 @@ bool Options::OnSoundAlarm(const std::string& word)
 
 bool Options::OnDisplayAlarm(const std::string& word)
 {
-    if (is(word, "options_fullscreen_onbutton") || is(word, "options_fullscreen_offbutton")) {
-        playClick();
-        setCommonFullscreen(is(word, "options_fullscreen_onbutton"));
-        shown.fullscreen = cp_isFullscreen() != 0;
-    } else if (is(word, "options_fullscreensize2_cancelbutton")) {
+    if (is(word, "options_fullscreensize2_cancelbutton")) {
         pendingFullscreenMode = shown.fullscreenMode = currentFullscreenMode;
         SendFullscreenSizeState();
         playClick();
@@ -174,14 +197,6 @@ bool Options::OnDisplayAlarm(const std::string& word)
         ApplyFullscreenMode();
     } else if (is(word, "options_fullscreensize2_leftbutton") || is(word, "options_fullscreensize2_rightbutton")) {
         StepFullscreenMode(is(word, "options_fullscreensize2_leftbutton") ? -1 : 1);
-    } else if (is(word, "options_nativeresolution_onbutton") || is(word, "options_nativeresolution_offbutton")) {
-        playClick();
-        setCommonDesktopRes(is(word, "options_nativeresolution_onbutton"));
-        shown.nativeResolution = cp_isDesktopRes() != 0;
-    } else if (is(word, "options_vsync_onbutton") || is(word, "options_vsync_offbutton")) {
-        playClick();
-        cp_setVsync(is(word, "options_vsync_onbutton"));
-        shown.vsync = cp_getVsync() != 0;
     } else {
         return false;
     }
@@ -279,5 +294,5 @@ void Options::OnAlarm(const char* name)
     const std::string word = singleAlarmWord(name);
     if (word.empty())
         return;
-    OnPageAlarm(word) || OnSoundAlarm(word) || OnDisplayAlarm(word) || OnModeAlarm(word);
+    OnPageAlarm(word) || OnSwitchAlarm(word) || OnSoundAlarm(word) || OnDisplayAlarm(word) || OnModeAlarm(word);
 }

@@ -3,6 +3,7 @@
 #include "cp_glview.h"
 #include "cp_screen.h"
 #include "platform/cp_app.h"
+#include "platform/cp_log.h"
 
 const char* cp_getDriverName()
 {
@@ -63,14 +64,21 @@ int cp_clipCursor(int flag)
     return flag;
 }
 
-int cp_setVsync(int)
+int cp_setVsync(int flag)
 {
+    const bool on = flag != 0;
+    CP_GLVIEW* view = cp_getGLView();
+    if (view ? view->syncPresents(on) : !on)
+        return 1;
+    cp_log("Display: vertical sync cannot be turned %s here; it is %s\n", on ? "on" : "off",
+           cp_getVsync() ? "on" : "off");
     return 0;
 }
 
 int cp_getVsync()
 {
-    return 1;
+    const CP_GLVIEW* view = cp_getGLView();
+    return view && view->presentsSynced() ? 1 : 0;
 }
 
 void cp_getSafeArea(int* x0, int* y0, int* x1, int* y1)

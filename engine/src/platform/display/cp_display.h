@@ -23,6 +23,10 @@ int cp_setResizable(int flag);
 int cp_isResizable();
 int cp_isMaximized();
 int cp_clipCursor(int flag);
+// Vertical sync: whether presenting a frame waits for the display's next refresh. The answer
+// of cp_getVsync is what the window system reports; cp_setVsync answers 1 when the presents
+// now do what the flag asks, else 0 (a display that refuses, or none: a run with no display
+// never waits).
 int cp_setVsync(int flag);
 int cp_getVsync();
 

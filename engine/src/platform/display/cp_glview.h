@@ -27,6 +27,12 @@ public:
     virtual unsigned viewFramebuffer() const { return 0; }
     // The native screen scale (pixels per view point).
     virtual double contentScale() const { return 1.0; }
+    // Asks that a present wait for the display's next refresh (vertical sync), or not: true when
+    // presents now do what was asked. Called on the thread that owns the context. A view with
+    // no display has no refresh to wait for, and its presents never wait.
+    virtual bool syncPresents(bool on) { return !on; }
+    // Whether a present waits for the display's next refresh, as the window system reports it.
+    virtual bool presentsSynced() const { return false; }
     // False while the frame being drawn is one nobody will see (a run with no display told to
     // leave such frames out): the back end then need not rasterise what it draws on the screen.
     virtual bool showsFrame() const { return true; }
