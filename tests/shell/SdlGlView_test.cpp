@@ -53,7 +53,7 @@ TEST(SdlGlView, VsyncIsWhatTheWindowSystemReportsAndARefusalIsAnswered)
             ask();
         EXPECT_NE(readTextFile(folders.Save("log.txt")).substr(logged).find(row.logged), std::string::npos);
     }
+    // The window and SDL stay until the process ends: the last GL window's end unloads the GL
+    // driver, which ends a process that ThreadSanitizer watches.
     cp_setGLView(nullptr);
-    window.Destroy();
-    SDL_Quit();
 }
