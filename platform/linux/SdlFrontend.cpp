@@ -2,6 +2,7 @@
 
 #include "AppShell.h"
 #include "CPViewController.h"
+#include "DisplayLoss.h"
 #include "KeyboardField.h"
 #include "SdlBox.h"
 #include "SdlGlView.h"
@@ -256,6 +257,7 @@ int runWindowed(const AppEntryPoints& app, const ShellOptions& options)
         cp_log("ERROR: Unable to start SDL video: %s\n", SDL_GetError());
         return 1;
     }
+    endOnLostDisplay();
     SdlGlView view;
     if (!view.Create("Kelvador", options.width, options.height)) {
         SDL_Quit();

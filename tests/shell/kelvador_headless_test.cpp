@@ -1431,6 +1431,30 @@ TEST(Windowed, AQuitFromOutsideTheWindowWritesTheLastFrameInEachOfItsWays)
     }
 }
 
+// The X server goes away under a running window (a session that ends, a server killed): the game
+// ends at once, says why in its log, and its exit handlers never run beside its game thread (the X
+// library's own answer was exit(), whose handlers tore down what that thread was drawing with).
+TEST(Windowed, AGameWhoseXServerGoesAwaySaysSoAndEnds)
+{
+    if (!fileExists("/usr/bin/xvfb-run") || !fileExists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X server to take away";
+    TempFolders folders;
+    unsetenv("KELVADOR_DATA");
+    const std::string log = folders.Save("log.txt"), errors = folders.Temp("stderr.txt"),
+                      status = folders.Temp("status.txt"), script = folders.Temp("lost.sh");
+    writeTextFile(script, std::string(KELVADOR_EXE) + " --size 320x200 --scene TITLE 2>" + errors +
+                              " &\ngame=$!\n" + waitForLogFunction(log) +
+                              "waitfor 'Start-up: first frame' || exit 1\n"
+                              "pkill -KILL -f \"Xvfb $DISPLAY \" || exit 1\n"
+                              "wait $game\necho $? >" + status + "\n");
+    runOnVirtualX(script);
+    EXPECT_EQ(readTextFile(status), "1\n") << readTextFile(log);
+    EXPECT_NE(readTextFile(log).find("Display: the connection to the X server is lost; the game ends"),
+              std::string::npos)
+        << readTextFile(log);
+    EXPECT_EQ(readTextFile(errors).find("Sanitizer"), std::string::npos) << readTextFile(errors);
+}
+
 // A window the user sizes (here xdotool, on a virtual X server) goes through the game's own
 // video-mode change: a display of the new size, every texture made again, the title laid out
 // as a start at that size lays it out. Its buttons are those of such a start to the pixel.
