@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -120,5 +121,56 @@ TEST_F(GeometryAllowanceTest, ADocumentAndTheDocumentsNestedInItShareOneAllowanc
         EXPECT_FALSE(kind.fallback(Object("b1")));
     }
 }
+
+// A copy of a document's element (an instance a script or the game makes of it) belongs to the
+// same document: what its copies keep is taken from the document's one allowance, the copies past
+// it keep nothing, and a copy that goes gives back what it kept.
+TEST_F(GeometryAllowanceTest, CopiesOfAnElementKeepTheirGeometryFromItsDocumentsAllowance)
+{
+    std::filesystem::create_directories(folders.Data("zoom"));
+    ASSERT_TRUE(writeGreyPng(folders.Data("zoom/dot.png"), 1, 1));
+    constexpr int kMostCopies = 200;
+    for (const GeometryKind& kind : geometryKinds()) {
+        SCOPED_TRACE(kind.tag);
+        zoom->Reset();
+        ASSERT_TRUE(LoadText(document(repeat(kind.element, "a", 0, 1)), false)) << Log();
+        zoom->Update(0.016, 0.016);
+        ZObject& original = Object("a0");
+        const DocumentBudget& budget = *original.GetProject()->Budget();
+        const uint64_t each = kind.kept(original);
+        ASSERT_GT(each, 0u);
+
+        std::vector<ZObject*> copies;
+        uint64_t held = each;
+        int keeping = 0;
+        while (copies.size() < kMostCopies) {
+            ZObject* copy = zoom->Instantiate(&original, true, true);
+            ASSERT_NE(copy, nullptr);
+            copies.push_back(copy);
+            zoom->Update(0.016, 0.016);
+            held += kind.kept(*copy);
+            if (kind.fallback(*copy))
+                break;
+            EXPECT_EQ(kind.kept(*copy), each);
+            ++keeping;
+        }
+        EXPECT_GE(keeping, 1) << "a copy keeps what the original keeps while the allowance has room";
+        EXPECT_LT(copies.size(), size_t(kMostCopies)) << "the copies count in the document's allowance";
+        EXPECT_EQ(budget.Held(DocumentBudget::GEOMETRY), held) << "what each keeps is counted once";
+        EXPECT_LE(held, DocumentBudget::kGeometryUnits);
+
+        // The copies that go give back what they kept, and a new copy keeps its own again.
+        for (ZObject* copy : copies)
+            zoom->DestroyObject(copy, 0);
+        zoom->Update(0.016, 0.016);
+        EXPECT_EQ(budget.Held(DocumentBudget::GEOMETRY), each);
+        ZObject* again = zoom->Instantiate(&original, true, true);
+        ASSERT_NE(again, nullptr);
+        zoom->Update(0.016, 0.016);
+        EXPECT_FALSE(kind.fallback(*again));
+        EXPECT_EQ(kind.kept(*again), each);
+    }
+}
+
 
 } // namespace
