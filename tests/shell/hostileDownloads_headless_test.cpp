@@ -8,6 +8,7 @@
 #include "gameRuns.h"
 
 #include "support/GrowingFile.h"
+#include "support/ProcessorLimit.h"
 #include "support/RunProgram.h"
 #include "support/Sanitized.h"
 #include "support/TempFolders.h"
@@ -290,11 +291,7 @@ TEST_F(HostileDownloads, EachScreenComesUpWithinOneAllowanceWhateverItsDownloadR
                       0);
         }
         getrusage(RUSAGE_CHILDREN, &after);
-        const double seconds = double(after.ru_utime.tv_sec - before.ru_utime.tv_sec + after.ru_stime.tv_sec -
-                                      before.ru_stime.tv_sec) +
-                               double(after.ru_utime.tv_usec - before.ru_utime.tv_usec + after.ru_stime.tv_usec -
-                                      before.ru_stime.tv_usec) /
-                                   1e6;
+        const double seconds = childSecondsBetween(before, after);
         EXPECT_LT(seconds, startedIn ? kStartedInCpuSeconds * (kSanitized ? 10 : 1) : kScreenCpuSeconds);
         EXPECT_LT(after.ru_maxrss, kScreenMemoryKiB) << "the largest run so far, in KiB";
         // The game's log and the interface's, where a document's faults go.

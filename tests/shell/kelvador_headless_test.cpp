@@ -1119,21 +1119,6 @@ TEST(Windowed, AStartAsksForTheStoredVsyncAndF9TurnsItOffInTheSettings)
     EXPECT_NE(settings.find("\"vsync\": \"0\""), std::string::npos) << settings;
 }
 
-namespace {
-
-// The processor time of the programs the test started and waited for since `before`.
-double childSecondsSince(const rusage& before)
-{
-    rusage after{};
-    getrusage(RUSAGE_CHILDREN, &after);
-    return double(after.ru_utime.tv_sec - before.ru_utime.tv_sec + after.ru_stime.tv_sec - before.ru_stime.tv_sec) +
-           double(after.ru_utime.tv_usec - before.ru_utime.tv_usec + after.ru_stime.tv_usec -
-                  before.ru_stime.tv_usec) /
-               1e6;
-}
-
-} // namespace
-
 // A window's frames come at the frame timer's rate, and between them the game thread sleeps: a
 // window's run of idle frames costs the processor what the same frames cost a run with no
 // display, which never waits, and not the wall time they take (a loop asking the timer again and
@@ -1145,14 +1130,14 @@ TEST(Windowed, AWindowSleepsBetweenItsFramesRatherThanAskingTheTimer)
     constexpr double kAllowedSeconds = kFrames * 0.004 / 4;
     TempFolders folders;
     // The run with no display comes first, and makes the sprite caches both use.
-    rusage before{};
+    rusage before{}, between{}, after{};
     getrusage(RUSAGE_CHILDREN, &before);
     const std::string frames = " --frames " + std::to_string(kFrames) + " --scene SHOP --size 320x200";
     ASSERT_EQ(runGame("--headless --frame-ms 4 --draw-from 0" + frames), 0);
-    const double headless = childSecondsSince(before);
-    getrusage(RUSAGE_CHILDREN, &before);
+    getrusage(RUSAGE_CHILDREN, &between);
     ASSERT_EQ(runGame(frames), 0);
-    const double window = childSecondsSince(before);
+    getrusage(RUSAGE_CHILDREN, &after);
+    const double headless = childSecondsBetween(before, between), window = childSecondsBetween(between, after);
     EXPECT_LT(window, headless + kAllowedSeconds) << "with no display the same frames took " << headless << " s";
 }
 

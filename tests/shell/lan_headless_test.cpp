@@ -10,6 +10,7 @@
 
 #include "support/BackgroundProgram.h"
 #include "support/GrowingFile.h"
+#include "support/ProcessorLimit.h"
 #include "support/Sanitized.h"
 #include "support/TempFolders.h"
 #include "support/matchHashes.h"
@@ -249,8 +250,8 @@ public:
     }
     void stop()
     {
-        // A window's game ends before its X server: a display taken away while the game still
-        // draws ends it from inside the X library.
+        // A window's game quits before its X server goes: a game whose display goes away under it
+        // ends at once, without its own quit.
         if (windowed) {
             game->SignalNamed(std::filesystem::path(program).filename(), SIGTERM);
             game->Wait(kPairTimeoutSeconds);
@@ -766,9 +767,7 @@ TEST(LanAttack, InvitationsFromAHundredAddressesLeaveTheLobbyLightAndOnPace)
     guest.start(kFrames, -1, -1);
     ASSERT_EQ(guest.wait(), 0) << guest.log().substr(0, 4000);
     getrusage(RUSAGE_CHILDREN, &after);
-    const double seconds =
-        double(after.ru_utime.tv_sec - before.ru_utime.tv_sec + after.ru_stime.tv_sec - before.ru_stime.tv_sec) +
-        double(after.ru_utime.tv_usec - before.ru_utime.tv_usec + after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1e6;
+    const double seconds = childSecondsBetween(before, after);
     const std::string told = readTextFile(peerFile);
     ASSERT_NE(told.find("flooding"), std::string::npos) << told;
     const std::string log = guest.log();

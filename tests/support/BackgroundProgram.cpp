@@ -145,7 +145,8 @@ void BackgroundProgram::SignalNamed(const std::string& name, int signal)
         const pid_t member = pid_t(std::stol(process));
         std::ifstream comm(entry.path() / "comm");
         std::string command;
-        if (getpgid(member) == pid && std::getline(comm, command) && command == name)
+        // The kernel keeps the first 15 characters of a process's name.
+        if (getpgid(member) == pid && std::getline(comm, command) && command == name.substr(0, 15))
             kill(member, signal);
     }
 }

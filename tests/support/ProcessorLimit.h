@@ -20,3 +20,12 @@ inline rlimit processorLimit(int seconds)
 // Sets the limit on this process and has SIGXCPU say which limit was passed before the
 // process ends.
 void limitProcessorTime(int seconds);
+
+// The processor time, in seconds, of the programs this process started and waited for between
+// two readings of getrusage(RUSAGE_CHILDREN).
+inline double childSecondsBetween(const rusage& before, const rusage& after)
+{
+    return double(after.ru_utime.tv_sec - before.ru_utime.tv_sec + after.ru_stime.tv_sec - before.ru_stime.tv_sec) +
+           double(after.ru_utime.tv_usec - before.ru_utime.tv_usec + after.ru_stime.tv_usec - before.ru_stime.tv_usec) /
+               1e6;
+}
