@@ -45,7 +45,6 @@ int runHeadless(const AppEntryPoints& app, const ShellOptions& options)
     frames.readLastFrame = [&view](ScreenPicture& picture) {
         if (!view.TakeKeptFrame(picture))
             picture.Read(view.backingWidth(), view.backingHeight());
-        return !picture.Empty();
     };
     frames.lastPictureDrawn = [&view] { return view.LastPictureDrawn(); };
     shell.onGameThreadEnded = [&] {

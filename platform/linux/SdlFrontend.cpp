@@ -283,7 +283,7 @@ int runWindowed(const AppEntryPoints& app, const ShellOptions& options)
     shell.presentedFrames = [&view] { return view.PresentedFrames(); };
     shell.keepsLastPicture = !options.screenshotFile.empty();
     view.KeepPresentedFramesWhile([&] { return frames.LastFrameDrawing() || shell.DrawingForTheQuit(); });
-    frames.readLastFrame = [&view](ScreenPicture& picture) { return view.TakePresentedFrame(picture); };
+    frames.readLastFrame = [&view](ScreenPicture& picture) { view.TakePresentedFrame(picture); };
     shell.onGameThreadEnded = [&] {
         frames.OnGameThreadEnded();
         SDL_Event wake = {};

@@ -32,10 +32,11 @@ public:
     static constexpr int kBrokenContentStatus = 3;
     int ExitStatus() const;
 
-    // How the front end reads its last frame back for the screenshot. Without it the current
-    // framebuffer is read when the game thread ends, which holds the last frame only where
-    // presenting keeps it (the offscreen surface of a run with no display).
-    std::function<bool(ScreenPicture& picture)> readLastFrame;
+    // How the front end reads its last frame back for the screenshot; a picture left empty
+    // fails it. Without it the current framebuffer is read when the game thread ends, which
+    // holds the last frame only where presenting keeps it (the offscreen surface of a run with
+    // no display).
+    std::function<void(ScreenPicture& picture)> readLastFrame;
     // Whether the picture the screenshot would take was drawn (a run with no display leaves
     // frames out); without it, every frame is.
     std::function<bool()> lastPictureDrawn;
