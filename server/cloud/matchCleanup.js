@@ -59,11 +59,6 @@ async function keepNewest(match, statuses, limit) {
 // After a match ended: what of it and of its players' earlier ones is kept.
 async function matchEnded(match) {
   if (match.get('gameStatus') === STATUS.finished) {
-    // The shot it announced will never be played.
-    if (match.has('partialGameState')) {
-      match.unset('partialGameState');
-      await match.save(null, MASTER);
-    }
     const latest = match.get('latestState');
     await removeStates(match, latest ? [latest.id] : []);
     await keepNewest(match, FINISHED, quota.MAX_FINISHED);

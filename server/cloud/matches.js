@@ -236,6 +236,8 @@ defineForUser('forfeit', (user, params) => {
       throw check.invalid('This match is not being played.');
     }
     match.set({ gameStatus: STATUS.finished, winner: userPointer(playerId(match, otherSlot(slot))) });
+    // The shot the match announced will never be played.
+    match.unset('partialGameState');
     await match.save(null, MASTER);
     // No turn of an ended match is committed any more.
     await removeLooseStates(match);

@@ -218,6 +218,33 @@ TEST_F(MatchMakerTest, InvitationsAreReportedOncePerMatchAndOnlyForThisUser)
     EXPECT_EQ(updates[1]->match->connect, "enet://10.0.0.9:32218");
 }
 
+// A host who invites again to a match whose invitation was refused sends a new invitation, which
+// it repeats until it is answered: the refused one, no longer repeated, goes quiet, and the new
+// one's box is shown, once; its answer holds while it is repeated.
+TEST_F(MatchMakerTest, ANewInvitationToARefusedMatchIsShownOnceTheRefusedOneGoesQuiet)
+{
+    maker.start();
+    maker.userTimeoutMs = 100;
+    const std::string host = "10.0.7.1";
+    maker.handleDatagram(invitationFrom(host, "first", "m1"), fromAddress(host));
+    ASSERT_TRUE(maker.nextInvitation());
+    maker.rejectInvite("m1", "user_rejected");
+    ASSERT_FALSE(maker.nextInvitation());
+
+    std::shared_ptr<LocalMatch> shown;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!(shown = maker.nextInvitation()) && std::chrono::steady_clock::now() < giveUp) {
+        maker.handleDatagram(invitationFrom(host, "second", "m1"), fromAddress(host));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(shown) << "the new invitation kept the refused one alive";
+    EXPECT_EQ(shown->matchId, "m1");
+    maker.rejectInvite("m1", "user_rejected");
+    maker.handleDatagram(invitationFrom(host, "second", "m1"), fromAddress(host));
+    EXPECT_FALSE(maker.nextInvitation()) << "the refused box came back";
+    EXPECT_TRUE(maker.holdsInvitation("m1"));
+}
+
 TEST_F(MatchMakerTest, BadDatagramsAreLoggedAndDropped)
 {
     const std::string cases[] = {

@@ -136,8 +136,7 @@ std::shared_ptr<InternetFriendList> ParseOnlineService::getFriends(std::string& 
         return friends;
     const Reply reply = ask(BackendCall::FRIENDS, "", "{}");
     if (!reply.done()) {
-        if (reply.failed())
-            cp_log("getFriends Error %d: %s\n", reply.status, answerExcerpt(reply.body).c_str());
+        logFailure(reply, "getFriends Error %d: %s\n", reply.status, answerExcerpt(reply.body).c_str());
         error = failureText(reply, UNREACHABLE_MESSAGE);
         return nullptr;
     }
@@ -230,8 +229,8 @@ bool ParseOnlineService::whitelistFriendsUntil(const std::string& date)
         body.text("whitelistFriends", "false");
     const Reply reply = ask(BackendCall::FRIENDS_ONLY_FILTER, "", body.str());
     if (!reply.done()) {
-        if (reply.failed())
-            cp_log("Parse: Error whitelisting friends %d: %s\n", reply.status, answerExcerpt(reply.body).c_str());
+        logFailure(reply, "Parse: Error whitelisting friends %d: %s\n", reply.status,
+                   answerExcerpt(reply.body).c_str());
         return false;
     }
     std::lock_guard<std::mutex> guard(serviceMutex);

@@ -85,8 +85,7 @@ std::shared_ptr<InternetMatchList> ParseOnlineService::getMyMatches(std::string&
     for (int attempt = 0; attempt < 2 && !result; ++attempt) {
         const Reply reply = ask(BackendCall::MY_MATCHES, query, "");
         if (!reply.done()) {
-            if (reply.failed())
-                cp_log("Parse: Get My Active Matches Failed: (%d) %s\n", reply.status,
+            logFailure(reply, "Parse: Get My Active Matches Failed: (%d) %s\n", reply.status,
                        answerExcerpt(reply.body).c_str());
             error = failureText(reply, UNREACHABLE_MESSAGE);
             // Asking again at once changes neither an ended session, nor a limit, nor a quit.
@@ -133,8 +132,7 @@ std::shared_ptr<InternetMatch> ParseOnlineService::getMatch(const std::string& m
     const Reply reply = fetchMatch(matchId);
     if (auto match = answeredMatch(reply, false, true))
         return match;
-    if (reply.failed())
-        cp_log("Error retrieving data for match %s: (%d) %s\n", matchId.c_str(), reply.status,
+    logFailure(reply, "Error retrieving data for match %s: (%d) %s\n", matchId.c_str(), reply.status,
                answerExcerpt(reply.body).c_str());
     error = reply.done() ? INVALID_RESPONSE_MESSAGE : failureText(reply, UNREACHABLE_MESSAGE);
     return nullptr;
@@ -227,8 +225,7 @@ std::shared_ptr<InternetMatch> ParseOnlineService::acceptInvite(const std::strin
     const Reply reply = ask(BackendCall::ACCEPT_INVITE, "", body.str());
     if (auto match = answeredMatch(reply, true, false))
         return match;
-    if (reply.failed())
-        cp_log("AcceptInvite Error %d: %s\n", reply.status, answerExcerpt(reply.body).c_str());
+    logFailure(reply, "AcceptInvite Error %d: %s\n", reply.status, answerExcerpt(reply.body).c_str());
     // The server's refusal and no answer leave "Request Failed".
     error = reply.done() ? INVALID_RESPONSE_MESSAGE : failureText(reply, error);
     return nullptr;
@@ -244,8 +241,7 @@ bool ParseOnlineService::rejectInvite(const std::string& matchId, const std::str
         cp_log("reject invite result: %s\n", answerExcerpt(reply.body).c_str());
         return true;
     }
-    if (reply.failed())
-        cp_log("RejectInvite Error %d: %s\n", reply.status, answerExcerpt(reply.body).c_str());
+    logFailure(reply, "RejectInvite Error %d: %s\n", reply.status, answerExcerpt(reply.body).c_str());
     error = failureText(reply, UNREACHABLE_MESSAGE);
     return false;
 }
@@ -257,8 +253,7 @@ bool ParseOnlineService::cancelInvite(const std::string& matchId, std::string& e
     const Reply reply = ask(BackendCall::CANCEL_INVITE, "", JsonObject().text("match", matchId).str());
     if (reply.done())
         return true;
-    if (reply.failed())
-        cp_log("CancelInvite Error %d: %s\n", reply.status, answerExcerpt(reply.body).c_str());
+    logFailure(reply, "CancelInvite Error %d: %s\n", reply.status, answerExcerpt(reply.body).c_str());
     error = failureText(reply, reply.body);
     return false;
 }
@@ -273,8 +268,7 @@ bool ParseOnlineService::forfeit(const std::string& matchId, std::string& error)
     if (reply.done())
         return true;
     error = failureText(reply, UNREACHABLE_MESSAGE);
-    if (reply.failed())
-        cp_log("Forfeit Error %d: %s\n", reply.status, answerExcerpt(reply.body).c_str());
+    logFailure(reply, "Forfeit Error %d: %s\n", reply.status, answerExcerpt(reply.body).c_str());
     return false;
 }
 
@@ -287,8 +281,7 @@ bool ParseOnlineService::hideMatch(const std::string& matchId, std::string& erro
     const Reply reply = ask(BackendCall::HIDE_MATCH, "", JsonObject().text("matchId", matchId).str());
     if (reply.done())
         return true;
-    if (reply.failed())
-        cp_log("Parse: Error hiding match %d: %s\n", reply.status, answerExcerpt(reply.body).c_str());
+    logFailure(reply, "Parse: Error hiding match %d: %s\n", reply.status, answerExcerpt(reply.body).c_str());
     error = failureText(reply, reply.body);
     return false;
 }

@@ -216,6 +216,9 @@ private:
     // The player's sentence for a failed reply: the session's end, too many requests or an
     // answer about something else have their own; a refusal or no answer give otherwise.
     static std::string failureText(const Reply& reply, const std::string& otherwise);
+    // The caller's line for a failed reply, in cp_log's format; none for a request the quit cut
+    // off, which ask logged once already.
+    static void logFailure(const Reply& reply, const char* format, ...) __attribute__((format(printf, 2, 3)));
     // An account change: done on the server's answer about it; a refusal leaves the error as it
     // was (the screens have their own sentence for a name or an address taken).
     bool changeAccount(BackendCall call, const char* member, const std::string& value, std::string& error);

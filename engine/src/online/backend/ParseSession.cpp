@@ -87,8 +87,7 @@ std::string ParseOnlineService::doLogin(const std::string& name, const std::stri
     const Reply reply = ask(BackendCall::LOG_IN, "", JsonObject().text("username", name).text("password", password).str());
     if (reply.done())
         return takeLogin(*reply.answer);
-    if (reply.failed())
-        cp_log("Failed login. status: %d\n%s\n", reply.status, answerExcerpt(reply.body).c_str());
+    logFailure(reply, "Failed login. status: %d\n%s\n", reply.status, answerExcerpt(reply.body).c_str());
     return reply.status == 0 && reply.failed() ? UNREACHABLE_MESSAGE : failureText(reply, reply.body);
 }
 
@@ -102,8 +101,7 @@ std::string ParseOnlineService::loginByEmail(const std::string& address, const s
         setEmail(address);
         return takeLogin(reply.answer->get_child("result"));
     }
-    if (reply.failed())
-        cp_log("Parse: Error logging in by email: %d %s\n", reply.status, answerExcerpt(reply.body).c_str());
+    logFailure(reply, "Parse: Error logging in by email: %d %s\n", reply.status, answerExcerpt(reply.body).c_str());
     return failureText(reply, reply.body);
 }
 
@@ -176,8 +174,7 @@ void ParseOnlineService::doLogout()
     const std::string platformToken = cp_takeSocialSessionToken();
     if (isLoggedIn() && platformToken != sessionToken_()) {
         const Reply reply = ask(BackendCall::LOG_OUT, "", "{}");
-        if (reply.failed())
-            cp_log("Parse: logout failed: %d %s\n", reply.status, answerExcerpt(reply.body).c_str());
+        logFailure(reply, "Parse: logout failed: %d %s\n", reply.status, answerExcerpt(reply.body).c_str());
     }
     std::lock_guard<std::mutex> guard(serviceMutex);
     // Turns queued after the session ended are still its player's.
@@ -203,8 +200,8 @@ void ParseOnlineService::upgradeToRevocableSession()
     cp_log("ParseOnlineService: Attempting to upgrade session token\n");
     const Reply reply = ask(BackendCall::UPGRADE_SESSION, "", "{}");
     if (!reply.done()) {
-        if (reply.failed())
-            cp_log("ParseOnlineService: Failed to upgrade session token: %s\n", answerExcerpt(reply.body).c_str());
+        logFailure(reply, "ParseOnlineService: Failed to upgrade session token: %s\n",
+                   answerExcerpt(reply.body).c_str());
         return;
     }
     const std::string token = reply.answer->get<std::string>("sessionToken");

@@ -108,6 +108,18 @@ std::string ParseOnlineService::failureText(const Reply& reply, const std::strin
     }
 }
 
+void ParseOnlineService::logFailure(const Reply& reply, const char* format, ...)
+{
+    if (!reply.failed())
+        return;
+    char line[CP_LOG_LINE_SIZE];
+    va_list args;
+    va_start(args, format);
+    cp_formatLine(line, sizeof line, format, args);
+    va_end(args);
+    cp_log("%s", line);
+}
+
 bool ParseOnlineService::exchange(const std::string& address, const std::string* body,
                                   const std::vector<std::string>& headers, HttpAnswer& answer,
                                   ParseOnlineService* service)

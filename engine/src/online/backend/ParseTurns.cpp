@@ -92,8 +92,7 @@ int32_t ParseOnlineService::doSendAdvanceGameStateMessage(const std::shared_ptr<
         // make the commit look done to the server.
         const Reply reply = ask(BackendCall::UPLOAD_STATE, "", body, previousId);
         if (!reply.done()) {
-            if (reply.failed())
-                cp_log("doSendAdvanceGameStateMessage try failed: (%d) %s\n", reply.status,
+            logFailure(reply, "doSendAdvanceGameStateMessage try failed: (%d) %s\n", reply.status,
                        answerExcerpt(reply.body).c_str());
             if (reply.outcome == Reply::EXPIRED)
                 return SEND_AWAIT_LOGIN;
@@ -130,8 +129,7 @@ int32_t ParseOnlineService::commitMatchState(const std::string& matchId, const s
         reply = ask(BackendCall::COMMIT_TURN, "", body.str());
         if (reply.done())
             break;
-        if (reply.failed())
-            cp_log("commit failed: %d %s\n", reply.status, answerExcerpt(reply.body).c_str());
+        logFailure(reply, "commit failed: %d %s\n", reply.status, answerExcerpt(reply.body).c_str());
         // The quit's cut-off is tried again at the next start, as an unanswered commit is.
         if (reply.outcome == Reply::CUT_OFF)
             break;
@@ -219,8 +217,7 @@ int32_t ParseOnlineService::commitPartialGameState(const std::shared_ptr<Network
             cp_log("Partial game state committed successfully\n");
             return SEND_OK;
         }
-        if (reply.failed())
-            cp_log("commitPartialGameState failed: %s\n", answerExcerpt(reply.body).c_str());
+        logFailure(reply, "commitPartialGameState failed: %s\n", answerExcerpt(reply.body).c_str());
         if (reply.outcome == Reply::EXPIRED)
             return SEND_AWAIT_LOGIN;
         if (reply.outcome == Reply::CUT_OFF)
@@ -260,8 +257,7 @@ ParseOnlineService::LoadResult ParseOnlineService::loadCurrentMatchState()
             ask(BackendCall::MATCH_STATE, percentEncode(match.latestStateId), "", match.latestStateId);
         cp_log("loadCurrentMatchState: %s\n", match.latestStateId.c_str());
         if (!got.done()) {
-            if (got.failed())
-                cp_log("Error getting state: (%d) %s\n", got.status, answerExcerpt(got.body).c_str());
+            logFailure(got, "Error getting state: (%d) %s\n", got.status, answerExcerpt(got.body).c_str());
             // Only the server's own refusal can say the state is gone (404): a page someone
             // answered with in its place counts as no answer.
             result.status = got.outcome == Reply::NOT_ABOUT_IT ? 0 : got.status;

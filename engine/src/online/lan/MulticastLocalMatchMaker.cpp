@@ -326,10 +326,11 @@ void MulticastLocalMatchMaker::onInviteReceived(const std::string& userId, const
             return;
         }
         ReceivedInvite& invite = known->second;
-        invite.lastSeen = now;
-        // Another invitation to a match already invited to is neither reported nor answered.
+        // Another invitation to a match already invited to is neither reported nor answered,
+        // nor keeps the one held alive: once that goes quiet, the other is news.
         if (inviteId != invite.inviteId)
             return;
+        invite.lastSeen = now;
         if (invite.repeats < UINT32_MAX)
             ++invite.repeats;
         if (!invite.refused)
