@@ -636,6 +636,15 @@ public:
         const size_t at = text.rfind("\n" + label);
         return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + 1 + label.size());
     }
+    // Waits for a report of an answer at least: a busy machine's reports may pass from none to
+    // several at once.
+    bool waitForAnswers() const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kPairTimeoutSeconds);
+        while (answers() < 1 && std::chrono::steady_clock::now() < deadline)
+            nextAnswers();
+        return answers() >= 1;
+    }
     // The next report of the answers after this moment.
     int nextAnswers() const
     {
@@ -892,7 +901,7 @@ TEST(LanAttack, StateRequestsAreAnsweredAtABoundedRate)
     ASSERT_TRUE(flood.waitForFlood()) << host.log();
     // Counted from the first answer, however long a busy machine took to give it: at most one
     // answer every quarter of a second since, and one more for the report's own lag.
-    ASSERT_TRUE(flood.waitFor("answers 1")) << host.log();
+    ASSERT_TRUE(flood.waitForAnswers()) << host.log();
     const int first = flood.answers();
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(4));
