@@ -19,7 +19,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -1119,26 +1118,23 @@ TEST(Windowed, AStartAsksForTheStoredVsyncAndF9TurnsItOffInTheSettings)
     EXPECT_NE(settings.find("\"vsync\": \"0\""), std::string::npos) << settings;
 }
 
-// A window's frames come at the frame timer's rate, and between them the game thread sleeps: a
-// window's run of idle frames costs the processor what the same frames cost a run with no
-// display, which never waits, and not the wall time they take (a loop asking the timer again and
-// again until the next frame is due costs a whole processor for it).
+// A window's frames come at the frame timer's rate, and between them the game thread sleeps: it
+// reads the clock a few times a frame, as often on a busy machine as on an idle one. A loop that
+// asked the timer again and again until the next frame was due would read it at each asking,
+// hundreds of times a frame, and spend a whole processor on it.
 TEST(Windowed, AWindowSleepsBetweenItsFramesRatherThanAskingTheTimer)
 {
-    constexpr int kFrames = 750;
-    // A quarter of the wall time the frames take at the timer's 250 a second.
-    constexpr double kAllowedSeconds = kFrames * 0.004 / 4;
+    constexpr long kFrames = 750, kReadsPerFrame = 50;
     TempFolders folders;
-    // The run with no display comes first, and makes the sprite caches both use.
-    rusage before{}, between{}, after{};
-    getrusage(RUSAGE_CHILDREN, &before);
-    const std::string frames = " --frames " + std::to_string(kFrames) + " --scene SHOP --size 320x200";
-    ASSERT_EQ(runGame("--headless --frame-ms 4 --draw-from 0" + frames), 0);
-    getrusage(RUSAGE_CHILDREN, &between);
-    ASSERT_EQ(runGame(frames), 0);
-    getrusage(RUSAGE_CHILDREN, &after);
-    const double headless = childSecondsBetween(before, between), window = childSecondsBetween(between, after);
-    EXPECT_LT(window, headless + kAllowedSeconds) << "with no display the same frames took " << headless << " s";
+    const std::string reads = folders.Temp("clock-reads.txt");
+    std::vector<std::string> argv = {std::string("LD_PRELOAD=") + CLOCK_READS, "CLOCK_READS_FILE=" + reads,
+                                     KELVADOR_EXE};
+    for (const std::string& a : gameArguments("--frames " + std::to_string(kFrames) + " --scene SHOP --size 320x200"))
+        argv.push_back(a);
+    ASSERT_EQ(runProgram("/usr/bin/env", argv, kRunTimeoutSeconds), 0);
+    const long count = std::stol("0" + readTextFile(reads));
+    EXPECT_GE(count, kFrames) << "each frame reads the clock once at least";
+    EXPECT_LT(count, kFrames * kReadsPerFrame);
 }
 
 namespace {
@@ -1430,7 +1426,11 @@ TEST(Windowed, AGameWhoseXServerGoesAwaySaysSoAndEnds)
     writeTextFile(script, std::string(KELVADOR_EXE) + " --size 320x200 --scene TITLE 2>" + errors +
                               " &\ngame=$!\n" + waitForLogFunction(log) +
                               "waitfor 'Start-up: first frame' || exit 1\n"
-                              "pkill -KILL -f \"Xvfb $DISPLAY \" || exit 1\n"
+                              "pkill -KILL -f \"Xvfb $DISPLAY \" || exit 1\n" +
+                              // A server killed outright leaves its lock and its socket behind,
+                              // and xvfb-run would never use its display's number again.
+                              "while pgrep -f \"Xvfb $DISPLAY \" >/dev/null; do sleep 0.1; done\n"
+                              "rm -f \"/tmp/.X${DISPLAY#:}-lock\" \"/tmp/.X11-unix/X${DISPLAY#:}\"\n"
                               "wait $game\necho $? >" + status + "\n");
     runOnVirtualX(script);
     EXPECT_EQ(readTextFile(status), "1\n") << readTextFile(log);

@@ -762,26 +762,33 @@ TEST(LanAttack, InvitationsFromAHundredAddressesLeaveTheLobbyLightAndOnPace)
 {
     // A minute of game time, and the few seconds before the flood begins.
     constexpr int kFrames = 4500;
-    // A sanitized game does the same work many times slower.
-    constexpr double kCpuSeconds = kSanitized ? 300 : 30;
+    // What the flood's frames may cost, in the same frames of the lobby with nobody inviting,
+    // run just before them on the same machine, whose load both share: they cost some twice as
+    // much.
+    constexpr double kQuietLobbies = 6;
     constexpr long kMemoryKiB = 600 << 10;
     constexpr long kLogLines = 40 * kFrames * 16 / 1000 + 500;
     TempFolders folders;
+    rusage before{}, between{}, after{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    LanDevice quiet(folders, "CAL", 5);
+    quiet.start(kFrames, -1, -1);
+    ASSERT_EQ(quiet.wait(), 0) << quiet.log().substr(0, 4000);
+    getrusage(RUSAGE_CHILDREN, &between);
     LanDevice guest(folders, "BEA", 5);
     const std::string peerFile = folders.Root() + "/flood.txt";
     BackgroundProgram flood(DISCOVERY_PEER,
                             {"31217", "2.7.3", "FLOOD", peerFile, "flood", std::to_string(1000 * kPace)});
-    rusage before{}, after{};
-    getrusage(RUSAGE_CHILDREN, &before);
     guest.start(kFrames, -1, -1);
     ASSERT_EQ(guest.wait(), 0) << guest.log().substr(0, 4000);
     getrusage(RUSAGE_CHILDREN, &after);
-    const double seconds = childSecondsBetween(before, after);
+    const double quietSeconds = childSecondsBetween(before, between), seconds = childSecondsBetween(between, after);
     const std::string told = readTextFile(peerFile);
     ASSERT_NE(told.find("flooding"), std::string::npos) << told;
     const std::string log = guest.log();
     EXPECT_NE(log.find("invited to enet://127.0.0."), std::string::npos) << log.substr(0, 4000);
-    EXPECT_LT(seconds, kCpuSeconds) << "processor time of the game's " << kFrames << " frames";
+    EXPECT_LT(seconds, kQuietLobbies * quietSeconds)
+        << "processor time of the game's " << kFrames << " frames; " << quietSeconds << " s with nobody inviting";
     EXPECT_LT(after.ru_maxrss, kMemoryKiB) << "the largest run so far, in KiB";
     // A few dozen lines a second of game time, however many invitations came.
     EXPECT_LT(std::count(log.begin(), log.end(), '\n'), kLogLines) << log.substr(log.size() > 6000 ? log.size() - 6000 : 0);

@@ -17,13 +17,17 @@ namespace {
 // limit stopped it.
 const std::vector<std::string> kStartsALoop = {"-c", "sh -c 'while :; do :; done'; [ \"$(kill -l $?)\" = XCPU ]"};
 
+// The loop's second of processor time comes in its turns: on a machine busy with many times as
+// many programs as processors, a minute and more of the wall clock. That is no hang.
+constexpr int kLoopHangGuardSeconds = 12 * kHangGuardFactor;
+
 } // namespace
 
 TEST(ProcessorLimit, AProgramARunStartsInheritsTheRunsLimit)
 {
     // runProgram's own limit, also on what its program starts; past the hang guard it would
     // be -1.
-    EXPECT_EQ(runProgram("/bin/sh", kStartsALoop, 1), 0);
+    EXPECT_EQ(runProgramToItsLimit("/bin/sh", kStartsALoop, 1, kLoopHangGuardSeconds), 0);
 }
 
 TEST(ProcessorLimit, AProgramATestStartsInheritsTheTestsLimit)
@@ -34,7 +38,7 @@ TEST(ProcessorLimit, AProgramATestStartsInheritsTheTestsLimit)
         {
             limitProcessorTime(1);
             BackgroundProgram loop("/bin/sh", kStartsALoop);
-            const int status = loop.Wait(3 * kHangGuardFactor);
+            const int status = loop.Wait(kLoopHangGuardSeconds);
             loop.Stop();
             _exit(status);
         },

@@ -12,13 +12,29 @@
 
 extern char** environ;
 
-int runProgram(const std::string& program, const std::vector<std::string>& arguments, int cpuSeconds)
+namespace {
+
+// Ends what is left of the group of a program that was started in a group of its own, the
+// program among it, should it still run: asked first, as the end of a user's session asks (an
+// X server killed outright leaves its lock and socket behind, and xvfb-run never again uses
+// its display's number), and killed if anything of it is still there after a moment.
+void endGroup(pid_t pid)
 {
-    return runProgram(program, arguments, cpuSeconds, nullptr, 0);
+    if (kill(-pid, SIGTERM) != 0)
+        return;
+    const auto moment = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < moment) {
+        waitpid(pid, nullptr, WNOHANG);
+        if (kill(-pid, 0) != 0)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(-pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
 }
 
-int runProgram(const std::string& program, const std::vector<std::string>& arguments, int cpuSeconds,
-               const std::function<bool()>& ready, int signal, uint64_t dataBytes)
+int run(const std::string& program, const std::vector<std::string>& arguments, int cpuSeconds, int hangGuardSeconds,
+        const std::function<bool()>& ready, int signal, uint64_t dataBytes)
 {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -61,7 +77,7 @@ int runProgram(const std::string& program, const std::vector<std::string>& argum
         return -1;
     }
 
-    const auto hung = std::chrono::steady_clock::now() + std::chrono::seconds(cpuSeconds * kHangGuardFactor);
+    const auto hung = std::chrono::steady_clock::now() + std::chrono::seconds(hangGuardSeconds);
     int status = 0;
     bool signalled = false;
     while (waitpid(pid, &status, WNOHANG) == 0) {
@@ -70,16 +86,15 @@ int runProgram(const std::string& program, const std::vector<std::string>& argum
             signalled = true;
         }
         if (std::chrono::steady_clock::now() >= hung) {
-            kill(-pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            std::fprintf(stderr, "runProgram: %s waited %d s on the wall clock, hung, and was killed\n",
-                         program.c_str(), cpuSeconds * kHangGuardFactor);
+            endGroup(pid);
+            std::fprintf(stderr, "runProgram: %s waited %d s on the wall clock, hung, and was ended\n",
+                         program.c_str(), hangGuardSeconds);
             return -1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (WIFSIGNALED(status)) {
-        kill(-pid, SIGKILL);
+        endGroup(pid);
         if (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL)
             std::fprintf(stderr, "runProgram: %s used more than its %d s of processor time, or was killed\n",
                          program.c_str(), cpuSeconds);
@@ -88,4 +103,23 @@ int runProgram(const std::string& program, const std::vector<std::string>& argum
         return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+int runProgram(const std::string& program, const std::vector<std::string>& arguments, int cpuSeconds)
+{
+    return run(program, arguments, cpuSeconds, cpuSeconds * kHangGuardFactor, nullptr, 0, 0);
+}
+
+int runProgram(const std::string& program, const std::vector<std::string>& arguments, int cpuSeconds,
+               const std::function<bool()>& ready, int signal, uint64_t dataBytes)
+{
+    return run(program, arguments, cpuSeconds, cpuSeconds * kHangGuardFactor, ready, signal, dataBytes);
+}
+
+int runProgramToItsLimit(const std::string& program, const std::vector<std::string>& arguments, int cpuSeconds,
+                         int hangGuardSeconds)
+{
+    return run(program, arguments, cpuSeconds, hangGuardSeconds, nullptr, 0, 0);
 }

@@ -11,7 +11,8 @@
 // starts may use `cpuSeconds` of processor time; one that waits for nothing on the wall clock
 // for kHangGuardFactor times as long counts as hung. The program's exit status; -1 when it was
 // stopped by a signal, passed its limit or hung (the test's output says which). What it
-// started goes with it.
+// started goes with it: asked to end first (SIGTERM, on which an X server removes its lock and
+// socket), killed after a moment.
 int runProgram(const std::string& program, const std::vector<std::string>& arguments, int cpuSeconds);
 
 // The same, sending the program `signal` once, as soon as `ready` answers true (asked every
@@ -20,3 +21,9 @@ int runProgram(const std::string& program, const std::vector<std::string>& argum
 // with no more memory.
 int runProgram(const std::string& program, const std::vector<std::string>& arguments, int cpuSeconds,
                const std::function<bool()>& ready, int signal, uint64_t dataBytes = 0);
+
+// The same for a program meant to spend its whole processor time (a loop that only its limit
+// ends): on a busy machine that time may come many times more slowly than usual, so the wall
+// clock guards against a hang only after hangGuardSeconds.
+int runProgramToItsLimit(const std::string& program, const std::vector<std::string>& arguments, int cpuSeconds,
+                         int hangGuardSeconds);

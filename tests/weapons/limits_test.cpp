@@ -107,9 +107,11 @@ TEST_F(LimitsTest, WorkInsideLibraryFunctionsIsBounded)
         {longList + "while true do table.insert(t, 1, 0) table.remove(t, 1) end", kBudgetSpent},
         {longList + "while true do local joined = table.concat(t, ',', 1, 1) .. table.concat(t) end", kBudgetSpent},
         // Comparing two equal long texts is the machine's own work: the clock stops it, also
-        // with cheap steps between the comparisons.
+        // with cheap steps between the comparisons. The steps are few enough that the
+        // instruction budget lasts some 100,000 comparisons, which no machine makes within the
+        // allowance: the clock, not the budget, ends the loop on a machine of any speed.
         {longText + "local copy = s:lower() while true do local same = s == copy end", kOutOfTime},
-        {longText + "local copy = s:lower() while true do local same = s == copy for _ = 1, 2000 do end end",
+        {longText + "local copy = s:lower() while true do local same = s == copy for _ = 1, 100 do end end",
          kOutOfTime},
     };
     for (const auto& c : cases) {
