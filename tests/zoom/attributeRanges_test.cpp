@@ -3,6 +3,7 @@
 // later that takes a number or a free text without a range fails, and so does a row of the
 // table that names no attribute.
 #include "ZoomFixture.h"
+#include "attributeNumbers.h"
 
 #include "zoom/model/attributeRanges.h"
 #include "zoom/model/zmlText.h"
@@ -17,26 +18,6 @@ namespace {
 
 // What a hostile document sets numbers to.
 const char* const kHostileNumbers[] = {"nan", "inf", "-inf", "1e308", "-1e308", "4294967296", "-4294967296"};
-
-// The numbers a text reads back as ("25%", "1 2 3"); words that are none ("left") are not.
-std::vector<double> numbersOf(const std::string& text)
-{
-    std::vector<double> numbers;
-    std::string word;
-    for (size_t i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text[i] != ' ') {
-            word += text[i];
-            continue;
-        }
-        if (!word.empty() && word.back() == '%')
-            word.pop_back();
-        double number = 0;
-        if (parseNumber(word, &number))
-            numbers.push_back(number);
-        word.clear();
-    }
-    return numbers;
-}
 
 // What the attribute holds after a document set it, against its range; empty when it holds.
 std::string checkRange(ZObject& object, const ZAttributeDescriptor& entry)

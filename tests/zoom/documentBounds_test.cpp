@@ -68,6 +68,14 @@ size_t objectsTagged(const ZObject& object, const std::string& tag)
     return count;
 }
 
+size_t objectsBelow(const ZObject& object)
+{
+    size_t count = object.GetChildren().size();
+    for (const ZObject* child : object.GetChildren())
+        count += objectsBelow(*child);
+    return count;
+}
+
 std::vector<const ZImage*> imagesOf(const ZObject& object)
 {
     std::vector<const ZImage*> images;
@@ -648,9 +656,11 @@ protected:
 
     // In the process of its own: reads the row's document while the process may take only
     // `margin` bytes of data more than it holds, as on a machine whose memory has run out, and
-    // then, with the memory back, a small document. Whatever the first document asked for and
-    // did not get (while it was read, its elements made or built), it is refused with a line
-    // or shows its fallbacks, and the game goes on: the second draws. Exits 0 when so.
+    // then, with the memory back, a small document in the same interface, as the next screen
+    // is. Whatever the first document asked for and did not get (while it was read, its
+    // elements made or built), it is refused with a line or shows its fallbacks, and the game
+    // goes on: a refused one leaves nothing behind, the next screen holding and drawing what
+    // the small document alone does. Exits 0 when so.
     [[noreturn]] void ShowWithoutMemory(const DocumentRow& row, uint64_t margin)
     {
         Open(row.screenWidth, row.screenHeight);
@@ -668,17 +678,31 @@ protected:
         const std::string log = readTextFile(folders.Save("zoomlog.txt"));
         const bool said = log.find("needs more memory than there is") != std::string::npos ||
                           log.find("cannot be read (Cannot allocate memory)") != std::string::npos;
-        zoom->Reset();
         const bool small = zoom->Load("news\\small.xml", false, false) && zoom->Root().FindById("small", 0, 0);
+        const size_t objects = objectsBelow(zoom->Root());
+        const std::vector<uint8_t> next = DrawFrames();
+        zoom->Reset();
+        zoom->Load("news\\small.xml", false, false);
+        const bool alone = objects == objectsBelow(zoom->Root()) && next == DrawFrames();
+        std::fprintf(stderr, "%s, %s, %llu bytes more: %s%s%s\n", row.kind.c_str(), row.repeats.c_str(),
+                     static_cast<unsigned long long>(margin), loaded ? "read" : "refused",
+                     said ? ", for want of memory" : "",
+                     loaded || alone ? "" : "; the next screen holds or draws more than its own document");
+        _exit((loaded || (said && alone)) && small ? 0 : 1);
+    }
+
+    // The pixels of the second of two frames.
+    std::vector<uint8_t> DrawFrames()
+    {
         for (int frame = 0; frame < 2; ++frame) {
             zoom->Update(0.016, 0.016);
             cp_3d_clear(0, 0, 0, 1);
             zoom->Draw();
         }
-        std::fprintf(stderr, "%s, %s, %llu bytes more: %s%s\n", row.kind.c_str(), row.repeats.c_str(),
-                     static_cast<unsigned long long>(margin), loaded ? "read" : "refused",
-                     said ? ", for want of memory" : "");
-        _exit((loaded || said) && small ? 0 : 1);
+        CP_SNAPSHOT shot = {};
+        if (!cp_3d_getSnapshot(&shot))
+            return {};
+        return std::vector<uint8_t>(shot.pixels, shot.pixels + size_t(shot.pitch) * size_t(shot.height));
     }
 
     // The bytes of data (heap and private memory) the process holds.

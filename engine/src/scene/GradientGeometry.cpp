@@ -1,6 +1,5 @@
 #include "GradientGeometry.h"
 
-#include <algorithm>
 #include <utility>
 
 void GradientGeometry::Reset()
@@ -39,10 +38,18 @@ void GradientGeometry::SetSize(int32_t newWidth, int32_t newHeight)
     height = newHeight;
 }
 
+// Each place in turn takes, by a swap, the first stop of smallest position among those from it
+// on. Stops of one position end in the order the swaps leave them, and that order picks the
+// colours on either side of the sharp change they make.
 void GradientGeometry::SortStops()
 {
-    std::stable_sort(stops.begin(), stops.end(),
-                     [](const Stop& a, const Stop& b) { return a.position < b.position; });
+    for (size_t place = 0; place < stops.size(); ++place) {
+        size_t smallest = place;
+        for (size_t i = place + 1; i < stops.size(); ++i)
+            if (stops[i].position < stops[smallest].position)
+                smallest = i;
+        std::swap(stops[place], stops[smallest]);
+    }
 }
 
 // The two ends of the line across the rectangle at a position.

@@ -30,8 +30,9 @@ public:
     void Clear();
     void CopyFrom(const GradientGeometry& other);
     void SetSize(int32_t newWidth, int32_t newHeight);
-    // Ascending by position (unsorted stops give overlapping bands), stops of one position in
-    // the order given.
+    // Ascending by position (unsorted stops give overlapping bands), by selection with swaps:
+    // stops of one position need not keep the order given. At most kMaxStops, so the square
+    // of the count stays small.
     void SortStops();
     // One band of two triangles from each stop to the next; the base colour before the first
     // stop and after the last.

@@ -238,22 +238,27 @@ bool Zoom::LoadDocument(const char* path, bool scrambled, bool loadScripts)
     buried.reserve(buried.size() + DocumentBudget::kElements);
     const bool wasReading = std::exchange(readingDocument, true);
     bool read = false;
+    bool withoutMemory = false;
     try {
         read = AddZmlToSceneGraph(path, *zoomElement, nullptr, loadScripts, refused);
     } catch (const std::bad_alloc&) {
-        Print("Error: the document %s needs more memory than there is to be read\n", path);
+        withoutMemory = true;
     }
     readingDocument = wasReading;
+    // A refused load is undone before it says why: a line asks for memory too, and one the
+    // system did not give would leave the tree with what the load made.
     if (!read || RefusedSince(firstProject)) {
+        UndoLoad(firstProject, refused);
+        if (withoutMemory)
+            Print("Error: the document %s needs more memory than there is to be read\n", path);
         Print("Error: Failed to load ZOOM ZML\n");
         cp_contentFault(path, "Interface: the document %s is refused (see zoomlog.txt)\n", path);
-        UndoLoad(firstProject, refused);
         return false;
     }
-    Print("Load completed!\n");
     // What its elements build may ask for more memory than there is: the document is refused
     // then, as one that does not read, and its fallback shows.
     try {
+        Print("Load completed!\n");
         RebuildAllSprites();
         RefreshSpritesIfRebuilt();
         if (!deserialized) {
@@ -264,13 +269,15 @@ bool Zoom::LoadDocument(const char* path, bool scrambled, bool loadScripts)
         root.Update(true, true);
         FlushStatusChanges();
     } catch (const std::bad_alloc&) {
-        Print("Error: the document %s needs more memory than there is to be shown\n", path);
+        withoutMemory = true;
         for (size_t i = firstProject; i < projects.size(); ++i)
             projects[i]->Budget()->Refuse();
     }
     if (RefusedSince(firstProject)) {
-        cp_contentFault(path, "Interface: the document %s is refused (see zoomlog.txt)\n", path);
         UndoLoad(firstProject, refused);
+        if (withoutMemory)
+            Print("Error: the document %s needs more memory than there is to be shown\n", path);
+        cp_contentFault(path, "Interface: the document %s is refused (see zoomlog.txt)\n", path);
         return false;
     }
     if (savedMouseState.present)

@@ -151,7 +151,15 @@ ZObject* Zoom::AddZmlElements(ZmlProject* project, ZObject* parent, const std::s
     if (readingDocument)
         object->ReadFrom(project);
     parent->AddChild(object);
-    object->Init(this, project, parent, data, element.get_child_optional("<xmlattr>").get_ptr(), depth);
+    try {
+        object->Init(this, project, parent, data, element.get_child_optional("<xmlattr>").get_ptr(), depth);
+    } catch (...) {
+        // Made in part, it is not yet its document's, and the undo of a refused load would not
+        // know it for one of that load's.
+        parent->RemoveChild(object);
+        Bury(object);
+        throw;
+    }
     for (const auto& [name, child] : element) {
         if (name == "<xmlattr>" || name == "ScriptsDebug")
             continue;
