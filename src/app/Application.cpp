@@ -42,6 +42,7 @@
 #include "game/match/gameGlobals.h"
 #include "game/view/gameCamera.h"
 #include "game/match/gameRandom.h"
+#include "game/settings/localSettings.h"
 #include "game/settings/mainSettings.h"
 #include "game/view/notificationOverlay.h"
 #include "online/backend/backendService.h"
@@ -586,6 +587,11 @@ void startGame()
     setWeaponImageBank(&getWeaponBank());
     registerGameConsoleCommands();
     loadWeaponPacks("weapdata\\");
+    // The player's own match settings and weapons hold on every way to a match, also where no
+    // screen that reads them comes first (the title's online entry). Read before a test run's
+    // match file, whose terrain wins.
+    resetLocalSettings();
+    loadLocalSettings(nullptr);
     showStartupProgress(80);
     endStartupStep("weapon packs");
     g_testMatchSet = !g_testMatchFile.empty() && applyTestMatchFile(g_testMatchFile, g_testMatch);

@@ -1,4 +1,5 @@
 #include "platform/cp_app.h"
+#include "platform/input/DropOldestRing.h"
 #include "platform/input/cp_input.h"
 
 #include "support/ScreenSizeEvent.h"
@@ -6,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <deque>
+#include <string>
 #include <thread>
 
 namespace {
@@ -100,6 +103,41 @@ TEST(EventRing, ANewerSizeTakesThePlaceOfTheWaitingOneAndIsTakenAheadOfTheRest)
         EXPECT_EQ(out.x, 800) << "a size pushed after the last was taken waits behind the others";
         EXPECT_FALSE(cp_getEvent(&out));
     }
+}
+
+// Taking an entry out of the ring at every fill, one entry to full, wherever the ring starts and
+// whichever entry is taken: the rest keep their order, and the next entry pushed comes out after
+// them (a one-entry ring emptied by a take is as empty as one emptied by a pop).
+TEST(EventRing, AnEntryTakenAtAnyFillLeavesTheRestAndTheNextPushInOrder)
+{
+    constexpr int kSize = 4;
+    for (int fill = 1; fill <= kSize; ++fill)
+        for (int start = 0; start < kSize; ++start)
+            for (int taken = 0; taken < fill; ++taken) {
+                SCOPED_TRACE("fill " + std::to_string(fill) + ", start " + std::to_string(start) + ", taken " +
+                             std::to_string(taken));
+                DropOldestRing<int, kSize> ring;
+                int out = 0;
+                for (int i = 0; i < start; ++i) {
+                    ring.Push(-1);
+                    ring.Pop(out);
+                }
+                std::deque<int> expected;
+                for (int i = 1; i <= fill; ++i) {
+                    ring.Push(i);
+                    expected.push_back(i);
+                }
+                ASSERT_TRUE(ring.Take([&](int value) { return value == taken + 1; }, out));
+                EXPECT_EQ(out, taken + 1);
+                expected.erase(expected.begin() + taken);
+                ring.Push(100);
+                expected.push_back(100);
+                for (const int value : expected) {
+                    ASSERT_TRUE(ring.Pop(out));
+                    EXPECT_EQ(out, value);
+                }
+                EXPECT_FALSE(ring.Pop(out));
+            }
 }
 
 TEST(CharacterRing, DropsOldestAndEmptiesToZero)

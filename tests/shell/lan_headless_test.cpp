@@ -4,6 +4,7 @@
 // devices find each other in real time while a headless run counts game time, so the scripts
 // repeat their taps until the other side has answered.
 #include "gameRuns.h"
+#include "localSettingsFile.h"
 
 #include "../online/lan/freePort.h"
 #include "../online/lan/ownNetwork.h"
@@ -129,15 +130,7 @@ public:
     // The match settings of this device leave out every weapon of the packs but these.
     void keepOnlyWeapons(const std::set<std::string>& kept)
     {
-        std::string settings = "<SETTINGS\n/>\n<WEAPON_LIST>\n";
-        for (const char* pack : {"weaplist.wep", "weaplist2.wep"}) {
-            std::istringstream lines(readTextFile(std::string(KELVADOR_SOURCE_DIR) + "/data-src/weapdata/" + pack));
-            for (std::string line; std::getline(lines, line);)
-                if (line.rfind("WEAPON: ", 0) == 0)
-                    settings += "  <WEAPON name=\"" + line.substr(8) + "\" removed=\"" +
-                                (kept.count(line.substr(8)) ? "0" : "1") + "\"/>\n";
-        }
-        writeTextFile(dir + "/save/local.cfg", settings + "</WEAPON_LIST>\n");
+        writeTextFile(dir + "/save/local.cfg", localSettingsKeeping(kept));
     }
     // Starts the lobby for a match that a person plays on this device, by taps and keys: the
     // invite point is pressed as for the computer's match, and from the frame given on, every

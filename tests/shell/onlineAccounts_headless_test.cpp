@@ -16,12 +16,10 @@ constexpr int kFormLeftX = 200, kFormRightX = 600, kFormTopY = 172, kFormBottomY
 constexpr int kCreateButtonX = 550, kFormButtonY = 418;
 // The log-in form: the name and password fields and the log-in button.
 constexpr int kLogInFieldX = 400, kLogInButtonX = 650;
-// The game list's new game button.
-constexpr int kNewGameX = 229, kNewGameY = 397;
 // The friends screen: the contact field, its add button, the remove button, the list's rows.
 constexpr int kContactX = 200, kContactY = 206, kAddX = 199, kAddY = 307, kRemoveX = 650, kRemoveY = 395;
-// The new game screen: the colour 9 swatch, invite friend and random opponent.
-constexpr int kColourNineX = 685, kColourNineY = 378, kInviteX = 310, kInviteY = 405, kRandomY = 137;
+// The new game screen: the colour 9 swatch and random opponent (above invite friend).
+constexpr int kColourNineX = 685, kColourNineY = 378, kRandomY = 137;
 // The profile: change e-mail and reset password.
 constexpr int kEmailButtonX = 200, kPasswordButtonX = 400, kProfileButtonY = 375;
 // The game list's accept button of an invitation.

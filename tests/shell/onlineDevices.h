@@ -192,6 +192,8 @@ constexpr int kMatchQuickPickX = 400, kMatchQuickPickY = 440;
 constexpr int kSpaceKey = 32;
 // The game list's toolbar.
 constexpr int kToolY = 410, kFriendsToolX = 515, kAccountToolX = 620, kLogoutToolX = 728;
+// The game list's new game button; the new game screen's invite friend, under its friends.
+constexpr int kNewGameX = 229, kNewGameY = 397, kInviteX = 310, kInviteY = 405;
 
 // One turn: the game list, the match's button, QUICK PICK in case the shop comes, then in the
 // match the space key now and then, which leaves the overview and fires once the turn is this

@@ -2,6 +2,7 @@
 // two devices, each a save folder of its own, logged in once through online steps (--online);
 // everything after that is done by tapping the online menu's screens on an 800 x 480 screen
 // (the menu sheet's design units are pixels), and checked from the other device.
+#include "localSettingsFile.h"
 #include "onlineDevices.h"
 
 namespace {
@@ -10,8 +11,9 @@ namespace {
 constexpr int kMiddleButtonX = 611, kRightButtonX = 716, kButtonY = 145;
 // The shop's QUICK PICK.
 constexpr int kQuickPickX = 400, kQuickPickY = 440;
-// The play menu's online entry.
+// The play menu's online entry; the title's.
 constexpr int kPlayOnlineX = 400, kPlayOnlineY = 330;
+constexpr int kTitlePlayOnlineX = 225, kTitlePlayOnlineY = 353;
 
 bool isGreen(const uint8_t* p)
 {
@@ -162,6 +164,36 @@ TEST(OnlineMenuFlow, InvitationsAreRefusedAndCancelled)
     EXPECT_TRUE(has(log, "CancelInviteSelected")) << log;
     EXPECT_TRUE(has(annDevice.run("matches\n"), "status 12")) << "Ann sees the withdrawal";
     EXPECT_EQ(loadPicture(shot).width, 800);
+}
+
+// A player who took all but one weapon out of play, on an earlier day, goes online straight from
+// the title, past every screen that reads the match settings: the invitation asks first that
+// the weapons be made up to the least a match online holds.
+TEST(OnlineMenuFlow, AnInvitationFromTheTitleAsksForTheWeaponsThePlayerLeftOut)
+{
+    TempFolders folders;
+    ASSERT_TRUE(useBackendEnv()) << "no backend: KELVADOR_BACKEND_DIR/env";
+    const std::string ann = uniqueName("wa"), bob = uniqueName("wb");
+    Device annDevice(folders, "ann"), bobDevice(folders, "bob");
+    ASSERT_TRUE(has(annDevice.run(signUp(ann, "secret-a")), "Online: signup ok"));
+    ASSERT_TRUE(has(bobDevice.run(signUp(bob, "secret-b") + "addfriend " + ann + "\n"), "Online: signup ok"));
+    writeTextFile(bobDevice.path("local.cfg"), localSettingsKeeping({"Toxic Cloud"}));
+
+    // NEW GAME and INVITE FRIEND are tapped again in case the server's answers had not come
+    // yet: a NEW GAME tap falls on nothing of the screen it opens, and once the invitation was
+    // asked for, its question's first answer invites and the game list comes back.
+    MenuEvents events(30);
+    events.tap(kTitlePlayOnlineX, kTitlePlayOnlineY, 250);
+    for (int i = 0; i < 3; ++i)
+        events.tap(kNewGameX, kNewGameY, 100);
+    for (int i = 0; i < 3; ++i)
+        events.tap(kInviteX, kInviteY, 100);
+    const std::string log = menuRun(bobDevice, events.str(), events.at() + 100, "", "TITLE");
+    EXPECT_TRUE(has(log, "Switching to scene ONLINEMENU")) << log;
+    for (const char* scene : {"MENU_OLD", "OPTIONS_OLD"})
+        EXPECT_FALSE(has(log, std::string("Switching to scene ") + scene)) << log;
+    EXPECT_TRUE(has(log, "Box \"Insufficient Weapons\": You must have at least 30 weapons selected")) << log;
+    EXPECT_TRUE(has(annDevice.run("matches\n"), "status 10 turn 0 my turn against " + bob)) << "then invites";
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 #include "gameQuestions.h"
 
+#include <cstddef>
 #include <iterator>
 
 namespace {
 
-const GameQuestionRecord kQuestions[] = {
+constexpr GameQuestionRecord kQuestions[] = {
     {GameQuestion::Logout, {"Logout", "Are you sure you want to logout?", {"Logout", "Cancel", nullptr}, 2}, 1},
     {GameQuestion::RejectInvitation,
      {"No Thanks", "Are you sure you want to reject this invitation?", {"Reject Invitation", "Cancel", nullptr}, 2},
@@ -36,6 +37,17 @@ const GameQuestionRecord kQuestions[] = {
      2},
     {GameQuestion::UpdateGame, {"Kelvador", "Please update your copy of Kelvador", {"Later", "Update", nullptr}, 1}, 2},
 };
+
+// gameQuestion finds a question's row by its value: a row out of place would ask another question.
+constexpr bool eachRowSitsAtItsQuestion()
+{
+    for (size_t i = 0; i < std::size(kQuestions); ++i)
+        if (size_t(kQuestions[i].question) != i)
+            return false;
+    return true;
+}
+static_assert(std::size(kQuestions) == size_t(GameQuestion::Count), "a question without a row, or a row too many");
+static_assert(eachRowSitsAtItsQuestion(), "a row of the questions out of its question's place");
 
 } // namespace
 

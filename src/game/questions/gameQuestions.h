@@ -16,6 +16,7 @@ enum class GameQuestion {
     InsufficientWeapons,
     NewVersion,
     UpdateGame,
+    Count, // how many there are; no question
 };
 
 struct GameQuestionRecord {
@@ -25,7 +26,8 @@ struct GameQuestionRecord {
     int act; // the button that does what the question asks
 };
 
-// Every question, in the order of GameQuestion.
+// Every question, in the order of GameQuestion: each row sits at its question's value, which the
+// list's own compile-time check holds.
 const GameQuestionRecord* gameQuestions(int* count);
 const GameQuestionRecord& gameQuestion(GameQuestion question);
 

@@ -64,8 +64,9 @@ ParseOnlineService::Reply ParseOnlineService::ask(BackendCall call, const std::s
         // The request may have reached the server, which may have done it: the game says neither
         // that it failed nor that it was done. What became of it shows when the game next asks
         // the server (the match list, the friends list, the session's check at the next start).
-        cp_log("Parse: the game quit before the server answered the %s request; it may have been carried out\n",
-               info.name);
+        // A request that only reads changed nothing there, whether or not the server took it.
+        cp_log("Parse: the game quit before the server answered the %s request%s\n", info.name,
+               info.effect == CallEffect::CHANGES ? "; it may have been carried out" : "");
         reply.outcome = Reply::CUT_OFF;
         return reply;
     }

@@ -69,10 +69,15 @@ struct AnswerCheck {
     const char* requestMember = "";
 };
 
+// What a call does on the server, once it has taken it: a request that only reads, cut off
+// before its answer, left nothing behind there.
+enum class CallEffect { READS, CHANGES };
+
 struct BackendCallInfo {
     BackendCall call;
     const char* name; // for the log
     bool post;
+    CallEffect effect;
     // Below the REST root (the status service's root for SERVER_STATUS); a caller may append
     // an id or a query.
     const char* path;
