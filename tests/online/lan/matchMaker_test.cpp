@@ -741,6 +741,14 @@ TEST_F(MatchMakerTest, AStrangersInvitationsNeitherHideNorAnswerAnothers)
             ids.push_back(box->matchId);
         return ids;
     };
+    // The boxes shown more than once.
+    const auto cameBack = [](const std::map<std::string, int>& boxes) {
+        std::vector<std::string> again;
+        for (const auto& [matchId, shown] : boxes)
+            if (shown > 1)
+                again.push_back(matchId);
+        return again;
+    };
     const auto address = [](int net, size_t i) {
         return "10." + std::to_string(net) + "." + std::to_string(i / 250) + "." + std::to_string(i % 250);
     };
@@ -771,8 +779,7 @@ TEST_F(MatchMakerTest, AStrangersInvitationsNeitherHideNorAnswerAnothers)
              }
              EXPECT_EQ(shownAt, 1) << "the faithful inviter's box, in seconds";
              EXPECT_EQ(boxes.size(), Target::MAX_RECEIVED_INVITES);
-             for (const auto& [matchId, shown] : boxes)
-                 EXPECT_EQ(shown, 1) << "the box of " << matchId << " came back";
+             EXPECT_EQ(cameBack(boxes), std::vector<std::string>{}) << "refused boxes came back";
          }},
         // The player refused half of them and looks at the next box: the faithful inviter has a
         // place, and his box comes after those that came before him.
@@ -847,8 +854,7 @@ TEST_F(MatchMakerTest, AStrangersInvitationsNeitherHideNorAnswerAnothers)
                  target.userTimeoutMs = 10000;
              }
              EXPECT_EQ(boxes.size(), Target::MAX_REFUSALS);
-             for (const auto& [matchId, shown] : boxes)
-                 EXPECT_EQ(shown, 1) << "the box of " << matchId << " came back";
+             EXPECT_EQ(cameBack(boxes).size(), 0u) << "refused boxes came back";
              EXPECT_EQ(refusalsHeld(target), Target::MAX_REFUSALS);
              send(target, "10.12.0.1", "late");
              EXPECT_EQ(matchIds(refuseEveryBox(target)), std::vector<std::string>{"mlate"});
