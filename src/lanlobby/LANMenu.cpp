@@ -248,7 +248,7 @@ void LANMenu::receivedDisconnected(const std::string& what)
     service->leaveMatch();
     loginWithStoredName();
     if (shownInvitation)
-        dropUnreachableInvitation(shownInvitation->match->matchId);
+        dropUnreachableInvitation(*shownInvitation->match);
     cp_messageBox("LAN Game", "Failed to accept invite...", true);
     if (views.Count() >= 2)
         popView();
@@ -410,7 +410,7 @@ void LANMenu::showInvitations()
 {
     if (shownInvitation && !views.Contains(shownInvitation))
         shownInvitation = nullptr;
-    if (shownInvitation && joiningUrl.empty() && !matchMaker->holdsInvitation(shownInvitation->match->matchId)) {
+    if (shownInvitation && joiningUrl.empty() && !matchMaker->holdsInvitation(*shownInvitation->match)) {
         inviteLines.log("LANMenu: the invitation to %s is gone; its box closes\n",
                         shownInvitation->match->matchId.c_str());
         closeView(shownInvitation);
@@ -423,7 +423,7 @@ void LANMenu::showInvitations()
         return;
     if (next->game != kLanGame && !next->game.empty()) {
         // Another game's invitation: refused, so its sender stops repeating it.
-        matchMaker->rejectInvite(next->matchId, "other_game");
+        matchMaker->rejectInvite(*next, "other_game");
         return;
     }
     auto box = std::make_unique<LANInviteReceivedBox>();
@@ -462,23 +462,23 @@ void LANMenu::acceptInvite(const std::shared_ptr<LocalMatch>& match)
         return;
     }
     loginWithStoredName();
-    dropUnreachableInvitation(match->matchId);
+    dropUnreachableInvitation(*match);
     cp_messageBox("LAN Game", "Failed to accept invite...", true);
     popView();
 }
 
 // An invitation whose match this device could not join is refused, so that its box does not
 // come back while its sender repeats it, and the sender's player hears of it.
-void LANMenu::dropUnreachableInvitation(const std::string& matchId)
+void LANMenu::dropUnreachableInvitation(const LocalMatch& invitation)
 {
-    matchMaker->rejectInvite(matchId, "unreachable");
+    matchMaker->rejectInvite(invitation, "unreachable");
 }
 
 void LANMenu::rejectInvite(const std::shared_ptr<LocalMatch>& match)
 {
     cp_assertGameThread("LANMenu::rejectInvite");
     cp_log("Rejected invite from %s: %s\n", match->connect.c_str(), match->matchId.c_str());
-    matchMaker->rejectInvite(match->matchId, "user_rejected");
+    matchMaker->rejectInvite(*match, "user_rejected");
     popView();
 }
 

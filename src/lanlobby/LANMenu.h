@@ -54,7 +54,7 @@ private:
     void applyUserRefresh();
     void handleMatchUpdate();
     void showInvitations();
-    void dropUnreachableInvitation(const std::string& matchId);
+    void dropUnreachableInvitation(const LocalMatch& invitation);
     void receivedPlayerJoined();
     void refusePeerOfAnotherVersion(const std::string& version);
     void receivedDisconnected(const std::string& what);

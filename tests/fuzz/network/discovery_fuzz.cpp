@@ -37,6 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzRequire(invitations <= 1, "one datagram reports at most one invitation");
     fuzzRequire(maker.getUsers()->size() <= LocalMatchMaker::MAX_USERS, "the user table is bounded");
     for (const auto& table : maker.invitationTables())
-        fuzzRequire(table.entries <= MulticastLocalMatchMaker::MAX_RECEIVED_INVITES, "the invitation tables are bounded");
+        fuzzRequire(table.entries <= table.bound, "the invitation tables are bounded");
     return 0;
 }

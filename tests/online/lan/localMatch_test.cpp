@@ -109,14 +109,18 @@ TEST(LocalMatch, ConnectValidation)
     }
 }
 
+// The sender, with the match id, names a received invitation: copies keep it.
 TEST(LocalMatch, DiffersIgnoresIdentityAndCopiesDropTheReason)
 {
     LocalMatch a;
     a.players = {"ANN"};
     a.connect = "enet://1.2.3.4:5";
     a.reason = "user_rejected";
+    a.sender = "10.0.0.1";
     LocalMatch b(a);
     EXPECT_EQ(b.reason, "");
+    EXPECT_EQ(b.sender, "10.0.0.1");
+    b.sender = "10.0.0.2";
     b.matchId = "other";
     b.connect = "enet://5.6.7.8:9";
     EXPECT_FALSE(a.differs(b));

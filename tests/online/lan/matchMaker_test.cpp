@@ -78,6 +78,45 @@ std::string fromAddress(const std::string& address)
     return "239.250.0.1 -> " + address;
 }
 
+// The invitation from the address to the match, as the lobby names it to the maker.
+LocalMatch invitationOf(const std::string& address, const std::string& matchId)
+{
+    LocalMatch invitation;
+    invitation.sender = address;
+    invitation.matchId = matchId;
+    return invitation;
+}
+
+bool holds(MulticastLocalMatchMaker& target, const std::string& address, const std::string& matchId)
+{
+    return target.holdsInvitation(invitationOf(address, matchId));
+}
+
+void refuse(MulticastLocalMatchMaker& target, const std::string& address, const std::string& matchId)
+{
+    target.rejectInvite(invitationOf(address, matchId), "user_rejected");
+}
+
+size_t refusalsHeld(MulticastLocalMatchMaker& target)
+{
+    for (const auto& table : target.invitationTables())
+        if (std::string(table.name) == "refused invitations")
+            return table.entries;
+    ADD_FAILURE() << "no table of refusals";
+    return 0;
+}
+
+// The player refuses every box as the lobby shows it: the boxes, in turn.
+std::vector<std::shared_ptr<LocalMatch>> refuseEveryBox(MulticastLocalMatchMaker& target)
+{
+    std::vector<std::shared_ptr<LocalMatch>> shown;
+    while (auto box = target.nextInvitation()) {
+        shown.push_back(box);
+        target.rejectInvite(*box, "user_rejected");
+    }
+    return shown;
+}
+
 class MatchMakerTest : public OnlineFixture {
 protected:
     TestService service;
@@ -227,8 +266,7 @@ TEST_F(MatchMakerTest, ANewInvitationToARefusedMatchIsShownOnceTheRefusedOneGoes
     maker.userTimeoutMs = 100;
     const std::string host = "10.0.7.1";
     maker.handleDatagram(invitationFrom(host, "first", "m1"), fromAddress(host));
-    ASSERT_TRUE(maker.nextInvitation());
-    maker.rejectInvite("m1", "user_rejected");
+    ASSERT_EQ(refuseEveryBox(maker).size(), 1u);
     ASSERT_FALSE(maker.nextInvitation());
 
     std::shared_ptr<LocalMatch> shown;
@@ -239,10 +277,10 @@ TEST_F(MatchMakerTest, ANewInvitationToARefusedMatchIsShownOnceTheRefusedOneGoes
     }
     ASSERT_TRUE(shown) << "the new invitation kept the refused one alive";
     EXPECT_EQ(shown->matchId, "m1");
-    maker.rejectInvite("m1", "user_rejected");
+    maker.rejectInvite(*shown, "user_rejected");
     maker.handleDatagram(invitationFrom(host, "second", "m1"), fromAddress(host));
     EXPECT_FALSE(maker.nextInvitation()) << "the refused box came back";
-    EXPECT_TRUE(maker.holdsInvitation("m1"));
+    EXPECT_EQ(refusalsHeld(maker), 1u);
 }
 
 TEST_F(MatchMakerTest, BadDatagramsAreLoggedAndDropped)
@@ -351,7 +389,7 @@ TEST_F(MatchMakerTest, EveryKindOfUpdateFromAHundredSendersWaitsWithinOneBound)
         EXPECT_NE(std::find(taken.begin(), taken.end(), kind), taken.end());
         size_t held = 0;
         for (int i = 0; i < 2000; ++i)
-            held += target.holdsInvitation("fm" + std::to_string(i));
+            held += holds(target, LocalMatchMaker::senderOf(sender(i)), "fm" + std::to_string(i));
         EXPECT_LE(held, MulticastLocalMatchMaker::MAX_RECEIVED_INVITES);
     }
     for (int32_t kind = 0; kind < MatchUpdate::KIND_COUNT; ++kind)
@@ -387,14 +425,14 @@ TEST_F(MatchMakerTest, AFloodFromOneSenderNeverCrowdsOutAnother)
     EXPECT_EQ(fakes, LocalMatchMaker::MAX_USERS_PER_SENDER);
     size_t fakeInvites = 0;
     for (int i = 0; i < 200; ++i)
-        fakeInvites += maker.holdsInvitation("fm" + std::to_string(i));
-    EXPECT_TRUE(maker.holdsInvitation("rm"));
+        fakeInvites += holds(maker, "10.0.0.66", "fm" + std::to_string(i));
+    EXPECT_TRUE(holds(maker, "10.0.0.7", "rm"));
     EXPECT_EQ(fakeInvites, MulticastLocalMatchMaker::MAX_INVITES_PER_SENDER);
     // Shown one at a time, oldest first: the first of the flooder's, then the others in turn.
     ASSERT_TRUE(maker.nextInvitation());
     EXPECT_EQ(maker.nextInvitation()->matchId, "fm0");
     maker.start();
-    maker.rejectInvite("fm0", "user_rejected");
+    maker.rejectInvite(*maker.nextInvitation(), "user_rejected");
     EXPECT_EQ(maker.nextInvitation()->matchId, "fm1");
     drain(maker);
     // A few lines a second, however slowly the datagrams were read (a sanitized build takes
@@ -466,7 +504,7 @@ TEST_F(MatchMakerTest, TwoProcessesFindEachOtherOnTheGroup)
         reported += update->kind == MatchUpdate::INVITE_RECEIVED;
     EXPECT_EQ(reported, 1);
 
-    local.rejectInvite(invited->matchId, "user_rejected");
+    local.rejectInvite(*invited, "user_rejected");
     EXPECT_NE(waitForText(file, "5 user_rejected", 30000).find("5 user_rejected"), std::string::npos);
     const std::string after = waitForText(file, "withdrawn", 30000);
     EXPECT_NE(after.find("withdrawn"), std::string::npos);
@@ -535,31 +573,33 @@ TEST_F(MatchMakerTest, InvitationsAndAnswersThatWaitFoldIntoOneOfTheirKind)
     }
 }
 
-// However an invitation ends (its match withdrawn, gone quiet, made room for, the lobby stopped),
-// refused or not, nothing of it stays in any table the maker keeps of invitations: each holds
-// what it would hold had the invitation never come. The tables are the maker's own list of them,
-// so that a table added to it is held to the same.
+// However an invitation ends (its match withdrawn by its sender or the lobby stopped; one waiting
+// for an answer gone quiet or made room for; a refused one pushed out by later refusals), nothing
+// of it stays in any table the maker keeps of invitations: each holds what it would hold had the
+// invitation never come. The tables are the maker's own list of them, so that a table added to
+// it is held to the same.
 TEST_F(MatchMakerTest, AnInvitationThatEndsLeavesNothingInAnyTable)
 {
     struct Ending {
         const char* how;
+        std::vector<bool> refused; // the invitations it ends: waiting, refused or both
         std::function<void(MulticastLocalMatchMaker&)> before; // before the invitation comes
         std::function<void(MulticastLocalMatchMaker&)> end;
     };
     const auto nothing = [](MulticastLocalMatchMaker&) {};
     const Ending endings[] = {
-        {"its match withdrawn", nothing,
+        {"its match withdrawn", {false, true}, nothing,
          [](MulticastLocalMatchMaker& target) {
              target.handleDatagram(R"({"type":2,"connect":"enet://10.9.9.9:32218","reason":0})", fromAddress("10.9.9.9"));
          }},
-        {"gone quiet", [](MulticastLocalMatchMaker& target) { target.userTimeoutMs = 50; },
+        {"gone quiet", {false}, [](MulticastLocalMatchMaker& target) { target.userTimeoutMs = 50; },
          [](MulticastLocalMatchMaker& target) {
              std::this_thread::sleep_for(std::chrono::milliseconds(60));
              target.nextInvitation(); // the lobby's next frame
          }},
         // Sixty-three invitations repeated fill the table and a newcomer comes: every invitation
         // counts as overdue, and the one never repeated (the invitation, when it came) goes.
-        {"made room for", [](MulticastLocalMatchMaker& target) { target.overdueMs = 0; },
+        {"made room for", {false}, [](MulticastLocalMatchMaker& target) { target.overdueMs = 0; },
          [](MulticastLocalMatchMaker& target) {
              for (int repeat = 0; repeat < 2; ++repeat)
                  for (int i = 0; i < 63; ++i) {
@@ -569,7 +609,15 @@ TEST_F(MatchMakerTest, AnInvitationThatEndsLeavesNothingInAnyTable)
                  }
              target.handleDatagram(invitationFrom("10.9.2.1", "new", "newm"), fromAddress("10.9.2.1"));
          }},
-        {"the lobby stopped", nothing, [](MulticastLocalMatchMaker& target) { target.stop(); }},
+        {"pushed out by later refusals", {true}, nothing,
+         [](MulticastLocalMatchMaker& target) {
+             for (size_t i = 0; i < MulticastLocalMatchMaker::MAX_REFUSALS; ++i) {
+                 const std::string address = "10.9." + std::to_string(10 + i / 250) + "." + std::to_string(i % 250);
+                 target.handleDatagram(invitationFrom(address, "p" + std::to_string(i), "pm"), fromAddress(address));
+                 refuse(target, address, "pm");
+             }
+         }},
+        {"the lobby stopped", {false, true}, nothing, [](MulticastLocalMatchMaker& target) { target.stop(); }},
     };
     // The tables once the ending has run, with or without the invitation.
     const auto tables = [&](const Ending& ending, bool invited, bool refused) {
@@ -578,17 +626,17 @@ TEST_F(MatchMakerTest, AnInvitationThatEndsLeavesNothingInAnyTable)
         ending.before(target);
         if (invited) {
             target.handleDatagram(invitationFrom("10.9.9.9", "ours", "ourm"), fromAddress("10.9.9.9"));
-            EXPECT_TRUE(target.holdsInvitation("ourm"));
+            EXPECT_TRUE(holds(target, "10.9.9.9", "ourm"));
             if (refused)
-                target.rejectInvite("ourm", "user_rejected");
+                refuse(target, "10.9.9.9", "ourm");
         }
         ending.end(target);
-        EXPECT_FALSE(target.holdsInvitation("ourm"));
+        EXPECT_FALSE(holds(target, "10.9.9.9", "ourm"));
         drain(target);
         return target.invitationTables();
     };
     for (const Ending& ending : endings)
-        for (const bool refused : {false, true}) {
+        for (const bool refused : ending.refused) {
             SCOPED_TRACE(std::string(ending.how) + (refused ? ", refused" : ""));
             const auto without = tables(ending, false, false), with = tables(ending, true, refused);
             ASSERT_EQ(with.size(), without.size());
@@ -621,7 +669,7 @@ TEST_F(MatchMakerTest, AFaithfulInviterKeepsHisPlaceWhateverTheOrderOfAFloodsAdd
                 send(first, faithful, "faithful");
             send(first, flood(before, i), std::to_string(i));
         }
-        EXPECT_TRUE(first.holdsInvitation("mfaithful"));
+        EXPECT_TRUE(holds(first, faithful, "mfaithful"));
         ASSERT_TRUE(first.nextInvitation());
         EXPECT_EQ(first.nextInvitation()->matchId, "mfaithful");
 
@@ -633,7 +681,7 @@ TEST_F(MatchMakerTest, AFaithfulInviterKeepsHisPlaceWhateverTheOrderOfAFloodsAdd
         for (int i = 0; i < 100; ++i)
             send(late, flood(before, i), std::to_string(i));
         send(late, faithful, "faithful");
-        EXPECT_FALSE(late.holdsInvitation("mfaithful")) << "a full table of invitations just heard keeps them";
+        EXPECT_FALSE(holds(late, faithful, "mfaithful")) << "a full table of invitations just heard keeps them";
         late.overdueMs = 300;
         std::this_thread::sleep_for(std::chrono::milliseconds(350));
         send(late, faithful, "faithful");
@@ -641,7 +689,7 @@ TEST_F(MatchMakerTest, AFaithfulInviterKeepsHisPlaceWhateverTheOrderOfAFloodsAdd
         late.overdueMs = 60000;
         for (int i = 100; i < 1000; ++i)
             send(late, flood(before, i), std::to_string(i));
-        EXPECT_TRUE(late.holdsInvitation("mfaithful"));
+        EXPECT_TRUE(holds(late, faithful, "mfaithful"));
     }
 }
 
@@ -664,13 +712,206 @@ TEST_F(MatchMakerTest, RefusedInvitationsStayRefusedWhileMoreThanTheTableHoldsAr
             }
             while (const auto shown = target.nextInvitation()) {
                 ++boxes[shown->matchId];
-                target.rejectInvite(shown->matchId, "user_rejected");
+                target.rejectInvite(*shown, "user_rejected");
             }
             for (const auto& table : target.invitationTables())
-                EXPECT_LE(table.entries, MulticastLocalMatchMaker::MAX_RECEIVED_INVITES) << table.name;
+                EXPECT_LE(table.entries, table.bound) << table.name;
         }
         EXPECT_LE(boxes.size(), 80u);
         for (const auto& [matchId, shown] : boxes)
             EXPECT_EQ(shown, 1) << "the box of " << matchId << " came back";
+    }
+}
+
+// A stranger's invitations never take the player's answers from another sender's: refused and
+// waiting invitations side by side in the table, whoever holds its places, each row a way a
+// stranger would try. A refusal leaves its place to the invitations still waiting for an
+// answer, yet stays refused however seldom it is repeated, up to the refusals remembered; a
+// stranger who repeats a real match's id sends an invitation of his own; and when the table is
+// full, the sender holding the most gives way.
+TEST_F(MatchMakerTest, AStrangersInvitationsNeitherHideNorAnswerAnothers)
+{
+    using Target = MulticastLocalMatchMaker;
+    const auto send = [](Target& target, const std::string& address, const std::string& id) {
+        target.handleDatagram(invitationFrom(address, "i" + id, "m" + id), fromAddress(address));
+    };
+    const auto matchIds = [](const std::vector<std::shared_ptr<LocalMatch>>& boxes) {
+        std::vector<std::string> ids;
+        for (const auto& box : boxes)
+            ids.push_back(box->matchId);
+        return ids;
+    };
+    // The boxes shown more than once.
+    const auto cameBack = [](const std::map<std::string, int>& boxes) {
+        std::vector<std::string> again;
+        for (const auto& [matchId, shown] : boxes)
+            if (shown > 1)
+                again.push_back(matchId);
+        return again;
+    };
+    const auto address = [](int net, size_t i) {
+        return "10." + std::to_string(net) + "." + std::to_string(i / 250) + "." + std::to_string(i % 250);
+    };
+    struct Row {
+        const char* how;
+        std::function<void(Target&)> play;
+    };
+    const Row rows[] = {
+        // Sixty-four forged addresses fill the table and repeat their invitations every second;
+        // the player refuses each box as it comes. A faithful inviter who came while they held
+        // the table is shown on his next invitation.
+        {"sixty-four addresses repeat refused invitations",
+         [&](Target& target) {
+             int shownAt = -1;
+             std::map<std::string, int> boxes;
+             for (int second = 0; second < 5 && shownAt < 0; ++second) {
+                 for (size_t i = 0; i < Target::MAX_RECEIVED_INVITES; ++i)
+                     send(target, address(11, i), std::to_string(i));
+                 send(target, "10.12.0.1", "faithful");
+                 while (const auto box = target.nextInvitation()) {
+                     if (box->matchId == "mfaithful") {
+                         shownAt = second;
+                         break;
+                     }
+                     ++boxes[box->matchId];
+                     target.rejectInvite(*box, "user_rejected");
+                 }
+             }
+             EXPECT_EQ(shownAt, 1) << "the faithful inviter's box, in seconds";
+             EXPECT_EQ(boxes.size(), Target::MAX_RECEIVED_INVITES);
+             EXPECT_EQ(cameBack(boxes), std::vector<std::string>{}) << "refused boxes came back";
+         }},
+        // The player refused half of them and looks at the next box: the faithful inviter has a
+        // place, and his box comes after those that came before him.
+        {"sixty-four addresses repeat invitations, half of them refused",
+         [&](Target& target) {
+             for (size_t i = 0; i < Target::MAX_RECEIVED_INVITES; ++i)
+                 send(target, address(11, i), std::to_string(i));
+             for (size_t i = 0; i < Target::MAX_RECEIVED_INVITES / 2; ++i)
+                 target.rejectInvite(*target.nextInvitation(), "user_rejected");
+             for (int second = 0; second < 3; ++second) {
+                 for (size_t i = 0; i < Target::MAX_RECEIVED_INVITES; ++i)
+                     send(target, address(11, i), std::to_string(i));
+                 send(target, "10.12.0.1", "faithful");
+             }
+             EXPECT_TRUE(holds(target, "10.12.0.1", "mfaithful"));
+             std::vector<std::string> expected;
+             for (size_t i = Target::MAX_RECEIVED_INVITES / 2; i < Target::MAX_RECEIVED_INVITES; ++i)
+                 expected.push_back("m" + std::to_string(i));
+             expected.push_back("mfaithful");
+             EXPECT_EQ(matchIds(refuseEveryBox(target)), expected);
+         }},
+        // A stranger repeats a real match's id, and its URL, before its host invites: the host's
+        // invitation is shown after the stranger's, which the player refuses, and the stranger's
+        // withdrawal of that URL leaves it; its host's withdrawal ends it.
+        {"a stranger repeats a real match's id first",
+         [&](Target& target) {
+             const std::string host = "10.13.0.1", stranger = "10.13.0.66";
+             const std::string forged =
+                 invitation(LocalMatchMaker::localUserId(), "forged", "mreal", "2.7.3", "enet://" + host + ":32218");
+             const std::string withdrawal = R"({"type":2,"connect":"enet://)" + host + R"(:32218","reason":0})";
+             target.handleDatagram(forged, fromAddress(stranger));
+             for (int second = 0; second < 3; ++second) {
+                 target.handleDatagram(forged, fromAddress(stranger));
+                 send(target, host, "real");
+             }
+             EXPECT_TRUE(holds(target, host, "mreal"));
+             const auto first = target.nextInvitation();
+             ASSERT_TRUE(first);
+             target.rejectInvite(*first, "user_rejected");
+             target.handleDatagram(forged, fromAddress(stranger));
+             send(target, host, "real");
+             const auto next = target.nextInvitation();
+             ASSERT_TRUE(next) << "the stranger's invitation hid the real one";
+             EXPECT_EQ(next->matchId, "mreal");
+             target.handleDatagram(withdrawal, fromAddress(stranger));
+             send(target, host, "real");
+             EXPECT_TRUE(holds(target, host, "mreal"));
+             EXPECT_EQ(target.nextInvitation(), next);
+             target.handleDatagram(withdrawal, fromAddress(host));
+             EXPECT_FALSE(holds(target, host, "mreal"));
+             EXPECT_FALSE(target.nextInvitation());
+         }},
+        // As many addresses as refusals are remembered, each inviting to a match of its own and
+        // coming back after its invitation went quiet, as a crowd's do; every invitation counts
+        // as overdue. Each box is shown once; one refusal more pushes out the one heard longest
+        // ago, which is shown again when it comes back.
+        {"as many addresses as refusals are remembered come back after going quiet",
+         [&](Target& target) {
+             target.overdueMs = 0;
+             std::map<std::string, int> boxes;
+             const auto inviteAndRefuse = [&](size_t i) {
+                 send(target, address(14, i), std::to_string(i));
+                 for (const auto& box : refuseEveryBox(target))
+                     ++boxes[box->matchId];
+             };
+             for (int pass = 0; pass < 2; ++pass) {
+                 for (size_t i = 0; i < Target::MAX_REFUSALS; ++i)
+                     inviteAndRefuse(i);
+                 target.userTimeoutMs = 50;
+                 std::this_thread::sleep_for(std::chrono::milliseconds(60));
+                 target.nextInvitation(); // the lobby's next frame
+                 target.userTimeoutMs = 10000;
+             }
+             EXPECT_EQ(boxes.size(), Target::MAX_REFUSALS);
+             EXPECT_EQ(cameBack(boxes).size(), 0u) << "refused boxes came back";
+             EXPECT_EQ(refusalsHeld(target), Target::MAX_REFUSALS);
+             send(target, "10.12.0.1", "late");
+             EXPECT_EQ(matchIds(refuseEveryBox(target)), std::vector<std::string>{"mlate"});
+             send(target, address(14, 0), "0");
+             send(target, address(14, 1), "1");
+             EXPECT_EQ(matchIds(refuseEveryBox(target)), std::vector<std::string>{"m0"});
+         }},
+        // One sender makes refusals without end (the lobby refuses another game's invitation at
+        // once): it pushes out its own, never another sender's, and an invitation waiting for an
+        // answer keeps its place.
+        {"one sender's refusals without end",
+         [&](Target& target) {
+             const std::string honest = "10.15.0.1", waiting = "10.15.0.2", flooder = "10.15.0.66";
+             send(target, honest, "honest");
+             refuse(target, honest, "mhonest");
+             send(target, waiting, "waiting");
+             for (size_t i = 0; i < Target::MAX_REFUSALS + 8; ++i) {
+                 send(target, flooder, "f" + std::to_string(i));
+                 refuse(target, flooder, "mf" + std::to_string(i));
+             }
+             EXPECT_EQ(refusalsHeld(target), Target::MAX_REFUSALS);
+             send(target, honest, "honest");
+             send(target, waiting, "waiting");
+             send(target, flooder, "f0");
+             EXPECT_EQ(matchIds(refuseEveryBox(target)), (std::vector<std::string>{"mwaiting", "mf0"}));
+         }},
+        // A full table, the sender holding the most with refused and waiting invitations: the
+        // refused one (the newest, refused out of turn) has left its place, the newcomers take
+        // places from the waiting ones, and the refused one stays refused.
+        {"a full table's refused invitation beside waiting ones",
+         [&](Target& target) {
+             for (size_t i = 0; i < Target::MAX_RECEIVED_INVITES - 4; ++i)
+                 send(target, address(16, i / 3), std::to_string(i));
+             const std::string most = "10.16.1.1";
+             for (int a = 0; a < 4; ++a)
+                 send(target, most, "a" + std::to_string(a));
+             refuse(target, most, "ma3");
+             send(target, "10.16.2.1", "c");
+             send(target, "10.16.2.2", "d");
+             EXPECT_TRUE(holds(target, "10.16.2.1", "mc"));
+             EXPECT_TRUE(holds(target, "10.16.2.2", "md"));
+             EXPECT_TRUE(holds(target, most, "ma0"));
+             EXPECT_FALSE(holds(target, most, "ma2")) << "the newest of those holding the most gives way";
+             // The others withdraw their matches: the table has room again.
+             for (size_t i = 0; i < (Target::MAX_RECEIVED_INVITES - 4) / 3; ++i)
+                 target.handleDatagram(R"({"type":2,"connect":"enet://)" + address(16, i) + R"(:32218","reason":0})",
+                                       fromAddress(address(16, i)));
+             send(target, most, "a3");
+             const auto boxes = matchIds(refuseEveryBox(target));
+             EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "ma3"), 0) << "the refused invitation came back";
+             EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "mc"), 1);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.how);
+        Target target(&service, 2, 7, 3, Target::DEFAULT_GROUP, freeUdpPort(), kBuffer);
+        target.start();
+        row.play(target);
     }
 }

@@ -64,8 +64,8 @@ LocalMatch::LocalMatch(const std::string& json)
 
 LocalMatch::LocalMatch(const LocalMatch& other)
     : game(other.game), minVersion(other.minVersion), maxVersion(other.maxVersion), maxPlayers(other.maxPlayers),
-      connect(other.connect), matchId(other.matchId), platforms(other.platforms), requirements(other.requirements),
-      options(other.options), rules(other.rules), players(other.players)
+      connect(other.connect), matchId(other.matchId), sender(other.sender), platforms(other.platforms),
+      requirements(other.requirements), options(other.options), rules(other.rules), players(other.players)
 {
 }
 

@@ -34,19 +34,19 @@ public:
     explicit LocalMatch(const boost::property_tree::ptree& tree);
     // The same from JSON text; a text that does not parse throws the reader's ptree_error.
     explicit LocalMatch(const std::string& json);
-    // A copy starts without a reason; an assigned description keeps it.
+    // A copy starts without a reason (it keeps the sender); an assigned description keeps it.
     LocalMatch(const LocalMatch& other);
     LocalMatch& operator=(const LocalMatch& other) = default;
     virtual ~LocalMatch() = default;
 
-    // Everything but the match id and the reason back to the defaults.
+    // Everything but the match id, the reason and the sender back to the defaults.
     void reset();
     // With validation the URL must be scheme://host:port, nothing after the port digits;
     // otherwise InvalidArgumentException("connect") and the field keeps its value.
     void setConnect(const std::string& url, bool validate);
     // The type-1 datagram: members in a fixed order, every text escaped.
     std::string toJSON() const;
-    // Whether anything but the match id, the connect URL and the reason differs.
+    // Whether anything but the match id, the connect URL, the reason and the sender differs.
     bool differs(const LocalMatch& other) const;
 
     std::string game;
@@ -56,6 +56,9 @@ public:
     std::string connect;
     std::string matchId;
     std::string reason; // of a refused invitation; never in JSON
+    // Of a received invitation, the address it came from: with the match id, which anyone may
+    // repeat, it names the invitation. Never in JSON.
+    std::string sender;
     std::vector<std::string> platforms;
     std::vector<std::string> requirements;
     std::vector<std::string> options;

@@ -74,15 +74,16 @@ public:
     std::shared_ptr<std::list<InternetFriend>> getUsers();
 
     // The oldest invitation received that is still repeated and was not refused, or none; and
-    // whether the invitation to that match is still there (not forgotten, withdrawn or made room
-    // for). Game thread.
+    // whether that invitation (its sender's, to its match) still waits for an answer (not
+    // forgotten, withdrawn, refused or made room for). Game thread.
     virtual std::shared_ptr<LocalMatch> nextInvitation() = 0;
-    virtual bool holdsInvitation(const std::string& matchId) = 0;
+    virtual bool holdsInvitation(const LocalMatch& invitation) = 0;
 
     // Transport operations.
     virtual void invite(const std::string& userId, const std::string& details) = 0;
     virtual void withdrawMatch() = 0;
-    virtual void rejectInvite(const std::string& matchId, const std::string& reason) = 0;
+    // Refuses an invitation nextInvitation gave (its sender's, to its match).
+    virtual void rejectInvite(const LocalMatch& invitation, const std::string& reason) = 0;
     virtual bool announceUser(const std::string& what) = 0;
     virtual bool sendWithdrawal(const std::string& what) = 0;
 

@@ -241,7 +241,7 @@ void MulticastLocalMatchMaker::handleDatagram(const std::string& received, const
         case 2: {
             const std::string connect = boundedText(tree, "connect", nullptr);
             onMatchWithdrawn(connect);
-            forgetInvitationsTo(connect);
+            forgetInvitationsTo(connect, senderOf(senderAddress));
             break;
         }
         case 3: {
@@ -307,35 +307,44 @@ void MulticastLocalMatchMaker::onInviteReceived(const std::string& userId, const
                                                 const pt::ptree& matchTree, const std::string& senderAddress)
 {
     const std::string matchId = boundedText(matchTree, "matchId", nullptr);
-    const std::string sender = senderOf(senderAddress);
+    const InviteKey key{senderOf(senderAddress), matchId};
+    const std::string& sender = key.first;
     const uint32_t now = cp_getMilliseconds();
     std::string refusal;
     {
         std::lock_guard<std::mutex> guard(inviteLock);
         forgetQuiet(now);
-        const auto known = receivedInvites.find(matchId);
-        if (known == receivedInvites.end()) {
+        const auto refused = refusals.find(key);
+        if (refused != refusals.end() && inviteId == refused->second.inviteId) {
+            refused->second.lastSeen = now;
+            refusal = makeInviteRejectedDatagram(inviteId, refused->second.reason);
+        } else {
+            // Another invitation to a match already invited to is neither reported nor answered,
+            // nor keeps the one held alive: once that goes quiet, the other is news.
+            if (refused != refusals.end() && now - refused->second.lastSeen < userTimeoutMs)
+                return;
+            const auto known = receivedInvites.find(key);
+            if (known != receivedInvites.end()) {
+                ReceivedInvite& invite = known->second;
+                if (inviteId == invite.inviteId) {
+                    invite.lastSeen = now;
+                    if (invite.repeats < UINT32_MAX)
+                        ++invite.repeats;
+                }
+                return;
+            }
             LocalMatch match(matchTree);
+            match.sender = sender;
             if (!makeRoomForInvite(sender, inviteId, now))
                 return;
-            receivedInvites.emplace(matchId, ReceivedInvite{inviteId, sender, now, ++arrivals, 0,
-                                                            std::make_shared<LocalMatch>(match), false, ""});
+            if (refused != refusals.end())
+                refusals.erase(refused);
+            receivedInvites.emplace(key, ReceivedInvite{inviteId, now, ++arrivals, 0, std::make_shared<LocalMatch>(match)});
             inviteLines.log("    -> I am %s, invited to %s\n", userId.c_str(), match.connect.c_str());
             onMatchAdvertised(match);
             postMatchUpdate(MatchUpdate::INVITE_RECEIVED, match);
             return;
         }
-        ReceivedInvite& invite = known->second;
-        // Another invitation to a match already invited to is neither reported nor answered,
-        // nor keeps the one held alive: once that goes quiet, the other is news.
-        if (inviteId != invite.inviteId)
-            return;
-        invite.lastSeen = now;
-        if (invite.repeats < UINT32_MAX)
-            ++invite.repeats;
-        if (!invite.refused)
-            return;
-        refusal = makeInviteRejectedDatagram(inviteId, invite.reason);
     }
     // The inviter repeats its invitation until it hears the refusal; a stranger, without end.
     inviteLines.log("rejected again - %s\n", refusal.c_str());
@@ -345,10 +354,10 @@ void MulticastLocalMatchMaker::onInviteReceived(const std::string& userId, const
 bool MulticastLocalMatchMaker::makeRoomForInvite(const std::string& sender, const std::string& inviteId, uint32_t now)
 {
     size_t held = 0;
-    for (const auto& [id, invite] : receivedInvites)
-        held += invite.sender == sender;
+    for (const auto& [key, invite] : receivedInvites)
+        held += key.first == sender;
     // Each new invitation shows the player a box: a sender's next ones wait until its older ones
-    // have gone quiet.
+    // have gone quiet or been answered.
     if (held >= MAX_INVITES_PER_SENDER) {
         inviteLines.log("MM: invitations: %s has %d already, %s ignored\n", sender.c_str(),
                         int(MAX_INVITES_PER_SENDER), inviteId.c_str());
@@ -362,8 +371,7 @@ bool MulticastLocalMatchMaker::makeRoomForInvite(const std::string& sender, cons
                         inviteId.c_str(), sender.c_str());
         return false;
     }
-    inviteLines.log("MM: invitations: %s (%s) makes room\n", from->second.inviteId.c_str(),
-                    from->second.sender.c_str());
+    inviteLines.log("MM: invitations: %s (%s) makes room\n", from->second.inviteId.c_str(), from->first.first.c_str());
     forgetInvitation(from);
     return true;
 }
@@ -372,8 +380,8 @@ MulticastLocalMatchMaker::InviteTable::iterator MulticastLocalMatchMaker::roomFr
                                                                                    uint32_t now)
 {
     std::map<std::string, size_t> perSender;
-    for (const auto& [id, invite] : receivedInvites)
-        ++perSender[invite.sender];
+    for (const auto& [key, invite] : receivedInvites)
+        ++perSender[key.first];
     size_t most = 0;
     for (const auto& [who, count] : perSender)
         most = std::max(most, count);
@@ -382,14 +390,14 @@ MulticastLocalMatchMaker::InviteTable::iterator MulticastLocalMatchMaker::roomFr
     auto overdue = receivedInvites.end(), newest = receivedInvites.end();
     for (auto it = receivedInvites.begin(); it != receivedInvites.end(); ++it) {
         const ReceivedInvite& invite = it->second;
-        if (perSender[invite.sender] != most)
+        if (perSender[it->first.first] != most)
             continue;
         if (quietFor(invite) >= overdueMs &&
             (overdue == receivedInvites.end() || invite.repeats < overdue->second.repeats ||
              (invite.repeats == overdue->second.repeats && quietFor(invite) > quietFor(overdue->second))))
             overdue = it;
-        if (newest == receivedInvites.end() || (!invite.refused && newest->second.refused) ||
-            (invite.refused == newest->second.refused && invite.arrival > newest->second.arrival))
+        // The boxes go oldest first: the newest is the least likely to be before the player.
+        if (newest == receivedInvites.end() || invite.arrival > newest->second.arrival)
             newest = it;
     }
     if (overdue != receivedInvites.end())
@@ -399,9 +407,40 @@ MulticastLocalMatchMaker::InviteTable::iterator MulticastLocalMatchMaker::roomFr
     return perSender[sender] + 1 < most ? newest : receivedInvites.end();
 }
 
+void MulticastLocalMatchMaker::makeRoomForRefusal(uint32_t now)
+{
+    if (refusals.size() < MAX_REFUSALS)
+        return;
+    std::map<std::string, size_t> perSender;
+    for (const auto& [key, refusal] : refusals)
+        ++perSender[key.first];
+    size_t most = 0;
+    for (const auto& [who, count] : perSender)
+        most = std::max(most, count);
+    // The age in the clock's 32 bits holds across its wrap.
+    const auto quietFor = [now](const Refusal& refusal) { return now - refusal.lastSeen; };
+    auto oldest = refusals.end();
+    for (auto it = refusals.begin(); it != refusals.end(); ++it) {
+        const Refusal& refusal = it->second;
+        if (perSender[it->first.first] == most &&
+            (oldest == refusals.end() || quietFor(refusal) > quietFor(oldest->second) ||
+             (quietFor(refusal) == quietFor(oldest->second) && refusal.refusedAt < oldest->second.refusedAt)))
+            oldest = it;
+    }
+    inviteLines.log("MM: refusals: %s (%s) makes room\n", oldest->second.inviteId.c_str(), oldest->first.first.c_str());
+    refusals.erase(oldest);
+}
+
 MulticastLocalMatchMaker::InviteTable::iterator MulticastLocalMatchMaker::forgetInvitation(InviteTable::iterator invite)
 {
-    forgetMatch(*invite->second.match);
+    const LocalMatch& match = *invite->second.match;
+    // Another sender may invite to the same match at the same URL: what it brought stays.
+    const bool shared = std::any_of(receivedInvites.begin(), receivedInvites.end(), [&](const auto& other) {
+        return other.first != invite->first && other.second.match->connect == match.connect &&
+               other.second.match->matchId == match.matchId;
+    });
+    if (!shared)
+        forgetMatch(match);
     return receivedInvites.erase(invite);
 }
 
@@ -412,18 +451,21 @@ void MulticastLocalMatchMaker::forgetQuiet(uint32_t now)
         it = now - it->second.lastSeen >= userTimeoutMs ? forgetInvitation(it) : std::next(it);
 }
 
-void MulticastLocalMatchMaker::forgetInvitationsTo(const std::string& connect)
+void MulticastLocalMatchMaker::forgetInvitationsTo(const std::string& connect, const std::string& sender)
 {
     std::lock_guard<std::mutex> guard(inviteLock);
-    for (auto it = receivedInvites.begin(); it != receivedInvites.end();)
+    for (auto it = receivedInvites.lower_bound({sender, ""}); it != receivedInvites.end() && it->first.first == sender;)
         it = it->second.match->connect == connect ? forgetInvitation(it) : std::next(it);
+    for (auto it = refusals.lower_bound({sender, ""}); it != refusals.end() && it->first.first == sender;)
+        it = it->second.connect == connect ? refusals.erase(it) : std::next(it);
 }
 
 std::vector<MulticastLocalMatchMaker::TableSize> MulticastLocalMatchMaker::invitationTables()
 {
     std::lock_guard<std::mutex> guard(inviteLock);
-    return {{"received invitations and their answers", receivedInvites.size()},
-            {"matches heard of, those invited to among them", matchesHeld()}};
+    return {{"invitations waiting for an answer", receivedInvites.size(), MAX_RECEIVED_INVITES},
+            {"refused invitations", refusals.size(), MAX_REFUSALS},
+            {"matches heard of, those invited to among them", matchesHeld(), MAX_MATCHES}};
 }
 
 std::shared_ptr<LocalMatch> MulticastLocalMatchMaker::nextInvitation()
@@ -431,17 +473,17 @@ std::shared_ptr<LocalMatch> MulticastLocalMatchMaker::nextInvitation()
     std::lock_guard<std::mutex> guard(inviteLock);
     forgetQuiet(cp_getMilliseconds());
     const ReceivedInvite* oldest = nullptr;
-    for (const auto& [matchId, invite] : receivedInvites)
-        if (!invite.refused && (!oldest || invite.arrival < oldest->arrival))
+    for (const auto& [key, invite] : receivedInvites)
+        if (!oldest || invite.arrival < oldest->arrival)
             oldest = &invite;
     return oldest ? oldest->match : nullptr;
 }
 
-bool MulticastLocalMatchMaker::holdsInvitation(const std::string& matchId)
+bool MulticastLocalMatchMaker::holdsInvitation(const LocalMatch& invitation)
 {
     std::lock_guard<std::mutex> guard(inviteLock);
     forgetQuiet(cp_getMilliseconds());
-    return receivedInvites.count(matchId) > 0;
+    return receivedInvites.count({invitation.sender, invitation.matchId}) > 0;
 }
 
 void MulticastLocalMatchMaker::send(const std::string& datagram)
@@ -511,19 +553,21 @@ void MulticastLocalMatchMaker::withdrawMatch()
     pendingInviteId.clear();
 }
 
-void MulticastLocalMatchMaker::rejectInvite(const std::string& matchId, const std::string& reason)
+void MulticastLocalMatchMaker::rejectInvite(const LocalMatch& invitation, const std::string& reason)
 {
     if (!running)
         return;
     std::string datagram;
     {
         std::lock_guard<std::mutex> guard(inviteLock);
-        const auto found = receivedInvites.find(matchId);
+        const auto found = receivedInvites.find({invitation.sender, invitation.matchId});
         if (found == receivedInvites.end())
             return;
-        found->second.refused = true;
-        found->second.reason = reason;
-        datagram = makeInviteRejectedDatagram(found->second.inviteId, reason);
+        const ReceivedInvite& invite = found->second;
+        makeRoomForRefusal(cp_getMilliseconds());
+        refusals[found->first] = Refusal{invite.inviteId, invite.match->connect, reason, invite.lastSeen, ++refusalsMade};
+        datagram = makeInviteRejectedDatagram(invite.inviteId, reason);
+        forgetInvitation(found);
     }
     inviteLines.log("rejected - %s\n", datagram.c_str());
     trySend(datagram);
@@ -596,5 +640,6 @@ void MulticastLocalMatchMaker::doStop()
     std::lock_guard<std::mutex> guard(inviteLock);
     for (auto it = receivedInvites.begin(); it != receivedInvites.end();)
         it = forgetInvitation(it);
+    refusals.clear();
     cp_log("MutlicastLocalMatchMaker: doStop() end\n");
 }

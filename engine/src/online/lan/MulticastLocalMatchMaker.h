@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class MulticastLocalMatchMaker : public LocalMatchMaker {
@@ -27,18 +28,22 @@ public:
     static constexpr size_t DEFAULT_RECEIVE_BUFFER = 2048;
     static constexpr int MULTICAST_TTL = 31;
     // Invitations that one device keeps track of, which the lobby shows one at a time, oldest
-    // first, with the player's answer to each. An invitation not repeated within userTimeoutMs
-    // is forgotten, as is one whose match is withdrawn; a sender holds at most
-    // MAX_INVITES_PER_SENDER (its next ones are ignored until older ones are forgotten). A full
-    // table makes room from the senders holding the most, never by the order of their
-    // addresses: first from an invitation not repeated within overdueMs (the least repeated,
-    // then the one heard longest ago), else, for a sender holding at least two fewer, from the
-    // newest invitation not refused (the boxes go oldest first, so it is the least likely to
-    // have been answered); otherwise the newcomer is ignored, so that invitations repeated
-    // faithfully keep their places and a refused one stays refused while it is repeated. Lines
-    // about received invitations are written from one budget.
+    // first. An invitation is its sender's to a match: another sender who repeats the match's id
+    // sends another invitation. Those waiting for the player's answer hold the table's places:
+    // one not repeated within userTimeoutMs is forgotten, as is one whose match its sender
+    // withdraws; a sender holds at most MAX_INVITES_PER_SENDER (its next ones are ignored until
+    // older ones are forgotten or answered). A full table makes room from the senders holding the
+    // most, never by the order of their addresses: first from an invitation not repeated within
+    // overdueMs (the least repeated, then the one heard longest ago), else, for a sender holding
+    // at least two fewer, from the newest; otherwise the newcomer is ignored, so that invitations
+    // repeated faithfully keep their places. A refused invitation leaves its place and is
+    // remembered among the refusals, however seldom it is repeated, until its sender withdraws
+    // its match or MAX_REFUSALS later refusals have pushed it out (the one heard longest ago of
+    // the senders holding the most refusals goes first): its repeats are answered with the
+    // refusal, never shown again. Lines about received invitations are written from one budget.
     static constexpr size_t MAX_RECEIVED_INVITES = 64;
     static constexpr size_t MAX_INVITES_PER_SENDER = 4;
+    static constexpr size_t MAX_REFUSALS = 1024;
 
     // A group text that is not an IPv4 address throws std::system_error.
     MulticastLocalMatchMaker(OnlineService* service, int32_t versionMajor, int32_t versionMinor, int32_t versionPatch,
@@ -46,10 +51,10 @@ public:
     ~MulticastLocalMatchMaker() override;
 
     std::shared_ptr<LocalMatch> nextInvitation() override;
-    bool holdsInvitation(const std::string& matchId) override;
+    bool holdsInvitation(const LocalMatch& invitation) override;
     void invite(const std::string& userId, const std::string& details) override;
     void withdrawMatch() override;
-    void rejectInvite(const std::string& matchId, const std::string& reason) override;
+    void rejectInvite(const LocalMatch& invitation, const std::string& reason) override;
     bool announceUser(const std::string& what) override;
     bool sendWithdrawal(const std::string& what) override;
 
@@ -57,12 +62,13 @@ public:
     // Bad datagrams are logged and dropped.
     void handleDatagram(const std::string& text, const std::string& senderAddress);
 
-    // Every table that keeps anything of an invitation received, and how many entries each
-    // holds: an invitation that ends leaves nothing behind in any of them. A table added to
-    // what is kept of invitations belongs here.
+    // Every table that keeps anything of an invitation received, how many entries each holds
+    // and the most it holds: an invitation that ends leaves nothing behind in any of them. A
+    // table added to what is kept of invitations belongs here.
     struct TableSize {
         const char* name;
         size_t entries;
+        size_t bound;
     };
     std::vector<TableSize> invitationTables();
     // A full table's invitation not repeated for this long gives its place to a newcomer (the
@@ -79,21 +85,29 @@ protected:
 
 private:
     struct Io;
-    // All that is kept of an invitation received, the player's answer included: forgetting
-    // it is erasing its record (forgetInvitation), from this one table.
+    // An invitation: its sender and its match id.
+    using InviteKey = std::pair<std::string, std::string>;
+    // All that is kept of an invitation waiting for an answer: forgetting it is erasing its
+    // record (forgetInvitation).
     struct ReceivedInvite {
         std::string inviteId;
-        std::string sender;
         uint32_t lastSeen = 0;
         uint64_t arrival = 0;
         // How often its sender repeated it since it was first heard.
         uint32_t repeats = 0;
         std::shared_ptr<LocalMatch> match;
-        // Refused, and the reason said again to every repeat.
-        bool refused = false;
-        std::string reason;
     };
-    using InviteTable = std::map<std::string, ReceivedInvite>; // by match id
+    using InviteTable = std::map<InviteKey, ReceivedInvite>;
+    // All that is kept of a refused invitation: what its repeats are answered with, and what its
+    // sender's withdrawal names.
+    struct Refusal {
+        std::string inviteId;
+        std::string connect;
+        std::string reason;
+        uint32_t lastSeen = 0;
+        uint64_t refusedAt = 0;
+    };
+    using RefusalTable = std::map<InviteKey, Refusal>;
 
     void openSocket(Io& io);
     // New I/O objects in place of the old ones, unless stopped meanwhile.
@@ -111,6 +125,8 @@ private:
     // The invitation of a full table that gives its place to the sender's, if any (inviteLock
     // held).
     InviteTable::iterator roomFrom(const std::string& sender, uint32_t now);
+    // Room for one more refusal, made when the refusals are full (inviteLock held).
+    void makeRoomForRefusal(uint32_t now);
     // Throws std::system_error when the datagram cannot go out.
     void send(const std::string& datagram);
     // Logs a failure; answers whether it went out.
@@ -144,11 +160,13 @@ private:
     InviteTable::iterator forgetInvitation(InviteTable::iterator invite);
     // Forgets the invitations that have gone quiet (inviteLock held).
     void forgetQuiet(uint32_t now);
-    // Forgets the invitations to the match at that URL.
-    void forgetInvitationsTo(const std::string& connect);
+    // Forgets the sender's invitations to the match at that URL, refused or not.
+    void forgetInvitationsTo(const std::string& connect, const std::string& sender);
     uint64_t arrivals = 0;
+    uint64_t refusalsMade = 0;
     LogBudget inviteLines;
     InviteTable receivedInvites;
+    RefusalTable refusals;
 
     // The users of another version heard so far (I/O thread only), at most MAX_USERS.
     std::set<std::string> otherVersionUsers;
