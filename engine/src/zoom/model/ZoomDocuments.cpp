@@ -4,6 +4,7 @@
 
 #include "DocumentBudget.h"
 #include "ZmlProject.h"
+#include "zmlSections.h"
 #include "zmlText.h"
 #include "zoom/scripting/zoomChunks.h"
 
@@ -366,23 +367,38 @@ bool Zoom::AddZmlToSceneGraph(const char* path, const pt::ptree& element, const 
     std::string scripting;
     const LogScope scope(this, project);
     for (const auto& [name, child] : element) {
-        if (name == "<xmlattr>" || name == "<xmlcomment>" || name == "Scripts" || name == "ScriptsDebug")
+        const ZmlSectionKind& kind = zmlSection(name);
+        if (kind.acts && !loadScripts) {
+            Print("The section %s is left out: a document read without its scripts does nothing by itself\n",
+                  name.c_str());
             continue;
-        if (name == "ScriptingPeristence") {
+        }
+        switch (kind.section) {
+        case ZmlSection::ATTRIBUTES:
+        case ZmlSection::COMMENT:
+        case ZmlSection::SCRIPTS:
+            break;
+        case ZmlSection::SCRIPTING_STATE:
             scripting = trimText(child.data());
-        } else if (name == "DestroyObjectQueue" || name == "PostedEventQueue" || name == "PostedAlarmQueue") {
+            break;
+        case ZmlSection::DESTROY_QUEUE:
+        case ZmlSection::EVENT_QUEUE:
+        case ZmlSection::ALARM_QUEUE:
             ReadQueue(name, child);
-        } else if (name == "PressedObject") {
+            break;
+        case ZmlSection::PRESSED_OBJECT:
             grabButton = intAttribute(child, "whichMouse");
             grabObject = LookUpBySerialNumber(unsignedAttribute(child, "serialNumber"));
-        } else if (name == "MouseState") {
+            break;
+        case ZmlSection::MOUSE_STATE:
             if (outermost) {
                 savedMouseState.present = true;
                 savedMouseState.worldX = float(numberAttribute(child, "worldX"));
                 savedMouseState.worldY = float(numberAttribute(child, "worldY"));
                 savedMouseState.buttonMask = unsignedAttribute(child, "buttonMask");
             }
-        } else if (name == "KeyboardFocus") {
+            break;
+        case ZmlSection::KEYBOARD_FOCUS: {
             ZObject* focus = LookUpBySerialNumber(unsignedAttribute(child, "serialNumber"));
             if (focus) {
                 if (keyboardFocus)
@@ -390,21 +406,24 @@ bool Zoom::AddZmlToSceneGraph(const char* path, const pt::ptree& element, const 
                 focus->SetFocusFlag(true);
             }
             keyboardFocus = focus;
-        } else if (name == "ZML") {
+            break;
+        }
+        case ZmlSection::NESTED_DOCUMENT:
             if (!AddZmlToSceneGraph(path, child, project, loadScripts, refused)) {
                 Print("Error: Invalid ZML tag\n");
                 return false;
             }
-        } else {
+            break;
+        case ZmlSection::ELEMENT:
             AddZmlElements(project, &root, name, trimText(child.data()), child, 0, loadScripts);
+            break;
         }
     }
     const auto record = std::find_if(refused.begin(), refused.end(), [&](const auto& r) { return r.get() == project; });
     projects.push_back(std::move(*record));
     refused.erase(record);
 
-    // A document loaded without scripts brings no scripting state either.
-    if (outermost && loadScripts && !scripting.empty())
+    if (outermost && !scripting.empty())
         RestoreScriptingState(scripting);
     return true;
 }
