@@ -1,11 +1,15 @@
 // A downloaded bulletin shows and never acts by itself, as a player meets it in runs of the
 // real game: whatever its posted alarms or events say, arriving at its screen
 // opens no browser (a stand-in xdg-open on the PATH writes down what reaches it) and goes to
-// no other screen. Links the player clicks still open (downloads_headless_test).
+// no other screen. Links the player clicks still open (downloads_headless_test). And a game
+// short of memory ends as a game with broken content does, never by an abort.
 #include "gameRuns.h"
 
+#include "support/RunProgram.h"
+#include "support/Sanitized.h"
 #include "support/TempFolders.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -88,6 +92,36 @@ TEST_F(ActingDownloads, ABulletinsQueuedAlarmsAndEventsDoNothingOnItsScreen)
         EXPECT_NE(log.find("Switching to scene BULLETIN"), std::string::npos) << log;
         EXPECT_EQ(log.find("Switching to scene TITLE"), std::string::npos) << log;
         EXPECT_EQ(log.find("only http and https addresses"), std::string::npos) << log;
+    }
+}
+
+// Short of memory, the bulletin and the shipped one are refused, and the end of the game finds
+// no memory for the threads it would start: it goes on without them. How much a run needs
+// differs from machine to machine (the software renderer's share above all), so the limit
+// comes down from 300 MB until a run ends by a signal; that run may be the renderer's own
+// abort, never a thread that could not start (its crash report says which).
+TEST_F(ActingDownloads, AGameShortOfMemoryEndsWithoutAnAbortForAThread)
+{
+    if (kSanitized)
+        GTEST_SKIP() << "a sanitizer's own memory is counted in the data limit";
+    writeTextFile(folders.Save("bulletin/content.xml"),
+                  pageWithLink("<PostedAlarmQueue>" + alarmElement("URL https://example.org/alarm") +
+                               "</PostedAlarmQueue>"));
+    bool ended = false;
+    for (uint64_t megabytes = 300; megabytes >= 200 && !ended; megabytes -= 4) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MB of data");
+        fs::remove(folders.Save("crash.pending"));
+        const int status =
+            runProgram(KELVADOR_EXE, gameArguments("--headless --size 1280x720 --scene BULLETIN --frames 40"),
+                       kRunTimeoutSeconds, [] { return false; }, SIGTERM, megabytes << 20);
+        ended = status == -1;
+        if (ended) {
+            EXPECT_EQ(readTextFile(folders.Save("crash.pending")).find("__throw_system_error"), std::string::npos)
+                << readTextFile(folders.Save("crash.pending"));
+        } else {
+            EXPECT_TRUE(status == 0 || status == 3) << "exit status " << status;
+        }
+        EXPECT_FALSE(fs::exists(Opened()));
     }
 }
 
