@@ -62,6 +62,10 @@ TEST(Threads, EveryThreadStartsThroughTheOneStarterAndEachStarterHasARow)
             if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h"))
                 continue;
             const std::string text = readAll(entry.path());
+            // The expressions are slow: only a text that names threads is searched.
+            if (text.find("thread") == std::string::npos && text.find("Thread") == std::string::npos &&
+                text.find("async") == std::string::npos)
+                continue;
             if (entry.path().filename() != "cp_thread.h") {
                 EXPECT_FALSE(std::regex_search(text, direct))
                     << entry.path() << " starts a thread other than through cp_startThread";
