@@ -97,9 +97,9 @@ TEST_F(ActingDownloads, ABulletinsQueuedAlarmsAndEventsDoNothingOnItsScreen)
 
 // Short of memory, the bulletin and the shipped one are refused, and the end of the game finds
 // no memory for the threads it would start: it goes on without them. How much a run needs
-// differs from machine to machine (the software renderer's share above all), so the limit
-// comes down from 300 MB until a run ends by a signal; that run may be the renderer's own
-// abort, never a thread that could not start (its crash report says which).
+// differs from machine to machine, so the limit comes down from 200 MB (far above what a run of
+// the tests needs) until a run ends by a signal; that run may be a want of memory anywhere,
+// never a thread that could not start (its crash report says which).
 TEST_F(ActingDownloads, AGameShortOfMemoryEndsWithoutAnAbortForAThread)
 {
     if (kSanitized)
@@ -108,9 +108,10 @@ TEST_F(ActingDownloads, AGameShortOfMemoryEndsWithoutAnAbortForAThread)
                   pageWithLink("<PostedAlarmQueue>" + alarmElement("URL https://example.org/alarm") +
                                "</PostedAlarmQueue>"));
     bool ended = false;
-    for (uint64_t megabytes = 300; megabytes >= 200 && !ended; megabytes -= 4) {
+    for (uint64_t megabytes = 200; megabytes >= 8 && !ended; megabytes -= 8) {
         SCOPED_TRACE(std::to_string(megabytes) + " MB of data");
         fs::remove(folders.Save("crash.pending"));
+        fs::remove(Opened());
         const int status =
             runProgram(KELVADOR_EXE, gameArguments("--headless --size 1280x720 --scene BULLETIN --frames 40"),
                        kRunTimeoutSeconds, [] { return false; }, SIGTERM, megabytes << 20);
@@ -123,6 +124,7 @@ TEST_F(ActingDownloads, AGameShortOfMemoryEndsWithoutAnAbortForAThread)
         }
         EXPECT_FALSE(fs::exists(Opened()));
     }
+    EXPECT_TRUE(ended) << "no limit ended a run";
 }
 
 } // namespace
