@@ -9,6 +9,7 @@
 #include "platform/display/cp_glview.h"
 #include "platform/input/cp_input.h"
 #include "platform/cp_log.h"
+#include "platform/cp_thread.h"
 #include "platform/audio/cp_sound.h"
 #include "platform/display/cp_screen.h"
 #include "platform/files/cp_path.h"
@@ -55,8 +56,14 @@ void AppShell::Launch()
 
     launchMutex.lock();
     launchLocked = true;
-    gameThread = std::thread([this] { threadMain(); });
     std::signal(SIGPIPE, SIG_IGN);
+    // Without the game thread there is no game: the run ends at once with its own status.
+    if (!cp_startThread(gameThread, "game thread", [this] { threadMain(); })) {
+        cp_setExitStatus(kNoGameThreadStatus);
+        gameThreadEnded = true;
+        if (onGameThreadEnded)
+            onGameThreadEnded();
+    }
 }
 
 void AppShell::FinishLaunching()

@@ -26,11 +26,14 @@ struct AppEntryPoints {
 
 class AppShell {
 public:
+    // The exit status of a run whose game thread could not start.
+    static constexpr int kNoGameThreadStatus = 5;
+
     AppShell(AppEntryPoints app, CP_GLVIEW* view);
     ~AppShell();
 
     // application:didFinishLaunchingWithOptions: (UI thread). Starts the game thread, which
-    // waits for FinishLaunching.
+    // waits for FinishLaunching; without one the run has ended (GameThreadEnded).
     void Launch();
     // postApplicationDidFinishWithLaunching: releases the launch mutex (UI thread).
     void FinishLaunching();

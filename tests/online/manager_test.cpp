@@ -2,7 +2,9 @@
 #include "TestService.h"
 
 #include "online/service/OnlineServiceManager.h"
+#include "platform/cp_thread.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -85,6 +87,37 @@ TEST_F(OnlineServiceManagerTest, AUserHoldingAShareKeepsTheOldServiceAlive)
     held.reset();
     EXPECT_TRUE(destroyed);
     EXPECT_EQ(destroyedOn, std::this_thread::get_id());
+}
+
+// A system that gives no thread (a data limit): stopping lets the service go on the caller's
+// thread, and a service's commands wait until a worker can start, the game going on meanwhile.
+TEST_F(OnlineServiceManagerTest, WithoutThreadsTheServiceGoesOnTheCallersThreadAndItsCommandsWait)
+{
+    struct Refused {
+        Refused() { cp_refuseThreadStarts(true); }
+        ~Refused() { cp_refuseThreadStarts(false); }
+    };
+    std::atomic<bool> destroyed{false};
+    std::thread::id destroyedOn;
+    auto waiting = std::make_shared<TestService>();
+    {
+        OnlineServiceManager manager;
+        manager.setService(std::make_shared<WatchedService>(destroyed, destroyedOn));
+        const Refused refused;
+        manager.stopService();
+        EXPECT_TRUE(destroyed);
+        EXPECT_EQ(destroyedOn, std::this_thread::get_id());
+        manager.stopService(); // nothing active: no thread is asked for
+        manager.setService(waiting);
+        waiting->login("ann", "secret");
+        EXPECT_TRUE(waiting->events().empty()) << "no worker ran it";
+    }
+    EXPECT_EQ(waiting.use_count(), 1) << "the manager let it go on its way out";
+    waiting->login("bob", "secret");
+    EXPECT_TRUE(waiting->waitForEvents([](const std::vector<std::string>& events) {
+        return std::count(events.begin(), events.end(), "login ann") == 1 &&
+               std::count(events.begin(), events.end(), "login bob") == 1;
+    })) << "the waiting command ran first, with the next";
 }
 
 TEST_F(OnlineServiceManagerTest, TheManagerIsOneObject)

@@ -1,14 +1,13 @@
 #include "Translator.h"
 
 #include "core/pathnames.h"
-#include "core/formats/treeNesting.h"
+#include "core/formats/xmlDoor.h"
 #include "core/formats/xmlEntries.h"
 #include "platform/cp_log.h"
 #include "platform/files/cp_file.h"
 #include "platform/files/cp_path.h"
 
 #include <boost/property_tree/ptree.hpp>
-#include <boost/property_tree/xml_parser.hpp>
 #include <boost/tokenizer.hpp>
 
 #include <cerrno>
@@ -125,22 +124,25 @@ bool Translator::Load(const char* fileName, const char* filter)
         return false;
     }
     const std::string text(bytes.begin(), bytes.end());
-    if (nestsTooDeeply(text.data(), text.size(), TreeSyntax::XML)) {
-        cp_log("Translator: %s is not a translator file: nested too deeply\n", fileName);
-        Clear();
-        return false;
-    }
-    if (xmlElementCount(text.data(), text.size(), kMaxFileElements) > kMaxFileElements) {
-        cp_log("Translator: %s is not a translator file: more than %zu elements\n", fileName, kMaxFileElements);
-        Clear();
-        return false;
-    }
-    std::istringstream xml(text);
     pt::ptree tree;
-    try {
-        pt::read_xml(xml, tree, pt::xml_parser::no_comments);
-    } catch (const pt::ptree_error& e) {
-        cp_log("Translator: %s is not a translator file: %s\n", fileName, e.what());
+    const XmlRefusal refusal = readXmlThroughDoor(XmlReader::TRANSLATOR, text, tree);
+    if (refusal) {
+        switch (refusal.kind) {
+        case XmlRefusal::TOO_DEEP:
+            cp_log("Translator: %s is not a translator file: nested too deeply\n", fileName);
+            break;
+        case XmlRefusal::TOO_MANY_ELEMENTS:
+            cp_log("Translator: %s is not a translator file: more than %zu elements\n", fileName, kMaxFileElements);
+            break;
+        case XmlRefusal::NOT_XML:
+            cp_log("Translator: %s is not a translator file: %s (line %zu)\n", fileName, refusal.message.c_str(),
+                   refusal.line);
+            break;
+        default:
+            cp_log("Translator: %s is not a translator file: larger than may be, or more than memory holds\n",
+                   fileName);
+            break;
+        }
         Clear();
         return false;
     }

@@ -3,6 +3,8 @@
 // marker, and localized variants of data file names.
 #pragma once
 
+#include "core/formats/xmlDoor.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,8 +16,8 @@ public:
     // A translator file or table can arrive with downloaded content: what one may hold is
     // bounded before it is read. A translator file names a few languages; a table of every
     // text of the game is some hundreds of kilobytes.
-    static constexpr size_t kMaxFileBytes = size_t(64) << 10;
-    static constexpr size_t kMaxFileElements = 1024;
+    static constexpr size_t kMaxFileBytes = xmlReaderLimits(XmlReader::TRANSLATOR).bytes;
+    static constexpr size_t kMaxFileElements = xmlReaderLimits(XmlReader::TRANSLATOR).elements;
     static constexpr size_t kMaxTableBytes = size_t(4) << 20;
 
     Translator() = default;

@@ -1,11 +1,13 @@
 #include "SerialQueue.h"
 
+#include "cp_thread.h"
+
 #include <future>
 #include <pthread.h>
 
 SerialQueue::SerialQueue(const std::string& name)
 {
-    thread = std::thread([this, name] {
+    cp_startThread(thread, "serial queue thread", [this, name] {
         // Thread names are limited to 15 characters.
         pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
         run();
@@ -19,11 +21,16 @@ SerialQueue::~SerialQueue()
         ending = true;
     }
     wake.notify_one();
-    thread.join();
+    if (thread.joinable())
+        thread.join();
 }
 
 void SerialQueue::Async(std::function<void()> piece)
 {
+    if (!thread.joinable()) {
+        piece();
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(mutex);
         work.push_back(std::move(piece));

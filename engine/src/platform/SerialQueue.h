@@ -1,5 +1,6 @@
 // A serial work queue: one thread of its own runs the queued work, one piece at a time, in
-// the order it was queued.
+// the order it was queued. Without a thread (none started) each piece runs as it is queued,
+// on the caller's thread.
 #pragma once
 
 #include <condition_variable>

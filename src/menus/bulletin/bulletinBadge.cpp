@@ -5,42 +5,29 @@
 #include "common/commonServices.h"
 #include "core/Color.h"
 #include "core/formats/Preferences.h"
-#include "core/formats/treeNesting.h"
+#include "core/formats/xmlDoor.h"
 #include "platform/cp_log.h"
 #include "platform/files/cp_file.h"
 
 #include <boost/property_tree/ptree.hpp>
-#include <boost/property_tree/xml_parser.hpp>
 #include <cerrno>
 #include <mutex>
-#include <new>
-#include <sstream>
 #include <vector>
 
 namespace pt = boost::property_tree;
 
 namespace {
 
-// A badge is one element: a file of more is no badge, refused before a tree is built from it.
-constexpr size_t kBadgeMaxBytes = 64 * 1024;
-constexpr size_t kBadgeMaxElements = 16;
+constexpr size_t kBadgeMaxBytes = xmlReaderLimits(XmlReader::BADGE).bytes;
 
 } // namespace
 
 bool parseBulletinBadge(const std::string& text, BulletinBadge& badge)
 {
-    if (nestsTooDeeply(text.data(), text.size(), TreeSyntax::XML) ||
-        xmlElementCount(text.data(), text.size(), kBadgeMaxElements) > kBadgeMaxElements)
-        return false;
-    std::istringstream in(text);
+    // A badge is one element: a file of more is no badge, refused before a tree is built from it.
     pt::ptree tree;
-    try {
-        pt::read_xml(in, tree, pt::xml_parser::no_comments);
-    } catch (const pt::ptree_error&) {
+    if (readXmlThroughDoor(XmlReader::BADGE, text, tree))
         return false;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
     const auto root = tree.get_child_optional("BADGE");
     if (!root)
         return false;

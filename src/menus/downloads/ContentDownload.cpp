@@ -4,6 +4,7 @@
 
 #include "core/formats/Preferences.h"
 #include "platform/cp_log.h"
+#include "platform/cp_thread.h"
 #include "platform/cp_time.h"
 #include "platform/net/cp_http.h"
 
@@ -39,7 +40,13 @@ void ContentDownload::Start(const std::string& server, const std::string& liveFo
     // while the request runs: the thread's start and the install would otherwise race the
     // frames, and the title would announce what came at another frame on a busy machine.
     cp_addAwaitedWork(1);
-    thread = std::thread(&ContentDownload::Run, this, server + kind.archivePath, liveFolder, &store);
+    // Without its thread nothing is fetched this time: the content already there stays.
+    const std::string address = server + kind.archivePath;
+    if (!cp_startThread(thread, "content download thread",
+                        [this, address, liveFolder, &store] { Run(address, liveFolder, &store); })) {
+        inProgress.store(false);
+        cp_addAwaitedWork(-1);
+    }
 }
 
 bool ContentDownload::TakeUpdated()

@@ -5,7 +5,6 @@
 #include "common/commonServices.h"
 #include "core/Translator.h"
 #include "core/formats/Preferences.h"
-#include "core/formats/treeNesting.h"
 #include "core/pathnames.h"
 #include "platform/cp_log.h"
 #include "platform/files/cp_file.h"
@@ -14,11 +13,8 @@
 #include <algorithm>
 #include <boost/format.hpp>
 #include <boost/property_tree/ptree.hpp>
-#include <boost/property_tree/xml_parser.hpp>
 #include <cerrno>
 #include <mutex>
-#include <new>
-#include <sstream>
 #include <strings.h>
 #include <vector>
 
@@ -47,23 +43,18 @@ bool readBounded(const std::string& path, std::string& text)
 // The CATALOG element, or null (with a log line) when the text is no catalogue.
 bool parseTree(const std::string& text, pt::ptree& tree)
 {
-    if (nestsTooDeeply(text.data(), text.size(), TreeSyntax::XML)) {
-        cp_log("MoreGames: the catalogue is nested too deeply\n");
-        return false;
-    }
-    if (xmlElementCount(text.data(), text.size(), kCatalogMaxElements) > kCatalogMaxElements) {
+    const XmlRefusal refusal = readXmlThroughDoor(XmlReader::CATALOGUE, text, tree);
+    switch (refusal.kind) {
+    case XmlRefusal::NONE: break;
+    case XmlRefusal::TOO_LARGE: cp_log("MoreGames: the catalogue is longer than a catalogue may be\n"); return false;
+    case XmlRefusal::TOO_DEEP: cp_log("MoreGames: the catalogue is nested too deeply\n"); return false;
+    case XmlRefusal::TOO_MANY_ELEMENTS:
         cp_log("MoreGames: the catalogue holds more than %zu elements\n", kCatalogMaxElements);
         return false;
-    }
-    std::istringstream in(text);
-    try {
-        pt::read_xml(in, tree, pt::xml_parser::no_comments);
-    } catch (const pt::ptree_error& e) {
-        cp_log("MoreGames: the catalogue does not parse: %s\n", e.what());
+    case XmlRefusal::NOT_XML:
+        cp_log("MoreGames: the catalogue does not parse: %s (line %zu)\n", refusal.message.c_str(), refusal.line);
         return false;
-    } catch (const std::bad_alloc&) {
-        cp_log("MoreGames: the catalogue needs more memory than there is\n");
-        return false;
+    case XmlRefusal::NO_MEMORY: cp_log("MoreGames: the catalogue needs more memory than there is\n"); return false;
     }
     if (!tree.get_child_optional("CATALOG")) {
         cp_log("MoreGames: the catalogue has no CATALOG root\n");

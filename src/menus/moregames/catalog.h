@@ -5,7 +5,7 @@
 // bounded and its picture names must stay inside the catalogue's folder.
 #pragma once
 
-#include "zoom/model/DocumentBudget.h"
+#include "core/formats/xmlDoor.h"
 
 #include <string>
 #include <vector>
@@ -31,12 +31,13 @@ struct CatalogGame {
     int selected = -1;
 };
 
-// At most this many games and platforms per game are read. The file is read as a document
-// is (DocumentBudget.h): one longer, or of more elements, is refused whole before it is parsed.
+// At most this many games and platforms per game are read. The file comes in through the door
+// of downloaded documents (xmlDoor.h): one longer, or of more elements, is refused whole
+// before it is parsed.
 constexpr size_t kCatalogMaxGames = 200;
 constexpr size_t kCatalogMaxPlatforms = 16;
-constexpr size_t kCatalogMaxBytes = size_t(DocumentBudget::kBytes);
-constexpr size_t kCatalogMaxElements = size_t(DocumentBudget::kElements);
+constexpr size_t kCatalogMaxBytes = xmlReaderLimits(XmlReader::CATALOGUE).bytes;
+constexpr size_t kCatalogMaxElements = xmlReaderLimits(XmlReader::CATALOGUE).elements;
 
 // The games of the CATALOG root in document order (hidden ones too). False, with a log line,
 // when the text does not parse, has no CATALOG root, or a selected platform lacks its badge

@@ -343,3 +343,9 @@ size_t xmlElementCount(const char* text, size_t length, size_t limit)
 {
     return scan(text, length, TreeSyntax::XML, limit).elements;
 }
+
+XmlShape xmlShape(const char* text, size_t length, size_t limit)
+{
+    const Depth depth = scan(text, length, TreeSyntax::XML, limit);
+    return {depth.overflowAt, depth.elements};
+}

@@ -29,3 +29,11 @@ size_t nestingOverflowOffset(const char* text, size_t length, TreeSyntax syntax)
 // depth is and up to `limit` + 1: the scan stops at the first element past the limit, so a
 // text of millions of them costs no more to refuse than one just past it.
 size_t xmlElementCount(const char* text, size_t length, size_t limit);
+
+// Both in one scan: where the first opening too deep stands (NESTING_OK when none does before
+// the scan stops), and the elements counted up to `limit` + 1.
+struct XmlShape {
+    size_t overflowAt = NESTING_OK;
+    size_t elements = 0;
+};
+XmlShape xmlShape(const char* text, size_t length, size_t limit);

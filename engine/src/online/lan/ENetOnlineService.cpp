@@ -6,6 +6,7 @@
 #include "platform/cp_app.h"
 #include "platform/cp_log.h"
 #include "platform/cp_net.h"
+#include "platform/cp_thread.h"
 #include "platform/cp_time.h"
 
 #include <arpa/inet.h>
@@ -150,10 +151,14 @@ void ENetOnlineService::post(HostCommand command)
             answer(command, command.kind == HostCommand::SEND ? SEND_REFUSED : 0);
             return;
         }
+        // Without its owner thread the host is not run: the command is refused as after its end,
+        // and the next one tries again.
+        if (!owner.joinable() && !cp_startThread(owner, "network host thread", [this] { ownerLoop(); })) {
+            answer(command, command.kind == HostCommand::SEND ? SEND_REFUSED : 0);
+            return;
+        }
         hostCommands.push_back(std::move(command));
         wake = true;
-        if (!owner.joinable())
-            owner = std::thread(&ENetOnlineService::ownerLoop, this);
     }
     commandCondition.notify_all();
 }

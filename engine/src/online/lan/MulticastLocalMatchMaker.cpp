@@ -2,6 +2,7 @@
 
 #include "online/service/OnlineService.h"
 #include "platform/cp_log.h"
+#include "platform/cp_thread.h"
 #include "platform/cp_time.h"
 
 #include <boost/asio/io_context.hpp>
@@ -110,8 +111,9 @@ void MulticastLocalMatchMaker::doStart()
 {
     cp_log("MutlicastLocalMatchMaker: doStart()\n");
     rebuild();
+    // Without its thread nothing is sent or heard; the next start tries again.
     if (!ioThread.joinable())
-        ioThread = std::thread(&MulticastLocalMatchMaker::ioThreadWorker, this);
+        cp_startThread(ioThread, "local match maker thread", [this] { ioThreadWorker(); });
     cp_log("MutlicastLocalMatchMaker: doStart() finished\n");
 }
 

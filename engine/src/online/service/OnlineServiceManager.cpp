@@ -1,6 +1,7 @@
 #include "OnlineServiceManager.h"
 
 #include "online/service/OnlineService.h"
+#include "platform/cp_thread.h"
 
 #include <chrono>
 #include <utility>
@@ -32,14 +33,25 @@ void OnlineServiceManager::setService(std::shared_ptr<OnlineService> newService)
 
 void OnlineServiceManager::stopService()
 {
-    std::lock_guard<std::mutex> guard(mutex);
-    joinFinishedStopThreads();
-    std::shared_ptr<OnlineService> old = std::move(service);
-    service.reset();
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    // A thread that cannot start throws here, with the manager already empty.
-    std::thread thread(&OnlineServiceManager::releaseService, std::move(old), done);
-    stopThreads.push_back(StopThread{std::move(thread), std::move(done)});
+    std::shared_ptr<OnlineService> old;
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        joinFinishedStopThreads();
+        old = std::move(service);
+        service.reset();
+        if (!old)
+            return;
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        std::thread thread;
+        if (cp_startThread(thread, "thread that lets an online service go",
+                           [old, done]() mutable { releaseService(std::move(old), std::move(done)); })) {
+            stopThreads.push_back(StopThread{std::move(thread), std::move(done)});
+            old.reset();
+            return;
+        }
+    }
+    // No thread: the service is let go here, its worker waited for on this thread.
+    old.reset();
 }
 
 void OnlineServiceManager::waitForStoppedServices()

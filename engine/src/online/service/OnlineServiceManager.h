@@ -27,7 +27,8 @@ public:
     std::shared_ptr<OnlineService> getService();
     // Stops the active service, then keeps a share of the given one.
     void setService(std::shared_ptr<OnlineService> service);
-    // Empties the manager at once; the old service is let go 25 ms later on a thread of its own.
+    // Empties the manager at once; the old service is let go 25 ms later on a thread of its own,
+    // or at once on the caller's when no thread starts.
     void stopService();
     // Waits until every service the manager let go has been released.
     void waitForStoppedServices();

@@ -6,10 +6,10 @@
 #include "online/outbox/MessageStore.h"
 #include "platform/cp_assert.h"
 #include "platform/cp_log.h"
+#include "platform/cp_thread.h"
 #include "platform/cp_time.h"
 
 #include <algorithm>
-#include <system_error>
 
 namespace {
 
@@ -70,11 +70,10 @@ void OnlineService::startBackgroundThread(const std::string& outboxName, const s
     }
     stopRequested = false;
     running = true;
-    try {
-        worker = std::thread(&OnlineService::backgroundThreadWorker, this);
-    } catch (const std::system_error&) {
+    // Without a worker the commands wait in the queue: the next command tries to start one.
+    if (!cp_startThread(worker, "online service worker thread", [this] { backgroundThreadWorker(); })) {
         running = false;
-        throw;
+        return;
     }
     // The worker waits for this lock before its first command, so the stored messages go
     // ahead of the command whose enqueue started it.

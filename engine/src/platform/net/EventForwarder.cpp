@@ -4,6 +4,7 @@
 
 #include "platform/cp_app.h"
 #include "platform/cp_log.h"
+#include "platform/cp_thread.h"
 #include "platform/display/cp_screen.h"
 
 #include <boost/asio/connect.hpp>
@@ -114,11 +115,15 @@ bool EventForwarder::Connect(const char* host, const char* port)
                                    });
         c->ArmKeepAlive();
         c->running = true;
-        c->thread = std::thread([c] {
+        const bool started = cp_startThread(c->thread, "remote input forwarder thread", [c] {
             if (c->io.stopped())
                 c->io.restart();
             c->io.run();
         });
+        if (!started) {
+            c->running = false;
+            return false;
+        }
     } catch (const std::exception& error) {
         cp_log("Unable to connect: %s\n", error.what());
         c->running = false;

@@ -3,6 +3,7 @@
 #include "remoteInputRecord.h"
 
 #include "platform/cp_log.h"
+#include "platform/cp_thread.h"
 #include "platform/display/cp_screen.h"
 
 #include <boost/asio/io_context.hpp>
@@ -91,7 +92,8 @@ bool EventListener::Listen(const char* address, const char* port)
         s->port = s->acceptor.local_endpoint().port();
         s->Accept();
         Service* raw = s.get();
-        s->thread = std::thread([raw] { raw->io.run(); });
+        if (!cp_startThread(s->thread, "remote input listener thread", [raw] { raw->io.run(); }))
+            return false;
     } catch (const std::exception& error) {
         cp_log("EventListener: cannot listen on %s:%s: %s\n", address ? address : "", port ? port : "", error.what());
         return false;

@@ -6,6 +6,7 @@
 #include "webUrl.h"
 
 #include "platform/cp_log.h"
+#include "platform/cp_thread.h"
 
 #include <algorithm>
 #include <atomic>
@@ -15,7 +16,6 @@
 #include <mutex>
 #include <pthread.h>
 #include <strings.h>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -364,10 +364,7 @@ bool Start(const std::shared_ptr<HttpTransfer>& transfer)
         worker->multi = curl_multi_init();
         if (!worker->multi)
             return false;
-        try {
-            worker->thread = std::thread(runWorker, worker);
-        } catch (const std::system_error& error) {
-            cp_log("HTTP: the worker thread could not start: %s\n", error.what());
+        if (!cp_startThread(worker->thread, "HTTP worker thread", [worker] { runWorker(worker); })) {
             curl_multi_cleanup(worker->multi);
             return false;
         }

@@ -1,5 +1,7 @@
 #include "launchProgram.h"
 
+#include "platform/cp_thread.h"
+
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -62,8 +64,9 @@ int launchProgram(const std::vector<std::string>& argv, int waitMs)
         if (done < 0)
             return kLaunchNotStarted;
         if (std::chrono::steady_clock::now() >= deadline) {
-            // A browser that xdg-open runs in the foreground: it keeps running on its own.
-            std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+            // A browser that xdg-open runs in the foreground: it keeps running on its own. Without
+            // a thread to wait for it, it is left to end unwaited, a zombie until the game ends.
+            cp_startDetachedThread("thread that waits for a launched program", [pid] { waitpid(pid, nullptr, 0); });
             return kLaunchStillRunning;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

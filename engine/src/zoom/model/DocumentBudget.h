@@ -10,6 +10,8 @@
 // elements. Game thread only.
 #pragma once
 
+#include "core/formats/xmlDoor.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -34,8 +36,8 @@ public:
     // them objects) in 36 kB; these are some fourteen and seven times that. A tree of 4,608
     // elements is built in milliseconds, and 256 KiB of text, were it all one text's letters,
     // is laid out in less than a second and a quarter of a gigabyte.
-    static constexpr uint64_t kElements = 4608;
-    static constexpr uint64_t kBytes = uint64_t(256) << 10;
+    static constexpr uint64_t kElements = xmlReaderLimits(XmlReader::INTERFACE).elements;
+    static constexpr uint64_t kBytes = xmlReaderLimits(XmlReader::INTERFACE).bytes;
     // About a second of one core: two SVG pictures at the drawing allowance of one, or 8
     // million pixels of any kind. A larger screen draws the same pictures with more pixels,
     // so the allowance grows to kPictureScreens screens of pixels.

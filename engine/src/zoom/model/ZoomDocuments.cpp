@@ -4,6 +4,7 @@
 
 #include "DocumentBudget.h"
 #include "ZmlProject.h"
+#include "zmlSections.h"
 #include "zmlText.h"
 #include "zoom/scripting/zoomChunks.h"
 
@@ -11,6 +12,7 @@
 #include "core/formats/descramble.h"
 #include "core/pathnames.h"
 #include "core/formats/treeNesting.h"
+#include "core/formats/xmlDoor.h"
 #include "platform/input/cp_input.h"
 #include "platform/files/cp_contentFault.h"
 #include "platform/files/cp_file.h"
@@ -185,37 +187,41 @@ bool Zoom::LoadDocument(const char* path, bool scrambled, bool loadScripts)
         stream.write(bytes.data(), std::streamsize(bytes.size()));
     }
     const std::string xml = stream.str();
-    if (tooLarge || xml.size() > DocumentBudget::kBytes) {
+    pt::ptree document;
+    XmlRefusal refusal;
+    if (tooLarge)
+        refusal.kind = XmlRefusal::TOO_LARGE;
+    else
+        refusal = readXmlThroughDoor(XmlReader::INTERFACE, xml, document);
+    switch (refusal.kind) {
+    case XmlRefusal::NONE:
+        break;
+    case XmlRefusal::TOO_LARGE:
         Print("Error: Load XML format failed (%s: larger than %llu bytes)\n", path,
               static_cast<unsigned long long>(DocumentBudget::kBytes));
         cp_contentFault(path, "Interface: the document %s is larger than %llu bytes\n", path,
                         static_cast<unsigned long long>(DocumentBudget::kBytes));
         return false;
-    }
-    const size_t tooDeep = nestingOverflowOffset(xml.data(), xml.size(), TreeSyntax::XML);
-    if (tooDeep != NESTING_OK) {
+    case XmlRefusal::TOO_DEEP:
         Print("Error: Load XML format failed (%s(%d): nested more than %d elements deep)\n", path,
-              lineOf(xml, tooDeep), MAX_TREE_NESTING);
+              lineOf(xml, refusal.offset), MAX_TREE_NESTING);
         cp_contentFault(path, "Interface: the document %s is nested more than %d elements deep at line %d\n", path,
-                        MAX_TREE_NESTING, lineOf(xml, tooDeep));
+                        MAX_TREE_NESTING, lineOf(xml, refusal.offset));
         return false;
-    }
-    // Every element counted before the tree is built: a tree of millions costs gigabytes.
-    if (xmlElementCount(xml.data(), xml.size(), DocumentBudget::kElements) > DocumentBudget::kElements) {
+    case XmlRefusal::TOO_MANY_ELEMENTS:
         Print("Error: Load XML format failed (%s: more than %llu elements)\n", path,
               static_cast<unsigned long long>(DocumentBudget::kElements));
         cp_contentFault(path, "Interface: the document %s holds more than %llu elements\n", path,
                         static_cast<unsigned long long>(DocumentBudget::kElements));
         return false;
-    }
-    pt::ptree document;
-    try {
-        pt::read_xml(stream, document, pt::xml_parser::no_comments);
-    } catch (const pt::xml_parser_error& e) {
-        Print("Error: Load XML format failed (%s(%lu): %s)\n", path, e.line(), e.message().c_str());
-        cp_contentFault(path, "Interface: the document %s is no XML (line %lu: %s)\n", path, e.line(),
-                        e.message().c_str());
+    case XmlRefusal::NOT_XML:
+        Print("Error: Load XML format failed (%s(%lu): %s)\n", path, static_cast<unsigned long>(refusal.line),
+              refusal.message.c_str());
+        cp_contentFault(path, "Interface: the document %s is no XML (line %lu: %s)\n", path,
+                        static_cast<unsigned long>(refusal.line), refusal.message.c_str());
         return false;
+    case XmlRefusal::NO_MEMORY:
+        throw std::bad_alloc();
     }
     if (holdsZero(document)) {
         Print("Error: Load XML format failed (%s: a value holds the character zero)\n", path);
@@ -373,23 +379,38 @@ bool Zoom::AddZmlToSceneGraph(const char* path, const pt::ptree& element, const 
     std::string scripting;
     const LogScope scope(this, project);
     for (const auto& [name, child] : element) {
-        if (name == "<xmlattr>" || name == "<xmlcomment>" || name == "Scripts" || name == "ScriptsDebug")
+        const ZmlSectionKind& kind = zmlSection(name);
+        if (kind.acts && !loadScripts) {
+            Print("The section %s is left out: a document read without its scripts does nothing by itself\n",
+                  name.c_str());
             continue;
-        if (name == "ScriptingPeristence") {
+        }
+        switch (kind.section) {
+        case ZmlSection::ATTRIBUTES:
+        case ZmlSection::COMMENT:
+        case ZmlSection::SCRIPTS:
+            break;
+        case ZmlSection::SCRIPTING_STATE:
             scripting = trimText(child.data());
-        } else if (name == "DestroyObjectQueue" || name == "PostedEventQueue" || name == "PostedAlarmQueue") {
+            break;
+        case ZmlSection::DESTROY_QUEUE:
+        case ZmlSection::EVENT_QUEUE:
+        case ZmlSection::ALARM_QUEUE:
             ReadQueue(name, child);
-        } else if (name == "PressedObject") {
+            break;
+        case ZmlSection::PRESSED_OBJECT:
             grabButton = intAttribute(child, "whichMouse");
             grabObject = LookUpBySerialNumber(unsignedAttribute(child, "serialNumber"));
-        } else if (name == "MouseState") {
+            break;
+        case ZmlSection::MOUSE_STATE:
             if (outermost) {
                 savedMouseState.present = true;
                 savedMouseState.worldX = float(numberAttribute(child, "worldX"));
                 savedMouseState.worldY = float(numberAttribute(child, "worldY"));
                 savedMouseState.buttonMask = unsignedAttribute(child, "buttonMask");
             }
-        } else if (name == "KeyboardFocus") {
+            break;
+        case ZmlSection::KEYBOARD_FOCUS: {
             ZObject* focus = LookUpBySerialNumber(unsignedAttribute(child, "serialNumber"));
             if (focus) {
                 if (keyboardFocus)
@@ -397,21 +418,24 @@ bool Zoom::AddZmlToSceneGraph(const char* path, const pt::ptree& element, const 
                 focus->SetFocusFlag(true);
             }
             keyboardFocus = focus;
-        } else if (name == "ZML") {
+            break;
+        }
+        case ZmlSection::NESTED_DOCUMENT:
             if (!AddZmlToSceneGraph(path, child, project, loadScripts, refused)) {
                 Print("Error: Invalid ZML tag\n");
                 return false;
             }
-        } else {
+            break;
+        case ZmlSection::ELEMENT:
             AddZmlElements(project, &root, name, trimText(child.data()), child, 0, loadScripts);
+            break;
         }
     }
     const auto record = std::find_if(refused.begin(), refused.end(), [&](const auto& r) { return r.get() == project; });
     projects.push_back(std::move(*record));
     refused.erase(record);
 
-    // A document loaded without scripts brings no scripting state either.
-    if (outermost && loadScripts && !scripting.empty())
+    if (outermost && !scripting.empty())
         RestoreScriptingState(scripting);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "alErrors.h"
 #include "platform/cp_log.h"
+#include "platform/cp_thread.h"
 
 #include <algorithm>
 #include <chrono>
@@ -35,7 +36,9 @@ std::unique_ptr<AlStream> AlStream::Open(int32_t sampleFormat, int32_t channels,
     // The thread holds the mutex from its first moment; opening returns once it does.
     std::unique_lock<std::mutex> lock(s->mutex);
     AlStream* self = s.get();
-    s->thread = std::thread([self] { self->run(); });
+    // Without its thread the stream is not opened, as with a format it cannot play.
+    if (!cp_startThread(s->thread, "audio stream thread", [self] { self->run(); }))
+        return nullptr;
     s->wake.wait(lock, [self] { return self->threadStarted; });
     return s;
 }
@@ -48,7 +51,8 @@ AlStream::~AlStream()
         paused = false;
     }
     wake.notify_all();
-    thread.join();
+    if (thread.joinable())
+        thread.join();
 }
 
 void AlStream::StartPlayback()

@@ -4,6 +4,7 @@
 #include "platform/audio/WavFile.h"
 #include "alErrors.h"
 #include "platform/cp_log.h"
+#include "platform/cp_thread.h"
 #include "platform/files/cp_path.h"
 #include "oggToWav.h"
 #include "platform/audio/soundFiles.h"
@@ -11,7 +12,6 @@
 #include <AL/alext.h>
 #include <chrono>
 #include <filesystem>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -266,12 +266,10 @@ bool AudioPlayback_OpenAL::stopAllWaves()
         std::lock_guard<std::mutex> lock(fadesMutex);
         ++fadesRunning;
     }
-    AlFadeJob* entered = job.get();
-    try {
-        std::thread([this, job = std::move(job)]() mutable { fadeOut(std::move(job)); }).detach();
-    } catch (const std::system_error&) {
+    const std::shared_ptr<AlFadeJob> shared = std::move(job);
+    if (!cp_startDetachedThread("sound fade thread", [this, shared] { fadeOut(shared); })) {
         // No thread: the entered sources stop at once.
-        for (AlSourceSlot* slot : entered->slots) {
+        for (AlSourceSlot* slot : shared->slots) {
             if (!slot)
                 continue;
             alSourceStop(slot->source);
@@ -283,7 +281,7 @@ bool AudioPlayback_OpenAL::stopAllWaves()
     return true;
 }
 
-void AudioPlayback_OpenAL::fadeOut(std::unique_ptr<AlFadeJob> job)
+void AudioPlayback_OpenAL::fadeOut(const std::shared_ptr<AlFadeJob>& job)
 {
     std::array<std::unique_lock<std::mutex>, kSources> held;
     for (size_t i = 0; i < kSources; ++i) {

@@ -71,7 +71,7 @@ private:
 
     int loadWaveFile(const std::string& path, const char* callerPath);
     int getSourceForBuffer(int handle);
-    void fadeOut(std::unique_ptr<AlFadeJob> job);
+    void fadeOut(const std::shared_ptr<AlFadeJob>& job);
     bool sourcePlaying(const AlSourceSlot& slot) const;
 
     OpenALOutput outputChoice;
