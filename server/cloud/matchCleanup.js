@@ -92,7 +92,7 @@ async function turnCommitted(match, previousId) {
 const openInvitations = (slot, user, statuses) =>
   newest(new Parse.Query('Match').equalTo(`player${slot}`, user).containedIn('gameStatus', statuses));
 
-// A player sends at most the newest few invitations nobody answered: a further one is refused,
+// A player has at most a few invitations out that nobody answered: a further one is refused,
 // and none of his is withdrawn for him.
 async function mustHaveRoomToInvite(user) {
   if (await openInvitations(2, user, OPEN_INVITATION).count(MASTER) >= quota.MAX_OPEN_INVITATIONS) {
@@ -102,23 +102,23 @@ async function mustHaveRoomToInvite(user) {
 }
 
 // Room among the invitations of one kind (`status`) the invited player holds, for one more
-// from `sender`, counted as the newest: refused when the sender would be the one to give way,
-// else the newest invitation of the sender who gives way is removed. Nobody is told that the
-// invited player answered it.
+// from `sender`: refused when the sender already holds as many as the one who gives way, else
+// the newest invitation of the sender who gives way is removed, so a sender holding fewer always
+// gets a place. Nobody is told that the invited player answered it.
 async function makeRoomForInvitation(invited, sender, status) {
   const rows = await openInvitations(1, invited, [status]).limit(quota.MAX_RECEIVED_INVITATIONS + BATCH).find(MASTER);
   if (rows.length < quota.MAX_RECEIVED_INVITATIONS) {
     return;
   }
-  const senderOf = row => (row ? playerId(row, 2) : sender.id);
-  const held = [null, ...rows];
-  const friends = await friendIdsAmong(invited.id, [...new Set(held.map(senderOf))]);
-  while (held.length > quota.MAX_RECEIVED_INVITATIONS) {
-    const way = givingWay(held, senderOf, friends);
-    if (way === sender.id) {
+  const senderOf = row => playerId(row, 2);
+  const friends = await friendIdsAmong(invited.id, [...new Set(rows.map(senderOf))]);
+  const held = id => rows.filter(row => senderOf(row) === id).length;
+  while (rows.length >= quota.MAX_RECEIVED_INVITATIONS) {
+    const way = givingWay(rows, senderOf, friends);
+    if (held(sender.id) >= held(way)) {
       throw check.forbidden('That player has too many invitations waiting for an answer. Try again later.');
     }
-    await removeMatch(held.splice(held.findIndex(row => senderOf(row) === way), 1)[0]);
+    await removeMatch(rows.splice(rows.findIndex(row => senderOf(row) === way), 1)[0]);
   }
 }
 

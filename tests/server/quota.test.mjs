@@ -18,7 +18,8 @@ import {
 } from './backend.mjs';
 import { accountBytes, accountRows } from './accountBytes.mjs';
 
-// The quota as the server states it, and the bounds that make it up.
+// The quota as the server states it, and the bounds that make it up: of each kind what one
+// account stores, as either player of its matches, however many accounts flood it.
 const QUOTA = 16 * 1024 * 1024;
 const OPEN_INVITATIONS = 10;
 const RECEIVED_INVITATIONS = 20;
@@ -253,14 +254,21 @@ test('a device whose session the bound on sessions ended is told so in the onlin
   assert.ok(!log.includes('Box "Connection Failed"'), log);
 });
 
-// Every bound the server lists for an account, with what strangers flooding a player from 2, 4
-// and 10 accounts of their own do to it: a bound the server adds without a row here fails. A
-// row that is a text names why no other player's flood reaches that store.
+// Every bound the server lists, for an account and for its stores, with what strangers flooding
+// a player from 2, 4 and 10 accounts of their own do to it: a bound the server adds without a
+// row here fails. A row that is a text names why no other player's flood reaches that store.
 const FLOODS = {
   MAX_METADATA_BYTES: 'a player\'s own metadata, refused at the door when too large',
   MAX_INSTALLATION_ID: 'the player\'s own sessions, refused at the door when too long',
+  MAX_SESSIONS: 'the player\'s own sessions: only a log-in with his password adds one',
   MAX_FRIENDS: 'the player\'s own list: only he adds to it, and a full list refuses',
   MAX_IGNORED: 'the player\'s own list: only he adds to it, and a full list refuses',
+  MAX_LOOSE_STATES: 'the states of one match, which only its two players upload',
+  MAX_LOG_BYTES: 'the server\'s log, no player\'s row',
+  OLD_LOGS: 'the server\'s log, no player\'s row',
+  LINES_PER_KIND: 'the server\'s log, no player\'s row',
+  LINES_PER_MINUTE: 'the server\'s log, no player\'s row',
+  MAX_MAILS: 'the mailbox folder of a local run, whose reset mails the rate limits count; no player\'s row',
   ACCOUNT_QUOTA_BYTES: 'the sum of the bounds below, shown by the test above and after each flood',
   // Invitations to the player, of either kind, from strangers sending until refused: a sender
   // holding most is refused, and a newcomer holding none still gets a place.
@@ -268,23 +276,21 @@ const FLOODS = {
     const { vic, strangers } = players;
     for (const filterOn of [false, true]) {
       await filter(vic, filterOn);
-      let refused = 0;
+      const status = filterOn ? 'invite_filtered' : 'waiting_on_invite';
       for (let i = 0; i < strangers.length * (OPEN_INVITATIONS + 2); i++) {
         const answer = await invite(strangers[i % strangers.length], vic, metadata());
         if (answer.status !== 200) {
           assertRefused(answer, 400, 119);
-          refused += 1;
         }
       }
       await assertHonestStay(players, `invitations of ${strangers.length} accounts, filter ${filterOn}`);
-      assert.ok(refused > 0, 'the flood passed the bound');
+      const received = async () => statusOf(await accountRows(vic), status).filter(match => match.player1.objectId === vic.id);
+      assert.equal((await received()).length, RECEIVED_INVITATIONS, 'the flood reached the bound');
       const newcomer = await signUp();
       const placed = await invite(newcomer, vic, metadata());
       assert.equal(placed.status, 200, placed.text);
-      assert.equal(placed.body.result.gameStatus, filterOn ? 'invite_filtered' : 'waiting_on_invite');
-      const rows = await accountRows(vic);
-      assert.ok(statusOf(rows, 'waiting_on_invite').filter(match => match.player1.objectId === vic.id).length <= RECEIVED_INVITATIONS);
-      assert.ok(statusOf(rows, 'invite_filtered').length <= RECEIVED_INVITATIONS);
+      assert.equal(placed.body.result.gameStatus, status);
+      assert.equal((await received()).length, RECEIVED_INVITATIONS);
       // Their sent invitations withdrawn by the strangers themselves, for the next kind.
       for (const stranger of strangers) {
         const open = statusOf(await accountRows(stranger), 'waiting_on_invite', 'invite_filtered');
@@ -407,8 +413,8 @@ async function assertWithinBounds(vic, after) {
 
 test('strangers flooding a player from 2, 4 and 10 accounts leave every record of his honest pairs', async () => {
   const require = createRequire(import.meta.url);
-  const quota = require('../../server/quota.js');
-  assert.deepEqual(Object.keys(FLOODS).sort(), Object.keys(quota).sort(), 'a bound without a row');
+  const bounds = { ...require('../../server/quota.js'), ...require('../../server/storeBounds.js') };
+  assert.deepEqual(Object.keys(FLOODS).sort(), Object.keys(bounds).sort(), 'a bound without a row');
   for (const accounts of [2, 4, 10]) {
     const players = await honestPlayers();
     players.strangers = [];
@@ -424,6 +430,48 @@ test('strangers flooding a player from 2, 4 and 10 accounts leave every record o
       }
     }
     console.log(`flooded from ${accounts} accounts, the player keeps ${JSON.stringify(kept.counts)}, ` +
-      `${(kept.bytes / 1024).toFixed(0)} kB`);
+      `${(kept.bytes / 1024).toFixed(0)} kB; his bound: ${OPEN_INVITATIONS} sent, ${RECEIVED_INVITATIONS} received of ` +
+      `each kind, ${PLAYING} in play, ${FINISHED} finished, ${UNANSWERED} declined or withdrawn, as either player`);
   }
+});
+
+// Strangers from more accounts than a bound, holding one row each, against two friends of the
+// player holding one each: Fay's made before them, Eli's after the flood filled the bound.
+test('friends holding one row each outlast strangers holding one each from more accounts than the bound', async () => {
+  const [vic, fay, eli] = [await signUp(), await signUp(), await signUp()];
+  for (const friend of [fay, eli]) {
+    await result('addFriendByUsername', { username: friend.username }, vic.token);
+  }
+  const strangers = [];
+  for (let i = 0; i < RECEIVED_INVITATIONS + 2; i++) {
+    strangers.push(await signUp());
+  }
+  const declined = async friend => {
+    const match = (await invite(friend, vic, metadata())).body.result;
+    await result('rejectInvite', { match: match.objectId }, vic.token);
+    return match;
+  };
+  const withdrawn = async stranger => result('cancelInvite',
+    { match: (await invite(stranger, vic, metadata())).body.result.objectId }, stranger.token);
+  const records = [[fay, await declined(fay), 'invite_rejected']];
+  for (const stranger of strangers.slice(0, UNANSWERED)) {
+    await withdrawn(stranger);
+  }
+  records.push([eli, await declined(eli), 'invite_rejected']);
+  await withdrawn(strangers[UNANSWERED]);
+
+  records.push([fay, (await invite(fay, vic, metadata())).body.result, 'waiting_on_invite']);
+  for (const stranger of strangers.slice(0, RECEIVED_INVITATIONS - 1)) {
+    assert.equal((await invite(stranger, vic, metadata())).status, 200);
+  }
+  records.push([eli, (await invite(eli, vic, metadata())).body.result, 'waiting_on_invite']);
+  for (const stranger of strangers.slice(RECEIVED_INVITATIONS - 1)) {
+    assert.equal((await invite(stranger, vic, metadata())).status, 200);
+  }
+  for (const [reader, match, status] of records) {
+    const answer = await get(`classes/Match/${match.objectId}?${MATCH_KEYS}`, reader.token);
+    assert.equal(answer.status, 200, answer.text);
+    assert.equal(answer.body.gameStatus, status);
+  }
+  await assertWithinBounds(vic, 'strangers holding one each');
 });
