@@ -59,6 +59,9 @@ async function keepWithinBound(match, statuses, limit) {
       continue;
     }
     const rows = await newest(asPlayer(userId, statuses)).limit(limit + BATCH).find(MASTER);
+    if (rows.length <= limit) {
+      continue;
+    }
     const partner = partnerOf(userId);
     const friends = await friendIdsAmong(userId, [...new Set(rows.map(partner))]);
     while (rows.length > limit) {
