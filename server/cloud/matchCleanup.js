@@ -4,28 +4,32 @@
 // the players he keeps them with (givingWay.js): past a bound, the other player holding most
 // gives way, so a stranger's flood, from one account or many, takes away rows of his own pairs
 // and of pairs holding as many as his, never a row of a pair holding fewer. The server never
-// answers for a player: it closes nobody's invitation. A request for a random opponent that
-// was cancelled concerns nobody else and goes at once. Ended matches, finished ones and
-// invitations declined or withdrawn, are kept to a few of each kind per player, on either side
-// of them: past the bound the oldest of the pair that gives way goes. A finished match keeps
-// only its final state, the one the game reads, and no fire hint. A match in play keeps its
-// latest committed state and the one before it, which a device that listed the match a moment
-// earlier may still ask for. Invitations nobody answered are held to a few a player sent (a
-// further one is refused) and a few of each kind he received (a further one is refused to a
-// sender who would hold most of them, else the newest of the sender holding most is removed).
-// Every removal runs in the queue of the match changes.
+// answers for a player: an invitation it closes is closed as dropped by the server, never as
+// declined or withdrawn. A request for a random opponent that was cancelled concerns nobody
+// else and goes at once. Ended matches, finished ones and invitations declined, withdrawn or
+// dropped, are kept to a few of each kind per player, on either side of them: past the bound
+// the oldest of the pair that gives way goes. A finished match keeps only its final state, the
+// one the game reads, and no fire hint. A match in play keeps its latest committed state and
+// the one before it, which a device that listed the match a moment earlier may still ask for.
+// Invitations nobody answered are held to a few a player sent (a further one is refused) and a
+// few of each kind he received (a further one is refused to a sender who would hold most of
+// them, else the newest of the sender holding most is dropped). Every removal runs in the queue
+// of the match changes.
 
 /* global Parse */
 
 const check = require('./checks');
 const { MASTER, userPointer, friendIdsAmong } = require('./users');
-const { STATUS, PLAYING, OPEN_INVITATION, playerId, slotOf, otherSlot } = require('./matchRecord');
+const {
+  STATUS, PLAYING, OPEN_INVITATION, playerId, slotOf, otherSlot, setMetadata,
+} = require('./matchRecord');
 const { givingWay } = require('./givingWay');
+const { notifyPlayer } = require('./notify');
 const quota = require('../quota');
 
 const BATCH = 100;
 const FINISHED = [STATUS.finished];
-const UNANSWERED = [STATUS.inviteRejected, STATUS.inviteCancelled];
+const UNANSWERED = [STATUS.inviteRejected, STATUS.inviteCancelled, STATUS.inviteDropped];
 
 const asPlayer = (userId, statuses) => Parse.Query.or(
   new Parse.Query('Match').equalTo('player1', userPointer(userId)).containedIn('gameStatus', statuses),
@@ -104,9 +108,20 @@ async function mustHaveRoomToInvite(user) {
   }
 }
 
+// An invitation that gives way is closed as dropped by the server: its sender reads that and
+// why, the invited player, who never answered it, no longer lists it, and it is kept as the
+// ended invitations are.
+async function dropInvitation(match, invited) {
+  match.set('gameStatus', STATUS.inviteDropped);
+  setMetadata(match, 1, { hidden: 'true' });
+  await match.save(null, MASTER);
+  await matchEnded(match);
+  notifyPlayer(match, 2, `${invited.get('username')} has too many invitations waiting: yours was dropped.`);
+}
+
 // Room among the invitations of one kind (`status`) the invited player holds, for one more
 // from `sender`: refused when the sender already holds as many as the one who gives way, else
-// the newest invitation of the sender who gives way is removed, so a sender holding fewer always
+// the newest invitation of the sender who gives way is dropped, so a sender holding fewer always
 // gets a place. Nobody is told that the invited player answered it.
 async function makeRoomForInvitation(invited, sender, status) {
   const rows = await openInvitations(1, invited, [status]).limit(quota.MAX_RECEIVED_INVITATIONS + BATCH).find(MASTER);
@@ -121,7 +136,7 @@ async function makeRoomForInvitation(invited, sender, status) {
     if (held(sender.id) >= held(way)) {
       throw check.forbidden('That player has too many invitations waiting for an answer. Try again later.');
     }
-    await removeMatch(rows.splice(rows.findIndex(row => senderOf(row) === way), 1)[0]);
+    await dropInvitation(rows.splice(rows.findIndex(row => senderOf(row) === way), 1)[0], invited);
   }
 }
 

@@ -70,6 +70,8 @@ async function newMatch(player, partner) {
 }
 
 const statusOf = (rows, ...statuses) => rows.Match.filter(match => statuses.includes(match.gameStatus));
+// Invitations declined, withdrawn, or dropped by the server: kept to one bound together.
+const ENDED_INVITATION = ['invite_rejected', 'invite_cancelled', 'invite_dropped'];
 
 test('one account flooding every route for many windows, with many partners, keeps at most its quota', async () => {
   const [mal, ann, bob] = [await signUp(), await signUp(), await signUp()];
@@ -129,7 +131,7 @@ test('one account flooding every route for many windows, with many partners, kee
   assert.equal(statusOf(rows, 'waiting_on_invite').filter(match => sentBy(match, mal)).length, OPEN_INVITATIONS);
   assert.equal(statusOf(rows, 'waiting_on_invite').filter(match => !sentBy(match, mal)).length, RECEIVED_INVITATIONS);
   assert.equal(statusOf(rows, 'invite_filtered').length, RECEIVED_INVITATIONS);
-  assert.equal(statusOf(rows, 'invite_cancelled', 'invite_rejected').length, UNANSWERED);
+  assert.equal(statusOf(rows, ...ENDED_INVITATION).length, UNANSWERED);
 
   // Matches in play: as many as the bound, then no further one starts.
   const waiting = statusOf(rows, 'waiting_on_invite').filter(match => !sentBy(match, mal));
@@ -193,7 +195,7 @@ test('one account flooding every route for many windows, with many partners, kee
   assert.equal(statusOf(rows, 'waiting_on_invite').filter(match => sentBy(match, mal)).length, OPEN_INVITATIONS);
   assert.ok(statusOf(rows, 'waiting_on_invite').filter(match => !sentBy(match, mal)).length <= RECEIVED_INVITATIONS);
   assert.ok(statusOf(rows, 'invite_filtered').length <= RECEIVED_INVITATIONS);
-  assert.equal(statusOf(rows, 'invite_cancelled', 'invite_rejected').length, UNANSWERED);
+  assert.equal(statusOf(rows, ...ENDED_INVITATION).length, UNANSWERED);
   assert.equal(statusOf(rows, 'initializing', 'in_progress').length, PLAYING);
   const finished = statusOf(rows, 'finished');
   assert.equal(finished.length, FINISHED);
@@ -285,12 +287,24 @@ const FLOODS = {
       }
       await assertHonestStay(players, `invitations of ${strangers.length} accounts, filter ${filterOn}`);
       const received = async () => statusOf(await accountRows(vic), status).filter(match => match.player1.objectId === vic.id);
-      assert.equal((await received()).length, RECEIVED_INVITATIONS, 'the flood reached the bound');
+      const full = await received();
+      assert.equal(full.length, RECEIVED_INVITATIONS, 'the flood reached the bound');
       const newcomer = await signUp();
       const placed = await invite(newcomer, vic, metadata());
       assert.equal(placed.status, 200, placed.text);
       assert.equal(placed.body.result.gameStatus, status);
-      assert.equal((await received()).length, RECEIVED_INVITATIONS);
+      const stillOpen = (await received()).map(match => match.objectId);
+      assert.equal(stillOpen.length, RECEIVED_INVITATIONS);
+      // The one that gave way is its sender's to read as dropped by the server; Vic never
+      // answered it and no longer lists it.
+      const gaveWay = full.filter(match => !stillOpen.includes(match.objectId));
+      assert.equal(gaveWay.length, 1);
+      const sender = strangers.find(stranger => stranger.id === gaveWay[0].player2.objectId);
+      const dropped = await get(`classes/Match/${gaveWay[0].objectId}?${MATCH_KEYS}`, sender.token);
+      assert.equal(dropped.status, 200, dropped.text);
+      assert.equal(dropped.body.gameStatus, 'invite_dropped');
+      assert.equal(dropped.body.player1Metadata.hidden, 'true');
+      assert.equal(dropped.body.player2Metadata.hidden, undefined);
       // Their sent invitations withdrawn by the strangers themselves, for the next kind.
       for (const stranger of strangers) {
         const open = statusOf(await accountRows(stranger), 'waiting_on_invite', 'invite_filtered');
@@ -399,7 +413,7 @@ async function assertWithinBounds(vic, after) {
     filtered: statusOf(rows, 'invite_filtered').filter(match => !sent(match)).length,
     playing: statusOf(rows, 'initializing', 'in_progress').length,
     finished: statusOf(rows, 'finished').length,
-    unanswered: statusOf(rows, 'invite_rejected', 'invite_cancelled').length,
+    unanswered: statusOf(rows, ...ENDED_INVITATION).length,
   };
   const bounds = { sent: OPEN_INVITATIONS, received: RECEIVED_INVITATIONS, filtered: RECEIVED_INVITATIONS,
     playing: PLAYING, finished: FINISHED, unanswered: UNANSWERED };
@@ -431,7 +445,7 @@ test('strangers flooding a player from 2, 4 and 10 accounts leave every record o
     }
     console.log(`flooded from ${accounts} accounts, the player keeps ${JSON.stringify(kept.counts)}, ` +
       `${(kept.bytes / 1024).toFixed(0)} kB; his bound: ${OPEN_INVITATIONS} sent, ${RECEIVED_INVITATIONS} received of ` +
-      `each kind, ${PLAYING} in play, ${FINISHED} finished, ${UNANSWERED} declined or withdrawn, as either player`);
+      `each kind, ${PLAYING} in play, ${FINISHED} finished, ${UNANSWERED} declined, withdrawn or dropped, as either player`);
   }
 });
 
