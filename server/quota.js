@@ -15,15 +15,19 @@ module.exports = {
   MAX_METADATA_BYTES: 4 * KB,
   // The device's id a session keeps: letters, digits and dashes.
   MAX_INSTALLATION_ID: 64,
-  // Invitations a player sent that nobody answered yet; past it the oldest is withdrawn.
+  // Invitations a player sent that nobody answered yet; past it a further one is refused.
   MAX_OPEN_INVITATIONS: 10,
   // Of each kind a player received (those his filter holds back are the other kind); past it
-  // the oldest is declined.
+  // a further one is refused to a sender who would hold most of them, else the newest of the
+  // sender who holds most is closed as dropped by the server (cloud/givingWay.js). None is
+  // answered for the player.
   MAX_RECEIVED_INVITATIONS: 20,
   // Matches a player is in that are being played; past it no further one starts.
   MAX_PLAYING: 20,
-  // Ended matches a player keeps, his newest: finished ones (with their final state only), and
-  // invitations declined or withdrawn.
+  // Ended matches a player keeps, on either side of them: finished ones (with their final state
+  // only), and invitations declined, withdrawn or dropped. Past it the oldest of the pair that
+  // gives way goes, so these are what one account stores of them however many accounts flood
+  // it, and a pair never loses one while another pair holds more.
   MAX_FINISHED: 30,
   MAX_UNANSWERED: 10,
   // Rows of one player's friend list and ignore list.

@@ -1,25 +1,35 @@
 'use strict';
 // What the server keeps of a player's matches over time (quota.js), counted per player, so
-// that what one player keeps does not grow with his number of opponents. A request for a
-// random opponent that was cancelled concerns nobody else and goes at once. An ended match,
-// finished or an invitation declined or withdrawn, stays while it is among the newest ended
-// matches of that kind of each of its players: past a player's newest it goes, whoever played
-// it with him, so a stranger's floods push out only rows he takes part in. A finished match
-// keeps only its final state, the one the game reads, and no fire hint. A match in play keeps
-// its latest committed state and the one before it, which a device that listed the match a
-// moment earlier may still ask for. Invitations nobody answered are kept to the newest few a
-// player sent, and the newest few of each kind he received. Every removal runs in the queue of
-// the match changes.
+// that what one player keeps does not grow with his number of opponents, and shared between
+// the players he keeps them with (givingWay.js): past a bound, the other player holding most
+// gives way, so a stranger's flood, from one account or many, takes away rows of his own pairs
+// and of pairs holding as many as his, never a row of a pair holding fewer. The server never
+// answers for a player: an invitation it closes is closed as dropped by the server, never as
+// declined or withdrawn. A request for a random opponent that was cancelled concerns nobody
+// else and goes at once. Ended matches, finished ones and invitations declined, withdrawn or
+// dropped, are kept to a few of each kind per player, on either side of them: past the bound
+// the oldest of the pair that gives way goes. A finished match keeps only its final state, the
+// one the game reads, and no fire hint. A match in play keeps its latest committed state and
+// the one before it, which a device that listed the match a moment earlier may still ask for.
+// Invitations nobody answered are held to a few a player sent (a further one is refused) and a
+// few of each kind he received (a further one is refused to a sender who would hold most of
+// them, else the newest of the sender holding most is dropped). Every removal runs in the queue
+// of the match changes.
 
 /* global Parse */
 
-const { MASTER, userPointer } = require('./users');
-const { STATUS, PLAYING, OPEN_INVITATION, playerId, setMetadata } = require('./matchRecord');
+const check = require('./checks');
+const { MASTER, userPointer, friendIdsAmong } = require('./users');
+const {
+  STATUS, PLAYING, OPEN_INVITATION, playerId, slotOf, otherSlot, setMetadata,
+} = require('./matchRecord');
+const { givingWay } = require('./givingWay');
+const { notifyPlayer } = require('./notify');
 const quota = require('../quota');
 
 const BATCH = 100;
 const FINISHED = [STATUS.finished];
-const UNANSWERED = [STATUS.inviteRejected, STATUS.inviteCancelled];
+const UNANSWERED = [STATUS.inviteRejected, STATUS.inviteCancelled, STATUS.inviteDropped];
 
 const asPlayer = (userId, statuses) => Parse.Query.or(
   new Parse.Query('Match').equalTo('player1', userPointer(userId)).containedIn('gameStatus', statuses),
@@ -43,15 +53,25 @@ async function removeMatch(match) {
   await match.destroy(MASTER);
 }
 
-// Past a player's newest `limit` ended matches of the kind, the older ones go.
-async function keepNewest(match, statuses, limit) {
+const partnerOf = userId => match => playerId(match, otherSlot(slotOf(match, userId)));
+
+// Past a player's `limit` ended matches of the kind, the oldest of the pair that gives way goes.
+async function keepWithinBound(match, statuses, limit) {
   for (const slot of [1, 2]) {
     const userId = playerId(match, slot);
-    if (userId) {
-      const older = await newest(asPlayer(userId, statuses)).skip(limit).limit(BATCH).find(MASTER);
-      for (const old of older) {
-        await removeMatch(old);
-      }
+    if (!userId) {
+      continue;
+    }
+    const rows = await newest(asPlayer(userId, statuses)).limit(limit + BATCH).find(MASTER);
+    if (rows.length <= limit) {
+      continue;
+    }
+    const partner = partnerOf(userId);
+    const friends = await friendIdsAmong(userId, [...new Set(rows.map(partner))]);
+    while (rows.length > limit) {
+      const way = givingWay(rows, partner, friends);
+      const oldest = rows.map(partner).lastIndexOf(way);
+      await removeMatch(rows.splice(oldest, 1)[0]);
     }
   }
 }
@@ -61,9 +81,9 @@ async function matchEnded(match) {
   if (match.get('gameStatus') === STATUS.finished) {
     const latest = match.get('latestState');
     await removeStates(match, latest ? [latest.id] : []);
-    await keepNewest(match, FINISHED, quota.MAX_FINISHED);
+    await keepWithinBound(match, FINISHED, quota.MAX_FINISHED);
   } else if (UNANSWERED.includes(match.get('gameStatus'))) {
-    await keepNewest(match, UNANSWERED, quota.MAX_UNANSWERED);
+    await keepWithinBound(match, UNANSWERED, quota.MAX_UNANSWERED);
   }
 }
 
@@ -76,33 +96,47 @@ async function turnCommitted(match, previousId) {
     .then(states => Parse.Object.destroyAll(states, MASTER));
 }
 
-// Invitations nobody answered yet: marked with the answer `status` for the player in `slot`,
-// as he would answer them himself.
-async function closeInvitations(matches, slot, status) {
-  for (const match of matches) {
-    match.set('gameStatus', status);
-    setMetadata(match, slot, { hidden: 'true' });
-    await match.save(null, MASTER);
-    await matchEnded(match);
-  }
-}
-
 const openInvitations = (slot, user, statuses) =>
   newest(new Parse.Query('Match').equalTo(`player${slot}`, user).containedIn('gameStatus', statuses));
 
-// A player's invitations nobody answered, past the newest few he sent: withdrawn, as their
-// sender would withdraw them.
-async function withdrawOldInvitations(user) {
-  const old = await openInvitations(2, user, OPEN_INVITATION).skip(quota.MAX_OPEN_INVITATIONS).limit(BATCH).find(MASTER);
-  await closeInvitations(old, 2, STATUS.inviteCancelled);
+// A player has at most a few invitations out that nobody answered: a further one is refused,
+// and none of his is withdrawn for him.
+async function mustHaveRoomToInvite(user) {
+  if (await openInvitations(2, user, OPEN_INVITATION).count(MASTER) >= quota.MAX_OPEN_INVITATIONS) {
+    throw check.forbidden(`You have ${quota.MAX_OPEN_INVITATIONS} invitations waiting for an answer. ` +
+      'Cancel one before you send another.');
+  }
 }
 
-// Past the newest few a player received of each kind (those his filter holds back counted
-// apart, so that strangers push out only their like): declined, as he would decline them.
-async function declineOldInvitations(user) {
-  for (const status of OPEN_INVITATION) {
-    const old = await openInvitations(1, user, [status]).skip(quota.MAX_RECEIVED_INVITATIONS).limit(BATCH).find(MASTER);
-    await closeInvitations(old, 1, STATUS.inviteRejected);
+// An invitation that gives way is closed as dropped by the server: its sender reads that and
+// why, the invited player, who never answered it, no longer lists it, and it is kept as the
+// ended invitations are.
+async function dropInvitation(match, invited) {
+  match.set('gameStatus', STATUS.inviteDropped);
+  setMetadata(match, 1, { hidden: 'true' });
+  await match.save(null, MASTER);
+  await matchEnded(match);
+  notifyPlayer(match, 2, `${invited.get('username')} has too many invitations waiting: yours was dropped.`);
+}
+
+// Room among the invitations of one kind (`status`) the invited player holds, for one more
+// from `sender`: refused when the sender already holds as many as the one who gives way, else
+// the newest invitation of the sender who gives way is dropped, so a sender holding fewer always
+// gets a place. Nobody is told that the invited player answered it.
+async function makeRoomForInvitation(invited, sender, status) {
+  const rows = await openInvitations(1, invited, [status]).limit(quota.MAX_RECEIVED_INVITATIONS + BATCH).find(MASTER);
+  if (rows.length < quota.MAX_RECEIVED_INVITATIONS) {
+    return;
+  }
+  const senderOf = row => playerId(row, 2);
+  const friends = await friendIdsAmong(invited.id, [...new Set(rows.map(senderOf))]);
+  const held = id => rows.filter(row => senderOf(row) === id).length;
+  while (rows.length >= quota.MAX_RECEIVED_INVITATIONS) {
+    const way = givingWay(rows, senderOf, friends);
+    if (held(sender.id) >= held(way)) {
+      throw check.forbidden('That player has too many invitations waiting for an answer. Try again later.');
+    }
+    await dropInvitation(rows.splice(rows.findIndex(row => senderOf(row) === way), 1)[0], invited);
   }
 }
 
@@ -121,5 +155,5 @@ async function mayStartPlaying(...userIds) {
 }
 
 module.exports = {
-  removeMatch, matchEnded, turnCommitted, withdrawOldInvitations, declineOldInvitations, mayStartPlaying,
+  removeMatch, matchEnded, turnCommitted, mustHaveRoomToInvite, makeRoomForInvitation, mayStartPlaying,
 };

@@ -17,6 +17,8 @@ const STATUS = {
   waitingOnInvite: 'waiting_on_invite',
   inviteRejected: 'invite_rejected',
   inviteCancelled: 'invite_cancelled',
+  // Closed by the server, not by either player: the invited player held too many waiting.
+  inviteDropped: 'invite_dropped',
   inviteFiltered: 'invite_filtered',
   initializing: 'initializing',
   inProgress: 'in_progress',

@@ -13,7 +13,7 @@ const users = require('./users');
 const { compareVersions } = require('../serviceStatus');
 const { removeLooseStates } = require('./matchStates');
 const {
-  removeMatch, matchEnded, withdrawOldInvitations, declineOldInvitations, mayStartPlaying,
+  removeMatch, matchEnded, mustHaveRoomToInvite, makeRoomForInvitation, mayStartPlaying,
 } = require('./matchCleanup');
 const {
   STATUS, OPEN_INVITATION, PLAYING, matchAnswer, playerId, otherSlot, matchForPlayer, playersAcl,
@@ -140,9 +140,11 @@ defineForUser('invite', async (user, params) => {
         return { match: earlier, made: false };
       }
     }
+    const status = filtered ? STATUS.inviteFiltered : STATUS.waitingOnInvite;
+    await mustHaveRoomToInvite(user);
+    await makeRoomForInvitation(invited, user, status);
     const fresh = newMatch({
-      game, game_version: version, random: false,
-      gameStatus: filtered ? STATUS.inviteFiltered : STATUS.waitingOnInvite,
+      game, game_version: version, random: false, gameStatus: status,
       player1: invited, player1Metadata: { username: invited.get('username') },
       player2: user, player2Metadata: ownMetadata(user, metadata),
     });
@@ -151,8 +153,6 @@ defineForUser('invite', async (user, params) => {
     }
     fresh.setACL(playersAcl(invited.id, user.id));
     await fresh.save(null, MASTER);
-    await withdrawOldInvitations(user);
-    await declineOldInvitations(invited);
     return { match: fresh, made: true };
   });
   if (made && !filtered) {

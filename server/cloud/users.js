@@ -39,6 +39,16 @@ async function related(className, field, userId, otherId) {
 const isFriend = (userId, friendId) => related('Friends', 'theFriend', userId, friendId);
 const isIgnoring = (userId, ignoredId) => related('Ignore', 'theIgnored', userId, ignoredId);
 
+// Which of these players the user has made his friends: a Set of their ids.
+async function friendIdsAmong(userId, ids) {
+  const rows = await new Parse.Query('Friends')
+    .equalTo('theUser', userPointer(userId))
+    .containedIn('theFriend', ids.filter(Boolean).map(userPointer))
+    .limit(1000)
+    .find(MASTER);
+  return new Set(rows.map(row => row.get('theFriend').id));
+}
+
 async function eitherIgnores(a, b) {
   return (await isIgnoring(a, b)) || (await isIgnoring(b, a));
 }
@@ -51,5 +61,5 @@ function filtersStrangers(user) {
 }
 
 module.exports = {
-  MASTER, userPointer, findUserBy, getUser, isFriend, isIgnoring, eitherIgnores, filtersStrangers,
+  MASTER, userPointer, findUserBy, getUser, isFriend, isIgnoring, friendIdsAmong, eitherIgnores, filtersStrangers,
 };

@@ -254,10 +254,10 @@ void GameListView::drawDetailContent(const InternetMatch& match)
     const auto coloured = [](int colour, const std::string& name) { return "^" + std::to_string(colour) + name; };
     const std::string opponentLine = coloured(opponentColour, opponent);
     // The invitation panels all name the opponent, then say what happened in two small lines.
-    const auto opponentThen = [&](const char* first, const char* second) {
+    const auto opponentThen = [&](const InvitationLines& lines) {
         centred(medium, 247, opponentLine);
-        centred(small, 275, first);
-        centred(small, 293, second);
+        centred(small, 275, lines.first);
+        centred(small, 293, lines.second);
     };
     const int firstScore = localFirst ? match.localScore : match.opponentScore;
     const int secondScore = localFirst ? match.opponentScore : match.localScore;
@@ -278,18 +278,15 @@ void GameListView::drawDetailContent(const InternetMatch& match)
         centred(large, 285, "Please Stand By...");
         break;
     case DETAIL_INVITED:
-        opponentThen("Wants to play a game", "of Kelvador with you!");
-        break;
     case DETAIL_DECLINED:
-        opponentThen("doesn't want to play", "a game with you right now.");
+    case DETAIL_CANCELED:
+    case DETAIL_DROPPED:
+        opponentThen(invitationLines(detailKind));
         break;
     case DETAIL_INVITE_SENT:
         centred(small, 245, "Waiting for");
         centred(medium, 267, opponentLine);
         centred(small, 293, "to accept your game invitation.");
-        break;
-    case DETAIL_CANCELED:
-        opponentThen("canceled their invitation to play", "Kelvador with you.");
         break;
     case DETAIL_TIE:
     case DETAIL_WON:

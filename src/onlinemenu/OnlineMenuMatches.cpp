@@ -41,7 +41,7 @@ std::string metadataFor(int colour)
 
 bool isOpenStatus(int32_t status)
 {
-    return status <= 99 && status != MATCH_INVITE_REJECTED && status != MATCH_INVITE_CANCELLED;
+    return status <= 99 && !isClosedInvitation(status);
 }
 
 } // namespace

@@ -8,10 +8,11 @@ namespace {
 constexpr const char* kTitles[DETAIL_KINDS] = {
     "UNKNOWN",   "Your Turn!", "Opponent's Turn",     "Looking for Game",    "Game Over",           "Game Over",
     "Game Over", "New Game Invitation", "Invitation Declined", "Invitation Sent", "Invitation Canceled",
+    "Invitation Dropped",
 };
 constexpr const char* kIcons[DETAIL_KINDS] = {
     "gamecanceled",   "yourturn",     "theirturn",   "automatch",  "gameover-tie", "gameover-win",
-    "gameover-lose",  "waitoninvite", "invitereject", "invitesent", "gamecanceled",
+    "gameover-lose",  "waitoninvite", "invitereject", "invitesent", "gamecanceled", "invitereject",
 };
 
 bool isTie(const InternetMatch& match)
@@ -37,6 +38,9 @@ MatchDetailKind matchDetailKind(const InternetMatch& match)
     case MATCH_INVITE_REJECTED:
     case MATCH_INVITE_CANCELLED:
         return match.localIsPlayer1 ? DETAIL_CANCELED : DETAIL_DECLINED;
+    // The server lists it to its sender alone: the invited player never answered it.
+    case MATCH_INVITE_DROPPED:
+        return DETAIL_DROPPED;
     case MATCH_INITIALIZING:
     case MATCH_IN_PROGRESS:
         return match.myTurn ? DETAIL_YOUR_TURN : DETAIL_THEIR_TURN;
@@ -59,6 +63,7 @@ unsigned matchButtonsOf(MatchDetailKind kind)
         return bit(BUTTON_TANK_COLOUR) | bit(BUTTON_ACCEPT) | bit(BUTTON_NO_THANKS);
     case DETAIL_CANCELED:
     case DETAIL_DECLINED:
+    case DETAIL_DROPPED:
         return bit(BUTTON_DELETE);
     case DETAIL_YOUR_TURN:
         return bit(BUTTON_PLAY_TURN) | bit(BUTTON_FORFEIT);
@@ -94,6 +99,8 @@ const char* matchStatusIcon(const InternetMatch& match)
     case MATCH_INVITE_REJECTED:
     case MATCH_INVITE_CANCELLED:
         return match.localIsPlayer1 ? "gamecanceled" : "invitereject";
+    case MATCH_INVITE_DROPPED:
+        return "invitereject";
     case MATCH_INITIALIZING:
     case MATCH_IN_PROGRESS:
         return match.myTurn ? "yourturn" : "theirturn";
@@ -103,6 +110,22 @@ const char* matchStatusIcon(const InternetMatch& match)
         return match.winnerId == match.opponentId ? "gameover-lose" : "gameover-win";
     default:
         return "invitereject";
+    }
+}
+
+InvitationLines invitationLines(MatchDetailKind kind)
+{
+    switch (kind) {
+    case DETAIL_INVITED:
+        return {"Wants to play a game", "of Kelvador with you!"};
+    case DETAIL_DECLINED:
+        return {"doesn't want to play", "a game with you right now."};
+    case DETAIL_CANCELED:
+        return {"canceled their invitation to play", "Kelvador with you."};
+    case DETAIL_DROPPED:
+        return {"had too many invitations waiting,", "so the server dropped yours."};
+    default:
+        return {};
     }
 }
 

@@ -20,7 +20,8 @@ enum MatchDetailKind {
     DETAIL_DECLINED = 8,
     DETAIL_INVITE_SENT = 9,
     DETAIL_CANCELED = 10,
-    DETAIL_KINDS = 11,
+    DETAIL_DROPPED = 11,
+    DETAIL_KINDS = 12,
 };
 
 // The match buttons a kind shows.
@@ -42,6 +43,13 @@ unsigned matchButtonsOf(MatchDetailKind kind);
 const char* matchDetailTitle(MatchDetailKind kind);
 // The image of the kind's icon (also the status icon by index).
 const char* matchDetailIcon(MatchDetailKind kind);
+// What an invitation's panel says under the opponent's name, in two lines; empty for a kind
+// that is no invitation.
+struct InvitationLines {
+    const char* first = "";
+    const char* second = "";
+};
+InvitationLines invitationLines(MatchDetailKind kind);
 // The row's status icon.
 const char* matchStatusIcon(const InternetMatch& match);
 // The two name lines of a row, first player first, with their colour codes: a random

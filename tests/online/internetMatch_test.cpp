@@ -2,6 +2,7 @@
 
 #include <boost/property_tree/ptree.hpp>
 #include <gtest/gtest.h>
+#include <map>
 
 TEST(InternetMatch, AFreshRecordIsEmptyWithStatusUnknownAndTurnMinusTwenty)
 {
@@ -86,11 +87,20 @@ TEST(InternetMatch, CopiesAreIndependentAndResetGivesAFreshRecord)
 
 TEST(InternetMatch, StatusTextsBecomeNumbers)
 {
-    const std::pair<std::string, int32_t> cases[] = {
-        {"waiting_on_random", 0}, {"waiting_on_invite", 10}, {"invite_rejected", 11}, {"invite_cancelled", 12},
-        {"invite_filtered", 14},  {"initializing", 20},      {"in_progress", 30},     {"finished", 100},
-        {"Finished", -1},         {"", -1},
+    struct Case {
+        int32_t status;
+        bool closedInvitation;
     };
-    for (const auto& [text, status] : cases)
-        EXPECT_EQ(matchStatusFromText(text), status) << text;
+    const std::map<std::string, Case> cases = {
+        {"waiting_on_random", {0, false}}, {"waiting_on_invite", {10, false}}, {"invite_rejected", {11, true}},
+        {"invite_cancelled", {12, true}},  {"invite_filtered", {14, false}},   {"invite_dropped", {15, true}},
+        {"initializing", {20, false}},     {"in_progress", {30, false}},       {"finished", {100, false}},
+        {"Finished", {-1, false}},         {"", {-1, false}},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(matchStatusFromText(text), expected.status) << text;
+        EXPECT_EQ(isClosedInvitation(expected.status), expected.closedInvitation) << text;
+    }
+    for (const MatchStatusText& listed : matchStatusTexts())
+        EXPECT_TRUE(cases.count(listed.text)) << listed.text << ": a status without a row";
 }

@@ -8,6 +8,7 @@
 #include "online/internetmatch/SharedInternetMatchList.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <stdexcept>
 
 namespace {
@@ -85,6 +86,7 @@ TEST(GameList, KindsIconsAndButtons)
         {match(14, false, false), DETAIL_INVITE_SENT, "invitesent", cancel},
         {match(11, true, false), DETAIL_CANCELED, "gamecanceled", del},
         {match(12, false, false), DETAIL_DECLINED, "invitereject", del},
+        {match(15, false, false), DETAIL_DROPPED, "invitereject", del},
         {match(20, true, true), DETAIL_YOUR_TURN, "yourturn", (1u << BUTTON_PLAY_TURN) | (1u << BUTTON_FORFEIT)},
         {match(30, false, false), DETAIL_THEIR_TURN, "theirturn", replay | (1u << BUTTON_FORFEIT)},
         {match(100, true, false, 20, 0, 0, "them"), DETAIL_TIE, "gameover-tie", replay | del},
@@ -99,6 +101,43 @@ TEST(GameList, KindsIconsAndButtons)
         EXPECT_EQ(matchButtonsOf(c.kind), c.buttons);
     }
     EXPECT_STREQ(matchDetailTitle(DETAIL_INVITED), "New Game Invitation");
+}
+
+// What the sender of a match's invitation reads in its panel, for every status the backend
+// writes: a status the list gains without a row here fails.
+TEST(GameList, EveryStatusReadsAsItsSenderShouldReadIt)
+{
+    struct Row {
+        MatchDetailKind kind;
+        const char* title;
+        const char* lines;
+    };
+    const std::map<std::string, Row> rows = {
+        {"waiting_on_random", {DETAIL_LOOKING, "Looking for Game", " "}},
+        {"waiting_on_invite", {DETAIL_INVITE_SENT, "Invitation Sent", " "}},
+        {"invite_filtered", {DETAIL_INVITE_SENT, "Invitation Sent", " "}},
+        {"invite_rejected", {DETAIL_DECLINED, "Invitation Declined", "doesn't want to play a game with you right now."}},
+        {"invite_cancelled", {DETAIL_DECLINED, "Invitation Declined", "doesn't want to play a game with you right now."}},
+        {"invite_dropped",
+         {DETAIL_DROPPED, "Invitation Dropped", "had too many invitations waiting, so the server dropped yours."}},
+        {"initializing", {DETAIL_THEIR_TURN, "Opponent's Turn", " "}},
+        {"in_progress", {DETAIL_THEIR_TURN, "Opponent's Turn", " "}},
+        {"finished", {DETAIL_WON, "Game Over", " "}},
+    };
+    for (const MatchStatusText& status : matchStatusTexts()) {
+        SCOPED_TRACE(status.text);
+        const auto row = rows.find(status.text);
+        ASSERT_NE(row, rows.end()) << "a status without a row";
+        const MatchDetailKind kind = matchDetailKind(match(status.status, false, false, 3, 1, 0, "me"));
+        EXPECT_EQ(kind, row->second.kind);
+        EXPECT_STREQ(matchDetailTitle(kind), row->second.title);
+        const InvitationLines lines = invitationLines(kind);
+        EXPECT_EQ(std::string(lines.first) + " " + lines.second, row->second.lines);
+        // An invitation that ended is the sender's to delete, never to cancel or play.
+        if (isClosedInvitation(status.status)) {
+            EXPECT_EQ(matchButtonsOf(kind), 1u << BUTTON_DELETE);
+        }
+    }
 }
 
 TEST(GameList, AgesAndVolleys)

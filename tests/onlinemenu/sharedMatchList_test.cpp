@@ -120,4 +120,26 @@ TEST(SharedMatchList, PushedStatesApplyOnlyWhenNewer)
         << "not listed and no match maker to ask";
 }
 
+// The sender's listed invitation, of either open kind, takes the notice of its closing in
+// every way one closes: none is older than the invitation it closes.
+TEST(SharedMatchList, APushedClosingOfAnInvitationApplies)
+{
+    for (const int32_t open : {MATCH_WAITING_ON_INVITE, MATCH_INVITE_FILTERED}) {
+        for (const MatchStatusText& closed : matchStatusTexts()) {
+            if (!isClosedInvitation(closed.status))
+                continue;
+            SCOPED_TRACE(testing::Message() << open << " closed as " << closed.text);
+            SharedInternetMatchList list;
+            list.set(std::make_shared<InternetMatchList>());
+            InternetMatch sent = record("i1", open, "u1", "2025-05-01T10:00:00.000Z");
+            sent.turn = 0;
+            list.merge(sent, false);
+            EXPECT_EQ(list.applyPushedGameState({{"m", "i1"}, {"gs", closed.text}, {"t", "0"}, {"pl", "2"}}, nullptr,
+                                                false, "now"),
+                      SharedInternetMatchList::PUSH_APPLIED);
+            EXPECT_EQ(list.find("i1")->status, closed.status);
+        }
+    }
+}
+
 } // namespace

@@ -11,10 +11,15 @@ import { randomUUID } from 'node:crypto';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { GAME, VERSION, gameEnvironment, request, post, call, result, signUp, pointer, metadata, uniqueName } from './backend.mjs';
+import { createRequire } from 'node:module';
+import {
+  GAME, VERSION, MATCH_KEYS, gameEnvironment, request, get, post, call, result, assertRefused, signUp, pointer, metadata,
+  uniqueName,
+} from './backend.mjs';
 import { accountBytes, accountRows } from './accountBytes.mjs';
 
-// The quota as the server states it, and the bounds that make it up.
+// The quota as the server states it, and the bounds that make it up: of each kind what one
+// account stores, as either player of its matches, however many accounts flood it.
 const QUOTA = 16 * 1024 * 1024;
 const OPEN_INVITATIONS = 10;
 const RECEIVED_INVITATIONS = 20;
@@ -65,6 +70,8 @@ async function newMatch(player, partner) {
 }
 
 const statusOf = (rows, ...statuses) => rows.Match.filter(match => statuses.includes(match.gameStatus));
+// Invitations declined, withdrawn, or dropped by the server: kept to one bound together.
+const ENDED_INVITATION = ['invite_rejected', 'invite_cancelled', 'invite_dropped'];
 
 test('one account flooding every route for many windows, with many partners, keeps at most its quota', async () => {
   const [mal, ann, bob] = [await signUp(), await signUp(), await signUp()];
@@ -81,11 +88,21 @@ test('one account flooding every route for many windows, with many partners, kee
   const forfeited = await newMatch(bob, ann);
   await result('forfeit', { matchId: forfeited.objectId }, ann.token);
 
-  // Invitations sent: past the open ones kept, the oldest are withdrawn; withdrawn ones are
-  // kept to the newest few, whoever was invited.
+  // Invitations sent: past the open ones kept, a further one is refused; withdrawn ones, the
+  // oldest withdrawn and sent again, are kept to the newest few, whoever was invited.
   assert.equal((await invite(mal, partner(0), TOO_LARGE)).status, 400);
+  const sent = [];
   for (let i = 0; i < 100; i++) {
-    assert.equal((await invite(mal, partner(i))).status, 200);
+    const answer = await invite(mal, partner(i));
+    assert.equal(answer.status, i < OPEN_INVITATIONS ? 200 : 400, answer.text);
+    if (answer.status === 200) {
+      sent.push(answer.body.result);
+    }
+  }
+  for (let i = 0; i < 2 * UNANSWERED; i++) {
+    await result('cancelInvite', { match: sent.shift().objectId }, mal.token);
+    sent.push(await result('invite', { game: GAME, username: partner(i).username, game_version: VERSION,
+      playerMetadata: LARGEST }, mal.token));
   }
   // Requests for a random opponent, cancelled in between, leave nothing.
   for (let i = 0; i < 100; i++) {
@@ -96,12 +113,17 @@ test('one account flooding every route for many windows, with many partners, kee
   const filter = on => result('whitelistFriendsUntil',
     { whitelistFriends: String(on), whitelistFriendsUntil: on ? '3000-01-01T00:00:00Z' : '0' }, mal.token);
   await filter(true);
+  // Of each kind more than the bound, from a few senders: a sender who would hold most is refused.
+  const received = async (from, status) => {
+    const answer = await invite(from, mal);
+    assert.ok(answer.status === 400 || answer.body.result.gameStatus === status, answer.text);
+  };
   for (let i = 0; i < PARTNERS / 2 * OPEN_INVITATIONS; i++) {
-    assert.equal((await invite(partner(i % (PARTNERS / 2)), mal)).body.result.gameStatus, 'invite_filtered');
+    await received(partner(i % (PARTNERS / 2)), 'invite_filtered');
   }
   await filter(false);
   for (let i = 0; i < PARTNERS / 2 * OPEN_INVITATIONS; i++) {
-    assert.equal((await invite(partner(PARTNERS / 2 + (i % (PARTNERS / 2))), mal)).body.result.gameStatus, 'waiting_on_invite');
+    await received(partner(PARTNERS / 2 + (i % (PARTNERS / 2))), 'waiting_on_invite');
   }
   let rows = await accountRows(mal);
   assert.equal(rows.Match.filter(match => match.random).length, 0);
@@ -109,7 +131,7 @@ test('one account flooding every route for many windows, with many partners, kee
   assert.equal(statusOf(rows, 'waiting_on_invite').filter(match => sentBy(match, mal)).length, OPEN_INVITATIONS);
   assert.equal(statusOf(rows, 'waiting_on_invite').filter(match => !sentBy(match, mal)).length, RECEIVED_INVITATIONS);
   assert.equal(statusOf(rows, 'invite_filtered').length, RECEIVED_INVITATIONS);
-  assert.equal(statusOf(rows, 'invite_cancelled', 'invite_rejected').length, UNANSWERED);
+  assert.equal(statusOf(rows, ...ENDED_INVITATION).length, UNANSWERED);
 
   // Matches in play: as many as the bound, then no further one starts.
   const waiting = statusOf(rows, 'waiting_on_invite').filter(match => !sentBy(match, mal));
@@ -173,7 +195,7 @@ test('one account flooding every route for many windows, with many partners, kee
   assert.equal(statusOf(rows, 'waiting_on_invite').filter(match => sentBy(match, mal)).length, OPEN_INVITATIONS);
   assert.ok(statusOf(rows, 'waiting_on_invite').filter(match => !sentBy(match, mal)).length <= RECEIVED_INVITATIONS);
   assert.ok(statusOf(rows, 'invite_filtered').length <= RECEIVED_INVITATIONS);
-  assert.equal(statusOf(rows, 'invite_cancelled', 'invite_rejected').length, UNANSWERED);
+  assert.equal(statusOf(rows, ...ENDED_INVITATION).length, UNANSWERED);
   assert.equal(statusOf(rows, 'initializing', 'in_progress').length, PLAYING);
   const finished = statusOf(rows, 'finished');
   assert.equal(finished.length, FINISHED);
@@ -232,4 +254,238 @@ test('a device whose session the bound on sessions ended is told so in the onlin
   const log = runGame(save, ['--headless', '--size', '800x480', '--scene', 'ONLINEMENU', '--frames', '400']);
   assert.ok(log.includes('Box "Session Expired": Your session has expired. Please log in again.'), log);
   assert.ok(!log.includes('Box "Connection Failed"'), log);
+});
+
+// Every bound the server lists, for an account and for its stores, with what strangers flooding
+// a player from 2, 4 and 10 accounts of their own do to it: a bound the server adds without a
+// row here fails. A row that is a text names why no other player's flood reaches that store.
+const FLOODS = {
+  MAX_METADATA_BYTES: 'a player\'s own metadata, refused at the door when too large',
+  MAX_INSTALLATION_ID: 'the player\'s own sessions, refused at the door when too long',
+  MAX_SESSIONS: 'the player\'s own sessions: only a log-in with his password adds one',
+  MAX_FRIENDS: 'the player\'s own list: only he adds to it, and a full list refuses',
+  MAX_IGNORED: 'the player\'s own list: only he adds to it, and a full list refuses',
+  MAX_LOOSE_STATES: 'the states of one match, which only its two players upload',
+  MAX_LOG_BYTES: 'the server\'s log, no player\'s row',
+  OLD_LOGS: 'the server\'s log, no player\'s row',
+  LINES_PER_KIND: 'the server\'s log, no player\'s row',
+  LINES_PER_MINUTE: 'the server\'s log, no player\'s row',
+  MAX_MAILS: 'the mailbox folder of a local run, whose reset mails the rate limits count; no player\'s row',
+  ACCOUNT_QUOTA_BYTES: 'the sum of the bounds below, shown by the test above and after each flood',
+  // Invitations to the player, of either kind, from strangers sending until refused: a sender
+  // holding most is refused, and a newcomer holding none still gets a place.
+  MAX_RECEIVED_INVITATIONS: async players => {
+    const { vic, strangers } = players;
+    for (const filterOn of [false, true]) {
+      await filter(vic, filterOn);
+      const status = filterOn ? 'invite_filtered' : 'waiting_on_invite';
+      for (let i = 0; i < strangers.length * (OPEN_INVITATIONS + 2); i++) {
+        const answer = await invite(strangers[i % strangers.length], vic, metadata());
+        if (answer.status !== 200) {
+          assertRefused(answer, 400, 119);
+        }
+      }
+      await assertHonestStay(players, `invitations of ${strangers.length} accounts, filter ${filterOn}`);
+      const received = async () => statusOf(await accountRows(vic), status).filter(match => match.player1.objectId === vic.id);
+      const full = await received();
+      assert.equal(full.length, RECEIVED_INVITATIONS, 'the flood reached the bound');
+      const newcomer = await signUp();
+      const placed = await invite(newcomer, vic, metadata());
+      assert.equal(placed.status, 200, placed.text);
+      assert.equal(placed.body.result.gameStatus, status);
+      const stillOpen = (await received()).map(match => match.objectId);
+      assert.equal(stillOpen.length, RECEIVED_INVITATIONS);
+      // The one that gave way is its sender's to read as dropped by the server; Vic never
+      // answered it and no longer lists it.
+      const gaveWay = full.filter(match => !stillOpen.includes(match.objectId));
+      assert.equal(gaveWay.length, 1);
+      const sender = strangers.find(stranger => stranger.id === gaveWay[0].player2.objectId);
+      const dropped = await get(`classes/Match/${gaveWay[0].objectId}?${MATCH_KEYS}`, sender.token);
+      assert.equal(dropped.status, 200, dropped.text);
+      assert.equal(dropped.body.gameStatus, 'invite_dropped');
+      assert.equal(dropped.body.player1Metadata.hidden, 'true');
+      assert.equal(dropped.body.player2Metadata.hidden, undefined);
+      // Their sent invitations withdrawn by the strangers themselves, for the next kind.
+      for (const stranger of strangers) {
+        const open = statusOf(await accountRows(stranger), 'waiting_on_invite', 'invite_filtered');
+        for (const match of open.filter(match => match.player2.objectId === stranger.id)) {
+          await result('cancelInvite', { match: match.objectId }, stranger.token);
+        }
+      }
+    }
+    await filter(vic, false);
+  },
+  // Invitations the player sends: past the bound the next one is refused, and none he sent
+  // before is withdrawn for him. The strangers decline them.
+  MAX_OPEN_INVITATIONS: async ({ vic, strangers }) => {
+    const sent = [];
+    for (let i = 0; i < OPEN_INVITATIONS + 2; i++) {
+      const answer = await invite(vic, strangers[i % strangers.length], metadata());
+      if (i < OPEN_INVITATIONS - 1) {
+        assert.equal(answer.status, 200, answer.text);
+        sent.push(answer.body.result);
+      } else {
+        assertRefused(answer, 400, 119, `You have ${OPEN_INVITATIONS} invitations waiting for an answer. ` +
+          'Cancel one before you send another.');
+      }
+    }
+    for (const match of sent) {
+      await result('rejectInvite', { match: match.objectId }, strangers.find(s => s.id === match.player1.objectId).token);
+    }
+  },
+  // Declined and withdrawn invitations with the player on either side.
+  MAX_UNANSWERED: async ({ vic, strangers }) => {
+    for (let i = 0; i < UNANSWERED + 2; i++) {
+      const stranger = strangers[i % strangers.length];
+      const toVic = (await invite(stranger, vic, metadata())).body.result;
+      await result('cancelInvite', { match: toVic.objectId }, stranger.token);
+      const fromVic = (await invite(vic, stranger, metadata())).body.result;
+      await result('rejectInvite', { match: fromVic.objectId }, stranger.token);
+    }
+  },
+  // Finished matches with the player on either side, each forfeited by the stranger.
+  MAX_FINISHED: async ({ vic, strangers }) => {
+    for (let i = 0; i < FINISHED + 4; i++) {
+      const stranger = strangers[i % strangers.length];
+      const [from, to] = i % 2 ? [vic, stranger] : [stranger, vic];
+      const match = await newMatch(to, from);
+      await result('forfeit', { matchId: match.objectId }, stranger.token);
+    }
+  },
+  // Matches in play: past the bound the player's acceptance is refused, and the invitation
+  // stays open.
+  MAX_PLAYING: async ({ vic, strangers, honest }) => {
+    for (let i = 0; i < PLAYING; i++) {
+      await newMatch(vic, strangers[i % strangers.length]);
+    }
+    assert.equal((await accept(vic, honest.openFromFay.objectId)).status, 400);
+  },
+};
+
+const filter = (user, on) => result('whitelistFriendsUntil',
+  { whitelistFriends: String(on), whitelistFriendsUntil: on ? '3000-01-01T00:00:00Z' : '0' }, user.token);
+
+// The player Vic, his friends Fay and Eli, and Gil, who is not his friend: the records of the
+// honest pairs, with Vic on either side, made before any flood.
+async function honestPlayers() {
+  const [vic, fay, eli, gil] = [await signUp(), await signUp(), await signUp(), await signUp()];
+  for (const friend of [fay, eli]) {
+    await result('addFriendByUsername', { username: friend.username }, vic.token);
+  }
+  const declinedByVic = (await invite(fay, vic, metadata())).body.result;
+  await result('rejectInvite', { match: declinedByVic.objectId }, vic.token);
+  const declinedByEli = (await invite(vic, eli, metadata())).body.result;
+  await result('rejectInvite', { match: declinedByEli.objectId }, eli.token);
+  const wonByFay = await newMatch(vic, fay);
+  await result('forfeit', { matchId: wonByFay.objectId }, vic.token);
+  const wonByVic = await newMatch(eli, vic);
+  await result('forfeit', { matchId: wonByVic.objectId }, eli.token);
+  await filter(vic, true);
+  const openFromGil = (await invite(gil, vic, metadata())).body.result;
+  await filter(vic, false);
+  const openFromFay = (await invite(fay, vic, metadata())).body.result;
+  const openToEli = (await invite(vic, eli, metadata())).body.result;
+  const honest = { declinedByVic, declinedByEli, wonByFay, wonByVic, openFromGil, openFromFay, openToEli };
+  // Who reads each record, and what it must still say.
+  const expected = {
+    declinedByVic: [fay, 'invite_rejected'], declinedByEli: [vic, 'invite_rejected'], wonByFay: [fay, 'finished'],
+    wonByVic: [vic, 'finished'], openFromGil: [gil, 'invite_filtered'], openFromFay: [fay, 'waiting_on_invite'],
+    openToEli: [eli, 'waiting_on_invite'],
+  };
+  return { vic, fay, eli, gil, honest, expected };
+}
+
+async function assertHonestStay({ honest, expected }, after) {
+  for (const [name, [reader, status]] of Object.entries(expected)) {
+    const answer = await get(`classes/Match/${honest[name].objectId}?${MATCH_KEYS}`, reader.token);
+    assert.equal(answer.status, 200, `${name} after ${after}: ${answer.text}`);
+    assert.equal(answer.body.gameStatus, status, `${name} after ${after}`);
+  }
+}
+
+// What the player keeps of each kind, on either side, within the bounds, and its bytes.
+async function assertWithinBounds(vic, after) {
+  const rows = await accountRows(vic);
+  const sent = match => match.player2.objectId === vic.id;
+  const counts = {
+    sent: statusOf(rows, 'waiting_on_invite', 'invite_filtered').filter(sent).length,
+    received: statusOf(rows, 'waiting_on_invite').filter(match => !sent(match)).length,
+    filtered: statusOf(rows, 'invite_filtered').filter(match => !sent(match)).length,
+    playing: statusOf(rows, 'initializing', 'in_progress').length,
+    finished: statusOf(rows, 'finished').length,
+    unanswered: statusOf(rows, ...ENDED_INVITATION).length,
+  };
+  const bounds = { sent: OPEN_INVITATIONS, received: RECEIVED_INVITATIONS, filtered: RECEIVED_INVITATIONS,
+    playing: PLAYING, finished: FINISHED, unanswered: UNANSWERED };
+  for (const [kind, count] of Object.entries(counts)) {
+    assert.ok(count <= bounds[kind], `${count} ${kind} after ${after}`);
+  }
+  const bytes = await accountBytes(vic);
+  assert.ok(bytes <= QUOTA, `${bytes} bytes after ${after}`);
+  return { counts, bytes };
+}
+
+test('strangers flooding a player from 2, 4 and 10 accounts leave every record of his honest pairs', async () => {
+  const require = createRequire(import.meta.url);
+  const bounds = { ...require('../../server/quota.js'), ...require('../../server/storeBounds.js') };
+  assert.deepEqual(Object.keys(FLOODS).sort(), Object.keys(bounds).sort(), 'a bound without a row');
+  for (const accounts of [2, 4, 10]) {
+    const players = await honestPlayers();
+    players.strangers = [];
+    for (let i = 0; i < accounts; i++) {
+      players.strangers.push(await signUp());
+    }
+    let kept;
+    for (const [bound, flood] of Object.entries(FLOODS)) {
+      if (typeof flood === 'function') {
+        await flood(players);
+        await assertHonestStay(players, `${bound} from ${accounts} accounts`);
+        kept = await assertWithinBounds(players.vic, `${bound} from ${accounts} accounts`);
+      }
+    }
+    console.log(`flooded from ${accounts} accounts, the player keeps ${JSON.stringify(kept.counts)}, ` +
+      `${(kept.bytes / 1024).toFixed(0)} kB; his bound: ${OPEN_INVITATIONS} sent, ${RECEIVED_INVITATIONS} received of ` +
+      `each kind, ${PLAYING} in play, ${FINISHED} finished, ${UNANSWERED} declined, withdrawn or dropped, as either player`);
+  }
+});
+
+// Strangers from more accounts than a bound, holding one row each, against two friends of the
+// player holding one each: Fay's made before them, Eli's after the flood filled the bound.
+test('friends holding one row each outlast strangers holding one each from more accounts than the bound', async () => {
+  const [vic, fay, eli] = [await signUp(), await signUp(), await signUp()];
+  for (const friend of [fay, eli]) {
+    await result('addFriendByUsername', { username: friend.username }, vic.token);
+  }
+  const strangers = [];
+  for (let i = 0; i < RECEIVED_INVITATIONS + 2; i++) {
+    strangers.push(await signUp());
+  }
+  const declined = async friend => {
+    const match = (await invite(friend, vic, metadata())).body.result;
+    await result('rejectInvite', { match: match.objectId }, vic.token);
+    return match;
+  };
+  const withdrawn = async stranger => result('cancelInvite',
+    { match: (await invite(stranger, vic, metadata())).body.result.objectId }, stranger.token);
+  const records = [[fay, await declined(fay), 'invite_rejected']];
+  for (const stranger of strangers.slice(0, UNANSWERED)) {
+    await withdrawn(stranger);
+  }
+  records.push([eli, await declined(eli), 'invite_rejected']);
+  await withdrawn(strangers[UNANSWERED]);
+
+  records.push([fay, (await invite(fay, vic, metadata())).body.result, 'waiting_on_invite']);
+  for (const stranger of strangers.slice(0, RECEIVED_INVITATIONS - 1)) {
+    assert.equal((await invite(stranger, vic, metadata())).status, 200);
+  }
+  records.push([eli, (await invite(eli, vic, metadata())).body.result, 'waiting_on_invite']);
+  for (const stranger of strangers.slice(RECEIVED_INVITATIONS - 1)) {
+    assert.equal((await invite(stranger, vic, metadata())).status, 200);
+  }
+  for (const [reader, match, status] of records) {
+    const answer = await get(`classes/Match/${match.objectId}?${MATCH_KEYS}`, reader.token);
+    assert.equal(answer.status, 200, answer.text);
+    assert.equal(answer.body.gameStatus, status);
+  }
+  await assertWithinBounds(vic, 'strangers holding one each');
 });

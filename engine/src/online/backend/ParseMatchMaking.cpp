@@ -21,7 +21,7 @@ const char* const kMatchKeys = "keys=game,gameStatus,lastCommittedAt,latestState
 // A match that nobody plays or will play any more.
 bool isOverMatchStatus(int32_t status)
 {
-    return status == MATCH_FINISHED || status == MATCH_INVITE_REJECTED || status == MATCH_INVITE_CANCELLED;
+    return status == MATCH_FINISHED || isClosedInvitation(status);
 }
 
 // The player's metadata, when it is a JSON object; anything else is left out.

@@ -235,7 +235,7 @@ ParseOnlineService::LoadResult ParseOnlineService::loadCurrentMatchState()
         match = currentMatch;
     }
     if (!isLoggedIn() || match.status == MATCH_STATUS_UNKNOWN || match.status == MATCH_WAITING_ON_RANDOM ||
-        match.status == MATCH_INVITE_CANCELLED || match.latestStateId.empty())
+        isClosedInvitation(match.status) || match.latestStateId.empty())
         return result;
 
     std::string error;

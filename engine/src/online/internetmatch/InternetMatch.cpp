@@ -36,21 +36,29 @@ void putText(ptree& tree, const std::string& path, const std::string& text)
 
 } // namespace
 
-int32_t matchStatusFromText(const std::string& text)
+std::span<const MatchStatusText> matchStatusTexts()
 {
-    static const struct {
-        const char* text;
-        int32_t status;
-    } kStatuses[] = {
+    static const MatchStatusText kStatuses[] = {
         {"waiting_on_random", MATCH_WAITING_ON_RANDOM}, {"waiting_on_invite", MATCH_WAITING_ON_INVITE},
         {"invite_rejected", MATCH_INVITE_REJECTED},     {"invite_cancelled", MATCH_INVITE_CANCELLED},
-        {"invite_filtered", MATCH_INVITE_FILTERED},     {"initializing", MATCH_INITIALIZING},
-        {"in_progress", MATCH_IN_PROGRESS},             {"finished", MATCH_FINISHED},
+        {"invite_filtered", MATCH_INVITE_FILTERED},     {"invite_dropped", MATCH_INVITE_DROPPED},
+        {"initializing", MATCH_INITIALIZING},           {"in_progress", MATCH_IN_PROGRESS},
+        {"finished", MATCH_FINISHED},
     };
-    for (const auto& entry : kStatuses)
+    return kStatuses;
+}
+
+int32_t matchStatusFromText(const std::string& text)
+{
+    for (const MatchStatusText& entry : matchStatusTexts())
         if (text == entry.text)
             return entry.status;
     return MATCH_STATUS_UNKNOWN;
+}
+
+bool isClosedInvitation(int32_t status)
+{
+    return status == MATCH_INVITE_REJECTED || status == MATCH_INVITE_CANCELLED || status == MATCH_INVITE_DROPPED;
 }
 
 InternetMatch::InternetMatch() : localTree(std::make_unique<ptree>()), opponentTree(std::make_unique<ptree>()) {}

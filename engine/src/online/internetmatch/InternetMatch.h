@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 // The backend's "gameStatus" texts as numbers.
@@ -17,13 +18,23 @@ enum MatchStatus : int32_t {
     MATCH_INVITE_REJECTED = 11,
     MATCH_INVITE_CANCELLED = 12,
     MATCH_INVITE_FILTERED = 14,
+    // Closed by the server because the invited player had too many waiting.
+    MATCH_INVITE_DROPPED = 15,
     MATCH_INITIALIZING = 20,
     MATCH_IN_PROGRESS = 30,
     MATCH_FINISHED = 100,
 };
 
+struct MatchStatusText {
+    const char* text;
+    int32_t status;
+};
+// Every status the backend writes, with its text.
+std::span<const MatchStatusText> matchStatusTexts();
 // MATCH_STATUS_UNKNOWN for any text the backend does not use.
 int32_t matchStatusFromText(const std::string& text);
+// An invitation closed before its match began: declined, withdrawn, or dropped by the server.
+bool isClosedInvitation(int32_t status);
 
 class InternetMatch {
 public:

@@ -25,6 +25,14 @@ bool isListedStatus(int32_t status, const InternetMatch& record)
     return true;
 }
 
+// A push older than the record: the numbers follow a match's course, but an invitation of either
+// open kind may close in any of the ways one closes.
+bool isEarlierStatus(int32_t pushed, int32_t stored)
+{
+    const bool open = stored == MATCH_WAITING_ON_INVITE || stored == MATCH_INVITE_FILTERED;
+    return pushed < stored && !(open && isClosedInvitation(pushed));
+}
+
 } // namespace
 
 bool parseBackendTime(const std::string& text, int64_t& microseconds)
@@ -131,7 +139,7 @@ SharedInternetMatchList::PushResult SharedInternetMatchList::applyPushedGameStat
         return PUSH_REQUESTED;
     }
     cp_log("OnlineMenu: received push to update game state\n");
-    if (pushed.turn < stored->turn || pushed.status < stored->status)
+    if (pushed.turn < stored->turn || isEarlierStatus(pushed.status, stored->status))
         return PUSH_STALE;
     stored->turn = pushed.turn;
     stored->status = pushed.status;
