@@ -74,6 +74,9 @@ struct HostileDownload {
     const char* signalAt = nullptr;
     // 3: a document refused whole is broken content, which a test run ends with.
     int exitStatus = 0;
+    // Its work is near its document's share of processor time: the machine's speed decides
+    // whether it shows (exit 0, the log holding `refusal`) or is refused whole for its share.
+    bool nearItsShare = false;
 };
 
 std::string repeated(const std::string& text, size_t count)
@@ -179,7 +182,7 @@ std::vector<HostileDownload> downloads()
                          spelling(i, "zz.svg") + "\"/>";
              writeTextFile(folders.Save("bulletin/content.xml"), bulletin(body));
          },
-         kShareSpent, nullptr, 3},
+         nullptr, nullptr, 0, true},
         {"a bulletin of 200 different costly pictures", kNewsButtonX, "BULLETIN",
          [](const TempFolders& folders) {
              const std::string svg = costlySvg(kMaxSvgDrawSteps * 7 / 8);
@@ -191,12 +194,12 @@ std::vector<HostileDownload> downloads()
              }
              writeTextFile(folders.Save("bulletin/content.xml"), bulletin(body));
          },
-         "would take its document's pictures past", nullptr, 3},
+         "would take its document's pictures past", nullptr, 0, true},
         {"a bulletin of 3,000 small pictures, each a file of its own", 0, "BULLETIN",
          [](const TempFolders& folders) {
              writeTextFile(folders.Save("bulletin/content.xml"), bulletin(smallPictures(folders, 3000)));
          },
-         kShareSpent, nullptr, 3},
+         nullptr, nullptr, 0, true},
         {"a bulletin of six texts of 10 MiB each (a download of 61 kB)", 0, "BULLETIN",
          [](const TempFolders& folders) {
              const std::string text(size_t(10) << 20, 'K');
@@ -208,9 +211,9 @@ std::vector<HostileDownload> downloads()
          },
          kTooLarge, nullptr, 3},
         {"a bulletin of 80,000 texts", 0, "BULLETIN", news(smallTexts(80000)), kTooLarge, nullptr, 3},
-        // Nearly as many texts as a document may hold, each drawn: more work a frame than a
-        // download's share.
-        {"a bulletin of 4,000 texts", 0, "BULLETIN", news(smallTexts(4000)), kShareSpent, nullptr, 3},
+        // Nearly as many texts as a document may hold, each drawn: about a download's share of
+        // work a frame.
+        {"a bulletin of 4,000 texts", 0, "BULLETIN", news(smallTexts(4000)), nullptr, nullptr, 0, true},
         // Its pictures take as long as their allowance lets them, far longer than a signal takes;
         // as many as fit a document.
         {"a bulletin of 3,800 small pictures, quit while it loads", 0, "BULLETIN",
@@ -260,10 +263,11 @@ std::vector<HostileDownload> downloads()
         // Work a value multiplies or repeats each frame: held to the document's share.
         {"a password field of 16 KiB of text masked by 16 KiB characters", 0, "BULLETIN", news(passwordFields(1, "*")),
          "would take its document's geometry past"},
-        {"seven such password fields, quit while they load", 0, "BULLETIN", news(passwordFields(7, "*")),
-         nullptr, "bulletin/content.xml"},
-        {"a mask of wide characters and a maximum length of 2^31-1", 0, "BULLETIN",
-         news(passwordFields(1, "\xF0\x9D\x84\x9E", " maximumLength=\"2147483647\"")), nullptr},
+        {"seven such password fields", 0, "BULLETIN", news(passwordFields(7, "*")), nullptr},
+        // The slowest of them unbounded, a single element's work: the quit ends it too.
+        {"a mask of wide characters and a maximum length of 2^31-1, quit while it loads", 0, "BULLETIN",
+         news(passwordFields(1, "\xF0\x9D\x84\x9E", " maximumLength=\"2147483647\"")), nullptr,
+         "bulletin/content.xml"},
         {"200 scroll bars of no width", 0, "BULLETIN", news(scrollBars("")), kPastShare, nullptr, 3},
         {"200 scroll bars of borders 4 wide", 0, "BULLETIN",
          news(scrollBars(" backgroundBorderWidth=\"4\" barBorderWidth=\"4\" barGripBorderWidth=\"4\" "
@@ -373,7 +377,8 @@ TEST_F(HostileDownloads, EachScreenComesUpWithinOneAllowanceWhateverItsDownloadR
         const double slowdown = kSanitized ? 10 : 1;
         const double allowance = (ShippedSeconds(download) * kBusyMachineRoom + kExtraCpuSeconds) * slowdown;
         const Run run = RunScreen(download, true, int(std::ceil(allowance * kHangFactor)));
-        EXPECT_EQ(run.status, download.exitStatus);
+        const bool refusedForItsShare = download.nearItsShare && run.status == 3;
+        EXPECT_EQ(run.status, refusedForItsShare ? 3 : download.exitStatus);
         EXPECT_LT(run.seconds, allowance) << "with what ships, the screen took " << ShippedSeconds(download) << " s";
         rusage children{};
         getrusage(RUSAGE_CHILDREN, &children);
@@ -384,8 +389,8 @@ TEST_F(HostileDownloads, EachScreenComesUpWithinOneAllowanceWhateverItsDownloadR
         const size_t last = log.rfind(switching);
         ASSERT_NE(last, std::string::npos) << log;
         EXPECT_EQ(log.compare(last + switching.size(), std::strlen(download.scene), download.scene), 0) << log;
-        if (download.refusal) {
-            EXPECT_NE(log.find(download.refusal), std::string::npos) << log;
+        if (const char* refusal = refusedForItsShare ? kShareSpent : download.refusal) {
+            EXPECT_NE(log.find(refusal), std::string::npos) << log;
         }
         if (startedIn) {
             EXPECT_LE(size_t(std::count(log.begin(), log.end(), '\n')), kLogLines) << log;

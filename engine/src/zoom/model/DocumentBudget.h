@@ -63,12 +63,14 @@ public:
     // then its frames', whatever its values make that work: the bounds above count what a
     // document declares, these what it costs, where the product of two allowed values or work
     // repeated every frame would escape them. The shipped bulletin, read the same way, loads in
-    // a few milliseconds and draws a frame in one to five. Each frame adds its share to what the
-    // document may spend, up to a reserve that takes a slow frame now and then (a first drawing,
-    // a busy machine); a document that spends more than its share frame after frame empties the
-    // reserve. So its load and forty frames cost at most some seven tenths of a second.
-    static constexpr uint64_t kLoadNanoseconds = 250'000'000;
-    static constexpr uint64_t kFrameNanoseconds = 10'000'000;
+    // a few milliseconds and draws a frame in one to five; a document at its bounds (its fonts'
+    // glyphs, its elements) loads in some tenths of a second, twice that on a busy machine, its
+    // pictures' making aside (their own account bounds it, DocumentMeter::Aside). Each frame adds
+    // its share to what the document may spend, up to a reserve that takes a slow frame now and
+    // then (a first drawing, a busy machine); a document that spends more than its share frame
+    // after frame empties the reserve, so that forty frames cost at most four tenths of a second.
+    static constexpr uint64_t kLoadNanoseconds = 1'000'000'000;
+    static constexpr uint64_t kFrameNanoseconds = 7'500'000;
     static constexpr uint64_t kFrameReserveNanoseconds = 100'000'000;
     static constexpr uint64_t kLoadHeapBytes = uint64_t(256) << 20;
     static constexpr uint64_t kFrameHeapBytes = uint64_t(64) << 20;

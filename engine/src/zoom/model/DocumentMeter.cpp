@@ -47,3 +47,8 @@ void DocumentMeter::Charge()
         zoom.PrintRefusal("Error: the document %s is refused: %s\n", current->Name().c_str(),
                           current->ShareSpent().c_str());
 }
+
+DocumentMeter::Aside::Aside(DocumentMeter& meter) : meter(meter), was(meter.current)
+{
+    meter.Pause();
+}

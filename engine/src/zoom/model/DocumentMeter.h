@@ -30,6 +30,21 @@ public:
     // False when a quit was asked during the work or the document at work spent its share.
     bool GoesOn() override;
 
+    // Work that an account of its own bounds by steps that do not depend on the machine (the
+    // making of a picture) is left out of its document's time while the scope lasts: the time
+    // of a busy machine would refuse what the steps allow.
+    class Aside {
+    public:
+        explicit Aside(DocumentMeter& meter);
+        ~Aside() { meter.Switch(was.get()); }
+        Aside(const Aside&) = delete;
+        Aside& operator=(const Aside&) = delete;
+
+    private:
+        DocumentMeter& meter;
+        std::shared_ptr<DocumentBudget> was;
+    };
+
 private:
     // Charges the document at work with the time since the last reading.
     void Charge();
