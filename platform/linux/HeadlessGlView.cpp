@@ -101,7 +101,7 @@ bool HeadlessGlView::present()
 {
     if (!context)
         return false;
-    glFlush();
+    glFinish();
     lastDrawn = showsFrame();
     drawnFrames += lastDrawn ? 1 : 0;
     if (!keptOne && keepTest && keepTest()) {

@@ -17,11 +17,14 @@
 #include "graphics/svg/SvgRasterizer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <sys/resource.h>
 
@@ -30,9 +33,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kGamesButtonX = 195, kNewsButtonX = 605, kTitleButtonsY = 289;
-// The whole run of a screen, start-up included: far above an honest screen, far below what
-// the shapes below took unbounded (a minute and more, gigabytes).
-constexpr double kScreenCpuSeconds = 30;
 constexpr long kScreenMemoryKiB = 1024 * 1024;
 
 // `count` spellings of one picture's name: "./" repeated, so that each is another text.
@@ -51,10 +51,14 @@ std::string bulletin(const std::string& body)
 }
 
 // A run that starts in its screen: at the size of a common laptop screen, every frame drawn,
-// its whole run (start-up included) within seconds of processor time and 1 GiB of memory, held
-// there by limits on the game's process.
-constexpr double kStartedInCpuSeconds = 3;
+// its whole run (start-up included) within 1 GiB of memory, held there by a limit on the game's
+// process, and within a second of processor time more than the same run of the screen with what
+// the game ships, measured in the same test (half as much again beside, for a busy machine).
+constexpr double kExtraCpuSeconds = 1;
+constexpr double kBusyMachineRoom = 1.5;
 constexpr uint64_t kStartedInMemoryBytes = uint64_t(1) << 30;
+// A run past this many times its allowance is stopped: it hung.
+constexpr double kHangFactor = 4;
 // The lines its logs hold: start-up's, the interface's and a document's minute of lines.
 constexpr size_t kLogLines = 200;
 
@@ -70,6 +74,9 @@ struct HostileDownload {
     const char* signalAt = nullptr;
     // 3: a document refused whole is broken content, which a test run ends with.
     int exitStatus = 0;
+    // Its work is near its document's share of processor time: the machine's speed decides
+    // whether it shows (exit 0, the log holding `refusal`) or is refused whole for its share.
+    bool nearItsShare = false;
 };
 
 std::string repeated(const std::string& text, size_t count)
@@ -114,6 +121,30 @@ std::string smallTexts(int count)
 
 // The line a document refused whole for its size writes.
 constexpr const char* kTooLarge = "is larger than 262144 bytes";
+// The lines a document refused whole for what its work costs writes: in its load or its frames,
+// and in its frames.
+constexpr const char* kShareSpent = "is refused: its";
+constexpr const char* kPastShare = "is refused: its frames took more than their share";
+
+constexpr size_t kTextBytes = size_t(16) << 10;
+
+// `count` password fields whose text and password character are each as long as a text may be:
+// a mask of the one for each of the other would be their product.
+std::string passwordFields(int count, const std::string& character, const std::string& extra = "")
+{
+    std::string body;
+    for (int i = 0; i < count; ++i)
+        body += "<TEXTEDIT y=\"" + std::to_string(i * 40) + "\" width=\"600\" height=\"40\" echoMode=\"password\" "
+                "passwordCharacter=\"" + repeated(character, kTextBytes / character.size()) + "\" text=\"" +
+                repeated("a", kTextBytes) + "\"" + extra + "/>";
+    return body;
+}
+
+// 200 scroll bars of their default size, their borders as given.
+std::string scrollBars(const std::string& attributes)
+{
+    return repeated("<SCROLLBAR" + attributes + "/>", 200);
+}
 
 // `count` small pictures, each a file of its own, and an IMAGE that shows each.
 std::string smallPictures(const TempFolders& folders, int count)
@@ -151,7 +182,7 @@ std::vector<HostileDownload> downloads()
                          spelling(i, "zz.svg") + "\"/>";
              writeTextFile(folders.Save("bulletin/content.xml"), bulletin(body));
          },
-         nullptr},
+         nullptr, nullptr, 0, true},
         {"a bulletin of 200 different costly pictures", kNewsButtonX, "BULLETIN",
          [](const TempFolders& folders) {
              const std::string svg = costlySvg(kMaxSvgDrawSteps * 7 / 8);
@@ -163,12 +194,12 @@ std::vector<HostileDownload> downloads()
              }
              writeTextFile(folders.Save("bulletin/content.xml"), bulletin(body));
          },
-         "would take its document's pictures past"},
+         "would take its document's pictures past", nullptr, 0, true},
         {"a bulletin of 3,000 small pictures, each a file of its own", 0, "BULLETIN",
          [](const TempFolders& folders) {
              writeTextFile(folders.Save("bulletin/content.xml"), bulletin(smallPictures(folders, 3000)));
          },
-         nullptr},
+         nullptr, nullptr, 0, true},
         {"a bulletin of six texts of 10 MiB each (a download of 61 kB)", 0, "BULLETIN",
          [](const TempFolders& folders) {
              const std::string text(size_t(10) << 20, 'K');
@@ -180,8 +211,9 @@ std::vector<HostileDownload> downloads()
          },
          kTooLarge, nullptr, 3},
         {"a bulletin of 80,000 texts", 0, "BULLETIN", news(smallTexts(80000)), kTooLarge, nullptr, 3},
-        // Nearly as many texts as a document may hold, each drawn.
-        {"a bulletin of 4,000 texts", 0, "BULLETIN", news(smallTexts(4000)), nullptr},
+        // Nearly as many texts as a document may hold, each drawn: about a download's share of
+        // work a frame.
+        {"a bulletin of 4,000 texts", 0, "BULLETIN", news(smallTexts(4000)), nullptr, nullptr, 0, true},
         // Its pictures take as long as their allowance lets them, far longer than a signal takes;
         // as many as fit a document.
         {"a bulletin of 3,800 small pictures, quit while it loads", 0, "BULLETIN",
@@ -228,6 +260,23 @@ std::vector<HostileDownload> downloads()
              writeTextFile(folders.Save("moregames/catalog.xml"), "<CATALOG>" + games + "</CATALOG>\n");
          },
          "leaves its folder and is refused"},
+        // Work a value multiplies or repeats each frame: held to the document's share.
+        {"a password field of 16 KiB of text masked by 16 KiB characters", 0, "BULLETIN", news(passwordFields(1, "*")),
+         "would take its document's geometry past"},
+        {"seven such password fields", 0, "BULLETIN", news(passwordFields(7, "*")), nullptr},
+        // The slowest of them unbounded, a single element's work: the quit ends it too.
+        {"a mask of wide characters and a maximum length of 2^31-1, quit while it loads", 0, "BULLETIN",
+         news(passwordFields(1, "\xF0\x9D\x84\x9E", " maximumLength=\"2147483647\"")), nullptr,
+         "bulletin/content.xml"},
+        {"200 scroll bars of no width", 0, "BULLETIN", news(scrollBars("")), kPastShare, nullptr, 3},
+        {"200 scroll bars of borders 4 wide", 0, "BULLETIN",
+         news(scrollBars(" backgroundBorderWidth=\"4\" barBorderWidth=\"4\" barGripBorderWidth=\"4\" "
+                         "scrollArrowsButtonBorderWidth=\"4\" scrollArrowsIconBorderWidth=\"4\"")),
+         kPastShare, nullptr, 3},
+        {"a text of 16 KiB followed by others", 0, "BULLETIN",
+         news("<TEXT width=\"700\" height=\"300\" wordWrapFlag=\"TRUE\" text=\"" + repeated("news ", kTextBytes / 5) +
+              "\"/>" + smallTexts(20)),
+         "it shows the letters that fit"},
         {"a catalogue of 200 games whose vignettes name one costly picture 200 ways", kGamesButtonX, "MOREGAMES",
          [](const TempFolders& folders) {
              writeTextFile(folders.Save("moregames/zz.svg"), costlySvg(kMaxSvgDrawSteps * 7 / 8));
@@ -253,18 +302,22 @@ protected:
         unsetenv("KELVADOR_BULLETIN_SERVER");
         unsetenv("KELVADOR_MOREGAMES_SERVER");
     }
-    TempFolders folders;
-};
 
-TEST_F(HostileDownloads, EachScreenComesUpWithinOneAllowanceWhateverItsDownloadRepeats)
-{
-    for (const HostileDownload& download : downloads()) {
-        SCOPED_TRACE(download.shape);
+    struct Run {
+        int status = 0;
+        double seconds = 0; // the processor time of the game and what it started
+    };
+
+    // A run of the download's screen with the download installed (none: what the game ships),
+    // stopped as hung past `hangSeconds` of processor time.
+    Run RunScreen(const HostileDownload& download, bool installed, int hangSeconds)
+    {
         fs::remove_all(folders.Save("bulletin"));
         fs::remove_all(folders.Save("moregames"));
         fs::create_directories(folders.Save("bulletin"));
         fs::create_directories(folders.Save("moregames"));
-        download.install(folders);
+        if (installed)
+            download.install(folders);
         writeTextFile(folders.Save("log.txt"), "");
         fs::remove(folders.Save("zoomlog.txt"));
         const std::string events = folders.Temp("events.txt");
@@ -272,40 +325,101 @@ TEST_F(HostileDownloads, EachScreenComesUpWithinOneAllowanceWhateverItsDownloadR
 
         rusage before{}, after{};
         getrusage(RUSAGE_CHILDREN, &before);
-        const std::string screen = folders.Temp("screen.png");
-        const bool startedIn = download.buttonX == 0;
-        if (startedIn) {
+        Run run;
+        if (download.buttonX == 0) {
             // Every frame is drawn: what a frame costs counts as a window's does.
-            const double slowdown = kSanitized ? 10 : 1;
             GrowingFile zoomLog(folders.Save("zoomlog.txt"));
-            const auto signalNow = [&] { return download.signalAt && zoomLog.Holds(download.signalAt); };
-            EXPECT_EQ(runProgram(KELVADOR_EXE,
-                                 gameArguments(std::string("--headless --size 1280x720 --scene ") + download.scene +
-                                               " --frames 40 --draw-from 0 --screenshot " + screen),
-                                 int(kStartedInCpuSeconds * slowdown), signalNow, SIGTERM,
-                                 kSanitized ? 0 : kStartedInMemoryBytes),
-                      download.exitStatus);
+            const auto signalNow = [&] { return installed && download.signalAt && zoomLog.Holds(download.signalAt); };
+            run.status = runProgram(KELVADOR_EXE,
+                                    gameArguments(std::string("--headless --size 1280x720 --scene ") + download.scene +
+                                                  " --frames 40 --draw-from 0 --screenshot " + Screenshot()),
+                                    hangSeconds, signalNow, SIGTERM, kSanitized ? 0 : kStartedInMemoryBytes);
         } else {
-            EXPECT_EQ(runGame("--headless --size 800x480 --scene TITLE --frames 90 --events " + events +
-                              " --screenshot " + screen),
-                      0);
+            run.status = runProgram(KELVADOR_EXE,
+                                    gameArguments("--headless --size 800x480 --scene TITLE --frames 90 --events " +
+                                                  events + " --screenshot " + Screenshot()),
+                                    hangSeconds);
         }
         getrusage(RUSAGE_CHILDREN, &after);
-        const double seconds = childSecondsBetween(before, after);
-        EXPECT_LT(seconds, startedIn ? kStartedInCpuSeconds * (kSanitized ? 10 : 1) : kScreenCpuSeconds);
-        EXPECT_LT(after.ru_maxrss, kScreenMemoryKiB) << "the largest run so far, in KiB";
+        run.seconds = childSecondsBetween(before, after);
+        return run;
+    }
+
+    // What the same run costs with what the game ships, measured once a test for each way in.
+    double ShippedSeconds(const HostileDownload& download)
+    {
+        const std::string way = std::string(download.scene) + " " + std::to_string(download.buttonX);
+        const auto known = shipped.find(way);
+        if (known != shipped.end())
+            return known->second;
+        const Run run = RunScreen(download, false, kRunTimeoutSeconds);
+        EXPECT_EQ(run.status, 0) << "the shipped screen";
+        shipped[way] = run.seconds;
+        return run.seconds;
+    }
+
+    std::string Screenshot() const { return folders.Temp("screen.png"); }
+    std::string Log() const
+    {
         // The game's log and the interface's, where a document's faults go.
-        const std::string log = readTextFile(folders.Save("log.txt")) + readTextFile(folders.Save("zoomlog.txt"));
-        EXPECT_NE(log.find(std::string("Switching to scene ") + download.scene), std::string::npos) << log;
-        if (download.refusal) {
-            EXPECT_NE(log.find(download.refusal), std::string::npos) << log;
+        return readTextFile(folders.Save("log.txt")) + readTextFile(folders.Save("zoomlog.txt"));
+    }
+
+    TempFolders folders;
+    std::map<std::string, double> shipped;
+};
+
+TEST_F(HostileDownloads, EachScreenComesUpWithinOneAllowanceWhateverItsDownloadRepeats)
+{
+    for (const HostileDownload& download : downloads()) {
+        SCOPED_TRACE(download.shape);
+        const bool startedIn = download.buttonX == 0;
+        const double slowdown = kSanitized ? 10 : 1;
+        const double allowance = (ShippedSeconds(download) * kBusyMachineRoom + kExtraCpuSeconds) * slowdown;
+        const Run run = RunScreen(download, true, int(std::ceil(allowance * kHangFactor)));
+        const bool refusedForItsShare = download.nearItsShare && run.status == 3;
+        EXPECT_EQ(run.status, refusedForItsShare ? 3 : download.exitStatus);
+        EXPECT_LT(run.seconds, allowance) << "with what ships, the screen took " << ShippedSeconds(download) << " s";
+        rusage children{};
+        getrusage(RUSAGE_CHILDREN, &children);
+        EXPECT_LT(children.ru_maxrss, kScreenMemoryKiB) << "the largest run so far, in KiB";
+        const std::string log = Log();
+        // The screen came up and stayed: nothing of the download took the game elsewhere.
+        const std::string switching = "Switching to scene ";
+        const size_t last = log.rfind(switching);
+        ASSERT_NE(last, std::string::npos) << log;
+        EXPECT_EQ(log.compare(last + switching.size(), std::strlen(download.scene), download.scene), 0) << log;
+        if (const char* refusal = refusedForItsShare ? kShareSpent : download.refusal) {
+            EXPECT_NE(log.find(refusal), std::string::npos) << log;
         }
         if (startedIn) {
             EXPECT_LE(size_t(std::count(log.begin(), log.end(), '\n')), kLogLines) << log;
             EXPECT_NE(log.find("Game: terminated"), std::string::npos) << "through the game's shutdown";
         }
-        EXPECT_EQ(loadPicture(screen).width, startedIn ? 1280 : 800);
+        EXPECT_EQ(loadPicture(Screenshot()).width, startedIn ? 1280 : 800);
     }
+}
+
+// A document that costs its share every frame is refused long before the frames add up: the
+// game's memory after 400 frames of 200 scroll bars is what it was after 40.
+TEST_F(HostileDownloads, ADocumentShownFrameAfterFrameKeepsTheGamesMemoryFlat)
+{
+    fs::create_directories(folders.Save("bulletin"));
+    writeTextFile(folders.Save("bulletin/content.xml"), bulletin(scrollBars("")));
+    constexpr long kGrowthKiB = 64 * 1024;
+    long peakKiB[2] = {};
+    const int frames[2] = {40, 400};
+    for (int i = 0; i < 2; ++i) {
+        runProgram(KELVADOR_EXE,
+                   gameArguments("--headless --size 1280x720 --scene BULLETIN --frames " + std::to_string(frames[i]) +
+                                 " --draw-from 0"),
+                   kRunTimeoutSeconds);
+        rusage children{};
+        getrusage(RUSAGE_CHILDREN, &children);
+        // The largest of the runs so far: the longer run comes second.
+        peakKiB[i] = children.ru_maxrss;
+    }
+    EXPECT_LT(peakKiB[1], peakKiB[0] + kGrowthKiB) << "KiB after 40 frames, then after 400";
 }
 
 } // namespace

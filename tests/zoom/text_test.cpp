@@ -183,4 +183,30 @@ TEST_F(TextTest, ADownloadedDocumentOfTextsAtManySizesStaysWithinTheFontCache)
     }
 }
 
+// A text as long as a text may be, in every style, in a text and a text field: it shows its first
+// letters, cut to what its document's geometry has room for, and the texts after it show whole.
+TEST_F(TextTest, ATextAsLongAsAllowedShowsWhatFitsAndLeavesTheTextsAfterItTheirs)
+{
+    const std::string letters(size_t(16) << 10, 'n');
+    for (const char* tag : {"TEXT", "TEXTEDIT"})
+        for (const char* style : {"normal", "outline"}) {
+            SCOPED_TRACE(std::string(tag) + " " + style);
+            zoom->Reset();
+            std::string body = std::string("<") + tag + " id=\"long\" width=\"700\" height=\"300\" wordWrapFlag=\"TRUE\" "
+                               "style=\"" + style + "\" text=\"" + letters + "\"/>";
+            for (int i = 0; i < 3; ++i)
+                body += std::string("<") + tag + " id=\"after" + std::to_string(i) + "\" y=\"" + std::to_string(300 + 20 * i) +
+                        "\" width=\"300\" height=\"20\" style=\"" + style + "\" text=\"After " + std::to_string(i) + "\"/>";
+            ASSERT_TRUE(LoadText(document(body), false)) << Log();
+            zoom->Update(0.01, 0.01);
+            const std::string shown = Object("long").GetAttribute("displayText");
+            EXPECT_GT(shown.size(), size_t(1000)) << "the long text shows its first letters";
+            EXPECT_LT(shown.size(), letters.size());
+            EXPECT_NE(Log().find("it shows the letters that fit"), std::string::npos) << Log();
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(Object("after" + std::to_string(i)).GetAttribute("displayText"),
+                          "After " + std::to_string(i) + char(3));
+        }
+}
+
 } // namespace

@@ -312,4 +312,44 @@ TEST_F(TextEditTest, ADuplicateRunsTheCopiedEditingHandlers)
     EXPECT_EQ(Seen(), "a:changed");
 }
 
+// The mask repeats the password character for each character of the text: whatever the lengths
+// of the two, it is no longer than the longest text, built or shown.
+TEST_F(TextEditTest, APasswordMaskIsNoLongerThanTheLongestText)
+{
+    const size_t longest = size_t(16) << 10;
+    struct Case {
+        const char* name;
+        std::string character, text, extra;
+        std::string shown; // empty: cut to the longest text
+    };
+    const Case cases[] = {
+        {"a short mask", "#", "abc", "", "###"},
+        {"a mask of several characters each", "<>", "abc", "", "<><><>"},
+        {"the longest text and character", std::string(longest, '*'), std::string(longest, 'a'), "", ""},
+        {"wide characters, no greatest length", std::string(longest / 4 * 4 / 4, '\0'), std::string(longest, 'a'),
+         " maximumLength=\"2147483647\"", ""},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.character[0] == '\0') {
+            c.character.clear();
+            for (size_t i = 0; i < longest / 4; ++i)
+                c.character += "\xF0\x9D\x84\x9E";
+        }
+        zoom->Reset();
+        ASSERT_TRUE(LoadText(document("<TEXTEDIT id=\"a\" width=\"700\" height=\"40\" echoMode=\"password\" "
+                                      "passwordCharacter=\"" + c.character + "\" text=\"" + c.text + "\"" + c.extra + "/>"),
+                             false))
+            << Log();
+        Frame();
+        const std::string shown = Field("a").GetAttribute("displayText");
+        if (!c.shown.empty()) {
+            EXPECT_EQ(shown, c.shown + char(3));
+        } else {
+            EXPECT_GT(shown.size(), size_t(1));
+            EXPECT_LE(shown.size(), longest + 1);
+        }
+    }
+}
+
 } // namespace

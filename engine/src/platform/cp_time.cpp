@@ -1,5 +1,7 @@
 #include "cp_time.h"
 
+#include "cp_usage.h"
+
 #include <atomic>
 #include <cerrno>
 #include <ctime>
@@ -55,9 +57,7 @@ uint32_t cp_getRealMilliseconds()
 
 uint32_t cp_getThreadCpuMilliseconds()
 {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return uint32_t(uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u);
+    return uint32_t(cp_threadCpuNanoseconds() / 1000000u);
 }
 
 void cp_sleep(int milliseconds)

@@ -1,6 +1,7 @@
 #include "cp_usage.h"
 
 #include <cstdio>
+#include <malloc.h>
 #include <cstring>
 #include <ctime>
 #include <sys/resource.h>
@@ -71,4 +72,15 @@ CP_PROCESS_USAGE cp_processUsage()
     if (getrusage(RUSAGE_SELF, &self) == 0)
         usage.peakResidentBytes = uint64_t(self.ru_maxrss) * 1024;
     return usage;
+}
+
+uint64_t cp_threadCpuNanoseconds()
+{
+    return clockNanoseconds(CLOCK_THREAD_CPUTIME_ID);
+}
+
+uint64_t cp_heapBytes()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return uint64_t(heap.uordblks) + uint64_t(heap.hblkhd);
 }

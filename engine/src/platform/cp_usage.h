@@ -12,3 +12,10 @@ struct CP_PROCESS_USAGE {
 };
 
 CP_PROCESS_USAGE cp_processUsage();
+
+// The processor time the calling thread has used: the measure of work that other programs on
+// the machine do not move. A system call (some microseconds), so not for every step.
+uint64_t cp_threadCpuNanoseconds();
+// The bytes the heap holds for the program now, small blocks and large together: cheap enough to
+// read as often as the thread's processor time.
+uint64_t cp_heapBytes();

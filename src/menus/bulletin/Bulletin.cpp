@@ -9,9 +9,11 @@
 #include "common/commonTiming.h"
 #include "common/sound/commonSound.h"
 #include "core/formats/Preferences.h"
+#include "platform/files/cp_contentFault.h"
 #include "platform/input/cp_input.h"
 #include "platform/net/cp_web.h"
 #include "scene/SceneManager.h"
+#include "zoom/model/DocumentBudget.h"
 #include "zoom/model/ZObject.h"
 #include "zoom/model/ZmlProject.h"
 #include "zoom/model/commonZoom.h"
@@ -93,6 +95,7 @@ bool Bulletin::LoadContent(const std::string& path)
     }
     if (!loaded)
         return false;
+    contentPath = path;
 
     ZObject* viewerContent = zoom.LookUpById(kViewerContentId);
     ZObject* import = zoom.LookUpById(kImportId);
@@ -129,6 +132,17 @@ void Bulletin::Terminate()
 void Bulletin::Update()
 {
     takeCommonFixedSteps(kMenuStep);
+    ReplaceRefusedContent();
+}
+
+void Bulletin::ReplaceRefusedContent()
+{
+    const std::string shipped = shippedContentFile("bulletin", "content.xml");
+    if (contentProjects.empty() || !contentProjects.back()->Budget()->Refused() || contentPath == shipped)
+        return;
+    cp_contentFault(contentPath.c_str(), "Interface: the document %s is refused (see zoomlog.txt)\n",
+                    contentPath.c_str());
+    LoadContent(shipped);
 }
 
 void Bulletin::Draw()

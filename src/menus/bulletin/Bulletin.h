@@ -36,10 +36,14 @@ public:
 
 private:
     void DestroyContent();
+    // A downloaded content refused while it is shown (its work past its share) gives way to the
+    // content that ships with the game.
+    void ReplaceRefusedContent();
 
     // The records of the loaded content documents: the moved content still points at them,
     // so they live until the content that came with them is gone.
     std::vector<std::unique_ptr<ZmlProject>> contentProjects;
+    std::string contentPath;
 };
 
 Bulletin& getBulletin();

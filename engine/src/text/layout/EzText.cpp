@@ -373,11 +373,15 @@ void EzText::BuildDisplayText()
     const std::string& source = overrideText.empty() ? text : overrideText;
     displayText = translator && translateTextFlag ? translator->TranslateMarkers(source.c_str()) : source;
     // Every byte that begins a code point is a letter laid out, glyph or not.
-    const size_t letters = size_t(std::count_if(displayText.begin(), displayText.end(),
-                                                [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-    lettersRefused = letters > letterLimit;
-    if (lettersRefused)
-        displayText.clear();
+    size_t letters = 0;
+    lettersRefused = false;
+    for (size_t i = 0; i < displayText.size(); ++i) {
+        if ((static_cast<unsigned char>(displayText[i]) & 0xC0) == 0x80 || letters++ < letterLimit)
+            continue;
+        displayText.resize(i);
+        lettersRefused = true;
+        break;
+    }
     displayText += kEndOfText;
 }
 

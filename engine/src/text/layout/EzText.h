@@ -82,8 +82,8 @@ public:
     // (no absolute name, no ".."), as its pictures are.
     bool ownFontsOnly = false;
     // The most letters (code points) the block lays out, which the owner sets from what the
-    // block's document has room for: a display text of more shows nothing, and lettersRefused
-    // says so.
+    // block's document has room for: a display text of more shows its first letters that fit,
+    // and lettersRefused says so.
     size_t letterLimit = SIZE_MAX;
 
     // ---- outputs ----
@@ -92,7 +92,7 @@ public:
     // Bounds of the drawn triangles in the owner's object space.
     double textVisualTop = 0, textVisualBottom = 0, textVisualLeft = 0, textVisualRight = 0;
     double textVisualWidth = 0, textVisualHeight = 0;
-    // The display text had more letters than letterLimit and shows nothing.
+    // The display text had more letters than letterLimit and was cut there.
     bool lettersRefused = false;
 
     // The copies of each letter the style draws beside it: an outline four, a raised or a

@@ -3,6 +3,7 @@
 #include "passwordFields.h"
 
 #include "core/utf8Text.h"
+#include "core/workShare.h"
 #include "graphics/gles/cp_3d.h"
 #include "graphics/vector/vprimitives.h"
 #include "platform/cp_app.h"
@@ -471,6 +472,35 @@ void EzTextEdit::MoveToLine(int lineDelta)
     caretPointPosition = cursorPosition;
 }
 
+std::string EzTextEdit::PasswordMask() const
+{
+    // The mask repeats the password character for each character of the text, both as long as a
+    // text may be: it is cut where the block would cut what it shows, and at the longest text,
+    // before it is built.
+    const auto lettersOf = [](const std::string& text) {
+        return size_t(std::count_if(text.begin(), text.end(),
+                                    [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    };
+    const size_t maskLetters = lettersOf(passwordCharacter);
+    std::string mask;
+    size_t letters = 0;
+    const std::u32string characters = codePoints(block.text);
+    for (size_t i = 0; i < characters.size() && workGoesOn(); ++i) {
+        const char32_t c = characters[i];
+        const bool shown =
+            c == '\n' || c == char32_t(EzText::kEndOfText) || (maskTimerRunning && int(i) == cursorPosition - 1);
+        std::string piece;
+        if (shown)
+            appendUtf8(piece, c);
+        const std::string& added = shown ? piece : passwordCharacter;
+        letters += shown ? 1 : maskLetters;
+        if (letters > block.letterLimit || mask.size() + added.size() > kMaxMaskBytes)
+            break;
+        mask += added;
+    }
+    return mask;
+}
+
 bool EzTextEdit::NeedsLayout() const
 {
     return !laidOut || block.HasChanged() || !(CurrentLayoutInputs() == lastLayout);
@@ -485,17 +515,7 @@ bool EzTextEdit::Layout(const char* defaultFontName, const char* fontDirectory, 
         block.overrideText = placeholderText;
         block.overrideColor = placeholderColor;
     } else if (echoMode == password) {
-        std::string mask;
-        const std::u32string characters = codePoints(block.text);
-        for (size_t i = 0; i < characters.size(); ++i) {
-            const char32_t c = characters[i];
-            if (c == '\n' || c == char32_t(EzText::kEndOfText) ||
-                (maskTimerRunning && int(i) == cursorPosition - 1))
-                appendUtf8(mask, c);
-            else
-                mask += passwordCharacter;
-        }
-        block.overrideText = mask;
+        block.overrideText = PasswordMask();
         block.overrideColor = block.color;
     } else {
         block.overrideText.clear();

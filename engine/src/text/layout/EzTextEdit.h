@@ -22,6 +22,8 @@ class Image;
 class EzTextEdit {
 public:
     enum EchoMode : int32_t { normal = 0, password = 1 };
+    // The longest password mask, as long as the longest text a document gives a field.
+    static constexpr size_t kMaxMaskBytes = size_t(16) << 10;
     enum Event { ON_TAB, ON_ALWAYS, ON_ACCEPTED, ON_EDITING_FINISHED, ON_TEXT_CHANGED, ON_TEXT_EDITED, ON_FOCUS_IN,
                  ON_FOCUS_OUT, EVENT_COUNT };
 
@@ -121,6 +123,8 @@ private:
         bool operator==(const LayoutInputs& o) const;
     };
 
+    // The text as the password display shows it.
+    std::string PasswordMask() const;
     void Fire(Event event);
     // "OnAlways" and the caret taken as reported.
     void ReportCaret();

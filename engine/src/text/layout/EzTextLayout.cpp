@@ -6,6 +6,7 @@
 
 #include "core/containers/sortByKey.h"
 #include "core/utf8Text.h"
+#include "core/workShare.h"
 #include "graphics/vector/polygonMeasures.h"
 
 #include <algorithm>
@@ -171,7 +172,7 @@ void EzText::wrapLines(std::vector<std::string>& working)
         while (first < characters.size() && measure.WidthFrom(first) * inverseScale > width) {
             size_t cut = std::string::npos;
             size_t afterSpace = std::string::npos;
-            for (size_t k = first; k < characters.size(); ++k) {
+            for (size_t k = first; k < characters.size() && workGoesOn(); ++k) {
                 const Measured& c = characters[k];
                 if (c.codePoint == ' ')
                     afterSpace = c.end;

@@ -86,6 +86,43 @@ bool DocumentBudget::FirstRefusal(Account account)
     return first;
 }
 
+void DocumentBudget::EnterWork(uint64_t window, bool load, uint64_t heapBytes)
+{
+    if (window == work.window)
+        return;
+    const uint64_t credit = load ? kFrameReserveNanoseconds
+                                 : std::min(work.frameCredit + kFrameNanoseconds, kFrameReserveNanoseconds);
+    work = Work{window, load, 0, heapBytes, 0, credit};
+}
+
+bool DocumentBudget::ChargeWork(uint64_t nanoseconds, uint64_t heapBytes)
+{
+    if (refused)
+        return false;
+    work.nanoseconds += nanoseconds;
+    work.heapGrowth = std::max(work.heapGrowth, heapBytes > work.heapAtStart ? heapBytes - work.heapAtStart : 0);
+    const bool withinTime = work.load ? work.nanoseconds <= kLoadNanoseconds : nanoseconds <= work.frameCredit;
+    if (!work.load)
+        work.frameCredit -= std::min(nanoseconds, work.frameCredit);
+    const bool withinHeap = work.heapGrowth <= (work.load ? kLoadHeapBytes : kFrameHeapBytes);
+    return !(withinTime && withinHeap) && Refuse();
+}
+
+std::string DocumentBudget::ShareSpent() const
+{
+    const uint64_t heapShare = work.load ? kLoadHeapBytes : kFrameHeapBytes;
+    if (work.heapGrowth > heapShare)
+        return "its work took " + std::to_string(work.heapGrowth >> 20) + " MiB of memory in " +
+               (work.load ? "its load" : "one frame") + ", more than its share of " + std::to_string(heapShare >> 20) +
+               " MiB";
+    if (work.load)
+        return "its load took more than its share of " + std::to_string(kLoadNanoseconds / 1000000) +
+               " ms of processor time";
+    return "its frames took more than their share of " + std::to_string(kFrameNanoseconds / 1000000) +
+           " ms of processor time each, and spent the reserve of " +
+           std::to_string(kFrameReserveNanoseconds / 1000000) + " ms";
+}
+
 BudgetClaim& BudgetClaim::operator=(const BudgetClaim& other)
 {
     if (this != &other) {

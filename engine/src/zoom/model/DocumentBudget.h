@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 
 class DocumentBudget : public std::enable_shared_from_this<DocumentBudget> {
@@ -58,6 +59,21 @@ public:
     static constexpr double kPaintPerElement = 1.0 / 256;
     // A shipped document logs a few lines when it loads.
     static constexpr uint64_t kLogLinesPerMinute = 100;
+    // The game thread's processor time and the heap a download's work may take, its load's and
+    // then its frames', whatever its values make that work: the bounds above count what a
+    // document declares, these what it costs, where the product of two allowed values or work
+    // repeated every frame would escape them. The shipped bulletin, read the same way, loads in
+    // a few milliseconds and draws a frame in one to five; a document at its bounds (its fonts'
+    // glyphs, its elements) loads in some tenths of a second, twice that on a busy machine, its
+    // pictures' making aside (their own account bounds it, DocumentMeter::Aside). Each frame adds
+    // its share to what the document may spend, up to a reserve that takes a slow frame now and
+    // then (a first drawing, a busy machine); a document that spends more than its share frame
+    // after frame empties the reserve, so that forty frames cost at most four tenths of a second.
+    static constexpr uint64_t kLoadNanoseconds = 1'000'000'000;
+    static constexpr uint64_t kFrameNanoseconds = 7'500'000;
+    static constexpr uint64_t kFrameReserveNanoseconds = 100'000'000;
+    static constexpr uint64_t kLoadHeapBytes = uint64_t(256) << 20;
+    static constexpr uint64_t kFrameHeapBytes = uint64_t(64) << 20;
 
     // What the account allows a document at the present screen size.
     static uint64_t Limit(Account account);
@@ -87,6 +103,21 @@ public:
     // that read it fails.
     bool Refuse() { return !std::exchange(refused, true); }
     bool Refused() const { return refused; }
+    bool Download() const { return download; }
+    // The file the document was read from, for the lines that name it.
+    void SetName(const std::string& file) { name = file; }
+    const std::string& Name() const { return name; }
+
+    // The document's work enters `window` (a load's or a frame's number, `load` saying which),
+    // with the heap at `heapBytes`: a window it had not worked in begins its share afresh.
+    void EnterWork(uint64_t window, bool load, uint64_t heapBytes);
+    // Counts `nanoseconds` of the game thread's work in the present window, with the heap at
+    // `heapBytes`; past the share the document is refused: true when this charge refused it, so
+    // that the refusal is said once.
+    bool ChargeWork(uint64_t nanoseconds, uint64_t heapBytes);
+    // What its work took when its share was spent: the processor time or the heap, in its load or
+    // a frame, for the line that says why it is refused.
+    std::string ShareSpent() const;
 
 private:
     struct Entry {
@@ -95,7 +126,18 @@ private:
         uint64_t refused = 0;
         bool said = false;
     };
+    struct Work {
+        uint64_t window = UINT64_MAX;
+        bool load = false;
+        uint64_t nanoseconds = 0; // spent in the window
+        uint64_t heapAtStart = 0;
+        uint64_t heapGrowth = 0;
+        // What the frames may still spend: the reserve, less what they spent past their shares.
+        uint64_t frameCredit = kFrameReserveNanoseconds;
+    };
     std::array<Entry, ACCOUNT_COUNT> accounts{};
+    Work work;
+    std::string name;
     bool refused = false;
     bool download = false;
 };

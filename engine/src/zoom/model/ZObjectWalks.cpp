@@ -10,6 +10,7 @@
 #include "Zoom.h"
 
 #include "core/math/trigTables.h"
+#include "core/workShare.h"
 #include "core/math/rects.h"
 #include "graphics/gles/cp_3d.h"
 #include "platform/display/cp_screen.h"
@@ -18,6 +19,13 @@
 #include <limits>
 #include <new>
 
+namespace {
+
+// The work an element's part counts at least: the meter is asked every sixteen parts.
+constexpr uint64_t kStepsPerPart = 256;
+
+} // namespace
+
 template <class Part>
 bool ZObject::RunOwnPart(Part part)
 {
@@ -25,7 +33,11 @@ bool ZObject::RunOwnPart(Part part)
         return false;
     const Zoom::LogScope scope(zoom, project);
     DocumentBudget* document = Document();
-    if (document && document->Refused())
+    if (zoom)
+        zoom->Meter().Switch(document);
+    // Each element's part counts as work of its own, so that many cheap elements ask the meter
+    // too; one past its document's share is refused with the rest of its document.
+    if (!workGoesOn(kStepsPerPart) || (document && document->Refused()))
         return false;
     try {
         part();

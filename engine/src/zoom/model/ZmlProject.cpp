@@ -20,6 +20,7 @@ void ZmlProject::Set(const std::string& newOriginalFilename, const std::string& 
     version = newVersion;
     defaultTTFont = newDefaultTTFont;
     defaultLuaFile = newDefaultLuaFile;
+    budget->SetName(originalFilename);
 }
 
 void ZmlProject::SetOwnFilesOnly(bool on)

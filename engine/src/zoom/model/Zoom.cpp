@@ -261,10 +261,16 @@ bool Zoom::TakeReloadRequest()
     return requested;
 }
 
-Zoom::BusyScope::BusyScope(Zoom& zoom) : zoom(zoom)
+Zoom::BusyScope::BusyScope(Zoom& zoom) : zoom(zoom), share(&zoom.meter)
 {
     if (zoom.busy++ == 0)
         zoom.quitAskedBefore = cp_quitAsked();
+}
+
+Zoom::BusyScope::~BusyScope()
+{
+    if (--zoom.busy == 0)
+        zoom.meter.Pause();
 }
 
 bool Zoom::GivesWayToQuit()

@@ -5,6 +5,7 @@
 // its configuration store. Game thread only; nothing here is locked.
 #pragma once
 
+#include "DocumentMeter.h"
 #include "Event.h"
 #include "ZObject.h"
 #include "ZObjectEventHandler.h"
@@ -400,6 +401,14 @@ public:
     // The root whose state is running; set before every call into a state.
     static Zoom* Current();
 
+    // True when a quit was asked (cp_quitAsked) during the work in progress, a load or a
+    // frame's walk: the elements' work left of it is skipped, so that the game ends within the
+    // frame however slow a document makes it. Work begun after the quit (the frames that draw
+    // a last picture) is done whole.
+    bool GivesWayToQuit();
+    // What each downloaded document's work costs, against its share.
+    DocumentMeter& Meter() { return meter; }
+
     // Scripts hold the root (the global zoom) by this handle.
     kvlua::ScriptHandle scriptHandle;
 
@@ -409,19 +418,16 @@ private:
     // Counts the walks, deliveries and handler runs in progress, during which objects taken
     // out of the tree must not be deleted; the outermost notes whether a quit was asked before
     // the work began (GivesWayToQuit).
+    // The work runs under the meter of the documents' shares (workGoesOn), and what ran when the
+    // outermost ends goes to the document at work.
     struct BusyScope {
         explicit BusyScope(Zoom& zoom);
-        ~BusyScope() { --zoom.busy; }
+        ~BusyScope();
         BusyScope(const BusyScope&) = delete;
         BusyScope& operator=(const BusyScope&) = delete;
         Zoom& zoom;
+        WorkShare::Scope share;
     };
-
-    // True when a quit was asked (cp_quitAsked) during the work in progress, a load or a
-    // frame's walk: the elements' work left of it is skipped, so that the game ends within the
-    // frame however slow a document makes it. Work begun after the quit (the frames that draw
-    // a last picture) is done whole.
-    bool GivesWayToQuit();
 
     void ReleaseEverything();
     void ResetRoot();
@@ -594,6 +600,9 @@ private:
     // Objects taken out of the tree; deleted once no walk or handler can still be on them.
     std::vector<ZObject*> buried;
     int busy = 0;
+    DocumentMeter meter{*this};
+    // A frame's window of the meter is open: it began with the frame's update, or with its drawing.
+    bool frameOpen = false;
     bool quitAskedBefore = false;
     bool gaveWayToQuit = false;
 

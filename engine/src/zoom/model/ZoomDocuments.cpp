@@ -162,6 +162,9 @@ bool Zoom::Load(const char* path, bool scrambled, bool loadScripts)
 bool Zoom::LoadDocument(const char* path, bool scrambled, bool loadScripts)
 {
     BusyScope scope(*this);
+    // A load is a window of its own, and the frame after it another.
+    meter.BeginWindow(true);
+    frameOpen = false;
     Print("Attempting to load config \"%s\"\n", path);
     Print("Please stand by...\n");
 

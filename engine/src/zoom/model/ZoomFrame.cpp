@@ -8,12 +8,15 @@
 #include "platform/cp_app.h"
 
 #include <algorithm>
+#include <utility>
 
 void Zoom::Update(double deltaTime, double fixedStep)
 {
     cp_assertGameThread("Zoom::Update");
     {
         BusyScope scope(*this);
+        if (!std::exchange(frameOpen, true))
+            meter.BeginWindow(false);
         if (!paused) {
             fixedStepAccumulator += deltaTime;
             if (deltaTime == 0 || fixedStepAccumulator > fixedStep) {
@@ -88,6 +91,9 @@ void Zoom::Draw()
 {
     cp_assertGameThread("Zoom::Draw");
     BusyScope scope(*this);
+    // A frame's drawing ends its window: the next update, or a drawing with none, begins the next.
+    if (!std::exchange(frameOpen, false))
+        meter.BeginWindow(false);
     RefreshSpritesIfRebuilt();
     ++drawPass;
     for (size_t i = 0; i < root.GetChildren().size(); ++i)

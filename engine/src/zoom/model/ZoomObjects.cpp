@@ -2,6 +2,8 @@
 // once or after a delay; moving them to another parent.
 #include "Zoom.h"
 
+#include "DocumentBudget.h"
+
 #include "zoom/widgets/ZGradient.h"
 #include "zoom/widgets/ZImage.h"
 #include "zoom/widgets/ZLayout.h"
@@ -16,6 +18,7 @@
 #include "ZmlProject.h"
 #include "zmlText.h"
 
+#include "core/workShare.h"
 #include "platform/cp_assert.h"
 
 #include <boost/property_tree/ptree.hpp>
@@ -26,6 +29,9 @@
 namespace pt = boost::property_tree;
 
 namespace {
+
+// The work reading an element counts at least: the meter is asked every sixteen elements read.
+constexpr uint64_t kStepsPerElement = 256;
 
 // The classes objects are made of, by the type names of documents and scripts.
 struct ZClass {
@@ -137,7 +143,8 @@ ZObject* Zoom::AddZmlElements(ZmlProject* project, ZObject* parent, const std::s
 {
     // What is said of an element, also of one of no kind, is its document's.
     const LogScope scope(this, project);
-    if (GivesWayToQuit())
+    meter.Switch(project ? project->Budget().get() : nullptr);
+    if (GivesWayToQuit() || !workGoesOn(kStepsPerElement) || (project && project->Budget()->Refused()))
         return nullptr;
     const ZClass* type = classNamed(elementName);
     if (!type) {

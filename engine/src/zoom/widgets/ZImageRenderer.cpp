@@ -241,6 +241,7 @@ Image* ZImageRenderer::LoadCacheBankImage(const std::string& path, int32_t bank,
         pictureBudget->Follow(DocumentBudget::PICTURES, root->ImageCacheGeneration());
         work.limit = pictureBudget->Left(DocumentBudget::PICTURES);
     }
+    const DocumentMeter::Aside counted(root->Meter());
     Image* loaded = svg ? lists[index]->LoadSVGFormatted(path.c_str(), format, scale, &work)
                         : lists[index]->LoadFormatted(path.c_str(), format, nullptr, &work);
     if (pictureBudget && !known)

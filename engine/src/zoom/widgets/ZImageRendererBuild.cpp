@@ -2,6 +2,7 @@
 #include "ZImageRenderer.h"
 
 #include "core/math/Matrix4.h"
+#include "core/workShare.h"
 #include "graphics/images/Image.h"
 #include "graphics/banks/SpriteSheet.h"
 #include "graphics/gles/cp_3d.h"
@@ -340,7 +341,8 @@ void ZImageRenderer::FillTiles(double sx, double sy)
     ImageMesh tiles;
     int64_t copies = 0;
     for (double y = 0; copies < kMaxCopies && (y == 0 || y < h); y += tileHeight)
-        for (double x = 0; copies < kMaxCopies && (x == 0 || x < w); x += tileWidth, ++copies)
+        for (double x = 0; copies < kMaxCopies && (x == 0 || x < w) && workGoesOn(uint64_t(orientedMesh.Count()));
+             x += tileWidth, ++copies)
             tiles.Append(orientedMesh, sx, sy, x, y);
     if (!tiles.ClipTo(0, 0, w, h, drawingMesh))
         drawingMesh = tiles;
@@ -381,7 +383,7 @@ void ZImageRenderer::FillBorder()
                 }
                 ImageMesh copies;
                 for (int64_t r = 0; r < down.count; ++r)
-                    for (int64_t c = 0; c < across.count; ++c)
+                    for (int64_t c = 0; c < across.count && workGoesOn(uint64_t(from.mesh.Count())); ++c)
                         copies.Append(from.mesh, across.scale, down.scale, double(c) * across.scale * sw - ox,
                                       double(r) * down.scale * sh - oy);
                 if (!copies.ClipTo(0, 0, dw, dh, to.mesh))

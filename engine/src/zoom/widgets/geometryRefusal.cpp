@@ -23,7 +23,9 @@ void limitTextLetters(EzText& block, const BudgetClaim& claim)
 {
     // Two triangles a letter, laid out once, then placed with its style's copies and projected.
     const uint64_t perLetter = 2 + 4 * uint64_t(1 + EzText::StyleCopies(block.style));
-    const uint64_t room = claim.Room() / perLetter;
+    // A text takes at most three quarters of the room left, so that one long text is cut to fit
+    // and the texts after it still show theirs.
+    const uint64_t room = claim.Room() / 4 * 3 / perLetter;
     block.letterLimit = room < SIZE_MAX ? size_t(room) : SIZE_MAX;
 }
 
@@ -36,5 +38,5 @@ void holdTextGeometry(const ZObject& object, EzText& block, BudgetClaim& claim)
     if (!held)
         block.DropGeometry();
     if (!held || block.lettersRefused)
-        reportGeometryRefusal(object, claim, "no text");
+        reportGeometryRefusal(object, claim, held ? "the letters that fit" : "no text");
 }

@@ -12,8 +12,8 @@ class ZObject;
 void reportGeometryRefusal(const ZObject& object, const BudgetClaim& claim, const char* fallback);
 
 // A text keeps its letters' triangles, their copies in its style and their places on the
-// screen. Before the block's update: the letters the document has room for, so that a text
-// past it is not laid out at all.
+// screen. Before the block's update: the letters the document has room for, so that the
+// letters past it are not laid out at all.
 void limitTextLetters(EzText& block, const BudgetClaim& claim);
 // After its geometry build: holds what the block keeps, or drops it (the text shows nothing)
 // when the document has no room for it, said once for the document.
