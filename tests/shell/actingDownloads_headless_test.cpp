@@ -5,6 +5,7 @@
 // short of memory ends as a game with broken content does, never by an abort.
 #include "gameRuns.h"
 
+#include "support/BrowserStub.h"
 #include "support/RunProgram.h"
 #include "support/Sanitized.h"
 #include "support/TempFolders.h"
@@ -14,7 +15,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -54,19 +54,11 @@ protected:
         unsetenv("KELVADOR_DATA");
         unsetenv("KELVADOR_BULLETIN_SERVER");
         unsetenv("KELVADOR_MOREGAMES_SERVER");
-        previousPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-        const std::string bin = folders.Root() + "/bin";
-        fs::create_directories(bin);
-        writeTextFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + Opened() + "\"\n");
-        ::chmod((bin + "/xdg-open").c_str(), 0755);
-        setenv("PATH", (bin + ":" + previousPath).c_str(), 1);
         fs::create_directories(folders.Save("bulletin"));
     }
-    void TearDown() override { setenv("PATH", previousPath.c_str(), 1); }
-    std::string Opened() const { return folders.Root() + "/opened"; }
 
     TempFolders folders;
-    std::string previousPath;
+    BrowserStub browser{folders};
 };
 
 TEST_F(ActingDownloads, ABulletinsQueuedAlarmsAndEventsDoNothingOnItsScreen)
@@ -83,11 +75,11 @@ TEST_F(ActingDownloads, ABulletinsQueuedAlarmsAndEventsDoNothingOnItsScreen)
     };
     for (const ActingBulletin& acting : bulletins) {
         SCOPED_TRACE(acting.shape);
-        fs::remove(Opened());
+        browser.Take();
         writeTextFile(folders.Save("bulletin/content.xml"), acting.content);
         writeTextFile(folders.Save("log.txt"), "");
         EXPECT_EQ(runGame("--headless --size 1280x720 --scene BULLETIN --frames 40"), 0);
-        EXPECT_FALSE(fs::exists(Opened())) << readTextFile(Opened());
+        EXPECT_EQ(browser.Take(), "");
         const std::string log = readTextFile(folders.Save("log.txt"));
         EXPECT_NE(log.find("Switching to scene BULLETIN"), std::string::npos) << log;
         EXPECT_EQ(log.find("Switching to scene TITLE"), std::string::npos) << log;
@@ -111,7 +103,7 @@ TEST_F(ActingDownloads, AGameShortOfMemoryEndsWithoutAnAbortForAThread)
     for (uint64_t megabytes = 200; megabytes >= 8 && !ended; megabytes -= 8) {
         SCOPED_TRACE(std::to_string(megabytes) + " MB of data");
         fs::remove(folders.Save("crash.pending"));
-        fs::remove(Opened());
+        browser.Take();
         const int status =
             runProgram(KELVADOR_EXE, gameArguments("--headless --size 1280x720 --scene BULLETIN --frames 40"),
                        kRunTimeoutSeconds, [] { return false; }, SIGTERM, megabytes << 20);
@@ -122,7 +114,7 @@ TEST_F(ActingDownloads, AGameShortOfMemoryEndsWithoutAnAbortForAThread)
         } else {
             EXPECT_TRUE(status == 0 || status == 3) << "exit status " << status;
         }
-        EXPECT_FALSE(fs::exists(Opened()));
+        EXPECT_EQ(browser.Take(), "");
     }
     EXPECT_TRUE(ended) << "no limit ended a run";
 }

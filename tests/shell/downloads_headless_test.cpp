@@ -6,13 +6,13 @@
 #include "gameRuns.h"
 
 #include "support/BackgroundProgram.h"
+#include "support/BrowserStub.h"
 #include "support/TempFolders.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -40,20 +40,12 @@ protected:
         ASSERT_FALSE(port.empty()) << "the test server did not start";
         setenv("KELVADOR_BULLETIN_SERVER", ("http://127.0.0.1:" + port + "/news").c_str(), 1);
         setenv("KELVADOR_MOREGAMES_SERVER", ("http://127.0.0.1:" + port + "/catalog").c_str(), 1);
-        previousPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-        const std::string bin = folders.Root() + "/bin";
-        fs::create_directories(bin);
-        writeTextFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + Opened() + "\"\n");
-        ::chmod((bin + "/xdg-open").c_str(), 0755);
-        setenv("PATH", (bin + ":" + previousPath).c_str(), 1);
     }
     void TearDown() override
     {
-        setenv("PATH", previousPath.c_str(), 1);
         unsetenv("KELVADOR_BULLETIN_SERVER");
         unsetenv("KELVADOR_MOREGAMES_SERVER");
     }
-    std::string Opened() const { return folders.Root() + "/opened"; }
     std::string Events(const std::string& name, const std::string& text) const
     {
         const std::string path = folders.Temp(name);
@@ -62,8 +54,8 @@ protected:
     }
 
     TempFolders folders;
+    BrowserStub browser{folders};
     std::unique_ptr<BackgroundProgram> server;
-    std::string previousPath;
 };
 
 TEST_F(Downloads, TheIntroFetchesTheNewsAndTheGamesAndTheirScreensShowThem)
@@ -92,7 +84,7 @@ TEST_F(Downloads, TheIntroFetchesTheNewsAndTheGamesAndTheirScreensShowThem)
     ASSERT_EQ(runGame("--headless --size 800x480 --scene TITLE --frames 200 --events " + Events("news.txt", events) +
                       " --screenshot " + news),
               0);
-    EXPECT_EQ(readTextFile(Opened()), "https://example.org/it's?a=1\n");
+    EXPECT_EQ(browser.Take(), "https://example.org/it's?a=1\n");
     log = readTextFile(folders.Save("log.txt"));
     EXPECT_NE(log.find("Switching to scene BULLETIN"), std::string::npos) << log;
     size_t refusals = 0;
@@ -108,13 +100,13 @@ TEST_F(Downloads, TheIntroFetchesTheNewsAndTheGamesAndTheirScreensShowThem)
 
     // Read once, the bulletin is no longer announced; the games are, until their screen is
     // seen. Its first game's badge opens that game's page.
-    fs::remove(Opened());
+    browser.Take();
     const std::string games = folders.Temp("games.png");
     ASSERT_EQ(runGame("--headless --size 800x480 --scene TITLE --frames 160 --events " +
                       Events("games.txt", tapEvents(20, kMoreGamesX, kButtonsY) + tapEvents(100, 676, 153)) +
                       " --screenshot " + games),
               0);
-    EXPECT_EQ(readTextFile(Opened()), "https://example.org/game1\n");
+    EXPECT_EQ(browser.Take(), "https://example.org/game1\n");
     log = readTextFile(folders.Save("log.txt"));
     EXPECT_NE(log.find("MoreGames: 4 games listed"), std::string::npos) << "the hidden game is left out\n" << log;
     const std::string again = folders.Temp("again.png");

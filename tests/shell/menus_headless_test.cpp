@@ -3,13 +3,13 @@
 // play menu, the options kept across runs, the sheet viewer's pages.
 #include "gameRuns.h"
 
+#include "support/BrowserStub.h"
 #include "support/TempFolders.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/stat.h>
 #include <tuple>
 #include <vector>
 
@@ -357,19 +357,11 @@ TEST(Menus, TheAboutScreensLinksOpenInTheBrowser)
 {
     TempFolders folders;
     unsetenv("KELVADOR_DATA");
-    const std::string bin = folders.Root() + "/bin", opened = folders.Root() + "/opened";
-    writeTextFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$OPEN_RECORD\"\n");
-    ASSERT_EQ(chmod((bin + "/xdg-open").c_str(), 0755), 0);
-    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (bin + ":" + path).c_str(), 1);
-    setenv("OPEN_RECORD", opened.c_str(), 1);
+    BrowserStub browser(folders);
     const std::string script = folders.Temp("links.events");
     writeTextFile(script, tapEvents(40, 600, 386) + tapEvents(90, 600, 439));
-    const int status = runGame("--headless --size 800x480 --scene ABOUT --frames 140 --events " + script);
-    setenv("PATH", path.c_str(), 1);
-    unsetenv("OPEN_RECORD");
-    ASSERT_EQ(status, 0);
-    EXPECT_EQ(readTextFile(opened), "https://kelvador.example/mobile_privacy.html\nhttps://kelvador.example/mobile_tos.html\n");
+    ASSERT_EQ(runGame("--headless --size 800x480 --scene ABOUT --frames 140 --events " + script), 0);
+    EXPECT_EQ(browser.Take(), "https://kelvador.example/mobile_privacy.html\nhttps://kelvador.example/mobile_tos.html\n");
     EXPECT_EQ(readTextFile(folders.Save("log.txt")).find("Restrictions Detected"), std::string::npos);
 }
 
