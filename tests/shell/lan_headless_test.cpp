@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -63,6 +64,10 @@ constexpr int kLobbyX = 221, kLobbyY = 241; // the main menu's lobby button
 constexpr int kMenuTapFrame = 60;
 constexpr int kInviteX = 310, kInviteY = 405; // the player list's invite button
 constexpr int kAcceptX = 527, kAcceptY = 314; // the received box's accept button
+constexpr int kRefuseX = 265;                 // and its refuse button, on the same row
+// How often a player who refuses every box taps the refuse button, in frames: some forty times a
+// second of real time at the lobby's pace.
+constexpr int kRefuseEvery = 6;
 // The match panel's move and angle buttons.
 constexpr int kMoveX = 42, kAngleX = 552, kPanelY = 430;
 // The angle the host's tank begins every match with.
@@ -91,6 +96,15 @@ public:
             run(frames, events, {"--draw-from", std::to_string(frames - 1), "--screenshot", screenshot()});
         else
             run(frames, events, {"--draw-from", std::to_string(frames)});
+    }
+    // Starts the lobby for the frames, its player refusing every box the moment it shows: the
+    // refuse button is tapped every few frames, boxes or none. No frame is drawn.
+    void startRefusing(int frames)
+    {
+        std::string events;
+        for (int frame = kRefuseEvery; frame < frames - 10; frame += kRefuseEvery)
+            events += tapEvents(frame, kRefuseX, kAcceptY);
+        run(frames, events, {"--draw-from", std::to_string(frames)});
     }
     // Starts the lobby alone, for the frames, as fast as the machine runs them (a frame's game
     // time is a millisecond and is not held to the wall clock), drawing none.
@@ -745,6 +759,20 @@ struct MatchBehindLink {
     LanLink link;
 };
 
+// Whether a crowd (lan_discovery_peer "crowd") reports that it has sent that many invitations:
+// it reports every thirtieth.
+bool waitForCrowdSent(GrowingFile& report, int count)
+{
+    const auto sent = [&report] {
+        const size_t last = report.Text().rfind("\nsent ");
+        return last == std::string::npos ? 0 : std::atoi(report.Text().c_str() + last + 6);
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kPairTimeoutSeconds);
+    while (sent() < count && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return sent() >= count;
+}
+
 } // namespace
 
 // A device that invites this one a thousand times a second of game time, each time to another
@@ -852,14 +880,7 @@ TEST(LanAttack, AFaithfulInviterAmongACrowdOfAThousandAddressesIsShownWhateverTh
         ASSERT_NE(at, std::string::npos) << guest.log().substr(0, 4000);
         const std::string matchId = text.substr(at + 9, text.find('\n', at) - at - 9);
         const std::string gone = "LANMenu: the invitation to " + matchId + " is gone; its box closes";
-        const auto sent = [&told] {
-            const size_t last = told.Text().rfind("\nsent ");
-            return last == std::string::npos ? 0 : std::atoi(told.Text().c_str() + last + 6);
-        };
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kPairTimeoutSeconds);
-        while (sent() < kCrowdSent && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_GE(sent(), kCrowdSent);
+        ASSERT_TRUE(waitForCrowdSent(told, kCrowdSent));
         EXPECT_FALSE(guest.logHas(gone)) << "the faithful inviter's box closed while it still invited";
         crowd.Signal(SIGUSR1);
         EXPECT_NE(guest.waitForLog(gone).find(gone), std::string::npos)
@@ -871,6 +892,72 @@ TEST(LanAttack, AFaithfulInviterAmongACrowdOfAThousandAddressesIsShownWhateverTh
         SCOPED_TRACE(std::string("the crowd's addresses sort ") + order + " the faithful inviter's");
         check(order);
     }
+}
+
+// A faithful inviter whom others came before (lan_discovery_peer "faithful"), repeating his
+// invitation every second as a game does, while the player refuses every box the moment it
+// shows: the faithful one's box is shown within seconds (the peer hears its refusal), whoever
+// came first. Sixty-four forged addresses that each repeat an invitation every second fill the
+// table, and the player refuses them all before he comes; or a stranger repeats the faithful
+// one's match, its id and URL copied from the group, before the faithful one invites, and the
+// player refuses the stranger's box. The peer gives up after fifteen invitations.
+TEST(LanAttack, AFaithfulInviterIsShownWithinSecondsWhoeverCameBefore)
+{
+    struct Row {
+        const char* how;
+        const char* setting;
+    };
+    const Row rows[] = {
+        {"sixty-four addresses hold the table, repeating invitations the player refused", "held"},
+        {"a stranger repeats the faithful one's match first, copied from the group", "copied"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.how);
+        TempFolders folders;
+        LanDevice guest(folders, "BEA", 5);
+        const std::string peerFile = folders.Root() + "/faithful.txt";
+        BackgroundProgram peer(DISCOVERY_PEER, {"31217", "2.7.3", "PEER", peerFile, "faithful", row.setting});
+        guest.startRefusing(20000);
+        const std::string told = waitForTextAfter(peer, peerFile, " after ", 0, kPairTimeoutSeconds * 1000);
+        EXPECT_NE(told.find("refused after "), std::string::npos)
+            << "the faithful inviter's box was not shown\n" << told << guest.log().substr(0, 4000);
+        std::chrono::milliseconds took{};
+        EXPECT_EQ(guest.terminate(took), 0);
+    }
+}
+
+// A crowd of a thousand addresses invites the player in turn, each to a match of its own, thirty
+// a second (lan_discovery_peer "crowd"), so that each address's invitation comes back some half a
+// minute after it was last heard, long after the game forgot what was waiting; the player refuses
+// every box the moment it shows. The game remembers more refusals than the crowd has addresses:
+// however seldom a refused invitation is repeated, its box never comes back. The test waits
+// until the crowd has come round to the addresses refused first, and then some.
+TEST(LanAttack, RefusedInvitationsOfACrowdOfAThousandAddressesStayRefused)
+{
+    constexpr int kCrowdSent = 1300;
+    TempFolders folders;
+    LanDevice guest(folders, "BEA", 5);
+    const std::string peerFile = folders.Root() + "/crowd.txt";
+    GrowingFile told(peerFile);
+    BackgroundProgram crowd(DISCOVERY_PEER, {"31217", "2.7.3", "CROWD", peerFile, "crowd", "after"});
+    guest.startRefusing(60000);
+    ASSERT_TRUE(waitForCrowdSent(told, kCrowdSent)) << told.Text() << guest.log().substr(0, 4000);
+    std::chrono::milliseconds took{};
+    EXPECT_EQ(guest.terminate(took), 0);
+    // The player's refusals, by the box's URL and match: each address's match is its own.
+    std::map<std::string, int> refusals;
+    std::istringstream lines(guest.log());
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find("Rejected invite from ");
+        if (at != std::string::npos)
+            ++refusals[line.substr(at)];
+    }
+    EXPECT_GT(refusals.size(), 100u) << "boxes the player refused";
+    std::vector<std::string> cameBack;
+    for (const auto& [box, times] : refusals)
+        if (times > 1)
+            cameBack.push_back(box + " (" + std::to_string(times) + " times)");
+    EXPECT_TRUE(cameBack.empty()) << cameBack.size() << " refused boxes came back, the first: " << cameBack.front();
 }
 
 // The game's network thread serves the peer until the game has let go of its services: a quit

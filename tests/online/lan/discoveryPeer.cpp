@@ -2,7 +2,7 @@
 // test's (the id is one per process).
 //
 //   lan_discovery_peer PORT VERSION NAME FILE [invite USERID | flood RATE | crowd before|after |
-//                      refused CYCLES]
+//                      refused CYCLES | faithful held|copied]
 //
 // Announces the user NAME with VERSION (major.minor.patch) on the discovery group at PORT,
 // hosts and announces a match (at an address where nothing answers), and invites USERID when
@@ -20,8 +20,15 @@
 // match ("withdrawn"). With "refused" it invites the first user it hears to another game's match
 // from fifty addresses at once; each address withdraws its match when it hears the refusal and
 // invites again to a new one (an invitation not refused within a second is sent again), until
-// CYCLES refusals were withdrawn from ("cycles N" every thousand, then "done N"). Runs until
-// SIGTERM.
+// CYCLES refusals were withdrawn from ("cycles N" every thousand, then "done N"). With
+// "faithful" a faithful inviter at 127.0.5.5 comes after others: with "held" sixty-four
+// addresses each invite the user to a match of its own every second, and the faithful one
+// begins once it has heard each of theirs refused; with "copied" the faithful one announces its
+// match every second, a stranger at 127.0.6.6 copies the match it hears on the group and invites
+// the user to it every second ("copied MATCHID"), and the faithful one begins after the
+// stranger's third invitation. The faithful one invites every second ("faithful MATCHID") and
+// appends "refused after N" once it hears its invitation refused, N its invitations sent, or
+// "unanswered after N" when it has sent N without hearing it. Runs until SIGTERM.
 #include "online/lan/MulticastLocalMatchMaker.h"
 #include "online/service/OnlineService.h"
 
@@ -43,6 +50,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -226,6 +234,26 @@ void crowd(int port, int major, int minor, int patch, const std::string& userId,
     }
 }
 
+// A datagram heard on the group as JSON; an empty tree for one that does not parse.
+boost::property_tree::ptree parsed(const std::string& datagram)
+{
+    boost::property_tree::ptree tree;
+    try {
+        std::istringstream in(datagram);
+        boost::property_tree::read_json(in, tree);
+    } catch (const boost::property_tree::ptree_error&) {
+        tree.clear();
+    }
+    return tree;
+}
+
+// The invitation id of a refusal; empty for any other datagram.
+std::string refusedInvitation(const std::string& datagram)
+{
+    const boost::property_tree::ptree tree = parsed(datagram);
+    return tree.get<int>("type", 0) == 6 ? tree.get<std::string>("inviteId", "") : "";
+}
+
 // Fifty addresses each invite the user to another game's match, and withdraw it once refused.
 void refused(int port, int major, int minor, int patch, const std::string& userId, long cycles, const std::string& file)
 {
@@ -259,20 +287,8 @@ void refused(int port, int major, int minor, int patch, const std::string& userI
     while (!stopRequested && done < cycles) {
         const std::string heard = listener.next(50);
         if (!heard.empty()) {
-            // A refusal's type and invitation id; nothing of the other datagrams.
-            int type = 0;
-            std::string inviteId;
-            try {
-                boost::property_tree::ptree tree;
-                std::istringstream in(heard);
-                boost::property_tree::read_json(in, tree);
-                type = tree.get<int>("type", 0);
-                inviteId = tree.get<std::string>("inviteId", "");
-            } catch (const boost::property_tree::ptree_error&) {
-                continue;
-            }
-            const auto found = byInvite.find(inviteId);
-            if (type != 6 || found == byInvite.end())
+            const auto found = byInvite.find(refusedInvitation(heard));
+            if (found == byInvite.end())
                 continue;
             const size_t i = found->second;
             sender.send(inviters[i].address, LocalMatchMaker::makeConnectDatagram(inviters[i].match, 0));
@@ -288,6 +304,66 @@ void refused(int port, int major, int minor, int patch, const std::string& userI
             }
     }
     append(file, "done " + std::to_string(done));
+    while (!stopRequested)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+// A faithful inviter at 127.0.5.5 whom others came before: sixty-four addresses holding the
+// user's table ("held"), or a stranger who invites the user to the faithful one's match, copied
+// from the group, before the faithful one does ("copied").
+void faithful(int port, int major, int minor, int patch, const std::string& userId, bool copied, const std::string& file)
+{
+    constexpr int kHolders = 64, kStrangersFirst = 3, kPatience = 15;
+    GroupSender sender(port);
+    GroupListener listener(port);
+    const std::string faithfulAddress = "127.0.5.5", strangerAddress = "127.0.6.6";
+    const LocalMatch match = matchAt(faithfulAddress, "kelvador_hd", "FAITHFUL");
+    const std::string invitation = invitationTo(major, minor, patch, userId, match, "faithful");
+    // The datagrams sent every second and their addresses, the faithful one's aside.
+    std::vector<std::pair<std::string, std::string>> repeated;
+    // The holders' invitations not yet heard refused.
+    std::set<std::string> unrefused;
+    if (copied)
+        repeated.emplace_back(faithfulAddress, match.toJSON());
+    for (int i = 0; !copied && i < kHolders; ++i) {
+        const std::string address = "127.0.7." + std::to_string(1 + i), inviteId = "held" + std::to_string(i);
+        repeated.emplace_back(address, invitationTo(major, minor, patch, userId, matchAt(address, "kelvador_hd", "HELD"), inviteId));
+        unrefused.insert(inviteId);
+    }
+    int strangers = 0, sent = 0;
+    bool stranger = false, answered = false;
+    auto next = std::chrono::steady_clock::now();
+    while (!stopRequested && !answered) {
+        if (std::chrono::steady_clock::now() >= next) {
+            if (sent == kPatience) {
+                append(file, "unanswered after " + std::to_string(sent));
+                break;
+            }
+            next += std::chrono::seconds(1);
+            for (const auto& [address, datagram] : repeated)
+                sender.send(address, datagram);
+            strangers += stranger;
+            if (copied ? strangers >= kStrangersFirst : unrefused.empty()) {
+                sender.send(faithfulAddress, invitation);
+                if (++sent == 1)
+                    append(file, "faithful " + match.matchId);
+            }
+        }
+        const std::string heard = listener.next(50);
+        const std::string refused = refusedInvitation(heard);
+        if (refused == "faithful") {
+            append(file, "refused after " + std::to_string(sent));
+            answered = true;
+        }
+        unrefused.erase(refused);
+        const boost::property_tree::ptree tree = parsed(heard);
+        if (copied && !stranger && tree.get<int>("type", 0) == 1) {
+            const LocalMatch copy(tree);
+            repeated.emplace_back(strangerAddress, invitationTo(major, minor, patch, userId, copy, "copy"));
+            append(file, "copied " + copy.matchId);
+            stranger = true;
+        }
+    }
     while (!stopRequested)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
@@ -319,7 +395,7 @@ int main(int argc, char** argv)
     maker.hostMatch(match.toJSON());
     maker.announce("match");
     const std::string mode = argc == 7 ? argv[5] : "";
-    if (mode == "flood" || mode == "crowd" || mode == "refused") {
+    if (mode == "flood" || mode == "crowd" || mode == "refused" || mode == "faithful") {
         std::signal(SIGUSR1, [](int) { withdrawRequested = true; });
         append(file, "started");
         while (!stopRequested) {
@@ -332,8 +408,10 @@ int main(int argc, char** argv)
                     flood(port, major, minor, patch, userId, std::atoi(argv[6]), file);
                 else if (mode == "crowd")
                     crowd(port, major, minor, patch, userId, std::string(argv[6]) == "before", file);
-                else
+                else if (mode == "refused")
                     refused(port, major, minor, patch, userId, std::atol(argv[6]), file);
+                else
+                    faithful(port, major, minor, patch, userId, std::string(argv[6]) == "copied", file);
                 return 0;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
