@@ -1437,6 +1437,7 @@ TEST(Windowed, AQuitWhileTheSlowestBulletinLoadsEndsTheRunInEachOfItsWays)
     unsetenv("KELVADOR_BULLETIN_SERVER");
     // The seconds from the quit, asked once the bulletin's load has begun, to the run's end.
     const auto secondsToEnd = [](const std::string& quit, bool slow) {
+        SCOPED_TRACE(quit + (slow ? ", the slow bulletin" : ", the shipped bulletin"));
         TempFolders folders;
         unsetenv("KELVADOR_DATA");
         if (slow) {
