@@ -6,6 +6,7 @@
 // run within it too. A document past what one may be is refused whole, and the screen shows
 // what the game ships.
 #include "gameRuns.h"
+#include "hostileBulletins.h"
 
 #include "support/GrowingFile.h"
 #include "support/ProcessorLimit.h"
@@ -44,12 +45,6 @@ std::string spelling(int index, const std::string& name)
     return dots + name;
 }
 
-std::string bulletin(const std::string& body)
-{
-    return "<ZOOM version=\"1\"><OBJECT id=\"bulletin_import\" x=\"0\" y=\"0\" width=\"700\" height=\"372\">" + body +
-           "</OBJECT></ZOOM>\n";
-}
-
 // A run that starts in its screen: at the size of a common laptop screen, every frame drawn,
 // its whole run (start-up included) within 1 GiB of memory, held there by a limit on the game's
 // process, and within a second of processor time more than the same run of the screen with what
@@ -78,15 +73,6 @@ struct HostileDownload {
     // whether it shows (exit 0, the log holding `refusal`) or is refused whole for its share.
     bool nearItsShare = false;
 };
-
-std::string repeated(const std::string& text, size_t count)
-{
-    std::string all;
-    all.reserve(text.size() * count);
-    for (size_t i = 0; i < count; ++i)
-        all += text;
-    return all;
-}
 
 // A bulletin of the body.
 std::function<void(const TempFolders&)> news(const std::string& body)
@@ -125,20 +111,6 @@ constexpr const char* kTooLarge = "is larger than 262144 bytes";
 // and in its frames.
 constexpr const char* kShareSpent = "is refused: its";
 constexpr const char* kPastShare = "is refused: its frames took more than their share";
-
-constexpr size_t kTextBytes = size_t(16) << 10;
-
-// `count` password fields whose text and password character are each as long as a text may be:
-// a mask of the one for each of the other would be their product.
-std::string passwordFields(int count, const std::string& character, const std::string& extra = "")
-{
-    std::string body;
-    for (int i = 0; i < count; ++i)
-        body += "<TEXTEDIT y=\"" + std::to_string(i * 40) + "\" width=\"600\" height=\"40\" echoMode=\"password\" "
-                "passwordCharacter=\"" + repeated(character, kTextBytes / character.size()) + "\" text=\"" +
-                repeated("a", kTextBytes) + "\"" + extra + "/>";
-    return body;
-}
 
 // 200 scroll bars of their default size, their borders as given.
 std::string scrollBars(const std::string& attributes)
@@ -266,7 +238,8 @@ std::vector<HostileDownload> downloads()
         {"seven such password fields", 0, "BULLETIN", news(passwordFields(7, "*")), nullptr},
         // The slowest of them unbounded, a single element's work: the quit ends it too.
         {"a mask of wide characters and a maximum length of 2^31-1, quit while it loads", 0, "BULLETIN",
-         news(passwordFields(1, "\xF0\x9D\x84\x9E", " maximumLength=\"2147483647\"")), nullptr,
+         [](const TempFolders& folders) { writeTextFile(folders.Save("bulletin/content.xml"), wideMaskBulletin()); },
+         nullptr,
          "bulletin/content.xml"},
         {"200 scroll bars of no width", 0, "BULLETIN", news(scrollBars("")), kPastShare, nullptr, 3},
         {"200 scroll bars of borders 4 wide", 0, "BULLETIN",

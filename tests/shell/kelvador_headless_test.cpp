@@ -1,6 +1,7 @@
 // The real executable, run as CI runs it: headless, and in a window of SDL's offscreen driver.
 #include "debugToolRuns.h"
 #include "gameRuns.h"
+#include "hostileBulletins.h"
 
 #include "platform/files/cp_png.h"
 #include "support/GrowingFile.h"
@@ -1410,6 +1411,61 @@ TEST(Windowed, AQuitFromOutsideTheWindowWritesTheLastFrameInEachOfItsWays)
                   2000)
             << way.way << ": the title's gold";
     }
+}
+
+// A quit from outside a window, in each of its ways, asked once the bulletin has begun to load the
+// slowest document a download may bring (one password field whose mask is of wide characters and
+// has no bound on its length): the run ends through the game's shutdown within 2 s more than a
+// close of the window takes with the shipped bulletin, measured in the same test. The game once
+// read the quit only between a document's elements, and ended once that single element's work was
+// done, many seconds later. The wall clock from the quit to the run's end is what is measured
+// here; the runs' processor time guards against a hang.
+TEST(Windowed, AQuitWhileTheSlowestBulletinLoadsEndsTheRunInEachOfItsWays)
+{
+    if (!fileExists("/usr/bin/xvfb-run") || !fileExists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X server's window to close";
+    const struct {
+        const char* way;
+        std::string command;
+    } ways[] = {
+        {"the close button", std::string(CLOSE_WINDOW) + " \"$window\""},
+        {"Ctrl+Q", "xdotool key --window \"$window\" ctrl+q"},
+        {"SIGTERM", "kill -TERM $game"},
+    };
+    constexpr double kMoreThanShippedSeconds = 2;
+    // Nothing is fetched: the bulletin shows what the save folder holds.
+    unsetenv("KELVADOR_BULLETIN_SERVER");
+    // The seconds from the quit, asked once the bulletin's load has begun, to the run's end.
+    const auto secondsToEnd = [](const std::string& quit, bool slow) {
+        SCOPED_TRACE(quit + (slow ? ", the slow bulletin" : ", the shipped bulletin"));
+        TempFolders folders;
+        unsetenv("KELVADOR_DATA");
+        if (slow) {
+            fs::create_directories(folders.Save("bulletin"));
+            writeTextFile(folders.Save("bulletin/content.xml"), wideMaskBulletin());
+        }
+        const std::string log = folders.Save("log.txt"), zoomLog = folders.Save("zoomlog.txt"),
+                          result = folders.Temp("result.txt"), script = folders.Temp("quit.sh");
+        writeTextFile(script, "rm -f '" + zoomLog + "'\n" + KELVADOR_EXE +
+                                  " --size 1280x720 --scene BULLETIN &\ngame=$!\n"
+                                  "window=$(xdotool search --sync --name Kelvador | head -n 1)\n" +
+                                  waitForLogFunction(zoomLog) + "waitfor 'bulletin/content.xml' || exit 1\n" +
+                                  "quit=$(date +%s%N)\n" + quit +
+                                  "\nwait $game\nstatus=$?\n"
+                                  "echo $status $(( $(date +%s%N) - quit )) >" + result + "\n");
+        EXPECT_EQ(runOnVirtualX(script), 0) << readTextFile(log) << readTextFile(zoomLog);
+        int status = -1;
+        long long nanoseconds = -1;
+        std::istringstream(readTextFile(result)) >> status >> nanoseconds;
+        EXPECT_EQ(status, 0) << readTextFile(log);
+        EXPECT_NE(readTextFile(log).find("Game: terminated"), std::string::npos) << "through the game's shutdown";
+        return double(nanoseconds) / 1e9;
+    };
+    const double shipped = secondsToEnd(ways[0].command, false);
+    ASSERT_GE(shipped, 0) << "the run with the shipped bulletin";
+    for (const auto& way : ways)
+        EXPECT_LT(secondsToEnd(way.command, true), shipped + kMoreThanShippedSeconds)
+            << way.way << ": with the shipped bulletin the run ended " << shipped << " s after the quit";
 }
 
 // The X server goes away under a running window (a session that ends, a server killed): the game
